@@ -1,0 +1,146 @@
+#include "core/timestamp.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace halvex {
+
+namespace {
+
+constexpr qint64 kMicrosPerDay = 86400LL * 1000000LL;
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+qint64 daysFromCivil(qint64 y, qint64 m, qint64 d) {
+    y -= m <= 2;
+    const qint64 era = floorDiv(y, 400);
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+struct Civil {
+    qint64 y;
+    int m, d;
+};
+
+Civil civilFromDays(qint64 z) {
+    z += 719468;
+    const qint64 era = floorDiv(z, 146097);
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 y = yoe + era * 400;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int d = int(doy - (153 * mp + 2) / 5 + 1);
+    const int m = int(mp < 10 ? mp + 3 : mp - 9);
+    return {y + (m <= 2), m, d};
+}
+
+QString pad(qint64 v, int width) { return QString::number(v).rightJustified(width, u'0'); }
+
+}  // namespace
+
+Timestamp Timestamp::fromQDateTime(const QDateTime& dt) {
+    return Timestamp(dt.toMSecsSinceEpoch() * 1000, dt.timeSpec() == Qt::UTC || dt.timeSpec() == Qt::OffsetFromUTC);
+}
+
+Timestamp Timestamp::localFromParts(const QDate& date, const QTime& time, int microsecond) {
+    const QDateTime dt(date, time, Qt::LocalTime);
+    return Timestamp(dt.toMSecsSinceEpoch() * 1000 + microsecond, false);
+}
+
+Timestamp Timestamp::utcFromParts(const QDate& date, const QTime& time, int microsecond) {
+    const qint64 days = daysFromCivil(date.year(), date.month(), date.day());
+    return Timestamp(days * kMicrosPerDay + qint64(time.msecsSinceStartOfDay()) * 1000 + microsecond, true);
+}
+
+qint64 Timestamp::millisFloor() const { return floorDiv(m_micros, 1000); }
+
+int Timestamp::microsecondOfMillisecond() const { return int(floorMod(m_micros, 1000)); }
+
+QDateTime Timestamp::toQDateTime() const {
+    return QDateTime::fromMSecsSinceEpoch(millisFloor(), m_utc ? QTimeZone::utc() : QTimeZone::systemTimeZone())
+        .toTimeSpec(m_utc ? Qt::UTC : Qt::LocalTime);
+}
+
+QString Timestamp::toIsoString() const {
+    qint64 y;
+    int mo, d, h, mi, s, ms;
+    if (m_utc) {
+        const qint64 days = floorDiv(m_micros, kMicrosPerDay);
+        qint64 rest = m_micros - days * kMicrosPerDay;
+        const Civil c = civilFromDays(days);
+        y = c.y;
+        mo = c.m;
+        d = c.d;
+        h = int(rest / 3600000000LL);
+        rest %= 3600000000LL;
+        mi = int(rest / 60000000LL);
+        rest %= 60000000LL;
+        s = int(rest / 1000000LL);
+        rest %= 1000000LL;
+        ms = int(rest / 1000);
+    } else {
+        const QDateTime dt = toQDateTime();
+        y = dt.date().year();
+        mo = dt.date().month();
+        d = dt.date().day();
+        h = dt.time().hour();
+        mi = dt.time().minute();
+        s = dt.time().second();
+        ms = dt.time().msec();
+    }
+    const int us = microsecondOfMillisecond();
+    QString year;
+    if (y >= 0 && y <= 9999)
+        year = pad(y, 4);
+    else
+        year = (y < 0 ? u"-"_qs : u"+"_qs) + pad(y < 0 ? -y : y, 6);
+    QString out = year + u'-' + pad(mo, 2) + u'-' + pad(d, 2) + u'T' + pad(h, 2) + u':' + pad(mi, 2) + u':' +
+                  pad(s, 2) + u'.' + pad(ms, 3);
+    if (us != 0) out += pad(us, 3);
+    if (m_utc) out += u'Z';
+    return out;
+}
+
+std::optional<Timestamp> Timestamp::parseIso(QStringView text) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const auto m = re.match(text.trimmed().toString());
+    if (!m.hasMatch()) return std::nullopt;
+    auto num = [&](int i) -> qint64 { return m.capturedView(i).isEmpty() ? 0 : m.capturedView(i).toLongLong(); };
+    const qint64 year = m.capturedView(1).toLongLong();
+    const qint64 month = num(2), day = num(3), hour = num(4), minute = num(5), second = num(6);
+    qint64 micro = 0;
+    if (m.capturedLength(7) > 0) {
+        const QStringView f = m.capturedView(7);
+        for (int i = 0; i < 6; ++i) micro = micro * 10 + (i < f.size() ? f[i].digitValue() : 0);
+    }
+    const bool hasZone = m.capturedLength(8) > 0;
+    const qint64 timeMicros = ((hour * 60 + minute) * 60 + second) * 1000000LL + micro;
+
+    // Month and day may overflow their ranges; they roll over as in date arithmetic.
+    const qint64 monthIndex = month - 1;
+    const qint64 normYear = year + floorDiv(monthIndex, 12);
+    const qint64 normMonth = floorMod(monthIndex, 12) + 1;
+    const qint64 days = daysFromCivil(normYear, normMonth, 1) + (day - 1);
+
+    if (hasZone) {
+        qint64 offsetMinutes = 0;
+        if (m.capturedLength(9) > 0) {
+            offsetMinutes = num(10) * 60 + num(11);
+            if (m.capturedView(9) == u"-") offsetMinutes = -offsetMinutes;
+        }
+        return Timestamp(days * kMicrosPerDay + timeMicros - offsetMinutes * 60000000LL, true);
+    }
+    // Local wall-clock time.
+    const Civil c = civilFromDays(days + floorDiv(timeMicros, kMicrosPerDay));
+    const qint64 dayMicros = floorMod(timeMicros, kMicrosPerDay);
+    const QDate date(int(c.y), c.m, c.d);
+    if (!date.isValid()) return std::nullopt;
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(dayMicros / 1000));
+    return localFromParts(date, time, int(dayMicros % 1000));
+}
+
+}  // namespace halvex

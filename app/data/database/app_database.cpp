@@ -1,0 +1,119 @@
+#include "data/database/app_database.h"
+
+#include "data/database/daos/sync_state_dao.h"
+#include "data/database/schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace halvex::db {
+
+void runMigrationSteps(SqliteConnection& c, int from, int to, const std::vector<Migration>& migrations) {
+    if (migrations.empty()) return;
+    int current = from < migrations.front().startVersion ? migrations.front().startVersion : from;
+    for (const auto& m : migrations) {
+        if (current >= to) break;
+        if (m.startVersion != current) continue;
+        m.migrate(c);
+        current = m.endVersion;
+    }
+}
+
+AppDatabaseBuilder& AppDatabaseBuilder::addMigrations(std::vector<Migration> migrations) {
+    for (auto& m : migrations) m_migrations.push_back(std::move(m));
+    return *this;
+}
+
+AppDatabaseBuilder& AppDatabaseBuilder::setConfigure(std::function<void(SqliteConnection&)> configure) {
+    m_configure = std::move(configure);
+    return *this;
+}
+
+AppDatabaseBuilder& AppDatabaseBuilder::setUpgradeRunner(UpgradeRunner runner) {
+    m_upgrade = std::move(runner);
+    return *this;
+}
+
+QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabaseBuilder::build() {
+    QString path = m_name;
+    if (!QFileInfo(path).isAbsolute()) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/databases"_qs;
+        QDir().mkpath(dir);
+        path = dir + u'/' + m_name;
+    }
+    auto core = std::make_shared<DatabaseCore>();
+    auto migrations = m_migrations;
+    auto configure = m_configure;
+    auto upgrade = m_upgrade ? m_upgrade : UpgradeRunner(runMigrationSteps);
+    co_await core->setConnection([=] { return AppDatabase::open(path, migrations, configure, upgrade); });
+    co_return std::unique_ptr<AppDatabase>(new AppDatabase(core, path));
+}
+
+AppDatabase::AppDatabase(std::shared_ptr<DatabaseCore> core, QString path) : m_core(std::move(core)), m_path(std::move(path)) {}
+
+AppDatabase::~AppDatabase() = default;
+
+void AppDatabase::createAllTables(SqliteConnection& c) {
+    for (const auto& t : creationList()) c.exec(t.createStatement());
+}
+
+std::unique_ptr<SqliteConnection> AppDatabase::open(const QString& path, const std::vector<Migration>& migrations,
+                                                    const std::function<void(SqliteConnection&)>& configure,
+                                                    const UpgradeRunner& upgrade) {
+    auto c = std::make_unique<SqliteConnection>(path);
+    c->exec(u"PRAGMA foreign_keys = ON"_qs);
+    if (configure) configure(*c);
+    int version = 0;
+    try {
+        version = c->userVersion();
+    } catch (const SqliteError&) {
+        // A wrong key fails here at the first page read.
+        throw;
+    }
+    if (version == kSchemaVersion) return c;
+    inTransaction(
+        *c,
+        [&] {
+            const int stored = c->userVersion();
+            if (stored == 0)
+                createAllTables(*c);
+            else if (stored < kSchemaVersion)
+                upgrade(*c, stored, kSchemaVersion, migrations);
+            if (stored != kSchemaVersion) c->exec(u"PRAGMA user_version = "_qs + QString::number(kSchemaVersion));
+        },
+        "BEGIN EXCLUSIVE");
+    return c;
+}
+
+SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
+
+const QStringList& AppDatabase::clearOrder() {
+    static const QStringList order = {
+        u"pain_areas"_qs, u"patient_images"_qs, u"sent_email"_qs, u"sync_state"_qs, u"email_templates"_qs,
+        u"bank_transaction"_qs, u"calendar_day_note"_qs, u"appointment"_qs, u"appointment_treatment"_qs, u"invoice"_qs,
+        u"invoice_item"_qs, u"patient"_qs, u"therapist"_qs, u"office"_qs, u"treatment"_qs, u"therapist_treatment"_qs,
+        u"therapist_absence"_qs, u"therapist_working_hours"_qs, u"therapist_meetings"_qs, u"accident_insurer"_qs,
+        u"waitlist_entries"_qs, u"therapist_shifts"_qs, u"prescription"_qs, u"prescription_treatment"_qs,
+        u"user_profile"_qs, u"office_invitation"_qs, u"office_document"_qs, u"patient_signature"_qs, u"room"_qs,
+        u"anamnesis_form"_qs, u"heilpraktiker_service_block"_qs, u"heilpraktiker_service_block_item"_qs,
+        u"appointment_heilpraktiker_item"_qs, u"health_insurer"_qs, u"gkv_tariff"_qs, u"gkv_billing_run"_qs,
+        u"patient_referral"_qs, u"letter_dispatch"_qs,
+    };
+    return order;
+}
+
+QCoro::Task<void> AppDatabase::clearAllTables() {
+    co_await m_core->run([](SqliteConnection& c) {
+        inTransaction(c, [&] {
+            for (const auto& t : clearOrder()) c.exec(u"DELETE FROM "_qs + t);
+        });
+        try {
+            c.exec(u"DELETE FROM invoice_seen_state"_qs);
+        } catch (...) {
+        }
+    });
+    for (const auto& t : clearOrder()) m_core->announce(t);
+}
+
+}  // namespace halvex::db

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "data/database/database_core.h"
+#include "data/database/sqlite_connection.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace halvex::db {
+
+class SyncStateDao;
+
+// One step of the migration ladder: upgrades a file from startVersion to endVersion.
+struct Migration {
+    int startVersion;
+    int endVersion;
+    std::function<void(SqliteConnection&)> migrate;
+};
+
+// Runs the ladder from `from` to `to`: a version below the first step's start runs the whole ladder.
+using UpgradeRunner = std::function<void(SqliteConnection&, int from, int to, const std::vector<Migration>&)>;
+void runMigrationSteps(SqliteConnection& c, int from, int to, const std::vector<Migration>& migrations);
+
+class AppDatabase;
+
+class AppDatabaseBuilder {
+public:
+    explicit AppDatabaseBuilder(QString name) : m_name(std::move(name)) {}
+    AppDatabaseBuilder& addMigrations(std::vector<Migration> migrations);
+    // Runs on the open connection before the version is read (the key statement and pragmas).
+    AppDatabaseBuilder& setConfigure(std::function<void(SqliteConnection&)> configure);
+    AppDatabaseBuilder& setUpgradeRunner(UpgradeRunner runner);
+    QCoro::Task<std::unique_ptr<AppDatabase>> build();
+
+private:
+    QString m_name;
+    std::vector<Migration> m_migrations;
+    std::function<void(SqliteConnection&)> m_configure;
+    UpgradeRunner m_upgrade;
+};
+
+// The one local database: the encrypted cache of the practice's backend rows.
+class AppDatabase {
+public:
+    static AppDatabaseBuilder databaseBuilder(QString name) { return AppDatabaseBuilder(std::move(name)); }
+    // The open sequence on a connection to `path`, run on the worker thread.
+    static std::unique_ptr<SqliteConnection> open(const QString& path, const std::vector<Migration>& migrations,
+                                                  const std::function<void(SqliteConnection&)>& configure,
+                                                  const UpgradeRunner& upgrade);
+    // Runs the 38 create statements in creation order.
+    static void createAllTables(SqliteConnection& c);
+
+    ~AppDatabase();
+
+    const std::shared_ptr<DatabaseCore>& core() const { return m_core; }
+    const Stream<QString>& changeListener() const { return m_core->changes(); }
+    const QString& path() const { return m_path; }
+
+    SyncStateDao& syncStateDao();
+
+    // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
+    // announces every table so open lists do not keep showing the wiped rows.
+    QCoro::Task<void> clearAllTables();
+
+    // Names of the tables clearAllTables empties, in its order.
+    static const QStringList& clearOrder();
+
+private:
+    friend class AppDatabaseBuilder;
+    AppDatabase(std::shared_ptr<DatabaseCore> core, QString path);
+
+    template <typename D>
+    D& lazy(std::unique_ptr<D>& slot) {
+        if (!slot) slot = std::make_unique<D>(m_core);
+        return *slot;
+    }
+
+    std::shared_ptr<DatabaseCore> m_core;
+    QString m_path;
+    std::unique_ptr<SyncStateDao> m_syncStateDao;
+};
+
+}  // namespace halvex::db

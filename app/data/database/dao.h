@@ -1,0 +1,262 @@
+#pragma once
+
+#include "core/debug_log.h"
+#include "core/stream.h"
+#include "data/database/database_core.h"
+#include "data/database/sqlite_connection.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace halvex::db {
+
+// How one table's rows map to a record type and which generic SQL its DAO runs.
+template <typename T>
+struct TableMapping {
+    QString table;          // lower-case table name
+    QString liveFilter;     // "deleted = 0", "deleted IS NOT TRUE", or empty
+    QString order;          // "ORDER BY …", or empty
+    QString parentColumn;   // child tables: the parent id column
+    QString firstIdColumn;  // link tables: the first id column (the pair column is treatment_id)
+    std::function<SqlRow(const T&)> toRow;
+    std::function<T(const SqlRow&)> fromRow;
+};
+
+namespace detail {
+
+template <typename R>
+struct ObserveControl {
+    Subscription changeSub;
+    bool running = false;
+    bool dirty = false;
+};
+
+template <typename R>
+QCoro::Task<void> runObserved(std::shared_ptr<DatabaseCore> core, std::function<R(SqliteConnection&)> query,
+                              std::weak_ptr<typename Stream<R>::State> weakOut, std::shared_ptr<ObserveControl<R>> ctl,
+                              QString table) {
+    do {
+        ctl->dirty = false;
+        std::optional<R> result;
+        try {
+            result = co_await core->run(query);
+        } catch (const std::exception& e) {
+            debugLog(u"❌ Observing query on "_qs + table + u" failed: "_qs + QString::fromUtf8(e.what()));
+        }
+        auto out = weakOut.lock();
+        if (!out || out->listeners.empty()) break;
+        if (result) out->add(*result);
+    } while (ctl->dirty);
+    ctl->running = false;
+}
+
+}  // namespace detail
+
+// A stream that runs the query on its first listener and again after every announcement of its
+// table (compared without regard to case); new listeners receive the latest result.
+template <typename R>
+Stream<R> observeQuery(std::shared_ptr<DatabaseCore> core, QString table, std::function<R(SqliteConnection&)> query) {
+    Stream<R> out = Stream<R>::replaying();
+    auto ctl = std::make_shared<detail::ObserveControl<R>>();
+    std::weak_ptr<typename Stream<R>::State> weakOut = out.state();
+    auto trigger = [core, query, weakOut, ctl, table] {
+        if (ctl->running) {
+            ctl->dirty = true;
+            return;
+        }
+        ctl->running = true;
+        detail::runObserved<R>(core, query, weakOut, ctl, table);
+    };
+    out.setHooks(
+        [core, table, trigger, ctl, weakOut] {
+            ctl->changeSub = core->changes().listen(
+                nullptr,
+                [table, trigger](const QString& changed) {
+                    if (changed.compare(table, Qt::CaseInsensitive) == 0) trigger();
+                },
+                [weakOut] {
+                    if (auto o = weakOut.lock()) o->close();
+                });
+            trigger();
+        },
+        [ctl, weakOut] {
+            ctl->changeSub.cancel();
+            if (auto o = weakOut.lock()) o->last.reset();
+        });
+    return out;
+}
+
+// The root DAO contract with the generic operations every table offers.
+template <typename T>
+class BaseDao {
+public:
+    BaseDao(std::shared_ptr<DatabaseCore> core, TableMapping<T> mapping)
+        : m_core(std::move(core)), m_map(std::make_shared<const TableMapping<T>>(std::move(mapping))) {}
+    virtual ~BaseDao() = default;
+
+    const QString& tableName() const { return m_map->table; }
+    const TableMapping<T>& mapping() const { return *m_map; }
+    const std::shared_ptr<DatabaseCore>& core() const { return m_core; }
+
+    Stream<std::optional<T>> observeById(qint64 id) const {
+        return observeSingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + andFilter(),
+                             sqlArgs(id));
+    }
+    QCoro::Task<std::optional<T>> getById(qint64 id) const {
+        return querySingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + andFilter(),
+                           sqlArgs(id));
+    }
+    QCoro::Task<std::vector<T>> getAll() const { return queryList(selectAllSql(true), {}); }
+    Stream<std::vector<T>> observeAll() const { return observeList(selectAllSql(true), {}); }
+    Stream<std::vector<T>> observeAllIncludingDeleted() const { return observeList(selectAllSql(false), {}); }
+
+    QCoro::Task<void> insertOrUpdate(const T& record) const {
+        auto map = m_map;
+        SqlRow row = map->toRow(record);
+        const qint64 rowId =
+            co_await m_core->run([map, row = std::move(row)](SqliteConnection& c) { return c.insertOrReplace(map->table, row); });
+        if (rowId != 0) m_core->announce(map->table);
+    }
+
+    // One transaction, one announcement; nothing for an empty list.
+    QCoro::Task<void> insertAll(std::vector<T> records) const {
+        if (records.empty()) co_return;
+        auto map = m_map;
+        co_await m_core->run([map, records = std::move(records)](SqliteConnection& c) {
+            inTransaction(c, [&] {
+                for (const auto& r : records) c.insertOrReplace(map->table, map->toRow(r));
+            });
+        });
+        m_core->announce(map->table);
+    }
+
+    QCoro::Task<void> deleteById(qint64 id) const {
+        QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id = ?1"_qs;
+        co_await executeWrite(std::move(sql), sqlArgs(id));
+    }
+
+    QCoro::Task<void> deleteByIds(const std::vector<qint64>& ids) const {
+        QString placeholders;
+        SqlParams params;
+        params.reserve(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (i) placeholders += u',';
+            placeholders += u'?' + QString::number(i + 1);
+            params.push_back(QVariant::fromValue(ids[i]));
+        }
+        QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id IN ("_qs + placeholders + u')';
+        co_await executeWrite(std::move(sql), std::move(params));
+    }
+
+protected:
+    QString andFilter() const { return m_map->liveFilter.isEmpty() ? QString() : u" AND "_qs + m_map->liveFilter; }
+    QString whereFilter() const { return m_map->liveFilter.isEmpty() ? QString() : u" WHERE "_qs + m_map->liveFilter; }
+    QString orderClause() const { return m_map->order.isEmpty() ? QString() : u' ' + m_map->order; }
+    QString selectAllSql(bool filtered) const {
+        return u"SELECT * FROM "_qs + m_map->table + (filtered ? whereFilter() : QString()) + orderClause();
+    }
+
+    std::vector<T> readRows(const std::vector<SqlRow>& rows) const {
+        std::vector<T> out;
+        out.reserve(rows.size());
+        for (const auto& r : rows) out.push_back(m_map->fromRow(r));
+        return out;
+    }
+
+    QCoro::Task<std::vector<T>> queryList(QString sql, SqlParams params) const {
+        auto map = m_map;
+        co_return co_await m_core->run([map, sql, params](SqliteConnection& c) {
+            const auto rows = c.query(sql, params);
+            std::vector<T> out;
+            out.reserve(rows.size());
+            for (const auto& r : rows) out.push_back(map->fromRow(r));
+            return out;
+        });
+    }
+
+    QCoro::Task<std::optional<T>> querySingle(QString sql, SqlParams params) const {
+        auto map = m_map;
+        co_return co_await m_core->run([map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
+    }
+
+    Stream<std::vector<T>> observeList(QString sql, SqlParams params) const {
+        auto map = m_map;
+        return observeQuery<std::vector<T>>(m_core, map->table, [map, sql, params](SqliteConnection& c) {
+            const auto rows = c.query(sql, params);
+            std::vector<T> out;
+            out.reserve(rows.size());
+            for (const auto& r : rows) out.push_back(map->fromRow(r));
+            return out;
+        });
+    }
+
+    Stream<std::optional<T>> observeSingle(QString sql, SqlParams params) const {
+        auto map = m_map;
+        return observeQuery<std::optional<T>>(
+            m_core, map->table, [map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
+    }
+
+    // Runs a write statement; announces the table it names when it changed at least one row.
+    QCoro::Task<int> executeWrite(QString sql, SqlParams params) const {
+        const int changed = co_await m_core->run([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
+        if (changed > 0) {
+            const QString table = writtenTable(sql);
+            if (!table.isEmpty()) m_core->announce(table);
+        }
+        co_return changed;
+    }
+
+    static std::optional<T> single(const TableMapping<T>& map, const std::vector<SqlRow>& rows) {
+        if (rows.empty()) return std::nullopt;
+        if (rows.size() > 1) throw std::runtime_error("Expected at most one row from " + map.table.toStdString());
+        return map.fromRow(rows.front());
+    }
+
+    std::shared_ptr<DatabaseCore> m_core;
+    std::shared_ptr<const TableMapping<T>> m_map;
+};
+
+template <typename T>
+class BaseEntityDao : public BaseDao<T> {
+public:
+    using BaseDao<T>::BaseDao;
+};
+
+template <typename T>
+class BaseOneToManyDao : public BaseDao<T> {
+public:
+    using BaseDao<T>::BaseDao;
+
+    Stream<std::vector<T>> observeByParentId(qint64 parentId) const { return this->observeList(byParentSql(), sqlArgs(parentId)); }
+    QCoro::Task<std::vector<T>> getAllByParentId(qint64 parentId) const { return this->queryList(byParentSql(), sqlArgs(parentId)); }
+
+private:
+    QString byParentSql() const {
+        return u"SELECT * FROM "_qs + this->m_map->table + u" WHERE "_qs + this->m_map->parentColumn + u" = ?1"_qs +
+               this->andFilter() + this->orderClause();
+    }
+};
+
+template <typename T>
+class BaseAssociationDao : public BaseDao<T> {
+public:
+    using BaseDao<T>::BaseDao;
+
+    QCoro::Task<void> deleteByFirstId(qint64 firstId) const {
+        QString sql = u"DELETE FROM "_qs + this->m_map->table + u" WHERE "_qs + this->m_map->firstIdColumn + u" = ?1"_qs;
+        co_await this->executeWrite(std::move(sql), sqlArgs(firstId));
+    }
+    QCoro::Task<void> deleteByPair(qint64 firstId, qint64 treatmentId) const {
+        QString sql = u"DELETE FROM "_qs + this->m_map->table + u" WHERE "_qs + this->m_map->firstIdColumn +
+                      u" = ?1 AND treatment_id = ?2"_qs;
+        co_await this->executeWrite(std::move(sql), sqlArgs(firstId, treatmentId));
+    }
+};
+
+}  // namespace halvex::db

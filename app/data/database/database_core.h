@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/stream.h"
+#include "data/database/sqlite_connection.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace halvex::db {
+
+// The connection of one local database and its change stream. The connection lives on one worker
+// thread of its own: every call is posted there, runs in order, and resumes the caller on its thread.
+class DatabaseCore {
+public:
+    DatabaseCore();
+    ~DatabaseCore();
+    DatabaseCore(const DatabaseCore&) = delete;
+    DatabaseCore& operator=(const DatabaseCore&) = delete;
+
+    // Table names announced after writes; one stream per database, shared by all its DAOs.
+    const Stream<QString>& changes() const { return m_changes; }
+    void announce(const QString& table) const { m_changes.add(table); }
+
+    // Sets the open connection; a second call is a programming error.
+    QCoro::Task<void> setConnection(std::function<std::unique_ptr<SqliteConnection>()> open);
+    bool isOpen() const { return m_open; }
+
+    // Runs f(connection) on the worker and gives its result (or rethrows its exception) to the caller.
+    template <typename F>
+    auto run(F f) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>> {
+        using R = std::invoke_result_t<F, SqliteConnection&>;
+        struct Outcome {
+            std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
+            std::exception_ptr error;
+        };
+        auto future = QtConcurrent::run(&m_pool, [this, f = std::move(f)]() mutable -> std::shared_ptr<Outcome> {
+            auto out = std::make_shared<Outcome>();
+            try {
+                if (!m_connection) throw std::logic_error("The database is not open.");
+                if constexpr (std::is_void_v<R>)
+                    f(*m_connection);
+                else
+                    out->value.emplace(f(*m_connection));
+            } catch (...) {
+                out->error = std::current_exception();
+            }
+            return out;
+        });
+        std::shared_ptr<Outcome> out = co_await future;
+        if (out->error) std::rethrow_exception(out->error);
+        if constexpr (!std::is_void_v<R>) co_return std::move(*out->value);
+    }
+
+    // Closes the connection on the worker.
+    QCoro::Task<void> close();
+
+private:
+    QThreadPool m_pool;
+    std::unique_ptr<SqliteConnection> m_connection;  // touched only on the worker
+    bool m_open = false;
+    Stream<QString> m_changes;
+};
+
+}  // namespace halvex::db

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <memory>
+
+namespace halvex::test {
+
+// Runs the task to its end on a nested event loop; returns its result or rethrows its exception.
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+    QEventLoop loop;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto t = runner();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void await(QCoro::Task<void>&& task) {
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto t = runner();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+}
+
+// Processes events until the condition holds or the time runs out; returns the condition.
+inline bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Processes pending events for a while (to show that nothing more arrives).
+inline void spinFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A scratch folder removed at the end of the test.
+inline std::unique_ptr<QTemporaryDir> tempDir() {
+    const QString base = qEnvironmentVariable("HALVEX_TEST_TMP", QDir::tempPath());
+    QDir().mkpath(base);
+    auto d = std::make_unique<QTemporaryDir>(base + QStringLiteral("/t-XXXXXX"));
+    return d;
+}
+
+// A fixed 64-digit key for tests.
+inline QString testKey(char digit = 'a') { return QString(64, QChar(digit)); }
+
+}  // namespace halvex::test

@@ -1,0 +1,23 @@
+# Shared by scripts/run and scripts/test: configure and build one build folder.
+# shellcheck shell=bash
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# A development database key, generated once per build folder and never committed.
+dev_key() {
+  local dir="$1"
+  mkdir -p "$dir"
+  if [ ! -s "$dir/dev-database-key" ]; then
+    od -An -tx1 -N32 /dev/urandom | tr -d ' \n' > "$dir/dev-database-key"
+  fi
+  cat "$dir/dev-database-key"
+}
+
+configure_and_build() {
+  local dir="$1"; shift
+  local key
+  key="$(dev_key "$dir")"
+  # clang: GCC 12 miscompiles temporaries (lambdas among them) inside co_await expressions.
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DHALVEX_DATABASE_KEY="$key" "$@" >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)"
+}
