@@ -1,6 +1,8 @@
 # Shared by scripts/run and scripts/test: configure and build one build folder.
 # shellcheck shell=bash
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Lets checkouts in different folders share compiled objects.
+export CCACHE_BASEDIR="$ROOT"
 
 # A development database key, generated once per build folder and never committed.
 dev_key() {
