@@ -18,9 +18,10 @@ namespace {
 // ---- SqlRow
 
 void SqlRow::set(const QString& name, SqlValue v) {
-    for (auto& [n, val] : m_cols)
-        if (n == name) {
-            val = std::move(v);
+    // Writers set columns in order, so a repeat is almost always the last one; search from the back.
+    for (auto it = m_cols.rbegin(); it != m_cols.rend(); ++it)
+        if (it->first.size() == name.size() && it->first == name) {
+            it->second = std::move(v);
             return;
         }
     m_cols.emplace_back(name, std::move(v));
@@ -111,8 +112,8 @@ void Statement::bind(int index, const SqlValue& v) {
                 break;
             }
             default: {
-                const QString s = v.toString();
-                rc = sqlite3_bind_text16(m_stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+                const QByteArray s = v.toString().toUtf8();
+                rc = sqlite3_bind_text(m_stmt, index, s.constData(), int(s.size()), SQLITE_TRANSIENT);
                 break;
             }
         }
@@ -218,25 +219,34 @@ Statement& SqliteConnection::cached(const QString& sql) {
 }
 
 qint64 SqliteConnection::insertOrReplace(const QString& table, const SqlRow& row) {
-    QString sql;
-    sql.reserve(64 + int(row.size()) * 24);
-    sql += u"INSERT OR REPLACE INTO `"_qs + table + u"` ("_qs;
-    QString values;
-    values.reserve(int(row.size()) * 4);
-    int i = 0;
-    for (const auto& [name, v] : row.columns()) {
-        if (i) {
-            sql += u',';
-            values += u',';
+    const auto& cols = row.columns();
+    bool same = m_lastInsert && table == m_lastInsertTable && cols.size() == m_lastInsertColumns.size();
+    for (std::size_t i = 0; same && i < cols.size(); ++i) same = cols[i].first == m_lastInsertColumns[i];
+    if (!same) {
+        QString sql;
+        sql.reserve(64 + int(cols.size()) * 24);
+        sql += QStringLiteral("INSERT OR REPLACE INTO ") + quoteIdent(table) + QStringLiteral(" (");
+        QString values;
+        values.reserve(int(cols.size()) * 4);
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            if (i) {
+                sql += u',';
+                values += u',';
+            }
+            sql += quoteIdent(cols[i].first);
+            values += u'?' + QString::number(i + 1);
         }
-        sql += u'`' + name + u'`';
-        values += u'?' + QString::number(++i);
+        sql += QStringLiteral(") VALUES (") + values + u')';
+        m_lastInsert = &cached(sql);
+        m_lastInsertTable = table;
+        m_lastInsertColumns.clear();
+        m_lastInsertColumns.reserve(cols.size());
+        for (const auto& c : cols) m_lastInsertColumns.push_back(c.first);
     }
-    sql += u") VALUES ("_qs + values + u')';
-    Statement& st = cached(sql);
-    i = 0;
+    Statement& st = *m_lastInsert;
     try {
-        for (const auto& [name, v] : row.columns()) st.bind(++i, v);
+        int i = 0;
+        for (const auto& [name, v] : cols) st.bind(++i, v);
         while (st.step()) {
         }
     } catch (...) {

@@ -34,6 +34,7 @@ class SqlRow {
 public:
     SqlRow() = default;
     void reserve(std::size_t n) { m_cols.reserve(n); }
+    // Sets a column; a row writer sets each column once (a repeated name replaces the earlier value).
     void set(const QString& name, SqlValue value);
     SqlValue value(QStringView name) const;
     bool contains(QStringView name) const;
@@ -121,6 +122,10 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_cache;
+    // The last INSERT statement and the column names it was built for (batches reuse it).
+    QString m_lastInsertTable;
+    std::vector<QString> m_lastInsertColumns;
+    Statement* m_lastInsert = nullptr;
 };
 
 // Runs a function in a transaction: commits on return, rolls back when it throws.
