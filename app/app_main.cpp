@@ -3,6 +3,7 @@
 #include "core/debug_log.h"
 #include "data/database/app_database.h"
 #include "data/database/database_key.h"
+#include "data/database/migrations.h"
 #include "data/database/schema.h"
 #include "data/services/secure_storage/platform/linux/keychain_secure_storage.h"
 
@@ -47,6 +48,7 @@ QCoro::Task<std::unique_ptr<db::AppDatabase>> openDatabase(DatabaseKeyService& k
     debugLog(prepared ? u"🔐 Lokale Datenbank wird verschluesselt geoeffnet."_qs
                       : u"🧹 Lokale Datenbank passt nicht zum Schluessel — sie wird neu aufgebaut."_qs);
     co_return co_await db::AppDatabase::databaseBuilder(path)
+        .addMigrations(db::appMigrations())
         .setConfigure([key](db::SqliteConnection& c) {
             c.query(DatabaseKeyService::pragmaKeyStatement(key));
             c.query(u"PRAGMA journal_mode=WAL;"_qs);

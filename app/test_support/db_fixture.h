@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/database_key.h"
+#include "data/database/migrations.h"
 #include "test_support/test_util.h"
 
 #include <QTemporaryDir>
@@ -10,9 +11,10 @@
 
 namespace halvex::test {
 
-// Opens a new encrypted database file in a scratch folder with a test key.
+// Opens (creating when new) an encrypted database file with a test key, as the application does.
 inline std::unique_ptr<db::AppDatabase> openTestDatabase(const QString& path, const QString& key = testKey()) {
     return await(db::AppDatabase::databaseBuilder(path)
+                     .addMigrations(db::appMigrations())
                      .setConfigure([key](db::SqliteConnection& c) {
                          c.query(DatabaseKeyService::pragmaKeyStatement(key));
                          c.query(QStringLiteral("PRAGMA journal_mode=WAL;"));

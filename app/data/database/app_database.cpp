@@ -2,22 +2,27 @@
 
 #include "data/database/daos/sync_state_dao.h"
 #include "data/database/schema.h"
+#include "data/database/schema_repair.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
 namespace halvex::db {
 
 void runMigrationSteps(SqliteConnection& c, int from, int to, const std::vector<Migration>& migrations) {
-    if (migrations.empty()) return;
-    int current = from < migrations.front().startVersion ? migrations.front().startVersion : from;
-    for (const auto& m : migrations) {
-        if (current >= to) break;
-        if (m.startVersion != current) continue;
-        m.migrate(c);
-        current = m.endVersion;
-    }
+    std::vector<const Migration*> path;
+    for (const auto& m : migrations)
+        if (m.startVersion >= from) path.push_back(&m);
+    std::stable_sort(path.begin(), path.end(),
+                     [](const Migration* a, const Migration* b) { return a->startVersion < b->startVersion; });
+    if (path.empty() || path.back()->endVersion != to)
+        throw std::runtime_error("No migration path from version " + std::to_string(from) + " to " + std::to_string(to));
+    for (const Migration* m : path) m->migrate(c);
 }
 
 AppDatabaseBuilder& AppDatabaseBuilder::addMigrations(std::vector<Migration> migrations) {
@@ -84,6 +89,12 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const QString& path, const s
         },
         "BEGIN EXCLUSIVE");
     return c;
+}
+
+QCoro::Task<void> AppDatabase::repairSchema() {
+    const auto core = m_core;
+    for (const QString& definition : definitionList())
+        co_await core->run([definition](SqliteConnection& c) { reconcileTableWithDdl(c, definition); });
 }
 
 SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }

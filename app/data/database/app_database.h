@@ -22,7 +22,8 @@ struct Migration {
     std::function<void(SqliteConnection&)> migrate;
 };
 
-// Runs the ladder from `from` to `to`: a version below the first step's start runs the whole ladder.
+// Runs every migration whose start is `from` or higher, in ascending order of start (so a version below
+// the first start runs the whole ladder); fails when none is left or the last does not end at `to`.
 using UpgradeRunner = std::function<void(SqliteConnection&, int from, int to, const std::vector<Migration>&)>;
 void runMigrationSteps(SqliteConnection& c, int from, int to, const std::vector<Migration>& migrations);
 
@@ -66,6 +67,10 @@ public:
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
+
+    // Reconciles every table with its definition on the worker, one table after another; announces
+    // nothing. Fails with the first error of a reconcile.
+    QCoro::Task<void> repairSchema();
 
     // Names of the tables clearAllTables empties, in its order.
     static const QStringList& clearOrder();
