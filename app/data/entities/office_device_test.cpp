@@ -62,9 +62,11 @@ TEST(OfficeDeviceTest, StaleAfterExactlyThirtyDays) {
 TEST(OfficeDeviceTest, HeartbeatDecision) {
     using D = HeartbeatSignOutDecision;
     EXPECT_EQ(heartbeatSignOutDecision(std::nullopt), D::clearSignOutFields);
-    EXPECT_EQ(heartbeatSignOutDecision(Json{{"sign_out_requested_at", "x"}, {"sign_out_at", "y"}}), D::clearSignOutFields);
+    EXPECT_EQ(heartbeatSignOutDecision(Json{{"sign_out_requested_at", "x"}, {"sign_out_at", "y"}}),
+              D::clearSignOutFields);
     EXPECT_EQ(heartbeatSignOutDecision(Json{{"sign_out_requested_at", "nicht geparst"}}), D::signOut);
-    EXPECT_EQ(heartbeatSignOutDecision(Json{{"sign_out_requested_at", nullptr}, {"sign_out_at", nullptr}}), D::keepSignOutFields);
+    EXPECT_EQ(heartbeatSignOutDecision(Json{{"sign_out_requested_at", nullptr}, {"sign_out_at", nullptr}}),
+              D::keepSignOutFields);
     EXPECT_EQ(heartbeatSignOutDecision(Json::object()), D::keepSignOutFields);
     EXPECT_EQ(enumTextForm(D::clearSignOutFields), u"HeartbeatSignOutDecision.clearSignOutFields"_qs);
     EXPECT_EQ(enumMembers<D>(), (std::vector<D>{D::signOut, D::clearSignOutFields, D::keepSignOutFields}));

@@ -44,11 +44,14 @@ TEST(OfficePermissionsTest, BooleansOverrideOtherShapesAreIgnored) {
         "owner": {"office_settings": true}
     })");
     const auto t = OfficePermissions::resolve(UserRole::therapist, overrides);
-    EXPECT_EQ(t.permissions(), (std::vector<P>{P::changeAppointmentTimesOnMobile, P::viewHistory, P::editTherapistImage}));
-    EXPECT_EQ(OfficePermissions::resolve(UserRole::receptionist, overrides).permissions(), defaultsOf(UserRole::receptionist));
+    EXPECT_EQ(t.permissions(),
+              (std::vector<P>{P::changeAppointmentTimesOnMobile, P::viewHistory, P::editTherapistImage}));
+    EXPECT_EQ(OfficePermissions::resolve(UserRole::receptionist, overrides).permissions(),
+              defaultsOf(UserRole::receptionist));
     EXPECT_EQ(OfficePermissions::resolve(UserRole::receptionist, Json{{"receptionist", "x"}}).permissions(),
               defaultsOf(UserRole::receptionist));
-    EXPECT_EQ(OfficePermissions::resolve(UserRole::therapist, Json::array()).permissions(), defaultsOf(UserRole::therapist));
+    EXPECT_EQ(OfficePermissions::resolve(UserRole::therapist, Json::array()).permissions(),
+              defaultsOf(UserRole::therapist));
 }
 
 TEST(OfficePermissionsTest, WithOverrideStoresOnlyDeviations) {
@@ -59,7 +62,8 @@ TEST(OfficePermissionsTest, WithOverrideStoresOnlyDeviations) {
     EXPECT_TRUE(cleared.is_object());
     EXPECT_TRUE(cleared.empty());
     // Setting a right to its default where none was stored changes nothing.
-    EXPECT_EQ(OfficePermissions::withOverride(std::nullopt, UserRole::therapist, P::viewHistory, false), Json::object());
+    EXPECT_EQ(OfficePermissions::withOverride(std::nullopt, UserRole::therapist, P::viewHistory, false),
+              Json::object());
 }
 
 TEST(OfficePermissionsTest, WithOverrideKeepsOrderForeignKeysAndItsInput) {
@@ -71,15 +75,17 @@ TEST(OfficePermissionsTest, WithOverrideKeepsOrderForeignKeysAndItsInput) {
     })");
     const Json copy = input;
     Json out = OfficePermissions::withOverride(input, UserRole::therapist, P::viewHistory, false);
-    EXPECT_EQ(out.dump(),
-              R"({"legacy":1,"therapist":{"x_custom":"keep"},"receptionist":{"delete_records":false},"admin":{"office_settings":false}})");
+    EXPECT_EQ(
+        out.dump(),
+        R"({"legacy":1,"therapist":{"x_custom":"keep"},"receptionist":{"delete_records":false},"admin":{"office_settings":false}})");
     out = OfficePermissions::withOverride(out, UserRole::therapist, P::manageAbsences, true);
     EXPECT_EQ(out["therapist"].dump(), R"({"x_custom":"keep","manage_absences":true})");
     out = OfficePermissions::withOverride(out, UserRole::receptionist, P::officeSettings, true);
     EXPECT_EQ(out["receptionist"].dump(), R"({"delete_records":false,"office_settings":true})");
     EXPECT_EQ(input, copy);
     // A role entry that is no object is replaced by a fresh one in its place.
-    const Json odd = OfficePermissions::withOverride(Json{{"therapist", "x"}, {"z", 2}}, UserRole::therapist, P::viewHistory, true);
+    const Json odd =
+        OfficePermissions::withOverride(Json{{"therapist", "x"}, {"z", 2}}, UserRole::therapist, P::viewHistory, true);
     EXPECT_EQ(odd.dump(), R"({"therapist":{"view_history":true},"z":2})");
 }
 

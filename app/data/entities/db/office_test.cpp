@@ -10,21 +10,65 @@ using namespace halvex;
 
 namespace {
 
-const char* const kWrittenKeys[] = {
-    "id", "appointment_slot_length", "name", "street", "house_number", "zip", "city", "phone_number", "fax", "email",
-    "website", "image_url", "email_footer_html", "invoice_logo_url", "invoice_owner_name", "invoice_tax_number",
-    "invoice_vat_id", "invoice_bank_name", "invoice_iban", "invoice_bic", "brand_color", "show_weekends",
-    "appointment_duration_preset", "auto_send_payment_reminders", "payment_reminder_after_days",
-    "dunning_after_reminder_days", "invoice_dunning_after_days", "auto_send_dunning", "dunning_fee_cents",
-    "patient_salutation", "room_management_enabled", "home_visits_enabled", "home_visit_fee_cents", "no_show_fee_mode",
-    "no_show_fee_cents", "no_show_fee_percent", "scan_engine", "questionnaire_pin_hash", "questionnaire_pin_salt",
-    "online_booking_enabled", "online_booking_auto_confirm", "scheduling_mode", "ik", "gkv_enabled", "insurance_scope",
-    "uses_own_letter_stationery", "google_maps_url", "data_reset_at", "letter_service_enabled", "letter_service_mode",
-    "letter_service_types", "letter_service_dunning_registered", "role_permissions"};
+const char* const kWrittenKeys[] = {"id",
+                                    "appointment_slot_length",
+                                    "name",
+                                    "street",
+                                    "house_number",
+                                    "zip",
+                                    "city",
+                                    "phone_number",
+                                    "fax",
+                                    "email",
+                                    "website",
+                                    "image_url",
+                                    "email_footer_html",
+                                    "invoice_logo_url",
+                                    "invoice_owner_name",
+                                    "invoice_tax_number",
+                                    "invoice_vat_id",
+                                    "invoice_bank_name",
+                                    "invoice_iban",
+                                    "invoice_bic",
+                                    "brand_color",
+                                    "show_weekends",
+                                    "appointment_duration_preset",
+                                    "auto_send_payment_reminders",
+                                    "payment_reminder_after_days",
+                                    "dunning_after_reminder_days",
+                                    "invoice_dunning_after_days",
+                                    "auto_send_dunning",
+                                    "dunning_fee_cents",
+                                    "patient_salutation",
+                                    "room_management_enabled",
+                                    "home_visits_enabled",
+                                    "home_visit_fee_cents",
+                                    "no_show_fee_mode",
+                                    "no_show_fee_cents",
+                                    "no_show_fee_percent",
+                                    "scan_engine",
+                                    "questionnaire_pin_hash",
+                                    "questionnaire_pin_salt",
+                                    "online_booking_enabled",
+                                    "online_booking_auto_confirm",
+                                    "scheduling_mode",
+                                    "ik",
+                                    "gkv_enabled",
+                                    "insurance_scope",
+                                    "uses_own_letter_stationery",
+                                    "google_maps_url",
+                                    "data_reset_at",
+                                    "letter_service_enabled",
+                                    "letter_service_mode",
+                                    "letter_service_types",
+                                    "letter_service_dunning_registered",
+                                    "role_permissions"};
 
-const char* const kEncrypted[] = {"street", "house_number", "zip", "city", "phone_number", "fax", "email",
-                                  "invoice_owner_name", "invoice_tax_number", "invoice_vat_id", "invoice_bank_name",
-                                  "invoice_iban", "invoice_bic"};
+const char* const kEncrypted[] = {"street",         "house_number",       "zip",
+                                  "city",           "phone_number",       "fax",
+                                  "email",          "invoice_owner_name", "invoice_tax_number",
+                                  "invoice_vat_id", "invoice_bank_name",  "invoice_iban",
+                                  "invoice_bic"};
 
 // A backend row as the reader receives it: every key, plain texts (the reader passes them through).
 Json fullRow() {
@@ -150,7 +194,8 @@ TEST(OfficeTest, NumberAndKindRules) {
 }
 
 TEST(OfficeTest, LetterServiceTypesFromArrayOrText) {
-    const Office fromArray = Office::fromJson(Json{{"letter_service_types", Json::array({" invoice ", "", "dunning"})}});
+    const Office fromArray =
+        Office::fromJson(Json{{"letter_service_types", Json::array({" invoice ", "", "dunning"})}});
     EXPECT_EQ(fromArray.letterServiceTypes, u"invoice,dunning"_qs);
     const Office fromText = Office::fromJson(Json{{"letter_service_types", " invoice , dunning "}});
     EXPECT_EQ(fromText.letterServiceTypes, u" invoice , dunning "_qs);
@@ -189,7 +234,9 @@ TEST(OfficeTest, DataResetIsWrittenAsUtc) {
 TEST(OfficeTest, CopyWithKeepsWhatIsNotGiven) {
     const Office o = Office::fromJson(fullRow());
     EXPECT_EQ(o.copyWith().toJson(), o.toJson());
-    const Office c = o.copyWith({.emailFooterHtml = u"<p>Neu</p>"_qs, .scanEngine = std::nullopt, .showWeekends = false,
+    const Office c = o.copyWith({.emailFooterHtml = u"<p>Neu</p>"_qs,
+                                 .scanEngine = std::nullopt,
+                                 .showWeekends = false,
                                  .usesOwnLetterStationery = false});
     EXPECT_EQ(c.emailFooterHtml, u"<p>Neu</p>"_qs);
     EXPECT_EQ(c.scanEngine, u"ocr"_qs);

@@ -15,11 +15,12 @@ TEST(OfficeInvitationTest, OpenInvitationRoundTrips) {
     EXPECT_TRUE(i.isOpen());
     EXPECT_EQ(i.createdAt, Timestamp::utcFromParts({2024, 3, 31}, {1, 30}).toLocal());
     const Json out = i.toJson();
-    EXPECT_EQ(out.dump(),
-              R"({"id":5,"office_id":2,"email":"neu@praxis.de","created_at":"2024-03-31T01:30:00.000Z","accepted_at":null})");
+    EXPECT_EQ(
+        out.dump(),
+        R"({"id":5,"office_id":2,"email":"neu@praxis.de","created_at":"2024-03-31T01:30:00.000Z","accepted_at":null})");
     EXPECT_EQ(OfficeInvitation::fromJson(out), i);
-    const OfficeInvitation accepted =
-        OfficeInvitation::fromJson(Json{{"office_id", 2}, {"email", "a"}, {"created_at", "2024-01-01"}, {"accepted_at", "2024-01-02T10:00"}});
+    const OfficeInvitation accepted = OfficeInvitation::fromJson(
+        Json{{"office_id", 2}, {"email", "a"}, {"created_at", "2024-01-01"}, {"accepted_at", "2024-01-02T10:00"}});
     EXPECT_FALSE(accepted.id);
     EXPECT_EQ(accepted.acceptedAt, Timestamp::localFromParts({2024, 1, 2}, {10, 0}));
     EXPECT_TRUE(OfficeInvitation{.createdAt = Timestamp::localFromParts({2024, 1, 1})}.toJson()["id"].is_null());
@@ -44,7 +45,8 @@ TEST(OfficeInvitationTest, StrictReader) {
 
 TEST(OfficeDocumentTest, LenientReaderDefaults) {
     const ScopedFixedClock clock(Timestamp::localFromParts({2024, 7, 1}, {8, 0}));
-    const OfficeDocument d = OfficeDocument::fromJson(Json{{"id", "17"}, {"office_id", "3"}, {"created_at", "gestern"}});
+    const OfficeDocument d =
+        OfficeDocument::fromJson(Json{{"id", "17"}, {"office_id", "3"}, {"created_at", "gestern"}});
     EXPECT_EQ(d.id, 17);
     EXPECT_EQ(d.officeId, 3);
     EXPECT_EQ(d.type, QString());
@@ -56,9 +58,14 @@ TEST(OfficeDocumentTest, LenientReaderDefaults) {
     EXPECT_EQ(d.updatedAt, Clock::now());
     EXPECT_FALSE(d.deleted);
 
-    const OfficeDocument typed = OfficeDocument::fromJson(
-        Json{{"id", nullptr}, {"office_id", 3}, {"type", "datenschutz"}, {"title", 5}, {"version", 2}, {"content", "Text"},
-             {"updated_at", "2024-06-30T22:00:00Z"}, {"deleted", nullptr}});
+    const OfficeDocument typed = OfficeDocument::fromJson(Json{{"id", nullptr},
+                                                               {"office_id", 3},
+                                                               {"type", "datenschutz"},
+                                                               {"title", 5},
+                                                               {"version", 2},
+                                                               {"content", "Text"},
+                                                               {"updated_at", "2024-06-30T22:00:00Z"},
+                                                               {"deleted", nullptr}});
     EXPECT_FALSE(typed.id);
     EXPECT_EQ(typed.title, u"5"_qs);
     EXPECT_EQ(typed.version, u"2"_qs);
@@ -95,7 +102,8 @@ TEST(OfficeDocumentTest, WriterAndCopy) {
     EXPECT_EQ(OfficeDocument::fromJson(j), d);
 
     const Timestamp later = Timestamp::localFromParts({2024, 2, 1}, {9, 0});
-    const OfficeDocument c = d.copyWith({.title = u"Neu"_qs, .content = u"Inhalt"_qs, .version = u"1.1"_qs, .updatedAt = later});
+    const OfficeDocument c =
+        d.copyWith({.title = u"Neu"_qs, .content = u"Inhalt"_qs, .version = u"1.1"_qs, .updatedAt = later});
     EXPECT_EQ(c.title, u"Neu"_qs);
     EXPECT_EQ(c.content, u"Inhalt"_qs);
     EXPECT_EQ(c.version, u"1.1"_qs);

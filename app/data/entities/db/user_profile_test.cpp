@@ -78,8 +78,9 @@ TEST(UserProfileTest, RoundTripsThroughTheBackendRow) {
     const Json j = p.toJson();
     QStringList keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys << QString::fromStdString(it.key());
-    EXPECT_EQ(keys.join(u','), u"id,uuid,office_id,email,first_name,last_name,image_url,role,unlock_pin_hash,"
-                               "unlock_pin_salt,unlock_pin_updated_at,created_at,confirm_active_prescription"_qs);
+    EXPECT_EQ(keys.join(u','),
+              u"id,uuid,office_id,email,first_name,last_name,image_url,role,unlock_pin_hash,"
+              "unlock_pin_salt,unlock_pin_updated_at,created_at,confirm_active_prescription"_qs);
     EXPECT_EQ(j["unlock_pin_updated_at"], p.unlockPinUpdatedAt->toIsoUtc().toStdString());
     EXPECT_TRUE(j["last_name"].is_null());
     EXPECT_TRUE(QString::fromStdString(j["created_at"].get<std::string>()).endsWith(u'Z'));
@@ -89,7 +90,10 @@ TEST(UserProfileTest, RoundTripsThroughTheBackendRow) {
 }
 
 TEST(UserProfileTest, CopyWithSetsTheUnlockPin) {
-    const UserProfile p{.id = 1, .uuid = u"u"_qs, .unlockPinHash = u"h"_qs, .unlockPinSalt = u"s"_qs,
+    const UserProfile p{.id = 1,
+                        .uuid = u"u"_qs,
+                        .unlockPinHash = u"h"_qs,
+                        .unlockPinSalt = u"s"_qs,
                         .unlockPinUpdatedAt = Timestamp::localFromParts({2024, 1, 1})};
     const Timestamp t = Timestamp::localFromParts({2024, 2, 1});
     const UserProfile changed = p.copyWith(u"h2"_qs, u"s2"_qs, t);
