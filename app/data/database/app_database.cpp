@@ -1,6 +1,11 @@
 #include "data/database/app_database.h"
 
+#include "data/database/daos/office_dao.h"
+#include "data/database/daos/office_document_dao.h"
+#include "data/database/daos/office_invitation_dao.h"
+#include "data/database/daos/room_dao.h"
 #include "data/database/daos/sync_state_dao.h"
+#include "data/database/daos/user_profile_dao.h"
 #include "data/database/schema.h"
 #include "data/database/schema_repair.h"
 
@@ -98,6 +103,11 @@ QCoro::Task<void> AppDatabase::repairSchema() {
 }
 
 SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
+OfficeDao& AppDatabase::officeDao() { return lazy(m_officeDao); }
+UserProfileDao& AppDatabase::userProfileDao() { return lazy(m_userProfileDao); }
+OfficeInvitationDao& AppDatabase::officeInvitationDao() { return lazy(m_officeInvitationDao); }
+OfficeDocumentDao& AppDatabase::officeDocumentDao() { return lazy(m_officeDocumentDao); }
+RoomDao& AppDatabase::roomDao() { return lazy(m_roomDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

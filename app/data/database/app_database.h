@@ -14,6 +14,11 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class OfficeDao;
+class UserProfileDao;
+class OfficeInvitationDao;
+class OfficeDocumentDao;
+class RoomDao;
 
 // One step of the migration ladder: upgrades a file from startVersion to endVersion.
 struct Migration {
@@ -63,6 +68,11 @@ public:
     const QString& path() const { return m_path; }
 
     SyncStateDao& syncStateDao();
+    OfficeDao& officeDao();
+    UserProfileDao& userProfileDao();
+    OfficeInvitationDao& officeInvitationDao();
+    OfficeDocumentDao& officeDocumentDao();
+    RoomDao& roomDao();
 
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
@@ -88,6 +98,11 @@ private:
     std::shared_ptr<DatabaseCore> m_core;
     QString m_path;
     std::unique_ptr<SyncStateDao> m_syncStateDao;
+    std::unique_ptr<OfficeDao> m_officeDao;
+    std::unique_ptr<UserProfileDao> m_userProfileDao;
+    std::unique_ptr<OfficeInvitationDao> m_officeInvitationDao;
+    std::unique_ptr<OfficeDocumentDao> m_officeDocumentDao;
+    std::unique_ptr<RoomDao> m_roomDao;
 };
 
 }  // namespace halvex::db

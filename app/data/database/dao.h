@@ -26,6 +26,10 @@ struct TableMapping {
     QString firstIdColumn;  // link tables: the first id column (the pair column is treatment_id)
     std::function<SqlRow(const T&)> toRow;
     std::function<T(const SqlRow&)> fromRow;
+
+    // A filter on `deleted` also hides rows from the by-id select, and the unfiltered select keeps the
+    // order. Any other filter (with the order) narrows the lists only: by id and unfiltered, every row.
+    bool filtersListsOnly() const { return !liveFilter.isEmpty() && !liveFilter.startsWith(u"deleted"); }
 };
 
 namespace detail {
@@ -105,11 +109,11 @@ public:
     const std::shared_ptr<DatabaseCore>& core() const { return m_core; }
 
     Stream<std::optional<T>> observeById(qint64 id) const {
-        return observeSingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + andFilter(),
+        return observeSingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(),
                              sqlArgs(id));
     }
     QCoro::Task<std::optional<T>> getById(qint64 id) const {
-        return querySingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + andFilter(),
+        return querySingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(),
                            sqlArgs(id));
     }
     QCoro::Task<std::vector<T>> getAll() const { return queryList(selectAllSql(true), {}); }
@@ -156,9 +160,11 @@ public:
 
 protected:
     QString andFilter() const { return m_map->liveFilter.isEmpty() ? QString() : u" AND "_qs + m_map->liveFilter; }
+    QString byIdFilter() const { return m_map->filtersListsOnly() ? QString() : andFilter(); }
     QString whereFilter() const { return m_map->liveFilter.isEmpty() ? QString() : u" WHERE "_qs + m_map->liveFilter; }
     QString orderClause() const { return m_map->order.isEmpty() ? QString() : u' ' + m_map->order; }
     QString selectAllSql(bool filtered) const {
+        if (!filtered && m_map->filtersListsOnly()) return u"SELECT * FROM "_qs + m_map->table;
         return u"SELECT * FROM "_qs + m_map->table + (filtered ? whereFilter() : QString()) + orderClause();
     }
 

@@ -1,0 +1,31 @@
+#include "data/database/daos/room_dao.h"
+
+#include "data/entities/row/local_row.h"
+
+namespace halvex::db {
+
+TableMapping<Room> RoomDao::tableMapping() {
+    return {
+        .table = u"room"_qs,
+        .liveFilter = u"deleted IS NOT TRUE"_qs,
+        .toRow =
+            [](const Room& r) {
+                return LocalRowWriter(4)
+                    .set(u"id", r.id)
+                    .set(u"name", r.name)
+                    .set(u"officeId", r.officeId)
+                    .set(u"deleted", r.deleted)
+                    .take();
+            },
+        .fromRow =
+            [](const SqlRow& row) {
+                const LocalRowReader r(row, u"room");
+                return Room{.id = r.optInteger(u"id"),
+                            .name = r.text(u"name"),
+                            .officeId = r.integer(u"officeId"),
+                            .deleted = r.boolean(u"deleted")};
+            },
+    };
+}
+
+}  // namespace halvex::db

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "data/database/dao.h"
+#include "data/entities/db/room.h"
+
+namespace halvex::db {
+
+class RoomDao : public BaseEntityDao<Room> {
+public:
+    explicit RoomDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+    static TableMapping<Room> tableMapping();
+};
+
+}  // namespace halvex::db
