@@ -1,6 +1,12 @@
 #include "data/database/app_database.h"
 
 #include "data/database/daos/sync_state_dao.h"
+#include "data/database/daos/therapist_absence_dao.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/database/daos/therapist_meeting_dao.h"
+#include "data/database/daos/therapist_shift_dao.h"
+#include "data/database/daos/therapist_treatment_dao.h"
+#include "data/database/daos/therapist_working_hours_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -87,6 +93,12 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const QString& path, const s
 }
 
 SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
+TherapistDao& AppDatabase::therapistDao() { return lazy(m_therapistDao); }
+TherapistTreatmentDao& AppDatabase::therapistTreatmentDao() { return lazy(m_therapistTreatmentDao); }
+TherapistWorkingHoursDao& AppDatabase::therapistWorkingHoursDao() { return lazy(m_therapistWorkingHoursDao); }
+TherapistAbsenceDao& AppDatabase::therapistAbsenceDao() { return lazy(m_therapistAbsenceDao); }
+TherapistMeetingDao& AppDatabase::therapistMeetingDao() { return lazy(m_therapistMeetingDao); }
+TherapistShiftDao& AppDatabase::therapistShiftDao() { return lazy(m_therapistShiftDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

@@ -14,6 +14,12 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class TherapistDao;
+class TherapistTreatmentDao;
+class TherapistWorkingHoursDao;
+class TherapistAbsenceDao;
+class TherapistMeetingDao;
+class TherapistShiftDao;
 
 // One step of the migration ladder: upgrades a file from startVersion to endVersion.
 struct Migration {
@@ -62,6 +68,12 @@ public:
     const QString& path() const { return m_path; }
 
     SyncStateDao& syncStateDao();
+    TherapistDao& therapistDao();
+    TherapistTreatmentDao& therapistTreatmentDao();
+    TherapistWorkingHoursDao& therapistWorkingHoursDao();
+    TherapistAbsenceDao& therapistAbsenceDao();
+    TherapistMeetingDao& therapistMeetingDao();
+    TherapistShiftDao& therapistShiftDao();
 
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
@@ -83,6 +95,12 @@ private:
     std::shared_ptr<DatabaseCore> m_core;
     QString m_path;
     std::unique_ptr<SyncStateDao> m_syncStateDao;
+    std::unique_ptr<TherapistDao> m_therapistDao;
+    std::unique_ptr<TherapistTreatmentDao> m_therapistTreatmentDao;
+    std::unique_ptr<TherapistWorkingHoursDao> m_therapistWorkingHoursDao;
+    std::unique_ptr<TherapistAbsenceDao> m_therapistAbsenceDao;
+    std::unique_ptr<TherapistMeetingDao> m_therapistMeetingDao;
+    std::unique_ptr<TherapistShiftDao> m_therapistShiftDao;
 };
 
 }  // namespace halvex::db
