@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 
 #include "data/database/daos/sync_state_dao.h"
+#include "data/database/daos/treatment_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -87,6 +88,9 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const QString& path, const s
 }
 
 SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
+TreatmentDao& AppDatabase::treatmentDao() { return lazy(m_treatmentDao); }
+PrescriptionTreatmentDao& AppDatabase::prescriptionTreatmentDao() { return lazy(m_prescriptionTreatmentDao); }
+AppointmentTreatmentDao& AppDatabase::appointmentTreatmentDao() { return lazy(m_appointmentTreatmentDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {
