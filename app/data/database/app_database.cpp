@@ -2,6 +2,7 @@
 
 #include "data/database/daos/sync_state_dao.h"
 #include "data/database/daos/treatment_dao.h"
+#include "data/database/daos/heilpraktiker_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -91,6 +92,9 @@ SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
 TreatmentDao& AppDatabase::treatmentDao() { return lazy(m_treatmentDao); }
 PrescriptionTreatmentDao& AppDatabase::prescriptionTreatmentDao() { return lazy(m_prescriptionTreatmentDao); }
 AppointmentTreatmentDao& AppDatabase::appointmentTreatmentDao() { return lazy(m_appointmentTreatmentDao); }
+HeilpraktikerServiceBlockDao& AppDatabase::heilpraktikerServiceBlockDao() { return lazy(m_heilpraktikerServiceBlockDao); }
+HeilpraktikerServiceBlockItemDao& AppDatabase::heilpraktikerServiceBlockItemDao() { return lazy(m_heilpraktikerServiceBlockItemDao); }
+AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() { return lazy(m_appointmentHeilpraktikerItemDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

@@ -14,6 +14,9 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class AppointmentHeilpraktikerItemDao;
+class HeilpraktikerServiceBlockItemDao;
+class HeilpraktikerServiceBlockDao;
 class TreatmentDao;
 class PrescriptionTreatmentDao;
 class AppointmentTreatmentDao;
@@ -69,6 +72,9 @@ public:
     PrescriptionTreatmentDao& prescriptionTreatmentDao();
     AppointmentTreatmentDao& appointmentTreatmentDao();
 
+    HeilpraktikerServiceBlockDao& heilpraktikerServiceBlockDao();
+    HeilpraktikerServiceBlockItemDao& heilpraktikerServiceBlockItemDao();
+    AppointmentHeilpraktikerItemDao& appointmentHeilpraktikerItemDao();
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -92,6 +98,9 @@ private:
     std::unique_ptr<TreatmentDao> m_treatmentDao;
     std::unique_ptr<PrescriptionTreatmentDao> m_prescriptionTreatmentDao;
     std::unique_ptr<AppointmentTreatmentDao> m_appointmentTreatmentDao;
+    std::unique_ptr<HeilpraktikerServiceBlockDao> m_heilpraktikerServiceBlockDao;
+    std::unique_ptr<HeilpraktikerServiceBlockItemDao> m_heilpraktikerServiceBlockItemDao;
+    std::unique_ptr<AppointmentHeilpraktikerItemDao> m_appointmentHeilpraktikerItemDao;
 };
 
 }  // namespace halvex::db

@@ -1,3 +1,4 @@
+#include "data/database/daos/heilpraktiker_dao.h"
 #include "data/database/daos/treatment_dao.h"
 #include "test_support/db_fixture.h"
 
@@ -28,6 +29,9 @@ std::vector<MappingCase> cases() {
         mappingCase<TreatmentDao>(Treatment{.name = u"KG"_qs}),
         mappingCase<PrescriptionTreatmentDao>(PrescriptionTreatment{.createdAt = at}),
         mappingCase<AppointmentTreatmentDao>(AppointmentTreatment{.createdAt = at}),
+        mappingCase<HeilpraktikerServiceBlockDao>(HeilpraktikerServiceBlock{.name = u"B"_qs}),
+        mappingCase<HeilpraktikerServiceBlockItemDao>(HeilpraktikerServiceBlockItem{}),
+        mappingCase<AppointmentHeilpraktikerItemDao>(AppointmentHeilpraktikerItem{}),
     };
 }
 
