@@ -3,6 +3,7 @@
 #include "data/database/daos/sync_state_dao.h"
 #include "data/database/daos/treatment_dao.h"
 #include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/complaint_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -95,6 +96,7 @@ AppointmentTreatmentDao& AppDatabase::appointmentTreatmentDao() { return lazy(m_
 HeilpraktikerServiceBlockDao& AppDatabase::heilpraktikerServiceBlockDao() { return lazy(m_heilpraktikerServiceBlockDao); }
 HeilpraktikerServiceBlockItemDao& AppDatabase::heilpraktikerServiceBlockItemDao() { return lazy(m_heilpraktikerServiceBlockItemDao); }
 AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() { return lazy(m_appointmentHeilpraktikerItemDao); }
+ComplaintDao& AppDatabase::complaintDao() { return lazy(m_complaintDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

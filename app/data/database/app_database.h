@@ -14,6 +14,7 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class ComplaintDao;
 class AppointmentHeilpraktikerItemDao;
 class HeilpraktikerServiceBlockItemDao;
 class HeilpraktikerServiceBlockDao;
@@ -75,6 +76,7 @@ public:
     HeilpraktikerServiceBlockDao& heilpraktikerServiceBlockDao();
     HeilpraktikerServiceBlockItemDao& heilpraktikerServiceBlockItemDao();
     AppointmentHeilpraktikerItemDao& appointmentHeilpraktikerItemDao();
+    ComplaintDao& complaintDao();
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<HeilpraktikerServiceBlockDao> m_heilpraktikerServiceBlockDao;
     std::unique_ptr<HeilpraktikerServiceBlockItemDao> m_heilpraktikerServiceBlockItemDao;
     std::unique_ptr<AppointmentHeilpraktikerItemDao> m_appointmentHeilpraktikerItemDao;
+    std::unique_ptr<ComplaintDao> m_complaintDao;
 };
 
 }  // namespace halvex::db

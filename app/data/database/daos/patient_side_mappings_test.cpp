@@ -1,3 +1,4 @@
+#include "data/database/daos/complaint_dao.h"
 #include "data/database/daos/heilpraktiker_dao.h"
 #include "data/database/daos/treatment_dao.h"
 #include "test_support/db_fixture.h"
@@ -32,6 +33,7 @@ std::vector<MappingCase> cases() {
         mappingCase<HeilpraktikerServiceBlockDao>(HeilpraktikerServiceBlock{.name = u"B"_qs}),
         mappingCase<HeilpraktikerServiceBlockItemDao>(HeilpraktikerServiceBlockItem{}),
         mappingCase<AppointmentHeilpraktikerItemDao>(AppointmentHeilpraktikerItem{}),
+        mappingCase<ComplaintDao>(Complaint{.createdAt = at}),
     };
 }
 
