@@ -4,6 +4,8 @@
 #include "data/database/daos/treatment_dao.h"
 #include "data/database/daos/heilpraktiker_dao.h"
 #include "data/database/daos/complaint_dao.h"
+#include "data/database/daos/patient_image_dao.h"
+#include "data/database/daos/patient_referral_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -97,6 +99,8 @@ HeilpraktikerServiceBlockDao& AppDatabase::heilpraktikerServiceBlockDao() { retu
 HeilpraktikerServiceBlockItemDao& AppDatabase::heilpraktikerServiceBlockItemDao() { return lazy(m_heilpraktikerServiceBlockItemDao); }
 AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() { return lazy(m_appointmentHeilpraktikerItemDao); }
 ComplaintDao& AppDatabase::complaintDao() { return lazy(m_complaintDao); }
+PatientImageDao& AppDatabase::patientImageDao() { return lazy(m_patientImageDao); }
+PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientReferralDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

@@ -14,6 +14,8 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class PatientReferralDao;
+class PatientImageDao;
 class ComplaintDao;
 class AppointmentHeilpraktikerItemDao;
 class HeilpraktikerServiceBlockItemDao;
@@ -77,6 +79,8 @@ public:
     HeilpraktikerServiceBlockItemDao& heilpraktikerServiceBlockItemDao();
     AppointmentHeilpraktikerItemDao& appointmentHeilpraktikerItemDao();
     ComplaintDao& complaintDao();
+    PatientImageDao& patientImageDao();
+    PatientReferralDao& patientReferralDao();
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -104,6 +108,8 @@ private:
     std::unique_ptr<HeilpraktikerServiceBlockItemDao> m_heilpraktikerServiceBlockItemDao;
     std::unique_ptr<AppointmentHeilpraktikerItemDao> m_appointmentHeilpraktikerItemDao;
     std::unique_ptr<ComplaintDao> m_complaintDao;
+    std::unique_ptr<PatientImageDao> m_patientImageDao;
+    std::unique_ptr<PatientReferralDao> m_patientReferralDao;
 };
 
 }  // namespace halvex::db

@@ -1,5 +1,7 @@
 #include "data/database/daos/complaint_dao.h"
 #include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/patient_image_dao.h"
+#include "data/database/daos/patient_referral_dao.h"
 #include "data/database/daos/treatment_dao.h"
 #include "test_support/db_fixture.h"
 
@@ -34,6 +36,8 @@ std::vector<MappingCase> cases() {
         mappingCase<HeilpraktikerServiceBlockItemDao>(HeilpraktikerServiceBlockItem{}),
         mappingCase<AppointmentHeilpraktikerItemDao>(AppointmentHeilpraktikerItem{}),
         mappingCase<ComplaintDao>(Complaint{.createdAt = at}),
+        mappingCase<PatientImageDao>(PatientImage{.createdAt = at}),
+        mappingCase<PatientReferralDao>(PatientReferral{}),
     };
 }
 
