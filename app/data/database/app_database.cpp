@@ -7,6 +7,11 @@
 #include "data/database/daos/therapist_shift_dao.h"
 #include "data/database/daos/therapist_treatment_dao.h"
 #include "data/database/daos/therapist_working_hours_dao.h"
+#include "data/database/daos/treatment_dao.h"
+#include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/complaint_dao.h"
+#include "data/database/daos/patient_image_dao.h"
+#include "data/database/daos/patient_referral_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -99,6 +104,15 @@ TherapistWorkingHoursDao& AppDatabase::therapistWorkingHoursDao() { return lazy(
 TherapistAbsenceDao& AppDatabase::therapistAbsenceDao() { return lazy(m_therapistAbsenceDao); }
 TherapistMeetingDao& AppDatabase::therapistMeetingDao() { return lazy(m_therapistMeetingDao); }
 TherapistShiftDao& AppDatabase::therapistShiftDao() { return lazy(m_therapistShiftDao); }
+TreatmentDao& AppDatabase::treatmentDao() { return lazy(m_treatmentDao); }
+PrescriptionTreatmentDao& AppDatabase::prescriptionTreatmentDao() { return lazy(m_prescriptionTreatmentDao); }
+AppointmentTreatmentDao& AppDatabase::appointmentTreatmentDao() { return lazy(m_appointmentTreatmentDao); }
+HeilpraktikerServiceBlockDao& AppDatabase::heilpraktikerServiceBlockDao() { return lazy(m_heilpraktikerServiceBlockDao); }
+HeilpraktikerServiceBlockItemDao& AppDatabase::heilpraktikerServiceBlockItemDao() { return lazy(m_heilpraktikerServiceBlockItemDao); }
+AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() { return lazy(m_appointmentHeilpraktikerItemDao); }
+ComplaintDao& AppDatabase::complaintDao() { return lazy(m_complaintDao); }
+PatientImageDao& AppDatabase::patientImageDao() { return lazy(m_patientImageDao); }
+PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientReferralDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {
