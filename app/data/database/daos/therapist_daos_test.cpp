@@ -4,6 +4,8 @@
 #include "data/database/daos/therapist_shift_dao.h"
 #include "data/database/daos/therapist_treatment_dao.h"
 #include "data/database/daos/therapist_working_hours_dao.h"
+#include "data/database/daos/treatment_dao.h"
+#include "data/entities/db/therapist_with_details.h"
 #include "data/database/schema.h"
 #include "test_support/db_fixture.h"
 
@@ -267,6 +269,40 @@ TEST(TherapistDaosTest, ObservedParentListFollowsWritesOfItsTable) {
     await(dao.deleteByIds({1}));
     ASSERT_TRUE(spinUntil([&] { return sizes.size() == 3; }));
     EXPECT_EQ(sizes.back(), 0u);
+}
+
+TEST(TherapistDaosTest, ReadModelsFromTheObservedLists) {
+    DatabaseFixture f;
+    await(f.db->therapistDao().insertAll({{.id = 1, .firstName = u"Anna"_qs}, {.id = 2, .firstName = u"Ben"_qs, .deleted = true},
+                                          {.id = 3, .firstName = u"Clara"_qs}}));
+    await(f.db->treatmentDao().insertAll({{.id = 101, .name = u"KG"_qs}, {.id = 102, .name = u"MT"_qs, .deleted = true}}));
+    await(f.db->therapistTreatmentDao().insertAll({{.therapistId = 1, .treatmentId = 102, .officeId = 1},
+                                                   {.therapistId = 1, .treatmentId = 555, .officeId = 1},
+                                                   {.therapistId = 3, .treatmentId = 101, .officeId = 1}}));
+    await(f.db->therapistAbsenceDao().insertAll({absence(1), absence(1, true), absence(3)}));
+    await(f.db->therapistWorkingHoursDao().insertAll({slot(1, 0, {8, 0}), slot(3, 2, {9, 0})}));
+    await(f.db->therapistShiftDao().insertAll({shift(3, QDate(2025, 10, 26), {8, 0})}));
+    await(f.db->therapistMeetingDao().insertAll({meeting(std::nullopt, "Team"), meeting(1, "Fall"), meeting(std::nullopt, "Alt", true)}));
+
+    const auto all = TherapistWithDetails::join({
+        .therapists = *await(f.db->therapistDao().observeAll().first()),
+        .absences = *await(f.db->therapistAbsenceDao().observeAll().first()),
+        .links = *await(f.db->therapistTreatmentDao().observeAll().first()),
+        .workingHours = *await(f.db->therapistWorkingHoursDao().observeAll().first()),
+        .catalogue = *await(f.db->treatmentDao().observeAllIncludingDeleted().first()),
+        .shifts = *await(f.db->therapistShiftDao().observeAll().first()),
+        .meetings = *await(f.db->therapistMeetingDao().observeAll().first()),
+    });
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].therapist.id, 1);
+    EXPECT_EQ(ids(all[0].treatments), (std::vector<qint64>{102}));
+    EXPECT_EQ(ids(all[0].absences), (std::vector<qint64>{1}));
+    EXPECT_EQ(all[0].workingHours.size(), 1u);
+    EXPECT_TRUE(all[0].shifts.empty());
+    EXPECT_EQ(all[1].therapist.id, 3);
+    EXPECT_EQ(ids(all[1].treatments), (std::vector<qint64>{101}));
+    EXPECT_EQ(ids(all[1].shifts), (std::vector<qint64>{1}));
+    for (const auto& d : all) EXPECT_EQ(ids(d.meetings), (std::vector<qint64>{1, 2}));
 }
 
 }  // namespace
