@@ -6,6 +6,17 @@
 #include "data/database/daos/room_dao.h"
 #include "data/database/daos/sync_state_dao.h"
 #include "data/database/daos/user_profile_dao.h"
+#include "data/database/daos/therapist_absence_dao.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/database/daos/therapist_meeting_dao.h"
+#include "data/database/daos/therapist_shift_dao.h"
+#include "data/database/daos/therapist_treatment_dao.h"
+#include "data/database/daos/therapist_working_hours_dao.h"
+#include "data/database/daos/treatment_dao.h"
+#include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/complaint_dao.h"
+#include "data/database/daos/patient_image_dao.h"
+#include "data/database/daos/patient_referral_dao.h"
 #include "data/database/schema.h"
 #include "data/database/schema_repair.h"
 
@@ -108,6 +119,21 @@ UserProfileDao& AppDatabase::userProfileDao() { return lazy(m_userProfileDao); }
 OfficeInvitationDao& AppDatabase::officeInvitationDao() { return lazy(m_officeInvitationDao); }
 OfficeDocumentDao& AppDatabase::officeDocumentDao() { return lazy(m_officeDocumentDao); }
 RoomDao& AppDatabase::roomDao() { return lazy(m_roomDao); }
+TherapistDao& AppDatabase::therapistDao() { return lazy(m_therapistDao); }
+TherapistTreatmentDao& AppDatabase::therapistTreatmentDao() { return lazy(m_therapistTreatmentDao); }
+TherapistWorkingHoursDao& AppDatabase::therapistWorkingHoursDao() { return lazy(m_therapistWorkingHoursDao); }
+TherapistAbsenceDao& AppDatabase::therapistAbsenceDao() { return lazy(m_therapistAbsenceDao); }
+TherapistMeetingDao& AppDatabase::therapistMeetingDao() { return lazy(m_therapistMeetingDao); }
+TherapistShiftDao& AppDatabase::therapistShiftDao() { return lazy(m_therapistShiftDao); }
+TreatmentDao& AppDatabase::treatmentDao() { return lazy(m_treatmentDao); }
+PrescriptionTreatmentDao& AppDatabase::prescriptionTreatmentDao() { return lazy(m_prescriptionTreatmentDao); }
+AppointmentTreatmentDao& AppDatabase::appointmentTreatmentDao() { return lazy(m_appointmentTreatmentDao); }
+HeilpraktikerServiceBlockDao& AppDatabase::heilpraktikerServiceBlockDao() { return lazy(m_heilpraktikerServiceBlockDao); }
+HeilpraktikerServiceBlockItemDao& AppDatabase::heilpraktikerServiceBlockItemDao() { return lazy(m_heilpraktikerServiceBlockItemDao); }
+AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() { return lazy(m_appointmentHeilpraktikerItemDao); }
+ComplaintDao& AppDatabase::complaintDao() { return lazy(m_complaintDao); }
+PatientImageDao& AppDatabase::patientImageDao() { return lazy(m_patientImageDao); }
+PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientReferralDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

@@ -19,6 +19,21 @@ class UserProfileDao;
 class OfficeInvitationDao;
 class OfficeDocumentDao;
 class RoomDao;
+class TherapistDao;
+class TherapistTreatmentDao;
+class TherapistWorkingHoursDao;
+class TherapistAbsenceDao;
+class TherapistMeetingDao;
+class TherapistShiftDao;
+class PatientReferralDao;
+class PatientImageDao;
+class ComplaintDao;
+class AppointmentHeilpraktikerItemDao;
+class HeilpraktikerServiceBlockItemDao;
+class HeilpraktikerServiceBlockDao;
+class TreatmentDao;
+class PrescriptionTreatmentDao;
+class AppointmentTreatmentDao;
 
 // One step of the migration ladder: upgrades a file from startVersion to endVersion.
 struct Migration {
@@ -73,7 +88,22 @@ public:
     OfficeInvitationDao& officeInvitationDao();
     OfficeDocumentDao& officeDocumentDao();
     RoomDao& roomDao();
+    TherapistDao& therapistDao();
+    TherapistTreatmentDao& therapistTreatmentDao();
+    TherapistWorkingHoursDao& therapistWorkingHoursDao();
+    TherapistAbsenceDao& therapistAbsenceDao();
+    TherapistMeetingDao& therapistMeetingDao();
+    TherapistShiftDao& therapistShiftDao();
+    TreatmentDao& treatmentDao();
+    PrescriptionTreatmentDao& prescriptionTreatmentDao();
+    AppointmentTreatmentDao& appointmentTreatmentDao();
 
+    HeilpraktikerServiceBlockDao& heilpraktikerServiceBlockDao();
+    HeilpraktikerServiceBlockItemDao& heilpraktikerServiceBlockItemDao();
+    AppointmentHeilpraktikerItemDao& appointmentHeilpraktikerItemDao();
+    ComplaintDao& complaintDao();
+    PatientImageDao& patientImageDao();
+    PatientReferralDao& patientReferralDao();
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -103,6 +133,21 @@ private:
     std::unique_ptr<OfficeInvitationDao> m_officeInvitationDao;
     std::unique_ptr<OfficeDocumentDao> m_officeDocumentDao;
     std::unique_ptr<RoomDao> m_roomDao;
+    std::unique_ptr<TherapistDao> m_therapistDao;
+    std::unique_ptr<TherapistTreatmentDao> m_therapistTreatmentDao;
+    std::unique_ptr<TherapistWorkingHoursDao> m_therapistWorkingHoursDao;
+    std::unique_ptr<TherapistAbsenceDao> m_therapistAbsenceDao;
+    std::unique_ptr<TherapistMeetingDao> m_therapistMeetingDao;
+    std::unique_ptr<TherapistShiftDao> m_therapistShiftDao;
+    std::unique_ptr<TreatmentDao> m_treatmentDao;
+    std::unique_ptr<PrescriptionTreatmentDao> m_prescriptionTreatmentDao;
+    std::unique_ptr<AppointmentTreatmentDao> m_appointmentTreatmentDao;
+    std::unique_ptr<HeilpraktikerServiceBlockDao> m_heilpraktikerServiceBlockDao;
+    std::unique_ptr<HeilpraktikerServiceBlockItemDao> m_heilpraktikerServiceBlockItemDao;
+    std::unique_ptr<AppointmentHeilpraktikerItemDao> m_appointmentHeilpraktikerItemDao;
+    std::unique_ptr<ComplaintDao> m_complaintDao;
+    std::unique_ptr<PatientImageDao> m_patientImageDao;
+    std::unique_ptr<PatientReferralDao> m_patientReferralDao;
 };
 
 }  // namespace halvex::db

@@ -21,7 +21,8 @@ template <typename T>
 struct TableMapping {
     QString table;          // lower-case table name
     QString liveFilter;     // "deleted = 0", "deleted IS NOT TRUE", or empty
-    QString order;          // "ORDER BY …", or empty
+    QString order;          // "ORDER BY …" of the list reads, or empty
+    QString parentOrder;    // child tables: "ORDER BY …" of the by-parent reads, or empty
     QString parentColumn;   // child tables: the parent id column
     QString firstIdColumn;  // link tables: the first id column (the pair column is treatment_id)
     std::function<SqlRow(const T&)> toRow;
@@ -245,7 +246,7 @@ public:
 private:
     QString byParentSql() const {
         return u"SELECT * FROM "_qs + this->m_map->table + u" WHERE "_qs + this->m_map->parentColumn + u" = ?1"_qs +
-               this->andFilter() + this->orderClause();
+               this->andFilter() + (this->m_map->parentOrder.isEmpty() ? QString() : u' ' + this->m_map->parentOrder);
     }
 };
 

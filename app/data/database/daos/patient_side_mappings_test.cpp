@@ -1,0 +1,61 @@
+#include "data/database/daos/complaint_dao.h"
+#include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/patient_image_dao.h"
+#include "data/database/daos/patient_referral_dao.h"
+#include "data/database/daos/treatment_dao.h"
+#include "test_support/db_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace halvex;
+using namespace halvex::db;
+using namespace halvex::test;
+
+namespace {
+
+struct MappingCase {
+    QString table;
+    QString liveFilter;
+    QString order;
+    SqlRow row;  // the row writer's output for a sample record
+};
+
+template <typename Dao, typename T>
+MappingCase mappingCase(const T& sample) {
+    const auto map = Dao::tableMapping();
+    return {map.table, map.liveFilter, map.order, map.toRow(sample)};
+}
+
+std::vector<MappingCase> cases() {
+    const Timestamp at = Timestamp::fromMillis(1709280900000, false);
+    return {
+        mappingCase<TreatmentDao>(Treatment{.name = u"KG"_qs}),
+        mappingCase<PrescriptionTreatmentDao>(PrescriptionTreatment{.createdAt = at}),
+        mappingCase<AppointmentTreatmentDao>(AppointmentTreatment{.createdAt = at}),
+        mappingCase<HeilpraktikerServiceBlockDao>(HeilpraktikerServiceBlock{.name = u"B"_qs}),
+        mappingCase<HeilpraktikerServiceBlockItemDao>(HeilpraktikerServiceBlockItem{}),
+        mappingCase<AppointmentHeilpraktikerItemDao>(AppointmentHeilpraktikerItem{}),
+        mappingCase<ComplaintDao>(Complaint{.createdAt = at}),
+        mappingCase<PatientImageDao>(PatientImage{.createdAt = at}),
+        mappingCase<PatientReferralDao>(PatientReferral{}),
+    };
+}
+
+}  // namespace
+
+// Every row writer writes exactly the table's columns, in their order, and the live-row filter
+// exists only on tables with a deleted column.
+TEST(PatientSideMappingTest, RowWritersMatchTheLocalSchema) {
+    DatabaseFixture f;
+    for (const auto& c : cases()) {
+        QStringList schema;
+        for (const auto& col : f.sql(u"PRAGMA table_info("_qs + c.table + u')')) schema << col.text(u"name");
+        QStringList written;
+        for (const auto& [name, value] : c.row.columns()) written << name;
+        EXPECT_EQ(written, schema) << c.table.toStdString();
+        EXPECT_EQ(c.liveFilter.isEmpty(), !schema.contains(u"deleted"_qs)) << c.table.toStdString();
+        // The sample row is accepted by the table's constraints.
+        EXPECT_NO_THROW(await(f.db->core()->run([c](SqliteConnection& conn) { conn.insertOrReplace(c.table, c.row); })))
+            << c.table.toStdString();
+    }
+}
