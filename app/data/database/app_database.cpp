@@ -1,5 +1,8 @@
 #include "data/database/app_database.h"
 
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/prescription_dao.h"
 #include "data/database/daos/sync_state_dao.h"
 #include "data/database/schema.h"
 
@@ -87,6 +90,9 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const QString& path, const s
 }
 
 SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
+PatientDao& AppDatabase::patientsDao() { return lazy(m_patientsDao); }
+PrescriptionDao& AppDatabase::prescriptionDao() { return lazy(m_prescriptionDao); }
+AppointmentDao& AppDatabase::appointmentDao() { return lazy(m_appointmentDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

@@ -14,6 +14,9 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class PatientDao;
+class PrescriptionDao;
+class AppointmentDao;
 
 // One step of the migration ladder: upgrades a file from startVersion to endVersion.
 struct Migration {
@@ -62,6 +65,9 @@ public:
     const QString& path() const { return m_path; }
 
     SyncStateDao& syncStateDao();
+    PatientDao& patientsDao();
+    PrescriptionDao& prescriptionDao();
+    AppointmentDao& appointmentDao();
 
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
@@ -83,6 +89,9 @@ private:
     std::shared_ptr<DatabaseCore> m_core;
     QString m_path;
     std::unique_ptr<SyncStateDao> m_syncStateDao;
+    std::unique_ptr<PatientDao> m_patientsDao;
+    std::unique_ptr<PrescriptionDao> m_prescriptionDao;
+    std::unique_ptr<AppointmentDao> m_appointmentDao;
 };
 
 }  // namespace halvex::db
