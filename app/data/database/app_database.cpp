@@ -4,6 +4,9 @@
 #include "data/database/daos/office_document_dao.h"
 #include "data/database/daos/office_invitation_dao.h"
 #include "data/database/daos/room_dao.h"
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/prescription_dao.h"
 #include "data/database/daos/sync_state_dao.h"
 #include "data/database/daos/user_profile_dao.h"
 #include "data/database/daos/therapist_absence_dao.h"
@@ -134,6 +137,9 @@ AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() 
 ComplaintDao& AppDatabase::complaintDao() { return lazy(m_complaintDao); }
 PatientImageDao& AppDatabase::patientImageDao() { return lazy(m_patientImageDao); }
 PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientReferralDao); }
+PatientDao& AppDatabase::patientsDao() { return lazy(m_patientsDao); }
+PrescriptionDao& AppDatabase::prescriptionDao() { return lazy(m_prescriptionDao); }
+AppointmentDao& AppDatabase::appointmentDao() { return lazy(m_appointmentDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

@@ -34,6 +34,9 @@ class HeilpraktikerServiceBlockDao;
 class TreatmentDao;
 class PrescriptionTreatmentDao;
 class AppointmentTreatmentDao;
+class PatientDao;
+class PrescriptionDao;
+class AppointmentDao;
 
 // One step of the migration ladder: upgrades a file from startVersion to endVersion.
 struct Migration {
@@ -97,6 +100,9 @@ public:
     TreatmentDao& treatmentDao();
     PrescriptionTreatmentDao& prescriptionTreatmentDao();
     AppointmentTreatmentDao& appointmentTreatmentDao();
+    PatientDao& patientsDao();
+    PrescriptionDao& prescriptionDao();
+    AppointmentDao& appointmentDao();
 
     HeilpraktikerServiceBlockDao& heilpraktikerServiceBlockDao();
     HeilpraktikerServiceBlockItemDao& heilpraktikerServiceBlockItemDao();
@@ -148,6 +154,9 @@ private:
     std::unique_ptr<ComplaintDao> m_complaintDao;
     std::unique_ptr<PatientImageDao> m_patientImageDao;
     std::unique_ptr<PatientReferralDao> m_patientReferralDao;
+    std::unique_ptr<PatientDao> m_patientsDao;
+    std::unique_ptr<PrescriptionDao> m_prescriptionDao;
+    std::unique_ptr<AppointmentDao> m_appointmentDao;
 };
 
 }  // namespace halvex::db
