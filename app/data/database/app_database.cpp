@@ -1,6 +1,16 @@
 #include "data/database/app_database.h"
 
 #include "data/database/daos/sync_state_dao.h"
+#include "data/database/daos/invoice_dao.h"
+#include "data/database/daos/invoice_item_dao.h"
+#include "data/database/daos/bank_transaction_dao.h"
+#include "data/database/daos/gkv_billing_run_dao.h"
+#include "data/database/daos/gkv_tariff_dao.h"
+#include "data/database/daos/health_insurer_dao.h"
+#include "data/database/daos/accident_insurer_dao.h"
+#include "data/database/daos/email_template_dao.h"
+#include "data/database/daos/sent_email_dao.h"
+#include "data/database/daos/letter_dispatch_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -87,6 +97,18 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const QString& path, const s
 }
 
 SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
+
+// Billing, insurer and communication tables.
+InvoiceDao& AppDatabase::invoiceDao() { return lazy(m_invoiceDao); }
+InvoiceItemDao& AppDatabase::invoiceItemDao() { return lazy(m_invoiceItemDao); }
+BankTransactionDao& AppDatabase::bankTransactionDao() { return lazy(m_bankTransactionDao); }
+GkvBillingRunDao& AppDatabase::gkvBillingRunDao() { return lazy(m_gkvBillingRunDao); }
+GkvTariffDao& AppDatabase::gkvTariffDao() { return lazy(m_gkvTariffDao); }
+HealthInsurerDao& AppDatabase::healthInsurerDao() { return lazy(m_healthInsurerDao); }
+AccidentInsurerDao& AppDatabase::accidentInsurerDao() { return lazy(m_accidentInsurerDao); }
+EmailTemplateDao& AppDatabase::emailTemplateDao() { return lazy(m_emailTemplateDao); }
+SentEmailDao& AppDatabase::sentEmailDao() { return lazy(m_sentEmailDao); }
+LetterDispatchDao& AppDatabase::letterDispatchDao() { return lazy(m_letterDispatchDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

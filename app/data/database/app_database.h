@@ -14,6 +14,17 @@
 namespace halvex::db {
 
 class SyncStateDao;
+// Billing, insurer and communication tables.
+class InvoiceDao;
+class InvoiceItemDao;
+class BankTransactionDao;
+class GkvBillingRunDao;
+class GkvTariffDao;
+class HealthInsurerDao;
+class AccidentInsurerDao;
+class EmailTemplateDao;
+class SentEmailDao;
+class LetterDispatchDao;
 
 // One step of the migration ladder: upgrades a file from startVersion to endVersion.
 struct Migration {
@@ -63,6 +74,18 @@ public:
 
     SyncStateDao& syncStateDao();
 
+    // Billing, insurer and communication tables.
+    InvoiceDao& invoiceDao();
+    InvoiceItemDao& invoiceItemDao();
+    BankTransactionDao& bankTransactionDao();
+    GkvBillingRunDao& gkvBillingRunDao();
+    GkvTariffDao& gkvTariffDao();
+    HealthInsurerDao& healthInsurerDao();
+    AccidentInsurerDao& accidentInsurerDao();
+    EmailTemplateDao& emailTemplateDao();
+    SentEmailDao& sentEmailDao();
+    LetterDispatchDao& letterDispatchDao();
+
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -83,6 +106,17 @@ private:
     std::shared_ptr<DatabaseCore> m_core;
     QString m_path;
     std::unique_ptr<SyncStateDao> m_syncStateDao;
+    // Billing, insurer and communication tables.
+    std::unique_ptr<InvoiceDao> m_invoiceDao;
+    std::unique_ptr<InvoiceItemDao> m_invoiceItemDao;
+    std::unique_ptr<BankTransactionDao> m_bankTransactionDao;
+    std::unique_ptr<GkvBillingRunDao> m_gkvBillingRunDao;
+    std::unique_ptr<GkvTariffDao> m_gkvTariffDao;
+    std::unique_ptr<HealthInsurerDao> m_healthInsurerDao;
+    std::unique_ptr<AccidentInsurerDao> m_accidentInsurerDao;
+    std::unique_ptr<EmailTemplateDao> m_emailTemplateDao;
+    std::unique_ptr<SentEmailDao> m_sentEmailDao;
+    std::unique_ptr<LetterDispatchDao> m_letterDispatchDao;
 };
 
 }  // namespace halvex::db
