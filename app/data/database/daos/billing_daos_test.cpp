@@ -19,6 +19,10 @@ using namespace halvex::test;
 
 namespace {
 
+static_assert(BaseEntity<Invoice> && BaseEntity<InvoiceItem> && BaseEntity<BankTransaction> && BaseEntity<GkvBillingRun> &&
+              BaseEntity<EmailTemplate> && BaseEntity<SentEmail> && BaseEntity<LetterDispatch> && BaseEntity<HealthInsurer> &&
+              BaseEntity<GkvTariff> && BaseEntity<AccidentInsurer>);
+
 Timestamp at(int y, int m, int d, int h = 9, int min = 0) { return Timestamp::localFromParts({y, m, d}, {h, min}); }
 Timestamp day(int y, int m, int d) { return Timestamp::localMidnight({y, m, d}); }
 
