@@ -20,6 +20,16 @@
 #include "data/database/daos/complaint_dao.h"
 #include "data/database/daos/patient_image_dao.h"
 #include "data/database/daos/patient_referral_dao.h"
+#include "data/database/daos/invoice_dao.h"
+#include "data/database/daos/invoice_item_dao.h"
+#include "data/database/daos/bank_transaction_dao.h"
+#include "data/database/daos/gkv_billing_run_dao.h"
+#include "data/database/daos/gkv_tariff_dao.h"
+#include "data/database/daos/health_insurer_dao.h"
+#include "data/database/daos/accident_insurer_dao.h"
+#include "data/database/daos/email_template_dao.h"
+#include "data/database/daos/sent_email_dao.h"
+#include "data/database/daos/letter_dispatch_dao.h"
 #include "data/database/schema.h"
 #include "data/database/schema_repair.h"
 
@@ -140,6 +150,18 @@ PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientRef
 PatientDao& AppDatabase::patientsDao() { return lazy(m_patientsDao); }
 PrescriptionDao& AppDatabase::prescriptionDao() { return lazy(m_prescriptionDao); }
 AppointmentDao& AppDatabase::appointmentDao() { return lazy(m_appointmentDao); }
+
+// Billing, insurer and communication tables.
+InvoiceDao& AppDatabase::invoiceDao() { return lazy(m_invoiceDao); }
+InvoiceItemDao& AppDatabase::invoiceItemDao() { return lazy(m_invoiceItemDao); }
+BankTransactionDao& AppDatabase::bankTransactionDao() { return lazy(m_bankTransactionDao); }
+GkvBillingRunDao& AppDatabase::gkvBillingRunDao() { return lazy(m_gkvBillingRunDao); }
+GkvTariffDao& AppDatabase::gkvTariffDao() { return lazy(m_gkvTariffDao); }
+HealthInsurerDao& AppDatabase::healthInsurerDao() { return lazy(m_healthInsurerDao); }
+AccidentInsurerDao& AppDatabase::accidentInsurerDao() { return lazy(m_accidentInsurerDao); }
+EmailTemplateDao& AppDatabase::emailTemplateDao() { return lazy(m_emailTemplateDao); }
+SentEmailDao& AppDatabase::sentEmailDao() { return lazy(m_sentEmailDao); }
+LetterDispatchDao& AppDatabase::letterDispatchDao() { return lazy(m_letterDispatchDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

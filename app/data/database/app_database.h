@@ -37,6 +37,17 @@ class AppointmentTreatmentDao;
 class PatientDao;
 class PrescriptionDao;
 class AppointmentDao;
+// Billing, insurer and communication tables.
+class InvoiceDao;
+class InvoiceItemDao;
+class BankTransactionDao;
+class GkvBillingRunDao;
+class GkvTariffDao;
+class HealthInsurerDao;
+class AccidentInsurerDao;
+class EmailTemplateDao;
+class SentEmailDao;
+class LetterDispatchDao;
 
 // One step of the migration ladder: upgrades a file from startVersion to endVersion.
 struct Migration {
@@ -110,6 +121,18 @@ public:
     ComplaintDao& complaintDao();
     PatientImageDao& patientImageDao();
     PatientReferralDao& patientReferralDao();
+    // Billing, insurer and communication tables.
+    InvoiceDao& invoiceDao();
+    InvoiceItemDao& invoiceItemDao();
+    BankTransactionDao& bankTransactionDao();
+    GkvBillingRunDao& gkvBillingRunDao();
+    GkvTariffDao& gkvTariffDao();
+    HealthInsurerDao& healthInsurerDao();
+    AccidentInsurerDao& accidentInsurerDao();
+    EmailTemplateDao& emailTemplateDao();
+    SentEmailDao& sentEmailDao();
+    LetterDispatchDao& letterDispatchDao();
+
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -157,6 +180,17 @@ private:
     std::unique_ptr<PatientDao> m_patientsDao;
     std::unique_ptr<PrescriptionDao> m_prescriptionDao;
     std::unique_ptr<AppointmentDao> m_appointmentDao;
+    // Billing, insurer and communication tables.
+    std::unique_ptr<InvoiceDao> m_invoiceDao;
+    std::unique_ptr<InvoiceItemDao> m_invoiceItemDao;
+    std::unique_ptr<BankTransactionDao> m_bankTransactionDao;
+    std::unique_ptr<GkvBillingRunDao> m_gkvBillingRunDao;
+    std::unique_ptr<GkvTariffDao> m_gkvTariffDao;
+    std::unique_ptr<HealthInsurerDao> m_healthInsurerDao;
+    std::unique_ptr<AccidentInsurerDao> m_accidentInsurerDao;
+    std::unique_ptr<EmailTemplateDao> m_emailTemplateDao;
+    std::unique_ptr<SentEmailDao> m_sentEmailDao;
+    std::unique_ptr<LetterDispatchDao> m_letterDispatchDao;
 };
 
 }  // namespace halvex::db

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "data/database/dao.h"
+#include "data/entities/db/health_insurer.h"
+
+namespace halvex::db {
+
+// Live rows: deleted IS NOT TRUE; no order.
+class HealthInsurerDao : public BaseEntityDao<HealthInsurer> {
+public:
+    explicit HealthInsurerDao(std::shared_ptr<DatabaseCore> core);
+    static TableMapping<HealthInsurer> tableMapping();
+};
+
+}  // namespace halvex::db
