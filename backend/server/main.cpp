@@ -1,5 +1,5 @@
 // localbackend: the backend stand-in's gateway on loopback over a PostgreSQL cluster.
-//   localbackend --settings <file> [--port <n>]
+//   localbackend --settings <file> [--port <n>] [--exit-with-parent]
 // Prints "localbackend listening on http://127.0.0.1:<port>" once it serves requests.
 #include "gateway.h"
 #include "pg.h"
@@ -10,6 +10,9 @@
 
 #include <cstdio>
 
+#include <sys/prctl.h>
+#include <csignal>
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("localbackend"));
@@ -17,7 +20,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("settings"), QStringLiteral("Settings file (JSON, owner-readable only)."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1; 0 picks a free one."), QStringLiteral("port"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("exit-with-parent"), QStringLiteral("Stop when the starting process ends (tests).")});
     parser.process(app);
+    if (parser.isSet(QStringLiteral("exit-with-parent"))) prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (!parser.isSet(QStringLiteral("settings"))) {
         std::fprintf(stderr, "localbackend: --settings is required\n");
         return 2;
