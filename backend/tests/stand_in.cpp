@@ -1,5 +1,6 @@
 #include "stand_in.h"
 
+#include "data/database/database_key.h"
 #include "data/services/backend/auth_client.h"
 #include "test_support/test_util.h"
 
@@ -85,7 +86,7 @@ void StandIn::start() {
     settings["service_key"] = m_serviceKey.toStdString();
     settings["bcrypt_cost"] = 4;
     settings["mail_rate_limit_seconds"] = 30;
-    settings["field_cipher_key"] = testKey().toStdString();
+    settings["field_cipher_key"] = DatabaseKeyService::key().toStdString();
     const QString settingsPath = m_dir->path() + u"/settings.json"_qs;
     {
         QFile f(settingsPath);
