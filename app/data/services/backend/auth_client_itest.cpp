@@ -253,6 +253,22 @@ TEST(AuthClientTest, StoredSessionIsRestoredAndAnExpiredOneRefreshed) {
     EXPECT_FALSE(emptyLog.states[0].session);
 }
 
+TEST(AuthClientTest, TheTimerRefreshesTheSessionBeforeItExpires) {
+    const QString email = uniqueEmail(u"timer"_qs);
+    createAccount(email, kPassword);
+    Session s = *signedIn(email)->auth().currentSession();
+    s.expiresAt = QDateTime::currentSecsSinceEpoch() + AuthClient::kRefreshMarginSeconds + 1;
+    auto c = anonClient();
+    c.storage->entries.insert(AuthClient::kSessionKey, QString::fromStdString(s.toJson().dump()));
+    EventLog log(c->auth());
+    await(c->auth().initialize());
+    EXPECT_EQ(log.events(), std::vector<AuthEvent>{AuthEvent::InitialSession});
+    ASSERT_TRUE(spinUntil([&] { return log.states.size() == 2; }, 10000));
+    EXPECT_EQ(log.events()[1], AuthEvent::TokenRefreshed);
+    EXPECT_NE(c->auth().currentSession()->refreshToken, s.refreshToken);
+    EXPECT_GT(c->auth().currentSession()->expiresAt, s.expiresAt);
+}
+
 TEST(AuthClientTest, GlobalSignOutEndsEverySessionLocalOnlyItsOwn) {
     const QString email = uniqueEmail(u"signout"_qs);
     createAccount(email, kPassword);

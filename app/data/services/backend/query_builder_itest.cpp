@@ -209,6 +209,12 @@ TEST_F(QueryBuilderTest, InsertsTakeDefaultsForMissingKeysAndKeepTheRequestOrder
     EXPECT_EQ(rows[1]["active"], true);
     EXPECT_EQ(rows[1]["rotation_weeks"], 1);
     EXPECT_EQ(rows[2]["active"], true);
+    // An import chunk of 100 rows in one request.
+    Json chunk = Json::array();
+    for (int i = 0; i < 100; ++i) chunk.push_back({{"office_id", office()}, {"first_name", "P" + std::to_string(i)}, {"last_name", std::string(200, 'x')}});
+    const Json imported = await(db().from(u"patient"_qs).insert(chunk).select(u"id,first_name"_qs).rows());
+    ASSERT_EQ(imported.size(), 100u);
+    EXPECT_EQ(imported[99]["first_name"], "P99");
     // Without select() the insert answers without rows.
     EXPECT_TRUE(await(db().from(u"therapist"_qs).insert({{"office_id", office()}, {"first_name", "Still"}}).rows()).is_null());
 }
