@@ -197,18 +197,18 @@ std::string orderClause(const Request& r, const Table& t) {
     const std::string raw = r.queryValue("order");
     if (raw.empty()) return {};
     std::string out;
-    for (const auto& term : split(raw, ',')) {
-        const auto parts = split(trim(term), '.');
+    for (const auto& item : split(raw, ',')) {
+        const auto parts = split(trim(item), '.');
         requireColumn(t, parts[0]);
-        std::string piece = col(parts[0]);
+        std::string term = col(parts[0]);
         for (std::size_t i = 1; i < parts.size(); ++i) {
-            if (parts[i] == "asc") piece += " ASC";
-            else if (parts[i] == "desc") piece += " DESC";
-            else if (parts[i] == "nullsfirst") piece += " NULLS FIRST";
-            else if (parts[i] == "nullslast") piece += " NULLS LAST";
+            if (parts[i] == "asc") term += " ASC";
+            else if (parts[i] == "desc") term += " DESC";
+            else if (parts[i] == "nullsfirst") term += " NULLS FIRST";
+            else if (parts[i] == "nullslast") term += " NULLS LAST";
             else throw ApiError::postgrest(400, "PGRST100", "failed to parse order (" + raw + ")");
         }
-        out += (out.empty() ? " ORDER BY " : ", ") + piece;
+        out += (out.empty() ? " ORDER BY " : ", ") + term;
     }
     return out;
 }
