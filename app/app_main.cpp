@@ -5,7 +5,9 @@
 #include "data/database/database_key.h"
 #include "data/database/migrations.h"
 #include "data/database/schema.h"
-#include "data/services/secure_storage/platform/linux/keychain_secure_storage.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/secure_storage/platform/linux/platform_secure_storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@ namespace {
 struct StartupState {
     std::unique_ptr<SecureStorage> storage;
     std::unique_ptr<db::AppDatabase> database;
+    std::unique_ptr<BackendClient> backend;
 };
 
 StartupState& state() {
@@ -30,8 +33,14 @@ StartupState& state() {
     return s;
 }
 
+QString appDataDir() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return dir;
+}
+
 QString databasePath() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/databases"_qs;
+    const QString dir = appDataDir() + u"/databases"_qs;
     QDir().mkpath(dir);
     return dir + u"/app_database.db"_qs;
 }
@@ -59,7 +68,7 @@ QCoro::Task<std::unique_ptr<db::AppDatabase>> openDatabase(DatabaseKeyService& k
 
 QCoro::Task<void> start(QQmlApplicationEngine* engine, bool exitAfterOpen) {
     auto& s = state();
-    s.storage = std::make_unique<KeychainSecureStorage>();
+    s.storage = co_await createPlatformSecureStorage(appDataDir(), DatabaseKeyService::key());
     DatabaseKeyService keys(*s.storage);
     const QString path = databasePath();
     QString status;
@@ -76,6 +85,14 @@ QCoro::Task<void> start(QQmlApplicationEngine* engine, bool exitAfterOpen) {
     if (s.database) {
         version = co_await s.database->core()->run([](db::SqliteConnection& c) { return c.userVersion(); });
         status = u"Lokale Datenbank: "_qs + path + u" (Version "_qs + QString::number(version) + u')';
+    }
+    const BackendConfig backend = BackendConfig::fromBuildSettings();
+    if (backend.isConfigured()) {
+        s.backend = std::make_unique<BackendClient>(backend, *s.storage);
+        co_await s.backend->auth().initialize();
+        const auto session = s.backend->auth().currentSession();
+        status += u"\nBackend: "_qs + backend.url + u" – "_qs +
+                  (session ? u"angemeldet als "_qs + session->email() : u"nicht angemeldet"_qs);
     }
     debugLog(u"ℹ️ "_qs + status);
     engine->rootContext()->setContextProperty(u"startupStatus"_qs, status);

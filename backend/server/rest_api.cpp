@@ -1,0 +1,526 @@
+#include "rest_api.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <set>
+
+namespace halvex::backend {
+
+namespace {
+
+const char* const kObjectMime = "application/vnd.pgrst.object+json";
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == sep) {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+std::optional<long long> parseInt(const std::string& s) {
+    long long v = 0;
+    const auto* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || p != end || v < 0) return std::nullopt;
+    return v;
+}
+
+// The Prefer header's tokens ("return=representation", "count=exact", ...).
+struct Preferences {
+    std::string returning = "minimal";
+    bool countExact = false;
+    std::string resolution;
+};
+
+Preferences preferences(const Request& r) {
+    Preferences p;
+    for (const auto& token : split(r.header("prefer"), ',')) {
+        const auto t = trim(token);
+        const auto eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        const auto key = t.substr(0, eq);
+        const auto value = t.substr(eq + 1);
+        if (key == "return") p.returning = value;
+        else if (key == "count") p.countExact = value == "exact";
+        else if (key == "resolution") p.resolution = value;
+    }
+    return p;
+}
+
+bool wantsObject(const Request& r) { return r.header("accept").find(kObjectMime) != std::string::npos; }
+
+struct Sql {
+    PgParams params;
+    std::string bind(std::string value) {
+        params.emplace_back(std::move(value));
+        return "$" + std::to_string(params.size());
+    }
+};
+
+std::string col(const std::string& name) { return "_t." + Pg::quoteIdent(name); }
+
+const Column& requireColumn(const Table& t, const std::string& name) {
+    const Column* c = t.column(name);
+    if (!c)
+        throw ApiError::postgrest(400, "42703", "column " + t.name + "." + name + " does not exist");
+    return *c;
+}
+
+// The elements of an in.(...) list: comma separated, double quotes for elements holding reserved
+// characters, backslash escapes inside quotes.
+std::vector<std::string> parseList(const std::string& raw) {
+    if (raw.size() < 2 || raw.front() != '(' || raw.back() != ')')
+        throw ApiError::postgrest(400, "PGRST100", "failed to parse filter (" + raw + ")");
+    const std::string inner = raw.substr(1, raw.size() - 2);
+    std::vector<std::string> out;
+    if (inner.empty()) return out;
+    std::string cur;
+    bool quoted = false, wasQuoted = false;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        const char c = inner[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < inner.size()) cur += inner[++i];
+            else if (c == '"') quoted = false;
+            else cur += c;
+        } else if (c == '"') {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            out.push_back(wasQuoted ? cur : trim(cur));
+            cur.clear();
+            wasQuoted = false;
+        } else {
+            cur += c;
+        }
+    }
+    if (quoted) throw ApiError::postgrest(400, "PGRST100", "failed to parse filter (" + raw + ")");
+    out.push_back(wasQuoted ? cur : trim(cur));
+    return out;
+}
+
+std::string filterCondition(const Table& t, const std::string& column, const std::string& raw, Sql& sql) {
+    requireColumn(t, column);
+    std::string rest = raw;
+    bool negate = false;
+    if (rest.rfind("not.", 0) == 0) {
+        negate = true;
+        rest = rest.substr(4);
+    }
+    const auto dot = rest.find('.');
+    if (dot == std::string::npos) throw ApiError::postgrest(400, "PGRST100", "failed to parse filter (" + raw + ")");
+    const std::string op = rest.substr(0, dot);
+    const std::string value = rest.substr(dot + 1);
+    const std::string c = col(column);
+    std::string expr;
+    static const std::map<std::string, std::string> comparisons = {
+        {"eq", "="}, {"neq", "<>"}, {"gt", ">"}, {"gte", ">="}, {"lt", "<"}, {"lte", "<="}};
+    if (auto it = comparisons.find(op); it != comparisons.end()) {
+        expr = c + " " + it->second + " " + sql.bind(value);
+    } else if (op == "like" || op == "ilike") {
+        std::string pattern = value;
+        std::replace(pattern.begin(), pattern.end(), '*', '%');
+        expr = c + "::text " + (op == "like" ? "LIKE " : "ILIKE ") + sql.bind(pattern);
+    } else if (op == "is") {
+        const std::string v = lower(value);
+        if (v == "null") expr = c + " IS NULL";
+        else if (v == "true") expr = c + " IS TRUE";
+        else if (v == "false") expr = c + " IS FALSE";
+        else if (v == "unknown") expr = c + " IS UNKNOWN";
+        else throw ApiError::postgrest(400, "PGRST100", "failed to parse filter (" + raw + ")");
+    } else if (op == "in") {
+        const auto items = parseList(value);
+        if (items.empty()) {
+            expr = "false";
+        } else {
+            expr = c + " IN (";
+            for (std::size_t i = 0; i < items.size(); ++i) expr += (i ? ", " : "") + sql.bind(items[i]);
+            expr += ")";
+        }
+    } else {
+        throw ApiError::postgrest(400, "PGRST100", "failed to parse filter (" + raw + ")", nullptr,
+                                  "unknown operator " + op);
+    }
+    return negate ? "NOT (" + expr + ")" : expr;
+}
+
+const std::set<std::string> kReservedParams = {"select", "order", "limit", "offset", "on_conflict", "columns"};
+
+std::string whereClause(const Request& r, const Table& t, Sql& sql) {
+    std::string where;
+    for (const auto& [key, value] : r.query) {
+        if (kReservedParams.count(key)) continue;
+        where += where.empty() ? " WHERE " : " AND ";
+        where += filterCondition(t, key, value, sql);
+    }
+    return where;
+}
+
+std::string selectList(const Request& r, const Table& t) {
+    const std::string raw = r.queryValue("select");
+    if (raw.empty() || trim(raw) == "*") return "_t.*";
+    std::string out;
+    for (const auto& item : split(raw, ',')) {
+        const auto name = trim(item);
+        if (name == "*") {
+            out += std::string(out.empty() ? "" : ", ") + "_t.*";
+            continue;
+        }
+        if (name.find_first_of("():!") != std::string::npos)
+            throw ApiError::postgrest(400, "PGRST100", "unsupported select item \"" + name + "\"");
+        requireColumn(t, name);
+        out += (out.empty() ? "" : ", ") + col(name) + " AS " + Pg::quoteIdent(name);
+    }
+    return out;
+}
+
+std::string orderClause(const Request& r, const Table& t) {
+    const std::string raw = r.queryValue("order");
+    if (raw.empty()) return {};
+    std::string out;
+    for (const auto& item : split(raw, ',')) {
+        const auto parts = split(trim(item), '.');
+        requireColumn(t, parts[0]);
+        std::string term = col(parts[0]);
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            if (parts[i] == "asc") term += " ASC";
+            else if (parts[i] == "desc") term += " DESC";
+            else if (parts[i] == "nullsfirst") term += " NULLS FIRST";
+            else if (parts[i] == "nullslast") term += " NULLS LAST";
+            else throw ApiError::postgrest(400, "PGRST100", "failed to parse order (" + raw + ")");
+        }
+        out += (out.empty() ? " ORDER BY " : ", ") + term;
+    }
+    return out;
+}
+
+struct Range {
+    long long offset = 0;
+    std::optional<long long> limit;
+    bool given = false;
+};
+
+Range requestRange(const Request& r) {
+    Range range;
+    if (const auto h = trim(r.header("range")); !h.empty()) {
+        const auto dash = h.find('-');
+        const auto from = parseInt(h.substr(0, dash));
+        if (dash == std::string::npos || !from) throw ApiError::postgrest(416, "PGRST103", "Requested range not satisfiable");
+        range.offset = *from;
+        range.given = true;
+        if (dash + 1 < h.size()) {
+            const auto to = parseInt(h.substr(dash + 1));
+            if (!to || *to < *from) throw ApiError::postgrest(416, "PGRST103", "Requested range not satisfiable");
+            range.limit = *to - *from + 1;
+        }
+    }
+    if (const auto o = r.queryValue("offset"); !o.empty()) {
+        const auto v = parseInt(o);
+        if (!v) throw ApiError::postgrest(400, "PGRST100", "invalid offset");
+        range.offset = *v;
+        range.given = true;
+    }
+    if (const auto l = r.queryValue("limit"); !l.empty()) {
+        const auto v = parseInt(l);
+        if (!v) throw ApiError::postgrest(400, "PGRST100", "invalid limit");
+        range.limit = range.limit ? std::min(*range.limit, *v) : *v;
+        range.given = true;
+    }
+    return range;
+}
+
+std::string qualified(const Table& t) { return Pg::quoteIdent(t.schema) + "." + Pg::quoteIdent(t.name); }
+
+Json parseBody(const Request& r) {
+    if (trim(r.body).empty()) return Json::object();
+    Json j = Json::parse(r.body, nullptr, false);
+    if (j.is_discarded()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
+    return j;
+}
+
+void checkWriteColumns(const Table& t, const Json& row) {
+    if (!row.is_object()) throw ApiError::postgrest(400, "PGRST102", "All object keys must match");
+    for (const auto& [key, _] : row.items())
+        if (!t.column(key))
+            throw ApiError::postgrest(400, "PGRST204",
+                                      "Could not find the '" + key + "' column of '" + t.name + "' in the schema cache");
+}
+
+std::string joinRows(const std::vector<std::string>& rows) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
+    return out + "]";
+}
+
+Response jsonText(int status, std::string body, bool object = false) {
+    Response r;
+    r.status = status;
+    r.body = std::move(body);
+    if (object) r.contentType = std::string(kObjectMime) + "; charset=utf-8";
+    return r;
+}
+
+ApiError notSingle(long long n) {
+    return ApiError::postgrest(406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+                               "The result contains " + std::to_string(n) + " rows");
+}
+
+std::string schemaFor(const Request& r, const Caller& caller) {
+    const bool reading = r.method == "GET" || r.method == "HEAD";
+    std::string profile = r.header(reading ? "accept-profile" : "content-profile");
+    if (profile.empty()) return "public";
+    if (profile == "public" || (profile == "stand_in" && caller.role == "service_role")) return profile;
+    throw ApiError::postgrest(406, "PGRST106", "The schema must be one of the following: public");
+}
+
+}  // namespace
+
+ApiError ApiError::postgrest(int status, std::string code, std::string message, Json details, Json hint) {
+    Json body = Json::object();
+    body["code"] = std::move(code);
+    body["details"] = std::move(details);
+    body["hint"] = std::move(hint);
+    body["message"] = std::move(message);
+    return ApiError{status, std::move(body)};
+}
+
+int statusForSqlState(const std::string& s, bool anonymous) {
+    auto starts = [&](const char* p) { return s.rfind(p, 0) == 0; };
+    if (s == "23503" || s == "23505" || s == "23P01") return 409;
+    if (s == "42501") return anonymous ? 401 : 403;
+    if (s == "P0001") return 400;
+    if (s == "42883" || s == "42P01") return 404;
+    if (s == "25006") return 405;
+    if (starts("08") || starts("53")) return 503;
+    if (starts("0L") || starts("0P") || starts("28")) return 403;
+    if (starts("54")) return 413;
+    if (starts("09") || starts("25") || starts("2D") || starts("38") || starts("39") || starts("3B") || starts("40") ||
+        starts("55") || starts("57") || starts("58") || starts("F0") || starts("HV") || starts("P0") || starts("XX"))
+        return 500;
+    return 400;
+}
+
+ApiError fromPgError(const PgError& e, bool anonymous) {
+    return ApiError::postgrest(statusForSqlState(e.sqlstate, anonymous), e.sqlstate, e.message,
+                               e.detail ? Json(*e.detail) : Json(nullptr), e.hint ? Json(*e.hint) : Json(nullptr));
+}
+
+void RestApi::applyRequestSettings(Pg& pg, const Request& request, const Caller& caller) {
+    Json headers = Json::object();
+    for (const auto& [k, v] : request.headers)
+        if (k != "authorization" && k != "apikey" && k != "cookie") headers[k] = v;
+    pg.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+            "set_config('request.headers', $3, true), set_config('request.method', $4, true), "
+            "set_config('request.path', $5, true)",
+            {caller.role, caller.claims.dump(), headers.dump(), request.method, request.path});
+}
+
+Response RestApi::handle(const Request& request, const Caller& caller, const std::string& path) {
+    const bool anonymous = caller.role == "anon";
+    try {
+        const std::string schema = schemaFor(request, caller);
+        if (path.rfind("rpc/", 0) == 0) return rpc(request, caller, schema, path.substr(4));
+        if (path.empty() || path.find('/') != std::string::npos)
+            throw ApiError::postgrest(404, "PGRST125", "Invalid path specified in request URL");
+        return table(request, caller, schema, path);
+    } catch (const ApiError& e) {
+        return Response::json(e.status, e.body);
+    } catch (const PgError& e) {
+        const ApiError a = fromPgError(e, anonymous);
+        return Response::json(a.status, a.body);
+    }
+}
+
+Response RestApi::table(const Request& request, const Caller& caller, const std::string& schema, const std::string& name) {
+    const Table* t = m_catalogue.table(schema, name);
+    if (!t) {
+        m_catalogue.load(m_pg, {"public", "stand_in"});
+        t = m_catalogue.table(schema, name);
+    }
+    if (!t) throw ApiError::postgrest(404, "42P01", "relation \"" + schema + "." + name + "\" does not exist");
+    const Preferences prefer = preferences(request);
+    const bool single = wantsObject(request);
+    const std::string m = request.method;
+
+    return m_pg.transaction([&]() -> Response {
+        applyRequestSettings(m_pg, request, caller);
+
+        if (m == "GET" || m == "HEAD") {
+            Sql sql;
+            const std::string select = selectList(request, *t);
+            const std::string where = whereClause(request, *t, sql);
+            const std::string order = orderClause(request, *t);
+            const Range range = requestRange(request);
+            std::string page;
+            if (range.limit) page += " LIMIT " + std::to_string(*range.limit);
+            if (range.offset) page += " OFFSET " + std::to_string(range.offset);
+            const auto res = m_pg.exec("SELECT count(*), coalesce(json_agg(_r), '[]')::text, (json_agg(_r) -> 0)::text FROM (SELECT " +
+                                           select + " FROM " + qualified(*t) + " AS _t" + where + order + page + ") AS _r",
+                                       sql.params);
+            const long long n = std::stoll(res.text(0, 0));
+            std::optional<long long> total;
+            if (prefer.countExact) {
+                Sql countSql;
+                const std::string countWhere = whereClause(request, *t, countSql);
+                total = std::stoll(m_pg.exec("SELECT count(*) FROM " + qualified(*t) + " AS _t" + countWhere, countSql.params).text());
+            }
+            if (single && n != 1) throw notSingle(n);
+            Response r = single ? jsonText(200, res.text(0, 2), true) : jsonText(200, res.text(0, 1));
+            const std::string span = n == 0 ? "*" : std::to_string(range.offset) + "-" + std::to_string(range.offset + n - 1);
+            r.headers.push_back({"Content-Range", span + "/" + (total ? std::to_string(*total) : "*")});
+            if (total && range.given && n > 0 && range.offset + n < *total) r.status = 206;
+            if (m == "HEAD") r.body.clear();
+            return r;
+        }
+
+        const bool representation = prefer.returning == "representation";
+        const std::string returning = representation ? " RETURNING to_json(_t)::text" : "";
+
+        if (m == "POST") {
+            Json body = parseBody(request);
+            if (body.is_object()) body = Json::array({body});
+            if (!body.is_array()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
+            std::vector<std::string> conflict;
+            if (const auto oc = request.queryValue("on_conflict"); !oc.empty()) {
+                for (const auto& c : split(oc, ',')) {
+                    requireColumn(*t, trim(c));
+                    conflict.push_back(trim(c));
+                }
+            } else {
+                conflict = t->primaryKey;
+            }
+            std::vector<std::string> rows;
+            for (const auto& row : body) {
+                checkWriteColumns(*t, row);
+                Sql sql;
+                std::string stmt;
+                std::string cols;
+                for (const auto& [key, _] : row.items()) cols += (cols.empty() ? "" : ", ") + Pg::quoteIdent(key);
+                if (cols.empty()) {
+                    stmt = "INSERT INTO " + qualified(*t) + " AS _t DEFAULT VALUES";
+                } else {
+                    stmt = "INSERT INTO " + qualified(*t) + " AS _t (" + cols + ") SELECT " + cols +
+                           " FROM json_populate_record(NULL::" + qualified(*t) + ", " + sql.bind(row.dump()) + "::json)";
+                }
+                if (!prefer.resolution.empty() && !conflict.empty()) {
+                    std::string target;
+                    for (const auto& c : conflict) target += (target.empty() ? "" : ", ") + Pg::quoteIdent(c);
+                    std::string sets;
+                    if (prefer.resolution == "merge-duplicates")
+                        for (const auto& [key, _] : row.items())
+                            sets += (sets.empty() ? "" : ", ") + Pg::quoteIdent(key) + " = EXCLUDED." + Pg::quoteIdent(key);
+                    stmt += " ON CONFLICT (" + target + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
+                }
+                const auto res = m_pg.exec(stmt + returning, sql.params);
+                for (int i = 0; i < res.rows(); ++i) rows.push_back(res.text(i, 0));
+            }
+            if (!representation) return Response::empty(201);
+            if (single) {
+                if (rows.size() != 1) throw notSingle((long long)rows.size());
+                return jsonText(201, rows[0], true);
+            }
+            return jsonText(201, joinRows(rows));
+        }
+
+        if (m == "PATCH" || m == "DELETE") {
+            Sql sql;
+            std::string stmt;
+            if (m == "PATCH") {
+                const Json body = parseBody(request);
+                checkWriteColumns(*t, body);
+                if (body.empty()) return representation ? jsonText(200, "[]") : Response::empty(204);
+                const std::string record = sql.bind(body.dump());
+                std::string sets;
+                for (const auto& [key, _] : body.items())
+                    sets += (sets.empty() ? "" : ", ") + Pg::quoteIdent(key) + " = _new." + Pg::quoteIdent(key);
+                stmt = "UPDATE " + qualified(*t) + " AS _t SET " + sets + " FROM json_populate_record(NULL::" + qualified(*t) +
+                       ", " + record + "::json) AS _new";
+            } else {
+                stmt = "DELETE FROM " + qualified(*t) + " AS _t";
+            }
+            stmt += whereClause(request, *t, sql);
+            const auto res = m_pg.exec(stmt + (representation ? returning : ""), sql.params);
+            const long long n = representation ? res.rows() : res.affected();
+            if (single && n != 1) throw notSingle(n);
+            if (!representation) return Response::empty(204);
+            if (single) return jsonText(200, res.text(0, 0), true);
+            std::vector<std::string> rows;
+            for (int i = 0; i < res.rows(); ++i) rows.push_back(res.text(i, 0));
+            return jsonText(200, joinRows(rows));
+        }
+        throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + m);
+    });
+}
+
+Response RestApi::rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name) {
+    if (request.method != "POST") throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + request.method);
+    const Function* f = m_catalogue.function(schema, name);
+    if (!f) {
+        m_catalogue.load(m_pg, {"public", "stand_in"});
+        f = m_catalogue.function(schema, name);
+    }
+    const Json body = parseBody(request);
+    if (!body.is_object()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
+    auto notFound = [&] {
+        std::string params;
+        for (const auto& [k, _] : body.items()) params += (params.empty() ? "" : ", ") + k;
+        return ApiError::postgrest(404, "PGRST202",
+                                   "Could not find the function " + schema + "." + name + "(" + params + ") in the schema cache",
+                                   "Searched for the function " + schema + "." + name + " with parameters " + params);
+    };
+    if (!f) throw notFound();
+    Sql sql;
+    std::string args;
+    for (const auto& a : f->args) {
+        if (!body.contains(a.name)) {
+            if (a.hasDefault) continue;
+            throw notFound();
+        }
+        const Json& v = body[a.name];
+        PgParam value;
+        if (v.is_null()) value = std::nullopt;
+        else if (a.type == "json" || a.type == "jsonb") value = v.dump();
+        else if (v.is_string()) value = v.get<std::string>();
+        else value = v.dump();
+        sql.params.push_back(value);
+        args += (args.empty() ? "" : ", ") + Pg::quoteIdent(a.name) + " := $" + std::to_string(sql.params.size()) + "::" + a.type;
+    }
+    for (const auto& item : body.items()) {
+        const std::string key = item.key();
+        if (std::none_of(f->args.begin(), f->args.end(), [&](const FunctionArg& a) { return a.name == key; })) throw notFound();
+    }
+
+    const std::string call = Pg::quoteIdent(f->schema) + "." + Pg::quoteIdent(f->name) + "(" + args + ")";
+    return m_pg.transaction([&]() -> Response {
+        applyRequestSettings(m_pg, request, caller);
+        if (f->returnsVoid()) {
+            m_pg.exec("SELECT " + call, sql.params);
+            return Response::empty(204);
+        }
+        const std::string stmt = f->returnsSet ? "SELECT coalesce(json_agg(_r), '[]')::text FROM " + call + " AS _r"
+                                               : "SELECT to_json(" + call + ")::text";
+        const auto res = m_pg.exec(stmt, sql.params);
+        return jsonText(200, res.value().value_or("null"));
+    });
+}
+
+}  // namespace halvex::backend

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "catalogue.h"
+#include "http_types.h"
+#include "pg.h"
+#include "settings.h"
+
+#include <string>
+
+namespace halvex::backend {
+
+// Who a request runs as: the database role and the token's claims (set as request.jwt.claims).
+struct Caller {
+    std::string role;  // anon, authenticated or service_role
+    Json claims = Json::object();
+};
+
+// A refusal in PostgREST's shape: {"code", "details", "hint", "message"} with its HTTP status.
+struct ApiError {
+    int status;
+    Json body;
+    static ApiError postgrest(int status, std::string code, std::string message, Json details = nullptr, Json hint = nullptr);
+};
+
+// HTTP status of a database error, as PostgREST answers it.
+int statusForSqlState(const std::string& sqlstate, bool anonymous);
+ApiError fromPgError(const PgError& e, bool anonymous);
+
+// /rest/v1: PostgREST's query syntax over the served schemas, translated into parameterised SQL. Table,
+// column and function names are looked up in the catalogue and quoted; values are always bound. Each
+// request is one transaction under the caller's role with request.jwt.claims and request.headers set,
+// so that row-level security decides what it sees.
+class RestApi {
+public:
+    RestApi(Pg& pg, Catalogue& catalogue) : m_pg(pg), m_catalogue(catalogue) {}
+
+    // path: the part after /rest/v1/ ("patient", "rpc/geocode_zip").
+    Response handle(const Request& request, const Caller& caller, const std::string& path);
+
+    // Starts the request's transaction settings (role, claims, headers) inside an open transaction.
+    static void applyRequestSettings(Pg& pg, const Request& request, const Caller& caller);
+
+private:
+    Response table(const Request& request, const Caller& caller, const std::string& schema, const std::string& name);
+    Response rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name);
+
+    Pg& m_pg;
+    Catalogue& m_catalogue;
+};
+
+}  // namespace halvex::backend

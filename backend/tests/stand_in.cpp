@@ -1,0 +1,214 @@
+#include "stand_in.h"
+
+#include "data/database/database_key.h"
+#include "data/services/backend/auth_client.h"
+#include "test_support/test_util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace halvex::test {
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(QString(program + u' ' + args.join(u' ') + u" failed: "_qs + QString::fromUtf8(p.readAllStandardError()))
+                                     .toStdString());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString randomText() {
+    QByteArray b(24, Qt::Uninitialized);
+    for (auto& c : b) c = char(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(b.toHex());
+}
+
+QString clusterScript() { return QStringLiteral(HALVEX_SOURCE_DIR "/scripts/backend-cluster"); }
+
+}  // namespace
+
+StandIn& StandIn::instance() {
+    static StandIn s;
+    return s;
+}
+
+// Stops the clusters of earlier runs that ended without their clean-up (a crash).
+static void stopAbandonedClusters(const QString& base) {
+    for (const QString& name : QDir(base).entryList({u"standin-*"_qs}, QDir::Dirs)) {
+        const QString dir = base + u'/' + name;
+        QFile owner(dir + u"/owner.pid"_qs);
+        if (!owner.open(QIODevice::ReadOnly)) continue;
+        const QByteArray pid = owner.readAll().trimmed();
+        if (pid.isEmpty() || QFile::exists(u"/proc/"_qs + QString::fromLatin1(pid))) continue;
+        QProcess::execute(clusterScript(), {u"stop"_qs, dir + u"/cluster"_qs});
+        QDir(dir).removeRecursively();
+    }
+}
+
+void StandIn::start() {
+    const QString base = qEnvironmentVariable("HALVEX_TEST_TMP", QDir::tempPath());
+    QDir().mkpath(base);
+    stopAbandonedClusters(base);
+    m_dir = std::make_unique<QTemporaryDir>(base + u"/standin-XXXXXX"_qs);
+    // HALVEX_KEEP_STANDIN keeps the folder (gateway log, cluster) for a look after the run.
+    m_dir->setAutoRemove(!qEnvironmentVariableIsSet("HALVEX_KEEP_STANDIN"));
+    // The server runs as another user when the tests run as root: it must reach the cluster folder.
+    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther);
+    {
+        QFile owner(m_dir->path() + u"/owner.pid"_qs);
+        owner.open(QIODevice::WriteOnly);
+        owner.write(QByteArray::number(QCoreApplication::applicationPid()));
+    }
+    m_clusterDir = m_dir->path() + u"/cluster"_qs;
+    run(clusterScript(), {u"up"_qs, m_clusterDir});
+    const QString conninfo = run(clusterScript(), {u"conninfo"_qs, m_clusterDir});
+
+    m_publishableKey = u"pk_"_qs + randomText();
+    m_serviceKey = u"sk_"_qs + randomText();
+    Json settings = Json::object();
+    settings["database"] = conninfo.toStdString();
+    settings["jwt_secret"] = randomText().toStdString();
+    settings["publishable_key"] = m_publishableKey.toStdString();
+    settings["service_key"] = m_serviceKey.toStdString();
+    settings["bcrypt_cost"] = 4;
+    settings["mail_rate_limit_seconds"] = 30;
+    settings["field_cipher_key"] = DatabaseKeyService::key().toStdString();
+    const QString settingsPath = m_dir->path() + u"/settings.json"_qs;
+    {
+        QFile f(settingsPath);
+        f.open(QIODevice::WriteOnly);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(QByteArray::fromStdString(settings.dump(2)));
+    }
+
+    const QString log = m_dir->path() + u"/gateway.log"_qs;
+    m_gateway = std::make_unique<QProcess>();
+    m_gateway->setStandardOutputFile(log);
+    m_gateway->setStandardErrorFile(log, QIODevice::Append);
+    m_gateway->start(QStringLiteral(HALVEX_LOCALBACKEND_PATH), {u"--settings"_qs, settingsPath, u"--port"_qs, u"0"_qs, u"--exit-with-parent"_qs});
+    if (!m_gateway->waitForStarted(10000)) throw std::runtime_error("localbackend did not start");
+    for (int i = 0; i < 200 && m_url.isEmpty(); ++i) {
+        QFile f(log);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(f.readAll());
+            const int at = text.indexOf(u"listening on "_qs);
+            if (at >= 0) m_url = text.mid(at + 13).section(u'\n', 0, 0).trimmed();
+        }
+        if (m_gateway->state() == QProcess::NotRunning) break;
+        if (m_url.isEmpty()) QThread::msleep(50);
+    }
+    if (m_url.isEmpty()) {
+        QFile f(log);
+        f.open(QIODevice::ReadOnly);
+        throw std::runtime_error("localbackend did not come up: " + f.readAll().toStdString());
+    }
+}
+
+void StandIn::stop() {
+    if (m_gateway) {
+        m_gateway->terminate();
+        if (!m_gateway->waitForFinished(5000)) m_gateway->kill();
+        m_gateway->waitForFinished(2000);
+        m_gateway.reset();
+    }
+    if (!m_clusterDir.isEmpty()) {
+        try {
+            run(clusterScript(), {u"stop"_qs, m_clusterDir});
+        } catch (const std::exception&) {
+        }
+        m_clusterDir.clear();
+    }
+    m_dir.reset();
+}
+
+QString StandIn::psql(const QString& sql) const {
+    return run(clusterScript(), {u"psql"_qs, m_clusterDir, u"-qtAX"_qs, u"-v"_qs, u"ON_ERROR_STOP=1"_qs, u"-c"_qs, sql});
+}
+
+TestClient anonClient() {
+    TestClient c;
+    c.client = std::make_unique<BackendClient>(BackendConfig{StandIn::instance().url(), StandIn::instance().publishableKey()}, *c.storage);
+    return c;
+}
+
+TestClient serviceClient() {
+    TestClient c;
+    c.client = std::make_unique<BackendClient>(BackendConfig{StandIn::instance().url(), StandIn::instance().serviceKey()}, *c.storage);
+    return c;
+}
+
+QString uniqueEmail(const QString& prefix) {
+    static std::atomic<int> counter{0};
+    return prefix + u'-' + QString::number(++counter) + u'-' + randomText().left(8) + u"@praxis.test"_qs;
+}
+
+QString createAccount(const QString& email, const QString& password) {
+    auto service = serviceClient();
+    HttpRequest r;
+    r.method = "POST";
+    r.path = u"/auth/v1/admin/users"_qs;
+    r.body = QByteArray::fromStdString(
+        Json{{"email", email.toStdString()}, {"password", password.toStdString()}, {"email_confirm", true}}.dump());
+    const HttpResponse res = await(service->send(r));
+    if (!res.ok()) throw std::runtime_error("creating an account failed: " + res.body.toStdString());
+    return QString::fromStdString(Json::parse(res.body.toStdString())["id"].get<std::string>());
+}
+
+Practice createPractice(const QString& name) {
+    Practice p;
+    p.adminEmail = uniqueEmail(u"admin"_qs);
+    p.adminUserId = createAccount(p.adminEmail, kPassword);
+    auto service = serviceClient();
+    const Json id = await(service->rpc(u"create_office"_qs,
+                                       {{"p_name", name.toStdString()}, {"p_admin_user_id", p.adminUserId.toStdString()}},
+                                       {{{"Content-Profile", "stand_in"}}}));
+    p.officeId = id.get<qint64>();
+    return p;
+}
+
+QString addPracticeUser(qint64 officeId, const QString& role) {
+    const QString email = uniqueEmail(role);
+    const QString id = createAccount(email, kPassword);
+    auto service = serviceClient();
+    await(service->rpc(u"add_office_user"_qs,
+                       {{"p_office_id", officeId}, {"p_user_id", id.toStdString()}, {"p_role", role.toStdString()}},
+                       {{{"Content-Profile", "stand_in"}}}));
+    return email;
+}
+
+TestClient signedIn(const QString& email, const QString& password) {
+    auto c = anonClient();
+    await(c->auth().signInWithPassword(email, password));
+    return c;
+}
+
+Json latestMail(const QString& email) {
+    auto service = serviceClient();
+    return await(service->from(u"outbox_mail"_qs).schema(u"stand_in"_qs).select().eq(u"recipient"_qs, email.toLower().toStdString())
+                     .order(u"id"_qs, false).maybeSingle().limit(1).rows());
+}
+
+QString openLink(const QString& link) {
+    QNetworkAccessManager nam;
+    QNetworkRequest req{QUrl(link)};
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(nam.get(req));
+    spinUntil([&] { return reply->isFinished(); }, 10000);
+    return QString::fromUtf8(reply->rawHeader("Location"));
+}
+
+}  // namespace halvex::test

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/entities/db/base_entity.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/secure_storage/secure_storage.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace halvex::test {
+
+// A throwaway backend stand-in: its own PostgreSQL cluster (scripts/backend-cluster) and a localbackend
+// gateway on free loopback ports, stopped at the end.
+class StandIn {
+public:
+    static StandIn& instance();
+
+    void start();
+    void stop();
+
+    QString url() const { return m_url; }
+    QString publishableKey() const { return m_publishableKey; }
+    QString serviceKey() const { return m_serviceKey; }
+    // Runs SQL as the cluster's superuser; returns psql's unaligned output.
+    QString psql(const QString& sql) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_clusterDir;
+    QString m_url;
+    QString m_publishableKey;
+    QString m_serviceKey;
+    std::unique_ptr<QProcess> m_gateway;
+};
+
+// A client of the stand-in with its own in-memory secure storage.
+struct TestClient {
+    std::unique_ptr<InMemorySecureStorage> storage = std::make_unique<InMemorySecureStorage>();
+    std::unique_ptr<BackendClient> client;
+    BackendClient* operator->() { return client.get(); }
+    BackendClient& operator*() { return *client; }
+};
+
+TestClient anonClient();
+// Calls with the service key (the backend's own role; bypasses row-level security).
+TestClient serviceClient();
+
+// A fresh e-mail address.
+QString uniqueEmail(const QString& prefix = QStringLiteral("user"));
+// A confirmed account; returns its user id.
+QString createAccount(const QString& email, const QString& password);
+// A practice whose first admin is a new confirmed account.
+struct Practice {
+    qint64 officeId = 0;
+    QString adminEmail;
+    QString adminUserId;
+};
+Practice createPractice(const QString& name);
+// A further confirmed account in a practice with a role; returns its email.
+QString addPracticeUser(qint64 officeId, const QString& role);
+inline const QString kPassword = QStringLiteral("Geheim-Passwort-1");
+TestClient signedIn(const QString& email, const QString& password = kPassword);
+
+// The newest mail of the outbox to an address (stand_in.outbox_mail row), or null.
+Json latestMail(const QString& email);
+// Opens a link like a browser would, without following the redirect; the Location it points to.
+QString openLink(const QString& link);
+
+}  // namespace halvex::test
