@@ -6,6 +6,7 @@
 #include "data/database/daos/complaint_dao.h"
 #include "data/database/daos/patient_image_dao.h"
 #include "data/database/daos/patient_referral_dao.h"
+#include "data/database/daos/patient_signature_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -101,6 +102,7 @@ AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() 
 ComplaintDao& AppDatabase::complaintDao() { return lazy(m_complaintDao); }
 PatientImageDao& AppDatabase::patientImageDao() { return lazy(m_patientImageDao); }
 PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientReferralDao); }
+PatientSignatureDao& AppDatabase::patientSignatureDao() { return lazy(m_patientSignatureDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

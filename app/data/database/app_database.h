@@ -14,6 +14,7 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class PatientSignatureDao;
 class PatientReferralDao;
 class PatientImageDao;
 class ComplaintDao;
@@ -81,6 +82,7 @@ public:
     ComplaintDao& complaintDao();
     PatientImageDao& patientImageDao();
     PatientReferralDao& patientReferralDao();
+    PatientSignatureDao& patientSignatureDao();
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<ComplaintDao> m_complaintDao;
     std::unique_ptr<PatientImageDao> m_patientImageDao;
     std::unique_ptr<PatientReferralDao> m_patientReferralDao;
+    std::unique_ptr<PatientSignatureDao> m_patientSignatureDao;
 };
 
 }  // namespace halvex::db

@@ -2,6 +2,7 @@
 #include "data/database/daos/heilpraktiker_dao.h"
 #include "data/database/daos/patient_image_dao.h"
 #include "data/database/daos/patient_referral_dao.h"
+#include "data/database/daos/patient_signature_dao.h"
 #include "data/database/daos/treatment_dao.h"
 #include "test_support/db_fixture.h"
 
@@ -38,6 +39,7 @@ std::vector<MappingCase> cases() {
         mappingCase<ComplaintDao>(Complaint{.createdAt = at}),
         mappingCase<PatientImageDao>(PatientImage{.createdAt = at}),
         mappingCase<PatientReferralDao>(PatientReferral{}),
+        mappingCase<PatientSignatureDao>(PatientSignature{.signedAt = at, .createdAt = at}),
     };
 }
 
