@@ -7,6 +7,7 @@
 #include "data/database/daos/patient_image_dao.h"
 #include "data/database/daos/patient_referral_dao.h"
 #include "data/database/daos/patient_signature_dao.h"
+#include "data/database/daos/anamnesis_form_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -103,6 +104,7 @@ ComplaintDao& AppDatabase::complaintDao() { return lazy(m_complaintDao); }
 PatientImageDao& AppDatabase::patientImageDao() { return lazy(m_patientImageDao); }
 PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientReferralDao); }
 PatientSignatureDao& AppDatabase::patientSignatureDao() { return lazy(m_patientSignatureDao); }
+AnamnesisFormDao& AppDatabase::anamnesisFormDao() { return lazy(m_anamnesisFormDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

@@ -14,6 +14,7 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class AnamnesisFormDao;
 class PatientSignatureDao;
 class PatientReferralDao;
 class PatientImageDao;
@@ -83,6 +84,7 @@ public:
     PatientImageDao& patientImageDao();
     PatientReferralDao& patientReferralDao();
     PatientSignatureDao& patientSignatureDao();
+    AnamnesisFormDao& anamnesisFormDao();
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -113,6 +115,7 @@ private:
     std::unique_ptr<PatientImageDao> m_patientImageDao;
     std::unique_ptr<PatientReferralDao> m_patientReferralDao;
     std::unique_ptr<PatientSignatureDao> m_patientSignatureDao;
+    std::unique_ptr<AnamnesisFormDao> m_anamnesisFormDao;
 };
 
 }  // namespace halvex::db

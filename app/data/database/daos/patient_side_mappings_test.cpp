@@ -1,3 +1,4 @@
+#include "data/database/daos/anamnesis_form_dao.h"
 #include "data/database/daos/complaint_dao.h"
 #include "data/database/daos/heilpraktiker_dao.h"
 #include "data/database/daos/patient_image_dao.h"
@@ -40,6 +41,7 @@ std::vector<MappingCase> cases() {
         mappingCase<PatientImageDao>(PatientImage{.createdAt = at}),
         mappingCase<PatientReferralDao>(PatientReferral{}),
         mappingCase<PatientSignatureDao>(PatientSignature{.signedAt = at, .createdAt = at}),
+        mappingCase<AnamnesisFormDao>(AnamnesisForm{.createdAt = at, .updatedAt = at}),
     };
 }
 
