@@ -8,6 +8,8 @@
 #include "data/database/daos/patient_referral_dao.h"
 #include "data/database/daos/patient_signature_dao.h"
 #include "data/database/daos/anamnesis_form_dao.h"
+#include "data/database/daos/waitlist_entry_dao.h"
+#include "data/database/daos/calendar_day_note_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -105,6 +107,8 @@ PatientImageDao& AppDatabase::patientImageDao() { return lazy(m_patientImageDao)
 PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientReferralDao); }
 PatientSignatureDao& AppDatabase::patientSignatureDao() { return lazy(m_patientSignatureDao); }
 AnamnesisFormDao& AppDatabase::anamnesisFormDao() { return lazy(m_anamnesisFormDao); }
+WaitlistEntryDao& AppDatabase::waitlistEntryDao() { return lazy(m_waitlistEntryDao); }
+CalendarDayNoteDao& AppDatabase::calendarDayNoteDao() { return lazy(m_calendarDayNoteDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

@@ -14,6 +14,8 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class CalendarDayNoteDao;
+class WaitlistEntryDao;
 class AnamnesisFormDao;
 class PatientSignatureDao;
 class PatientReferralDao;
@@ -85,6 +87,8 @@ public:
     PatientReferralDao& patientReferralDao();
     PatientSignatureDao& patientSignatureDao();
     AnamnesisFormDao& anamnesisFormDao();
+    WaitlistEntryDao& waitlistEntryDao();
+    CalendarDayNoteDao& calendarDayNoteDao();
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -116,6 +120,8 @@ private:
     std::unique_ptr<PatientReferralDao> m_patientReferralDao;
     std::unique_ptr<PatientSignatureDao> m_patientSignatureDao;
     std::unique_ptr<AnamnesisFormDao> m_anamnesisFormDao;
+    std::unique_ptr<WaitlistEntryDao> m_waitlistEntryDao;
+    std::unique_ptr<CalendarDayNoteDao> m_calendarDayNoteDao;
 };
 
 }  // namespace halvex::db

@@ -1,10 +1,12 @@
 #include "data/database/daos/anamnesis_form_dao.h"
+#include "data/database/daos/calendar_day_note_dao.h"
 #include "data/database/daos/complaint_dao.h"
 #include "data/database/daos/heilpraktiker_dao.h"
 #include "data/database/daos/patient_image_dao.h"
 #include "data/database/daos/patient_referral_dao.h"
 #include "data/database/daos/patient_signature_dao.h"
 #include "data/database/daos/treatment_dao.h"
+#include "data/database/daos/waitlist_entry_dao.h"
 #include "test_support/db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,8 @@ std::vector<MappingCase> cases() {
         mappingCase<PatientReferralDao>(PatientReferral{}),
         mappingCase<PatientSignatureDao>(PatientSignature{.signedAt = at, .createdAt = at}),
         mappingCase<AnamnesisFormDao>(AnamnesisForm{.createdAt = at, .updatedAt = at}),
+        mappingCase<WaitlistEntryDao>(WaitlistEntry{.createdAt = at}),
+        mappingCase<CalendarDayNoteDao>(CalendarDayNote{.date = at, .createdAt = at, .updatedAt = at}),
     };
 }
 
