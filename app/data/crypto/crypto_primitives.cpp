@@ -26,10 +26,18 @@ struct CtxFree {
 };
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
-Ctx newCtx() {
-    Ctx ctx(EVP_CIPHER_CTX_new());
+// The cipher is fetched once; each thread reuses one context (reset between uses).
+const EVP_CIPHER* aes256gcm() {
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    if (!cipher) throw std::runtime_error("AES-256-GCM unavailable");
+    return cipher;
+}
+
+EVP_CIPHER_CTX* threadCtx() {
+    thread_local Ctx ctx(EVP_CIPHER_CTX_new());
     if (!ctx) throw std::runtime_error("cipher context unavailable");
-    return ctx;
+    EVP_CIPHER_CTX_reset(ctx.get());
+    return ctx.get();
 }
 
 const unsigned char* u8(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
@@ -61,18 +69,18 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
 }
 
 QByteArray aesGcmSeal(const QByteArray& key, const char* nonce, const char* plain, qsizetype plainSize) {
-    Ctx ctx = newCtx();
+    EVP_CIPHER_CTX* ctx = threadCtx();
     QByteArray out(plainSize + kTagBytes, Qt::Uninitialized);
     int len = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, u8(key.constData()), u8(nonce)) != 1)
+    if (EVP_EncryptInit_ex(ctx, aes256gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_EncryptInit_ex(ctx, nullptr, nullptr, u8(key.constData()), u8(nonce)) != 1)
         throw std::runtime_error("cipher initialisation failed");
-    if (plainSize > 0 && EVP_EncryptUpdate(ctx.get(), u8(out.data()), &len, u8(plain), int(plainSize)) != 1)
+    if (plainSize > 0 && EVP_EncryptUpdate(ctx, u8(out.data()), &len, u8(plain), int(plainSize)) != 1)
         throw std::runtime_error("enciphering failed");
     int tail = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), u8(out.data()) + len, &tail) != 1) throw std::runtime_error("enciphering failed");
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, out.data() + plainSize) != 1)
+    if (EVP_EncryptFinal_ex(ctx, u8(out.data()) + len, &tail) != 1) throw std::runtime_error("enciphering failed");
+    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, out.data() + plainSize) != 1)
         throw std::runtime_error("enciphering failed");
     return out;
 }
@@ -80,19 +88,19 @@ QByteArray aesGcmSeal(const QByteArray& key, const char* nonce, const char* plai
 QByteArray aesGcmOpen(const QByteArray& key, const char* nonce, const char* body, qsizetype bodySize) {
     if (bodySize < kTagBytes) throw std::runtime_error("cipher text shorter than its tag");
     const qsizetype n = bodySize - kTagBytes;
-    Ctx ctx = newCtx();
+    EVP_CIPHER_CTX* ctx = threadCtx();
     QByteArray out(n, Qt::Uninitialized);
     int len = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u8(key.constData()), u8(nonce)) != 1)
+    if (EVP_DecryptInit_ex(ctx, aes256gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_DecryptInit_ex(ctx, nullptr, nullptr, u8(key.constData()), u8(nonce)) != 1)
         throw std::runtime_error("cipher initialisation failed");
-    if (n > 0 && EVP_DecryptUpdate(ctx.get(), u8(out.data()), &len, u8(body), int(n)) != 1)
+    if (n > 0 && EVP_DecryptUpdate(ctx, u8(out.data()), &len, u8(body), int(n)) != 1)
         throw std::runtime_error("deciphering failed");
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, const_cast<char*>(body + n)) != 1)
+    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, const_cast<char*>(body + n)) != 1)
         throw std::runtime_error("deciphering failed");
     int tail = 0;
-    if (EVP_DecryptFinal_ex(ctx.get(), u8(out.data()) + len, &tail) != 1)
+    if (EVP_DecryptFinal_ex(ctx, u8(out.data()) + len, &tail) != 1)
         throw std::runtime_error("message authentication failed");
     return out;
 }

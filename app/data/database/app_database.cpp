@@ -1,15 +1,18 @@
 #include "data/database/app_database.h"
 
-#include "data/database/daos/sync_state_dao.h"
-#include "data/database/daos/treatment_dao.h"
-#include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/anamnesis_form_dao.h"
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/calendar_day_note_dao.h"
 #include "data/database/daos/complaint_dao.h"
+#include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/patient_dao.h"
 #include "data/database/daos/patient_image_dao.h"
 #include "data/database/daos/patient_referral_dao.h"
 #include "data/database/daos/patient_signature_dao.h"
-#include "data/database/daos/anamnesis_form_dao.h"
+#include "data/database/daos/prescription_dao.h"
+#include "data/database/daos/sync_state_dao.h"
+#include "data/database/daos/treatment_dao.h"
 #include "data/database/daos/waitlist_entry_dao.h"
-#include "data/database/daos/calendar_day_note_dao.h"
 #include "data/database/schema.h"
 
 #include <QDir>
@@ -95,20 +98,23 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const QString& path, const s
     return c;
 }
 
-SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
-TreatmentDao& AppDatabase::treatmentDao() { return lazy(m_treatmentDao); }
-PrescriptionTreatmentDao& AppDatabase::prescriptionTreatmentDao() { return lazy(m_prescriptionTreatmentDao); }
-AppointmentTreatmentDao& AppDatabase::appointmentTreatmentDao() { return lazy(m_appointmentTreatmentDao); }
-HeilpraktikerServiceBlockDao& AppDatabase::heilpraktikerServiceBlockDao() { return lazy(m_heilpraktikerServiceBlockDao); }
-HeilpraktikerServiceBlockItemDao& AppDatabase::heilpraktikerServiceBlockItemDao() { return lazy(m_heilpraktikerServiceBlockItemDao); }
-AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() { return lazy(m_appointmentHeilpraktikerItemDao); }
+PatientDao& AppDatabase::patientsDao() { return lazy(m_patientsDao); }
 ComplaintDao& AppDatabase::complaintDao() { return lazy(m_complaintDao); }
 PatientImageDao& AppDatabase::patientImageDao() { return lazy(m_patientImageDao); }
 PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientReferralDao); }
 PatientSignatureDao& AppDatabase::patientSignatureDao() { return lazy(m_patientSignatureDao); }
 AnamnesisFormDao& AppDatabase::anamnesisFormDao() { return lazy(m_anamnesisFormDao); }
+PrescriptionDao& AppDatabase::prescriptionDao() { return lazy(m_prescriptionDao); }
+PrescriptionTreatmentDao& AppDatabase::prescriptionTreatmentDao() { return lazy(m_prescriptionTreatmentDao); }
+TreatmentDao& AppDatabase::treatmentDao() { return lazy(m_treatmentDao); }
+AppointmentDao& AppDatabase::appointmentDao() { return lazy(m_appointmentDao); }
+AppointmentTreatmentDao& AppDatabase::appointmentTreatmentDao() { return lazy(m_appointmentTreatmentDao); }
+AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() { return lazy(m_appointmentHeilpraktikerItemDao); }
+HeilpraktikerServiceBlockDao& AppDatabase::heilpraktikerServiceBlockDao() { return lazy(m_heilpraktikerServiceBlockDao); }
+HeilpraktikerServiceBlockItemDao& AppDatabase::heilpraktikerServiceBlockItemDao() { return lazy(m_heilpraktikerServiceBlockItemDao); }
 WaitlistEntryDao& AppDatabase::waitlistEntryDao() { return lazy(m_waitlistEntryDao); }
 CalendarDayNoteDao& AppDatabase::calendarDayNoteDao() { return lazy(m_calendarDayNoteDao); }
+SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {

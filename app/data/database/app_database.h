@@ -13,20 +13,23 @@
 
 namespace halvex::db {
 
-class SyncStateDao;
-class CalendarDayNoteDao;
-class WaitlistEntryDao;
-class AnamnesisFormDao;
-class PatientSignatureDao;
-class PatientReferralDao;
-class PatientImageDao;
+class PatientDao;
 class ComplaintDao;
-class AppointmentHeilpraktikerItemDao;
-class HeilpraktikerServiceBlockItemDao;
-class HeilpraktikerServiceBlockDao;
-class TreatmentDao;
+class PatientImageDao;
+class PatientReferralDao;
+class PatientSignatureDao;
+class AnamnesisFormDao;
+class PrescriptionDao;
 class PrescriptionTreatmentDao;
+class TreatmentDao;
+class AppointmentDao;
 class AppointmentTreatmentDao;
+class AppointmentHeilpraktikerItemDao;
+class HeilpraktikerServiceBlockDao;
+class HeilpraktikerServiceBlockItemDao;
+class WaitlistEntryDao;
+class CalendarDayNoteDao;
+class SyncStateDao;
 
 // One step of the migration ladder: upgrades a file from startVersion to endVersion.
 struct Migration {
@@ -74,21 +77,24 @@ public:
     const Stream<QString>& changeListener() const { return m_core->changes(); }
     const QString& path() const { return m_path; }
 
-    SyncStateDao& syncStateDao();
-    TreatmentDao& treatmentDao();
-    PrescriptionTreatmentDao& prescriptionTreatmentDao();
-    AppointmentTreatmentDao& appointmentTreatmentDao();
-
-    HeilpraktikerServiceBlockDao& heilpraktikerServiceBlockDao();
-    HeilpraktikerServiceBlockItemDao& heilpraktikerServiceBlockItemDao();
-    AppointmentHeilpraktikerItemDao& appointmentHeilpraktikerItemDao();
+    PatientDao& patientsDao();
     ComplaintDao& complaintDao();
     PatientImageDao& patientImageDao();
     PatientReferralDao& patientReferralDao();
     PatientSignatureDao& patientSignatureDao();
     AnamnesisFormDao& anamnesisFormDao();
+    PrescriptionDao& prescriptionDao();
+    PrescriptionTreatmentDao& prescriptionTreatmentDao();
+    TreatmentDao& treatmentDao();
+    AppointmentDao& appointmentDao();
+    AppointmentTreatmentDao& appointmentTreatmentDao();
+    AppointmentHeilpraktikerItemDao& appointmentHeilpraktikerItemDao();
+    HeilpraktikerServiceBlockDao& heilpraktikerServiceBlockDao();
+    HeilpraktikerServiceBlockItemDao& heilpraktikerServiceBlockItemDao();
     WaitlistEntryDao& waitlistEntryDao();
     CalendarDayNoteDao& calendarDayNoteDao();
+    SyncStateDao& syncStateDao();
+
     // Empties every table in one transaction, then `invoice_seen_state` (errors swallowed), and
     // announces every table so open lists do not keep showing the wiped rows.
     QCoro::Task<void> clearAllTables();
@@ -108,20 +114,23 @@ private:
 
     std::shared_ptr<DatabaseCore> m_core;
     QString m_path;
-    std::unique_ptr<SyncStateDao> m_syncStateDao;
-    std::unique_ptr<TreatmentDao> m_treatmentDao;
-    std::unique_ptr<PrescriptionTreatmentDao> m_prescriptionTreatmentDao;
-    std::unique_ptr<AppointmentTreatmentDao> m_appointmentTreatmentDao;
-    std::unique_ptr<HeilpraktikerServiceBlockDao> m_heilpraktikerServiceBlockDao;
-    std::unique_ptr<HeilpraktikerServiceBlockItemDao> m_heilpraktikerServiceBlockItemDao;
-    std::unique_ptr<AppointmentHeilpraktikerItemDao> m_appointmentHeilpraktikerItemDao;
+    std::unique_ptr<PatientDao> m_patientsDao;
     std::unique_ptr<ComplaintDao> m_complaintDao;
     std::unique_ptr<PatientImageDao> m_patientImageDao;
     std::unique_ptr<PatientReferralDao> m_patientReferralDao;
     std::unique_ptr<PatientSignatureDao> m_patientSignatureDao;
     std::unique_ptr<AnamnesisFormDao> m_anamnesisFormDao;
+    std::unique_ptr<PrescriptionDao> m_prescriptionDao;
+    std::unique_ptr<PrescriptionTreatmentDao> m_prescriptionTreatmentDao;
+    std::unique_ptr<TreatmentDao> m_treatmentDao;
+    std::unique_ptr<AppointmentDao> m_appointmentDao;
+    std::unique_ptr<AppointmentTreatmentDao> m_appointmentTreatmentDao;
+    std::unique_ptr<AppointmentHeilpraktikerItemDao> m_appointmentHeilpraktikerItemDao;
+    std::unique_ptr<HeilpraktikerServiceBlockDao> m_heilpraktikerServiceBlockDao;
+    std::unique_ptr<HeilpraktikerServiceBlockItemDao> m_heilpraktikerServiceBlockItemDao;
     std::unique_ptr<WaitlistEntryDao> m_waitlistEntryDao;
     std::unique_ptr<CalendarDayNoteDao> m_calendarDayNoteDao;
+    std::unique_ptr<SyncStateDao> m_syncStateDao;
 };
 
 }  // namespace halvex::db

@@ -1,5 +1,7 @@
 #include "data/entities/row/json_row.h"
 
+#include "core/clock.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -182,6 +184,12 @@ std::optional<Timestamp> JsonRow::calendarDate(std::string_view key) const {
     return calendarDateOf(*t);
 }
 
+Timestamp JsonRow::dateTimeOrNow(std::string_view key, FilledIn* filledIn) const {
+    const auto t = dateTime(key);
+    if (filledIn) *filledIn = t ? FilledIn::no : (containsKey(key) ? FilledIn::noValue : FilledIn::keyMissing);
+    return t ? *t : Clock::now();
+}
+
 QStringList JsonRow::textList(std::string_view key) const {
     const Json* v = find(key);
     QStringList out;
@@ -317,6 +325,18 @@ JsonRowWriter& JsonRowWriter::set(const char* key, Json value) {
 
 JsonRowWriter& JsonRowWriter::utc(const char* key, const std::optional<Timestamp>& value) {
     return set(key, value ? std::optional<QString>(utcText(*value)) : std::nullopt);
+}
+
+JsonRowWriter& JsonRowWriter::utc(const char* key, const Timestamp& value, FilledIn filledIn) {
+    switch (filledIn) {
+        case FilledIn::keyMissing:
+            return *this;
+        case FilledIn::noValue:
+            return set(key, nullptr);
+        case FilledIn::no:
+            break;
+    }
+    return set(key, utcText(value));
 }
 
 JsonRowWriter& JsonRowWriter::utcIfPresent(const char* key, const std::optional<Timestamp>& value) {

@@ -53,6 +53,11 @@ inline Timestamp calendarDateOf(const Timestamp& parsed) { return Timestamp::loc
 
 // ---- Reading a backend row
 
+// Whether a reader filled a date in (with the current time) because the row held none: the key was
+// missing, or it held null or an unreadable value. A writer sends such a date back as the row had
+// it (key left out, or null), never as if it had been stored.
+enum class FilledIn { no, keyMissing, noValue };
+
 // A reader is one line per field:
 //     const DecryptedRow plain(u"patient", json);  // field cipher, data/crypto/field_crypto.h
 //     const JsonRow r(plain, u"patient");
@@ -87,6 +92,8 @@ public:
     std::optional<Timestamp> dateTime(std::string_view key) const;
     // As dateTime, then the parsed value's own calendar date as local midnight (date-only mode).
     std::optional<Timestamp> calendarDate(std::string_view key) const;
+    // As dateTime; the current local time when the row has no readable value (recorded in `filledIn`).
+    Timestamp dateTimeOrNow(std::string_view key, FilledIn* filledIn = nullptr) const;
     // A list gives its items' text forms in order; anything else gives the empty list.
     QStringList textList(std::string_view key) const;
     // True only for JSON true.
@@ -141,6 +148,9 @@ public:
 
     // Date-times: converted to UTC with "Z"; null when absent.
     JsonRowWriter& utc(const char* key, const std::optional<Timestamp>& value);
+    // Converted to UTC with "Z", unless the reader filled the value in: then as the row had it
+    // (the key left out, or null).
+    JsonRowWriter& utc(const char* key, const Timestamp& value, FilledIn filledIn);
     // Converted to UTC with "Z"; the key is left out when absent.
     JsonRowWriter& utcIfPresent(const char* key, const std::optional<Timestamp>& value);
     // As held, without conversion ("Z" only for a UTC value); null when absent.

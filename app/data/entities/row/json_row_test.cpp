@@ -1,5 +1,6 @@
 #include "data/entities/row/json_row.h"
 
+#include "core/clock.h"
 #include "data/entities/row/copy_arg.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,25 @@ TEST(JsonRowTest, DateWriters) {
               R"({"id":null,"n":5,"b":true,"s":"ä","l":["a"],"u":"1970-01-01T00:00:00.001500Z","un":null,)"
               R"("kept":"1970-01-01T00:00:00.000Z","held":"1970-01-01T00:00:00.000Z","d":"2024-03-05",)"
               R"("m":"2024-03-05T00:00:00.000"})");
+}
+
+TEST(JsonRowTest, FilledInDatesAreWrittenAsTheRowHadThem) {
+    const ScopedFixedClock clock(Timestamp::utcFromParts(QDate(2024, 3, 31), QTime(10, 0)));
+    const Json j = row(R"({"stored":"2024-01-01T00:00:00Z","null":null,"bad":"x"})");
+    const JsonRow r(j);
+    FilledIn how = FilledIn::no;
+    EXPECT_EQ(r.dateTimeOrNow("stored", &how).toIsoUtc(), u"2024-01-01T00:00:00.000Z"_qs);
+    EXPECT_EQ(how, FilledIn::no);
+    EXPECT_EQ(r.dateTimeOrNow("null", &how), Clock::now());
+    EXPECT_EQ(how, FilledIn::noValue);
+    r.dateTimeOrNow("bad", &how);
+    EXPECT_EQ(how, FilledIn::noValue);
+    r.dateTimeOrNow("missing", &how);
+    EXPECT_EQ(how, FilledIn::keyMissing);
+
+    JsonRowWriter w;
+    w.utc("a", Clock::now(), FilledIn::no).utc("b", Clock::now(), FilledIn::noValue).utc("c", Clock::now(), FilledIn::keyMissing);
+    EXPECT_EQ(w.json().dump(), R"({"a":"2024-03-31T10:00:00.000Z","b":null})");
 }
 
 TEST(JsonRowTest, ParseWholeNumber) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "data/database/dao.h"
+#include "data/entities/db/prescription.h"
+
+namespace halvex::db {
+
+class PrescriptionDao : public BaseEntityDao<Prescription> {
+public:
+    explicit PrescriptionDao(std::shared_ptr<DatabaseCore> core);
+
+    static TableMapping<Prescription> tableMapping();
+};
+
+}  // namespace halvex::db
