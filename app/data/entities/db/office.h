@@ -1,0 +1,12 @@
+#pragma once
+
+#include <optional>
+
+namespace halvex {
+
+// The practice record (table "office").
+struct Office {
+    std::optional<bool> roomManagementEnabled;
+};
+
+}  // namespace halvex
