@@ -8,6 +8,10 @@
 #include "data/database/daos/patient_dao.h"
 #include "data/database/daos/prescription_dao.h"
 #include "data/database/daos/sync_state_dao.h"
+#include "data/database/daos/anamnesis_form_dao.h"
+#include "data/database/daos/calendar_day_note_dao.h"
+#include "data/database/daos/patient_signature_dao.h"
+#include "data/database/daos/waitlist_entry_dao.h"
 #include "data/database/daos/user_profile_dao.h"
 #include "data/database/daos/therapist_absence_dao.h"
 #include "data/database/daos/therapist_dao.h"
@@ -127,6 +131,10 @@ QCoro::Task<void> AppDatabase::repairSchema() {
 }
 
 SyncStateDao& AppDatabase::syncStateDao() { return lazy(m_syncStateDao); }
+PatientSignatureDao& AppDatabase::patientSignatureDao() { return lazy(m_patientSignatureDao); }
+AnamnesisFormDao& AppDatabase::anamnesisFormDao() { return lazy(m_anamnesisFormDao); }
+WaitlistEntryDao& AppDatabase::waitlistEntryDao() { return lazy(m_waitlistEntryDao); }
+CalendarDayNoteDao& AppDatabase::calendarDayNoteDao() { return lazy(m_calendarDayNoteDao); }
 OfficeDao& AppDatabase::officeDao() { return lazy(m_officeDao); }
 UserProfileDao& AppDatabase::userProfileDao() { return lazy(m_userProfileDao); }
 OfficeInvitationDao& AppDatabase::officeInvitationDao() { return lazy(m_officeInvitationDao); }

@@ -14,6 +14,10 @@
 namespace halvex::db {
 
 class SyncStateDao;
+class PatientSignatureDao;
+class AnamnesisFormDao;
+class WaitlistEntryDao;
+class CalendarDayNoteDao;
 class OfficeDao;
 class UserProfileDao;
 class OfficeInvitationDao;
@@ -97,6 +101,10 @@ public:
     const QString& path() const { return m_path; }
 
     SyncStateDao& syncStateDao();
+    PatientSignatureDao& patientSignatureDao();
+    AnamnesisFormDao& anamnesisFormDao();
+    WaitlistEntryDao& waitlistEntryDao();
+    CalendarDayNoteDao& calendarDayNoteDao();
     OfficeDao& officeDao();
     UserProfileDao& userProfileDao();
     OfficeInvitationDao& officeInvitationDao();
@@ -157,6 +165,10 @@ private:
     std::shared_ptr<DatabaseCore> m_core;
     QString m_path;
     std::unique_ptr<SyncStateDao> m_syncStateDao;
+    std::unique_ptr<PatientSignatureDao> m_patientSignatureDao;
+    std::unique_ptr<AnamnesisFormDao> m_anamnesisFormDao;
+    std::unique_ptr<WaitlistEntryDao> m_waitlistEntryDao;
+    std::unique_ptr<CalendarDayNoteDao> m_calendarDayNoteDao;
     std::unique_ptr<OfficeDao> m_officeDao;
     std::unique_ptr<UserProfileDao> m_userProfileDao;
     std::unique_ptr<OfficeInvitationDao> m_officeInvitationDao;
