@@ -29,4 +29,23 @@ foreach(i RANGE 0 31)
 endforeach()
 set(HALVEX_MASKED_KEY_BYTES "${_masked}")
 set(HALVEX_KEY_MASK_BYTES "${_mask_bytes}")
+
+# Derivation labels of the field and file cipher keys (not secret; every installation that shares
+# backend data must use the same four).
+set(HALVEX_FIELD_KEY_LABEL "halvex-field-encryption-key-v1" CACHE STRING "Label of the field cipher key")
+set(HALVEX_NONCE_KEY_LABEL "halvex-field-nonce-key-v1" CACHE STRING "Label of the field cipher nonce key")
+set(HALVEX_INDEX_KEY_LABEL "halvex-email-index-key-v1" CACHE STRING "Label of the e-mail lookup hash key")
+set(HALVEX_FILE_KEY_LABEL "halvex-file-encryption-key-v1" CACHE STRING "Label of the file cipher key")
+foreach(_label IN ITEMS HALVEX_FIELD_KEY_LABEL HALVEX_NONCE_KEY_LABEL HALVEX_INDEX_KEY_LABEL HALVEX_FILE_KEY_LABEL)
+  if(NOT ${_label} MATCHES "^[A-Za-z0-9._:-]+$")
+    message(FATAL_ERROR "${_label} must be a non-empty ASCII label of letters, digits and . _ : -")
+  endif()
+endforeach()
+set(_labels ${HALVEX_FIELD_KEY_LABEL} ${HALVEX_NONCE_KEY_LABEL} ${HALVEX_INDEX_KEY_LABEL} ${HALVEX_FILE_KEY_LABEL})
+list(REMOVE_DUPLICATES _labels)
+list(LENGTH _labels _label_count)
+if(NOT _label_count EQUAL 4)
+  message(FATAL_ERROR "The four key derivation labels must differ from each other.")
+endif()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/entities/enums/enum_table.h"
+
+#include <QDate>
+
+#include <optional>
+#include <vector>
+
+namespace halvex {
+
+// ---- GkvPrescriptionCategory: the category of a statutory prescription.
+
+enum class GkvPrescriptionCategory { initial, followUp, outsideRegularCase, blanko };
+
+struct GkvPrescriptionCategoryEntry {
+    GkvPrescriptionCategory member;
+    QStringView name, stored;
+};
+template <>
+struct EnumTable<GkvPrescriptionCategory> {
+    static constexpr QStringView typeName = u"GkvPrescriptionCategory";
+    static constexpr std::array<GkvPrescriptionCategoryEntry, 4> entries{{
+        {GkvPrescriptionCategory::initial, u"initial", u"initial"},
+        {GkvPrescriptionCategory::followUp, u"followUp", u"follow_up"},
+        {GkvPrescriptionCategory::outsideRegularCase, u"outsideRegularCase", u"outside_regular_case"},
+        {GkvPrescriptionCategory::blanko, u"blanko", u"blanko"},
+    }};
+};
+
+// The member whose stored text equals the text exactly.
+std::optional<GkvPrescriptionCategory> gkvPrescriptionCategoryFromDbValue(OptText text);
+
+// ---- GkvCoPaymentStatus: the patient's co-payment duty.
+
+enum class GkvCoPaymentStatus { liable, exempt };
+
+struct GkvCoPaymentStatusEntry {
+    GkvCoPaymentStatus member;
+    QStringView name, stored;
+};
+template <>
+struct EnumTable<GkvCoPaymentStatus> {
+    static constexpr QStringView typeName = u"GkvCoPaymentStatus";
+    static constexpr std::array<GkvCoPaymentStatusEntry, 2> entries{{
+        {GkvCoPaymentStatus::liable, u"liable", u"liable"},
+        {GkvCoPaymentStatus::exempt, u"exempt", u"exempt"},
+    }};
+};
+
+std::optional<GkvCoPaymentStatus> gkvCoPaymentStatusFromDbValue(OptText text);
+
+// ---- GkvInterruptionMark: the interruption mark of a statutory prescription.
+
+enum class GkvInterruptionMark { therapeutic, illness, vacation };
+
+struct GkvInterruptionMarkEntry {
+    GkvInterruptionMark member;
+    QStringView name, stored;
+};
+template <>
+struct EnumTable<GkvInterruptionMark> {
+    static constexpr QStringView typeName = u"GkvInterruptionMark";
+    static constexpr std::array<GkvInterruptionMarkEntry, 3> entries{{
+        {GkvInterruptionMark::therapeutic, u"therapeutic", u"T"},
+        {GkvInterruptionMark::illness, u"illness", u"K"},
+        {GkvInterruptionMark::vacation, u"vacation", u"F"},
+    }};
+};
+
+// The text trimmed and in upper case (none read as empty) against the stored texts.
+std::optional<GkvInterruptionMark> gkvInterruptionMarkFromDbValue(OptText text);
+
+// ---- Co-payment collection attempts, kept as JSON text by the prescription.
+
+struct GkvCoPaymentAttempt {
+    QDate date;
+    QString note;
+};
+
+// A JSON array of {"date": local midnight without zone designator, "note"} in list order.
+QString encodeCoPaymentAttempts(const std::vector<GkvCoPaymentAttempt>& attempts);
+// Blank or invalid text gives the empty list; entries that are no object or whose date does not
+// parse are skipped.
+std::vector<GkvCoPaymentAttempt> parseCoPaymentAttempts(OptText text);
+
+}  // namespace halvex
