@@ -1,0 +1,63 @@
+-- The stand-in's storage metadata and the bookkeeping of its server functions. The bytes of stored
+-- objects live on disk under the gateway's storage folder.
+
+CREATE TABLE stand_in.storage_object (
+  id uuid NOT NULL DEFAULT gen_random_uuid() PRIMARY KEY,
+  bucket text NOT NULL,
+  path text NOT NULL,
+  owner uuid,
+  content_type text NOT NULL DEFAULT 'application/octet-stream',
+  cache_control text,
+  size bigint NOT NULL DEFAULT 0,
+  created_at timestamptz NOT NULL DEFAULT now(),
+  updated_at timestamptz NOT NULL DEFAULT now(),
+  UNIQUE (bucket, path)
+);
+
+-- One row per server-function call.
+CREATE TABLE stand_in.function_call_log (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  created_at timestamptz NOT NULL DEFAULT now(),
+  name text NOT NULL,
+  caller uuid,
+  office_id bigint,
+  request jsonb,
+  status integer NOT NULL,
+  response jsonb
+);
+
+-- Scripted answers: the oldest row whose name matches and whose matcher is contained in the request
+-- body answers the next call; remaining_uses null means always.
+CREATE TABLE stand_in.function_script (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  name text NOT NULL,
+  matcher jsonb,
+  status integer NOT NULL DEFAULT 200,
+  body jsonb NOT NULL DEFAULT '{}',
+  remaining_uses integer
+);
+
+CREATE TABLE stand_in.outbox_letter (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  created_at timestamptz NOT NULL DEFAULT now(),
+  office_id bigint NOT NULL,
+  letter_dispatch_id bigint,
+  recipient text NOT NULL DEFAULT '',
+  subject text NOT NULL DEFAULT '',
+  attachment text,
+  produced_by text NOT NULL DEFAULT ''
+);
+
+CREATE TABLE stand_in.form_token (
+  token text PRIMARY KEY,
+  office_id bigint NOT NULL,
+  patient_id bigint NOT NULL,
+  prescription_id bigint,
+  purpose text NOT NULL,
+  appointment_type text,
+  created_at timestamptz NOT NULL DEFAULT now(),
+  expires_at timestamptz NOT NULL
+);
+
+GRANT SELECT, INSERT, UPDATE, DELETE ON stand_in.storage_object, stand_in.function_call_log, stand_in.function_script,
+  stand_in.outbox_letter, stand_in.form_token TO service_role;
