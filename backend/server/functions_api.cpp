@@ -106,6 +106,13 @@ FunctionsApi::FunctionsApi(Pg& pg, const Settings& settings, std::string baseUrl
         {"disconnect_email_domain", &FunctionsApi::disconnectEmailDomain},
         {"verify_email_domain", &FunctionsApi::verifyEmailDomain},
         {"disconnect_bank_account", &FunctionsApi::disconnectBankAccount},
+        {"revoke_device_session", &FunctionsApi::revokeDeviceSession},
+        {"delete_office_user", &FunctionsApi::deleteOfficeUser},
+        {"invite_user_to_office", &FunctionsApi::inviteUserToOffice},
+        {"send_selection_email", &FunctionsApi::sendSelectionEmail},
+        {"delete_own_account", &FunctionsApi::deleteOwnAccount},
+        {"unlock_pin", &FunctionsApi::unlockPin},
+        {"fetch_bank_transactions", &FunctionsApi::fetchBankTransactions},
         {"gemini_detect_mirror", [](FunctionsApi&, Context&) { return Json{{"mirrored", false}}; }},
         {"flatten_pdf", [](FunctionsApi&, Context& c) {
              if (!c.body.contains("pdf_base64") || !c.body["pdf_base64"].is_string()) fail(400, "invalid_request");
@@ -116,7 +123,6 @@ FunctionsApi::FunctionsApi(Pg& pg, const Settings& settings, std::string baseUrl
                              "analyze_anamnesis_form", "verify_signature", "generate_chart_spec"})
         m_notConfigured[name] = {503, "not_configured"};
     m_notConfigured["connect_bank_account"] = {503, "bank_api_not_configured"};
-    m_notConfigured["fetch_bank_transactions"] = {503, "bank_api_not_configured"};
     m_notConfigured["setup_email_domain_cloudflare"] = {503, "resend_not_configured"};
 }
 
@@ -492,6 +498,268 @@ Json FunctionsApi::disconnectBankAccount(Context& c) {
     m_pg.exec("UPDATE public.office SET bank_connection_status = NULL, bank_connection_started_at = NULL WHERE id = $1::bigint",
               {std::to_string(c.officeId)});
     return Json{{"ok", true}};
+}
+
+// --- accounts and devices ---------------------------------------------------------------------------------
+
+void FunctionsApi::endSessionsOf(const std::string& userId) {
+    m_pg.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE user_id = $1::uuid AND NOT revoked", {userId});
+    m_pg.exec("DELETE FROM auth.sessions WHERE user_id = $1::uuid", {userId});
+}
+
+Json FunctionsApi::revokeDeviceSession(Context& c) {
+    requireAdmin(c);
+    const long long id = idIn(c, "device_id", "office_device");
+    const PgResult r = m_pg.exec("UPDATE public.office_device SET sign_out_requested_at = now() WHERE id = $1::bigint RETURNING session_id",
+                                 {std::to_string(id)});
+    bool revoked = false;
+    if (!r.isNull(0, 0)) {
+        m_pg.exec("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE session_id = $1::uuid AND NOT revoked", {r.text()});
+        m_pg.exec("DELETE FROM auth.sessions WHERE id = $1::uuid", {r.text()});
+        revoked = true;
+    }
+    return Json{{"ok", true}, {"sessions_revoked", revoked}};
+}
+
+Json FunctionsApi::deleteOfficeUser(Context& c) {
+    requireAdmin(c);
+    const long long id = idIn(c, "user_id", "user_profile");
+    if (id == c.profileId) fail(400, "self_delete_forbidden");
+    const PgResult r = m_pg.exec("DELETE FROM public.user_profile WHERE id = $1::bigint RETURNING uuid", {std::to_string(id)});
+    const std::string uuid = r.text();
+    const PgResult account = m_pg.exec("SELECT 1 FROM auth.users WHERE id = $1::uuid", {uuid});
+    if (account.rows() == 1) {
+        endSessionsOf(uuid);
+        m_pg.exec("UPDATE auth.users SET raw_app_meta_data = raw_app_meta_data - 'office_id', updated_at = now() WHERE id = $1::uuid", {uuid});
+    }
+    return Json{{"success", true}};
+}
+
+Json FunctionsApi::inviteUserToOffice(Context& c) {
+    requireAdmin(c);
+    requireOwnOffice(c);
+    std::string email = textOf(c.body, "email");
+    for (char& ch : email) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    static const QRegularExpression valid(uR"(^[^@\s]+@[^@\s]+\.[^@\s.]+$)"_qs);
+    if (!valid.match(QString::fromStdString(email)).hasMatch()) fail(400, "invalid_email");
+    const std::string role = textOf(c.body, "role");
+    if (role != "admin" && role != "therapist" && role != "receptionist") fail(400, "invalid_role");
+    const std::string office = std::to_string(c.officeId);
+    const PgResult member = m_pg.exec("SELECT office_id = $2::bigint FROM public.user_profile WHERE lower(email) = $1 AND office_id IS NOT NULL "
+                                      "ORDER BY office_id = $2::bigint DESC LIMIT 1",
+                                      {email, office});
+    if (member.rows() == 1) fail(409, member.text() == "t" ? "already_member" : "email_in_use");
+    const PgResult open = m_pg.exec("SELECT id FROM public.office_invitation WHERE office_id = $1::bigint AND lower(email) = $2 AND accepted_at IS NULL",
+                                    {office, email});
+    const PgParam first = textOf(c.body, "first_name").empty() ? PgParam() : PgParam(textOf(c.body, "first_name"));
+    const PgParam last = textOf(c.body, "last_name").empty() ? PgParam() : PgParam(textOf(c.body, "last_name"));
+    std::string invitation;
+    if (open.rows() == 1) {
+        invitation = open.text();
+        m_pg.exec("UPDATE public.office_invitation SET first_name = $2, last_name = $3, role = $4 WHERE id = $1::bigint",
+                  {invitation, first, last, role});
+    } else {
+        invitation = m_pg.exec("INSERT INTO public.office_invitation (office_id, email, first_name, last_name, role, invited_by) "
+                               "VALUES ($1::bigint, $2, $3, $4, $5, $6::uuid) RETURNING id",
+                               {office, email, first, last, role, c.userId})
+                         .text();
+    }
+    // The invited person signs in with an e-mail link or code from the app; the invitation is taken
+    // up at that sign-in.
+    const std::string link = m_settings.redirectUrls.empty() ? m_baseUrl : m_settings.redirectUrls.front();
+    m_pg.exec("INSERT INTO stand_in.outbox_mail (kind, recipient, subject, body, links, related, produced_by) "
+              "VALUES ('invite', $1, 'Einladung in die Praxis', $2, $3::jsonb, $4::jsonb, 'invite_user_to_office')",
+              {email, "Sie wurden in eine Praxis eingeladen. Melden Sie sich mit dieser E-Mail-Adresse an: " + link,
+               Json::array({link}).dump(), Json{{"office_id", c.officeId}, {"invitation_id", std::stoll(invitation)}}.dump()});
+    return Json{{"ok", true}, {"invitation_id", std::stoll(invitation)}};
+}
+
+Json FunctionsApi::deleteOwnAccount(Context& c) {
+    const std::string office = std::to_string(c.officeId);
+    m_pg.exec("DELETE FROM public.user_profile WHERE id = $1::bigint", {std::to_string(c.profileId)});
+    endSessionsOf(c.userId);
+    m_pg.exec("DELETE FROM auth.users WHERE id = $1::uuid", {c.userId});
+    // Practice data are never deleted here; the last account only asks for it.
+    const PgResult others = m_pg.exec("SELECT count(*) FROM public.user_profile WHERE office_id = $1::bigint AND email <> ''", {office});
+    const bool last = others.text() == "0";
+    if (last) m_pg.exec("INSERT INTO stand_in.office_deletion_request (office_id, requested_by) VALUES ($1::bigint, $2::uuid)", {office, c.userId});
+    return Json{{"ok", true}, {"office_deletion_requested", last}};
+}
+
+Json FunctionsApi::unlockPin(Context& c) {
+    const std::string action = textOf(c.body, "action"), kind = textOf(c.body, "kind");
+    if (kind != "user" && kind != "therapist") fail(400, "invalid_request");
+    const long long id = idIn(c, "id", kind == "user" ? "user_profile" : "therapist");
+    const std::string key = sha256Hex(hmacSha256(m_settings.jwtSecret, "unlock-pin-copies"));
+    if (action == "store") {
+        const std::string pin = textOf(c.body, "pin");
+        static const QRegularExpression format(u"^([0-9]{4}|[0-9]{6})$"_qs);
+        if (!format.match(QString::fromStdString(pin)).hasMatch()) fail(400, "invalid_pin");
+        m_pg.exec("INSERT INTO stand_in.unlock_pin_copy (kind, record_id, office_id, cipher) "
+                  "VALUES ($1, $2::bigint, $3::bigint, extensions.pgp_sym_encrypt($4, $5)) "
+                  "ON CONFLICT (kind, record_id) DO UPDATE SET cipher = EXCLUDED.cipher, office_id = EXCLUDED.office_id, updated_at = now()",
+                  {kind, std::to_string(id), std::to_string(c.officeId), pin, key});
+        return Json{{"ok", true}};
+    }
+    if (action != "reveal") fail(400, "invalid_request");
+    requireAdmin(c);
+    const PgResult r = m_pg.exec("SELECT extensions.pgp_sym_decrypt(cipher, $3) FROM stand_in.unlock_pin_copy "
+                                 "WHERE kind = $1 AND record_id = $2::bigint AND office_id = $4::bigint",
+                                 {kind, std::to_string(id), key, std::to_string(c.officeId)});
+    if (r.rows() != 1) fail(404, "not_found");
+    m_pg.exec("INSERT INTO public.audit_log (office_id, table_name, record_id, operation, user_id, actor_role) "
+              "VALUES ($1::bigint, $2, $3::bigint, 'reveal', $4::uuid, $5)",
+              {std::to_string(c.officeId), kind == "user" ? "user_profile" : "therapist", std::to_string(id), c.userId, c.role});
+    return Json{{"pin", r.text()}};
+}
+
+Json FunctionsApi::fetchBankTransactions(Context& c) {
+    requireOwnOffice(c);
+    requireRight("backoffice_tabs");
+    const std::string office = std::to_string(c.officeId);
+    // Test practices read the newest dummy payload; there is no bank provider.
+    const PgResult payload = m_pg.exec(
+        "SELECT d.payload FROM public.bank_api_dummy_response d JOIN public.office o ON o.id = d.office_id "
+        "WHERE d.office_id = $1::bigint AND o.is_test_practice ORDER BY d.created_at DESC, d.id DESC LIMIT 1",
+        {office});
+    if (payload.rows() != 1) {
+        m_pg.exec("INSERT INTO public.bank_sync_state (office_id, last_error) VALUES ($1::bigint, 'bank_api_not_configured') "
+                  "ON CONFLICT (office_id) DO UPDATE SET last_error = EXCLUDED.last_error, updated_at = now()",
+                  {office});
+        return Json{{"__status", 503}, {"error", "bank_api_not_configured"}};
+    }
+    Json items = Json::parse(payload.text());
+    if (items.is_object()) {
+        for (const char* key : {"transactions", "umsaetze", "buchungen", "data"})
+            if (items.contains(key) && items[key].is_array()) {
+                items = items[key];
+                break;
+            }
+    }
+    if (!items.is_array()) items = Json::array();
+    const auto text = [](const Json& o, const char* key) {
+        if (!o.contains(key) || o[key].is_null()) return std::string();
+        return o[key].is_string() ? o[key].get<std::string>() : o[key].dump();
+    };
+    int inserted = 0, skipped = 0;
+    for (const Json& e : items) {
+        if (!e.is_object()) {
+            ++skipped;
+            continue;
+        }
+        const std::string external = text(e, "id");
+        std::string hash = text(e, "hash");
+        if (hash.empty()) hash = external;
+        const std::string amount = text(e, "betrag").empty() ? "0" : text(e, "betrag");
+        const std::string purpose = text(e, "verwendungszweck");
+        const PgResult r = m_pg.exec(
+            "WITH m AS (SELECT i.id, i.public_invoice_number, i.total_cents FROM public.invoice i WHERE i.office_id = $1::bigint "
+            "  AND i.status = 'issued' AND NOT i.deleted AND i.public_invoice_number IS NOT NULL AND i.public_invoice_number <> '' "
+            "  AND strpos($4, i.public_invoice_number) > 0 ORDER BY length(i.public_invoice_number) DESC, i.id LIMIT 1) "
+            "INSERT INTO public.bank_transaction (office_id, external_id, amount, currency, purpose, booking_text, booking_date, value_date, "
+            "  hash, counterparty_name, counterparty_iban, invoice_id, matched_invoice_id, matched_public_invoice_number, matching_status) "
+            "SELECT $1::bigint, $2, $3::numeric, coalesce(nullif($5, ''), 'EUR'), $4, $6, "
+            "  coalesce(left(nullif($7, ''), 10)::date, app.local_now()::date), coalesce(left(nullif($8, ''), 10)::date, app.local_now()::date), "
+            "  $9, nullif($10, ''), nullif($11, ''), m.id, m.id, m.public_invoice_number, "
+            "  CASE WHEN m.id IS NULL THEN 'unmatched' WHEN round($3::numeric * 100) = m.total_cents THEN 'matched' ELSE 'amount_mismatch' END "
+            "FROM (SELECT 1) one LEFT JOIN m ON true "
+            "ON CONFLICT (office_id, hash) WHERE hash <> '' DO NOTHING RETURNING id",
+            {office, external, amount, purpose, text(e, "waehrung"), text(e, "buchungstext"), text(e, "buchungsdatum"),
+             text(e, "wertstellungsdatum"), hash, text(e, "gegenkontoInhaber"), text(e, "gegenkontoIban")});
+        if (r.rows() == 1) ++inserted;
+        else ++skipped;
+    }
+    m_pg.exec("INSERT INTO public.bank_sync_state (office_id, last_fetched_at, last_error) VALUES ($1::bigint, now(), NULL) "
+              "ON CONFLICT (office_id) DO UPDATE SET last_fetched_at = now(), last_error = NULL, updated_at = now()",
+              {office});
+    return Json{{"results", Json::array({Json{{"inserted", inserted}, {"skipped", skipped}, {"total", (long long)items.size()}}})}};
+}
+
+// --- selection mails -----------------------------------------------------------------------------------------
+
+namespace {
+std::string htmlEscape(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+    return text;
+}
+}  // namespace
+
+Json FunctionsApi::sendSelectionEmail(Context& c) {
+    std::vector<long long> ids = intsOf(c.body, "patient_ids");
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.empty()) fail(400, "invalid_request");
+    const long long limit = 500;
+    if ((long long)ids.size() > limit) throw Failure{400, Json{{"error", "too_many_recipients"}, {"limit", limit}}};
+    if (ids.size() > 1) requireRight("messages_tab");
+    const std::string office = std::to_string(c.officeId);
+    const PgResult own = m_pg.exec("SELECT count(*) FROM public.patient WHERE id = ANY($1::bigint[]) AND office_id = $2::bigint",
+                                   {idList(ids), office});
+    if (std::stoll(own.text()) != (long long)ids.size()) fail(403, "forbidden");
+    const PgResult recent = m_pg.exec("SELECT count(*) FROM stand_in.function_call_log WHERE name = 'send_selection_email' "
+                                      "AND office_id = $1::bigint AND status = 200 AND created_at > now() - interval '10 minutes'",
+                                      {office});
+    if (std::stoll(recent.text()) >= 5) fail(429, "rate_limited");
+    const PgResult messaging = m_pg.exec("SELECT messaging_enabled FROM public.office WHERE id = $1::bigint", {office});
+    const bool html = c.body.value("is_html", false);
+    // The unsubscribe override holds for a single recipient only.
+    const bool ignoreUnsubscribe = c.body.value("ignore_unsubscribe", false) && ids.size() == 1;
+    if (ignoreUnsubscribe) std::fprintf(stderr, "send_selection_email: unsubscribe override for patient %lld\n", ids.front());
+    const std::string subject = textOf(c.body, "subject"), body = textOf(c.body, "body");
+    int sent = 0, skipped = 0, failed = 0, unsubscribed = 0, postal = 0;
+    const PgResult patients = m_pg.exec(
+        "SELECT id, coalesce(email, ''), newsletter_enabled, postal_dispatch, first_name, last_name FROM public.patient "
+        "WHERE id = ANY($1::bigint[]) AND NOT deleted ORDER BY id",
+        {idList(ids)});
+    skipped += int(ids.size()) - patients.rows();
+    for (int i = 0; i < patients.rows(); ++i) {
+        const std::string id = patients.text(i, 0), email = patients.text(i, 1);
+        if (patients.text(i, 3) == "t") {
+            ++postal, ++skipped;
+            continue;
+        }
+        if (patients.text(i, 2) != "t" && !ignoreUnsubscribe) {
+            ++unsubscribed, ++skipped;
+            continue;
+        }
+        if (email.empty()) {
+            ++failed;
+            continue;
+        }
+        const auto value = [&](const std::string& v) { return html ? htmlEscape(v) : v; };
+        std::string text = body;
+        // Names are field cipher texts unless the stand-in holds the key; they are filled in as stored.
+        text = replaceAll(text, "{{patient_vorname}}", value(patients.text(i, 4)));
+        text = replaceAll(text, "{{patient_nachname}}", value(patients.text(i, 5)));
+        text = replaceAll(text, "{{patient_vollname}}", value(patients.text(i, 4) + " " + patients.text(i, 5)));
+        const bool on = messaging.text() == "t";
+        m_pg.exec("INSERT INTO public.sent_email (office_id, patient_id, template_identifier, recipient_email, subject, body, status, sent_at, metadata) "
+                  "VALUES ($1::bigint, $2::bigint, 'selection', $3, $4, $5, $6, CASE WHEN $6 = 'sent' THEN now() END, $7::jsonb)",
+                  {office, id, email, subject, text, on ? "sent" : "suppressed",
+                   Json{{"selection_context", c.body.contains("selection_context") ? c.body["selection_context"] : Json(nullptr)}}.dump()});
+        if (!on) {
+            ++skipped;
+            continue;
+        }
+        writeOutboxMail(c, email, subject, text, Json{{"patient_id", std::stoll(id)}});
+        ++sent;
+    }
+    return Json{{"ok", true}, {"sent", sent}, {"skipped", skipped}, {"failed", failed}, {"skipped_unsubscribed", unsubscribed},
+                {"skipped_postal", postal}};
 }
 
 // --- calendar feed ----------------------------------------------------------------------------------------

@@ -57,6 +57,14 @@ private:
     Json disconnectEmailDomain(Context& c);
     Json verifyEmailDomain(Context& c);
     Json disconnectBankAccount(Context& c);
+    Json revokeDeviceSession(Context& c);
+    Json deleteOfficeUser(Context& c);
+    Json inviteUserToOffice(Context& c);
+    Json sendSelectionEmail(Context& c);
+    void endSessionsOf(const std::string& userId);
+    Json deleteOwnAccount(Context& c);
+    Json unlockPin(Context& c);
+    Json fetchBankTransactions(Context& c);
 
     long long writeOutboxMail(const Context& c, const std::string& recipient, const std::string& subject, const std::string& body,
                               const Json& related);

@@ -61,3 +61,28 @@ CREATE TABLE stand_in.form_token (
 
 GRANT SELECT, INSERT, UPDATE, DELETE ON stand_in.storage_object, stand_in.function_call_log, stand_in.function_script,
   stand_in.outbox_letter, stand_in.form_token TO service_role;
+
+-- The server functions end sessions (remote sign-out, removed users).
+GRANT SELECT, UPDATE ON auth.users TO service_role;
+GRANT SELECT, DELETE ON auth.sessions TO service_role;
+GRANT SELECT, UPDATE ON auth.refresh_tokens TO service_role;
+GRANT DELETE ON auth.users TO service_role;
+
+-- Readable PIN copies, enciphered with a key only the gateway holds.
+CREATE TABLE stand_in.unlock_pin_copy (
+  kind text NOT NULL CHECK (kind IN ('user', 'therapist')),
+  record_id bigint NOT NULL,
+  office_id bigint NOT NULL,
+  cipher bytea NOT NULL,
+  updated_at timestamptz NOT NULL DEFAULT now(),
+  PRIMARY KEY (kind, record_id)
+);
+
+CREATE TABLE stand_in.office_deletion_request (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  office_id bigint NOT NULL,
+  requested_by uuid,
+  created_at timestamptz NOT NULL DEFAULT now()
+);
+
+GRANT SELECT, INSERT, UPDATE, DELETE ON stand_in.unlock_pin_copy, stand_in.office_deletion_request TO service_role;

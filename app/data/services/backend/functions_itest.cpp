@@ -1,3 +1,4 @@
+#include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/functions_client.h"
 #include "stand_in.h"
@@ -217,6 +218,115 @@ TEST_F(FunctionsTest, FormTokensAndSenderDomains) {
     EXPECT_EQ(call(adminA, "verify_email_domain", {{"office_id", a->officeId}}), Json({{"status", "pending"}}));
     call(adminA, "disconnect_email_domain", {{"office_id", a->officeId}});
     EXPECT_TRUE(row(adminA, "office", a->officeId)["email_domain"].is_null());
+}
+
+TEST_F(FunctionsTest, SelectionMailsSkipUnsubscribedAndPostalPatients) {
+    const QString e1 = uniqueEmail(u"auswahl"_qs), e2 = uniqueEmail(u"abgemeldet"_qs);
+    const qint64 p1 = patient(adminA, a->officeId, {{"email", e1.toStdString()}});
+    const qint64 p2 = patient(adminA, a->officeId, {{"email", e2.toStdString()}, {"newsletter_enabled", false}});
+    const qint64 p3 = patient(adminA, a->officeId, {{"postal_dispatch", true}});
+    const Json answer = call(adminA, "send_selection_email", {{"patient_ids", {p1, p2, p3}}, {"subject", "Neuigkeiten"},
+                                                             {"body", "<p>Hallo {{patient_vorname}}</p>"}, {"is_html", true}});
+    EXPECT_EQ(answer, Json({{"ok", true}, {"sent", 1}, {"skipped", 2}, {"failed", 0}, {"skipped_unsubscribed", 1}, {"skipped_postal", 1}}));
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT body FROM stand_in.outbox_mail WHERE recipient = '"_qs + e1 + u"'"_qs), u"<p>Hallo Erika</p>"_qs);
+    // The unsubscribe override holds for one recipient only.
+    EXPECT_EQ(call(adminA, "send_selection_email", {{"patient_ids", {p2}}, {"subject", "S"}, {"body", "B"}, {"ignore_unsubscribe", true}})["sent"], 1);
+    EXPECT_EQ(call(adminA, "send_selection_email", {{"patient_ids", {p1, p2}}, {"subject", "S"}, {"body", "B"}, {"ignore_unsubscribe", true}})["skipped_unsubscribed"], 1);
+    EXPECT_EQ(refusal(therapistA, "send_selection_email", {{"patient_ids", {p1, p2}}, {"subject", "S"}, {"body", "B"}}).status, 403);
+    EXPECT_EQ(refusal(adminB, "send_selection_email", {{"patient_ids", {p1}}, {"subject", "S"}, {"body", "B"}}).status, 403);
+    Json many = Json::array();
+    for (int i = 0; i < 501; ++i) many.push_back(p1);
+    for (int i = 0; i < 501; ++i) many[i] = i + 1;
+    const BackendException tooMany = refusal(adminA, "send_selection_email", {{"patient_ids", many}, {"subject", "S"}, {"body", "B"}});
+    EXPECT_EQ(tooMany.code, u"too_many_recipients"_qs);
+    EXPECT_EQ(tooMany.body["limit"], 500);
+}
+
+TEST_F(FunctionsTest, InvitationsUsersAndDeviceSessions) {
+    const QString invited = uniqueEmail(u"eingeladen"_qs);
+    const Json invitation = call(adminA, "invite_user_to_office", {{"email", invited.toStdString()}, {"office_id", a->officeId},
+                                                                   {"first_name", "Ina"}, {"last_name", "Neu"}, {"role", "receptionist"}});
+    EXPECT_EQ(invitation["ok"], true);
+    EXPECT_EQ(row(adminA, "office_invitation", invitation["invitation_id"].get<qint64>())["role"], "receptionist");
+    EXPECT_FALSE(latestMail(invited).is_null());
+    EXPECT_EQ(refusal(adminA, "invite_user_to_office", {{"email", a->adminEmail.toStdString()}, {"office_id", a->officeId}, {"role", "admin"}}).code,
+              u"already_member"_qs);
+    EXPECT_EQ(refusal(adminA, "invite_user_to_office", {{"email", b->adminEmail.toStdString()}, {"office_id", a->officeId}, {"role", "admin"}}).code,
+              u"email_in_use"_qs);
+    EXPECT_EQ(refusal(therapistA, "invite_user_to_office", {{"email", invited.toStdString()}, {"office_id", a->officeId}, {"role", "admin"}}).status, 403);
+
+    const QString email = addPracticeUser(a->officeId, u"therapist"_qs);
+    TestClient doomed = signedIn(email);
+    const Json profile = await(doomed->from(u"user_profile"_qs).select().eq(u"email"_qs, email.toStdString()).single().rows());
+    const qint64 own = await((*adminA)->from(u"user_profile"_qs).select().eq(u"email"_qs, a->adminEmail.toStdString()).single().rows())["id"].get<qint64>();
+    EXPECT_EQ(refusal(adminA, "delete_office_user", {{"user_id", own}}).code, u"self_delete_forbidden"_qs);
+    EXPECT_EQ(refusal(adminB, "delete_office_user", {{"user_id", profile["id"]}}).status, 403);
+    EXPECT_EQ(refusal(therapistA, "delete_office_user", {{"user_id", profile["id"]}}).code, u"admin_required"_qs);
+    EXPECT_EQ(call(adminA, "delete_office_user", {{"user_id", profile["id"]}}), Json({{"success", true}}));
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT count(*) FROM auth.sessions WHERE user_id = '%1'"_qs.arg(QString::fromStdString(profile["uuid"].get<std::string>()))), u"0"_qs);
+
+    TestClient desk = signedIn(addPracticeUser(a->officeId, u"receptionist"_qs));
+    const qint64 device = insert(&desk, "office_device", {{"office_id", a->officeId}, {"device_key", "geraet-" + std::to_string(QDateTime::currentMSecsSinceEpoch())}})["id"].get<qint64>();
+    EXPECT_EQ(refusal(adminB, "revoke_device_session", {{"device_id", std::to_string(device)}}).status, 403);
+    EXPECT_EQ(refusal(therapistA, "revoke_device_session", {{"device_id", std::to_string(device)}}).status, 403);
+    const Json revoked = call(adminA, "revoke_device_session", {{"device_id", std::to_string(device)}});
+    EXPECT_EQ(revoked["ok"], true);
+    EXPECT_EQ(revoked["sessions_revoked"], true);  // the row carries the session that wrote it
+    EXPECT_THROW(await(desk->auth().refreshSession()), BackendException);
+    EXPECT_FALSE(row(adminA, "office_device", device)["sign_out_requested_at"].is_null());
+}
+
+TEST_F(FunctionsTest, PinCopiesAreStoredForOwnRecordsAndRevealedToAdminsWithAudit) {
+    const qint64 t = insert(adminA, "therapist", {{"office_id", a->officeId}, {"first_name", "Pin"}})["id"].get<qint64>();
+    EXPECT_EQ(refusal(adminA, "unlock_pin", {{"action", "reveal"}, {"kind", "therapist"}, {"id", t}}).status, 404);
+    EXPECT_EQ(refusal(adminA, "unlock_pin", {{"action", "store"}, {"kind", "therapist"}, {"id", t}, {"pin", "12a4"}}).code, u"invalid_pin"_qs);
+    EXPECT_EQ(refusal(adminB, "unlock_pin", {{"action", "store"}, {"kind", "therapist"}, {"id", t}, {"pin", "1234"}}).status, 403);
+    call(therapistA, "unlock_pin", {{"action", "store"}, {"kind", "therapist"}, {"id", t}, {"pin", "482913"}});
+    EXPECT_EQ(refusal(therapistA, "unlock_pin", {{"action", "reveal"}, {"kind", "therapist"}, {"id", t}}).status, 403);
+    EXPECT_EQ(call(adminA, "unlock_pin", {{"action", "reveal"}, {"kind", "therapist"}, {"id", t}}), Json({{"pin", "482913"}}));
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT count(*) FROM public.audit_log WHERE table_name = 'therapist' AND record_id = %1 AND operation = 'reveal'"_qs.arg(t)),
+              u"1"_qs);
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT position('482913' in encode(cipher, 'escape')) FROM stand_in.unlock_pin_copy WHERE record_id = %1"_qs.arg(t)), u"0"_qs);
+}
+
+TEST_F(FunctionsTest, BankFetchReadsTheDummyPayloadOfTestPracticesOnly) {
+    EXPECT_EQ(refusal(adminA, "fetch_bank_transactions", {{"office_id", a->officeId}}).code, u"bank_api_not_configured"_qs);
+    EXPECT_EQ(await((*adminA)->from(u"bank_sync_state"_qs).select().single().rows())["last_error"], "bank_api_not_configured");
+    EXPECT_EQ(refusal(adminA, "fetch_bank_transactions", {{"office_id", b->officeId}}).status, 403);
+
+    const qint64 p = patient(adminA, a->officeId);
+    const std::string number = "B-" + std::to_string(QDateTime::currentMSecsSinceEpoch());
+    const qint64 inv = insert(adminA, "invoice", {{"office_id", a->officeId}, {"patient_id", p}, {"status", "issued"}, {"total_cents", 4250},
+                                                  {"public_invoice_number", number}})["id"].get<qint64>();
+    StandIn::instance().psql(u"UPDATE public.office SET is_test_practice = true WHERE id = %1"_qs.arg(a->officeId));
+    const Json payload = Json::array({
+        {{"id", "tx1"}, {"betrag", 42.5}, {"waehrung", "EUR"}, {"verwendungszweck", "Rechnung " + number}, {"buchungsdatum", "2024-05-02T00:00:00"},
+         {"wertstellungsdatum", "2024-05-03"}, {"gegenkontoInhaber", "Erika Muster"}},
+        {{"id", "tx2"}, {"betrag", 10}, {"verwendungszweck", "Sonstiges"}},
+    });
+    StandIn::instance().psql(u"INSERT INTO public.bank_api_dummy_response (office_id, payload) VALUES (%1, '%2')"_qs.arg(a->officeId).arg(QString::fromStdString(payload.dump())));
+    EXPECT_EQ(call(adminA, "fetch_bank_transactions", {{"office_id", a->officeId}}),
+              Json({{"results", Json::array({{{"inserted", 2}, {"skipped", 0}, {"total", 2}}})}}));
+    EXPECT_EQ(call(adminA, "fetch_bank_transactions", {{"office_id", a->officeId}})["results"][0]["skipped"], 2);
+    const Json matched = await((*adminA)->from(u"bank_transaction"_qs).select().eq(u"external_id"_qs, "tx1").single().rows());
+    EXPECT_EQ(matched["matching_status"], "matched");
+    EXPECT_EQ(matched["invoice_id"], inv);
+    EXPECT_EQ(matched["booking_date"], "2024-05-02");
+    EXPECT_EQ(await((*adminA)->from(u"bank_transaction"_qs).select().eq(u"external_id"_qs, "tx2").single().rows())["matching_status"], "unmatched");
+    StandIn::instance().psql(u"UPDATE public.office SET is_test_practice = false WHERE id = %1"_qs.arg(a->officeId));
+}
+
+TEST_F(FunctionsTest, DeletingTheLastOwnAccountRequestsThePracticeDeletion) {
+    const Practice solo = createPractice(u"Praxis Allein"_qs);
+    TestClient admin = signedIn(solo.adminEmail);
+    EXPECT_EQ(call(&admin, "delete_own_account"), Json({{"ok", true}, {"office_deletion_requested", true}}));
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT count(*) FROM stand_in.office_deletion_request WHERE office_id = %1"_qs.arg(solo.officeId)), u"1"_qs);
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT count(*) FROM public.office WHERE id = %1"_qs.arg(solo.officeId)), u"1"_qs);
+    EXPECT_THROW(await(admin->auth().refreshSession()), BackendException);
+
+    const QString email = addPracticeUser(a->officeId, u"receptionist"_qs);
+    TestClient leaving = signedIn(email);
+    EXPECT_EQ(call(&leaving, "delete_own_account"), Json({{"ok", true}, {"office_deletion_requested", false}}));
 }
 
 TEST_F(FunctionsTest, CalendarFeedServesAValidCalendarForItsTokenOnly) {
