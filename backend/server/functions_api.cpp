@@ -113,6 +113,7 @@ FunctionsApi::FunctionsApi(Pg& pg, const Settings& settings, std::string baseUrl
         {"delete_own_account", &FunctionsApi::deleteOwnAccount},
         {"unlock_pin", &FunctionsApi::unlockPin},
         {"fetch_bank_transactions", &FunctionsApi::fetchBankTransactions},
+        {"send_appointment_change_emails", &FunctionsApi::sendAppointmentChangeEmails},
         {"gemini_detect_mirror", [](FunctionsApi&, Context&) { return Json{{"mirrored", false}}; }},
         {"flatten_pdf", [](FunctionsApi&, Context& c) {
              if (!c.body.contains("pdf_base64") || !c.body["pdf_base64"].is_string()) fail(400, "invalid_request");
@@ -399,6 +400,35 @@ Json FunctionsApi::sendNewAppointmentsEmail(Context& c) {
               {std::to_string(c.officeId), std::to_string(patient), p.text(0, 0),
                Json{{"hold_kind", "new_appointments"}, {"appointment_ids", ids}}.dump()});
     return Json{{"ok", true}};
+}
+
+Json FunctionsApi::sendAppointmentChangeEmails(Context& c) {
+    const std::string office = std::to_string(c.officeId);
+    const PgResult drained = m_pg.exec(
+        "WITH d AS (DELETE FROM stand_in.appointment_change_queue WHERE office_id = $1::bigint RETURNING patient_id, appointment_id, kind) "
+        "SELECT d.patient_id, "
+        "  coalesce(jsonb_agg(DISTINCT d.appointment_id) FILTER (WHERE d.kind = 'rescheduled' AND NOT EXISTS ("
+        "    SELECT 1 FROM d c WHERE c.appointment_id = d.appointment_id AND c.kind = 'cancelled')), '[]'), "
+        "  coalesce(jsonb_agg(DISTINCT d.appointment_id) FILTER (WHERE d.kind = 'cancelled'), '[]'), "
+        "  coalesce(p.email, ''), p.appointment_reminders_enabled AND NOT p.deleted, o.messaging_enabled "
+        "FROM d JOIN public.patient p ON p.id = d.patient_id JOIN public.office o ON o.id = p.office_id "
+        "GROUP BY d.patient_id, p.email, p.appointment_reminders_enabled, p.deleted, o.messaging_enabled ORDER BY d.patient_id",
+        {office});
+    int prepared = 0;
+    for (int i = 0; i < drained.rows(); ++i) {
+        if (drained.text(i, 3).empty() || drained.text(i, 4) != "t" || drained.text(i, 5) != "t") continue;
+        const Json rescheduled = Json::parse(drained.text(i, 1)), cancelled = Json::parse(drained.text(i, 2));
+        std::string text = "Ihre Termine haben sich geändert.";
+        if (!rescheduled.empty()) text += " Verschoben: " + std::to_string(rescheduled.size()) + ".";
+        if (!cancelled.empty()) text += " Abgesagt: " + std::to_string(cancelled.size()) + ".";
+        m_pg.exec("INSERT INTO public.sent_email (office_id, patient_id, template_identifier, recipient_email, subject, status, metadata) "
+                  "VALUES ($1::bigint, $2::bigint, 'appointment_changes', $3, 'Änderung Ihrer Termine', 'pending', $4::jsonb)",
+                  {office, drained.text(i, 0), drained.text(i, 3),
+                   Json{{"hold_kind", "appointment_changes"}, {"rescheduled_appointment_ids", rescheduled},
+                        {"cancelled_appointment_ids", cancelled}, {"body_text", text}}.dump()});
+        ++prepared;
+    }
+    return Json{{"ok", true}, {"prepared", prepared}};
 }
 
 // --- invoices -----------------------------------------------------------------------------------------
@@ -789,7 +819,7 @@ Response FunctionsApi::calendarFeed(const Request& request) {
             "coalesce((SELECT string_agg(coalesce(nullif(tr.short_name, ''), tr.name), ', ' ORDER BY tr.id) FROM public.appointment_treatment at "
             "  JOIN public.treatment tr ON tr.id = at.treatment_id AND tr.office_id = at.office_id WHERE at.appointment_id = a.id), '') "
             "FROM public.appointment a WHERE a.therapist_id = $1::bigint AND a.office_id = $2::bigint AND NOT a.deleted "
-            "AND a.status NOT IN ('cancelled', 'canceled') AND a.start >= now() - interval '30 days' AND a.start <= now() + interval '180 days' "
+            "AND a.status NOT LIKE 'canceled%' AND a.start >= now() - interval '30 days' AND a.start <= now() + interval '180 days' "
             "ORDER BY a.start, a.id",
             {t.text(0, 0), t.text(0, 1)});
         const std::string stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_qs).toStdString();

@@ -65,6 +65,7 @@ private:
     Json deleteOwnAccount(Context& c);
     Json unlockPin(Context& c);
     Json fetchBankTransactions(Context& c);
+    Json sendAppointmentChangeEmails(Context& c);
 
     long long writeOutboxMail(const Context& c, const std::string& recipient, const std::string& subject, const std::string& body,
                               const Json& related);

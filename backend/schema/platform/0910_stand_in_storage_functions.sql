@@ -86,3 +86,38 @@ CREATE TABLE stand_in.office_deletion_request (
 );
 
 GRANT SELECT, INSERT, UPDATE, DELETE ON stand_in.unlock_pin_copy, stand_in.office_deletion_request TO service_role;
+
+-- Appointment moves and cancellations waiting for send_appointment_change_emails.
+CREATE TABLE stand_in.appointment_change_queue (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  created_at timestamptz NOT NULL DEFAULT now(),
+  office_id bigint NOT NULL,
+  appointment_id bigint NOT NULL,
+  patient_id bigint NOT NULL,
+  kind text NOT NULL CHECK (kind IN ('rescheduled', 'cancelled'))
+);
+GRANT SELECT, INSERT, DELETE ON stand_in.appointment_change_queue TO service_role;
+
+CREATE OR REPLACE FUNCTION stand_in.tg_queue_appointment_change() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = '' AS $$
+DECLARE
+  v_cancelled boolean;
+BEGIN
+  IF NEW.patient_id IS NULL OR OLD.deleted OR OLD.status LIKE 'canceled%' THEN
+    RETURN NULL;
+  END IF;
+  v_cancelled := NEW.deleted OR NEW.status LIKE 'canceled%';
+  IF v_cancelled THEN
+    INSERT INTO stand_in.appointment_change_queue (office_id, appointment_id, patient_id, kind)
+    VALUES (NEW.office_id, NEW.id, NEW.patient_id, 'cancelled');
+  ELSIF NEW.start IS DISTINCT FROM OLD.start OR NEW."end" IS DISTINCT FROM OLD."end"
+        OR NEW.therapist_id IS DISTINCT FROM OLD.therapist_id THEN
+    INSERT INTO stand_in.appointment_change_queue (office_id, appointment_id, patient_id, kind)
+    VALUES (NEW.office_id, NEW.id, NEW.patient_id, 'rescheduled');
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+CREATE TRIGGER appointment_change_queue AFTER UPDATE ON public.appointment
+  FOR EACH ROW EXECUTE FUNCTION stand_in.tg_queue_appointment_change();

@@ -329,6 +329,32 @@ TEST_F(FunctionsTest, DeletingTheLastOwnAccountRequestsThePracticeDeletion) {
     EXPECT_EQ(call(&leaving, "delete_own_account"), Json({{"ok", true}, {"office_deletion_requested", false}}));
 }
 
+TEST_F(FunctionsTest, AppointmentChangesBecomeOneHeldMailPerPatient) {
+    const QString email = uniqueEmail(u"aenderung"_qs);
+    const qint64 p = patient(adminA, a->officeId, {{"email", email.toStdString()}});
+    const qint64 t = insert(adminA, "therapist", {{"office_id", a->officeId}, {"first_name", "C"}})["id"].get<qint64>();
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(5);
+    const auto appointment = [&](int hours) {
+        const QDateTime s = start.addSecs(hours * 3600);
+        return insert(adminA, "appointment", {{"office_id", a->officeId}, {"patient_id", p}, {"therapist_id", t},
+                                              {"start", s.toString(Qt::ISODateWithMs).toStdString()},
+                                              {"end", s.addSecs(1800).toString(Qt::ISODateWithMs).toStdString()}})["id"].get<qint64>();
+    };
+    const qint64 moved = appointment(0), cancelled = appointment(2);
+    const QDateTime later = start.addDays(1);
+    await((*adminA)->from(u"appointment"_qs).update({{"start", later.toString(Qt::ISODateWithMs).toStdString()},
+                                                     {"end", later.addSecs(1800).toString(Qt::ISODateWithMs).toStdString()}}).eq(u"id"_qs, moved).rows());
+    await((*adminA)->from(u"appointment"_qs).update({{"status", "canceledByPatient"}}).eq(u"id"_qs, cancelled).rows());
+    call(adminB, "send_appointment_change_emails");  // another practice's queue stays
+    EXPECT_EQ(call(adminA, "send_appointment_change_emails")["ok"], true);
+    const Json held = await((*adminA)->from(u"sent_email"_qs).select().eq(u"patient_id"_qs, p).single().rows());
+    EXPECT_EQ(held["status"], "pending");
+    EXPECT_EQ(held["template_identifier"], "appointment_changes");
+    EXPECT_EQ(held["metadata"]["rescheduled_appointment_ids"], Json::array({moved}));
+    EXPECT_EQ(held["metadata"]["cancelled_appointment_ids"], Json::array({cancelled}));
+    EXPECT_EQ(call(adminA, "send_appointment_change_emails"), Json({{"ok", true}, {"prepared", 0}}));
+}
+
 TEST_F(FunctionsTest, CalendarFeedServesAValidCalendarForItsTokenOnly) {
     const QString token = QString::fromLatin1(QByteArray::number(QDateTime::currentMSecsSinceEpoch()).toHex().leftJustified(68, 'a'));
     const qint64 t = insert(adminA, "therapist", {{"office_id", a->officeId}, {"first_name", "Feed"}, {"calendar_feed_token", token.toStdString()}})["id"].get<qint64>();
