@@ -92,9 +92,12 @@ TEST_F(FunctionsTest, OutsideProvidersAreNotConfiguredUnlessScripted) {
         EXPECT_EQ(e.status, 503) << c.name;
         EXPECT_EQ(e.code, QString::fromLatin1(c.code)) << c.name;
     }
-    StandIn::instance().psql(uR"(INSERT INTO stand_in.function_script (name, matcher, status, body, remaining_uses) VALUES
-        ('gemini_text', '{"operation": "email_footer"}', 200, '{"text": "<p>Praxis</p>"}', 1),
-        ('gemini_avatar', NULL, 422, '{"detail": "Beschreibung zu kurz"}', NULL))"_qs);
+    // Tests script answers through the service role.
+    TestClient service = serviceClient();
+    await(service->from(u"function_script"_qs).schema(u"stand_in"_qs).insert(Json::array({
+        {{"name", "gemini_text"}, {"matcher", {{"operation", "email_footer"}}}, {"status", 200}, {"body", {{"text", "<p>Praxis</p>"}}}, {"remaining_uses", 1}},
+        {{"name", "gemini_avatar"}, {"status", 422}, {"body", {{"detail", "Beschreibung zu kurz"}}}},
+    })).execute());
     EXPECT_EQ(call(adminA, "gemini_text", {{"operation", "email_footer"}, {"input", "Fußzeile"}}), Json({{"text", "<p>Praxis</p>"}}));
     EXPECT_EQ(refusal(adminA, "gemini_text", {{"operation", "email_footer"}}).code, u"not_configured"_qs);  // used up
     const BackendException avatar = refusal(adminA, "gemini_avatar", {{"description", "abc"}});
