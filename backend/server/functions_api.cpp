@@ -173,6 +173,12 @@ Response FunctionsApi::handle(const Request& request, const Caller& caller, cons
 }
 
 Json FunctionsApi::run(const std::string& name, Context& c) {
+    // A practice named in the body must be the caller's, whatever answers.
+    if (c.body.is_object() && c.body.contains("office_id") && !c.body["office_id"].is_null()) {
+        const auto office = intOf(c.body, "office_id");
+        if (!office) fail(400, "invalid_request");
+        if (*office != c.officeId) fail(403, "forbidden");
+    }
     const PgResult script = m_pg.exec(
         "UPDATE stand_in.function_script SET remaining_uses = remaining_uses - 1 WHERE id = ("
         "  SELECT id FROM stand_in.function_script WHERE name = $1 AND (matcher IS NULL OR $2::jsonb @> matcher)"
@@ -182,6 +188,16 @@ Json FunctionsApi::run(const std::string& name, Context& c) {
         Json answer = Json::parse(script.text(0, 1));
         const int status = std::stoi(script.text(0, 0));
         if (status < 200 || status > 299) throw Failure{status, answer};
+        // Scripted provider answers take the effects the provider's flow has on the practice.
+        const std::string office = std::to_string(c.officeId);
+        if (name == "connect_bank_account" || name == "verify_email_domain" || name == "setup_email_domain_cloudflare")
+            requireRight("office_settings");
+        if (name == "connect_bank_account")
+            m_pg.exec("UPDATE public.office SET bank_connection_status = 'pending', bank_connection_started_at = now() WHERE id = $1::bigint", {office});
+        if ((name == "verify_email_domain" || name == "setup_email_domain_cloudflare") && answer.is_object() && answer.contains("status") &&
+            answer["status"].is_string())
+            m_pg.exec("UPDATE public.office SET email_domain_status = $2 WHERE id = $1::bigint AND email_domain IS NOT NULL",
+                      {office, answer["status"].get<std::string>()});
         return answer;
     }
     if (auto f = m_functions.find(name); f != m_functions.end()) return f->second(*this, c);

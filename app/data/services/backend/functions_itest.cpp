@@ -219,6 +219,16 @@ TEST_F(FunctionsTest, FormTokensAndSenderDomains) {
     EXPECT_EQ(claimed.status, 409);
     EXPECT_EQ(claimed.code, u"domain_claimed_by_other_office"_qs);
     EXPECT_EQ(call(adminA, "verify_email_domain", {{"office_id", a->officeId}}), Json({{"status", "pending"}}));
+    StandIn::instance().psql(uR"(INSERT INTO stand_in.function_script (name, body, remaining_uses) VALUES
+        ('verify_email_domain', '{"status": "connected"}', 1),
+        ('connect_bank_account', '{"webform_url": "https://bank.example/form"}', 1))"_qs);
+    call(adminA, "verify_email_domain", {{"office_id", a->officeId}});
+    EXPECT_EQ(row(adminA, "office", a->officeId)["email_domain_status"], "connected");
+    EXPECT_EQ(call(adminA, "connect_bank_account", {{"office_id", a->officeId}, {"callback_url", "https://app.example/"}}),
+              Json({{"webform_url", "https://bank.example/form"}}));
+    EXPECT_EQ(row(adminA, "office", a->officeId)["bank_connection_status"], "pending");
+    call(adminA, "disconnect_bank_account", {{"office_id", a->officeId}});
+    EXPECT_TRUE(row(adminA, "office", a->officeId)["bank_connection_status"].is_null());
     call(adminA, "disconnect_email_domain", {{"office_id", a->officeId}});
     EXPECT_TRUE(row(adminA, "office", a->officeId)["email_domain"].is_null());
 }
