@@ -78,6 +78,8 @@ quint16 Gateway::start(quint16 port) {
     if (bound == 0) return 0;
     const std::string base = m_settings.publicUrl.empty() ? "http://127.0.0.1:" + std::to_string(bound) : m_settings.publicUrl;
     m_auth = std::make_unique<AuthApi>(m_pg, m_settings, base);
+    m_storage = std::make_unique<StorageApi>(m_pg, m_settings);
+    m_functions = std::make_unique<FunctionsApi>(m_pg, m_settings, base);
     return bound;
 }
 
@@ -143,6 +145,29 @@ Response Gateway::dispatch(const Request& request) {
         const auto caller = resolveCaller(request, refusal);
         if (!caller) return refusal;
         return m_rest->handle(request, *caller, request.path.substr(restPrefix.size()));
+    }
+    static const std::string storagePrefix = "/storage/v1/";
+    if (request.path.rfind(storagePrefix, 0) == 0) {
+        const std::string path = request.path.substr(storagePrefix.size());
+        // Public and signed addresses are fetched plainly, without a key.
+        const bool plain = (request.method == "GET" || request.method == "HEAD") &&
+                           (path.rfind("object/public/", 0) == 0 || path.rfind("object/sign/", 0) == 0);
+        if (plain) return m_storage->handle(request, std::nullopt, path);
+        Response refusal;
+        const auto caller = resolveCaller(request, refusal);
+        if (!caller) return refusal;
+        return m_storage->handle(request, *caller, path);
+    }
+    static const std::string functionsPrefix = "/functions/v1/";
+    if (request.path.rfind(functionsPrefix, 0) == 0) {
+        const std::string path = request.path.substr(functionsPrefix.size());
+        // Calendar applications poll the feed without a key or session.
+        if (path.rfind("calendar_feed", 0) == 0 && (path.size() == 13 || path[13] == '/'))
+            return m_functions->calendarFeed(request);
+        Response refusal;
+        const auto caller = resolveCaller(request, refusal);
+        if (!caller) return Response::json(401, Json{{"error", "unauthorized"}});
+        return m_functions->handle(request, *caller, path);
     }
     return kongError(404, "no Route matched with those values");
 }

@@ -5,6 +5,8 @@
 #include "pg.h"
 #include "rest_api.h"
 #include "settings.h"
+#include "functions_api.h"
+#include "storage_api.h"
 
 #include <QAbstractHttpServer>
 
@@ -36,6 +38,8 @@ private:
     Catalogue m_catalogue;
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;
+    std::unique_ptr<StorageApi> m_storage;
+    std::unique_ptr<FunctionsApi> m_functions;
 };
 
 }  // namespace halvex::backend

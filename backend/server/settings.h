@@ -21,6 +21,7 @@ struct Settings {
     bool autoConfirm = false;
     std::string localTimeZone = "Europe/Berlin";
     std::string fieldCipherKey;  // root key of the field cipher, for functions that must read plain values
+    std::string storageDir;      // folder of the storage buckets; default "storage" beside the settings file
 
     // Throws std::runtime_error with a readable message.
     static Settings load(const std::string& path);

@@ -1,0 +1,273 @@
+#include "storage_api.h"
+
+#include "crypto.h"
+#include "jwt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <chrono>
+
+namespace halvex::backend {
+
+namespace {
+
+const std::array<std::string, 4> kBuckets{"images", "documents", "signatures", "branding"};
+
+long long nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Response storageError(int status, const std::string& error, const std::string& message) {
+    return Response::json(status, Json{{"statusCode", std::to_string(status)}, {"error", error}, {"message", message}});
+}
+
+Response notFound() { return storageError(404, "not_found", "Object not found"); }
+
+std::vector<std::string> segments(const std::string& path) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const auto slash = path.find('/', start);
+        out.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return out;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string extensionOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : lower(name.substr(dot + 1));
+}
+
+// File kinds each bucket holds; HTML and SVG are never stored.
+bool allowedExtension(const std::string& bucket, const std::string& ext) {
+    static const std::vector<std::string> images{"jpg", "jpeg", "png", "pdf", "mp4", "mov", "webm", "avi", "m4v", "mkv", "3gp"};
+    static const std::vector<std::string> branding{"jpg", "jpeg", "png", "webp", "gif", "heic", "heif"};
+    const auto in = [&](const std::vector<std::string>& list) { return std::find(list.begin(), list.end(), ext) != list.end(); };
+    if (bucket == "images") return in(images);
+    if (bucket == "documents") return ext == "pdf";
+    if (bucket == "signatures") return ext == "png";
+    if (bucket == "branding") return in(branding);
+    return false;
+}
+
+bool isDigits(const std::string& s) {
+    return !s.empty() && s.size() < 19 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Runs f in a transaction as the service role (the stand-in's own tables).
+template <typename F>
+PgResult asService(Pg& pg, F&& f) {
+    return pg.transaction([&] {
+        pg.exec("SET LOCAL ROLE service_role");
+        return f();
+    });
+}
+
+}  // namespace
+
+bool validObjectPath(const std::string& path) {
+    if (path.empty() || path.size() > 1024 || path.front() == '/') return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f || c == '\\') return false;
+    for (const std::string& s : segments(path))
+        if (s.empty() || s == "." || s == "..") return false;
+    return true;
+}
+
+StorageApi::StorageApi(Pg& pg, const Settings& settings)
+    : m_pg(pg), m_settings(settings), m_signKey(hmacSha256(settings.jwtSecret, "storage-signed-url")) {
+    QDir root(QString::fromStdString(settings.storageDir));
+    root.mkpath(u"."_qs);
+    for (const auto& b : kBuckets) root.mkpath(QString::fromStdString(b));
+    m_root = QFileInfo(root.absolutePath()).canonicalFilePath().toStdString();
+}
+
+std::string StorageApi::signToken(const std::string& bucket, const std::string& path, long long expiresAt) const {
+    return signJwt(Json{{"url", bucket + "/" + path}, {"exp", expiresAt}}, m_signKey);
+}
+
+bool StorageApi::verifyToken(const std::string& token, const std::string& bucket, const std::string& path, long long now) const {
+    const JwtResult v = verifyJwt(token, m_signKey, now);
+    return v.error == JwtError::None && v.claims.value("url", "") == bucket + "/" + path && v.claims.contains("exp");
+}
+
+StorageApi::Access StorageApi::accessOf(const Request& request, const Caller& caller) {
+    Access a;
+    if (caller.role == "service_role") {
+        a.service = true;
+        return a;
+    }
+    if (caller.role != "authenticated") return a;
+    a.userId = caller.claims.value("sub", "");
+    m_pg.transaction([&] {
+        RestApi::applyRequestSettings(m_pg, request, Caller{"service_role", caller.claims});
+        const PgResult r = m_pg.exec("SELECT app.current_office_id()");
+        if (r.rows() == 1 && !r.isNull(0, 0)) a.officeId = std::stoll(r.text());
+    });
+    return a;
+}
+
+bool StorageApi::mayAccess(const Access& a, const std::string& bucket, const std::string& path, bool write) {
+    if (a.service) return true;
+    if (a.userId.empty()) return false;
+    const auto parts = segments(path);
+    // Feedback screenshots without a practice: any signed-in account may add one, nobody reads them.
+    if (bucket == "images" && parts.size() == 2 && parts[0] == "feedback") return write;
+    if (!a.officeId) return false;
+    const std::string office = std::to_string(*a.officeId);
+    std::size_t at = 0;
+    if (bucket == "images" && parts[0] == "patients") at = 1;
+    return parts.size() > at + 1 && isDigits(parts[at]) && parts[at] == office;
+}
+
+std::string StorageApi::fileOf(const std::string& bucket, const std::string& path) const {
+    // The path is validated; the resolved file must still lie inside the bucket's folder.
+    const std::string bucketRoot = m_root + "/" + bucket;
+    const std::string file = QDir::cleanPath(QString::fromStdString(bucketRoot + "/" + path)).toStdString();
+    if (file.rfind(bucketRoot + "/", 0) != 0) return {};
+    return file;
+}
+
+Response StorageApi::handle(const Request& request, const std::optional<Caller>& caller, const std::string& path) {
+    if (path.rfind("object/", 0) != 0) return storageError(404, "not_found", "Route not found");
+    std::string rest = path.substr(7);
+    std::string access;
+    for (const char* kind : {"public/", "sign/", "authenticated/"}) {
+        if (rest.rfind(kind, 0) == 0) {
+            access = std::string(kind, std::strlen(kind) - 1);
+            rest = rest.substr(access.size() + 1);
+            break;
+        }
+    }
+    const auto slash = rest.find('/');
+    const std::string bucket = rest.substr(0, slash);
+    const std::string object = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    if (std::find(kBuckets.begin(), kBuckets.end(), bucket) == kBuckets.end())
+        return storageError(404, "Bucket not found", "Bucket not found");
+    if (request.method == "DELETE" && access.empty() && object.empty()) {
+        if (!caller) return storageError(403, "Unauthorized", "Invalid JWT");
+        return remove(request, accessOf(request, *caller), bucket);
+    }
+    if (!validObjectPath(object)) return storageError(400, "InvalidKey", "Invalid key: " + object);
+
+    if (access == "public") {
+        if (request.method != "GET" && request.method != "HEAD") return storageError(405, "Method not allowed", "Method not allowed");
+        if (bucket != "branding") return storageError(400, "InvalidRequest", "The bucket is not public");
+        return download(bucket, object);
+    }
+    if (access == "sign" && request.method == "GET") {
+        const std::string token = request.queryValue("token");
+        if (token.empty()) return storageError(400, "InvalidRequest", "Missing token");
+        if (!verifyToken(token, bucket, object, nowSeconds())) return storageError(400, "InvalidJWT", "Invalid or expired signature");
+        return download(bucket, object);
+    }
+    if (!caller || caller->role == "anon") return storageError(403, "Unauthorized", "Invalid JWT");
+    const Access a = accessOf(request, *caller);
+    const bool write = access.empty() && (request.method == "POST" || request.method == "PUT");
+    if (!mayAccess(a, bucket, object, write)) {
+        // Objects of other practices are indistinguishable from missing ones.
+        if (write) return storageError(403, "Unauthorized", "new row violates row-level security policy");
+        return notFound();
+    }
+    if (access == "sign") {
+        if (request.method != "POST") return storageError(405, "Method not allowed", "Method not allowed");
+        return sign(request, bucket, object);
+    }
+    if (write) return upload(request, a, bucket, object);
+    if (request.method == "GET" || request.method == "HEAD") return download(bucket, object);
+    return storageError(405, "Method not allowed", "Method not allowed");
+}
+
+Response StorageApi::upload(const Request& request, const Access& a, const std::string& bucket, const std::string& path) {
+    if (!allowedExtension(bucket, extensionOf(path))) return storageError(415, "invalid_mime_type", "File type not allowed");
+    std::string contentType = request.header("content-type");
+    if (contentType.empty()) contentType = "application/octet-stream";
+    const std::string lowerType = lower(contentType);
+    if (lowerType.find("html") != std::string::npos || lowerType.find("svg") != std::string::npos)
+        return storageError(415, "invalid_mime_type", "mime type " + contentType + " is not supported");
+    const bool upsert = lower(request.header("x-upsert")) == "true";
+    const std::string file = fileOf(bucket, path);
+    if (file.empty()) return storageError(400, "InvalidKey", "Invalid key: " + path);
+    const QString qfile = QString::fromStdString(file);
+    if (!upsert && QFileInfo::exists(qfile)) return storageError(409, "Duplicate", "The resource already exists");
+    if (!QDir().mkpath(QFileInfo(qfile).absolutePath())) return storageError(500, "internal", "Cannot store the object");
+    // The folder chain must not leave the bucket (no links are ever created, but check anyway).
+    const std::string realDir = QFileInfo(QFileInfo(qfile).absolutePath()).canonicalFilePath().toStdString();
+    if ((realDir + "/").rfind(m_root + "/" + bucket + "/", 0) != 0) return storageError(400, "InvalidKey", "Invalid key: " + path);
+    QSaveFile out(qfile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(request.body.data(), qint64(request.body.size())) != qint64(request.body.size()) ||
+        !out.commit())
+        return storageError(500, "internal", "Cannot store the object");
+    const PgResult r = asService(m_pg, [&] { return m_pg.exec(
+        "INSERT INTO stand_in.storage_object (bucket, path, owner, content_type, cache_control, size) "
+        "VALUES ($1, $2, $3::uuid, $4, $5, $6::bigint) ON CONFLICT (bucket, path) DO UPDATE SET owner = EXCLUDED.owner, "
+        "content_type = EXCLUDED.content_type, cache_control = EXCLUDED.cache_control, size = EXCLUDED.size, updated_at = now() "
+        "RETURNING id",
+        {bucket, path, a.userId.empty() ? PgParam() : PgParam(a.userId), contentType,
+         request.header("cache-control").empty() ? PgParam() : PgParam(request.header("cache-control")),
+         std::to_string(request.body.size())}); });
+    return Response::json(200, Json{{"Key", bucket + "/" + path}, {"Id", r.text()}});
+}
+
+Response StorageApi::download(const std::string& bucket, const std::string& path) {
+    const std::string file = fileOf(bucket, path);
+    QFile in(QString::fromStdString(file));
+    if (file.empty() || !QFileInfo(in).isFile() || !in.open(QIODevice::ReadOnly)) return notFound();
+    Response r;
+    r.status = 200;
+    const QByteArray bytes = in.readAll();
+    r.body.assign(bytes.constData(), std::size_t(bytes.size()));
+    const PgResult meta = asService(m_pg, [&] {
+        return m_pg.exec("SELECT content_type, cache_control FROM stand_in.storage_object WHERE bucket = $1 AND path = $2", {bucket, path});
+    });
+    r.contentType = meta.rows() == 1 ? meta.text(0, 0) : "application/octet-stream";
+    if (meta.rows() == 1 && !meta.isNull(0, 1)) r.headers.emplace_back("Cache-Control", "max-age=" + meta.text(0, 1));
+    return r;
+}
+
+Response StorageApi::sign(const Request& request, const std::string& bucket, const std::string& path) {
+    const Json body = Json::parse(request.body.empty() ? std::string("{}") : request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("expiresIn") || !body["expiresIn"].is_number_integer() || body["expiresIn"].get<long long>() <= 0)
+        return storageError(400, "InvalidRequest", "expiresIn must be a positive integer");
+    if (!QFileInfo::exists(QString::fromStdString(fileOf(bucket, path)))) return notFound();
+    const long long expiresIn = std::min<long long>(body["expiresIn"].get<long long>(), 365LL * 24 * 3600);
+    const std::string token = signToken(bucket, path, nowSeconds() + expiresIn);
+    const QByteArray encodedPath = QUrl::toPercentEncoding(QString::fromStdString(path), "/");
+    return Response::json(200, Json{{"signedURL", "/object/sign/" + bucket + "/" + encodedPath.toStdString() + "?token=" + token}});
+}
+
+Response StorageApi::remove(const Request& request, const Access& a, const std::string& bucket) {
+    const Json body = Json::parse(request.body.empty() ? std::string("{}") : request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array())
+        return storageError(400, "InvalidRequest", "prefixes must be a list");
+    Json removed = Json::array();
+    for (const Json& p : body["prefixes"]) {
+        if (!p.is_string()) continue;
+        const std::string path = p.get<std::string>();
+        if (!validObjectPath(path) || !mayAccess(a, bucket, path, false)) continue;
+        const std::string file = fileOf(bucket, path);
+        if (file.empty() || !QFileInfo(QString::fromStdString(file)).isFile()) continue;
+        if (!QFile::remove(QString::fromStdString(file))) continue;
+        asService(m_pg, [&] { return m_pg.exec("DELETE FROM stand_in.storage_object WHERE bucket = $1 AND path = $2", {bucket, path}); });
+        removed.push_back(Json{{"name", path}, {"bucket_id", bucket}});
+    }
+    return Response::json(200, removed);
+}
+
+}  // namespace halvex::backend
