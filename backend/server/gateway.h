@@ -3,6 +3,7 @@
 #include "auth_api.h"
 #include "catalogue.h"
 #include "pg.h"
+#include "realtime_api.h"
 #include "rest_api.h"
 #include "settings.h"
 
@@ -36,6 +37,7 @@ private:
     Catalogue m_catalogue;
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;
+    std::unique_ptr<RealtimeApi> m_realtime;
 };
 
 }  // namespace halvex::backend
