@@ -379,11 +379,13 @@ void RealtimeTcpServer::incomingConnection(qintptr handle) {
         return;
     }
     auto decided = std::make_shared<QMetaObject::Connection>();
-    auto decide = [this, socket, decided] {
+    auto undecided = std::make_shared<bool>(true);
+    auto decide = [this, socket, decided, undecided] {
         const QByteArray head = socket->peek(16384);
         const int end = head.indexOf("\r\n\r\n");
         if (end < 0 && head.size() < 16384) return;  // the request head is not complete yet
         QObject::disconnect(*decided);
+        *undecided = false;
         const QByteArray lower = head.left(end < 0 ? head.size() : end).toLower();
         const bool upgrade = lower.startsWith("get /realtime/v1/websocket") && lower.contains("\r\nupgrade: websocket");
         if (upgrade) {
@@ -395,8 +397,9 @@ void RealtimeTcpServer::incomingConnection(qintptr handle) {
         }
     };
     *decided = connect(socket, &QTcpSocket::readyRead, this, decide);
-    connect(socket, &QTcpSocket::disconnected, socket, [socket, decided] {
-        if (*decided) socket->deleteLater();
+    // A connection that ends before its first request is complete belongs to no one yet.
+    connect(socket, &QTcpSocket::disconnected, socket, [socket, undecided] {
+        if (*undecided) socket->deleteLater();
     });
 }
 
