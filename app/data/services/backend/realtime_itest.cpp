@@ -165,6 +165,18 @@ TEST_F(RealtimeTest, RefusedAndUnansweredJoinsAreReported) {
     EXPECT_EQ(unknownRec.statuses.back(), RealtimeStatus::ChannelError);
 }
 
+TEST_F(RealtimeTest, AnsweredHeartbeatsKeepTheSocketOpen) {
+    RealtimeClient rt(**adminA);
+    rt.setHeartbeatIntervalMs(20);
+    RealtimeChannel* ch = rt.tableChannel(u"room"_qs);
+    Recorder rec(ch);
+    subscribed(ch, rec);
+    // An unanswered heartbeat would abort the socket at the next beat.
+    spinFor(300);
+    EXPECT_TRUE(rt.isConnected());
+    EXPECT_EQ(rec.statuses, std::vector<RealtimeStatus>{RealtimeStatus::Subscribed});
+}
+
 TEST_F(RealtimeTest, TestHooksNeedTheServiceRole) {
     HttpRequest r;
     r.method = "POST";
