@@ -71,11 +71,15 @@ Gateway::Gateway(const Settings& settings, Pg& pg, QObject* parent)
     : QAbstractHttpServer(parent), m_settings(settings), m_pg(pg) {
     m_catalogue.load(m_pg, {"public", "stand_in"});
     m_rest = std::make_unique<RestApi>(m_pg, m_catalogue);
+    m_realtime = std::make_unique<RealtimeApi>(m_settings, m_pg);
 }
 
 quint16 Gateway::start(quint16 port) {
-    const quint16 bound = listen(QHostAddress::LocalHost, port);
-    if (bound == 0) return 0;
+    // Websocket upgrades are split off before the HTTP server reads the connection.
+    auto* tcp = new RealtimeTcpServer(*m_realtime, this);
+    if (!tcp->listen(QHostAddress::LocalHost, port)) return 0;
+    bind(tcp);
+    const quint16 bound = tcp->serverPort();
     const std::string base = m_settings.publicUrl.empty() ? "http://127.0.0.1:" + std::to_string(bound) : m_settings.publicUrl;
     m_auth = std::make_unique<AuthApi>(m_pg, m_settings, base);
     m_storage = std::make_unique<StorageApi>(m_pg, m_settings);
@@ -168,6 +172,12 @@ Response Gateway::dispatch(const Request& request) {
         const auto caller = resolveCaller(request, refusal);
         if (!caller) return Response::json(401, Json{{"error", "unauthorized"}});
         return m_functions->handle(request, *caller, path);
+    }
+    if (request.path == "/realtime/v1/api/test" && request.method == "POST") {
+        Response refusal;
+        const auto caller = resolveCaller(request, refusal);
+        if (!caller) return refusal;
+        return m_realtime->handleTestHook(request, caller->role == "service_role");
     }
     return kongError(404, "no Route matched with those values");
 }

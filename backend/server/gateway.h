@@ -3,6 +3,7 @@
 #include "auth_api.h"
 #include "catalogue.h"
 #include "pg.h"
+#include "realtime_api.h"
 #include "rest_api.h"
 #include "settings.h"
 #include "functions_api.h"
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<RestApi> m_rest;
     std::unique_ptr<StorageApi> m_storage;
     std::unique_ptr<FunctionsApi> m_functions;
+    std::unique_ptr<RealtimeApi> m_realtime;
 };
 
 }  // namespace halvex::backend

@@ -62,6 +62,7 @@ public:
 
     // Headers added to every request (x-actor-name-b64, x-actor-role).
     void setHeaderProvider(std::function<HeaderList()> provider) { m_headerProvider = std::move(provider); }
+    HeaderList providedHeaders() const { return m_headerProvider ? m_headerProvider() : HeaderList{}; }
 
     QueryBuilder from(const QString& table) { return QueryBuilder(this, table); }
 

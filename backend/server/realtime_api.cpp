@@ -1,0 +1,427 @@
+#include "realtime_api.h"
+
+#include "crypto.h"
+#include "http_types.h"
+
+#include <QHostAddress>
+#include <QSocketNotifier>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocketServer>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace halvex::backend {
+
+namespace {
+
+constexpr int kDrainBatch = 2000;
+
+long long nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Json parseOrNull(const std::optional<std::string>& text) {
+    if (!text) return nullptr;
+    return Json::parse(*text, nullptr, false);
+}
+
+// A JSON value as a filter compares it: texts bare, everything else in its JSON form.
+std::string filterText(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+}  // namespace
+
+RealtimeApi::RealtimeApi(const Settings& settings, Pg& pg, QObject* parent)
+    : QObject(parent), m_settings(settings), m_pg(pg) {
+    m_server = new QWebSocketServer(QStringLiteral("localbackend"), QWebSocketServer::NonSecureMode, this);
+    connect(m_server, &QWebSocketServer::newConnection, this, [this] {
+        while (m_server->hasPendingConnections()) accept(std::unique_ptr<QWebSocket>(m_server->nextPendingConnection()));
+    });
+    listen();
+}
+
+void RealtimeApi::takeSocket(QTcpSocket* socket) {
+    m_server->handleConnection(socket);
+    QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
+}
+
+RealtimeApi::~RealtimeApi() {
+    for (auto& [socket, connection] : m_connections)
+        if (connection.socket) connection.socket->disconnect(this);
+    if (m_listener) PQfinish(m_listener);
+}
+
+void RealtimeApi::listen() {
+    m_listener = PQconnectdb(m_settings.database.c_str());
+    if (PQstatus(m_listener) != CONNECTION_OK) {
+        std::fprintf(stderr, "❌ realtime: %s\n", PQerrorMessage(m_listener));
+        return;
+    }
+    PQclear(PQexec(m_listener, "LISTEN stand_in_realtime"));
+    // Changes from before this gateway started have no subscribers.
+    try {
+        m_pg.transaction([&] {
+            m_pg.exec("SELECT set_config('role', 'service_role', true)");
+            m_pg.exec("DELETE FROM stand_in.realtime_change");
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "❌ realtime: %s\n", e.what());
+    }
+    m_notifier = new QSocketNotifier(PQsocket(m_listener), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        if (!PQconsumeInput(m_listener)) {
+            std::fprintf(stderr, "❌ realtime: %s\n", PQerrorMessage(m_listener));
+            m_notifier->setEnabled(false);
+            return;
+        }
+        bool notified = false;
+        while (PGnotify* n = PQnotifies(m_listener)) {
+            notified = true;
+            PQfreemem(n);
+        }
+        if (notified) drain();
+    });
+}
+
+void RealtimeApi::accept(std::unique_ptr<QWebSocket> owned) {
+    QWebSocket* socket = owned.release();
+    socket->setParent(this);
+    const QUrl url = socket->requestUrl();
+    const std::string key = QUrlQuery(url).queryItemValue(QStringLiteral("apikey")).toStdString();
+    const bool keyOk = !key.empty() && (constantTimeEquals(key, m_settings.publishableKey) ||
+                                        constantTimeEquals(key, m_settings.serviceKey));
+    if (!socket->peerAddress().isLoopback() || url.path() != QLatin1String("/realtime/v1/websocket") || !keyOk) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, keyOk ? QStringLiteral("not found") : QStringLiteral("Invalid API key"));
+        socket->deleteLater();
+        return;
+    }
+    m_connections[socket].socket = socket;
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { onMessage(socket, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        m_connections.erase(socket);
+        socket->deleteLater();
+    });
+}
+
+void RealtimeApi::send(QWebSocket* socket, const std::string& topic, const std::string& event, const Json& payload,
+                       const Json& ref, const Json& joinRef) {
+    Json msg = Json::object();
+    msg["topic"] = topic;
+    msg["event"] = event;
+    msg["payload"] = payload;
+    msg["ref"] = ref;
+    msg["join_ref"] = joinRef;
+    socket->sendTextMessage(QString::fromStdString(msg.dump()));
+}
+
+void RealtimeApi::onMessage(QWebSocket* socket, const QString& text) {
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end()) return;
+    const Json msg = Json::parse(text.toStdString(), nullptr, false);
+    if (!msg.is_object() || !msg.value("topic", Json()).is_string() || !msg.value("event", Json()).is_string()) return;
+    const std::string topic = msg["topic"];
+    const std::string event = msg["event"];
+    const Json ref = msg.value("ref", Json());
+    const Json payload = msg.value("payload", Json::object());
+    if (topic == "phoenix" && event == "heartbeat") {
+        send(socket, topic, "phx_reply", {{"status", "ok"}, {"response", Json::object()}}, ref);
+        return;
+    }
+    if (event == "phx_join") {
+        handleJoin(socket, msg);
+        return;
+    }
+    auto channel = it->second.channels.find(topic);
+    if (channel == it->second.channels.end()) {
+        send(socket, topic, "phx_reply", {{"status", "error"}, {"response", {{"reason", "unmatched topic"}}}}, ref);
+        return;
+    }
+    const Json joinRef = channel->second.joinRef;
+    if (event == "phx_leave") {
+        send(socket, topic, "phx_reply", {{"status", "ok"}, {"response", Json::object()}}, ref, joinRef);
+        send(socket, topic, "phx_close", Json::object(), ref, joinRef);
+        it->second.channels.erase(channel);
+    } else if (event == "access_token") {
+        std::string reason;
+        const std::string token = payload.is_object() ? payload.value("access_token", "") : "";
+        if (!authorize(channel->second, token, reason)) {
+            send(socket, topic, "system", {{"status", "error"}, {"extension", "system"}, {"message", reason}, {"channel", topic.substr(9)}}, nullptr, joinRef);
+            send(socket, topic, "phx_close", Json::object(), nullptr, joinRef);
+            it->second.channels.erase(channel);
+        }
+    }
+}
+
+void RealtimeApi::handleJoin(QWebSocket* socket, const Json& msg) {
+    if (m_joinMode == "refuse") {
+        send(socket, msg["topic"], "phx_reply",
+             {{"status", "error"}, {"response", {{"reason", "join refused"}}}}, msg.value("ref", Json()), msg.value("join_ref", Json()));
+        return;
+    }
+    if (m_joinMode == "delay") {
+        QPointer<QWebSocket> guard(socket);
+        QTimer::singleShot(m_joinDelayMs, this, [this, guard, msg] {
+            if (guard && m_connections.count(guard.data())) replyJoin(guard.data(), msg);
+        });
+        return;
+    }
+    replyJoin(socket, msg);
+}
+
+void RealtimeApi::replyJoin(QWebSocket* socket, const Json& msg) {
+    const std::string topic = msg["topic"];
+    const Json ref = msg.value("ref", Json());
+    const Json joinRef = msg.value("join_ref", ref);
+    const Json payload = msg.value("payload", Json::object());
+    auto refuse = [&](const std::string& reason) {
+        send(socket, topic, "phx_reply", {{"status", "error"}, {"response", {{"reason", reason}}}}, ref, joinRef);
+    };
+    if (topic.rfind("realtime:", 0) != 0 || !payload.is_object()) return refuse("invalid topic");
+    Channel channel;
+    channel.topic = topic;
+    channel.joinRef = joinRef.is_string() ? joinRef.get<std::string>() : joinRef.dump();
+    std::string reason;
+    const std::string token = payload.value("access_token", Json()).is_string() ? payload["access_token"].get<std::string>()
+                                                                                : m_settings.publishableKey;
+    if (!authorize(channel, token, reason)) return refuse(reason);
+    const Json config = payload.value("config", Json::object());
+    const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
+    if (!changes.is_array()) return refuse("invalid postgres_changes");
+    Json accepted = Json::array();
+    for (const Json& c : changes) {
+        if (!c.is_object()) return refuse("invalid postgres_changes");
+        Subscription s;
+        s.event = c.value("event", "*");
+        s.table = c.value("table", "");
+        const std::string schema = c.value("schema", "public");
+        const std::string filter = c.value("filter", Json()).is_string() ? c["filter"].get<std::string>() : "";
+        if (schema != "public" || s.table.empty() || columnsOf(s.table).empty())
+            return refuse("Unable to subscribe to changes with given parameters: table " + s.table + " not found");
+        if (s.event != "*" && s.event != "INSERT" && s.event != "UPDATE" && s.event != "DELETE")
+            return refuse("invalid event " + s.event);
+        if (!filter.empty()) {
+            const auto eq = filter.find("=eq.");
+            if (eq == std::string::npos || eq == 0) return refuse("invalid filter " + filter);
+            s.filterColumn = filter.substr(0, eq);
+            s.filterValue = filter.substr(eq + 4);
+        }
+        s.id = m_nextSubscriptionId++;
+        channel.subscriptions.push_back(s);
+        Json a = Json::object();
+        a["id"] = s.id;
+        a["event"] = s.event;
+        a["schema"] = schema;
+        a["table"] = s.table;
+        if (!filter.empty()) a["filter"] = filter;
+        accepted.push_back(a);
+    }
+    m_connections[socket].channels[topic] = channel;
+    send(socket, topic, "phx_reply", {{"status", "ok"}, {"response", {{"postgres_changes", accepted}}}}, ref, joinRef);
+    send(socket, topic, "system",
+         {{"status", "ok"}, {"extension", "postgres_changes"}, {"message", "Subscribed to PostgreSQL"}, {"channel", topic.substr(9)}},
+         nullptr, joinRef);
+}
+
+bool RealtimeApi::authorize(Channel& channel, const std::string& token, std::string& reason) {
+    if (token.empty()) {
+        reason = "access token missing";
+        return false;
+    }
+    if (constantTimeEquals(token, m_settings.publishableKey)) {
+        channel.role = "anon";
+        channel.userId.clear();
+        channel.officeId.reset();
+        channel.expiresAt = 0;
+        return true;
+    }
+    if (constantTimeEquals(token, m_settings.serviceKey)) {
+        channel.role = "service_role";
+        channel.userId.clear();
+        channel.officeId.reset();
+        channel.expiresAt = 0;
+        return true;
+    }
+    const JwtResult v = verifyJwt(token, m_settings.jwtSecret, nowSeconds());
+    if (v.error == JwtError::Expired) {
+        reason = "Token has expired";
+        return false;
+    }
+    if (v.error != JwtError::None || v.claims.value("role", "") != "authenticated" || !v.claims.value("sub", Json()).is_string()) {
+        reason = "Invalid access token";
+        return false;
+    }
+    try {
+        const auto office = m_pg.transaction([&] {
+            m_pg.exec("SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)",
+                      {v.claims.dump()});
+            return m_pg.exec("SELECT app.current_office_id()::text").value();
+        });
+        channel.officeId = office ? std::optional<long long>(std::stoll(*office)) : std::nullopt;
+    } catch (const std::exception& e) {
+        reason = std::string("access check failed: ") + e.what();
+        return false;
+    }
+    channel.role = "authenticated";
+    channel.userId = v.claims["sub"].get<std::string>();
+    channel.expiresAt = v.claims.value("exp", Json()).is_number_integer() ? v.claims["exp"].get<long long>() : 0;
+    return true;
+}
+
+Json RealtimeApi::columnsOf(const std::string& table) {
+    auto it = m_columns.find(table);
+    if (it != m_columns.end()) return it->second;
+    Json columns = Json::array();
+    try {
+        const auto res = m_pg.exec(
+            "SELECT coalesce(json_agg(json_build_object('name', a.attname, 'type', t.typname) ORDER BY a.attnum), '[]')::text "
+            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "JOIN pg_type t ON t.oid = a.atttypid "
+            "WHERE n.nspname = 'public' AND c.relname = $1 AND a.attnum > 0 AND NOT a.attisdropped",
+            {table});
+        columns = Json::parse(res.text());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "❌ realtime: %s\n", e.what());
+        return columns;
+    }
+    if (!columns.empty()) m_columns[table] = columns;
+    return columns;
+}
+
+bool RealtimeApi::visible(const Channel& channel, const Change& change) const {
+    if (channel.role == "service_role" || change.shared) return true;
+    if (channel.role != "authenticated") return false;
+    if (change.table == "user_profile" && !change.ownerUuid.empty() && change.ownerUuid == channel.userId) return true;
+    return change.officeId && channel.officeId && *change.officeId == *channel.officeId;
+}
+
+void RealtimeApi::drain() {
+    for (;;) {
+        std::vector<Change> changes;
+        try {
+            const auto res = m_pg.transaction([&] {
+              m_pg.exec("SELECT set_config('role', 'service_role', true)");
+              return m_pg.exec(
+                "DELETE FROM stand_in.realtime_change WHERE seq IN "
+                "(SELECT seq FROM stand_in.realtime_change ORDER BY seq LIMIT " + std::to_string(kDrainBatch) + ") "
+                "RETURNING seq, table_name, kind, office_id, owner_uuid, shared, record::text, old_record::text, "
+                "to_char(commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"')");
+            });
+            for (int r = 0; r < res.rows(); ++r) {
+                Change c;
+                c.seq = std::stoll(res.text(r, 0));
+                c.table = res.text(r, 1);
+                c.kind = res.text(r, 2);
+                if (auto o = res.value(r, 3)) c.officeId = std::stoll(*o);
+                c.ownerUuid = res.value(r, 4).value_or("");
+                c.shared = res.text(r, 5) == "t";
+                c.record = parseOrNull(res.value(r, 6));
+                c.oldRecord = parseOrNull(res.value(r, 7));
+                c.commitTimestamp = res.text(r, 8);
+                changes.push_back(std::move(c));
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "❌ realtime drain: %s\n", e.what());
+            return;
+        }
+        std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
+        const long long now = nowSeconds();
+        for (const Change& change : changes) {
+            for (auto& [socket, connection] : m_connections) {
+                if (!connection.socket) continue;
+                for (auto ch = connection.channels.begin(); ch != connection.channels.end();) {
+                    Channel& channel = ch->second;
+                    if (channel.expiresAt != 0 && channel.expiresAt <= now) {
+                        // A session that was not refreshed stops receiving.
+                        send(socket, channel.topic, "system",
+                             {{"status", "error"}, {"extension", "system"}, {"message", "Token has expired"}, {"channel", channel.topic.substr(9)}},
+                             nullptr, channel.joinRef);
+                        send(socket, channel.topic, "phx_close", Json::object(), nullptr, channel.joinRef);
+                        ch = connection.channels.erase(ch);
+                        continue;
+                    }
+                    ++ch;
+                    if (!visible(channel, change)) continue;
+                    Json ids = Json::array();
+                    for (const Subscription& s : channel.subscriptions) {
+                        if (s.table != change.table || (s.event != "*" && s.event != change.kind)) continue;
+                        if (!s.filterColumn.empty()) {
+                            const Json& row = change.kind == "DELETE" ? change.oldRecord : change.record;
+                            if (!row.is_object() || !row.contains(s.filterColumn) || filterText(row[s.filterColumn]) != s.filterValue)
+                                continue;
+                        }
+                        ids.push_back(s.id);
+                    }
+                    if (ids.empty()) continue;
+                    Json data = Json::object();
+                    data["schema"] = "public";
+                    data["table"] = change.table;
+                    data["commit_timestamp"] = change.commitTimestamp;
+                    data["type"] = change.kind;
+                    if (change.kind != "DELETE") data["record"] = change.record;
+                    if (change.kind != "INSERT") data["old_record"] = change.oldRecord;
+                    data["columns"] = columnsOf(change.table);
+                    data["errors"] = nullptr;
+                    send(socket, channel.topic, "postgres_changes", {{"ids", ids}, {"data", data}}, nullptr, channel.joinRef);
+                }
+            }
+        }
+        if (changes.size() < size_t(kDrainBatch)) return;
+    }
+}
+
+void RealtimeTcpServer::incomingConnection(qintptr handle) {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(handle)) {
+        delete socket;
+        return;
+    }
+    auto decided = std::make_shared<QMetaObject::Connection>();
+    auto undecided = std::make_shared<bool>(true);
+    auto decide = [this, socket, decided, undecided] {
+        const QByteArray head = socket->peek(16384);
+        const int end = head.indexOf("\r\n\r\n");
+        if (end < 0 && head.size() < 16384) return;  // the request head is not complete yet
+        QObject::disconnect(*decided);
+        *undecided = false;
+        const QByteArray lower = head.left(end < 0 ? head.size() : end).toLower();
+        const bool upgrade = lower.startsWith("get /realtime/v1/websocket") && lower.contains("\r\nupgrade: websocket");
+        if (upgrade) {
+            m_realtime.takeSocket(socket);
+        } else {
+            addPendingConnection(socket);
+            emit newConnection();
+            QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
+        }
+    };
+    *decided = connect(socket, &QTcpSocket::readyRead, this, decide);
+    // A connection that ends before its first request is complete belongs to no one yet.
+    connect(socket, &QTcpSocket::disconnected, socket, [socket, undecided] {
+        if (*undecided) socket->deleteLater();
+    });
+}
+
+Response RealtimeApi::handleTestHook(const Request& request, bool service) {
+    if (!service) return Response::json(403, {{"message", "service role required"}});
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::string action = body.is_object() ? body.value("action", "") : "";
+    if (action == "drop_sockets") {
+        std::vector<QPointer<QWebSocket>> sockets;
+        for (auto& [socket, connection] : m_connections) sockets.push_back(connection.socket);
+        for (auto& s : sockets)
+            if (s) s->abort();
+        return Response::json(200, {{"dropped", sockets.size()}});
+    }
+    if (action == "joins") {
+        const std::string mode = body.value("mode", "normal");
+        if (mode != "normal" && mode != "delay" && mode != "refuse") return Response::json(400, {{"message", "unknown mode"}});
+        m_joinMode = mode;
+        m_joinDelayMs = body.value("delay_ms", 0);
+        return Response::json(200, {{"mode", mode}});
+    }
+    return Response::json(400, {{"message", "unknown action"}});
+}
+
+}  // namespace halvex::backend
