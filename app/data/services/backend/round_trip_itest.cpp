@@ -270,11 +270,11 @@ INSTANTIATE_TEST_SUITE_P(EveryCachedTable, RoundTripTest, ::testing::ValuesIn(ro
 // Records: one line per record type with a backend row, its table and a sample with every field set.
 struct RecordCase {
     const char* table;
-    std::function<Json()> toJson;                      // the sample's backend row
-    std::function<Json(const Json&)> throughRecord;    // fromJson(row).toJson()
+    std::function<Json()> toJson;                    // the sample's backend row
+    std::function<Json(const Json&)> throughRecord;  // fromJson(row).toJson()
     struct Write {
-        const char* updateKey = nullptr;          // written by update of the existing row matched on this key
-        bool byBackend = false;                   // a row only the backend writes; the app reads it
+        const char* updateKey = nullptr;             // written by update of the existing row matched on this key
+        bool byBackend = false;                      // a row only the backend writes (service role); the app reads it
         std::vector<std::string> backendOwned = {};  // keys the backend sets itself, not compared
     } write;
 };
