@@ -3,6 +3,36 @@
 // values sent as cipher strings) is written through the client and read back; and every record type
 // with a backend row is written with toJson() and read back through fromJson().
 #include "core/timestamp.h"
+#include "data/entities/db/accident_insurer.h"
+#include "data/entities/db/appointment.h"
+#include "data/entities/db/bank_transaction.h"
+#include "data/entities/db/complaint.h"
+#include "data/entities/db/email_template.h"
+#include "data/entities/db/gkv_billing_run.h"
+#include "data/entities/db/gkv_tariff.h"
+#include "data/entities/db/health_insurer.h"
+#include "data/entities/db/heilpraktiker_service_block.h"
+#include "data/entities/db/invoice.h"
+#include "data/entities/db/invoice_item.h"
+#include "data/entities/db/letter_dispatch.h"
+#include "data/entities/db/office.h"
+#include "data/entities/db/office_document.h"
+#include "data/entities/db/office_invitation.h"
+#include "data/entities/db/patient.h"
+#include "data/entities/db/patient_image.h"
+#include "data/entities/db/patient_referral.h"
+#include "data/entities/db/prescription.h"
+#include "data/entities/db/room.h"
+#include "data/entities/db/sent_email.h"
+#include "data/entities/db/therapist.h"
+#include "data/entities/db/therapist_absence.h"
+#include "data/entities/db/therapist_meeting.h"
+#include "data/entities/db/therapist_shift.h"
+#include "data/entities/db/therapist_treatment.h"
+#include "data/entities/db/therapist_working_hour.h"
+#include "data/entities/db/treatment.h"
+#include "data/entities/db/treatment_links.h"
+#include "data/entities/db/user_profile.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "stand_in.h"
@@ -10,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace halvex {
@@ -176,6 +208,7 @@ class RoundTripTest : public ::testing::TestWithParam<RowCase> {
 protected:
     static void SetUpTestSuite() {
         const Practice p = createPractice(u"Praxis Rundreise"_qs);
+        practice = new Practice(p);
         parents = new Parents{p.officeId, {}};
         admin = new TestClient(signedIn(p.adminEmail));
         auto s = serviceClient();
@@ -198,7 +231,9 @@ protected:
     static void TearDownTestSuite() {
         delete admin;
         delete parents;
+        delete practice;
     }
+    static inline Practice* practice = nullptr;
     static inline Parents* parents = nullptr;
     static inline TestClient* admin = nullptr;
 };
@@ -235,33 +270,204 @@ INSTANTIATE_TEST_SUITE_P(EveryCachedTable, RoundTripTest, ::testing::ValuesIn(ro
 // Records: one line per record type with a backend row, its table and a sample with every field set.
 struct RecordCase {
     const char* table;
-    std::function<Json()> toJson;                      // the sample's backend row
-    std::function<Json(const Json&)> throughRecord;    // fromJson(row).toJson()
+    std::function<Json()> toJson;                    // the sample's backend row
+    std::function<Json(const Json&)> throughRecord;  // fromJson(row).toJson()
+    struct Write {
+        const char* updateKey = nullptr;             // written by update of the existing row matched on this key
+        bool byBackend = false;                      // a row only the backend writes (service role); the app reads it
+        std::vector<std::string> backendOwned = {};  // keys the backend sets itself, not compared
+    } write;
 };
 
 template <typename T>
-RecordCase recordCase(const char* table, T sample) {
-    return {table, [sample] { return sample.toJson(); }, [](const Json& row) { return T::fromJson(row).toJson(); }};
+RecordCase recordCase(const char* table, T sample, RecordCase::Write write = {}) {
+    return {table, [sample] { return sample.toJson(); }, [](const Json& row) { return T::fromJson(row).toJson(); }, std::move(write)};
 }
 
-std::vector<RecordCase> recordCases() {
+std::vector<RecordCase> recordCases(const Practice& practice) {
+    const auto day = [](int y, int m, int d) { return Timestamp::localMidnight(QDate(y, m, d)); };
+    const Timestamp utc = Timestamp::utcFromParts(QDate(2024, 3, 5), QTime(13, 0, 0, 123));
+    const Timestamp later = Timestamp::utcFromParts(QDate(2024, 3, 6), QTime(9, 30));
+    const Timestamp local = Timestamp::localFromParts(QDate(2024, 3, 1), QTime(8, 15, 0, 250));
+    const qint64 ref = 1;  // any id: withParents points references at the practice's rows
     return {
-        // recordCase("patient", Patient{...}),
+        recordCase("patient", Patient{.title = u"drMed"_qs, .gender = u"female"_qs, .location = u"52.52,13.405"_qs, .firstName = u"Anna"_qs,
+                                      .lastName = u"Müller"_qs, .street = u"Hauptstraße"_qs, .houseNumber = u"5a"_qs, .zip = u"10115"_qs,
+                                      .city = u"Berlin"_qs, .phoneNumber = u"030 1234"_qs, .email = u"anna@example.de"_qs, .notes = u"Knie 🦵"_qs,
+                                      .insuranceType = u"law"_qs, .availability = u"Mo vormittags"_qs, .therapistId = ref,
+                                      .birthDate = day(1980, 2, 29), .doctor = u"Dr. Hausarzt"_qs, .insuranceCompany = u"AOK"_qs,
+                                      .insuranceNumber = u"A123456789"_qs, .insurerId = ref, .insuredStatus = u"1000"_qs, .coPaymentExempt = true,
+                                      .coPaymentExemptUntil = day(2025, 3, 31), .beihilfe = true, .insuredPerson = u"Max Müller"_qs,
+                                      .imageUrl = u"https://example.test/a.png"_qs,
+                                      .previousNames = uR"([{"first_name":"Anna","last_name":"Schmidt","changed_at":"2020-01-01T10:00:00.000Z"}])"_qs,
+                                      .preferredTherapistGender = u"female"_qs, .birthdayGreetingsEnabled = false,
+                                      .appointmentRemindersEnabled = false, .reviewRequestsEnabled = false, .recallEmailsEnabled = false,
+                                      .newsletterEnabled = false, .postalDispatch = true, .anamnesisFormId = ref, .salutation = u"informal"_qs,
+                                      .deleted = true}),
+        recordCase("room", Room{.name = u"Raum 2"_qs, .deleted = true}),
+        recordCase("treatment", Treatment{.name = u"Krankengymnastik"_qs, .shortName = u"KG"_qs, .duration = 20, .withoutTherapist = true,
+                                          .durationPrivate = 30, .priceCents = 2590, .bgPriceCents = 3100, .selfPayPriceCents = 3500,
+                                          .positionNumber = u"X0501"_qs, .initialConsultation = true, .deleted = true}),
+        recordCase("heilpraktiker_service_block", HeilpraktikerServiceBlock{.name = u"Erstbehandlung"_qs, .deleted = true}),
+        recordCase("heilpraktiker_service_block_item",
+                   HeilpraktikerServiceBlockItem{.blockId = ref, .type = u"GebüH"_qs, .code = u"1"_qs, .name = u"Anamnese"_qs, .priceCents = 1250,
+                                                 .isAnalog = true, .sortOrder = 3, .deleted = true}),
+        recordCase("appointment_heilpraktiker_item",
+                   AppointmentHeilpraktikerItem{.appointmentId = ref, .type = u"GOÄ"_qs, .code = u"5"_qs, .name = u"Untersuchung"_qs,
+                                                .priceCents = 1072, .isAnalog = true, .sortOrder = 2, .deleted = true}),
+        recordCase("accident_insurer", AccidentInsurer{.name = u"BG BAU"_qs, .ik = u"120391505"_qs, .street = u"Hildegardstraße"_qs,
+                                                       .houseNumber = u"29"_qs, .zip = u"10715"_qs, .city = u"Berlin"_qs,
+                                                       .email = u"info@bgbau.test"_qs, .deleted = true}),
+        recordCase("health_insurer", HealthInsurer{.name = u"AOK Bayern"_qs, .ik = u"108310400"_qs, .dataAcceptancePointIk = u"108310401"_qs,
+                                                   .vknr = u"1234"_qs, .payerGroup = u"AOK"_qs, .validFrom = day(2024, 1, 1),
+                                                   .validTo = day(2024, 12, 31), .deleted = true}),
+        recordCase("gkv_tariff", GkvTariff{.positionNumber = u"X0501"_qs, .insurerIk = u"108310400"_qs, .region = u"BY"_qs,
+                                           .description = u"KG"_qs, .priceCents = 2590, .coPaymentApplicable = false,
+                                           .validFrom = day(2024, 1, 1), .deleted = true}),
+        recordCase("email_templates", EmailTemplate{.identifier = u"birthday"_qs, .title = u"Geburtstag"_qs, .body = u"Hallo {{vorname}}"_qs,
+                                                    .deleted = true}),
+        recordCase("office_document", OfficeDocument{.type = u"general_1709643600000"_qs, .title = u"AGB"_qs,
+                                                     .fileUrl = u"https://x.test/d.pdf"_qs, .content = u"Text"_qs, .version = u"ds-1a2b3c4d"_qs,
+                                                     .createdAt = utc, .updatedAt = later, .deleted = true}),
+        recordCase("therapist", Therapist{.firstName = u"Eva"_qs, .lastName = u"Schulz"_qs, .color = 7, .imageUrl = u"https://x.test/t.png"_qs,
+                                          .phoneNumber = u"0171 234"_qs, .email = u"eva@praxis.test"_qs, .vacationDays = 30,
+                                          .unlockPinHash = u"aGFzaA"_qs, .unlockPinSalt = u"c2FsdA"_qs, .unlockPinUpdatedAt = utc,
+                                          .createdAt = utc, .roles = u"physiotherapist,heilpraktiker"_qs, .serviceBlockIds = u"1,2"_qs,
+                                          .schedulingMode = u"fixed"_qs, .gender = u"female"_qs, .calendarFeedToken = u"tok-1"_qs,
+                                          .rotationWeeks = 2, .rotationAnchorDate = day(2024, 3, 4), .active = false, .deleted = true}),
+        recordCase("therapist_treatment", TherapistTreatment{.therapistId = ref, .treatmentId = ref}),
+        recordCase("therapist_absence", TherapistAbsence{.therapistId = ref, .createdAt = utc, .startDate = day(2024, 3, 11),
+                                                         .endDate = Timestamp::localFromParts(QDate(2024, 3, 12), QTime(23, 59)),
+                                                         .reason = u"Urlaub"_qs, .status = u"requested"_qs, .deleted = true}),
+        recordCase("therapist_meetings", TherapistMeeting{.createdAt = day(2024, 3, 4), .therapistId = ref, .title = u"Teamsitzung"_qs,
+                                                          .weekday = 2, .startTime = {8, 5}, .endTime = {9, 0}, .deleted = true}),
+        recordCase("therapist_working_hours", TherapistWorkingHour{.createdAt = local, .therapistId = ref, .weekday = 6,
+                                                                   .startTime = {7, 30}, .endTime = {13, 0}, .weekIndex = 2}),
+        recordCase("therapist_shifts", TherapistShift{.createdAt = local, .therapistId = ref, .date = day(2024, 3, 31), .startTime = {14, 0},
+                                                      .endTime = {20, 0}}),
+        recordCase("pain_areas", Complaint{.patientId = ref, .description = u"Rücken"_qs, .complaintDuration = u"3 Wochen"_qs, .painLevel = 7,
+                                           .painCharacter = {u"stechend"_qs, u"dumpf"_qs},
+                                           .data = Json::parse(R"({"strokes":[[{"x":0.25,"y":0.5},{"x":0.3,"y":0.55}]]})"),
+                                           .isCompleted = true, .operated = true, .createdAt = utc, .deleted = true}),
+        recordCase("patient_images", PatientImage{.patientId = ref, .createdAt = utc, .title = u"Haltung"_qs, .note = u"vorher"_qs,
+                                                  .imagePath = u"patients/1/2/a.jpg"_qs, .imageUrl = u"https://x.test/a.jpg"_qs,
+                                                  .mediaType = u"video"_qs, .deleted = true}),
+        recordCase("patient_referral", PatientReferral{.patientId = ref, .name = u"Max Muster"_qs, .phone = u"0171 1"_qs,
+                                                       .email = u"max@example.de"_qs, .contacted = true, .deleted = true}),
+        recordCase("prescription_treatment", PrescriptionTreatment{.createdAt = local, .prescriptionId = ref, .treatmentId = ref, .count = 6}),
+        recordCase("appointment_treatment", AppointmentTreatment{.createdAt = local, .appointmentId = ref, .treatmentId = ref}),
+        recordCase("appointment", Appointment{.patientId = ref, .therapistId = ref, .prescriptionId = ref, .roomId = ref,
+                                              .start = Timestamp::utcFromParts(QDate(2030, 3, 5), QTime(13, 0)),
+                                              .end = Timestamp::utcFromParts(QDate(2030, 3, 5), QTime(13, 20)), .status = u"canceledByPatient"_qs,
+                                              .type = u"heilpraktiker"_qs, .statusReason = u"krank"_qs, .note = u"Notiz"_qs, .report = u"Bericht"_qs,
+                                              .reportUpdatedAt = later, .createdAt = utc, .nonBillable = true, .homeVisit = true, .blocker = true,
+                                              .deleted = true}),
+        recordCase("invoice", Invoice{.patientId = ref, .prescriptionId = ref, .createdAt = utc, .publicInvoiceNumber = u"R2403-00001"_qs,
+                                      .payerType = u"insurance"_qs, .type = u"storno"_qs, .status = u"issued"_qs, .currency = u"EUR"_qs,
+                                      .totalCents = -12345, .notes = u"Bitte überweisen"_qs, .datevExportedAt = later, .issuedAt = utc,
+                                      .serviceDates = uR"(["2024-03-01","2024-03-04"])"_qs, .deleted = true}),
+        recordCase("invoice_item", InvoiceItem{.invoiceId = ref, .appointmentId = ref, .description = u"KG"_qs, .quantity = 3,
+                                               .unitPriceCents = 2590, .totalCents = 7770, .createdAt = utc, .deleted = true}),
+        recordCase("bank_transaction", BankTransaction{.createdAt = utc, .updatedAt = later, .externalId = u"ext-1"_qs, .invoiceId = ref,
+                                                       .matchedInvoiceId = ref, .matchedPublicInvoiceNumber = u"R2403-1"_qs,
+                                                       .matchingStatus = u"matched"_qs, .amount = -123.45, .currency = u"EUR"_qs,
+                                                       .purpose = u"Rechnung R2403-1"_qs, .bookingText = u"Gutschrift"_qs,
+                                                       .counterpartyName = u"Max"_qs, .counterpartyIban = u"DE02120300000000202051"_qs,
+                                                       .bookingDate = day(2024, 3, 4), .valueDate = day(2024, 3, 5), .hash = u"h-1"_qs,
+                                                       .deleted = true}),
+        recordCase("gkv_billing_run", GkvBillingRun{.createdAt = utc, .insurerName = u"AOK"_qs, .insurerIk = u"108310400"_qs,
+                                                    .prescriptionIds = {u"12"_qs, u"13"_qs}, .totalCents = 120000, .coPaymentCents = 2000,
+                                                    .status = u"submitted"_qs, .deleted = true}),
+        recordCase("prescription",
+                   Prescription{.createdAt = utc, .date = day(2024, 3, 5), .patientId = ref, .numberOfAppointments = 10, .insuredType = u"law"_qs,
+                                .insuranceCompany = u"AOK"_qs, .firstName = u"Anna"_qs, .lastName = u"Müller"_qs, .birthDate = day(1980, 2, 29),
+                                .patientStreet = u"Hauptstraße"_qs, .patientHouseNumber = u"5a"_qs, .patientZipCode = u"10115"_qs,
+                                .patientCity = u"Berlin"_qs, .diagnosis = u"M54.5"_qs, .doctor = u"Dr. Arzt"_qs, .additionalDoctor = u"Dr. Zweit"_qs,
+                                .officeName = u"Praxis Arzt"_qs, .officeStreet = u"Ring"_qs, .officeHouseNumber = u"1"_qs,
+                                .officeZipCode = u"80331"_qs, .officeCity = u"München"_qs, .officePhone = u"089 1"_qs, .officeFax = u"089 2"_qs,
+                                .scanImagePath = u"patients/1/2/prescriptions/s.jpg"_qs, .scanImageUrl = u"https://x.test/s.jpg"_qs,
+                                .deleted = true, .manuallyBillable = true, .dismissedPatientDiffKeys = {u"city"_qs, u"zip"_qs},
+                                .noMoreAppointmentsConfirmedAt = later,
+                                .confirmNoAppointmentsToken = u"tok"_qs, .anamnesisCompletedAt = later, .billingClosedAt = later,
+                                .type = u"orphan"_qs, .prescriptionCategory = u"follow_up"_qs, .issueDate = day(2024, 3, 1),
+                                .doctorBsnr = u"123456789"_qs, .doctorLanr = u"987654321"_qs, .indicationKey = u"WS1a"_qs,
+                                .icd10Code = u"M54.5"_qs, .approvalMark = u"G"_qs, .coPaymentStatus = u"liable"_qs, .formType = u"statutory"_qs,
+                                .therapyType = u"physiotherapie"_qs, .accidentDate = day(2024, 2, 20), .caseNumber = u"F-1"_qs,
+                                .accidentInsurerId = ref, .isFollowUp = true, .urgent = true, .interruptionMark = u"T"_qs,
+                                .frequencyPerWeekMin = 1, .frequencyPerWeekMax = 2, .coPaymentCollectedCents = 1000,
+                                .coPaymentCollectedAt = later, .coPaymentReceiptNumber = u"Q-1"_qs, .coPaymentReminderSentAt = later,
+                                .coPaymentAttempts = uR"([{"date":"2024-03-06T00:00:00.000","note":"bar"}])"_qs, .treatmentAbortedAt = later,
+                                .abortReason = u"umgezogen"_qs, .imported = true},
+                   {.backendOwned = {"no_more_appointments_confirmed_at", "confirm_no_appointments_token"}}),
+        recordCase("sent_email", SentEmail{.createdAt = utc, .updatedAt = later, .sentAt = later, .patientId = ref, .appointmentId = ref,
+                                           .prescriptionId = ref, .templateIdentifier = u"birthday"_qs, .templateTitle = u"Geburtstag"_qs,
+                                           .recipientEmail = u"anna@example.de"_qs, .senderEmail = u"praxis@example.de"_qs,
+                                           .subject = u"Alles Gute"_qs, .body = u"<p>Hallo</p>"_qs, .status = u"sent"_qs, .provider = u"smtp"_qs,
+                                           .providerMessageId = u"m-1"_qs, .errorMessage = u"keiner"_qs,
+                                           .metadata = Json{{"hold_kind", "x"}, {"invoice_id", 5}}, .deleted = true},
+                   {.byBackend = true}),
+        recordCase("letter_dispatch", LetterDispatch{.createdAt = utc, .patientId = ref, .sentEmailId = ref, .invoiceId = ref,
+                                                     .letterType = u"invoice"_qs, .subject = u"Rechnung"_qs, .recipientName = u"Anna Müller"_qs,
+                                                     .pages = 2, .registered = u"none"_qs, .costCents = 95, .priceCents = 150, .status = u"sent"_qs,
+                                                     .providerJobId = u"job-1"_qs, .providerMode = u"manual"_qs, .errorMessage = u"keiner"_qs,
+                                                     .billedPeriod = u"2024-03"_qs, .deleted = true},
+                   {.byBackend = true}),
+        recordCase("office_invitation", OfficeInvitation{.email = u"neu@praxis.test"_qs, .createdAt = utc, .acceptedAt = later},
+                   {.byBackend = true}),
+        recordCase("office",
+                   Office{.slotLength = 20, .name = u"Praxis Rundreise"_qs, .street = u"Hauptstraße"_qs, .houseNumber = u"1"_qs, .zip = u"10115"_qs,
+                          .city = u"Berlin"_qs, .phoneNumber = u"030 1"_qs, .fax = u"030 2"_qs, .email = u"info@praxis.test"_qs,
+                          .website = u"https://praxis.test"_qs, .imageUrl = u"https://x.test/o.png"_qs, .emailFooterHtml = u"<p>Gruß</p>"_qs,
+                          .invoiceLogoUrl = u"https://x.test/l.png"_qs, .invoiceOwnerName = u"Eva Schulz"_qs, .invoiceTaxNumber = u"12/345/67890"_qs,
+                          .invoiceVatId = u"DE123456789"_qs, .invoiceBankName = u"Sparkasse"_qs, .invoiceIban = u"DE02120300000000202051"_qs,
+                          .invoiceBic = u"BYLADEM1001"_qs, .brandColor = u"#1A2B3C"_qs, .showWeekends = true,
+                          .appointmentDurationPreset = u"always_20_minutes"_qs, .autoSendPaymentReminders = true, .paymentReminderAfterDays = 14,
+                          .dunningAfterReminderDays = 7, .invoiceDunningAfterDays = 30, .autoSendDunning = true, .dunningFeeCents = 500,
+                          .patientSalutation = u"formal"_qs, .roomManagementEnabled = true, .homeVisitsEnabled = true, .homeVisitFeeCents = 1500,
+                          .noShowFeeMode = u"percent"_qs, .noShowFeeCents = 2000, .noShowFeePercent = 50, .scanEngine = u"ocr"_qs,
+                          .questionnairePinHash = u"aGFzaA"_qs, .questionnairePinSalt = u"c2FsdA"_qs, .onlineBookingEnabled = true,
+                          .onlineBookingAutoConfirm = true, .createdAt = utc, .bankConnectionStatus = u"connected"_qs,
+                          .bankConnectionStartedAt = utc, .emailDomain = u"praxis.test"_qs, .emailDomainStatus = u"verified"_qs,
+                          .schedulingMode = u"roster"_qs, .ik = u"123456789"_qs, .gkvEnabled = true, .insuranceScope = u"both"_qs,
+                          .usesOwnLetterStationery = true, .googleMapsUrl = u"https://maps.test/p"_qs, .dataResetAt = utc,
+                          .importRunningSince = utc, .onboardingCompletedAt = utc, .letterServiceEnabled = true,
+                          .letterServiceMode = u"auto"_qs, .letterServiceTypes = u"invoice,dunning"_qs,
+                          .letterServiceDunningRegistered = u"all"_qs, .rolePermissions = Json{{"therapist", {{"view_history", true}}}},
+                          .invoiceNumberNext = 17},
+                   {.updateKey = "id", .backendOwned = {"data_reset_at", "letter_service_enabled", "letter_service_mode", "letter_service_types", "letter_service_dunning_registered"}}),
+        recordCase("user_profile",
+                   UserProfile{.uuid = practice.adminUserId, .email = practice.adminEmail, .firstName = u"Eva"_qs, .lastName = u"Schulz"_qs,
+                               .imageUrl = u"https://cdn.test/a.png"_qs, .role = u"admin"_qs, .unlockPinHash = u"cGlu"_qs,
+                               .unlockPinSalt = u"c2FsdA"_qs, .unlockPinUpdatedAt = utc, .createdAt = utc, .confirmActivePrescription = false},
+                   {.updateKey = "uuid", .backendOwned = {"created_at"}}),
     };
 }
 
 TEST_F(RoundTripTest, EveryRecordReadsBackAsItWasWritten) {
-    const auto cases = recordCases();
-    if (cases.empty()) GTEST_SKIP() << "no record with a backend row yet";
-    for (const RecordCase& c : cases) {
+    for (const RecordCase& c : recordCases(*practice)) {
         SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
         Json row = withParents(c.toJson(), *parents);
+        if (table == u"office") row.erase("office_id");
         const Json sent = row;
         row.erase("id");
-        const Json stored = await(admin->client->from(QString::fromLatin1(c.table)).insert(row).select().single().rows());
+        auto& db = *admin->client;
+        Json stored;
+        if (const char* key = c.write.updateKey) {
+            auto target = db.from(table).update(row).select().single();
+            if (std::string(key) == "id") target.eq(u"id"_qs, table == u"office" ? parents->office : parents->id.at(c.table));
+            else target.eq(QString::fromLatin1(key), row.at(key));
+            stored = await(target.rows());
+        } else if (c.write.byBackend) {
+            const qint64 id = await(serviceClient()->from(table).insert(row).select().single().rows())["id"].get<qint64>();
+            stored = await(db.from(table).select().eq(u"id"_qs, id).single().rows());
+        } else {
+            stored = await(db.from(table).insert(row).select().single().rows());
+        }
         Json back = c.throughRecord(stored);
         for (const auto& [key, value] : sent.items())
-            if (key != "id" && key != "updated_at") EXPECT_EQ(back[key], value) << key;
+            if (key != "id" && key != "updated_at" && std::find(c.write.backendOwned.begin(), c.write.backendOwned.end(), key) == c.write.backendOwned.end())
+                EXPECT_EQ(back[key], value) << key;
     }
 }
 
