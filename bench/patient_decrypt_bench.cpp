@@ -33,7 +33,8 @@ std::vector<Json> encipheredPatientRows(int n) {
             .doctor = u"Dr. med. Hausarzt"_qs,
             .insuranceCompany = u"AOK Nordost"_qs,
             .insuranceNumber = u"A"_qs + k.rightJustified(9, u'0'),
-            .previousNames = uR"([{"first_name":"Anna","last_name":"Schmidt","changed_at":"2020-01-01T10:00:00.000Z"}])"_qs,
+            .previousNames =
+                uR"([{"first_name":"Anna","last_name":"Schmidt","changed_at":"2020-01-01T10:00:00.000Z"}])"_qs,
         };
         rows.push_back(p.toJson());
     }

@@ -13,9 +13,9 @@ std::function<Timestamp()>& source() {
 
 Timestamp Clock::now() {
     if (auto& s = source()) return s();
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return Timestamp::fromMicros(us, false);
 }
 

@@ -60,7 +60,8 @@ TEST(StreamTest, LazyHooksAndOperators) {
 TEST(StreamTest, FirstAwaitsNextValueAndCloseEndsListeners) {
     Stream<int> s;
     bool done = false;
-    auto sub = s.listen(nullptr, [](const int&) {}, [&] { done = true; });
+    auto sub = s.listen(
+        nullptr, [](const int&) {}, [&] { done = true; });
     QTimer::singleShot(10, [s] { s.add(7); });
     EXPECT_EQ(test::await(s.first()), 7);
     s.close();

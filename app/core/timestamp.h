@@ -51,9 +51,13 @@ public:
     // The same instant converted to UTC and written with "Z".
     QString toIsoUtc() const { return toUtc().toIsoString(); }
 
-    friend bool operator==(const Timestamp& a, const Timestamp& b) { return a.m_micros == b.m_micros && a.m_utc == b.m_utc; }
+    friend bool operator==(const Timestamp& a, const Timestamp& b) {
+        return a.m_micros == b.m_micros && a.m_utc == b.m_utc;
+    }
     // Ordering compares instants only.
-    friend std::strong_ordering operator<=>(const Timestamp& a, const Timestamp& b) { return a.m_micros <=> b.m_micros; }
+    friend std::strong_ordering operator<=>(const Timestamp& a, const Timestamp& b) {
+        return a.m_micros <=> b.m_micros;
+    }
     bool isSameInstant(const Timestamp& o) const { return m_micros == o.m_micros; }
 
 private:

@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("halvex-tests"));
     QCoreApplication::setApplicationName(QStringLiteral("app_tests"));
-    if (!qEnvironmentVariableIsSet("HALVEX_TEST_VERBOSE")) QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    if (!qEnvironmentVariableIsSet("HALVEX_TEST_VERBOSE"))
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     return RUN_ALL_TESTS();
 }

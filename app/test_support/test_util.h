@@ -10,8 +10,8 @@
 
 #include <exception>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace halvex::test {
 

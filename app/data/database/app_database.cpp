@@ -1,18 +1,30 @@
 #include "data/database/app_database.h"
 
+#include "data/database/daos/accident_insurer_dao.h"
+#include "data/database/daos/anamnesis_form_dao.h"
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/bank_transaction_dao.h"
+#include "data/database/daos/calendar_day_note_dao.h"
+#include "data/database/daos/complaint_dao.h"
+#include "data/database/daos/email_template_dao.h"
+#include "data/database/daos/gkv_billing_run_dao.h"
+#include "data/database/daos/gkv_tariff_dao.h"
+#include "data/database/daos/health_insurer_dao.h"
+#include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/invoice_dao.h"
+#include "data/database/daos/invoice_item_dao.h"
+#include "data/database/daos/letter_dispatch_dao.h"
 #include "data/database/daos/office_dao.h"
 #include "data/database/daos/office_document_dao.h"
 #include "data/database/daos/office_invitation_dao.h"
-#include "data/database/daos/room_dao.h"
-#include "data/database/daos/appointment_dao.h"
 #include "data/database/daos/patient_dao.h"
-#include "data/database/daos/prescription_dao.h"
-#include "data/database/daos/sync_state_dao.h"
-#include "data/database/daos/anamnesis_form_dao.h"
-#include "data/database/daos/calendar_day_note_dao.h"
+#include "data/database/daos/patient_image_dao.h"
+#include "data/database/daos/patient_referral_dao.h"
 #include "data/database/daos/patient_signature_dao.h"
-#include "data/database/daos/waitlist_entry_dao.h"
-#include "data/database/daos/user_profile_dao.h"
+#include "data/database/daos/prescription_dao.h"
+#include "data/database/daos/room_dao.h"
+#include "data/database/daos/sent_email_dao.h"
+#include "data/database/daos/sync_state_dao.h"
 #include "data/database/daos/therapist_absence_dao.h"
 #include "data/database/daos/therapist_dao.h"
 #include "data/database/daos/therapist_meeting_dao.h"
@@ -20,20 +32,8 @@
 #include "data/database/daos/therapist_treatment_dao.h"
 #include "data/database/daos/therapist_working_hours_dao.h"
 #include "data/database/daos/treatment_dao.h"
-#include "data/database/daos/heilpraktiker_dao.h"
-#include "data/database/daos/complaint_dao.h"
-#include "data/database/daos/patient_image_dao.h"
-#include "data/database/daos/patient_referral_dao.h"
-#include "data/database/daos/invoice_dao.h"
-#include "data/database/daos/invoice_item_dao.h"
-#include "data/database/daos/bank_transaction_dao.h"
-#include "data/database/daos/gkv_billing_run_dao.h"
-#include "data/database/daos/gkv_tariff_dao.h"
-#include "data/database/daos/health_insurer_dao.h"
-#include "data/database/daos/accident_insurer_dao.h"
-#include "data/database/daos/email_template_dao.h"
-#include "data/database/daos/sent_email_dao.h"
-#include "data/database/daos/letter_dispatch_dao.h"
+#include "data/database/daos/user_profile_dao.h"
+#include "data/database/daos/waitlist_entry_dao.h"
 #include "data/database/schema.h"
 #include "data/database/schema_repair.h"
 
@@ -54,7 +54,8 @@ void runMigrationSteps(SqliteConnection& c, int from, int to, const std::vector<
     std::stable_sort(path.begin(), path.end(),
                      [](const Migration* a, const Migration* b) { return a->startVersion < b->startVersion; });
     if (path.empty() || path.back()->endVersion != to)
-        throw std::runtime_error("No migration path from version " + std::to_string(from) + " to " + std::to_string(to));
+        throw std::runtime_error("No migration path from version " + std::to_string(from) + " to " +
+                                 std::to_string(to));
     for (const Migration* m : path) m->migrate(c);
 }
 
@@ -88,7 +89,8 @@ QCoro::Task<std::unique_ptr<AppDatabase>> AppDatabaseBuilder::build() {
     co_return std::unique_ptr<AppDatabase>(new AppDatabase(core, path));
 }
 
-AppDatabase::AppDatabase(std::shared_ptr<DatabaseCore> core, QString path) : m_core(std::move(core)), m_path(std::move(path)) {}
+AppDatabase::AppDatabase(std::shared_ptr<DatabaseCore> core, QString path)
+    : m_core(std::move(core)), m_path(std::move(path)) {}
 
 AppDatabase::~AppDatabase() = default;
 
@@ -149,9 +151,15 @@ TherapistShiftDao& AppDatabase::therapistShiftDao() { return lazy(m_therapistShi
 TreatmentDao& AppDatabase::treatmentDao() { return lazy(m_treatmentDao); }
 PrescriptionTreatmentDao& AppDatabase::prescriptionTreatmentDao() { return lazy(m_prescriptionTreatmentDao); }
 AppointmentTreatmentDao& AppDatabase::appointmentTreatmentDao() { return lazy(m_appointmentTreatmentDao); }
-HeilpraktikerServiceBlockDao& AppDatabase::heilpraktikerServiceBlockDao() { return lazy(m_heilpraktikerServiceBlockDao); }
-HeilpraktikerServiceBlockItemDao& AppDatabase::heilpraktikerServiceBlockItemDao() { return lazy(m_heilpraktikerServiceBlockItemDao); }
-AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() { return lazy(m_appointmentHeilpraktikerItemDao); }
+HeilpraktikerServiceBlockDao& AppDatabase::heilpraktikerServiceBlockDao() {
+    return lazy(m_heilpraktikerServiceBlockDao);
+}
+HeilpraktikerServiceBlockItemDao& AppDatabase::heilpraktikerServiceBlockItemDao() {
+    return lazy(m_heilpraktikerServiceBlockItemDao);
+}
+AppointmentHeilpraktikerItemDao& AppDatabase::appointmentHeilpraktikerItemDao() {
+    return lazy(m_appointmentHeilpraktikerItemDao);
+}
 ComplaintDao& AppDatabase::complaintDao() { return lazy(m_complaintDao); }
 PatientImageDao& AppDatabase::patientImageDao() { return lazy(m_patientImageDao); }
 PatientReferralDao& AppDatabase::patientReferralDao() { return lazy(m_patientReferralDao); }
@@ -173,15 +181,44 @@ LetterDispatchDao& AppDatabase::letterDispatchDao() { return lazy(m_letterDispat
 
 const QStringList& AppDatabase::clearOrder() {
     static const QStringList order = {
-        u"pain_areas"_qs, u"patient_images"_qs, u"sent_email"_qs, u"sync_state"_qs, u"email_templates"_qs,
-        u"bank_transaction"_qs, u"calendar_day_note"_qs, u"appointment"_qs, u"appointment_treatment"_qs, u"invoice"_qs,
-        u"invoice_item"_qs, u"patient"_qs, u"therapist"_qs, u"office"_qs, u"treatment"_qs, u"therapist_treatment"_qs,
-        u"therapist_absence"_qs, u"therapist_working_hours"_qs, u"therapist_meetings"_qs, u"accident_insurer"_qs,
-        u"waitlist_entries"_qs, u"therapist_shifts"_qs, u"prescription"_qs, u"prescription_treatment"_qs,
-        u"user_profile"_qs, u"office_invitation"_qs, u"office_document"_qs, u"patient_signature"_qs, u"room"_qs,
-        u"anamnesis_form"_qs, u"heilpraktiker_service_block"_qs, u"heilpraktiker_service_block_item"_qs,
-        u"appointment_heilpraktiker_item"_qs, u"health_insurer"_qs, u"gkv_tariff"_qs, u"gkv_billing_run"_qs,
-        u"patient_referral"_qs, u"letter_dispatch"_qs,
+        u"pain_areas"_qs,
+        u"patient_images"_qs,
+        u"sent_email"_qs,
+        u"sync_state"_qs,
+        u"email_templates"_qs,
+        u"bank_transaction"_qs,
+        u"calendar_day_note"_qs,
+        u"appointment"_qs,
+        u"appointment_treatment"_qs,
+        u"invoice"_qs,
+        u"invoice_item"_qs,
+        u"patient"_qs,
+        u"therapist"_qs,
+        u"office"_qs,
+        u"treatment"_qs,
+        u"therapist_treatment"_qs,
+        u"therapist_absence"_qs,
+        u"therapist_working_hours"_qs,
+        u"therapist_meetings"_qs,
+        u"accident_insurer"_qs,
+        u"waitlist_entries"_qs,
+        u"therapist_shifts"_qs,
+        u"prescription"_qs,
+        u"prescription_treatment"_qs,
+        u"user_profile"_qs,
+        u"office_invitation"_qs,
+        u"office_document"_qs,
+        u"patient_signature"_qs,
+        u"room"_qs,
+        u"anamnesis_form"_qs,
+        u"heilpraktiker_service_block"_qs,
+        u"heilpraktiker_service_block_item"_qs,
+        u"appointment_heilpraktiker_item"_qs,
+        u"health_insurer"_qs,
+        u"gkv_tariff"_qs,
+        u"gkv_billing_run"_qs,
+        u"patient_referral"_qs,
+        u"letter_dispatch"_qs,
     };
     return order;
 }

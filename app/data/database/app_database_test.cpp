@@ -23,19 +23,21 @@ struct TestRoom {
 };
 
 TableMapping<TestRoom> roomMapping(QString filter) {
-    return {.table = u"room"_qs,
-            .liveFilter = filter,
-            .order = u"ORDER BY name"_qs,
-            .toRow =
-                [](const TestRoom& r) {
-                    SqlRow row;
-                    row.set(u"id"_qs, r.id ? QVariant::fromValue(*r.id) : QVariant());
-                    row.set(u"name"_qs, r.name);
-                    row.set(u"officeId"_qs, QVariant::fromValue(r.officeId));
-                    row.set(u"deleted"_qs, r.deleted ? QVariant::fromValue<qint64>(*r.deleted ? 1 : 0) : QVariant());
-                    return row;
-                },
-            .fromRow = [](const SqlRow& r) {
+    return {
+        .table = u"room"_qs,
+        .liveFilter = filter,
+        .order = u"ORDER BY name"_qs,
+        .toRow =
+            [](const TestRoom& r) {
+                SqlRow row;
+                row.set(u"id"_qs, r.id ? QVariant::fromValue(*r.id) : QVariant());
+                row.set(u"name"_qs, r.name);
+                row.set(u"officeId"_qs, QVariant::fromValue(r.officeId));
+                row.set(u"deleted"_qs, r.deleted ? QVariant::fromValue<qint64>(*r.deleted ? 1 : 0) : QVariant());
+                return row;
+            },
+        .fromRow =
+            [](const SqlRow& r) {
                 return TestRoom{r.optInteger(u"id"), r.text(u"name"), r.integer(u"officeId"), r.optBoolean(u"deleted")};
             }};
 }
@@ -65,9 +67,10 @@ TableMapping<TestAbsence> absenceMapping() {
                     row.set(u"deleted"_qs, a.deleted ? 1 : 0);
                     return row;
                 },
-            .fromRow = [](const SqlRow& r) {
-                return TestAbsence{r.optInteger(u"id"), r.integer(u"therapist_id"), r.boolean(u"deleted")};
-            }};
+            .fromRow =
+                [](const SqlRow& r) {
+                    return TestAbsence{r.optInteger(u"id"), r.integer(u"therapist_id"), r.boolean(u"deleted")};
+                }};
 }
 
 struct TestLink {
@@ -88,9 +91,10 @@ TableMapping<TestLink> linkMapping() {
                     row.set(u"office_id"_qs, 1);
                     return row;
                 },
-            .fromRow = [](const SqlRow& r) {
-                return TestLink{r.optInteger(u"id"), r.integer(u"therapist_id"), r.integer(u"treatment_id")};
-            }};
+            .fromRow =
+                [](const SqlRow& r) {
+                    return TestLink{r.optInteger(u"id"), r.integer(u"therapist_id"), r.integer(u"treatment_id")};
+                }};
 }
 
 std::vector<QString> names(const std::vector<TestRoom>& rooms) {
@@ -114,7 +118,8 @@ TEST(SchemaTest, RendersTheStatementForm) {
 
 TEST(AppDatabaseTest, NewFileIsEncryptedAtCurrentVersionWithStoredDdl) {
     DatabaseFixture f;
-    const auto master = f.sql(u"SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' ORDER BY rowid"_qs);
+    const auto master = f.sql(
+        u"SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' ORDER BY rowid"_qs);
     ASSERT_EQ(master.size(), 38u);
     for (std::size_t i = 0; i < master.size(); ++i) {
         const auto& def = creationList()[i];
@@ -167,10 +172,11 @@ TEST(AppDatabaseTest, FailingUpgradeRollsBackEverything) {
                                           throw std::runtime_error("step failed");
                                       }}};
     auto build = [&] {
-        return await(AppDatabase::databaseBuilder(path)
-                         .addMigrations(ladder)
-                         .setConfigure([](SqliteConnection& c) { c.query(DatabaseKeyService::pragmaKeyStatement(testKey())); })
-                         .build());
+        return await(
+            AppDatabase::databaseBuilder(path)
+                .addMigrations(ladder)
+                .setConfigure([](SqliteConnection& c) { c.query(DatabaseKeyService::pragmaKeyStatement(testKey())); })
+                .build());
     };
     EXPECT_THROW(build(), std::runtime_error);
     SqliteConnection c(path);
@@ -218,7 +224,8 @@ TEST(DaoContractTest, ReplaceWritesTheWholeRowAndFiltersDiffer) {
 
     // A NULL deleted flag is live for "IS NOT TRUE" only (the column is NOT NULL, so relax it for the case).
     f.sql(u"DROP TABLE room"_qs);
-    f.sql(u"CREATE TABLE room (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, officeId INTEGER NOT NULL, deleted INTEGER)"_qs);
+    f.sql(
+        u"CREATE TABLE room (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, officeId INTEGER NOT NULL, deleted INTEGER)"_qs);
     await(notTrue.insertOrUpdate({.id = 5, .name = u"N"_qs, .deleted = std::nullopt}));
     EXPECT_EQ(await(notTrue.getAll()).size(), 1u);
     EXPECT_EQ(await(eqZero.getAll()).size(), 0u);
@@ -286,7 +293,9 @@ TEST(DaoContractTest, ChildAndLinkOperations) {
     EXPECT_EQ(await(absences.getAllByParentId(1)).size(), 1u);
     EXPECT_EQ(await(absences.observeByParentId(2).first())->size(), 1u);
 
-    await(links.insertAll({{.therapistId = 1, .treatmentId = 10}, {.therapistId = 1, .treatmentId = 11}, {.therapistId = 2, .treatmentId = 10}}));
+    await(links.insertAll({{.therapistId = 1, .treatmentId = 10},
+                           {.therapistId = 1, .treatmentId = 11},
+                           {.therapistId = 2, .treatmentId = 10}}));
     ChangeRecorder rec(*f.db);
     await(links.deleteByPair(1, 10));
     EXPECT_EQ(await(links.getAll()).size(), 2u);
@@ -307,7 +316,8 @@ TEST(AppDatabaseTest, ClearAllTablesEmptiesEverythingAndAnnounces) {
     ChangeRecorder rec(*f.db);
     await(f.db->clearAllTables());
     for (const auto& t : creationList())
-        EXPECT_EQ(f.sql(u"SELECT count(*) AS n FROM "_qs + QString::fromLatin1(t.name)).front().integer(u"n"), 0) << t.name;
+        EXPECT_EQ(f.sql(u"SELECT count(*) AS n FROM "_qs + QString::fromLatin1(t.name)).front().integer(u"n"), 0)
+            << t.name;
     EXPECT_EQ(f.sql(u"SELECT count(*) AS n FROM invoice_seen_state"_qs).front().integer(u"n"), 0);
     EXPECT_EQ(rec.names.size(), 38);
     EXPECT_TRUE(rec.names.contains(u"room"_qs));

@@ -18,7 +18,9 @@ int parseDecimal(QStringView part) {
 
 Json parseJson(const QString& text) { return Json::parse(text.toStdString()); }
 
-QString dumpJson(const Json& value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+QString dumpJson(const Json& value) {
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 Timestamp DateTimeConverter::decode(qint64 millis) {
     if (millis > kMaxMillis || millis < -kMaxMillis)

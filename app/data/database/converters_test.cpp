@@ -38,7 +38,8 @@ TEST(ConvertersTest, JsonMapAndItsNullableTwinDiffer) {
 }
 
 TEST(ConvertersTest, StringListFallsBackToEmpty) {
-    for (const char* t : {"", "{}", "not json", "3"}) EXPECT_TRUE(JsonStringListConverter::decode(QString::fromLatin1(t)).isEmpty()) << t;
+    for (const char* t : {"", "{}", "not json", "3"})
+        EXPECT_TRUE(JsonStringListConverter::decode(QString::fromLatin1(t)).isEmpty()) << t;
     EXPECT_EQ(JsonStringListConverter::decode(u"[\"b\",\"a\"]"_qs), (QStringList{u"b"_qs, u"a"_qs}));
     EXPECT_EQ(JsonStringListConverter::encode({u"x"_qs, u"y\"z"_qs}), u"[\"x\",\"y\\\"z\"]"_qs);
 }

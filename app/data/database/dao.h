@@ -110,12 +110,10 @@ public:
     const std::shared_ptr<DatabaseCore>& core() const { return m_core; }
 
     Stream<std::optional<T>> observeById(qint64 id) const {
-        return observeSingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(),
-                             sqlArgs(id));
+        return observeSingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(), sqlArgs(id));
     }
     QCoro::Task<std::optional<T>> getById(qint64 id) const {
-        return querySingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(),
-                           sqlArgs(id));
+        return querySingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(), sqlArgs(id));
     }
     QCoro::Task<std::vector<T>> getAll() const { return queryList(selectAllSql(true), {}); }
     Stream<std::vector<T>> observeAll() const { return observeList(selectAllSql(true), {}); }
@@ -124,8 +122,8 @@ public:
     QCoro::Task<void> insertOrUpdate(const T& record) const {
         auto map = m_map;
         SqlRow row = map->toRow(record);
-        const qint64 rowId =
-            co_await m_core->run([map, row = std::move(row)](SqliteConnection& c) { return c.insertOrReplace(map->table, row); });
+        const qint64 rowId = co_await m_core->run(
+            [map, row = std::move(row)](SqliteConnection& c) { return c.insertOrReplace(map->table, row); });
         if (rowId != 0) m_core->announce(map->table);
     }
 
@@ -189,7 +187,8 @@ protected:
 
     QCoro::Task<std::optional<T>> querySingle(QString sql, SqlParams params) const {
         auto map = m_map;
-        co_return co_await m_core->run([map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
+        co_return co_await m_core->run(
+            [map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
     }
 
     Stream<std::vector<T>> observeList(QString sql, SqlParams params) const {
@@ -240,8 +239,12 @@ class BaseOneToManyDao : public BaseDao<T> {
 public:
     using BaseDao<T>::BaseDao;
 
-    Stream<std::vector<T>> observeByParentId(qint64 parentId) const { return this->observeList(byParentSql(), sqlArgs(parentId)); }
-    QCoro::Task<std::vector<T>> getAllByParentId(qint64 parentId) const { return this->queryList(byParentSql(), sqlArgs(parentId)); }
+    Stream<std::vector<T>> observeByParentId(qint64 parentId) const {
+        return this->observeList(byParentSql(), sqlArgs(parentId));
+    }
+    QCoro::Task<std::vector<T>> getAllByParentId(qint64 parentId) const {
+        return this->queryList(byParentSql(), sqlArgs(parentId));
+    }
 
 private:
     QString byParentSql() const {
@@ -256,7 +259,8 @@ public:
     using BaseDao<T>::BaseDao;
 
     QCoro::Task<void> deleteByFirstId(qint64 firstId) const {
-        QString sql = u"DELETE FROM "_qs + this->m_map->table + u" WHERE "_qs + this->m_map->firstIdColumn + u" = ?1"_qs;
+        QString sql =
+            u"DELETE FROM "_qs + this->m_map->table + u" WHERE "_qs + this->m_map->firstIdColumn + u" = ?1"_qs;
         co_await this->executeWrite(std::move(sql), sqlArgs(firstId));
     }
     QCoro::Task<void> deleteByPair(qint64 firstId, qint64 treatmentId) const {

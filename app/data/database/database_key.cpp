@@ -39,9 +39,13 @@ QCoro::Task<void> DatabaseKeyService::forgetLegacyDeviceKey() {
     }
 }
 
-QString DatabaseKeyService::pragmaKeyStatement(const QString& hexKey) { return u"PRAGMA key = \"x'"_qs + hexKey + u"'\";"_qs; }
+QString DatabaseKeyService::pragmaKeyStatement(const QString& hexKey) {
+    return u"PRAGMA key = \"x'"_qs + hexKey + u"'\";"_qs;
+}
 
-QString DatabaseKeyService::pragmaRekeyStatement(const QString& hexKey) { return u"PRAGMA rekey = \"x'"_qs + hexKey + u"'\";"_qs; }
+QString DatabaseKeyService::pragmaRekeyStatement(const QString& hexKey) {
+    return u"PRAGMA rekey = \"x'"_qs + hexKey + u"'\";"_qs;
+}
 
 bool DatabaseKeyService::isValidKey(const QString& text) {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
@@ -89,12 +93,14 @@ bool rekey(const QString& path, const QString& message, const std::optional<QStr
 bool prepareDatabaseFile(const QString& path, const QString& key, const std::optional<QString>& legacyKey) {
     if (!QFileInfo::exists(path)) return true;
     if (database_file::isPlaintext(path))
-        return database_file::rekey(path, u"🔐 Bestehende Datenbank verschluesselt (ohne Neuladen)."_qs, std::nullopt, key);
+        return database_file::rekey(path, u"🔐 Bestehende Datenbank verschluesselt (ohne Neuladen)."_qs, std::nullopt,
+                                    key);
     if (database_file::opensWith(path, key)) return true;
     if (legacyKey && *legacyKey != key && database_file::opensWith(path, *legacyKey))
-        return database_file::rekey(path, u"🔐 Datenbank vom Geraete- auf den App-Schluessel umgestellt (ohne Neuladen)."_qs,
-                                    legacyKey, key);
-    debugLog(u"⚠️ Lokale Datenbank laesst sich mit keinem bekannten Schluessel oeffnen — sie wird verworfen und neu geladen."_qs);
+        return database_file::rekey(
+            path, u"🔐 Datenbank vom Geraete- auf den App-Schluessel umgestellt (ohne Neuladen)."_qs, legacyKey, key);
+    debugLog(
+        u"⚠️ Lokale Datenbank laesst sich mit keinem bekannten Schluessel oeffnen — sie wird verworfen und neu geladen."_qs);
     return false;
 }
 

@@ -76,13 +76,17 @@ TEST(DatabaseKeyTest, KeyAndLegacyKeyCases) {
     {
         DebugLogCapture log;
         EXPECT_TRUE(prepareDatabaseFile(path, testKey('b'), testKey('a')));
-        EXPECT_EQ(log.lines(), QStringList{u"🔐 Datenbank vom Geraete- auf den App-Schluessel umgestellt (ohne Neuladen)."_qs});
+        EXPECT_EQ(log.lines(),
+                  QStringList{u"🔐 Datenbank vom Geraete- auf den App-Schluessel umgestellt (ohne Neuladen)."_qs});
         EXPECT_EQ(readBack(path, testKey('b')), u"kept"_qs);
     }
     {
         DebugLogCapture log;
         EXPECT_FALSE(prepareDatabaseFile(path, testKey('c'), testKey('d')));
-        EXPECT_EQ(log.lines(), QStringList{u"⚠️ Lokale Datenbank laesst sich mit keinem bekannten Schluessel oeffnen — sie wird verworfen und neu geladen."_qs});
+        EXPECT_EQ(
+            log.lines(),
+            QStringList{
+                u"⚠️ Lokale Datenbank laesst sich mit keinem bekannten Schluessel oeffnen — sie wird verworfen und neu geladen."_qs});
         EXPECT_EQ(readBack(path, testKey('b')), u"kept"_qs);
     }
 }
@@ -100,7 +104,8 @@ TEST(DatabaseKeyTest, RandomOrShortFilesAreLeftAlone) {
         }
         DebugLogCapture log;
         EXPECT_FALSE(prepareDatabaseFile(path, testKey(), std::nullopt));
-        EXPECT_TRUE(log.contains(u"⚠️ Lokale Datenbank laesst sich mit keinem bekannten Schluessel oeffnen — sie wird verworfen und neu geladen."_qs));
+        EXPECT_TRUE(log.contains(
+            u"⚠️ Lokale Datenbank laesst sich mit keinem bekannten Schluessel oeffnen — sie wird verworfen und neu geladen."_qs));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), junk);

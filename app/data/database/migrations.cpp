@@ -59,7 +59,8 @@ namespace {
 QString variantOf(const char* table, std::initializer_list<const char*> without, const char* notNull = nullptr) {
     TableDef t = *tableDef(QString::fromLatin1(table));
     std::erase_if(t.columns, [&](const ColumnDef& col) {
-        return std::any_of(without.begin(), without.end(), [&](const char* n) { return std::strcmp(n, col.name) == 0; });
+        return std::any_of(without.begin(), without.end(),
+                           [&](const char* n) { return std::strcmp(n, col.name) == 0; });
     });
     if (notNull)
         for (auto& col : t.columns)
@@ -111,8 +112,8 @@ QString ident(const char* name) { return quoteIdent(QString::fromLatin1(name)); 
 
 // ALTER TABLE … ADD COLUMN; an existing column (or a missing table) is ignored.
 Action add(const char* table, const char* column, const char* definition) {
-    const QString sql = u"ALTER TABLE "_qs + ident(table) + u" ADD COLUMN "_qs + ident(column) + u' ' +
-                        QString::fromLatin1(definition);
+    const QString sql =
+        u"ALTER TABLE "_qs + ident(table) + u" ADD COLUMN "_qs + ident(column) + u' ' + QString::fromLatin1(definition);
     return [sql](SqliteConnection& c) { executeDefensively(c, sql); };
 }
 
@@ -155,8 +156,8 @@ Action directly(const char* sql) {
 Action renameToLowerCase() {
     return [](SqliteConnection& c) {
         static const std::pair<const char*, const char*> pairs[] = {
-            {"Appointment", "appointment"}, {"Office", "office"},       {"Patient", "patient"},
-            {"Room", "room"},               {"Therapist", "therapist"}, {"Treatment", "treatment"},
+            {"Appointment", "appointment"}, {"Office", "office"},       {"Patient", "patient"}, {"Room", "room"},
+            {"Therapist", "therapist"},     {"Treatment", "treatment"},
         };
         for (const auto& [from, to] : pairs)
             renameTableToLowerCase(c, QString::fromLatin1(from), QString::fromLatin1(to));
@@ -292,8 +293,7 @@ std::vector<Step> ladder() {
           reload({"treatment"})}},
         {118, {reconcile(), reload({"invoice"})}},
         {119, {add("patient", "newsletter_enabled", "INTEGER NOT NULL DEFAULT 1"), reconcile(), reload({"patient"})}},
-        {120,
-         {add("user_profile", "confirm_active_prescription", "INTEGER"), reconcile(), reload({"user_profile"})}},
+        {120, {add("user_profile", "confirm_active_prescription", "INTEGER"), reconcile(), reload({"user_profile"})}},
         {121, {reconcile(), reload({"therapist_meetings"})}},
     };
     s.insert(s.end(), rest.begin(), rest.end());

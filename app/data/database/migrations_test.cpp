@@ -40,8 +40,9 @@ QString scalar(SqliteConnection& c, const QString& sql) {
 }
 
 const std::map<QString, QString> kCapitalised = {
-    {u"appointment"_qs, u"Appointment"_qs}, {u"office"_qs, u"Office"_qs},       {u"patient"_qs, u"Patient"_qs},
-    {u"room"_qs, u"Room"_qs},               {u"therapist"_qs, u"Therapist"_qs}, {u"treatment"_qs, u"Treatment"_qs},
+    {u"appointment"_qs, u"Appointment"_qs}, {u"office"_qs, u"Office"_qs},
+    {u"patient"_qs, u"Patient"_qs},         {u"room"_qs, u"Room"_qs},
+    {u"therapist"_qs, u"Therapist"_qs},     {u"treatment"_qs, u"Treatment"_qs},
 };
 
 QString storedName(const QString& table, bool capitalised) {
@@ -87,24 +88,59 @@ const std::map<QString, QStringList> kLadderColumns = {
      {u"image_url"_qs, u"previous_names"_qs, u"created_at"_qs, u"preferred_therapist_gender"_qs,
       u"birthday_greetings_enabled"_qs, u"appointment_reminders_enabled"_qs, u"postal_dispatch"_qs,
       u"anamnesis_form_id"_qs, u"insurer_id"_qs, u"insured_status"_qs, u"co_payment_exempt"_qs, u"beihilfe"_qs,
-      u"insured_person"_qs, u"co_payment_exempt_until"_qs, u"review_requests_enabled"_qs,
-      u"recall_emails_enabled"_qs, u"newsletter_enabled"_qs}},
+      u"insured_person"_qs, u"co_payment_exempt_until"_qs, u"review_requests_enabled"_qs, u"recall_emails_enabled"_qs,
+      u"newsletter_enabled"_qs}},
     {u"prescription"_qs,
-     {u"no_more_appointments_confirmed_at"_qs, u"confirm_no_appointments_token"_qs, u"type"_qs,
-      u"anamnesis_completed_at"_qs, u"prescription_category"_qs, u"issue_date"_qs, u"doctor_bsnr"_qs,
-      u"doctor_lanr"_qs, u"indication_key"_qs, u"icd10_code"_qs, u"approval_mark"_qs, u"co_payment_status"_qs,
-      u"billing_closed_at"_qs, u"urgent"_qs, u"interruption_mark"_qs, u"frequency_per_week_min"_qs,
-      u"frequency_per_week_max"_qs, u"co_payment_collected_cents"_qs, u"co_payment_collected_at"_qs,
-      u"co_payment_receipt_number"_qs, u"co_payment_reminder_sent_at"_qs, u"co_payment_attempts"_qs,
-      u"treatment_aborted_at"_qs, u"abort_reason"_qs, u"imported"_qs}},
+     {u"no_more_appointments_confirmed_at"_qs,
+      u"confirm_no_appointments_token"_qs,
+      u"type"_qs,
+      u"anamnesis_completed_at"_qs,
+      u"prescription_category"_qs,
+      u"issue_date"_qs,
+      u"doctor_bsnr"_qs,
+      u"doctor_lanr"_qs,
+      u"indication_key"_qs,
+      u"icd10_code"_qs,
+      u"approval_mark"_qs,
+      u"co_payment_status"_qs,
+      u"billing_closed_at"_qs,
+      u"urgent"_qs,
+      u"interruption_mark"_qs,
+      u"frequency_per_week_min"_qs,
+      u"frequency_per_week_max"_qs,
+      u"co_payment_collected_cents"_qs,
+      u"co_payment_collected_at"_qs,
+      u"co_payment_receipt_number"_qs,
+      u"co_payment_reminder_sent_at"_qs,
+      u"co_payment_attempts"_qs,
+      u"treatment_aborted_at"_qs,
+      u"abort_reason"_qs,
+      u"imported"_qs}},
     {u"prescription_treatment"_qs, {u"count"_qs}},
     {u"office"_qs,
-     {u"dunningFeeCents"_qs, u"patientSalutation"_qs, u"autoSendDunning"_qs, u"created_at"_qs,
-      u"dunningAfterReminderDays"_qs, u"roomManagementEnabled"_qs, u"onlineBookingEnabled"_qs,
-      u"onlineBookingAutoConfirm"_qs, u"bank_connection_status"_qs, u"schedulingMode"_qs, u"email_domain"_qs,
-      u"email_domain_status"_qs, u"ik"_qs, u"gkvEnabled"_qs, u"onboarding_completed_at"_qs,
-      u"homeVisitFeeCents"_qs, u"data_reset_at"_qs, u"import_running_since"_qs, u"no_show_fee_mode"_qs,
-      u"no_show_fee_cents"_qs, u"no_show_fee_percent"_qs, u"scan_engine"_qs, u"bank_connection_started_at"_qs}},
+     {u"dunningFeeCents"_qs,
+      u"patientSalutation"_qs,
+      u"autoSendDunning"_qs,
+      u"created_at"_qs,
+      u"dunningAfterReminderDays"_qs,
+      u"roomManagementEnabled"_qs,
+      u"onlineBookingEnabled"_qs,
+      u"onlineBookingAutoConfirm"_qs,
+      u"bank_connection_status"_qs,
+      u"schedulingMode"_qs,
+      u"email_domain"_qs,
+      u"email_domain_status"_qs,
+      u"ik"_qs,
+      u"gkvEnabled"_qs,
+      u"onboarding_completed_at"_qs,
+      u"homeVisitFeeCents"_qs,
+      u"data_reset_at"_qs,
+      u"import_running_since"_qs,
+      u"no_show_fee_mode"_qs,
+      u"no_show_fee_cents"_qs,
+      u"no_show_fee_percent"_qs,
+      u"scan_engine"_qs,
+      u"bank_connection_started_at"_qs}},
     {u"therapist"_qs,
      {u"roles"_qs, u"service_block_ids"_qs, u"scheduling_mode"_qs, u"gender"_qs, u"created_at"_qs,
       u"calendar_feed_token"_qs, u"rotation_weeks"_qs, u"rotation_anchor_date"_qs, u"active"_qs}},
@@ -114,13 +150,14 @@ const std::map<QString, QStringList> kLadderColumns = {
 };
 
 const QStringList kWatermarks = {
-    u"appointment"_qs, u"invoice"_qs,          u"office"_qs,     u"office_document"_qs,
-    u"patient"_qs,     u"patient_signature"_qs, u"room"_qs,       u"sport_therapy"_qs,
-    u"therapist"_qs,   u"therapist_meetings"_qs, u"treatment"_qs, u"user_profile"_qs,
+    u"appointment"_qs,       u"invoice"_qs,      u"office"_qs,        u"office_document"_qs, u"patient"_qs,
+    u"patient_signature"_qs, u"room"_qs,         u"sport_therapy"_qs, u"therapist"_qs,       u"therapist_meetings"_qs,
+    u"treatment"_qs,         u"user_profile"_qs,
 };
 
 void writeWatermarks(SqliteConnection& c) {
-    for (const auto& t : kWatermarks) insert(c, u"sync_state"_qs, {{u"table_name"_qs, t}, {u"last_sync_at"_qs, u"2024-05-01T10:00:00Z"_qs}});
+    for (const auto& t : kWatermarks)
+        insert(c, u"sync_state"_qs, {{u"table_name"_qs, t}, {u"last_sync_at"_qs, u"2024-05-01T10:00:00Z"_qs}});
 }
 
 // One row per table where the table exists, under its stored name.
@@ -175,9 +212,9 @@ QStringList without(QStringList all, const QStringList& cleared) {
 }
 
 // Cleared by the reloads of every upgrade that starts at or below 112.
-const QStringList kAfterFullLadder = without(kWatermarks, {u"office_document"_qs, u"patient_signature"_qs,
-                                                           u"sport_therapy"_qs, u"treatment"_qs, u"invoice"_qs,
-                                                           u"patient"_qs, u"user_profile"_qs, u"therapist_meetings"_qs});
+const QStringList kAfterFullLadder =
+    without(kWatermarks, {u"office_document"_qs, u"patient_signature"_qs, u"sport_therapy"_qs, u"treatment"_qs,
+                          u"invoice"_qs, u"patient"_qs, u"user_profile"_qs, u"therapist_meetings"_qs});
 
 // What every upgrade from 64 or below gives the rows of an early file.
 const Values kLaterValues = {
@@ -244,20 +281,28 @@ TEST_P(LadderVersionTest, OpensAtTheCurrentVersion) {
                     if (!*col.constraint) EXPECT_EQ(it->second.integer(u"notnull"), 0) << def.name << "." << col.name;
                 }
             }
-            EXPECT_EQ(scalar(c, u"SELECT count(*) FROM sqlite_master WHERE name LIKE '%_tmp' OR name LIKE '%sport_therapy'"_qs),
-                      u"0"_qs);
+            EXPECT_EQ(
+                scalar(c,
+                       u"SELECT count(*) FROM sqlite_master WHERE name LIKE '%_tmp' OR name LIKE '%sport_therapy'"_qs),
+                u"0"_qs);
         }
         QStringList marks;
-        for (const auto& r : c.query(u"SELECT table_name FROM sync_state ORDER BY table_name"_qs)) marks << r.text(u"table_name");
+        for (const auto& r : c.query(u"SELECT table_name FROM sync_state ORDER BY table_name"_qs))
+            marks << r.text(u"table_name");
         EXPECT_EQ(marks, tc.watermarks);
-        for (const auto& [sql, expected] : tc.values) EXPECT_EQ(scalar(c, QString::fromUtf8(sql)).toStdString(), expected) << sql;
+        for (const auto& [sql, expected] : tc.values)
+            EXPECT_EQ(scalar(c, QString::fromUtf8(sql)).toStdString(), expected) << sql;
     }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, LadderVersionTest,
     testing::Values(
-        VersionCase{"v0_new_file", 0, {}, true, {},
+        VersionCase{"v0_new_file",
+                    0,
+                    {},
+                    true,
+                    {},
                     {{"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'", "38"}}},
         VersionCase{"v20_runs_the_whole_ladder", 20, early(), true, kAfterFullLadder,
                     plus(kEarlyValues, {{"SELECT count FROM prescription_treatment", "1"}})},
@@ -265,45 +310,60 @@ INSTANTIATE_TEST_SUITE_P(
                     plus(kEarlyValues, {{"SELECT count FROM prescription_treatment", "1"}})},
         // Step 41 -> 42 does not run: the reconcile pass adds `count` with 0. The invoice is created in
         // its older shape, so the columns that the reconcile pass adds come last.
-        VersionCase{"v51_creates_the_older_invoice", 51, early(), true, kAfterFullLadder,
-                    plus(kEarlyValues,
-                         {{"SELECT count FROM prescription_treatment", "0"},
-                          {"SELECT name FROM pragma_table_info('invoice') ORDER BY cid DESC LIMIT 1", "service_dates"},
-                          {"SELECT name FROM pragma_table_info('invoice') ORDER BY cid DESC LIMIT 1 OFFSET 1", "issued_at"},
-                          {"SELECT name FROM pragma_table_info('invoice') ORDER BY cid DESC LIMIT 1 OFFSET 2", "deleted"}})},
+        VersionCase{
+            "v51_creates_the_older_invoice", 51, early(), true, kAfterFullLadder,
+            plus(kEarlyValues,
+                 {{"SELECT count FROM prescription_treatment", "0"},
+                  {"SELECT name FROM pragma_table_info('invoice') ORDER BY cid DESC LIMIT 1", "service_dates"},
+                  {"SELECT name FROM pragma_table_info('invoice') ORDER BY cid DESC LIMIT 1 OFFSET 1", "issued_at"},
+                  {"SELECT name FROM pragma_table_info('invoice') ORDER BY cid DESC LIMIT 1 OFFSET 2", "deleted"}})},
         // Step 60 -> 61 does not run: the reconcile pass adds the patient's flags with 0.
-        VersionCase{"v64_creates_older_meetings_and_waitlist", 64, early(), true, kAfterFullLadder,
-                    plus(kLaterValues,
-                         {{"SELECT birthday_greetings_enabled FROM patient", "0"},
-                          {"SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('waitlist_entries') "
-                           "ORDER BY cid DESC LIMIT 4)",
-                           "appointment_minutes,duration_days,availability_text,deleted"}})},
+        VersionCase{
+            "v64_creates_older_meetings_and_waitlist", 64, early(), true, kAfterFullLadder,
+            plus(kLaterValues,
+                 {{"SELECT birthday_greetings_enabled FROM patient", "0"},
+                  {"SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('waitlist_entries') "
+                   "ORDER BY cid DESC LIMIT 4)",
+                   "appointment_minutes,duration_days,availability_text,deleted"}})},
         // Nothing below 81 runs: no onboarding stamp; the reconcile pass adds the NOT NULL columns with
         // 0 or '' and rebuilds the meetings, whose therapist_id is NOT NULL there.
-        VersionCase{"v81_rebuilds_older_meetings", 81,
+        VersionCase{"v81_rebuilds_older_meetings",
+                    81,
                     early([](SqliteConnection& c) {
                         c.exec(shape(u"therapist_meetings"_qs, {}, {}, "therapist_id"));
-                        insert(c, u"therapist_meetings"_qs, {{u"id"_qs, 3}, {u"therapist_id"_qs, 11}, {u"title"_qs, u"Teamsitzung"_qs}});
-                        insert(c, u"therapist_meetings"_qs, {{u"id"_qs, 7}, {u"therapist_id"_qs, 12}, {u"title"_qs, u"Fallbesprechung"_qs}});
+                        insert(c, u"therapist_meetings"_qs,
+                               {{u"id"_qs, 3}, {u"therapist_id"_qs, 11}, {u"title"_qs, u"Teamsitzung"_qs}});
+                        insert(c, u"therapist_meetings"_qs,
+                               {{u"id"_qs, 7}, {u"therapist_id"_qs, 12}, {u"title"_qs, u"Fallbesprechung"_qs}});
                     }),
-                    true, kAfterFullLadder,
+                    true,
+                    kAfterFullLadder,
                     {{"SELECT onboarding_completed_at IS NULL FROM office", "1"},
                      {"SELECT birthday_greetings_enabled FROM patient", "0"},
                      {"SELECT type FROM appointment", ""},
                      {"SELECT group_concat(id || ':' || therapist_id || ':' || title, ',') FROM therapist_meetings",
                       "3:11:Teamsitzung,7:12:Fallbesprechung"}}},
-        VersionCase{"v97_adds_active_with_its_own_default", 97,
-                    reconciled(true, {{u"therapist"_qs, {u"active"_qs}}}), true, kAfterFullLadder,
+        VersionCase{"v97_adds_active_with_its_own_default",
+                    97,
+                    reconciled(true, {{u"therapist"_qs, {u"active"_qs}}}),
+                    true,
+                    kAfterFullLadder,
                     {{"SELECT active FROM therapist WHERE id = 2", "1"}}},
-        VersionCase{"v100_reconcile_preempts_later_columns", 100,
+        VersionCase{"v100_reconcile_preempts_later_columns",
+                    100,
                     reconciled(true, {{u"patient"_qs,
                                        {u"newsletter_enabled"_qs, u"review_requests_enabled"_qs,
                                         u"recall_emails_enabled"_qs}}}),
-                    true, kAfterFullLadder,
+                    true,
+                    kAfterFullLadder,
                     {{"SELECT newsletter_enabled FROM patient", "0"},
                      {"SELECT review_requests_enabled FROM patient", "0"},
                      {"SELECT recall_emails_enabled FROM patient", "0"}}},
-        VersionCase{"v102_renames_capitalised_tables", 102, reconciled(true), true, kAfterFullLadder,
+        VersionCase{"v102_renames_capitalised_tables",
+                    102,
+                    reconciled(true),
+                    true,
+                    kAfterFullLadder,
                     {{"SELECT count(*) FROM sqlite_master WHERE name IN ('Appointment', 'Office', 'Patient', 'Room', "
                       "'Therapist', 'Treatment')",
                       "0"},
@@ -313,25 +373,42 @@ INSTANTIATE_TEST_SUITE_P(
                      {"SELECT name FROM office", "Praxis am Markt"},
                      {"SELECT firstName FROM therapist", "Tom"},
                      {"SELECT patientId FROM appointment", "5"}}},
-        VersionCase{"v102_with_lower_case_names", 102, reconciled(false), true, kAfterFullLadder,
+        VersionCase{"v102_with_lower_case_names",
+                    102,
+                    reconciled(false),
+                    true,
+                    kAfterFullLadder,
                     {{"SELECT firstName FROM patient WHERE id = 5", "Anna"}}},
-        VersionCase{"v119_newsletter_gets_its_own_default", 119,
-                    reconciled(false, {{u"patient"_qs, {u"newsletter_enabled"_qs}},
-                                       {u"user_profile"_qs, {u"confirm_active_prescription"_qs}}}),
-                    true, without(kWatermarks, {u"patient"_qs, u"user_profile"_qs, u"therapist_meetings"_qs}),
-                    {{"SELECT newsletter_enabled FROM patient", "1"},
-                     {"SELECT count(*) FROM pragma_table_info('user_profile') WHERE name = 'confirm_active_prescription'", "1"}}},
-        VersionCase{"v125_runs_one_reconcile_pass", 125,
-                    reconciled(false, {{u"letter_dispatch"_qs, {u"provider_mode"_qs}}}), true, kWatermarks,
+        VersionCase{
+            "v119_newsletter_gets_its_own_default",
+            119,
+            reconciled(false, {{u"patient"_qs, {u"newsletter_enabled"_qs}},
+                               {u"user_profile"_qs, {u"confirm_active_prescription"_qs}}}),
+            true,
+            without(kWatermarks, {u"patient"_qs, u"user_profile"_qs, u"therapist_meetings"_qs}),
+            {{"SELECT newsletter_enabled FROM patient", "1"},
+             {"SELECT count(*) FROM pragma_table_info('user_profile') WHERE name = 'confirm_active_prescription'",
+              "1"}}},
+        VersionCase{"v125_runs_one_reconcile_pass",
+                    125,
+                    reconciled(false, {{u"letter_dispatch"_qs, {u"provider_mode"_qs}}}),
+                    true,
+                    kWatermarks,
                     {{"SELECT quote(provider_mode) FROM letter_dispatch", "''"},
                      {"SELECT onboarding_completed_at IS NULL FROM office", "1"},
                      {"SELECT imported FROM prescription", "0"},
                      {"SELECT group_concat(initial_consultation, '') FROM treatment", "0000"}}},
-        VersionCase{"v126_runs_nothing", 126, reconciled(false, {{u"letter_dispatch"_qs, {u"provider_mode"_qs}}}),
-                    false, kWatermarks,
+        VersionCase{"v126_runs_nothing",
+                    126,
+                    reconciled(false, {{u"letter_dispatch"_qs, {u"provider_mode"_qs}}}),
+                    false,
+                    kWatermarks,
                     {{"SELECT count(*) FROM pragma_table_info('letter_dispatch') WHERE name = 'provider_mode'", "0"}}},
-        VersionCase{"v130_runs_nothing_and_is_stamped", 130,
-                    reconciled(false, {{u"letter_dispatch"_qs, {u"provider_mode"_qs}}}), false, kWatermarks,
+        VersionCase{"v130_runs_nothing_and_is_stamped",
+                    130,
+                    reconciled(false, {{u"letter_dispatch"_qs, {u"provider_mode"_qs}}}),
+                    false,
+                    kWatermarks,
                     {{"SELECT count(*) FROM pragma_table_info('letter_dispatch') WHERE name = 'provider_mode'", "0"}}}),
     [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
@@ -385,16 +462,18 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, LadderFailureTest,
     testing::Values(
         // The create of step 79 -> 80 meets an index of the same name.
-        FailureCase{"failing_create", 79,
-                    early([](SqliteConnection& c) { c.exec(u"CREATE INDEX gkv_billing_run ON `Patient` (`lastName`)"_qs); }),
+        FailureCase{"failing_create", 79, early([](SqliteConnection& c) {
+                        c.exec(u"CREATE INDEX gkv_billing_run ON `Patient` (`lastName`)"_qs);
+                    }),
                     "there is already an index named gkv_billing_run"},
         // The reconcile pass cannot add `officeId` next to `OfficeId`.
         FailureCase{"failing_reconcile", 125,
                     [](SqliteConnection& c) {
                         reconciled(false)(c);
                         c.exec(u"DROP TABLE room"_qs);
-                        c.exec(u"CREATE TABLE `room` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `name` TEXT NOT NULL, "
-                               "`OfficeId` INTEGER NOT NULL, `deleted` INTEGER NOT NULL)"_qs);
+                        c.exec(
+                            u"CREATE TABLE `room` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `name` TEXT NOT NULL, "
+                            "`OfficeId` INTEGER NOT NULL, `deleted` INTEGER NOT NULL)"_qs);
                         insert(c, u"room"_qs, {{u"id"_qs, 4}, {u"name"_qs, u"Raum 4"_qs}});
                     },
                     "duplicate column name: officeId"}),
@@ -448,7 +527,8 @@ TEST(LadderTest, RenameThatCannotProceedKeepsTheTableAndTheUpgradeGoesOn) {
         EXPECT_TRUE(hasTable(c, u"Patient"_qs));
         EXPECT_TRUE(hasTable(c, u"office"_qs));
         EXPECT_EQ(scalar(c, u"SELECT firstName FROM patient"_qs), u"Anna"_qs);
-        EXPECT_EQ(scalar(c, u"SELECT count(*) FROM sync_state WHERE table_name IN ('appointment', 'room')"_qs), u"2"_qs);
+        EXPECT_EQ(scalar(c, u"SELECT count(*) FROM sync_state WHERE table_name IN ('appointment', 'room')"_qs),
+                  u"2"_qs);
     }));
 }
 
@@ -481,7 +561,8 @@ TEST(LadderTest, FailedRebuildInsideTheUpgradeKeepsTheTable) {
         reconciled(false)(c);
         c.exec(u"DROP TABLE therapist_meetings"_qs);
         c.exec(shape(u"therapist_meetings"_qs, {}, {}, "therapist_id"));
-        insert(c, u"therapist_meetings"_qs, {{u"id"_qs, 3}, {u"therapist_id"_qs, 11}, {u"title"_qs, u"Teamsitzung"_qs}});
+        insert(c, u"therapist_meetings"_qs,
+               {{u"id"_qs, 3}, {u"therapist_id"_qs, 11}, {u"title"_qs, u"Teamsitzung"_qs}});
         // The view makes the rename after the drop fail.
         c.exec(u"CREATE VIEW meeting_titles AS SELECT title FROM therapist_meetings"_qs);
     });
@@ -489,11 +570,15 @@ TEST(LadderTest, FailedRebuildInsideTheUpgradeKeepsTheTable) {
     auto db = openTestDatabase(path);
     await(db->core()->run([](SqliteConnection& c) {
         EXPECT_EQ(c.userVersion(), kSchemaVersion);
-        EXPECT_EQ(scalar(c, u"SELECT \"notnull\" FROM pragma_table_info('therapist_meetings') WHERE name = 'therapist_id'"_qs), u"1"_qs);
+        EXPECT_EQ(
+            scalar(c,
+                   u"SELECT \"notnull\" FROM pragma_table_info('therapist_meetings') WHERE name = 'therapist_id'"_qs),
+            u"1"_qs);
         EXPECT_EQ(scalar(c, u"SELECT id || ':' || title FROM therapist_meetings"_qs), u"3:Teamsitzung"_qs);
         EXPECT_EQ(scalar(c, u"SELECT count(*) FROM sqlite_master WHERE name LIKE '%_rebuild_tmp'"_qs), u"0"_qs);
     }));
-    EXPECT_TRUE(log.contains(u"⚠️ Tabelle therapist_meetings konnte nicht neu aufgebaut werden und bleibt unveraendert: "
-                             "error in view meeting_titles: no such table: main.therapist_meetings"_qs))
+    EXPECT_TRUE(
+        log.contains(u"⚠️ Tabelle therapist_meetings konnte nicht neu aufgebaut werden und bleibt unveraendert: "
+                     "error in view meeting_titles: no such table: main.therapist_meetings"_qs))
         << log.lines().join(u'\n').toStdString();
 }

@@ -81,33 +81,37 @@ TEST_P(ReconcileAddTest, AddsWhatIsMissing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Columns, ReconcileAddTest,
-    testing::Values(
-        AddCase{"missing_table_is_created", {}, kHead + u", `b` TEXT NOT NULL)"_qs,
-                stored(kHead + u", `b` TEXT NOT NULL)"_qs), nullptr},
-        AddCase{"nullable_column_as_written", stored(kHead + u')'), kHead + u", `b` TEXT)"_qs,
-                stored(kHead + u", `b` TEXT)"_qs), "NULL"},
-        AddCase{"integer_not_null_gets_0", stored(kHead + u')'), kHead + u", `b` INTEGER NOT NULL)"_qs,
-                stored(kHead + u", `b` INTEGER NOT NULL DEFAULT 0)"_qs), "0"},
-        AddCase{"text_not_null_gets_empty_text", stored(kHead + u')'), kHead + u", `b` TEXT NOT NULL)"_qs,
-                stored(kHead + u", `b` TEXT NOT NULL DEFAULT '')"_qs), "''"},
-        AddCase{"own_default_is_kept", stored(kHead + u')'), kHead + u", `b` INTEGER NOT NULL DEFAULT 7)"_qs,
-                stored(kHead + u", `b` INTEGER NOT NULL DEFAULT 7)"_qs), "7"},
-        // The tests are case-sensitive substring tests: " TEXT" needs the blank and the capitals.
-        AddCase{"lower_case_text_gets_0", stored(kHead + u')'), kHead + u", `b` text NOT NULL)"_qs,
-                stored(kHead + u", `b` text NOT NULL DEFAULT 0)"_qs), "'0'"},
-        AddCase{"lower_case_not_null_gets_no_default", stored(kHead + u')'), kHead + u", `b` INTEGER not null)"_qs,
-                stored(kHead + u')'), nullptr, true},
-        AddCase{"primary_key_column_is_not_added", u"CREATE TABLE `t` (`a` INTEGER)"_qs,
-                kHead + u", `b` INTEGER)"_qs, u"CREATE TABLE `t` (`a` INTEGER, `b` INTEGER)"_qs, "NULL"},
-        AddCase{"lower_case_primary_key_is_tried_and_fails", u"CREATE TABLE `t` (`a` INTEGER)"_qs,
-                u"CREATE TABLE IF NOT EXISTS `t` (`id` INTEGER primary key, `a` INTEGER)"_qs,
-                u"CREATE TABLE `t` (`a` INTEGER)"_qs, nullptr, true},
-        // Names are compared exactly; SQLite sees `A` as the existing `a`.
-        AddCase{"column_in_other_case_fails", stored(kHead + u')'),
-                u"CREATE TABLE IF NOT EXISTS `t` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `A` INTEGER)"_qs,
-                stored(kHead + u')'), nullptr, true},
-        AddCase{"definition_without_table_name_fails", stored(kHead + u')'),
-                u"CREATE TABLE IF NOT EXISTS t (`a` INTEGER, `b` INTEGER)"_qs, stored(kHead + u')'), nullptr, true}),
+    testing::Values(AddCase{"missing_table_is_created",
+                            {},
+                            kHead + u", `b` TEXT NOT NULL)"_qs,
+                            stored(kHead + u", `b` TEXT NOT NULL)"_qs),
+                            nullptr},
+                    AddCase{"nullable_column_as_written", stored(kHead + u')'), kHead + u", `b` TEXT)"_qs,
+                            stored(kHead + u", `b` TEXT)"_qs), "NULL"},
+                    AddCase{"integer_not_null_gets_0", stored(kHead + u')'), kHead + u", `b` INTEGER NOT NULL)"_qs,
+                            stored(kHead + u", `b` INTEGER NOT NULL DEFAULT 0)"_qs), "0"},
+                    AddCase{"text_not_null_gets_empty_text", stored(kHead + u')'), kHead + u", `b` TEXT NOT NULL)"_qs,
+                            stored(kHead + u", `b` TEXT NOT NULL DEFAULT '')"_qs), "''"},
+                    AddCase{"own_default_is_kept", stored(kHead + u')'),
+                            kHead + u", `b` INTEGER NOT NULL DEFAULT 7)"_qs,
+                            stored(kHead + u", `b` INTEGER NOT NULL DEFAULT 7)"_qs), "7"},
+                    // The tests are case-sensitive substring tests: " TEXT" needs the blank and the capitals.
+                    AddCase{"lower_case_text_gets_0", stored(kHead + u')'), kHead + u", `b` text NOT NULL)"_qs,
+                            stored(kHead + u", `b` text NOT NULL DEFAULT 0)"_qs), "'0'"},
+                    AddCase{"lower_case_not_null_gets_no_default", stored(kHead + u')'),
+                            kHead + u", `b` INTEGER not null)"_qs, stored(kHead + u')'), nullptr, true},
+                    AddCase{"primary_key_column_is_not_added", u"CREATE TABLE `t` (`a` INTEGER)"_qs,
+                            kHead + u", `b` INTEGER)"_qs, u"CREATE TABLE `t` (`a` INTEGER, `b` INTEGER)"_qs, "NULL"},
+                    AddCase{"lower_case_primary_key_is_tried_and_fails", u"CREATE TABLE `t` (`a` INTEGER)"_qs,
+                            u"CREATE TABLE IF NOT EXISTS `t` (`id` INTEGER primary key, `a` INTEGER)"_qs,
+                            u"CREATE TABLE `t` (`a` INTEGER)"_qs, nullptr, true},
+                    // Names are compared exactly; SQLite sees `A` as the existing `a`.
+                    AddCase{"column_in_other_case_fails", stored(kHead + u')'),
+                            u"CREATE TABLE IF NOT EXISTS `t` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `A` INTEGER)"_qs,
+                            stored(kHead + u')'), nullptr, true},
+                    AddCase{"definition_without_table_name_fails", stored(kHead + u')'),
+                            u"CREATE TABLE IF NOT EXISTS t (`a` INTEGER, `b` INTEGER)"_qs, stored(kHead + u')'),
+                            nullptr, true}),
     [](const testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });
 
 TEST(SchemaRepairTest, DefinitionListIsTheCreationListWithAnamnesisFirst) {
@@ -148,9 +152,10 @@ TEST(SchemaRepairTest, CreatesMissingTablesAndAddsMissingColumns) {
     DatabaseFixture f;
     f.sql(u"DROP TABLE room"_qs);
     f.sql(u"DROP TABLE patient_referral"_qs);
-    f.sql(u"CREATE TABLE `patient_referral` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `created_at` INTEGER, "
-          "`office_id` INTEGER NOT NULL, `patient_id` INTEGER NOT NULL, `name` TEXT NOT NULL, `email` TEXT, "
-          "`deleted` INTEGER NOT NULL)"_qs);
+    f.sql(
+        u"CREATE TABLE `patient_referral` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `created_at` INTEGER, "
+        "`office_id` INTEGER NOT NULL, `patient_id` INTEGER NOT NULL, `name` TEXT NOT NULL, `email` TEXT, "
+        "`deleted` INTEGER NOT NULL)"_qs);
     f.sql(u"INSERT INTO patient_referral (id, office_id, patient_id, name, deleted) VALUES (4, 1, 5, 'Eva', 0)"_qs);
     ChangeRecorder rec(*f.db);
 
@@ -175,13 +180,20 @@ TEST(SchemaRepairTest, StopsAtTheFirstFailingTable) {
     // First in the list: a missing column. Second: a column in other letter case. Last: a missing column.
     f.sql(u"ALTER TABLE pain_areas DROP COLUMN operated"_qs);
     f.sql(u"DROP TABLE heilpraktiker_service_block"_qs);
-    f.sql(u"CREATE TABLE `heilpraktiker_service_block` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `Name` TEXT NOT NULL, "
-          "`office_id` INTEGER NOT NULL, `deleted` INTEGER NOT NULL)"_qs);
+    f.sql(
+        u"CREATE TABLE `heilpraktiker_service_block` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `Name` TEXT NOT NULL, "
+        "`office_id` INTEGER NOT NULL, `deleted` INTEGER NOT NULL)"_qs);
     f.sql(u"ALTER TABLE patient_referral DROP COLUMN phone"_qs);
 
     EXPECT_THROW(await(f.db->repairSchema()), SqliteError);
-    EXPECT_EQ(f.sql(u"SELECT count(*) AS n FROM pragma_table_info('pain_areas') WHERE name = 'operated'"_qs).front().integer(u"n"), 1);
-    EXPECT_EQ(f.sql(u"SELECT count(*) AS n FROM pragma_table_info('patient_referral') WHERE name = 'phone'"_qs).front().integer(u"n"), 0);
+    EXPECT_EQ(f.sql(u"SELECT count(*) AS n FROM pragma_table_info('pain_areas') WHERE name = 'operated'"_qs)
+                  .front()
+                  .integer(u"n"),
+              1);
+    EXPECT_EQ(f.sql(u"SELECT count(*) AS n FROM pragma_table_info('patient_referral') WHERE name = 'phone'"_qs)
+                  .front()
+                  .integer(u"n"),
+              0);
 }
 
 namespace {
@@ -191,18 +203,19 @@ const QString kMeetings = tableDef(u"therapist_meetings")->createStatement();
 // `therapist_meetings` in another shape: the current columns with changed parts, plus extra ones.
 QString meetings(const QString& therapistId, const QString& title, const QString& extra = {}) {
     return u"CREATE TABLE `therapist_meetings` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `created_at` INTEGER NOT NULL, "
-           "`therapist_id` "_qs + therapistId + u", `office_id` INTEGER NOT NULL, `title` "_qs + title +
+           "`therapist_id` "_qs +
+           therapistId + u", `office_id` INTEGER NOT NULL, `title` "_qs + title +
            u", `weekday` INTEGER NOT NULL, `start_time` TEXT NOT NULL, `end_time` TEXT NOT NULL, `deleted` INTEGER NOT NULL"_qs +
            extra + u')';
 }
 
 struct RebuildCase {
     const char* name;
-    QString table;            // the shape of therapist_meetings before
-    QStringList more;         // further statements before the repair
-    bool rebuilt;             // the table afterwards matches the definition
-    const char* logged;       // the error of a failed rebuild, or nullptr
-    bool nullTitle = false;   // one row holds NULL where the definition says NOT NULL
+    QString table;           // the shape of therapist_meetings before
+    QStringList more;        // further statements before the repair
+    bool rebuilt;            // the table afterwards matches the definition
+    const char* logged;      // the error of a failed rebuild, or nullptr
+    bool nullTitle = false;  // one row holds NULL where the definition says NOT NULL
 };
 
 void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
@@ -217,10 +230,12 @@ TEST_P(RebuildTest, RebuildsOnlyForARelaxedColumnAndKeepsTheRows) {
     f.sql(u"DROP TABLE therapist_meetings"_qs);
     f.sql(tc.table);
     const bool extra = tc.table.contains(u"legacy"_qs);
-    const QString cols = extra ? u"id, created_at, therapist_id, office_id, title, weekday, start_time, end_time, deleted, legacy"_qs
-                               : u"id, created_at, therapist_id, office_id, title, weekday, start_time, end_time, deleted"_qs;
+    const QString cols =
+        extra ? u"id, created_at, therapist_id, office_id, title, weekday, start_time, end_time, deleted, legacy"_qs
+              : u"id, created_at, therapist_id, office_id, title, weekday, start_time, end_time, deleted"_qs;
     const QString tail = extra ? u", 9)"_qs : u")"_qs;
-    f.sql(u"INSERT INTO therapist_meetings ("_qs + cols + u") VALUES (3, 100, 11, 1, 'Teamsitzung', 1, '08:00', '09:00', 0"_qs + tail);
+    f.sql(u"INSERT INTO therapist_meetings ("_qs + cols +
+          u") VALUES (3, 100, 11, 1, 'Teamsitzung', 1, '08:00', '09:00', 0"_qs + tail);
     f.sql(u"INSERT INTO therapist_meetings ("_qs + cols + u") VALUES (7, 200, 12, 1, "_qs +
           (tc.nullTitle ? u"NULL"_qs : u"'Fallbesprechung'"_qs) + u", 3, '13:00', '14:30', 1"_qs + tail);
     for (const auto& s : tc.more) f.sql(s);
@@ -236,23 +251,31 @@ TEST_P(RebuildTest, RebuildsOnlyForARelaxedColumnAndKeepsTheRows) {
     EXPECT_EQ(columnList(after), columnList(tc.rebuilt ? kMeetings : before));
     if (!tc.rebuilt) EXPECT_EQ(str(after), str(before));
     QStringList rows;
-    for (const auto& r : f.sql(u"SELECT id, created_at, therapist_id, title, start_time, end_time, deleted FROM therapist_meetings ORDER BY id"_qs)) {
+    for (
+        const auto& r : f.sql(
+            u"SELECT id, created_at, therapist_id, title, start_time, end_time, deleted FROM therapist_meetings ORDER BY id"_qs)) {
         QStringList vals;
         for (const auto& [k, v] : r.columns()) vals << value(v);
         rows << vals.join(u'|');
     }
     EXPECT_EQ(rows, (QStringList{u"3|100|11|Teamsitzung|08:00|09:00|0"_qs,
-                                 tc.nullTitle ? u"7|200|12|NULL|13:00|14:30|1"_qs : u"7|200|12|Fallbesprechung|13:00|14:30|1"_qs}));
+                                 tc.nullTitle ? u"7|200|12|NULL|13:00|14:30|1"_qs
+                                              : u"7|200|12|Fallbesprechung|13:00|14:30|1"_qs}));
     EXPECT_TRUE(f.sql(u"SELECT name FROM sqlite_master WHERE name = 'therapist_meetings_rebuild_tmp'"_qs).empty());
     if (tc.logged)
-        EXPECT_EQ(log.lines(), QStringList{u"⚠️ Tabelle therapist_meetings konnte nicht neu aufgebaut werden und bleibt unveraendert: "_qs +
-                                           QString::fromUtf8(tc.logged)});
+        EXPECT_EQ(
+            log.lines(),
+            QStringList{
+                u"⚠️ Tabelle therapist_meetings konnte nicht neu aufgebaut werden und bleibt unveraendert: "_qs +
+                QString::fromUtf8(tc.logged)});
     else
         EXPECT_TRUE(log.lines().isEmpty()) << str(log.lines().join(u'\n'));
     if (tc.rebuilt) {
         // therapist_id takes NULL now.
-        f.sql(u"INSERT INTO therapist_meetings (created_at, therapist_id, office_id, title, weekday, start_time, end_time, deleted) "
-              "VALUES (1, NULL, 1, 'x', 1, '', '', 0)"_qs);
+        f.sql(
+            u"INSERT INTO therapist_meetings (created_at, therapist_id, office_id, title, weekday, start_time, "
+            u"end_time, deleted) "
+            "VALUES (1, NULL, 1, 'x', 1, '', '', 0)"_qs);
     }
     spinFor(20);
     EXPECT_TRUE(rec.names.isEmpty());
@@ -261,28 +284,44 @@ TEST_P(RebuildTest, RebuildsOnlyForARelaxedColumnAndKeepsTheRows) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RebuildTest,
     testing::Values(
-        RebuildCase{"relaxed_column_is_rebuilt", meetings(u"INTEGER NOT NULL"_qs, u"TEXT NOT NULL"_qs), {}, true, nullptr},
+        RebuildCase{
+            "relaxed_column_is_rebuilt", meetings(u"INTEGER NOT NULL"_qs, u"TEXT NOT NULL"_qs), {}, true, nullptr},
         RebuildCase{"extra_not_null_column_alone_is_kept",
-                    meetings(u"INTEGER"_qs, u"TEXT NOT NULL"_qs, u", `legacy` INTEGER NOT NULL"_qs), {}, false, nullptr},
+                    meetings(u"INTEGER"_qs, u"TEXT NOT NULL"_qs, u", `legacy` INTEGER NOT NULL"_qs),
+                    {},
+                    false,
+                    nullptr},
         RebuildCase{"extra_column_goes_with_a_rebuild",
-                    meetings(u"INTEGER NOT NULL"_qs, u"TEXT NOT NULL"_qs, u", `legacy` INTEGER NOT NULL"_qs), {}, true, nullptr},
+                    meetings(u"INTEGER NOT NULL"_qs, u"TEXT NOT NULL"_qs, u", `legacy` INTEGER NOT NULL"_qs),
+                    {},
+                    true,
+                    nullptr},
         RebuildCase{"tightened_column_is_kept", meetings(u"INTEGER"_qs, u"TEXT"_qs), {}, false, nullptr},
-        RebuildCase{"leftover_temporary_table_is_replaced", meetings(u"INTEGER NOT NULL"_qs, u"TEXT NOT NULL"_qs),
+        RebuildCase{"leftover_temporary_table_is_replaced",
+                    meetings(u"INTEGER NOT NULL"_qs, u"TEXT NOT NULL"_qs),
                     {u"CREATE TABLE therapist_meetings_rebuild_tmp (junk INTEGER)"_qs,
                      u"INSERT INTO therapist_meetings_rebuild_tmp VALUES (1)"_qs},
-                    true, nullptr},
+                    true,
+                    nullptr},
         // The copy meets NULL in a column that the definition declares NOT NULL.
-        RebuildCase{"failed_copy_keeps_the_table", meetings(u"INTEGER NOT NULL"_qs, u"TEXT"_qs), {}, false,
-                    "NOT NULL constraint failed: therapist_meetings_rebuild_tmp.title", true},
+        RebuildCase{"failed_copy_keeps_the_table",
+                    meetings(u"INTEGER NOT NULL"_qs, u"TEXT"_qs),
+                    {},
+                    false,
+                    "NOT NULL constraint failed: therapist_meetings_rebuild_tmp.title",
+                    true},
         // The view makes the rename fail after the old table has been dropped.
-        RebuildCase{"failure_after_the_drop_keeps_the_table", meetings(u"INTEGER NOT NULL"_qs, u"TEXT NOT NULL"_qs),
-                    {u"CREATE VIEW meeting_titles AS SELECT title FROM therapist_meetings"_qs}, false,
+        RebuildCase{"failure_after_the_drop_keeps_the_table",
+                    meetings(u"INTEGER NOT NULL"_qs, u"TEXT NOT NULL"_qs),
+                    {u"CREATE VIEW meeting_titles AS SELECT title FROM therapist_meetings"_qs},
+                    false,
                     "error in view meeting_titles: no such table: main.therapist_meetings"}),
     [](const testing::TestParamInfo<RebuildCase>& info) { return std::string(info.param.name); });
 
 TEST(SchemaRepairTest, DriftIgnoresKeysAndTightenedColumns) {
     using schema_repair::hasRelaxedNotNullDrift;
-    const QString def = u"CREATE TABLE IF NOT EXISTS `t` (`id` INTEGER, `a` INTEGER, `b` INTEGER NOT NULL, PRIMARY KEY (`id`))"_qs;
+    const QString def =
+        u"CREATE TABLE IF NOT EXISTS `t` (`id` INTEGER, `a` INTEGER, `b` INTEGER NOT NULL, PRIMARY KEY (`id`))"_qs;
     auto info = [](std::vector<std::tuple<const char*, int, QVariant>> cols) {
         std::vector<SqlRow> rows;
         for (const auto& [name, notnull, pk] : cols) {

@@ -157,7 +157,8 @@ SqlRow Statement::row() const {
                             sqlite3_column_bytes16(m_stmt, i) / 2);
                 break;
             case SQLITE_BLOB:
-                v = QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+                v = QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
+                               sqlite3_column_bytes(m_stmt, i));
                 break;
             default:
                 break;
@@ -275,7 +276,8 @@ int SqliteConnection::userVersion() {
 
 QString writtenTable(QStringView sql) {
     static const QRegularExpression re(
-        QStringLiteral(R"re(^\s*(?:WITH\b.*?\)\s*)?(?:(?:INSERT|REPLACE)(?:\s+OR\s+\w+)?\s+INTO|UPDATE(?:\s+OR\s+\w+)?|DELETE\s+FROM)\s+(?:`([^`]+)`|"([^"]+)"|\[([^\]]+)\]|([A-Za-z_][A-Za-z0-9_]*)))re"),
+        QStringLiteral(
+            R"re(^\s*(?:WITH\b.*?\)\s*)?(?:(?:INSERT|REPLACE)(?:\s+OR\s+\w+)?\s+INTO|UPDATE(?:\s+OR\s+\w+)?|DELETE\s+FROM)\s+(?:`([^`]+)`|"([^"]+)"|\[([^\]]+)\]|([A-Za-z_][A-Za-z0-9_]*)))re"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(sql.toString());
     if (!m.hasMatch()) return {};

@@ -42,6 +42,7 @@ TableMapping<AccidentInsurer> AccidentInsurerDao::tableMapping() {
     };
 }
 
-AccidentInsurerDao::AccidentInsurerDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+AccidentInsurerDao::AccidentInsurerDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

@@ -40,6 +40,7 @@ TableMapping<AnamnesisForm> AnamnesisFormDao::tableMapping() {
     };
 }
 
-AnamnesisFormDao::AnamnesisFormDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+AnamnesisFormDao::AnamnesisFormDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

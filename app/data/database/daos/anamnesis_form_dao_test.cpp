@@ -11,9 +11,16 @@ TEST(AnamnesisFormDaoTest, StoresFieldsTextAndHidesDeletedForms) {
     DatabaseFixture f;
     auto& dao = f.db->anamnesisFormDao();
     const Timestamp at = Timestamp::fromMillis(1709280900000, false);
-    const AnamnesisForm form{.id = 1, .officeId = 3, .name = u"Physio"_qs, .fields = u"[{\"id\":\"q1\"}]"_qs,
-                             .showComplaints = false, .defaultForType = u"physiotherapie"_qs, .createdAt = at, .updatedAt = at};
-    await(dao.insertAll({form, {.id = 2, .officeId = 3, .name = u"Alt"_qs, .createdAt = at, .updatedAt = at, .deleted = true}}));
+    const AnamnesisForm form{.id = 1,
+                             .officeId = 3,
+                             .name = u"Physio"_qs,
+                             .fields = u"[{\"id\":\"q1\"}]"_qs,
+                             .showComplaints = false,
+                             .defaultForType = u"physiotherapie"_qs,
+                             .createdAt = at,
+                             .updatedAt = at};
+    await(dao.insertAll(
+        {form, {.id = 2, .officeId = 3, .name = u"Alt"_qs, .createdAt = at, .updatedAt = at, .deleted = true}}));
     const auto back = await(dao.observeById(1).first())->value();
     EXPECT_EQ(back.fields, form.fields);
     EXPECT_EQ(back.toJson(), form.toJson());

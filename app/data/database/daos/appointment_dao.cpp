@@ -64,21 +64,23 @@ TableMapping<Appointment> AppointmentDao::tableMapping() {
 AppointmentDao::AppointmentDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
 
 QCoro::Task<std::vector<Appointment>> AppointmentDao::getAppointmentsForTherapistWithinRange(qint64 therapistId,
-                                                                                            Timestamp from,
-                                                                                            Timestamp to) const {
-    QString sql = u"SELECT * FROM appointment   WHERE therapistId = ?1     AND start >= ?2     AND start < ?3     "
-                  u"AND status IN ('planned', 'requested')     AND deleted = 0   ORDER BY start ASC"_qs;
-    co_return co_await queryList(std::move(sql), sqlArgs(therapistId, DateTimeConverter::encode(from),
-                                                         DateTimeConverter::encode(to)));
+                                                                                             Timestamp from,
+                                                                                             Timestamp to) const {
+    QString sql =
+        u"SELECT * FROM appointment   WHERE therapistId = ?1     AND start >= ?2     AND start < ?3     "
+        u"AND status IN ('planned', 'requested')     AND deleted = 0   ORDER BY start ASC"_qs;
+    co_return co_await queryList(std::move(sql),
+                                 sqlArgs(therapistId, DateTimeConverter::encode(from), DateTimeConverter::encode(to)));
 }
 
 QCoro::Task<std::vector<Appointment>> AppointmentDao::getAppointmentsForPatientWithinRange(qint64 patientId,
-                                                                                          Timestamp from,
-                                                                                          Timestamp to) const {
-    QString sql = u"SELECT * FROM appointment   WHERE patientId = ?1     AND start >= ?2     AND start < ?3     "
-                  u"AND status IN ('planned', 'requested')     AND deleted = 0   ORDER BY start ASC"_qs;
-    co_return co_await queryList(std::move(sql), sqlArgs(patientId, DateTimeConverter::encode(from),
-                                                         DateTimeConverter::encode(to)));
+                                                                                           Timestamp from,
+                                                                                           Timestamp to) const {
+    QString sql =
+        u"SELECT * FROM appointment   WHERE patientId = ?1     AND start >= ?2     AND start < ?3     "
+        u"AND status IN ('planned', 'requested')     AND deleted = 0   ORDER BY start ASC"_qs;
+    co_return co_await queryList(std::move(sql),
+                                 sqlArgs(patientId, DateTimeConverter::encode(from), DateTimeConverter::encode(to)));
 }
 
 }  // namespace halvex::db

@@ -13,9 +13,9 @@ public:
 
     // Live planned or requested appointments beginning in [from, to), earliest first.
     QCoro::Task<std::vector<Appointment>> getAppointmentsForTherapistWithinRange(qint64 therapistId, Timestamp from,
-                                                                                Timestamp to) const;
+                                                                                 Timestamp to) const;
     QCoro::Task<std::vector<Appointment>> getAppointmentsForPatientWithinRange(qint64 patientId, Timestamp from,
-                                                                              Timestamp to) const;
+                                                                               Timestamp to) const;
 };
 
 }  // namespace halvex::db

@@ -76,6 +76,7 @@ TableMapping<BankTransaction> BankTransactionDao::tableMapping() {
     };
 }
 
-BankTransactionDao::BankTransactionDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+BankTransactionDao::BankTransactionDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

@@ -19,9 +19,10 @@ using namespace halvex::test;
 
 namespace {
 
-static_assert(BaseEntity<Invoice> && BaseEntity<InvoiceItem> && BaseEntity<BankTransaction> && BaseEntity<GkvBillingRun> &&
-              BaseEntity<EmailTemplate> && BaseEntity<SentEmail> && BaseEntity<LetterDispatch> && BaseEntity<HealthInsurer> &&
-              BaseEntity<GkvTariff> && BaseEntity<AccidentInsurer>);
+static_assert(BaseEntity<Invoice> && BaseEntity<InvoiceItem> && BaseEntity<BankTransaction> &&
+              BaseEntity<GkvBillingRun> && BaseEntity<EmailTemplate> && BaseEntity<SentEmail> &&
+              BaseEntity<LetterDispatch> && BaseEntity<HealthInsurer> && BaseEntity<GkvTariff> &&
+              BaseEntity<AccidentInsurer>);
 
 Timestamp at(int y, int m, int d, int h = 9, int min = 0) { return Timestamp::localFromParts({y, m, d}, {h, min}); }
 Timestamp day(int y, int m, int d) { return Timestamp::localMidnight({y, m, d}); }
@@ -45,70 +46,154 @@ Invoice invoice(std::optional<qint64> id, bool deleted = false) {
                    .deleted = deleted};
 }
 Invoice bareInvoice() {
-    return Invoice{.officeId = 1, .patientId = 2, .createdAt = at(2024, 1, 1), .payerType = u"self_pay"_qs,
-                   .type = u"no_show"_qs, .status = u"draft"_qs, .currency = u"EUR"_qs};
+    return Invoice{.officeId = 1,
+                   .patientId = 2,
+                   .createdAt = at(2024, 1, 1),
+                   .payerType = u"self_pay"_qs,
+                   .type = u"no_show"_qs,
+                   .status = u"draft"_qs,
+                   .currency = u"EUR"_qs};
 }
 
 InvoiceItem item(std::optional<qint64> id, qint64 invoiceId, bool deleted = false) {
-    return InvoiceItem{.id = id, .invoiceId = invoiceId, .officeId = 1, .appointmentId = 90, .description = u"KG"_qs,
-                       .quantity = 6, .unitPriceCents = 2350, .totalCents = 14100, .createdAt = at(2024, 3, 31, 3), .deleted = deleted};
+    return InvoiceItem{.id = id,
+                       .invoiceId = invoiceId,
+                       .officeId = 1,
+                       .appointmentId = 90,
+                       .description = u"KG"_qs,
+                       .quantity = 6,
+                       .unitPriceCents = 2350,
+                       .totalCents = 14100,
+                       .createdAt = at(2024, 3, 31, 3),
+                       .deleted = deleted};
 }
 
-BankTransaction booking(std::optional<qint64> id, Timestamp bookingDate, Timestamp valueDate, double amount = 12.0, bool deleted = false) {
-    return BankTransaction{.id = id, .createdAt = at(2025, 1, 1), .updatedAt = at(2025, 1, 2), .officeId = 1,
-                           .externalId = u"ext"_qs, .matchedInvoiceId = 4, .matchedPublicInvoiceNumber = u"RE-1"_qs,
-                           .matchingStatus = u"matched"_qs, .amount = amount, .currency = u"EUR"_qs, .purpose = u"RE-1"_qs,
-                           .bookingText = u"Gutschrift"_qs, .counterpartyName = u"Erika Muster"_qs,
-                           .bookingDate = bookingDate, .valueDate = valueDate, .hash = u"h"_qs, .deleted = deleted};
+BankTransaction booking(std::optional<qint64> id, Timestamp bookingDate, Timestamp valueDate, double amount = 12.0,
+                        bool deleted = false) {
+    return BankTransaction{.id = id,
+                           .createdAt = at(2025, 1, 1),
+                           .updatedAt = at(2025, 1, 2),
+                           .officeId = 1,
+                           .externalId = u"ext"_qs,
+                           .matchedInvoiceId = 4,
+                           .matchedPublicInvoiceNumber = u"RE-1"_qs,
+                           .matchingStatus = u"matched"_qs,
+                           .amount = amount,
+                           .currency = u"EUR"_qs,
+                           .purpose = u"RE-1"_qs,
+                           .bookingText = u"Gutschrift"_qs,
+                           .counterpartyName = u"Erika Muster"_qs,
+                           .bookingDate = bookingDate,
+                           .valueDate = valueDate,
+                           .hash = u"h"_qs,
+                           .deleted = deleted};
 }
 BankTransaction bareBooking() {
-    return BankTransaction{.createdAt = at(2025, 1, 1), .updatedAt = at(2025, 1, 1), .bookingDate = day(2025, 1, 1),
+    return BankTransaction{.createdAt = at(2025, 1, 1),
+                           .updatedAt = at(2025, 1, 1),
+                           .bookingDate = day(2025, 1, 1),
                            .valueDate = day(2025, 1, 1)};
 }
 
 GkvBillingRun run(std::optional<qint64> id) {
-    return GkvBillingRun{.id = id, .officeId = 1, .createdAt = at(2025, 2, 3), .insurerName = u"AOK Bayern"_qs,
-                         .insurerIk = u"108310400"_qs, .prescriptionIds = {u"12"_qs, u"34"_qs}, .totalCents = 15000,
-                         .coPaymentCents = 2000, .status = u"submitted"_qs};
+    return GkvBillingRun{.id = id,
+                         .officeId = 1,
+                         .createdAt = at(2025, 2, 3),
+                         .insurerName = u"AOK Bayern"_qs,
+                         .insurerIk = u"108310400"_qs,
+                         .prescriptionIds = {u"12"_qs, u"34"_qs},
+                         .totalCents = 15000,
+                         .coPaymentCents = 2000,
+                         .status = u"submitted"_qs};
 }
 
 EmailTemplate emailTemplate(std::optional<qint64> id, qint64 officeId, QString identifier, bool deleted = false) {
-    return EmailTemplate{.id = id, .officeId = officeId, .identifier = std::move(identifier), .title = u"T"_qs,
-                         .body = u"Hallo {{patient_vorname}}"_qs, .deleted = deleted};
+    return EmailTemplate{.id = id,
+                         .officeId = officeId,
+                         .identifier = std::move(identifier),
+                         .title = u"T"_qs,
+                         .body = u"Hallo {{patient_vorname}}"_qs,
+                         .deleted = deleted};
 }
 
 SentEmail sentEmail(std::optional<qint64> id, Timestamp created, bool deleted = false) {
-    return SentEmail{.id = id, .createdAt = created, .updatedAt = created, .sentAt = created.addMicros(1000), .officeId = 1,
-                     .patientId = 8, .appointmentId = 9, .prescriptionId = 10, .templateIdentifier = u"invoice"_qs,
-                     .templateTitle = u"Rechnung"_qs, .recipientEmail = u"a@b.de"_qs, .senderEmail = u"praxis@p.de"_qs,
-                     .subject = u"S"_qs, .body = u"B"_qs, .status = u"sent"_qs, .provider = u"resend"_qs,
-                     .providerMessageId = u"m1"_qs, .errorMessage = u"e"_qs,
-                     .metadata = Json{{"hold_kind", "dunning"}, {"ignored", true}}, .deleted = deleted};
+    return SentEmail{.id = id,
+                     .createdAt = created,
+                     .updatedAt = created,
+                     .sentAt = created.addMicros(1000),
+                     .officeId = 1,
+                     .patientId = 8,
+                     .appointmentId = 9,
+                     .prescriptionId = 10,
+                     .templateIdentifier = u"invoice"_qs,
+                     .templateTitle = u"Rechnung"_qs,
+                     .recipientEmail = u"a@b.de"_qs,
+                     .senderEmail = u"praxis@p.de"_qs,
+                     .subject = u"S"_qs,
+                     .body = u"B"_qs,
+                     .status = u"sent"_qs,
+                     .provider = u"resend"_qs,
+                     .providerMessageId = u"m1"_qs,
+                     .errorMessage = u"e"_qs,
+                     .metadata = Json{{"hold_kind", "dunning"}, {"ignored", true}},
+                     .deleted = deleted};
 }
 
 LetterDispatch letter(std::optional<qint64> id) {
-    return LetterDispatch{.id = id, .createdAt = at(2025, 4, 2), .officeId = 1, .patientId = 8, .sentEmailId = 3,
-                          .invoiceId = 4, .letterType = u"invoice"_qs, .subject = u"Rechnung"_qs,
-                          .recipientName = u"Erika Mustermann"_qs, .pages = 2, .registered = u"none"_qs, .costCents = 95,
-                          .priceCents = 150, .status = u"sent"_qs, .providerJobId = u"job"_qs, .providerMode = u"live"_qs,
-                          .errorMessage = u"x"_qs, .billedPeriod = u"2025-04"_qs};
+    return LetterDispatch{.id = id,
+                          .createdAt = at(2025, 4, 2),
+                          .officeId = 1,
+                          .patientId = 8,
+                          .sentEmailId = 3,
+                          .invoiceId = 4,
+                          .letterType = u"invoice"_qs,
+                          .subject = u"Rechnung"_qs,
+                          .recipientName = u"Erika Mustermann"_qs,
+                          .pages = 2,
+                          .registered = u"none"_qs,
+                          .costCents = 95,
+                          .priceCents = 150,
+                          .status = u"sent"_qs,
+                          .providerJobId = u"job"_qs,
+                          .providerMode = u"live"_qs,
+                          .errorMessage = u"x"_qs,
+                          .billedPeriod = u"2025-04"_qs};
 }
 
 HealthInsurer healthInsurer(std::optional<qint64> id) {
-    return HealthInsurer{.id = id, .officeId = 1, .name = u"AOK"_qs, .ik = u"108310400"_qs,
-                         .dataAcceptancePointIk = u"109"_qs, .vknr = u"71101"_qs, .payerGroup = u"AOK"_qs,
-                         .validFrom = day(2025, 1, 1), .validTo = day(2025, 12, 31)};
+    return HealthInsurer{.id = id,
+                         .officeId = 1,
+                         .name = u"AOK"_qs,
+                         .ik = u"108310400"_qs,
+                         .dataAcceptancePointIk = u"109"_qs,
+                         .vknr = u"71101"_qs,
+                         .payerGroup = u"AOK"_qs,
+                         .validFrom = day(2025, 1, 1),
+                         .validTo = day(2025, 12, 31)};
 }
 
 GkvTariff tariff(std::optional<qint64> id) {
-    return GkvTariff{.id = id, .officeId = 1, .positionNumber = u"X0501"_qs, .insurerIk = u"108310400"_qs,
-                     .region = u"BY"_qs, .description = u"KG"_qs, .priceCents = 2350, .coPaymentApplicable = false,
+    return GkvTariff{.id = id,
+                     .officeId = 1,
+                     .positionNumber = u"X0501"_qs,
+                     .insurerIk = u"108310400"_qs,
+                     .region = u"BY"_qs,
+                     .description = u"KG"_qs,
+                     .priceCents = 2350,
+                     .coPaymentApplicable = false,
                      .validFrom = day(2025, 3, 1)};
 }
 
 AccidentInsurer accidentInsurer(std::optional<qint64> id, bool deleted = false) {
-    return AccidentInsurer{.id = id, .officeId = 1, .name = u"BG ETEM"_qs, .ik = u"120390000"_qs, .street = u"Gustav-Heinemann-Ufer"_qs,
-                           .houseNumber = u"130"_qs, .zip = u"50968"_qs, .city = u"Köln"_qs, .email = u"info@bgetem.de"_qs,
+    return AccidentInsurer{.id = id,
+                           .officeId = 1,
+                           .name = u"BG ETEM"_qs,
+                           .ik = u"120390000"_qs,
+                           .street = u"Gustav-Heinemann-Ufer"_qs,
+                           .houseNumber = u"130"_qs,
+                           .zip = u"50968"_qs,
+                           .city = u"Köln"_qs,
+                           .email = u"info@bgetem.de"_qs,
                            .deleted = deleted};
 }
 
@@ -137,7 +222,8 @@ void expectMappingMatchesSchema(DatabaseFixture& f, const BaseDao<T>& dao, const
             const QMetaType::Type expected = type == u"INTEGER" ? QMetaType::LongLong
                                              : type == u"REAL"  ? QMetaType::Double
                                                                 : QMetaType::QString;
-            EXPECT_EQ(value.typeId(), int(expected)) << table << "." << column.toStdString() << " holds " << value.typeName();
+            EXPECT_EQ(value.typeId(), int(expected))
+                << table << "." << column.toStdString() << " holds " << value.typeName();
         }
         // Round trip through the file (a sample without id gets the next free one).
         T stored = sample;
@@ -173,12 +259,17 @@ TEST(BillingDaoTest, ColumnMappingsMatchTheLocalSchema) {
     DatabaseFixture f;
     auto& d = *f.db;
     expectMappingMatchesSchema(f, d.invoiceDao(), {invoice(1), bareInvoice()});
-    expectMappingMatchesSchema(f, d.invoiceItemDao(), {item(1, 1), InvoiceItem{.invoiceId = 1, .createdAt = at(2024, 1, 1)}});
-    expectMappingMatchesSchema(f, d.bankTransactionDao(), {booking(1, day(2025, 1, 3), day(2025, 1, 2), -49.99), bareBooking()});
+    expectMappingMatchesSchema(f, d.invoiceItemDao(),
+                               {item(1, 1), InvoiceItem{.invoiceId = 1, .createdAt = at(2024, 1, 1)}});
+    expectMappingMatchesSchema(f, d.bankTransactionDao(),
+                               {booking(1, day(2025, 1, 3), day(2025, 1, 2), -49.99), bareBooking()});
     expectMappingMatchesSchema(f, d.gkvBillingRunDao(), {run(1), GkvBillingRun{.createdAt = at(2025, 1, 1)}});
     expectMappingMatchesSchema(f, d.emailTemplateDao(), {emailTemplate(1, 1, u"birthday"_qs), EmailTemplate{}});
-    expectMappingMatchesSchema(f, d.sentEmailDao(), {sentEmail(1, at(2025, 4, 1)), SentEmail{.createdAt = at(2025, 1, 1), .updatedAt = at(2025, 1, 1)}});
-    expectMappingMatchesSchema(f, d.letterDispatchDao(), {letter(1), LetterDispatch{.createdAt = Timestamp::fromMicros(0, false)}});
+    expectMappingMatchesSchema(
+        f, d.sentEmailDao(),
+        {sentEmail(1, at(2025, 4, 1)), SentEmail{.createdAt = at(2025, 1, 1), .updatedAt = at(2025, 1, 1)}});
+    expectMappingMatchesSchema(f, d.letterDispatchDao(),
+                               {letter(1), LetterDispatch{.createdAt = Timestamp::fromMicros(0, false)}});
     expectMappingMatchesSchema(f, d.healthInsurerDao(), {healthInsurer(1), HealthInsurer{}});
     expectMappingMatchesSchema(f, d.gkvTariffDao(), {tariff(1), GkvTariff{}});
     expectMappingMatchesSchema(f, d.accidentInsurerDao(), {accidentInsurer(1), AccidentInsurer{}});
@@ -217,7 +308,8 @@ TEST(BillingDaoTest, BankTransactionsNewestFirstAlsoWithDeletedRows) {
     DatabaseFixture f;
     auto& dao = f.db->bankTransactionDao();
     await(dao.insertAll({booking(1, day(2025, 1, 2), day(2025, 1, 2)), booking(2, day(2025, 1, 5), day(2025, 1, 4)),
-                         booking(3, day(2025, 1, 5), day(2025, 1, 6), -12.5), booking(4, day(2025, 1, 9), day(2025, 1, 9), 1, true),
+                         booking(3, day(2025, 1, 5), day(2025, 1, 6), -12.5),
+                         booking(4, day(2025, 1, 9), day(2025, 1, 9), 1, true),
                          booking(5, day(2024, 12, 31), day(2025, 1, 1))}));
     EXPECT_EQ(idsOf(await(dao.getAll())), (std::vector<qint64>{3, 2, 1, 5}));
     EXPECT_EQ(idsOf(firstOf(dao.observeAll())), (std::vector<qint64>{3, 2, 1, 5}));
@@ -234,7 +326,8 @@ TEST(BillingDaoTest, BankTransactionsNewestFirstAlsoWithDeletedRows) {
 TEST(BillingDaoTest, SentEmailsNewestFirstAlsoWithDeletedRows) {
     DatabaseFixture f;
     auto& dao = f.db->sentEmailDao();
-    await(dao.insertAll({sentEmail(1, at(2025, 4, 1)), sentEmail(2, at(2025, 4, 3), true), sentEmail(3, at(2025, 4, 2))}));
+    await(dao.insertAll(
+        {sentEmail(1, at(2025, 4, 1)), sentEmail(2, at(2025, 4, 3), true), sentEmail(3, at(2025, 4, 2))}));
     EXPECT_EQ(idsOf(await(dao.getAll())), (std::vector<qint64>{3, 1}));
     EXPECT_EQ(idsOf(firstOf(dao.observeAllIncludingDeleted())), (std::vector<qint64>{2, 3, 1}));
     const auto one = firstOf(dao.observeById(1));

@@ -37,6 +37,7 @@ TableMapping<CalendarDayNote> CalendarDayNoteDao::tableMapping() {
     };
 }
 
-CalendarDayNoteDao::CalendarDayNoteDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+CalendarDayNoteDao::CalendarDayNoteDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

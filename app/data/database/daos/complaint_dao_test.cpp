@@ -9,9 +9,13 @@ using namespace halvex::test;
 
 namespace {
 Complaint complaint(qint64 id, qint64 patient, qint64 createdMs, bool deleted = false) {
-    return {.id = id, .patientId = patient, .officeId = 1, .painCharacter = {u"dumpf"_qs},
+    return {.id = id,
+            .patientId = patient,
+            .officeId = 1,
+            .painCharacter = {u"dumpf"_qs},
             .data = Json{{"strokes", Json::parse("[[{\"x\":0.5,\"y\":0.5}]]")}},
-            .createdAt = Timestamp::fromMillis(createdMs, false), .deleted = deleted};
+            .createdAt = Timestamp::fromMillis(createdMs, false),
+            .deleted = deleted};
 }
 std::vector<qint64> ids(const std::vector<Complaint>& list) {
     std::vector<qint64> out;
@@ -23,7 +27,8 @@ std::vector<qint64> ids(const std::vector<Complaint>& list) {
 TEST(ComplaintDaoTest, ListsNewestFirstAndByPatient) {
     DatabaseFixture f;
     auto& dao = f.db->complaintDao();
-    await(dao.insertAll({complaint(1, 7, 1000), complaint(2, 7, 3000), complaint(3, 8, 2000), complaint(4, 7, 4000, true)}));
+    await(dao.insertAll(
+        {complaint(1, 7, 1000), complaint(2, 7, 3000), complaint(3, 8, 2000), complaint(4, 7, 4000, true)}));
     EXPECT_EQ(ids(await(dao.getAll())), (std::vector<qint64>{2, 3, 1}));
     EXPECT_EQ(ids(*await(dao.observeAllIncludingDeleted().first())), (std::vector<qint64>{4, 2, 3, 1}));
 

@@ -34,9 +34,11 @@ TableMapping<EmailTemplate> EmailTemplateDao::tableMapping() {
     };
 }
 
-EmailTemplateDao::EmailTemplateDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+EmailTemplateDao::EmailTemplateDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
-QCoro::Task<std::optional<EmailTemplate>> EmailTemplateDao::getByIdentifier(qint64 officeId, const QString& identifier) const {
+QCoro::Task<std::optional<EmailTemplate>> EmailTemplateDao::getByIdentifier(qint64 officeId,
+                                                                            const QString& identifier) const {
     return querySingle(
         u"SELECT * FROM email_templates WHERE office_id = ?1 AND identifier = ?2 AND deleted IS NOT TRUE LIMIT 1"_qs,
         sqlArgs(officeId, identifier));

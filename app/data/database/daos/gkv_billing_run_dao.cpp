@@ -42,6 +42,7 @@ TableMapping<GkvBillingRun> GkvBillingRunDao::tableMapping() {
     };
 }
 
-GkvBillingRunDao::GkvBillingRunDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+GkvBillingRunDao::GkvBillingRunDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

@@ -42,6 +42,7 @@ TableMapping<HealthInsurer> HealthInsurerDao::tableMapping() {
     };
 }
 
-HealthInsurerDao::HealthInsurerDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+HealthInsurerDao::HealthInsurerDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

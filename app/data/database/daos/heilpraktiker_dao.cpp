@@ -47,13 +47,20 @@ TableMapping<HeilpraktikerServiceBlock> HeilpraktikerServiceBlockDao::tableMappi
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
             [](const HeilpraktikerServiceBlock& b) {
-                return LocalRowWriter(4).set(u"id", b.id).set(u"name", b.name).set(u"office_id", b.officeId).set(u"deleted", b.deleted).take();
+                return LocalRowWriter(4)
+                    .set(u"id", b.id)
+                    .set(u"name", b.name)
+                    .set(u"office_id", b.officeId)
+                    .set(u"deleted", b.deleted)
+                    .take();
             },
         .fromRow =
             [](const SqlRow& row) {
                 const LocalRowReader r(row, u"heilpraktiker_service_block");
-                return HeilpraktikerServiceBlock{.id = r.optInteger(u"id"), .name = r.text(u"name"),
-                                                 .officeId = r.integer(u"office_id"), .deleted = r.boolean(u"deleted")};
+                return HeilpraktikerServiceBlock{.id = r.optInteger(u"id"),
+                                                 .name = r.text(u"name"),
+                                                 .officeId = r.integer(u"office_id"),
+                                                 .deleted = r.boolean(u"deleted")};
             },
     };
 }

@@ -11,9 +11,16 @@ TEST(HeilpraktikerDaoTest, ItemsByParentAreLiveAndSortable) {
     DatabaseFixture f;
     auto& items = f.db->heilpraktikerServiceBlockItemDao();
     auto item = [](qint64 id, qint64 block, qint64 sort, bool deleted = false) {
-        return HeilpraktikerServiceBlockItem{.id = id, .blockId = block, .officeId = 1, .type = u"GOÄ"_qs, .code = u"5"_qs,
-                                             .name = u"Position"_qs, .priceCents = 1000 + id, .isAnalog = id == 2,
-                                             .sortOrder = sort, .deleted = deleted};
+        return HeilpraktikerServiceBlockItem{.id = id,
+                                             .blockId = block,
+                                             .officeId = 1,
+                                             .type = u"GOÄ"_qs,
+                                             .code = u"5"_qs,
+                                             .name = u"Position"_qs,
+                                             .priceCents = 1000 + id,
+                                             .isAnalog = id == 2,
+                                             .sortOrder = sort,
+                                             .deleted = deleted};
     };
     await(items.insertAll({item(1, 7, 2), item(2, 7, 0), item(3, 7, 1), item(4, 7, 3, true), item(5, 8, 0)}));
 
@@ -39,7 +46,8 @@ TEST(HeilpraktikerDaoTest, ItemsByParentAreLiveAndSortable) {
 TEST(HeilpraktikerDaoTest, DeletedBlocksOnlyInIncludingDeleted) {
     DatabaseFixture f;
     auto& blocks = f.db->heilpraktikerServiceBlockDao();
-    await(blocks.insertAll({{.id = 1, .name = u"A"_qs, .officeId = 1}, {.id = 2, .name = u"B"_qs, .officeId = 1, .deleted = true}}));
+    await(blocks.insertAll(
+        {{.id = 1, .name = u"A"_qs, .officeId = 1}, {.id = 2, .name = u"B"_qs, .officeId = 1, .deleted = true}}));
     EXPECT_EQ(await(blocks.getAll()).size(), 1u);
     EXPECT_EQ(await(blocks.observeAll().first())->size(), 1u);
     EXPECT_EQ(await(blocks.observeAllIncludingDeleted().first())->size(), 2u);

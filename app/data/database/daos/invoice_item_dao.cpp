@@ -43,6 +43,7 @@ TableMapping<InvoiceItem> InvoiceItemDao::tableMapping() {
     };
 }
 
-InvoiceItemDao::InvoiceItemDao(std::shared_ptr<DatabaseCore> core) : BaseOneToManyDao(std::move(core), tableMapping()) {}
+InvoiceItemDao::InvoiceItemDao(std::shared_ptr<DatabaseCore> core)
+    : BaseOneToManyDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

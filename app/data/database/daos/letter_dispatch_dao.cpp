@@ -60,6 +60,7 @@ TableMapping<LetterDispatch> LetterDispatchDao::tableMapping() {
     };
 }
 
-LetterDispatchDao::LetterDispatchDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+LetterDispatchDao::LetterDispatchDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

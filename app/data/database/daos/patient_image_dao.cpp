@@ -5,7 +5,8 @@
 namespace halvex::db {
 
 namespace {
-const QString kByPatient = u"SELECT * FROM patient_images WHERE patient_id = ?1 AND deleted = 0 ORDER BY created_at DESC"_qs;
+const QString kByPatient =
+    u"SELECT * FROM patient_images WHERE patient_id = ?1 AND deleted = 0 ORDER BY created_at DESC"_qs;
 }
 
 TableMapping<PatientImage> PatientImageDao::tableMapping() {

@@ -10,8 +10,12 @@ using namespace halvex::test;
 
 namespace {
 PatientImage image(qint64 id, qint64 patient, qint64 ms, bool deleted = false) {
-    return {.id = id, .officeId = 1, .patientId = patient, .createdAt = Timestamp::fromMillis(ms, false),
-            .imagePath = u"patients/x.jpg"_qs, .deleted = deleted};
+    return {.id = id,
+            .officeId = 1,
+            .patientId = patient,
+            .createdAt = Timestamp::fromMillis(ms, false),
+            .imagePath = u"patients/x.jpg"_qs,
+            .deleted = deleted};
 }
 template <typename T>
 std::vector<qint64> ids(const std::vector<T>& list) {
@@ -30,8 +34,14 @@ TEST(PatientImageDaoTest, PatientListsAreLiveAndNewestFirst) {
     EXPECT_EQ(ids(await(dao.getAll())), (std::vector<qint64>{4, 3, 1}));
     EXPECT_EQ(ids(*await(dao.observeAllIncludingDeleted().first())), (std::vector<qint64>{4, 2, 3, 1}));
 
-    const PatientImage full{.id = 9, .officeId = 1, .patientId = 7, .createdAt = Timestamp::fromMillis(5000, false),
-                            .title = u"T"_qs, .note = u"N"_qs, .imagePath = u"p.pdf"_qs, .imageUrl = u"u"_qs,
+    const PatientImage full{.id = 9,
+                            .officeId = 1,
+                            .patientId = 7,
+                            .createdAt = Timestamp::fromMillis(5000, false),
+                            .title = u"T"_qs,
+                            .note = u"N"_qs,
+                            .imagePath = u"p.pdf"_qs,
+                            .imageUrl = u"u"_qs,
                             .mediaType = u"document"_qs};
     await(dao.insertOrUpdate(full));
     EXPECT_EQ(await(dao.observeById(9).first())->value().toJson(), full.toJson());
@@ -40,8 +50,14 @@ TEST(PatientImageDaoTest, PatientListsAreLiveAndNewestFirst) {
 TEST(PatientReferralDaoTest, KeepsCreatedAtLocallyAndFiltersDeleted) {
     DatabaseFixture f;
     auto& dao = f.db->patientReferralDao();
-    const PatientReferral a{.id = 1, .createdAt = Timestamp::fromMillis(1709280900000, false), .officeId = 1, .patientId = 7,
-                            .name = u"A"_qs, .phone = u"0301234"_qs, .email = std::nullopt, .contacted = true};
+    const PatientReferral a{.id = 1,
+                            .createdAt = Timestamp::fromMillis(1709280900000, false),
+                            .officeId = 1,
+                            .patientId = 7,
+                            .name = u"A"_qs,
+                            .phone = u"0301234"_qs,
+                            .email = std::nullopt,
+                            .contacted = true};
     await(dao.insertAll({a, {.id = 2, .officeId = 1, .patientId = 7, .name = u"B"_qs, .deleted = true}}));
     const auto live = await(dao.getAll());
     ASSERT_EQ(live.size(), 1u);

@@ -40,6 +40,7 @@ TableMapping<PatientReferral> PatientReferralDao::tableMapping() {
     };
 }
 
-PatientReferralDao::PatientReferralDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+PatientReferralDao::PatientReferralDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

@@ -76,9 +76,12 @@ TEST(PatientSideMappingTest, GettersAreCachedPerTable) {
         {[&] { return &d.treatmentDao(); }, [&] { return d.treatmentDao().tableName(); }},
         {[&] { return &d.prescriptionTreatmentDao(); }, [&] { return d.prescriptionTreatmentDao().tableName(); }},
         {[&] { return &d.appointmentTreatmentDao(); }, [&] { return d.appointmentTreatmentDao().tableName(); }},
-        {[&] { return &d.heilpraktikerServiceBlockDao(); }, [&] { return d.heilpraktikerServiceBlockDao().tableName(); }},
-        {[&] { return &d.heilpraktikerServiceBlockItemDao(); }, [&] { return d.heilpraktikerServiceBlockItemDao().tableName(); }},
-        {[&] { return &d.appointmentHeilpraktikerItemDao(); }, [&] { return d.appointmentHeilpraktikerItemDao().tableName(); }},
+        {[&] { return &d.heilpraktikerServiceBlockDao(); },
+         [&] { return d.heilpraktikerServiceBlockDao().tableName(); }},
+        {[&] { return &d.heilpraktikerServiceBlockItemDao(); },
+         [&] { return d.heilpraktikerServiceBlockItemDao().tableName(); }},
+        {[&] { return &d.appointmentHeilpraktikerItemDao(); },
+         [&] { return d.appointmentHeilpraktikerItemDao().tableName(); }},
         {[&] { return &d.complaintDao(); }, [&] { return d.complaintDao().tableName(); }},
         {[&] { return &d.patientImageDao(); }, [&] { return d.patientImageDao().tableName(); }},
         {[&] { return &d.patientReferralDao(); }, [&] { return d.patientReferralDao().tableName(); }},
@@ -87,11 +90,19 @@ TEST(PatientSideMappingTest, GettersAreCachedPerTable) {
         {[&] { return &d.waitlistEntryDao(); }, [&] { return d.waitlistEntryDao().tableName(); }},
         {[&] { return &d.calendarDayNoteDao(); }, [&] { return d.calendarDayNoteDao().tableName(); }},
     };
-    const QStringList tables = {u"treatment"_qs, u"prescription_treatment"_qs, u"appointment_treatment"_qs,
-                                u"heilpraktiker_service_block"_qs, u"heilpraktiker_service_block_item"_qs,
-                                u"appointment_heilpraktiker_item"_qs, u"pain_areas"_qs, u"patient_images"_qs,
-                                u"patient_referral"_qs, u"patient_signature"_qs, u"anamnesis_form"_qs,
-                                u"waitlist_entries"_qs, u"calendar_day_note"_qs};
+    const QStringList tables = {u"treatment"_qs,
+                                u"prescription_treatment"_qs,
+                                u"appointment_treatment"_qs,
+                                u"heilpraktiker_service_block"_qs,
+                                u"heilpraktiker_service_block_item"_qs,
+                                u"appointment_heilpraktiker_item"_qs,
+                                u"pain_areas"_qs,
+                                u"patient_images"_qs,
+                                u"patient_referral"_qs,
+                                u"patient_signature"_qs,
+                                u"anamnesis_form"_qs,
+                                u"waitlist_entries"_qs,
+                                u"calendar_day_note"_qs};
     ASSERT_EQ(getters.size(), std::size_t(tables.size()));
     for (std::size_t i = 0; i < getters.size(); ++i) {
         EXPECT_EQ(getters[i].first(), getters[i].first());

@@ -48,22 +48,26 @@ TableMapping<PatientSignature> PatientSignatureDao::tableMapping() {
     };
 }
 
-PatientSignatureDao::PatientSignatureDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+PatientSignatureDao::PatientSignatureDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 Stream<std::vector<PatientSignature>> PatientSignatureDao::observeByPatient(qint64 patientId) const {
-    return observeList(u"SELECT * FROM patient_signature WHERE patient_id = ?1 AND deleted IS NOT TRUE"_qs, sqlArgs(patientId));
+    return observeList(u"SELECT * FROM patient_signature WHERE patient_id = ?1 AND deleted IS NOT TRUE"_qs,
+                       sqlArgs(patientId));
 }
 
 Stream<std::vector<PatientSignature>> PatientSignatureDao::observePendingProposals(qint64 patientId) const {
-    return observeList(u"SELECT * FROM patient_signature WHERE patient_id = ?1 AND document_type = 'questionnaire' "
-                       "AND review_status = 'pending' AND deleted IS NOT TRUE"_qs,
-                       sqlArgs(patientId));
+    return observeList(
+        u"SELECT * FROM patient_signature WHERE patient_id = ?1 AND document_type = 'questionnaire' "
+        "AND review_status = 'pending' AND deleted IS NOT TRUE"_qs,
+        sqlArgs(patientId));
 }
 
 Stream<std::vector<PatientSignature>> PatientSignatureDao::observePendingComplaintProposals(qint64 patientId) const {
-    return observeList(u"SELECT * FROM patient_signature WHERE patient_id = ?1 AND document_type = 'complaint_proposal' "
-                       "AND review_status = 'pending' AND deleted IS NOT TRUE"_qs,
-                       sqlArgs(patientId));
+    return observeList(
+        u"SELECT * FROM patient_signature WHERE patient_id = ?1 AND document_type = 'complaint_proposal' "
+        "AND review_status = 'pending' AND deleted IS NOT TRUE"_qs,
+        sqlArgs(patientId));
 }
 
 }  // namespace halvex::db

@@ -10,9 +10,15 @@ using namespace halvex::test;
 namespace {
 PatientSignature sig(qint64 id, qint64 patient, const char* type, std::optional<QString> status, bool deleted = false) {
     const Timestamp at = Timestamp::fromMillis(1709280900000 + id, false);
-    return {.id = id, .officeId = 1, .patientId = patient, .documentType = QString::fromUtf8(type),
-            .proposedData = status ? std::optional(Json{{"k", id}}) : std::nullopt, .reviewStatus = std::move(status),
-            .signedAt = at, .createdAt = at, .deleted = deleted};
+    return {.id = id,
+            .officeId = 1,
+            .patientId = patient,
+            .documentType = QString::fromUtf8(type),
+            .proposedData = status ? std::optional(Json{{"k", id}}) : std::nullopt,
+            .reviewStatus = std::move(status),
+            .signedAt = at,
+            .createdAt = at,
+            .deleted = deleted};
 }
 std::vector<qint64> ids(std::vector<PatientSignature> list) {
     std::vector<qint64> out;

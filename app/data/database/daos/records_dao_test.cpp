@@ -33,8 +33,13 @@ Patient patient(const char16_t* first, bool deleted = false) {
 
 Appointment appointment(qint64 therapist, qint64 patientId, Timestamp start, const char16_t* status = u"planned",
                         bool deleted = false) {
-    return Appointment{.patientId = patientId, .therapistId = therapist, .officeId = 1, .start = start,
-                       .end = start.addMicros(1800'000'000LL), .status = QString::fromUtf16(status), .deleted = deleted};
+    return Appointment{.patientId = patientId,
+                       .therapistId = therapist,
+                       .officeId = 1,
+                       .start = start,
+                       .end = start.addMicros(1800'000'000LL),
+                       .status = QString::fromUtf16(status),
+                       .deleted = deleted};
 }
 
 TEST(RecordsDaoTest, MappingsMatchTheSchema) {
@@ -54,7 +59,7 @@ TEST(RecordsDaoTest, PatientLocalRoundTripFromBackendRow) {
         "co_payment_exempt_until":"2024-10-27T00:00:00.000","created_at":"2024-10-27T01:30:00Z","location":"52.5,13.4",
         "previous_names":[{"first_name":"A","last_name":"B","changed_at":null}],"beihilfe":true,"newsletter_enabled":false})");
     Patient sent = Patient::fromJson(Patient::fromJson(row).toJson());  // through the cipher
-    EXPECT_EQ(sent.createdAt, std::nullopt);                              // never sent
+    EXPECT_EQ(sent.createdAt, std::nullopt);                            // never sent
     sent.createdAt = Patient::fromJson(row).createdAt;
     await(dao.insertOrUpdate(sent));
     const auto all = await(dao.getAll());
@@ -149,14 +154,14 @@ TEST(RecordsDaoTest, AppointmentLocalRowsAndRangeQueries) {
     const Timestamp to = Timestamp::localMidnight(QDate(2024, 4, 1));
     const Timestamp morning = Timestamp::localFromParts(QDate(2024, 3, 31), QTime(9, 0));
     await(dao.insertAll({
-        appointment(4, 1, from),                                     // at from: in
-        appointment(4, 2, morning, u"requested"),                    // in
-        appointment(4, 3, to),                                       // at to: out
-        appointment(4, 1, morning, u"completed"),                    // out
-        appointment(4, 1, morning, u"canceledByPatient"),            // out
-        appointment(4, 1, morning, u"planned", true),                // deleted: out
-        appointment(5, 1, morning),                                  // other therapist
-        appointment(4, 1, from.addMicros(-1000)),                    // before: out
+        appointment(4, 1, from),                           // at from: in
+        appointment(4, 2, morning, u"requested"),          // in
+        appointment(4, 3, to),                             // at to: out
+        appointment(4, 1, morning, u"completed"),          // out
+        appointment(4, 1, morning, u"canceledByPatient"),  // out
+        appointment(4, 1, morning, u"planned", true),      // deleted: out
+        appointment(5, 1, morning),                        // other therapist
+        appointment(4, 1, from.addMicros(-1000)),          // before: out
     }));
     const auto forTherapist = await(dao.getAppointmentsForTherapistWithinRange(4, from, to));
     ASSERT_EQ(forTherapist.size(), 2u);

@@ -17,7 +17,9 @@ TableMapping<SyncState> SyncStateDao::tableMapping() {
             [](const SqlRow& r) {
                 if (r.isNull(u"table_name") || r.isNull(u"last_sync_at"))
                     throw std::runtime_error("sync_state row without table_name or last_sync_at");
-                return SyncState{.id = r.optInteger(u"id"), .tableName = r.text(u"table_name"), .lastSyncAt = r.text(u"last_sync_at")};
+                return SyncState{.id = r.optInteger(u"id"),
+                                 .tableName = r.text(u"table_name"),
+                                 .lastSyncAt = r.text(u"last_sync_at")};
             },
     };
 }

@@ -5,8 +5,8 @@
 #include "data/database/daos/therapist_treatment_dao.h"
 #include "data/database/daos/therapist_working_hours_dao.h"
 #include "data/database/daos/treatment_dao.h"
-#include "data/entities/db/therapist_with_details.h"
 #include "data/database/schema.h"
+#include "data/entities/db/therapist_with_details.h"
 #include "test_support/db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@ using namespace halvex::test;
 
 namespace {
 
-Timestamp local(int y, int m, int d, int h = 0, int min = 0) { return Timestamp::localFromParts(QDate(y, m, d), QTime(h, min)); }
+Timestamp local(int y, int m, int d, int h = 0, int min = 0) {
+    return Timestamp::localFromParts(QDate(y, m, d), QTime(h, min));
+}
 
 Therapist fullTherapist() {
     return Therapist{
@@ -45,29 +47,50 @@ Therapist fullTherapist() {
 }
 
 TherapistWorkingHour slot(qint64 therapist, int weekday, TimeOfDay start, int week = 0) {
-    return {.createdAt = local(2025, 3, 30, 14, 5), .therapistId = therapist, .weekday = weekday, .startTime = start,
-            .endTime = {start.hour + 1, start.minute}, .officeId = 1, .weekIndex = week};
+    return {.createdAt = local(2025, 3, 30, 14, 5),
+            .therapistId = therapist,
+            .weekday = weekday,
+            .startTime = start,
+            .endTime = {start.hour + 1, start.minute},
+            .officeId = 1,
+            .weekIndex = week};
 }
 
 TherapistShift shift(qint64 therapist, QDate day, TimeOfDay start) {
-    return {.createdAt = local(2025, 1, 1, 9), .therapistId = therapist, .date = Timestamp::localMidnight(day),
-            .startTime = start, .endTime = {start.hour + 2, start.minute}, .officeId = 1};
+    return {.createdAt = local(2025, 1, 1, 9),
+            .therapistId = therapist,
+            .date = Timestamp::localMidnight(day),
+            .startTime = start,
+            .endTime = {start.hour + 2, start.minute},
+            .officeId = 1};
 }
 
 TherapistMeeting meeting(std::optional<qint64> therapist, const char* title, bool deleted = false) {
-    return {.createdAt = local(2025, 1, 1, 9), .therapistId = therapist, .officeId = 1, .title = QString::fromUtf8(title),
-            .weekday = 2, .startTime = {12, 0}, .endTime = {13, 0}, .deleted = deleted};
+    return {.createdAt = local(2025, 1, 1, 9),
+            .therapistId = therapist,
+            .officeId = 1,
+            .title = QString::fromUtf8(title),
+            .weekday = 2,
+            .startTime = {12, 0},
+            .endTime = {13, 0},
+            .deleted = deleted};
 }
 
 TherapistAbsence absence(qint64 therapist, bool deleted = false) {
-    return {.therapistId = therapist, .officeId = 1, .createdAt = local(2025, 1, 1, 9), .startDate = local(2025, 3, 30),
-            .endDate = local(2025, 3, 30, 23, 59), .reason = u"Urlaub"_qs, .deleted = deleted};
+    return {.therapistId = therapist,
+            .officeId = 1,
+            .createdAt = local(2025, 1, 1, 9),
+            .startDate = local(2025, 3, 30),
+            .endDate = local(2025, 3, 30, 23, 59),
+            .reason = u"Urlaub"_qs,
+            .deleted = deleted};
 }
 
 // Column names of a table in schema order.
 std::vector<std::pair<QString, QString>> tableInfo(DatabaseFixture& f, const QString& table) {
     std::vector<std::pair<QString, QString>> out;
-    for (const auto& r : f.sql(u"PRAGMA table_info("_qs + table + u')')) out.emplace_back(r.text(u"name"), r.text(u"type"));
+    for (const auto& r : f.sql(u"PRAGMA table_info("_qs + table + u')'))
+        out.emplace_back(r.text(u"name"), r.text(u"type"));
     return out;
 }
 
@@ -93,14 +116,17 @@ std::vector<qint64> ids(const std::vector<T>& v) {
 TEST(TherapistDaosTest, ColumnMappingsMatchTheLocalSchema) {
     DatabaseFixture f;
     expectRowMatchesSchema(f, u"therapist"_qs, TherapistDao::tableMapping().toRow(fullTherapist()));
-    expectRowMatchesSchema(f, u"therapist_treatment"_qs,
-                           TherapistTreatmentDao::tableMapping().toRow({.id = 1, .therapistId = 2, .treatmentId = 3, .officeId = 4}));
-    expectRowMatchesSchema(f, u"therapist_working_hours"_qs, TherapistWorkingHoursDao::tableMapping().toRow(slot(1, 0, {8, 0})));
+    expectRowMatchesSchema(
+        f, u"therapist_treatment"_qs,
+        TherapistTreatmentDao::tableMapping().toRow({.id = 1, .therapistId = 2, .treatmentId = 3, .officeId = 4}));
+    expectRowMatchesSchema(f, u"therapist_working_hours"_qs,
+                           TherapistWorkingHoursDao::tableMapping().toRow(slot(1, 0, {8, 0})));
     auto a = absence(1);
     a.status = u"requested"_qs;
     expectRowMatchesSchema(f, u"therapist_absence"_qs, TherapistAbsenceDao::tableMapping().toRow(a));
     expectRowMatchesSchema(f, u"therapist_meetings"_qs, TherapistMeetingDao::tableMapping().toRow(meeting(3, "Team")));
-    expectRowMatchesSchema(f, u"therapist_shifts"_qs, TherapistShiftDao::tableMapping().toRow(shift(1, QDate(2025, 3, 30), {8, 0})));
+    expectRowMatchesSchema(f, u"therapist_shifts"_qs,
+                           TherapistShiftDao::tableMapping().toRow(shift(1, QDate(2025, 3, 30), {8, 0})));
     // The NOT NULL columns are filled by a record with only its required fields.
     for (const auto& [table, row] : std::vector<std::pair<const char*, SqlRow>>{
              {"therapist", TherapistDao::tableMapping().toRow(Therapist{})},
@@ -181,8 +207,9 @@ TEST(TherapistDaosTest, WorkingHoursOfATherapistByWeekdayThenStartTime) {
     EXPECT_EQ(list[0].createdAt, local(2025, 3, 30, 14, 5));
     EXPECT_EQ(list[0].toJson()["created_at"], "2025-03-30T14:05:00.000");
     EXPECT_EQ(ids(*await(dao.observeByParentId(1).first())), ids(list));
-    EXPECT_EQ(f.sql(u"SELECT start_time FROM therapist_working_hours WHERE therapist_id = 2"_qs).front().text(u"start_time"),
-              u"07:00"_qs);
+    EXPECT_EQ(
+        f.sql(u"SELECT start_time FROM therapist_working_hours WHERE therapist_id = 2"_qs).front().text(u"start_time"),
+        u"07:00"_qs);
     EXPECT_EQ(await(dao.observeAll().first())->size(), 4u);
     EXPECT_EQ(await(dao.observeAllIncludingDeleted().first())->size(), 4u);
 }
@@ -205,7 +232,8 @@ TEST(TherapistDaosTest, ShiftsOfATherapistByDateThenStartTime) {
 TEST(TherapistDaosTest, PracticeWideMeetingsOnlyThroughTheReadsOverAllRows) {
     DatabaseFixture f;
     TherapistMeetingDao& dao = f.db->therapistMeetingDao();
-    await(dao.insertAll({meeting(std::nullopt, "Teambesprechung"), meeting(3, "Fallbesprechung"), meeting(3, "Alt", true)}));
+    await(dao.insertAll(
+        {meeting(std::nullopt, "Teambesprechung"), meeting(3, "Fallbesprechung"), meeting(3, "Alt", true)}));
     EXPECT_EQ(ids(*await(dao.observeAll().first())), (std::vector<qint64>{1, 2}));
     EXPECT_EQ(await(dao.observeAllIncludingDeleted().first())->size(), 3u);
     EXPECT_EQ(ids(await(dao.getAllByParentId(3))), (std::vector<qint64>{2}));
@@ -260,7 +288,8 @@ TEST(TherapistDaosTest, ObservedParentListFollowsWritesOfItsTable) {
     DatabaseFixture f;
     TherapistShiftDao& dao = f.db->therapistShiftDao();
     std::vector<std::size_t> sizes;
-    auto sub = dao.observeByParentId(1).listen([&](const std::vector<TherapistShift>& v) { sizes.push_back(v.size()); });
+    auto sub =
+        dao.observeByParentId(1).listen([&](const std::vector<TherapistShift>& v) { sizes.push_back(v.size()); });
     ASSERT_TRUE(spinUntil([&] { return sizes.size() == 1; }));
     await(dao.insertOrUpdate(shift(1, QDate(2025, 3, 30), {8, 0})));
     ASSERT_TRUE(spinUntil([&] { return sizes.size() == 2; }));
@@ -273,16 +302,19 @@ TEST(TherapistDaosTest, ObservedParentListFollowsWritesOfItsTable) {
 
 TEST(TherapistDaosTest, ReadModelsFromTheObservedLists) {
     DatabaseFixture f;
-    await(f.db->therapistDao().insertAll({{.id = 1, .firstName = u"Anna"_qs}, {.id = 2, .firstName = u"Ben"_qs, .deleted = true},
+    await(f.db->therapistDao().insertAll({{.id = 1, .firstName = u"Anna"_qs},
+                                          {.id = 2, .firstName = u"Ben"_qs, .deleted = true},
                                           {.id = 3, .firstName = u"Clara"_qs}}));
-    await(f.db->treatmentDao().insertAll({{.id = 101, .name = u"KG"_qs}, {.id = 102, .name = u"MT"_qs, .deleted = true}}));
+    await(f.db->treatmentDao().insertAll(
+        {{.id = 101, .name = u"KG"_qs}, {.id = 102, .name = u"MT"_qs, .deleted = true}}));
     await(f.db->therapistTreatmentDao().insertAll({{.therapistId = 1, .treatmentId = 102, .officeId = 1},
                                                    {.therapistId = 1, .treatmentId = 555, .officeId = 1},
                                                    {.therapistId = 3, .treatmentId = 101, .officeId = 1}}));
     await(f.db->therapistAbsenceDao().insertAll({absence(1), absence(1, true), absence(3)}));
     await(f.db->therapistWorkingHoursDao().insertAll({slot(1, 0, {8, 0}), slot(3, 2, {9, 0})}));
     await(f.db->therapistShiftDao().insertAll({shift(3, QDate(2025, 10, 26), {8, 0})}));
-    await(f.db->therapistMeetingDao().insertAll({meeting(std::nullopt, "Team"), meeting(1, "Fall"), meeting(std::nullopt, "Alt", true)}));
+    await(f.db->therapistMeetingDao().insertAll(
+        {meeting(std::nullopt, "Team"), meeting(1, "Fall"), meeting(std::nullopt, "Alt", true)}));
 
     const auto all = TherapistWithDetails::join({
         .therapists = *await(f.db->therapistDao().observeAll().first()),

@@ -37,6 +37,7 @@ TableMapping<TherapistShift> TherapistShiftDao::tableMapping() {
     };
 }
 
-TherapistShiftDao::TherapistShiftDao(std::shared_ptr<DatabaseCore> core) : BaseOneToManyDao(std::move(core), tableMapping()) {}
+TherapistShiftDao::TherapistShiftDao(std::shared_ptr<DatabaseCore> core)
+    : BaseOneToManyDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

@@ -11,7 +11,10 @@ TableMapping<TherapistTreatment> TherapistTreatmentDao::tableMapping() {
         .toRow =
             [](const TherapistTreatment& l) {
                 LocalRowWriter w(4);
-                w.set(u"id", l.id).set(u"therapist_id", l.therapistId).set(u"treatment_id", l.treatmentId).set(u"office_id", l.officeId);
+                w.set(u"id", l.id)
+                    .set(u"therapist_id", l.therapistId)
+                    .set(u"treatment_id", l.treatmentId)
+                    .set(u"office_id", l.officeId);
                 return w.take();
             },
         .fromRow =

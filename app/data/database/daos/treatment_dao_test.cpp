@@ -9,7 +9,12 @@ using namespace halvex::test;
 
 namespace {
 Treatment treatment(qint64 id, bool deleted = false) {
-    return {.id = id, .name = u"T"_qs + QString::number(id), .duration = 20, .officeId = 1, .priceCents = 100, .deleted = deleted};
+    return {.id = id,
+            .name = u"T"_qs + QString::number(id),
+            .duration = 20,
+            .officeId = 1,
+            .priceCents = 100,
+            .deleted = deleted};
 }
 std::vector<qint64> ids(const auto& records) {
     std::vector<qint64> out;
@@ -22,16 +27,27 @@ std::vector<qint64> ids(const auto& records) {
 TEST(TreatmentDaoTest, RoundTripsEveryFieldAndNormalizesStoredTherapyType) {
     DatabaseFixture f;
     auto& dao = f.db->treatmentDao();
-    const Treatment full{.id = 5, .name = u"Manuelle Therapie"_qs, .shortName = u"MT"_qs, .duration = 25, .officeId = 2,
-                         .withoutTherapist = true, .durationPrivate = 30, .priceCents = 3500, .bgPriceCents = 4000,
-                         .selfPayPriceCents = 3200, .positionNumber = u"X1201"_qs, .initialConsultation = true,
+    const Treatment full{.id = 5,
+                         .name = u"Manuelle Therapie"_qs,
+                         .shortName = u"MT"_qs,
+                         .duration = 25,
+                         .officeId = 2,
+                         .withoutTherapist = true,
+                         .durationPrivate = 30,
+                         .priceCents = 3500,
+                         .bgPriceCents = 4000,
+                         .selfPayPriceCents = 3200,
+                         .positionNumber = u"X1201"_qs,
+                         .initialConsultation = true,
                          .therapyType = u"sporttherapie"_qs};
     await(dao.insertOrUpdate(full));
     const auto back = await(dao.observeById(5).first())->value();
     EXPECT_EQ(back.toJson(), full.toJson());
 
-    const std::pair<const char*, QString> stored[] = {{"Sporttherapie", u"sporttherapie"_qs}, {"", u"physiotherapie"_qs},
-                                                      {"  sporttherapie ", u"sporttherapie"_qs}, {"heilpraktiker", u"physiotherapie"_qs}};
+    const std::pair<const char*, QString> stored[] = {{"Sporttherapie", u"sporttherapie"_qs},
+                                                      {"", u"physiotherapie"_qs},
+                                                      {"  sporttherapie ", u"sporttherapie"_qs},
+                                                      {"heilpraktiker", u"physiotherapie"_qs}};
     for (const auto& [text, read] : stored) {
         f.sql(u"UPDATE treatment SET therapy_type = ?1 WHERE id = 5"_qs, sqlArgs(QString::fromUtf8(text)));
         EXPECT_EQ(await(dao.getAll()).front().therapyType.value(), read) << text;

@@ -13,8 +13,13 @@ TEST(CalendarDayNoteDaoTest, LiveNotesEarliestFirst) {
     auto& dao = f.db->calendarDayNoteDao();
     auto note = [](qint64 id, int day, bool deleted = false) {
         const Timestamp at = Timestamp::localMidnight(QDate(2024, 3, 1));
-        return CalendarDayNote{.id = id, .officeId = 1, .date = Timestamp::localMidnight(QDate(2024, 3, day)),
-                               .note = u"N"_qs + QString::number(id), .createdAt = at, .updatedAt = at, .deleted = deleted};
+        return CalendarDayNote{.id = id,
+                               .officeId = 1,
+                               .date = Timestamp::localMidnight(QDate(2024, 3, day)),
+                               .note = u"N"_qs + QString::number(id),
+                               .createdAt = at,
+                               .updatedAt = at,
+                               .deleted = deleted};
     };
     await(dao.insertAll({note(1, 20), note(2, 5), note(3, 12), note(4, 1, true)}));
     std::vector<qint64> order;
@@ -28,9 +33,17 @@ TEST(CalendarDayNoteDaoTest, LiveNotesEarliestFirst) {
 TEST(WaitlistEntryDaoTest, RoundTripReadsCreatedAtAsLocal) {
     DatabaseFixture f;
     auto& dao = f.db->waitlistEntryDao();
-    const WaitlistEntry e{.id = 1, .createdAt = *Timestamp::parseIso(u"2024-03-10T23:30:00Z"), .officeId = 1, .patientId = 7,
-                          .preferredTherapistId = 4, .urgency = u"high"_qs, .durationDays = 7, .appointmentMinutes = 45,
-                          .note = u"n"_qs, .availabilityText = u"a"_qs, .availabilitySlots = u"[{\"d\":1}]"_qs};
+    const WaitlistEntry e{.id = 1,
+                          .createdAt = *Timestamp::parseIso(u"2024-03-10T23:30:00Z"),
+                          .officeId = 1,
+                          .patientId = 7,
+                          .preferredTherapistId = 4,
+                          .urgency = u"high"_qs,
+                          .durationDays = 7,
+                          .appointmentMinutes = 45,
+                          .note = u"n"_qs,
+                          .availabilityText = u"a"_qs,
+                          .availabilitySlots = u"[{\"d\":1}]"_qs};
     await(dao.insertAll({e, {.id = 2, .createdAt = e.createdAt, .officeId = 1, .patientId = 8, .deleted = true}}));
     const auto live = await(dao.getAll());
     ASSERT_EQ(live.size(), 1u);

@@ -46,6 +46,7 @@ TableMapping<WaitlistEntry> WaitlistEntryDao::tableMapping() {
     };
 }
 
-WaitlistEntryDao::WaitlistEntryDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
+WaitlistEntryDao::WaitlistEntryDao(std::shared_ptr<DatabaseCore> core)
+    : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db

@@ -24,7 +24,7 @@ struct AnamnesisFormField {
     QString label;  // the question (for `info`, the text shown)
     AnamnesisFieldType type = AnamnesisFieldType::text;
     bool required = false;
-    QStringList options;          // choices of select and multiselect questions
+    QStringList options;           // choices of select and multiselect questions
     std::optional<QString> group;  // the section the question is shown under
 
     // Throws TypeError when "options" is present but no list.
@@ -42,8 +42,8 @@ struct AnamnesisForm {
     std::optional<qint64> id;
     qint64 officeId = 0;
     QString name;
-    QString fields = u"[]"_qs;  // the questions as a JSON array text
-    bool showComplaints = true;  // also ask for complaints on the body map
+    QString fields = u"[]"_qs;              // the questions as a JSON array text
+    bool showComplaints = true;             // also ask for complaints on the body map
     std::optional<QString> defaultForType;  // the AppointmentType text this form is the default of
     Timestamp createdAt;
     Timestamp updatedAt;

@@ -1,6 +1,6 @@
+#include "data/entities/db/anamnesis_form.h"
 #include "core/clock.h"
 #include "core/errors.h"
-#include "data/entities/db/anamnesis_form.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ TEST(AnamnesisFormTest, ReadsBackendRows) {
     EXPECT_EQ(questions[1].options, (QStringList{u"ja"_qs, u"nein"_qs}));
     EXPECT_EQ(questions[1].group, u"Alltag"_qs);
     EXPECT_TRUE(questions[0].required);
-    EXPECT_EQ(AnamnesisForm::fromJson(Json::parse(R"({"office_id": 3, "fields": "kein json"})")).fields, u"kein json"_qs);
+    EXPECT_EQ(AnamnesisForm::fromJson(Json::parse(R"({"office_id": 3, "fields": "kein json"})")).fields,
+              u"kein json"_qs);
 
     const char* typeErrors[] = {R"({"id": "4", "office_id": 3})", R"({"office_id": 3, "show_complaints": 1})",
                                 R"({"office_id": 3, "deleted": "false"})"};
@@ -59,7 +60,8 @@ TEST(AnamnesisFormTest, DecodesQuestionsSkippingUnreadableOnes) {
         // One question with unreadable options is skipped; the others stay.
         {R"([{"id": "q1"}, {"id": "q2", "options": "ja"}, {"id": "q3"}])", {u"q1"_qs, u"q3"_qs}},
     };
-    for (const auto& c : cases) EXPECT_EQ(idsOf(AnamnesisFormField::decode(QString::fromUtf8(c.text))), c.ids) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(idsOf(AnamnesisFormField::decode(QString::fromUtf8(c.text))), c.ids) << c.text;
     EXPECT_THROW(AnamnesisFormField::fromJson(Json::parse(R"({"options": 3})")), TypeError);
 }
 
@@ -68,15 +70,21 @@ TEST(AnamnesisFormTest, QuestionRules) {
     EXPECT_FALSE(info.required);
     EXPECT_FALSE(info.group);
     const char* asText[] = {R"({"type": "Select"})", R"({"type": "slider"})", R"({})", R"({"type": 3})"};
-    for (const char* q : asText) EXPECT_EQ(AnamnesisFormField::fromJson(Json::parse(q)).type, AnamnesisFieldType::text) << q;
+    for (const char* q : asText)
+        EXPECT_EQ(AnamnesisFormField::fromJson(Json::parse(q)).type, AnamnesisFieldType::text) << q;
     EXPECT_FALSE(AnamnesisFormField::fromJson(Json::parse(R"({"required": "true"})")).required);
 
     const AnamnesisFormField plain{.id = u"q1"_qs, .label = u"Name"_qs};
     EXPECT_EQ(plain.toJson().dump(), R"({"id":"q1","label":"Name","type":"text","required":false})");
-    const AnamnesisFormField full{.id = u"q2"_qs, .label = u"Sport"_qs, .type = AnamnesisFieldType::multiselect,
-                                  .required = true, .options = {u"Laufen"_qs}, .group = u"Alltag"_qs};
-    EXPECT_EQ(full.toJson().dump(),
-              R"({"id":"q2","label":"Sport","type":"multiselect","required":true,"options":["Laufen"],"group":"Alltag"})");
+    const AnamnesisFormField full{.id = u"q2"_qs,
+                                  .label = u"Sport"_qs,
+                                  .type = AnamnesisFieldType::multiselect,
+                                  .required = true,
+                                  .options = {u"Laufen"_qs},
+                                  .group = u"Alltag"_qs};
+    EXPECT_EQ(
+        full.toJson().dump(),
+        R"({"id":"q2","label":"Sport","type":"multiselect","required":true,"options":["Laufen"],"group":"Alltag"})");
     const QString encoded = AnamnesisFormField::encode({plain, full});
     EXPECT_EQ(idsOf(AnamnesisFormField::decode(encoded)), (std::vector<QString>{u"q1"_qs, u"q2"_qs}));
     EXPECT_EQ(AnamnesisFormField::encode({}), u"[]"_qs);
@@ -84,13 +92,16 @@ TEST(AnamnesisFormTest, QuestionRules) {
 
 TEST(AnamnesisFormTest, WritesFieldsAsJsonAndNeverErasesUnreadableOnes) {
     const Timestamp at = *Timestamp::parseIso(u"2024-03-01T08:15:00Z");
-    AnamnesisForm form{.officeId = 3, .name = u"Physio"_qs, .fields = QString::fromUtf8(kTwoQuestions), .createdAt = at,
+    AnamnesisForm form{.officeId = 3,
+                       .name = u"Physio"_qs,
+                       .fields = QString::fromUtf8(kTwoQuestions),
+                       .createdAt = at,
                        .updatedAt = at};
     const Json out = form.toJson();
     std::vector<std::string> keys;
     for (const auto& [k, v] : out.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "office_id", "name", "fields", "show_complaints", "default_for_type",
-                                              "created_at", "updated_at", "deleted"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "office_id", "name", "fields", "show_complaints",
+                                              "default_for_type", "created_at", "updated_at", "deleted"}));
     EXPECT_TRUE(out["fields"].is_array());
     EXPECT_EQ(out["fields"].size(), 2u);
     EXPECT_EQ(out["created_at"], "2024-03-01T08:15:00.000Z");
@@ -106,8 +117,12 @@ TEST(AnamnesisFormTest, WritesFieldsAsJsonAndNeverErasesUnreadableOnes) {
 
 TEST(AnamnesisFormTest, CopyWithRules) {
     const Timestamp created = Timestamp::fromMillis(1000, false);
-    const AnamnesisForm form{.id = 4, .officeId = 3, .name = u"A"_qs, .defaultForType = u"sporttherapie"_qs,
-                             .createdAt = created, .updatedAt = created};
+    const AnamnesisForm form{.id = 4,
+                             .officeId = 3,
+                             .name = u"A"_qs,
+                             .defaultForType = u"sporttherapie"_qs,
+                             .createdAt = created,
+                             .updatedAt = created};
     const Timestamp now = Timestamp::fromMillis(5000, false);
     const auto renamed = form.copyWith({.name = u"B"_qs}, now);
     EXPECT_EQ(renamed.name, u"B"_qs);

@@ -94,7 +94,8 @@ bool Appointment::incursNoShowFee() const {
 
 bool Appointment::hasRecordedOutcome() const {
     const auto s = appointmentStatus();
-    return s == AppointmentStatus::completed || s == AppointmentStatus::didNotShowUp || s == AppointmentStatus::canceledLate;
+    return s == AppointmentStatus::completed || s == AppointmentStatus::didNotShowUp ||
+           s == AppointmentStatus::canceledLate;
 }
 
 bool Appointment::isRunningNow() const {

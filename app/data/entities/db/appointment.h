@@ -39,8 +39,8 @@ struct Appointment {
     std::optional<qint64> roomId;
     Timestamp start;
     Timestamp end;
-    QString status = u"planned"_qs;        // an AppointmentStatus name
-    QString type = u"physiotherapie"_qs;   // an AppointmentType text
+    QString status = u"planned"_qs;       // an AppointmentStatus name
+    QString type = u"physiotherapie"_qs;  // an AppointmentType text
     std::optional<QString> statusReason;
     std::optional<QString> note;
     std::optional<QString> report;

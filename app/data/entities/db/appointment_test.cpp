@@ -11,13 +11,22 @@ using namespace halvex;
 namespace {
 
 Json completeRow() {
-    return Json{{"id", 11},          {"office_id", 3},   {"patient_id", 17},
-                {"therapist_id", 4}, {"start", "2024-03-31T07:00:00Z"}, {"end", "2024-03-31T07:30:00Z"},
-                {"status", "planned"}, {"type", "physiotherapie"}};
+    return Json{{"id", 11},
+                {"office_id", 3},
+                {"patient_id", 17},
+                {"therapist_id", 4},
+                {"start", "2024-03-31T07:00:00Z"},
+                {"end", "2024-03-31T07:30:00Z"},
+                {"status", "planned"},
+                {"type", "physiotherapie"}};
 }
 
 Appointment at(Timestamp start, Timestamp end, const char16_t* status = u"planned") {
-    return Appointment{.patientId = 1, .therapistId = 2, .officeId = 3, .start = start, .end = end,
+    return Appointment{.patientId = 1,
+                       .therapistId = 2,
+                       .officeId = 3,
+                       .start = start,
+                       .end = end,
                        .status = QString::fromUtf16(status)};
 }
 
@@ -30,10 +39,10 @@ TEST(AppointmentTest, RoundTripAndWriter) {
     const Json row = a.toJson();
     std::vector<std::string> keys;
     for (const auto& [k, v] : row.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "office_id", "patient_id", "therapist_id", "prescription_id", "room_id",
-                                              "start", "end", "status", "type", "status_reason", "note", "report",
-                                              "report_updated_at", "created_at", "non_billable", "home_visit", "blocker",
-                                              "deleted"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "office_id", "patient_id", "therapist_id", "prescription_id",
+                                              "room_id", "start", "end", "status", "type", "status_reason", "note",
+                                              "report", "report_updated_at", "created_at", "non_billable", "home_visit",
+                                              "blocker", "deleted"}));
     EXPECT_EQ(row["start"], "2024-03-31T07:00:00.000Z");
     EXPECT_EQ(row["created_at"], "2024-03-31T07:00:00.000123Z");
     EXPECT_TRUE(row["report_updated_at"].is_null());
@@ -123,7 +132,8 @@ TEST(AppointmentTest, CopyWith) {
     EXPECT_EQ(kept.status, u"completed"_qs);
     EXPECT_EQ(kept.note, u"n"_qs);
     EXPECT_EQ(kept.prescriptionId, 5);
-    const Appointment cleared = a.copyWith({.prescriptionId = std::nullopt, .note = std::nullopt, .deleted = std::nullopt});
+    const Appointment cleared =
+        a.copyWith({.prescriptionId = std::nullopt, .note = std::nullopt, .deleted = std::nullopt});
     EXPECT_EQ(cleared.prescriptionId, std::nullopt);
     EXPECT_EQ(cleared.note, std::nullopt);
     EXPECT_EQ(cleared.deleted, a.deleted);

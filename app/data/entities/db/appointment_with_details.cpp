@@ -30,7 +30,8 @@ const Patient& blockerPlaceholderPatient() {
     return placeholder;
 }
 
-AppointmentPosition appointmentPosition(const Appointment& appointment, const std::vector<Appointment>& patientAppointments) {
+AppointmentPosition appointmentPosition(const Appointment& appointment,
+                                        const std::vector<Appointment>& patientAppointments) {
     auto counted = [&](const Appointment& a) {
         return a.patientId == appointment.patientId && !a.deleted && !a.wasCanceled() && !a.blocker;
     };
@@ -62,17 +63,20 @@ std::optional<PainArea> latestPainArea(const std::vector<Complaint>& patientComp
     return newest->toPainArea();
 }
 
-bool hasUnsignedDocuments(const std::vector<PatientSignature>& patientSignatures, const CurrentDocumentVersions& current) {
+bool hasUnsignedDocuments(const std::vector<PatientSignature>& patientSignatures,
+                          const CurrentDocumentVersions& current) {
     auto unsignedDocument = [&](QStringView type, const QString& version) {
         const PatientSignature* latest = nullptr;
         for (const auto& s : patientSignatures)
             if (!s.deleted && s.documentType == type && (!latest || latest->signedAt < s.signedAt)) latest = &s;
         return !latest || latest->documentVersion != version;
     };
-    return unsignedDocument(u"datenschutz", current.datenschutz) || unsignedDocument(u"einwilligung", current.einwilligung);
+    return unsignedDocument(u"datenschutz", current.datenschutz) ||
+           unsignedDocument(u"einwilligung", current.einwilligung);
 }
 
-bool prescriptionIncomplete(const std::optional<qint64>& prescriptionId, const std::vector<Prescription>& prescriptions) {
+bool prescriptionIncomplete(const std::optional<qint64>& prescriptionId,
+                            const std::vector<Prescription>& prescriptions) {
     if (!prescriptionId) return false;
     const auto it = std::find_if(prescriptions.begin(), prescriptions.end(),
                                  [&](const Prescription& p) { return !p.deleted && p.id == prescriptionId; });
@@ -81,7 +85,8 @@ bool prescriptionIncomplete(const std::optional<qint64>& prescriptionId, const s
     return (blank(it->scanImageUrl) && blank(it->scanImagePath)) || !it->date;
 }
 
-bool hasHeldMail(const Patient& patient, const std::optional<qint64>& appointmentId, const QSet<qint64>& heldMailAppointmentIds) {
+bool hasHeldMail(const Patient& patient, const std::optional<qint64>& appointmentId,
+                 const QSet<qint64>& heldMailAppointmentIds) {
     if (!patient.email || patient.email->trimmed().isEmpty() || !appointmentId) return false;
     return heldMailAppointmentIds.contains(*appointmentId);
 }

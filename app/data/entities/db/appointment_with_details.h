@@ -66,7 +66,8 @@ struct AppointmentPosition {
 // The place of an appointment among the patient's counted appointments: not deleted, not
 // cancelled, no blockers, ordered by start and then id (none as 0). An appointment without id, or
 // one that is not counted, is neither first nor last.
-AppointmentPosition appointmentPosition(const Appointment& appointment, const std::vector<Appointment>& patientAppointments);
+AppointmentPosition appointmentPosition(const Appointment& appointment,
+                                        const std::vector<Appointment>& patientAppointments);
 
 // The patient has no complaint that is neither deleted nor completed.
 bool anamnesisMissing(const std::vector<Complaint>& patientComplaints);
@@ -82,14 +83,17 @@ struct CurrentDocumentVersions {
 
 // For "datenschutz" or "einwilligung" the patient has no live signature, or the latest one (by
 // signing time) is of another version than the current text.
-bool hasUnsignedDocuments(const std::vector<PatientSignature>& patientSignatures, const CurrentDocumentVersions& current);
+bool hasUnsignedDocuments(const std::vector<PatientSignature>& patientSignatures,
+                          const CurrentDocumentVersions& current);
 
 // The appointment's prescription is a live, non-orphan prescription without scan (URL and path
 // blank) or without prescription date. False without a prescription.
-bool prescriptionIncomplete(const std::optional<qint64>& prescriptionId, const std::vector<Prescription>& prescriptions);
+bool prescriptionIncomplete(const std::optional<qint64>& prescriptionId,
+                            const std::vector<Prescription>& prescriptions);
 
 // The patient has an e-mail address and the appointment is named in a held mail of the practice.
-bool hasHeldMail(const Patient& patient, const std::optional<qint64>& appointmentId, const QSet<qint64>& heldMailAppointmentIds);
+bool hasHeldMail(const Patient& patient, const std::optional<qint64>& appointmentId,
+                 const QSet<qint64>& heldMailAppointmentIds);
 
 // The appointment's room, when the practice manages rooms (deleted rooms included).
 std::optional<Room> attachedRoom(const Appointment& appointment, const std::vector<Room>& rooms, const Office& office);

@@ -50,7 +50,8 @@ TEST(BankTransactionReader, KindsAndTextForms) {
     EXPECT_EQ(BankTransaction::fromJson(row(R"({"amount":-49.99})")).amount, -49.99);
     EXPECT_EQ(BankTransaction::fromJson(row(R"({"invoice_id":3})")).invoiceOfBooking(), 3);
 
-    for (const char* bad : {R"({"amount":"12"})", R"({"id":"5"})", R"({"invoice_id":1.0})", R"({"matched_invoice_id":"8"})"})
+    for (const char* bad :
+         {R"({"amount":"12"})", R"({"id":"5"})", R"({"invoice_id":1.0})", R"({"matched_invoice_id":"8"})"})
         EXPECT_THROW(BankTransaction::fromJson(row(bad)), TypeError) << bad;
     EXPECT_THROW(BankTransaction::fromJson(j("{}")), TypeError);
     EXPECT_THROW(BankTransaction::fromJson(j(R"({"office_id":"1"})")), TypeError);
@@ -114,10 +115,11 @@ TEST(BankTransactionWriter, NineteenKeysCalendarDaysAsDates) {
     const Json w = t.toJson();
     std::vector<std::string> keys;
     for (const auto& [k, v] : w.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "created_at", "updated_at", "office_id", "external_id", "invoice_id",
-                                              "matched_invoice_id", "matched_public_invoice_number", "matching_status", "amount",
-                                              "currency", "purpose", "booking_text", "counterparty_name", "counterparty_iban",
-                                              "booking_date", "value_date", "hash", "deleted"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"id", "created_at", "updated_at", "office_id", "external_id", "invoice_id",
+                                        "matched_invoice_id", "matched_public_invoice_number", "matching_status",
+                                        "amount", "currency", "purpose", "booking_text", "counterparty_name",
+                                        "counterparty_iban", "booking_date", "value_date", "hash", "deleted"}));
     EXPECT_TRUE(w["id"].is_null());
     EXPECT_TRUE(w["counterparty_iban"].is_null());
     EXPECT_EQ(w["created_at"], "2025-01-17T09:15:00.123456Z");

@@ -118,7 +118,11 @@ Json Complaint::toJson() const {
 
 Json PainArea::toJson() const {
     JsonRowWriter w;
-    w.set("id", id).set("patient_id", patientId).set("office_id", officeId).utc("created_at", createdAt).set("data", data);
+    w.set("id", id)
+        .set("patient_id", patientId)
+        .set("office_id", officeId)
+        .utc("created_at", createdAt)
+        .set("data", data);
     return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
 }
 

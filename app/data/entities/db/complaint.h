@@ -54,7 +54,9 @@ struct Complaint {
     static Complaint fromJson(const Json& row);
     Json toJson() const;
 
-    PainArea toPainArea() const { return {.id = id, .patientId = patientId, .officeId = officeId, .createdAt = createdAt, .data = data}; }
+    PainArea toPainArea() const {
+        return {.id = id, .patientId = patientId, .officeId = officeId, .createdAt = createdAt, .data = data};
+    }
     BodyPoints toNormalizedPoints() const { return halvex::toNormalizedPoints(data); }
 };
 

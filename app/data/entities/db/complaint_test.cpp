@@ -1,7 +1,7 @@
+#include "data/entities/db/complaint.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "data/crypto/field_crypto.h"
-#include "data/entities/db/complaint.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ TEST(ComplaintTest, NormalizesStrokesIntoPoints) {
 }
 
 TEST(ComplaintTest, ReadsLenientValues) {
-    const auto c = Complaint::fromJson(row(R"({"id": "12", "pain_level": "x", "pain_character": "[\"stechend\", \"dumpf\"]",
+    const auto c =
+        Complaint::fromJson(row(R"({"id": "12", "pain_level": "x", "pain_character": "[\"stechend\", \"dumpf\"]",
                                               "is_completed": "true", "operated": 1, "deleted": 1, "description": 5})"));
     EXPECT_EQ(c.id, 12);
     EXPECT_FALSE(c.painLevel);
@@ -56,8 +57,10 @@ TEST(ComplaintTest, ReadsLenientValues) {
     EXPECT_EQ(c.data, Json::object());
 
     const std::pair<const char*, QStringList> lists[] = {
-        {R"({"pain_character": ""})", {}},      {R"({"pain_character": "kein json"})", {}},
-        {R"({"pain_character": [1, 2]})", {u"1"_qs, u"2"_qs}}, {R"({"pain_character": "{\"a\": 1}"})", {}},
+        {R"({"pain_character": ""})", {}},
+        {R"({"pain_character": "kein json"})", {}},
+        {R"({"pain_character": [1, 2]})", {u"1"_qs, u"2"_qs}},
+        {R"({"pain_character": "{\"a\": 1}"})", {}},
         {R"({"pain_character": 3})", {}},
     };
     for (const auto& [change, list] : lists) EXPECT_EQ(Complaint::fromJson(row(change)).painCharacter, list) << change;
@@ -87,14 +90,20 @@ TEST(ComplaintTest, DatesFallBackToNowAndIdsMustParse) {
 }
 
 TEST(ComplaintTest, WritesAnEncipheredRowThatReadsBack) {
-    const Complaint c{.patientId = 7, .officeId = 2, .description = u"Rückenschmerzen"_qs, .complaintDuration = u"3 Wochen"_qs,
-                      .painLevel = 6, .painCharacter = {u"stechend"_qs}, .data = strokes(R"([[{"x": 0.5, "y": 0.25}]])"),
+    const Complaint c{.patientId = 7,
+                      .officeId = 2,
+                      .description = u"Rückenschmerzen"_qs,
+                      .complaintDuration = u"3 Wochen"_qs,
+                      .painLevel = 6,
+                      .painCharacter = {u"stechend"_qs},
+                      .data = strokes(R"([[{"x": 0.5, "y": 0.25}]])"),
                       .createdAt = Timestamp::parseIso(u"2024-03-01T09:15:00+01:00")->toLocal()};
     const Json out = c.toJson();
     std::vector<std::string> keys;
     for (const auto& [k, v] : out.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "patient_id", "office_id", "description", "complaint_duration", "pain_level",
-                                              "pain_character", "data", "is_completed", "operated", "created_at", "deleted"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "patient_id", "office_id", "description", "complaint_duration",
+                                              "pain_level", "pain_character", "data", "is_completed", "operated",
+                                              "created_at", "deleted"}));
     EXPECT_TRUE(out["id"].is_null());
     EXPECT_TRUE(FieldCrypto::isEncrypted(out["description"]));
     EXPECT_TRUE(FieldCrypto::isEncrypted(out["data"]));
@@ -120,7 +129,8 @@ TEST(ComplaintEntryTest, CopyWithReplacesOnlyGivenValues) {
     const ComplaintEntry fresh;
     EXPECT_EQ(fresh.painLevel, 5);
     EXPECT_TRUE(fresh.bodyPoints.empty());
-    const ComplaintEntry e = fresh.copyWith({.complaintDuration = u"seit Mai"_qs, .painCharacter = std::set<QString>{u"dumpf"_qs}});
+    const ComplaintEntry e =
+        fresh.copyWith({.complaintDuration = u"seit Mai"_qs, .painCharacter = std::set<QString>{u"dumpf"_qs}});
     EXPECT_EQ(e.complaintDuration, u"seit Mai"_qs);
     EXPECT_EQ(e.painCharacter, std::set<QString>{u"dumpf"_qs});
     EXPECT_EQ(e.painLevel, 5);

@@ -23,7 +23,12 @@ EmailTemplate EmailTemplate::fromJson(const Json& json) {
 
 Json EmailTemplate::toJson() const {
     JsonRowWriter w;
-    w.set("id", id).set("office_id", officeId).set("identifier", identifier).set("title", title).set("body", body).set("deleted", deleted);
+    w.set("id", id)
+        .set("office_id", officeId)
+        .set("identifier", identifier)
+        .set("title", title)
+        .set("body", body)
+        .set("deleted", deleted);
     return w.take();
 }
 

@@ -18,8 +18,8 @@ TEST(EmailTemplateReader, IdentifierFromTitleWhenMissing) {
         {R"({"office_id":1,"body":"b","title":"Mahnung"})", "invoice_dunning", "Mahnung"},
         {R"({"office_id":1,"body":"b","title":"Mahnung","identifier":""})", "", "Mahnung"},
         {R"({"office_id":1,"body":"b"})", "template", ""},
-        {R"({"office_id":1,"body":"b","title":"Übung: Rücken & Schulter","identifier":null})", "uebung_ruecken_schulter",
-         "Übung: Rücken & Schulter"},
+        {R"({"office_id":1,"body":"b","title":"Übung: Rücken & Schulter","identifier":null})",
+         "uebung_ruecken_schulter", "Übung: Rücken & Schulter"},
         {R"({"office_id":1,"body":"b","title":2024,"identifier":77})", "77", "2024"},
         {R"({"office_id":1,"body":"b","title":"Mahnung","identifier":"eigene"})", "eigene", "Mahnung"},
     };
@@ -36,17 +36,25 @@ TEST(EmailTemplateReader, StrictKeys) {
     EXPECT_EQ(t.body, u"Hallo {{patient_vorname}}"_qs);
     EXPECT_FALSE(t.deleted);
     const char* bad[] = {
-        R"({"office_id":1,"body":null})", R"({"office_id":1})",          R"({"office_id":1,"body":5})",
-        R"({"body":"b"})",                R"({"office_id":"1","body":"b"})", R"({"id":4.0,"office_id":1,"body":"b"})",
-        R"({"office_id":1,"body":"b","deleted":1})", R"({"office_id":1,"body":"b","deleted":"true"})",
+        R"({"office_id":1,"body":null})",
+        R"({"office_id":1})",
+        R"({"office_id":1,"body":5})",
+        R"({"body":"b"})",
+        R"({"office_id":"1","body":"b"})",
+        R"({"id":4.0,"office_id":1,"body":"b"})",
+        R"({"office_id":1,"body":"b","deleted":1})",
+        R"({"office_id":1,"body":"b","deleted":"true"})",
     };
     for (const char* b : bad) EXPECT_THROW(EmailTemplate::fromJson(j(b)), TypeError) << b;
 }
 
 TEST(EmailTemplate, WriterAndCopyWith) {
-    const EmailTemplate t{.officeId = 2, .identifier = u"birthday"_qs, .title = u"Geburtstagsgruß"_qs, .body = u"Alles Gute"_qs};
+    const EmailTemplate t{
+        .officeId = 2, .identifier = u"birthday"_qs, .title = u"Geburtstagsgruß"_qs, .body = u"Alles Gute"_qs};
     const Json w = t.toJson();
-    EXPECT_EQ(w.dump(), R"({"id":null,"office_id":2,"identifier":"birthday","title":"Geburtstagsgruß","body":"Alles Gute","deleted":false})");
+    EXPECT_EQ(
+        w.dump(),
+        R"({"id":null,"office_id":2,"identifier":"birthday","title":"Geburtstagsgruß","body":"Alles Gute","deleted":false})");
 
     EmailTemplate stored = t;
     stored.id = 9;

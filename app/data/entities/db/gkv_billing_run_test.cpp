@@ -37,8 +37,14 @@ TEST(GkvBillingRunReader, Defaults) {
 
 TEST(GkvBillingRunReader, StrictKinds) {
     const char* bad[] = {
-        R"({"id":"7"})",           R"({"office_id":1.0})",      R"({"total_cents":1200.0})", R"({"co_payment_cents":"10"})",
-        R"({"insurer_name":5})",   R"({"insurer_ik":101234567})", R"({"status":1})",         R"({"deleted":0})",
+        R"({"id":"7"})",
+        R"({"office_id":1.0})",
+        R"({"total_cents":1200.0})",
+        R"({"co_payment_cents":"10"})",
+        R"({"insurer_name":5})",
+        R"({"insurer_ik":101234567})",
+        R"({"status":1})",
+        R"({"deleted":0})",
         R"({"created_at":12})",
     };
     for (const char* b : bad) EXPECT_THROW(GkvBillingRun::fromJson(row(b)), TypeError) << b;
@@ -68,7 +74,8 @@ TEST(GkvBillingRunReader, PrescriptionIdsAsTexts) {
 }
 
 TEST(GkvBillingRunReader, PrescriptionIdsThatAreNoListOfIdsFailAndAreLogged) {
-    const char* bad[] = {"null", R"("")", R"("12,34")", "12", R"({"a":1})", R"([12, "x"])", "[1.5]", "[null]", "[[1]]", R"("{1,2}")"};
+    const char* bad[] = {"null",         R"("")", R"("12,34")", "12",    R"({"a":1})",
+                         R"([12, "x"])", "[1.5]", "[null]",     "[[1]]", R"("{1,2}")"};
     for (const char* b : bad) {
         DebugLogCapture log;
         Json r = row(R"({"id":7})");
@@ -101,8 +108,9 @@ TEST(GkvBillingRunWriter, TenKeysAndRoundTrip) {
     const Json w = g.toJson();
     std::vector<std::string> keys;
     for (const auto& [k, v] : w.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "office_id", "created_at", "insurer_name", "insurer_ik", "prescription_ids",
-                                              "total_cents", "co_payment_cents", "status", "deleted"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"id", "office_id", "created_at", "insurer_name", "insurer_ik",
+                                        "prescription_ids", "total_cents", "co_payment_cents", "status", "deleted"}));
     EXPECT_TRUE(w["id"].is_null());
     EXPECT_TRUE(w["insurer_ik"].is_null());
     EXPECT_EQ(w["prescription_ids"], j(R"(["12","34"])"));

@@ -22,7 +22,9 @@ HealthInsurer HealthInsurer::fromJson(const Json& json) {
 }
 
 Json HealthInsurer::toJson() const {
-    auto day = [](const std::optional<Timestamp>& t) { return t ? std::optional<QString>(paddedDateText(*t)) : std::nullopt; };
+    auto day = [](const std::optional<Timestamp>& t) {
+        return t ? std::optional<QString>(paddedDateText(*t)) : std::nullopt;
+    };
     JsonRowWriter w;
     w.set("id", id)
         .set("office_id", officeId)

@@ -75,8 +75,15 @@ Json HeilpraktikerServiceBlock::toJson() const {
 
 HeilpraktikerServiceBlockItem HeilpraktikerServiceBlockItem::fromJson(const Json& row) {
     auto f = readItem(row, u"heilpraktiker_service_block_item", "block_id");
-    return {.id = f.id, .blockId = f.parentId, .officeId = f.officeId, .type = std::move(f.type), .code = std::move(f.code),
-            .name = std::move(f.name), .priceCents = f.priceCents, .isAnalog = f.isAnalog, .sortOrder = f.sortOrder,
+    return {.id = f.id,
+            .blockId = f.parentId,
+            .officeId = f.officeId,
+            .type = std::move(f.type),
+            .code = std::move(f.code),
+            .name = std::move(f.name),
+            .priceCents = f.priceCents,
+            .isAnalog = f.isAnalog,
+            .sortOrder = f.sortOrder,
             .deleted = f.deleted};
 }
 
@@ -84,9 +91,16 @@ Json HeilpraktikerServiceBlockItem::toJson() const { return writeItem(*this, "bl
 
 AppointmentHeilpraktikerItem AppointmentHeilpraktikerItem::fromJson(const Json& row) {
     auto f = readItem(row, u"appointment_heilpraktiker_item", "appointment_id");
-    return {.id = f.id, .appointmentId = f.parentId, .officeId = f.officeId, .type = std::move(f.type),
-            .code = std::move(f.code), .name = std::move(f.name), .priceCents = f.priceCents, .isAnalog = f.isAnalog,
-            .sortOrder = f.sortOrder, .deleted = f.deleted};
+    return {.id = f.id,
+            .appointmentId = f.parentId,
+            .officeId = f.officeId,
+            .type = std::move(f.type),
+            .code = std::move(f.code),
+            .name = std::move(f.name),
+            .priceCents = f.priceCents,
+            .isAnalog = f.isAnalog,
+            .sortOrder = f.sortOrder,
+            .deleted = f.deleted};
 }
 
 Json AppointmentHeilpraktikerItem::toJson() const { return writeItem(*this, "appointment_id", appointmentId); }

@@ -1,5 +1,5 @@
-#include "core/errors.h"
 #include "data/entities/db/heilpraktiker_service_block.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ TEST(HeilpraktikerItemTest, IntegerFieldsAcceptNumbersAndWholeNumberTexts) {
 }
 
 TEST(HeilpraktikerItemTest, TextsBooleansAndFailures) {
-    const auto item = HeilpraktikerServiceBlockItem::fromJson(itemRow(R"({"code": 12, "type": null, "block_id": "7"})"));
+    const auto item =
+        HeilpraktikerServiceBlockItem::fromJson(itemRow(R"({"code": 12, "type": null, "block_id": "7"})"));
     EXPECT_EQ(item.code, u"12"_qs);
     EXPECT_EQ(item.type, QString());
     EXPECT_EQ(item.blockId, 7);
@@ -55,7 +56,8 @@ TEST(HeilpraktikerItemTest, TextsBooleansAndFailures) {
 
     const char* failing[] = {R"({"is_analog": "true"})", R"({"deleted": 1})", R"({"block_id": null})",
                              R"({"block_id": "sieben"})", R"({"office_id": 1.5})"};
-    for (const char* change : failing) EXPECT_THROW(HeilpraktikerServiceBlockItem::fromJson(itemRow(change)), TypeError) << change;
+    for (const char* change : failing)
+        EXPECT_THROW(HeilpraktikerServiceBlockItem::fromJson(itemRow(change)), TypeError) << change;
     Json noBlock = itemRow("{}");
     noBlock.erase("block_id");
     EXPECT_THROW(HeilpraktikerServiceBlockItem::fromJson(noBlock), TypeError);
@@ -71,22 +73,26 @@ TEST(HeilpraktikerItemTest, WritesKeysInOrder) {
     row["appointment_id"] = 9;
     const auto apptItem = AppointmentHeilpraktikerItem::fromJson(row);
     EXPECT_EQ(apptItem.appointmentId, 9);
-    EXPECT_EQ(apptItem.toJson().dump(),
-              R"({"id":4,"appointment_id":9,"office_id":1,"type":"GebüH","code":"1","name":"Anamnese","price_cents":1250,)"
-              R"("is_analog":false,"sort_order":2,"deleted":false})");
+    EXPECT_EQ(
+        apptItem.toJson().dump(),
+        R"({"id":4,"appointment_id":9,"office_id":1,"type":"GebüH","code":"1","name":"Anamnese","price_cents":1250,)"
+        R"("is_analog":false,"sort_order":2,"deleted":false})");
 }
 
 TEST(HeilpraktikerServiceBlockTest, ReadsWritesAndRenames) {
-    const auto block = HeilpraktikerServiceBlock::fromJson(Json::parse(R"({"id": 5, "name": "Erstbehandlung", "office_id": 3})"));
+    const auto block =
+        HeilpraktikerServiceBlock::fromJson(Json::parse(R"({"id": 5, "name": "Erstbehandlung", "office_id": 3})"));
     EXPECT_FALSE(block.deleted);
     const auto renamed = block.copyWith(u"Rücken"_qs);
     EXPECT_EQ(renamed.id, 5);
     EXPECT_EQ(renamed.officeId, 3);
     EXPECT_FALSE(renamed.deleted);
     EXPECT_EQ(renamed.toJson().dump(), R"({"id":5,"name":"Rücken","office_id":3,"deleted":false})");
-    EXPECT_EQ(HeilpraktikerServiceBlock{.name = u"A"_qs}.toJson().dump(), R"({"id":null,"name":"A","office_id":0,"deleted":false})");
+    EXPECT_EQ(HeilpraktikerServiceBlock{.name = u"A"_qs}.toJson().dump(),
+              R"({"id":null,"name":"A","office_id":0,"deleted":false})");
 
-    const char* failing[] = {R"({"office_id": 3})", R"({"name": 4, "office_id": 3})", R"({"name": "A", "office_id": "3"})",
-                             R"({"name": "A", "office_id": 3, "deleted": 0})"};
-    for (const char* row : failing) EXPECT_THROW(HeilpraktikerServiceBlock::fromJson(Json::parse(row)), TypeError) << row;
+    const char* failing[] = {R"({"office_id": 3})", R"({"name": 4, "office_id": 3})",
+                             R"({"name": "A", "office_id": "3"})", R"({"name": "A", "office_id": 3, "deleted": 0})"};
+    for (const char* row : failing)
+        EXPECT_THROW(HeilpraktikerServiceBlock::fromJson(Json::parse(row)), TypeError) << row;
 }

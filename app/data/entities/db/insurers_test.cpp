@@ -25,14 +25,15 @@ TEST(HealthInsurerReader, EmptyRowAndStrictKinds) {
     EXPECT_FALSE(h.id || h.dataAcceptancePointIk || h.vknr || h.payerGroup || h.validFrom || h.validTo);
     EXPECT_FALSE(h.deleted);
 
-    for (const char* b : {R"({"ik":108310400})", R"({"id":1.0})", R"({"office_id":"1"})", R"({"deleted":1})", R"({"valid_from":20250101})"})
+    for (const char* b : {R"({"ik":108310400})", R"({"id":1.0})", R"({"office_id":"1"})", R"({"deleted":1})",
+                          R"({"valid_from":20250101})"})
         EXPECT_THROW(HealthInsurer::fromJson(j(b)), TypeError) << b;
     EXPECT_THROW(HealthInsurer::fromJson(j(R"({"valid_to":"31.12.2025"})")), FormatError);
 }
 
 TEST(HealthInsurer, ValidityDaysKeepTheirDate) {
-    const HealthInsurer h = HealthInsurer::fromJson(
-        j(R"({"id":5,"office_id":1,"name":"AOK Bayern","ik":"108310400","valid_from":"2025-01-01","valid_to":"2025-12-31T00:00:00"})"));
+    const HealthInsurer h = HealthInsurer::fromJson(j(
+        R"({"id":5,"office_id":1,"name":"AOK Bayern","ik":"108310400","valid_from":"2025-01-01","valid_to":"2025-12-31T00:00:00"})"));
     EXPECT_EQ(h.validFrom, Timestamp::localMidnight(QDate(2025, 1, 1)));
     EXPECT_EQ(h.validTo, Timestamp::localMidnight(QDate(2025, 12, 31)));
     const Json w = h.toJson();
@@ -63,11 +64,12 @@ TEST(GkvTariffReader, DefaultsAndKinds) {
                           R"({"insurer_ik":108310400})", R"({"position_number":501})"})
         EXPECT_THROW(GkvTariff::fromJson(j(b)), TypeError) << b;
 
-    const GkvTariff full = GkvTariff::fromJson(
-        j(R"({"id":2,"office_id":1,"position_number":"X0501","insurer_ik":"","price_cents":2350,"valid_from":"2025-03-01"})"));
+    const GkvTariff full = GkvTariff::fromJson(j(
+        R"({"id":2,"office_id":1,"position_number":"X0501","insurer_ik":"","price_cents":2350,"valid_from":"2025-03-01"})"));
     const Json w = full.toJson();
-    EXPECT_EQ(keysOf(w), (std::vector<std::string>{"id", "office_id", "position_number", "insurer_ik", "region", "description",
-                                                   "price_cents", "co_payment_applicable", "valid_from", "deleted"}));
+    EXPECT_EQ(keysOf(w),
+              (std::vector<std::string>{"id", "office_id", "position_number", "insurer_ik", "region", "description",
+                                        "price_cents", "co_payment_applicable", "valid_from", "deleted"}));
     EXPECT_EQ(w["valid_from"], "2025-03-01");
     EXPECT_EQ(w["insurer_ik"], "");
     EXPECT_EQ(w["co_payment_applicable"], true);
@@ -80,8 +82,8 @@ TEST(AccidentInsurerReader, RequiredKeys) {
     const AccidentInsurer a = AccidentInsurer::fromJson(j(R"({"office_id":1,"name":"BG ETEM"})"));
     EXPECT_FALSE(a.id || a.ik || a.street || a.houseNumber || a.zip || a.city || a.email);
     EXPECT_FALSE(a.deleted);
-    EXPECT_EQ(keysOf(a.toJson()),
-              (std::vector<std::string>{"id", "office_id", "name", "ik", "street", "house_number", "zip", "city", "email", "deleted"}));
+    EXPECT_EQ(keysOf(a.toJson()), (std::vector<std::string>{"id", "office_id", "name", "ik", "street", "house_number",
+                                                            "zip", "city", "email", "deleted"}));
 }
 
 TEST(AccidentInsurer, AddressLines) {
@@ -96,14 +98,16 @@ TEST(AccidentInsurer, AddressLines) {
         {std::nullopt, std::nullopt, ""},
     };
     for (const auto& c : cases) {
-        const AccidentInsurer a{.name = u"BG"_qs, .street = c.first, .houseNumber = c.second, .zip = c.first, .city = c.second};
+        const AccidentInsurer a{
+            .name = u"BG"_qs, .street = c.first, .houseNumber = c.second, .zip = c.first, .city = c.second};
         EXPECT_EQ(a.cityLine(), QString::fromUtf8(c.line));
         EXPECT_EQ(a.streetLine(), QString::fromUtf8(c.line));
     }
 }
 
 TEST(AccidentInsurer, CopyWithKeepsWhatIsNotGiven) {
-    const AccidentInsurer a{.id = 4, .officeId = 1, .name = u"BG Bau"_qs, .zip = u"10117"_qs, .email = u"info@bg.de"_qs, .deleted = true};
+    const AccidentInsurer a{
+        .id = 4, .officeId = 1, .name = u"BG Bau"_qs, .zip = u"10117"_qs, .email = u"info@bg.de"_qs, .deleted = true};
     const AccidentInsurer c = a.copyWith({.name = u"BG BAU"_qs, .city = u"Berlin"_qs, .email = std::nullopt});
     EXPECT_EQ(c.id, 4);
     EXPECT_TRUE(c.deleted);

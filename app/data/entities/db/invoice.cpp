@@ -43,7 +43,8 @@ std::optional<QDate> dateInOwnZone(const QString& text) {
     if (!trimmed.endsWith(u'Z') && !trimmed.endsWith(u'z')) {
         const auto m = offsetRe.match(trimmed);
         if (m.hasMatch()) {
-            offsetMinutes = m.capturedView(2).toLongLong() * 60 + (m.capturedLength(3) ? m.capturedView(3).toLongLong() : 0);
+            offsetMinutes =
+                m.capturedView(2).toLongLong() * 60 + (m.capturedLength(3) ? m.capturedView(3).toLongLong() : 0);
             if (m.capturedView(1) == u"-") offsetMinutes = -offsetMinutes;
         }
     }
@@ -67,7 +68,8 @@ std::optional<QString> readServiceDates(const JsonRow& r) {
 qint64 Invoice::parseMoneyToCents(const Json* value) {
     if (!value || value->is_null()) return 0;
     if (value->is_number_integer()) {
-        if (value->is_number_unsigned() && value->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) return 0;
+        if (value->is_number_unsigned() && value->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            return 0;
         return value->get<qint64>();
     }
     if (value->is_number_float()) return eurosToCents(value->get<double>()).value_or(0);
@@ -77,7 +79,8 @@ qint64 Invoice::parseMoneyToCents(const Json* value) {
     return 0;
 }
 
-qint64 Invoice::getMoneyCents(const Json& row, std::string_view key, std::optional<std::string_view> fallbackAmountKey) {
+qint64 Invoice::getMoneyCents(const Json& row, std::string_view key,
+                              std::optional<std::string_view> fallbackAmountKey) {
     const JsonRow r(row, kTable);
     const Json* value = r.find(key);
     const qint64 cents = parseMoneyToCents(value);

@@ -48,7 +48,8 @@ struct Invoice {
     // whole number, else euros when it is a real number, else 0.
     static qint64 parseMoneyToCents(const Json* value);
     // The converted value under `key`; when it is absent or 0, that under `fallbackAmountKey`.
-    static qint64 getMoneyCents(const Json& row, std::string_view key, std::optional<std::string_view> fallbackAmountKey = {});
+    static qint64 getMoneyCents(const Json& row, std::string_view key,
+                                std::optional<std::string_view> fallbackAmountKey = {});
 };
 
 }  // namespace halvex

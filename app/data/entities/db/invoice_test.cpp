@@ -26,12 +26,19 @@ TEST(InvoiceMoney, ParseMoneyToCents) {
         qint64 cents;
     };
     const Case cases[] = {
-        {"null", 0},          {"5", 5},           {"5.0", 500},         {R"("5")", 5},         {R"("5.0")", 500},
-        {R"("5,0")", 500},    {"0.29", 29},       {"0.285", 28},        {"0.125", 13},         {"-0.125", -13},
-        {"2.5", 250},         {R"("2,5")", 250},  {R"(" 7,5 ")", 750},  {R"("1.234,56")", 0},  {R"("12,50 €")", 0},
-        {R"("abc")", 0},      {R"("-3")", -3},    {R"("+4")", 4},       {R"("-0,5")", -50},    {R"(".5")", 50},
-        {"-1250", -1250},     {R"("1e2")", 10000}, {"true", 0},         {"[1]", 0},            {"1e300", 0},
-        {R"("99999999999999999999")", 0},
+        {"null", 0},         {"5", 5},
+        {"5.0", 500},        {R"("5")", 5},
+        {R"("5.0")", 500},   {R"("5,0")", 500},
+        {"0.29", 29},        {"0.285", 28},
+        {"0.125", 13},       {"-0.125", -13},
+        {"2.5", 250},        {R"("2,5")", 250},
+        {R"(" 7,5 ")", 750}, {R"("1.234,56")", 0},
+        {R"("12,50 €")", 0}, {R"("abc")", 0},
+        {R"("-3")", -3},     {R"("+4")", 4},
+        {R"("-0,5")", -50},  {R"(".5")", 50},
+        {"-1250", -1250},    {R"("1e2")", 10000},
+        {"true", 0},         {"[1]", 0},
+        {"1e300", 0},        {R"("99999999999999999999")", 0},
     };
     for (const auto& c : cases) {
         const Json v = j(c.json);
@@ -46,10 +53,14 @@ TEST(InvoiceMoney, TotalFallsBackToTotalOnlyWhenCentsAreZeroOrAbsent) {
         qint64 cents;
     };
     const Case cases[] = {
-        {R"({"total_cents":0,"total":2.5})", 250},  {R"({"total_cents":150,"total":9})", 150},
-        {R"({"total":"2,5"})", 250},                {R"({})", 0},
-        {R"({"total_cents":"abc"})", 0},            {R"({"total_cents":null,"total":5})", 5},
-        {R"({"total":5.0})", 500},                  {R"({"total_cents":"0","total":"1"})", 1},
+        {R"({"total_cents":0,"total":2.5})", 250},
+        {R"({"total_cents":150,"total":9})", 150},
+        {R"({"total":"2,5"})", 250},
+        {R"({})", 0},
+        {R"({"total_cents":"abc"})", 0},
+        {R"({"total_cents":null,"total":5})", 5},
+        {R"({"total":5.0})", 500},
+        {R"({"total_cents":"0","total":"1"})", 1},
         {R"({"total_cents":-2000})", -2000},
     };
     for (const auto& c : cases) {
@@ -85,7 +96,8 @@ TEST(InvoiceReader, DefaultsAndTextsAsRead) {
     EXPECT_FALSE(s.issuedAt);
     EXPECT_FALSE(s.datevExportedAt);
 
-    const Invoice z = Invoice::fromJson(invoiceRow(j(R"({"created_at":"2024-03-05T10:00:00Z","issued_at":"2024-03-06"})")));
+    const Invoice z =
+        Invoice::fromJson(invoiceRow(j(R"({"created_at":"2024-03-05T10:00:00Z","issued_at":"2024-03-06"})")));
     EXPECT_EQ(z.createdAt, Timestamp::utcFromParts(QDate(2024, 3, 5), QTime(10, 0)).toLocal());
     EXPECT_FALSE(z.createdAt.isUtc());
     EXPECT_EQ(z.issuedAt, Timestamp::localMidnight(QDate(2024, 3, 6)));
@@ -167,12 +179,15 @@ TEST(InvoiceServiceDates, Encode) {
               uR"(["2024-03-12","2024-03-05","2024-03-05"])"_qs);
     EXPECT_EQ(Invoice::encodeServiceDates({t(987, 1, 2)}), uR"(["0987-01-02"])"_qs);
     // A UTC value gives its UTC date, not the local one.
-    EXPECT_EQ(Invoice::encodeServiceDates({Timestamp::utcFromParts(QDate(2024, 3, 5), QTime(23, 30))}), uR"(["2024-03-05"])"_qs);
+    EXPECT_EQ(Invoice::encodeServiceDates({Timestamp::utcFromParts(QDate(2024, 3, 5), QTime(23, 30))}),
+              uR"(["2024-03-05"])"_qs);
 }
 
 TEST(InvoiceServiceDates, List) {
     auto list = [](const char* stored) {
-        Invoice i{.officeId = 1, .patientId = 2, .serviceDates = stored ? std::optional<QString>(QString::fromUtf8(stored)) : std::nullopt};
+        Invoice i{.officeId = 1,
+                  .patientId = 2,
+                  .serviceDates = stored ? std::optional<QString>(QString::fromUtf8(stored)) : std::nullopt};
         return i.serviceDateList();
     };
     const auto mid = [](int y, int m, int d) { return Timestamp::localMidnight(QDate(y, m, d)); };
@@ -188,7 +203,9 @@ TEST(InvoiceServiceDates, List) {
     EXPECT_EQ(list(R"(["2024-03-12", "nope", "2024-03-05", "2024-03-12T08:00"])"),
               (std::vector<Timestamp>{mid(2024, 3, 12), mid(2024, 3, 5), mid(2024, 3, 12)}));
     // Round trip through the encoder keeps the days.
-    Invoice i{.officeId = 1, .patientId = 2, .serviceDates = Invoice::encodeServiceDates({mid(2024, 10, 27), mid(2024, 3, 31)})};
+    Invoice i{.officeId = 1,
+              .patientId = 2,
+              .serviceDates = Invoice::encodeServiceDates({mid(2024, 10, 27), mid(2024, 3, 31)})};
     EXPECT_EQ(i.serviceDateList(), (std::vector<Timestamp>{mid(2024, 10, 27), mid(2024, 3, 31)}));
 }
 
@@ -208,7 +225,8 @@ TEST(InvoiceWriter, SixteenKeysInOrderWithEncipheredNotes) {
                                               "public_invoice_number", "payer_type", "type", "status", "currency",
                                               "total_cents", "notes", "datev_exported_at", "issued_at", "service_dates",
                                               "deleted"}));
-    for (const char* k : {"id", "prescription_id", "public_invoice_number", "notes", "datev_exported_at", "issued_at", "service_dates"})
+    for (const char* k :
+         {"id", "prescription_id", "public_invoice_number", "notes", "datev_exported_at", "issued_at", "service_dates"})
         EXPECT_TRUE(w[k].is_null()) << k;
     EXPECT_EQ(w["created_at"], bare.createdAt.toIsoUtc().toStdString());
     EXPECT_EQ(w["total_cents"], 4250);
@@ -250,8 +268,8 @@ TEST(InvoiceWriter, ItemTenKeysWithEncipheredDescription) {
     const Json w = it.toJson();
     std::vector<std::string> keys;
     for (const auto& [k, v] : w.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "invoice_id", "office_id", "appointment_id", "description", "quantity",
-                                              "unit_price_cents", "total_cents", "created_at", "deleted"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "invoice_id", "office_id", "appointment_id", "description",
+                                              "quantity", "unit_price_cents", "total_cents", "created_at", "deleted"}));
     EXPECT_TRUE(w["id"].is_null());
     EXPECT_TRUE(w["appointment_id"].is_null());
     EXPECT_TRUE(FieldCrypto::isEncrypted(w["description"]));
@@ -263,7 +281,8 @@ TEST(InvoiceWriter, ItemTenKeysWithEncipheredDescription) {
 
 TEST(InvoiceReader, DamagedCipherTextFails) {
     EXPECT_THROW(Invoice::fromJson(invoiceRow(j(R"({"notes":"enc1:nodot"})"))), FormatError);
-    EXPECT_THROW(InvoiceItem::fromJson(j(R"({"invoice_id":1,"office_id":2,"description":"enc1:AAAA.AAAA"})")), FormatError);
+    EXPECT_THROW(InvoiceItem::fromJson(j(R"({"invoice_id":1,"office_id":2,"description":"enc1:AAAA.AAAA"})")),
+                 FormatError);
     // Plain texts pass unchanged.
     EXPECT_EQ(Invoice::fromJson(invoiceRow(j(R"({"notes":"offen"})"))).notes, u"offen"_qs);
 }

@@ -10,7 +10,9 @@ namespace halvex {
 
 namespace {
 
-QString compact(const Json& v) { return QString::fromStdString(v.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+QString compact(const Json& v) {
+    return QString::fromStdString(v.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 Json parseOrFormatError(const QString& text) {
     try {
@@ -121,8 +123,8 @@ Json Patient::toJson(bool encrypt) const {
         .set("postal_dispatch", postalDispatch)
         .set("anamnesis_form_id", anamnesisFormId)
         .set("salutation", salutation)
-        .set("previous_names", previousNames && !previousNames->isEmpty() ? parseOrFormatError(*previousNames)
-                                                                           : Json::array())
+        .set("previous_names",
+             previousNames && !previousNames->isEmpty() ? parseOrFormatError(*previousNames) : Json::array())
         .set("deleted", deleted);
     if (!encrypt) return w.take();
     return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
@@ -193,7 +195,8 @@ std::vector<PreviousName> Patient::previousNamesList() const {
 }
 
 Patient Patient::recordNameChangeFrom(const Patient& former) const {
-    if (former.firstName.trimmed() == firstName.trimmed() && former.lastName.trimmed() == lastName.trimmed()) return *this;
+    if (former.firstName.trimmed() == firstName.trimmed() && former.lastName.trimmed() == lastName.trimmed())
+        return *this;
     Json list = Json::array();
     for (const auto& n : former.previousNamesList()) {
         JsonRowWriter e;
@@ -201,7 +204,9 @@ Patient Patient::recordNameChangeFrom(const Patient& former) const {
         list.push_back(e.take());
     }
     JsonRowWriter latest;
-    latest.set("first_name", former.firstName).set("last_name", former.lastName).set("changed_at", utcText(Clock::now()));
+    latest.set("first_name", former.firstName)
+        .set("last_name", former.lastName)
+        .set("changed_at", utcText(Clock::now()));
     list.push_back(latest.take());
     return copyWith({.previousNames = compact(list)});
 }

@@ -64,8 +64,8 @@ struct PatientCopy {
 // The master record of one patient (backend and local table "patient").
 struct Patient {
     std::optional<qint64> id;
-    std::optional<QString> title;   // a TitleType name
-    std::optional<QString> gender;  // a GenderType name
+    std::optional<QString> title;     // a TitleType name
+    std::optional<QString> gender;    // a GenderType name
     std::optional<QString> location;  // "lat,lon"
     QString firstName;
     QString lastName;
@@ -92,7 +92,7 @@ struct Patient {
     std::optional<QString> insuredPerson;
     std::optional<QString> imageUrl;
     std::optional<QString> previousNames;  // JSON text of the name history
-    std::optional<Timestamp> createdAt;     // never written to the backend
+    std::optional<Timestamp> createdAt;    // never written to the backend
     std::optional<QString> preferredTherapistGender;
     bool birthdayGreetingsEnabled = true;
     bool appointmentRemindersEnabled = true;

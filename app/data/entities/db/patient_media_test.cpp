@@ -16,14 +16,10 @@ TEST(PatientImageTest, DocumentAndVideoTests) {
         bool video;
     };
     const Case cases[] = {
-        {"image", "patients/1/befund.PDF", true, false},
-        {"document", "patients/1/scan.jpg", true, false},
-        {"Document", "patients/1/scan.jpg", false, false},
-        {"image", "patients/1/clip.WebM", false, true},
-        {"image", "patients/1/clip.mov", false, true},
-        {"image", "patients/1/clip.avi", false, true},
-        {"video", "patients/1/x.jpg", false, true},
-        {"image", "p", false, false},
+        {"image", "patients/1/befund.PDF", true, false},   {"document", "patients/1/scan.jpg", true, false},
+        {"Document", "patients/1/scan.jpg", false, false}, {"image", "patients/1/clip.WebM", false, true},
+        {"image", "patients/1/clip.mov", false, true},     {"image", "patients/1/clip.avi", false, true},
+        {"video", "patients/1/x.jpg", false, true},        {"image", "p", false, false},
         {"document", "patients/1/clip.mp4", true, true},
     };
     for (const auto& c : cases) {
@@ -50,13 +46,16 @@ TEST(PatientImageTest, ReadsLenientlyWithDefaults) {
 }
 
 TEST(PatientImageTest, EnciphersTitleAndNoteAndCopies) {
-    const PatientImage i{.officeId = 1, .patientId = 7, .createdAt = *Timestamp::parseIso(u"2024-03-01T08:15:00Z"),
-                         .title = u"Röntgen"_qs, .imagePath = u"patients/7/a.jpg"_qs};
+    const PatientImage i{.officeId = 1,
+                         .patientId = 7,
+                         .createdAt = *Timestamp::parseIso(u"2024-03-01T08:15:00Z"),
+                         .title = u"Röntgen"_qs,
+                         .imagePath = u"patients/7/a.jpg"_qs};
     const Json out = i.toJson();
     std::vector<std::string> keys;
     for (const auto& [k, v] : out.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "office_id", "patient_id", "created_at", "title", "note", "image_path",
-                                              "image_url", "media_type", "deleted"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "office_id", "patient_id", "created_at", "title", "note",
+                                              "image_path", "image_url", "media_type", "deleted"}));
     EXPECT_TRUE(FieldCrypto::isEncrypted(out["title"]));
     EXPECT_TRUE(out["note"].is_null());
     EXPECT_EQ(out["created_at"], "2024-03-01T08:15:00.000Z");
@@ -72,29 +71,39 @@ TEST(PatientImageTest, EnciphersTitleAndNoteAndCopies) {
 }
 
 TEST(PatientReferralTest, ReadsStrictlyAndNeverSendsCreatedAt) {
-    const auto r = PatientReferral::fromJson(Json::parse(R"({"id": 3, "office_id": 1, "patient_id": 7, "phone": null})"));
+    const auto r =
+        PatientReferral::fromJson(Json::parse(R"({"id": 3, "office_id": 1, "patient_id": 7, "phone": null})"));
     EXPECT_EQ(r.name, QString());
     EXPECT_FALSE(r.createdAt);
     EXPECT_FALSE(r.contacted);
-    EXPECT_EQ(PatientReferral::fromJson(Json::parse(R"({"office_id": 1, "patient_id": 7, "created_at": "nie"})")).createdAt,
-              std::nullopt);
-    EXPECT_EQ(PatientReferral::fromJson(Json::parse(R"({"office_id": 1, "patient_id": 7, "created_at": "2024-03-01T08:15:00Z"})"))
+    EXPECT_EQ(
+        PatientReferral::fromJson(Json::parse(R"({"office_id": 1, "patient_id": 7, "created_at": "nie"})")).createdAt,
+        std::nullopt);
+    EXPECT_EQ(PatientReferral::fromJson(
+                  Json::parse(R"({"office_id": 1, "patient_id": 7, "created_at": "2024-03-01T08:15:00Z"})"))
                   .createdAt,
               Timestamp::parseIso(u"2024-03-01T08:15:00Z")->toLocal());
 
     const char* failing[] = {
-        R"({"id": "3", "office_id": 1, "patient_id": 7})", R"({"office_id": 1})",
-        R"({"office_id": "1", "patient_id": 7})",          R"({"office_id": 1, "patient_id": 7, "name": 5})",
+        R"({"id": "3", "office_id": 1, "patient_id": 7})",
+        R"({"office_id": 1})",
+        R"({"office_id": "1", "patient_id": 7})",
+        R"({"office_id": 1, "patient_id": 7, "name": 5})",
         R"({"office_id": 1, "patient_id": 7, "contacted": 1})",
     };
     for (const char* row : failing) EXPECT_THROW(PatientReferral::fromJson(Json::parse(row)), TypeError) << row;
 
-    const PatientReferral p{.createdAt = Timestamp::fromMillis(0, true), .officeId = 1, .patientId = 7, .name = u"Anna Berg"_qs,
-                            .phone = std::nullopt, .email = u"anna@example.org"_qs};
+    const PatientReferral p{.createdAt = Timestamp::fromMillis(0, true),
+                            .officeId = 1,
+                            .patientId = 7,
+                            .name = u"Anna Berg"_qs,
+                            .phone = std::nullopt,
+                            .email = u"anna@example.org"_qs};
     const Json out = p.toJson();
     std::vector<std::string> keys;
     for (const auto& [k, v] : out.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "office_id", "patient_id", "name", "phone", "email", "contacted", "deleted"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "office_id", "patient_id", "name", "phone", "email", "contacted",
+                                              "deleted"}));
     EXPECT_TRUE(FieldCrypto::isEncrypted(out["name"]));
     EXPECT_TRUE(out["phone"].is_null());
     const auto back = PatientReferral::fromJson(out);

@@ -29,7 +29,8 @@ std::optional<Json> readProposedData(const JsonRow& r) {
         throw FormatError(u"patient_signature.proposed_data: "_qs + QString::fromUtf8(e.what()));
     }
     if (decoded.is_null()) return std::nullopt;
-    if (!decoded.is_object()) throw FormatError(u"patient_signature.proposed_data: expected an object, got "_qs + kindName(decoded));
+    if (!decoded.is_object())
+        throw FormatError(u"patient_signature.proposed_data: expected an object, got "_qs + kindName(decoded));
     return decoded;
 }
 

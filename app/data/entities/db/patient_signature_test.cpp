@@ -1,7 +1,7 @@
+#include "data/entities/db/patient_signature.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "data/crypto/field_crypto.h"
-#include "data/entities/db/patient_signature.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +48,25 @@ TEST(PatientSignatureTest, ProposedDataCases) {
 
 TEST(PatientSignatureTest, WritesOptionalKeysOnlyWhenPresent) {
     const Timestamp at = *Timestamp::parseIso(u"2024-03-01T08:15:00Z");
-    const PatientSignature signedDoc{.officeId = 2, .patientId = 7, .documentType = u"datenschutz"_qs,
-                                     .documentVersion = u"2.1"_qs, .storagePath = u"7/sig.png"_qs, .signedAt = at, .createdAt = at};
+    const PatientSignature signedDoc{.officeId = 2,
+                                     .patientId = 7,
+                                     .documentType = u"datenschutz"_qs,
+                                     .documentVersion = u"2.1"_qs,
+                                     .storagePath = u"7/sig.png"_qs,
+                                     .signedAt = at,
+                                     .createdAt = at};
     EXPECT_EQ(signedDoc.toJson().dump(),
               R"({"id":null,"office_id":2,"patient_id":7,"document_type":"datenschutz","document_version":"2.1",)"
               R"("storage_path":"7/sig.png","document_pdf_path":null,"signed_at":"2024-03-01T08:15:00.000Z",)"
               R"("created_at":"2024-03-01T08:15:00.000Z","deleted":false})");
 
-    const PatientSignature proposal{.officeId = 2, .patientId = 7, .documentType = u"questionnaire"_qs,
-                                    .proposedData = Json{{"city", "Köln"}}, .reviewStatus = u"pending"_qs,
-                                    .signedAt = at, .createdAt = at};
+    const PatientSignature proposal{.officeId = 2,
+                                    .patientId = 7,
+                                    .documentType = u"questionnaire"_qs,
+                                    .proposedData = Json{{"city", "Köln"}},
+                                    .reviewStatus = u"pending"_qs,
+                                    .signedAt = at,
+                                    .createdAt = at};
     const Json out = proposal.toJson();
     EXPECT_TRUE(FieldCrypto::isEncrypted(out["proposed_data"]));
     EXPECT_EQ(out["review_status"], "pending");

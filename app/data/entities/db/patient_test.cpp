@@ -96,16 +96,45 @@ TEST(PatientTest, WriterKeysAndConversions) {
     Patient p = fullPatient();
     p.coPaymentExemptUntil = Timestamp::localFromParts(QDate(2025, 3, 31), QTime(15, 0));
     const Json plain = p.toJson(false);
-    EXPECT_EQ(keysOf(plain),
-              (std::vector<std::string>{"id", "title", "gender", "location", "first_name", "last_name", "office_id", "street",
-                                        "house_number", "zip", "city", "phone_number", "email", "notes", "insurance_type",
-                                        "availability", "therapist_id", "birth_date", "doctor", "insurance_company",
-                                        "insurance_number", "insurer_id", "insured_status", "co_payment_exempt",
-                                        "co_payment_exempt_until", "beihilfe", "insured_person", "image_url",
-                                        "preferred_therapist_gender", "birthday_greetings_enabled",
-                                        "appointment_reminders_enabled", "review_requests_enabled", "recall_emails_enabled",
-                                        "newsletter_enabled", "postal_dispatch", "anamnesis_form_id", "salutation",
-                                        "previous_names", "deleted"}));
+    EXPECT_EQ(keysOf(plain), (std::vector<std::string>{"id",
+                                                       "title",
+                                                       "gender",
+                                                       "location",
+                                                       "first_name",
+                                                       "last_name",
+                                                       "office_id",
+                                                       "street",
+                                                       "house_number",
+                                                       "zip",
+                                                       "city",
+                                                       "phone_number",
+                                                       "email",
+                                                       "notes",
+                                                       "insurance_type",
+                                                       "availability",
+                                                       "therapist_id",
+                                                       "birth_date",
+                                                       "doctor",
+                                                       "insurance_company",
+                                                       "insurance_number",
+                                                       "insurer_id",
+                                                       "insured_status",
+                                                       "co_payment_exempt",
+                                                       "co_payment_exempt_until",
+                                                       "beihilfe",
+                                                       "insured_person",
+                                                       "image_url",
+                                                       "preferred_therapist_gender",
+                                                       "birthday_greetings_enabled",
+                                                       "appointment_reminders_enabled",
+                                                       "review_requests_enabled",
+                                                       "recall_emails_enabled",
+                                                       "newsletter_enabled",
+                                                       "postal_dispatch",
+                                                       "anamnesis_form_id",
+                                                       "salutation",
+                                                       "previous_names",
+                                                       "deleted"}));
     EXPECT_EQ(plain["co_payment_exempt_until"], "2025-03-31T00:00:00.000");
     EXPECT_EQ(plain["birth_date"], "1980-02-29");
     EXPECT_TRUE(plain["previous_names"].is_array());
@@ -171,8 +200,8 @@ TEST(PatientTest, ReaderKinds) {
     EXPECT_NO_THROW(Patient::fromJson(loc));
 
     const std::pair<const char*, Json> bad[] = {
-        {"first_name", nullptr}, {"first_name", 5},     {"office_id", "3"},  {"office_id", 3.0},  {"id", "5"},
-        {"street", 12},          {"beihilfe", 1},      {"deleted", "false"}, {"therapist_id", 1.5},
+        {"first_name", nullptr}, {"first_name", 5}, {"office_id", "3"},   {"office_id", 3.0},    {"id", "5"},
+        {"street", 12},          {"beihilfe", 1},   {"deleted", "false"}, {"therapist_id", 1.5},
     };
     for (const auto& [key, value] : bad) {
         Json row = minimalRow();
@@ -220,10 +249,11 @@ TEST(PatientNameHistoryTest, ReaderSkipsWhatItCannotRead) {
     const QString good = fc().encrypt(u"Schmidt"_qs);
     const QString damaged = u"enc1:AAAAAAAAAAAAAAAA.AAAAAAAAAAAAAAAAAAAAAA=="_qs;
     p.previousNames = QString::fromStdString(
-        Json::array({Json{{"first_name", ""}, {"last_name", nullptr}}, 7,
-                     Json{{"first_name", "Eva"}, {"last_name", good.toStdString()}, {"changed_at", "2020-05-01T12:00:00Z"}},
-                     Json{{"first_name", "Eva"}, {"last_name", damaged.toStdString()}, {"changed_at", "unlesbar"}},
-                     Json{{"first_name", 12}}})
+        Json::array(
+            {Json{{"first_name", ""}, {"last_name", nullptr}}, 7,
+             Json{{"first_name", "Eva"}, {"last_name", good.toStdString()}, {"changed_at", "2020-05-01T12:00:00Z"}},
+             Json{{"first_name", "Eva"}, {"last_name", damaged.toStdString()}, {"changed_at", "unlesbar"}},
+             Json{{"first_name", 12}}})
             .dump());
     const auto list = p.previousNamesList();
     ASSERT_EQ(list.size(), 3u);
@@ -249,7 +279,8 @@ TEST(PatientNameHistoryTest, RecordNameChange) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0]["changed_at"], Timestamp::parseIso(u"2020-01-01T10:00:00")->toIsoUtc().toStdString());
     EXPECT_TRUE(list[1]["changed_at"].is_null());
-    EXPECT_EQ(list[2], (Json{{"first_name", " Anna "}, {"last_name", "Muster"}, {"changed_at", "2024-06-01T09:30:00.000Z"}}));
+    EXPECT_EQ(list[2],
+              (Json{{"first_name", " Anna "}, {"last_name", "Muster"}, {"changed_at", "2024-06-01T09:30:00.000Z"}}));
     EXPECT_EQ(*caseChanged.previousNames, QString::fromStdString(list.dump()));  // compact
 }
 
@@ -357,9 +388,9 @@ TEST(PatientTest, AcceptsTherapistGender) {
         bool accepted;
     };
     const Case cases[] = {
-        {u"female"_qs, u"male"_qs, false},  {u"female"_qs, u"diverse"_qs, true}, {u"female"_qs, std::nullopt, true},
-        {u"male"_qs, u"female"_qs, false},  {u"male"_qs, u"male"_qs, true},      {u"Female"_qs, u"male"_qs, true},
-        {std::nullopt, u"male"_qs, true},   {u"egal"_qs, u"female"_qs, true},
+        {u"female"_qs, u"male"_qs, false}, {u"female"_qs, u"diverse"_qs, true}, {u"female"_qs, std::nullopt, true},
+        {u"male"_qs, u"female"_qs, false}, {u"male"_qs, u"male"_qs, true},      {u"Female"_qs, u"male"_qs, true},
+        {std::nullopt, u"male"_qs, true},  {u"egal"_qs, u"female"_qs, true},
     };
     for (const auto& c : cases) {
         Patient p{.firstName = u"A"_qs, .lastName = u"B"_qs, .officeId = 1, .preferredTherapistGender = c.preference};

@@ -88,19 +88,66 @@ TEST(PrescriptionTest, RoundTripWithKeyOrderAndWriteRules) {
     const Prescription p = fullPrescription();
     const Json row = p.toJson();
     ASSERT_EQ(row.size(), 61u);
-    const char* order[] = {"id", "created_at", "date", "patient_id", "office_id", "number_of_appointments", "insured_type",
-                           "insurance_company", "first_name", "last_name", "birth_date", "patient_street",
-                           "patient_house_number", "patient_zip_code", "patient_city", "diagnosis", "doctor",
-                           "additional_doctor", "office_name", "office_street", "office_house_number", "office_zip_code",
-                           "office_city", "office_phone", "office_fax", "scan_image_path", "scan_image_url", "deleted",
-                           "manually_billable", "dismissed_patient_diff_keys", "no_more_appointments_confirmed_at",
-                           "confirm_no_appointments_token", "anamnesis_completed_at", "billing_closed_at", "type",
-                           "prescription_category", "issue_date", "doctor_bsnr", "doctor_lanr", "indication_key",
-                           "icd10_code", "approval_mark", "co_payment_status", "form_type", "therapy_type",
-                           "accident_date", "case_number", "accident_insurer_id", "is_follow_up", "urgent",
-                           "interruption_mark", "frequency_per_week_min", "frequency_per_week_max",
-                           "co_payment_collected_cents", "co_payment_collected_at", "co_payment_receipt_number",
-                           "co_payment_reminder_sent_at", "co_payment_attempts", "treatment_aborted_at", "abort_reason",
+    const char* order[] = {"id",
+                           "created_at",
+                           "date",
+                           "patient_id",
+                           "office_id",
+                           "number_of_appointments",
+                           "insured_type",
+                           "insurance_company",
+                           "first_name",
+                           "last_name",
+                           "birth_date",
+                           "patient_street",
+                           "patient_house_number",
+                           "patient_zip_code",
+                           "patient_city",
+                           "diagnosis",
+                           "doctor",
+                           "additional_doctor",
+                           "office_name",
+                           "office_street",
+                           "office_house_number",
+                           "office_zip_code",
+                           "office_city",
+                           "office_phone",
+                           "office_fax",
+                           "scan_image_path",
+                           "scan_image_url",
+                           "deleted",
+                           "manually_billable",
+                           "dismissed_patient_diff_keys",
+                           "no_more_appointments_confirmed_at",
+                           "confirm_no_appointments_token",
+                           "anamnesis_completed_at",
+                           "billing_closed_at",
+                           "type",
+                           "prescription_category",
+                           "issue_date",
+                           "doctor_bsnr",
+                           "doctor_lanr",
+                           "indication_key",
+                           "icd10_code",
+                           "approval_mark",
+                           "co_payment_status",
+                           "form_type",
+                           "therapy_type",
+                           "accident_date",
+                           "case_number",
+                           "accident_insurer_id",
+                           "is_follow_up",
+                           "urgent",
+                           "interruption_mark",
+                           "frequency_per_week_min",
+                           "frequency_per_week_max",
+                           "co_payment_collected_cents",
+                           "co_payment_collected_at",
+                           "co_payment_receipt_number",
+                           "co_payment_reminder_sent_at",
+                           "co_payment_attempts",
+                           "treatment_aborted_at",
+                           "abort_reason",
                            "imported"};
     int i = 0;
     for (const auto& [k, v] : row.items()) EXPECT_EQ(k, order[i++]);
@@ -126,7 +173,12 @@ TEST(PrescriptionTest, RoundTripWithKeyOrderAndWriteRules) {
 
 TEST(PrescriptionTest, IntegerAndNumberRules) {
     const std::pair<Json, std::optional<qint64>> ints[] = {
-        {10, 10}, {"10", 10}, {10.5, std::nullopt}, {10.0, std::nullopt}, {"zehn", std::nullopt}, {nullptr, std::nullopt},
+        {10, 10},
+        {"10", 10},
+        {10.5, std::nullopt},
+        {10.0, std::nullopt},
+        {"zehn", std::nullopt},
+        {nullptr, std::nullopt},
     };
     for (const auto& [value, expected] : ints)
         EXPECT_EQ(withValue("number_of_appointments", value).numberOfAppointments, expected) << value.dump();
@@ -193,7 +245,8 @@ TEST(PrescriptionTest, CopyWith) {
     EXPECT_EQ(open.billingClosedAt, std::nullopt);
     EXPECT_EQ(open.treatmentAbortedAt, p.treatmentAbortedAt);
     EXPECT_TRUE(p.copyWith({.manuallyBillable = std::nullopt}).manuallyBillable);
-    EXPECT_EQ(p.copyWith({.dismissedPatientDiffKeys = std::nullopt}).dismissedPatientDiffKeys, p.dismissedPatientDiffKeys);
+    EXPECT_EQ(p.copyWith({.dismissedPatientDiffKeys = std::nullopt}).dismissedPatientDiffKeys,
+              p.dismissedPatientDiffKeys);
     const Prescription resumed = p.copyWith({.treatmentAbortedAt = std::nullopt, .abortReason = std::nullopt});
     EXPECT_EQ(resumed.treatmentAbortedAt, std::nullopt);
     EXPECT_EQ(resumed.abortReason, std::nullopt);

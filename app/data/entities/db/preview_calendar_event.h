@@ -24,7 +24,9 @@ struct PreviewCalendarEvent {
 };
 
 inline std::size_t PreviewCalendarEvent::hash() const {
-    auto combine = [](std::size_t seed, std::size_t h) { return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); };
+    auto combine = [](std::size_t seed, std::size_t h) {
+        return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    };
     std::size_t seed = 0;
     seed = combine(seed, std::hash<std::optional<qint64>>{}(therapistId));
     seed = combine(seed, std::hash<int>{}(int(type)));

@@ -1,5 +1,5 @@
-#include "data/entities/db/letter_dispatch.h"
 #include "data/entities/db/sent_email.h"
+#include "data/entities/db/letter_dispatch.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -53,7 +53,8 @@ TEST(SentEmailReader, Coercions) {
         EXPECT_EQ(e.officeId, c.officeId) << c.row;
         EXPECT_EQ(e.patientId, c.patientId) << c.row;
     }
-    const auto e = SentEmail::fromJson(j(R"({"status":"","created_at":"02.04.2025","sent_at":"02.04.2025","updated_at":"",
+    const auto e =
+        SentEmail::fromJson(j(R"({"status":"","created_at":"02.04.2025","sent_at":"02.04.2025","updated_at":"",
         "template_title":12,"provider":"letter","metadata":["a"],"error_message":"postal_dispatch"})"));
     EXPECT_EQ(e.status, QString());
     EXPECT_EQ(e.createdAt, kNow);
@@ -87,10 +88,26 @@ TEST(SentEmailWriter, TwentyKeysEncipheredAndBack) {
                       .errorMessage = u"bounce"_qs,
                       .metadata = j(R"({"hold_kind":"dunning","invoice_id":17,"ignored":true})")};
     const Json w = e.toJson();
-    EXPECT_EQ(keysOf(w), (std::vector<std::string>{"id", "created_at", "updated_at", "sent_at", "office_id", "patient_id",
-                                                   "appointment_id", "prescription_id", "template_identifier", "template_title",
-                                                   "recipient_email", "sender_email", "subject", "body", "status", "provider",
-                                                   "provider_message_id", "error_message", "metadata", "deleted"}));
+    EXPECT_EQ(keysOf(w), (std::vector<std::string>{"id",
+                                                   "created_at",
+                                                   "updated_at",
+                                                   "sent_at",
+                                                   "office_id",
+                                                   "patient_id",
+                                                   "appointment_id",
+                                                   "prescription_id",
+                                                   "template_identifier",
+                                                   "template_title",
+                                                   "recipient_email",
+                                                   "sender_email",
+                                                   "subject",
+                                                   "body",
+                                                   "status",
+                                                   "provider",
+                                                   "provider_message_id",
+                                                   "error_message",
+                                                   "metadata",
+                                                   "deleted"}));
     for (const char* k : {"recipient_email", "subject", "body", "error_message", "metadata"})
         EXPECT_TRUE(FieldCrypto::isEncrypted(w[k])) << k;
     EXPECT_TRUE(w["sent_at"].is_null());
@@ -125,13 +142,19 @@ TEST(LetterDispatchReader, StrictDefaults) {
     EXPECT_EQ(d.pages, 0);
     EXPECT_EQ(d.costCents, 0);
     EXPECT_EQ(d.priceCents, 0);
-    EXPECT_FALSE(d.id || d.patientId || d.sentEmailId || d.invoiceId || d.providerJobId || d.errorMessage || d.billedPeriod);
+    EXPECT_FALSE(d.id || d.patientId || d.sentEmailId || d.invoiceId || d.providerJobId || d.errorMessage ||
+                 d.billedPeriod);
     EXPECT_FALSE(d.deleted);
 
     const char* typeErrors[] = {
-        R"({})",                           R"({"office_id":"1"})",            R"({"office_id":1,"pages":"2"})",
-        R"({"office_id":1,"id":1.0})",     R"({"office_id":1,"cost_cents":1.5})", R"({"office_id":1,"status":3})",
-        R"({"office_id":1,"created_at":20250402})", R"({"office_id":1,"billed_period":202504})",
+        R"({})",
+        R"({"office_id":"1"})",
+        R"({"office_id":1,"pages":"2"})",
+        R"({"office_id":1,"id":1.0})",
+        R"({"office_id":1,"cost_cents":1.5})",
+        R"({"office_id":1,"status":3})",
+        R"({"office_id":1,"created_at":20250402})",
+        R"({"office_id":1,"billed_period":202504})",
         R"({"office_id":1,"deleted":0})",
     };
     for (const char* b : typeErrors) EXPECT_THROW(LetterDispatch::fromJson(j(b)), TypeError) << b;
@@ -142,7 +165,11 @@ TEST(LetterDispatch, SentAndFailed) {
     const struct {
         const char* status;
         bool sent, failed;
-    } cases[] = {{"sent", true, false}, {"Sent", false, false}, {" sent", false, false}, {"failed", false, true}, {"queued", false, false}};
+    } cases[] = {{"sent", true, false},
+                 {"Sent", false, false},
+                 {" sent", false, false},
+                 {"failed", false, true},
+                 {"queued", false, false}};
     for (const auto& c : cases) {
         const LetterDispatch d{.status = QString::fromUtf8(c.status)};
         EXPECT_EQ(d.isSent(), c.sent) << c.status;
@@ -164,10 +191,11 @@ TEST(LetterDispatchWriter, NineteenKeysAndBack) {
                            .status = u"sent"_qs,
                            .providerMode = u"live"_qs};
     const Json w = d.toJson();
-    EXPECT_EQ(keysOf(w), (std::vector<std::string>{"id", "created_at", "office_id", "patient_id", "sent_email_id", "invoice_id",
-                                                   "letter_type", "subject", "recipient_name", "pages", "registered", "cost_cents",
-                                                   "price_cents", "status", "provider_job_id", "provider_mode", "error_message",
-                                                   "billed_period", "deleted"}));
+    EXPECT_EQ(keysOf(w),
+              (std::vector<std::string>{"id", "created_at", "office_id", "patient_id", "sent_email_id", "invoice_id",
+                                        "letter_type", "subject", "recipient_name", "pages", "registered", "cost_cents",
+                                        "price_cents", "status", "provider_job_id", "provider_mode", "error_message",
+                                        "billed_period", "deleted"}));
     EXPECT_TRUE(w["id"].is_null());
     EXPECT_TRUE(FieldCrypto::isEncrypted(w["recipient_name"]));
     EXPECT_EQ(w["subject"], "Rechnung");

@@ -44,10 +44,24 @@ Therapist sample() {
     };
 }
 
-const std::vector<std::string> kWrittenKeys = {
-    "id",    "first_name",       "last_name",       "color",  "office_id",           "image_url",
-    "phone_number", "email",     "vacation_days",   "roles",  "service_block_ids",   "scheduling_mode",
-    "gender", "calendar_feed_token", "rotation_weeks", "rotation_anchor_date", "active", "deleted"};
+const std::vector<std::string> kWrittenKeys = {"id",
+                                               "first_name",
+                                               "last_name",
+                                               "color",
+                                               "office_id",
+                                               "image_url",
+                                               "phone_number",
+                                               "email",
+                                               "vacation_days",
+                                               "roles",
+                                               "service_block_ids",
+                                               "scheduling_mode",
+                                               "gender",
+                                               "calendar_feed_token",
+                                               "rotation_weeks",
+                                               "rotation_anchor_date",
+                                               "active",
+                                               "deleted"};
 
 TEST(TherapistTest, RowWithOnlyIdReadsDefaultsAndWritesAllKeys) {
     const Therapist t = Therapist::fromJson(row(R"({"id": 5})"));
@@ -115,9 +129,16 @@ TEST(TherapistTest, WriterEnciphersContactDataAndReaderRestoresTheRecord) {
 
 TEST(TherapistTest, ReaderRejectsValuesOfTheWrongKind) {
     const char* rejected[] = {
-        R"({"id": "5"})",         R"({"color": 2.0})",         R"({"office_id": "4"})",   R"({"first_name": 7})",
-        R"({"email": 7})",        R"({"roles": ["heilpraktiker"]})", R"({"active": "true"})", R"({"deleted": 1})",
-        R"({"vacation_days": "25"})", R"({"rotation_weeks": true})",
+        R"({"id": "5"})",
+        R"({"color": 2.0})",
+        R"({"office_id": "4"})",
+        R"({"first_name": 7})",
+        R"({"email": 7})",
+        R"({"roles": ["heilpraktiker"]})",
+        R"({"active": "true"})",
+        R"({"deleted": 1})",
+        R"({"vacation_days": "25"})",
+        R"({"rotation_weeks": true})",
     };
     for (const char* r : rejected) EXPECT_THROW(Therapist::fromJson(row(r)), TypeError) << r;
     EXPECT_THROW(Therapist::fromJson(row(R"({"last_name": "enc1:kaputt"})")), FormatError);
@@ -189,12 +210,20 @@ TEST(TherapistTest, PaletteAndAccentColours) {
         quint32 main, accent;
     };
     const Case cases[] = {
-        {0, 0xFF4FA571, 0xFF40845A}, {1, 0xFF007283, 0xFF005B69}, {2, 0xFF007AA4, 0xFF006283},
-        {3, 0xFF577DBA, 0xFF466495}, {4, 0xFF967CBE, 0xFF786398}, {5, 0xFFC97A83, 0xFFB64C58},
-        {6, 0xFFE0A23C, 0xFFB8822C}, {7, 0xFFE07A5E, 0xFFBA5C43}, {8, 0xFF5D6BC0, 0xFF4A55A0},
+        {0, 0xFF4FA571, 0xFF40845A},
+        {1, 0xFF007283, 0xFF005B69},
+        {2, 0xFF007AA4, 0xFF006283},
+        {3, 0xFF577DBA, 0xFF466495},
+        {4, 0xFF967CBE, 0xFF786398},
+        {5, 0xFFC97A83, 0xFFB64C58},
+        {6, 0xFFE0A23C, 0xFFB8822C},
+        {7, 0xFFE07A5E, 0xFFBA5C43},
+        {8, 0xFF5D6BC0, 0xFF4A55A0},
         {9, 0xFF9B5B8F, 0xFF7D4673},
         // Outside the palette: the first colour.
-        {10, 0xFF4FA571, 0xFF40845A}, {-1, 0xFF4FA571, 0xFF40845A}, {1LL << 40, 0xFF4FA571, 0xFF40845A},
+        {10, 0xFF4FA571, 0xFF40845A},
+        {-1, 0xFF4FA571, 0xFF40845A},
+        {1LL << 40, 0xFF4FA571, 0xFF40845A},
     };
     for (const auto& c : cases) {
         const Therapist t{.color = c.color};

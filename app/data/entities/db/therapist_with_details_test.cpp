@@ -28,8 +28,12 @@ TherapistWithDetails::Sources sources() {
                   {.id = 21, .therapistId = 1, .treatmentId = 101},
                   {.id = 22, .therapistId = 1, .treatmentId = 999},  // not in the catalogue
                   {.id = 23, .therapistId = 2, .treatmentId = 101}},
-        .workingHours = {{.id = 30, .therapistId = 2, .weekIndex = 1}, {.id = 31, .therapistId = 1}, {.id = 32, .therapistId = 2}},
-        .catalogue = {{.id = 101, .name = u"KG"_qs}, {.id = 102, .name = u"MT"_qs, .deleted = true}, {.id = 103, .name = u"ML"_qs}},
+        .workingHours = {{.id = 30, .therapistId = 2, .weekIndex = 1},
+                         {.id = 31, .therapistId = 1},
+                         {.id = 32, .therapistId = 2}},
+        .catalogue = {{.id = 101, .name = u"KG"_qs},
+                      {.id = 102, .name = u"MT"_qs, .deleted = true},
+                      {.id = 103, .name = u"ML"_qs}},
         .shifts = {{.id = 40, .therapistId = 2, .date = t0}},
         .meetings = {{.id = 50, .createdAt = t0, .title = u"Team"_qs}, {.id = 51, .createdAt = t0, .therapistId = 2}},
     };

@@ -31,7 +31,8 @@ Json TherapistWorkingHour::toJson() const {
     return w.take();
 }
 
-int rotationWeekIndex(std::optional<qint64> rotationWeeks, const std::optional<Timestamp>& anchorDate, const QDate& date) {
+int rotationWeekIndex(std::optional<qint64> rotationWeeks, const std::optional<Timestamp>& anchorDate,
+                      const QDate& date) {
     const qint64 weeks = rotationWeeks.value_or(1);
     if (weeks < 2) return 0;
     const QDate anchor = anchorDate ? anchorDate->date() : QDate(2024, 1, 1);
@@ -46,8 +47,8 @@ int rotationWeekIndex(const Therapist& therapist, const QDate& date) {
     return rotationWeekIndex(therapist.rotationWeeks, therapist.rotationAnchorDate, date);
 }
 
-std::vector<TherapistWorkingHour> workingHoursOn(const Therapist& therapist, const std::vector<TherapistWorkingHour>& slots,
-                                                 const QDate& date) {
+std::vector<TherapistWorkingHour> workingHoursOn(const Therapist& therapist,
+                                                 const std::vector<TherapistWorkingHour>& slots, const QDate& date) {
     const int weekday = date.dayOfWeek() - 1;
     const int week = rotationWeekIndex(therapist, date);
     std::vector<TherapistWorkingHour> out;

@@ -34,11 +34,12 @@ struct TherapistWorkingHour {
 // The rotation week of a calendar date: whole weeks from the Monday of the anchor's week to the
 // Monday of the date's week, modulo the rotation length, never negative. Without an anchor the
 // weeks count from Monday, 1 January 2024; a length below 2 (or absent) always gives 0.
-int rotationWeekIndex(std::optional<qint64> rotationWeeks, const std::optional<Timestamp>& anchorDate, const QDate& date);
+int rotationWeekIndex(std::optional<qint64> rotationWeeks, const std::optional<Timestamp>& anchorDate,
+                      const QDate& date);
 int rotationWeekIndex(const Therapist& therapist, const QDate& date);
 
 // The slots of `slots` that apply on `date`: the date's weekday in its rotation week.
-std::vector<TherapistWorkingHour> workingHoursOn(const Therapist& therapist, const std::vector<TherapistWorkingHour>& slots,
-                                                 const QDate& date);
+std::vector<TherapistWorkingHour> workingHoursOn(const Therapist& therapist,
+                                                 const std::vector<TherapistWorkingHour>& slots, const QDate& date);
 
 }  // namespace halvex

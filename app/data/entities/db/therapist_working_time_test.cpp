@@ -22,7 +22,9 @@ std::vector<std::string> keysOf(const Json& j) {
     return out;
 }
 
-Timestamp local(int y, int m, int d, int h = 0, int min = 0) { return Timestamp::localFromParts(QDate(y, m, d), QTime(h, min)); }
+Timestamp local(int y, int m, int d, int h = 0, int min = 0) {
+    return Timestamp::localFromParts(QDate(y, m, d), QTime(h, min));
+}
 
 // ---- Time rule, shared by working hours, meetings and shifts
 
@@ -31,16 +33,25 @@ TEST(WorkingTimeRowsTest, TimeRule) {
         const char* text;
         int hour, minute;
     };
-    const Case accepted[] = {{"07:30:00", 7, 30}, {"07:45", 7, 45}, {"7:5", 7, 5}, {"23:59:59.999", 23, 59}, {"25:70", 25, 70}};
+    const Case accepted[] = {
+        {"07:30:00", 7, 30}, {"07:45", 7, 45}, {"7:5", 7, 5}, {"23:59:59.999", 23, 59}, {"25:70", 25, 70}};
     for (const auto& c : accepted) {
-        const Json in = {{"created_at", "2025-01-01T08:00:00"}, {"therapist_id", 1}, {"weekday", 0},
-                         {"start_time", c.text}, {"end_time", "18:00:00"}, {"office_id", 1}};
+        const Json in = {{"created_at", "2025-01-01T08:00:00"},
+                         {"therapist_id", 1},
+                         {"weekday", 0},
+                         {"start_time", c.text},
+                         {"end_time", "18:00:00"},
+                         {"office_id", 1}};
         const auto h = TherapistWorkingHour::fromJson(in);
         EXPECT_EQ(h.startTime, (TimeOfDay{c.hour, c.minute})) << c.text;
     }
     for (const char* bad : {"0730", "", "7:", "ab:30", "7:x5"}) {
-        const Json in = {{"created_at", "2025-01-01T08:00:00"}, {"therapist_id", 1}, {"weekday", 0},
-                         {"start_time", bad}, {"end_time", "18:00:00"}, {"office_id", 1}};
+        const Json in = {{"created_at", "2025-01-01T08:00:00"},
+                         {"therapist_id", 1},
+                         {"weekday", 0},
+                         {"start_time", bad},
+                         {"end_time", "18:00:00"},
+                         {"office_id", 1}};
         EXPECT_THROW(TherapistWorkingHour::fromJson(in), FormatError) << bad;
     }
     EXPECT_EQ(backendTimeText({9, 5}), u"09:05:00"_qs);
@@ -50,7 +61,8 @@ TEST(WorkingTimeRowsTest, TimeRule) {
 // ---- Working hours
 
 TEST(TherapistWorkingHourTest, ReadsAndWritesItsRow) {
-    const auto h = TherapistWorkingHour::fromJson(row(R"({"id": 3, "created_at": "2025-06-02T14:05:00", "therapist_id": 4,
+    const auto h =
+        TherapistWorkingHour::fromJson(row(R"({"id": 3, "created_at": "2025-06-02T14:05:00", "therapist_id": 4,
         "weekday": 5, "start_time": "07:30:00", "end_time": "12:00:00", "office_id": 9, "week_index": 1.0})"));
     EXPECT_EQ(h.id, 3);
     EXPECT_EQ(h.createdAt, local(2025, 6, 2, 14, 5));
@@ -61,8 +73,8 @@ TEST(TherapistWorkingHourTest, ReadsAndWritesItsRow) {
     EXPECT_EQ(h.weekIndex, 1);
 
     const Json j = h.toJson();
-    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"id", "created_at", "therapist_id", "weekday", "start_time", "end_time",
-                                                    "office_id", "week_index"}));
+    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"id", "created_at", "therapist_id", "weekday", "start_time",
+                                                   "end_time", "office_id", "week_index"}));
     EXPECT_EQ(j["created_at"], "2025-06-02T14:05:00.000");  // local wall clock, no zone designator
     EXPECT_EQ(j["start_time"], "07:30:00");
     EXPECT_EQ(j["end_time"], "12:00:00");
@@ -87,8 +99,8 @@ TEST(TherapistWorkingHourTest, RejectsMissingAndWronglyTypedValues) {
         in[key] = nullptr;
         EXPECT_THROW(TherapistWorkingHour::fromJson(in), TypeError) << key;
     }
-    const std::pair<const char*, Json> wrong[] = {
-        {"id", "3"}, {"weekday", 1.0}, {"start_time", 730}, {"therapist_id", "1"}, {"week_index", "1"}, {"created_at", 5}};
+    const std::pair<const char*, Json> wrong[] = {{"id", "3"},           {"weekday", 1.0},    {"start_time", 730},
+                                                  {"therapist_id", "1"}, {"week_index", "1"}, {"created_at", 5}};
     for (const auto& [key, value] : wrong) {
         Json in = full;
         in[key] = value;
@@ -100,8 +112,10 @@ TEST(TherapistWorkingHourTest, RejectsMissingAndWronglyTypedValues) {
 }
 
 TEST(TherapistWorkingHourTest, NewSlotIsWrittenInLocalTimeOnDaysOfTheClockChange) {
-    for (const Timestamp& created : {local(2025, 3, 30, 14, 5), local(2025, 10, 26, 2, 30), local(2025, 10, 26, 14, 5)}) {
-        const TherapistWorkingHour h{.createdAt = created, .therapistId = 1, .startTime = {8, 0}, .endTime = {9, 0}, .officeId = 1};
+    for (const Timestamp& created :
+         {local(2025, 3, 30, 14, 5), local(2025, 10, 26, 2, 30), local(2025, 10, 26, 14, 5)}) {
+        const TherapistWorkingHour h{
+            .createdAt = created, .therapistId = 1, .startTime = {8, 0}, .endTime = {9, 0}, .officeId = 1};
         const QString text = QString::fromStdString(h.toJson()["created_at"].get<std::string>());
         EXPECT_FALSE(text.endsWith(u'Z')) << text.toStdString();
         EXPECT_EQ(text, created.toIsoString());
@@ -118,15 +132,27 @@ TEST(RotationWeekTest, TwoWeekRotationAnchoredOnAMonday) {
         int week;
     };
     const Case cases[] = {
-        {QDate(2025, 1, 6), 0},   {QDate(2025, 1, 12), 0}, {QDate(2025, 1, 13), 1}, {QDate(2025, 1, 19), 1},
-        {QDate(2025, 1, 20), 0},  {QDate(2025, 1, 26), 0},
+        {QDate(2025, 1, 6), 0},
+        {QDate(2025, 1, 12), 0},
+        {QDate(2025, 1, 13), 1},
+        {QDate(2025, 1, 19), 1},
+        {QDate(2025, 1, 20), 0},
+        {QDate(2025, 1, 26), 0},
         // Before the anchor: never negative.
-        {QDate(2025, 1, 5), 1},   {QDate(2024, 12, 30), 1}, {QDate(2024, 12, 23), 0}, {QDate(2023, 1, 1), 0}, {QDate(2022, 12, 25), 1},
+        {QDate(2025, 1, 5), 1},
+        {QDate(2024, 12, 30), 1},
+        {QDate(2024, 12, 23), 0},
+        {QDate(2023, 1, 1), 0},
+        {QDate(2022, 12, 25), 1},
         // Weeks across the clock changes count as whole calendar weeks (the Monday after the spring
         // change is 12 weeks less one hour after the anchor).
-        {QDate(2025, 3, 30), 1},  {QDate(2025, 3, 31), 0}, {QDate(2025, 10, 26), 1}, {QDate(2025, 10, 27), 0},
+        {QDate(2025, 3, 30), 1},
+        {QDate(2025, 3, 31), 0},
+        {QDate(2025, 10, 26), 1},
+        {QDate(2025, 10, 27), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(rotationWeekIndex(t, c.date), c.week) << c.date.toString(Qt::ISODate).toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(rotationWeekIndex(t, c.date), c.week) << c.date.toString(Qt::ISODate).toStdString();
 }
 
 TEST(RotationWeekTest, AnchorMidWeekAndDefaults) {
@@ -146,7 +172,8 @@ TEST(RotationWeekTest, AnchorMidWeekAndDefaults) {
     EXPECT_EQ(rotationWeekIndex(unanchored, QDate(2023, 12, 31)), 1);
 
     // One week, no rotation or a nonsensical length: always week 0.
-    for (const auto& weeks : {std::optional<qint64>(), std::optional<qint64>(1), std::optional<qint64>(0), std::optional<qint64>(-2)})
+    for (const auto& weeks :
+         {std::optional<qint64>(), std::optional<qint64>(1), std::optional<qint64>(0), std::optional<qint64>(-2)})
         EXPECT_EQ(rotationWeekIndex(weeks, Timestamp::localMidnight(QDate(2025, 1, 6)), QDate(2025, 1, 13)), 0);
 
     // A UTC anchor counts by its own (UTC) day.
@@ -180,7 +207,8 @@ TEST(RotationWeekTest, SlotsOfADate) {
 // ---- Offered-treatment links
 
 TEST(TherapistTreatmentTest, RoundTripsExactlyItsKeys) {
-    const auto l = TherapistTreatment::fromJson(row(R"({"id": 8, "therapist_id": 4, "treatment_id": 9, "office_id": 2, "extra": 1})"));
+    const auto l = TherapistTreatment::fromJson(
+        row(R"({"id": 8, "therapist_id": 4, "treatment_id": 9, "office_id": 2, "extra": 1})"));
     EXPECT_EQ(l.id, 8);
     EXPECT_EQ(l.therapistId, 4);
     EXPECT_EQ(l.treatmentId, 9);
@@ -190,7 +218,8 @@ TEST(TherapistTreatmentTest, RoundTripsExactlyItsKeys) {
     EXPECT_TRUE((TherapistTreatment{.therapistId = 1}).toJson()["id"].is_null());
 
     EXPECT_THROW(TherapistTreatment::fromJson(row(R"({"therapist_id": 4, "office_id": 2})")), TypeError);
-    EXPECT_THROW(TherapistTreatment::fromJson(row(R"({"therapist_id": 4, "treatment_id": "9", "office_id": 2})")), TypeError);
+    EXPECT_THROW(TherapistTreatment::fromJson(row(R"({"therapist_id": 4, "treatment_id": "9", "office_id": 2})")),
+                 TypeError);
 }
 
 // ---- Absences
@@ -210,8 +239,8 @@ TEST(TherapistAbsenceTest, RowWithOnlyIdTakesTheDefaults) {
     EXPECT_EQ(a.reasonKind(), AbsenceReason::other);
 
     const Json j = a.toJson();
-    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"id", "therapist_id", "office_id", "created_at", "start_date", "end_date",
-                                                    "reason", "status", "deleted"}));
+    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"id", "therapist_id", "office_id", "created_at", "start_date",
+                                                   "end_date", "reason", "status", "deleted"}));
     EXPECT_EQ(j["reason"], "");
     EXPECT_TRUE(j["status"].is_null());
     EXPECT_EQ(j["start_date"], "1970-01-01T00:00:00.000Z");
@@ -248,15 +277,16 @@ TEST(TherapistAbsenceTest, WritesUtcAndEnciphersTheReason) {
 }
 
 TEST(TherapistAbsenceTest, ReaderRejectsValuesOfTheWrongKind) {
-    const char* rejected[] = {R"({"id": "1"})", R"({"therapist_id": 1.5})", R"({"start_date": 1700000000})",
-                              R"({"reason": 3})", R"({"status": false})", R"({"deleted": "no"})"};
+    const char* rejected[] = {R"({"id": "1"})",   R"({"therapist_id": 1.5})", R"({"start_date": 1700000000})",
+                              R"({"reason": 3})", R"({"status": false})",     R"({"deleted": "no"})"};
     for (const char* r : rejected) EXPECT_THROW(TherapistAbsence::fromJson(row(r)), TypeError) << r;
     EXPECT_THROW(TherapistAbsence::fromJson(row(R"({"end_date": "morgen"})")), FormatError);
     EXPECT_THROW(TherapistAbsence::fromJson(row(R"({"reason": "enc1:abc"})")), FormatError);
 }
 
 TEST(TherapistAbsenceTest, CopyWithAndStatus) {
-    const TherapistAbsence a{.id = 1, .therapistId = 4, .officeId = 1, .reason = u"Krankheit"_qs, .status = u"requested"_qs};
+    const TherapistAbsence a{
+        .id = 1, .therapistId = 4, .officeId = 1, .reason = u"Krankheit"_qs, .status = u"requested"_qs};
     const auto takenOver = a.copyWith({.status = std::nullopt});
     EXPECT_FALSE(takenOver.status);
     EXPECT_FALSE(takenOver.isRequested());
@@ -277,10 +307,12 @@ TEST(TherapistAbsenceTest, CopyWithAndStatus) {
 }
 
 TEST(TherapistAbsenceTest, ReasonKinds) {
-    const std::pair<const char*, AbsenceReason> cases[] = {
-        {" urlaub ", AbsenceReason::vacation},   {"KRANKHEIT", AbsenceReason::sickness},
-        {"Fortbildung bezahlt", AbsenceReason::trainingPaid}, {"fortbildung unbezahlt", AbsenceReason::trainingUnpaid},
-        {"kein grund angegeben", AbsenceReason::other},       {"", AbsenceReason::other}};
+    const std::pair<const char*, AbsenceReason> cases[] = {{" urlaub ", AbsenceReason::vacation},
+                                                           {"KRANKHEIT", AbsenceReason::sickness},
+                                                           {"Fortbildung bezahlt", AbsenceReason::trainingPaid},
+                                                           {"fortbildung unbezahlt", AbsenceReason::trainingUnpaid},
+                                                           {"kein grund angegeben", AbsenceReason::other},
+                                                           {"", AbsenceReason::other}};
     for (const auto& [text, kind] : cases)
         EXPECT_EQ((TherapistAbsence{.reason = QString::fromUtf8(text)}).reasonKind(), kind) << text;
 }
@@ -299,14 +331,15 @@ TEST(TherapistMeetingTest, ReadsAndWritesItsRow) {
 
     const Json j = m.toJson();
     EXPECT_EQ(keysOf(j), (std::vector<std::string>{"id", "created_at", "therapist_id", "office_id", "title", "weekday",
-                                                    "start_time", "end_time", "deleted"}));
+                                                   "start_time", "end_time", "deleted"}));
     EXPECT_EQ(j["created_at"], "2025-03-30T12:00:00.000Z");
     EXPECT_TRUE(j["therapist_id"].is_null());
     EXPECT_EQ(j["start_time"], "07:45:00");
     EXPECT_EQ(j["weekday"], 0);
     EXPECT_EQ(j["deleted"], false);
 
-    const auto noTitle = TherapistMeeting::fromJson(row(R"({"created_at": "2025-01-01", "therapist_id": 3, "office_id": 1,
+    const auto noTitle =
+        TherapistMeeting::fromJson(row(R"({"created_at": "2025-01-01", "therapist_id": 3, "office_id": 1,
         "weekday": 6, "start_time": "7:5", "end_time": "8:00", "deleted": true})"));
     EXPECT_EQ(noTitle.title, QString());
     EXPECT_EQ(noTitle.therapistId, 3);
@@ -347,7 +380,7 @@ TEST(TherapistShiftTest, ReadsAndWritesItsRow) {
 
     const Json j = s.toJson();
     EXPECT_EQ(keysOf(j), (std::vector<std::string>{"id", "created_at", "therapist_id", "date", "start_time", "end_time",
-                                                    "office_id"}));
+                                                   "office_id"}));
     EXPECT_EQ(j["created_at"], "2025-03-30T14:00:00.000");
     EXPECT_EQ(j["date"], "2025-03-30");
     EXPECT_EQ(j["start_time"], "13:00:00");
@@ -379,8 +412,12 @@ TEST(TherapistShiftTest, EveryKeyButIdIsRequired) {
 TEST(TherapistShiftTest, CreatedNowIsWrittenWithoutZoneUnlikeAbsencesAndMeetings) {
     const ScopedFixedClock clock(local(2025, 7, 1, 14, 0));
     const Timestamp now = Clock::now();
-    const TherapistShift shift{.createdAt = now, .therapistId = 1, .date = Timestamp::localMidnight(QDate(2025, 7, 1)),
-                               .startTime = {8, 0}, .endTime = {12, 0}, .officeId = 1};
+    const TherapistShift shift{.createdAt = now,
+                               .therapistId = 1,
+                               .date = Timestamp::localMidnight(QDate(2025, 7, 1)),
+                               .startTime = {8, 0},
+                               .endTime = {12, 0},
+                               .officeId = 1};
     const TherapistAbsence absence{.createdAt = now, .startDate = now, .endDate = now, .reason = u"Urlaub"_qs};
     const TherapistMeeting meeting{.createdAt = now, .title = u"Team"_qs};
     EXPECT_EQ(shift.toJson()["created_at"], "2025-07-01T14:00:00.000");

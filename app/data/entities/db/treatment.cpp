@@ -11,7 +11,9 @@ QString TherapyTypeText::normalize(const std::optional<QString>& text) {
 
 namespace {
 // The snake-case key, or the camel-case one when the first is missing or null.
-const char* keyOrFallback(const JsonRow& r, const char* key, const char* fallback) { return r.has(key) ? key : fallback; }
+const char* keyOrFallback(const JsonRow& r, const char* key, const char* fallback) {
+    return r.has(key) ? key : fallback;
+}
 }  // namespace
 
 Treatment Treatment::fromJson(const Json& row) {

@@ -63,7 +63,7 @@ TEST(TreatmentTest, DefaultsAndFailures) {
     const char* failing[] = {
         R"({"without_therapist": null})",  // required boolean
         R"({"without_therapist": "false"})",
-        R"({"duration": "20"})",           // no text is parsed into a number
+        R"({"duration": "20"})",  // no text is parsed into a number
         R"({"duration": 20.0})",
         R"({"name": null})",
         R"({"price_cents": "4200"})",
@@ -80,18 +80,20 @@ TEST(TreatmentTest, DefaultsAndFailures) {
 }
 
 TEST(TreatmentTest, WritesFourteenKeysInOrder) {
-    const Treatment t{.name = u"KG"_qs, .duration = 20, .officeId = 1, .priceCents = 2500, .therapyType = u" SPORTTHERAPIE"_qs};
-    EXPECT_EQ(t.toJson().dump(),
-              R"({"id":null,"name":"KG","short_name":null,"duration":20,"office_id":1,"duration_private":null,)"
-              R"("price_cents":2500,"bg_price_cents":null,"self_pay_price_cents":null,"position_number":null,)"
-              R"("initial_consultation":false,"therapy_type":"sporttherapie","without_therapist":false,"deleted":false})");
+    const Treatment t{
+        .name = u"KG"_qs, .duration = 20, .officeId = 1, .priceCents = 2500, .therapyType = u" SPORTTHERAPIE"_qs};
+    EXPECT_EQ(
+        t.toJson().dump(),
+        R"({"id":null,"name":"KG","short_name":null,"duration":20,"office_id":1,"duration_private":null,)"
+        R"("price_cents":2500,"bg_price_cents":null,"self_pay_price_cents":null,"position_number":null,)"
+        R"("initial_consultation":false,"therapy_type":"sporttherapie","without_therapist":false,"deleted":false})");
 }
 
 TEST(TreatmentLinkTest, CountIsAnyNumberCutTowardZero) {
     const Json base = Json::parse(R"({"id": 1, "created_at": "2024-03-01T08:15:00+00:00", "office_id": 1,
                                      "prescription_id": 7, "treatment_id": 3})");
-    const std::pair<const char*, qint64> cases[] = {{R"({"count": 2.9})", 2}, {R"({"count": null})", 1}, {R"({})", 1},
-                                                    {R"({"count": 4})", 4}};
+    const std::pair<const char*, qint64> cases[] = {
+        {R"({"count": 2.9})", 2}, {R"({"count": null})", 1}, {R"({})", 1}, {R"({"count": 4})", 4}};
     for (const auto& [change, count] : cases) {
         Json row = base;
         row.update(Json::parse(change));
@@ -119,11 +121,17 @@ TEST(TreatmentLinkTest, CreatedAtIsWrittenAsHeld) {
     // A local value (as read from the local table) keeps its wall-clock time, without designator.
     AppointmentTreatment local = fromBackend;
     local.createdAt = fromBackend.createdAt.toLocal();
-    const QString wall = QDateTime::fromString(u"2024-03-01T08:15:00Z"_qs, Qt::ISODate).toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs);
+    const QString wall = QDateTime::fromString(u"2024-03-01T08:15:00Z"_qs, Qt::ISODate)
+                             .toLocalTime()
+                             .toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs);
     EXPECT_EQ(QString::fromStdString(local.toJson()["created_at"].get<std::string>()), wall);
 
-    const PrescriptionTreatment link{.createdAt = Timestamp::fromMicros(1709280900123456, true), .officeId = 1,
-                                     .prescriptionId = 7, .treatmentId = 3, .count = 2};
-    EXPECT_EQ(link.toJson().dump(),
-              R"({"id":null,"created_at":"2024-03-01T08:15:00.123456Z","office_id":1,"prescription_id":7,"treatment_id":3,"count":2})");
+    const PrescriptionTreatment link{.createdAt = Timestamp::fromMicros(1709280900123456, true),
+                                     .officeId = 1,
+                                     .prescriptionId = 7,
+                                     .treatmentId = 3,
+                                     .count = 2};
+    EXPECT_EQ(
+        link.toJson().dump(),
+        R"({"id":null,"created_at":"2024-03-01T08:15:00.123456Z","office_id":1,"prescription_id":7,"treatment_id":3,"count":2})");
 }

@@ -10,7 +10,9 @@ namespace {
 constexpr QStringView kTable = u"waitlist_entries";
 }
 
-Timestamp WaitlistEntry::expiresAt() const { return Timestamp::localMidnight(createdAt.date().addDays(durationDays - 1)); }
+Timestamp WaitlistEntry::expiresAt() const {
+    return Timestamp::localMidnight(createdAt.date().addDays(durationDays - 1));
+}
 
 bool WaitlistEntry::isExpired() const { return expiresAt() < Timestamp::localMidnight(Clock::now().toLocal().date()); }
 

@@ -18,10 +18,10 @@ struct WaitlistEntry {
     qint64 patientId = 0;
     std::optional<qint64> preferredTherapistId;
     QString urgency = u"normal"_qs;  // "normal" or "high"
-    qint64 durationDays = 14;         // days the entry stays open, the day of creation included
+    qint64 durationDays = 14;        // days the entry stays open, the day of creation included
     std::optional<qint64> appointmentMinutes;
     QString note;
-    QString availabilityText;  // free German text
+    QString availabilityText;              // free German text
     QString availabilitySlots = u"[]"_qs;  // a JSON array text, carried unchanged
     bool deleted = false;
 

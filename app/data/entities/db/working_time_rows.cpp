@@ -18,14 +18,16 @@ TimeOfDay requiredTimeOfDay(const JsonRow& row, std::string_view key) {
 
 QString paddedDateText(const Timestamp& t) {
     const QDate d = t.date();
-    return QString::number(d.year()).rightJustified(4, u'0') + u'-' + QString::number(d.month()).rightJustified(2, u'0') +
-           u'-' + QString::number(d.day()).rightJustified(2, u'0');
+    return QString::number(d.year()).rightJustified(4, u'0') + u'-' +
+           QString::number(d.month()).rightJustified(2, u'0') + u'-' + QString::number(d.day()).rightJustified(2, u'0');
 }
 
 Timestamp requiredDateTimeAsWritten(const JsonRow& row, std::string_view key) {
     const QString text = row.requiredText(key);
     const auto t = Timestamp::parseIso(text);
-    if (!t) throw FormatError(QString::fromUtf8(key.data(), qsizetype(key.size())) + u": invalid date-time \""_qs + text + u'"');
+    if (!t)
+        throw FormatError(QString::fromUtf8(key.data(), qsizetype(key.size())) + u": invalid date-time \""_qs + text +
+                          u'"');
     return *t;
 }
 

@@ -35,21 +35,29 @@ TEST(EmailTemplateDefaults, TwelveDefinitionsInListOrder) {
 
 TEST(EmailTemplateDefaults, BodiesCharacterForCharacter) {
     const auto& d = EmailTemplateDefaults::definitions();
-    EXPECT_EQ(d[0].informalBody,
-              u"{{anrede_lieb}} {{patient_vorname}},\n\nwir wünschen dir alles Gute zum Geburtstag!\n\nDein Team von {{praxis_name}}"_qs);
-    EXPECT_EQ(d[0].formalBody, u"{{anrede_formell}},\n\nwir wünschen Ihnen alles Gute zum Geburtstag!\n\nIhr Team von {{praxis_name}}"_qs);
-    EXPECT_EQ(d[5].formalBody,
-              u"{{anrede_formell}},\n\ntrotz unserer Erinnerung ist die Rechnung {{rechnungsnummer}} weiterhin offen.\n"
-              u"Rechnungsbetrag: {{rechnungsbetrag}}\nMahngebühr: {{mahngebuehr}}\nOffener Betrag: {{offener_betrag}}\n\n"
-              u"Wir bitten Sie, den offenen Betrag inklusive Mahngebühr innerhalb der nächsten {{mahnfrist_tage}} Tage zu "
-              u"begleichen.\n\nMit freundlichen Grüßen\n{{praxis_name}}"_qs);
-    EXPECT_EQ(d[7].informalBody,
-              u"{{anrede_lieb}} {{patient_vorname}},\n\nzu der Rechnung {{rechnungsnummer}} haben wir eine Zahlung erhalten, "
-              u"die über dem Rechnungsbetrag liegt.\nRechnungsbetrag: {{rechnungsbetrag}}\nErhalten: {{erhaltener_betrag}}\n\n"
-              u"Du musst nichts weiter tun \u2014 wir überweisen dir den zu viel gezahlten Betrag zurück. Bei Rückfragen melde "
-              u"dich gern.\n\nViele Grüße\n{{praxis_name}}"_qs);
-    EXPECT_EQ(d[1].formalBody,
-              u"{{anrede_formell}},\n\nhier sind Ihre neuen Termine:\n{{terminliste}}\n\n{{aufgaben}}\n\nViele Grüße\n{{praxis_name}}"_qs);
+    EXPECT_EQ(
+        d[0].informalBody,
+        u"{{anrede_lieb}} {{patient_vorname}},\n\nwir wünschen dir alles Gute zum Geburtstag!\n\nDein Team von {{praxis_name}}"_qs);
+    EXPECT_EQ(
+        d[0].formalBody,
+        u"{{anrede_formell}},\n\nwir wünschen Ihnen alles Gute zum Geburtstag!\n\nIhr Team von {{praxis_name}}"_qs);
+    EXPECT_EQ(
+        d[5].formalBody,
+        u"{{anrede_formell}},\n\ntrotz unserer Erinnerung ist die Rechnung {{rechnungsnummer}} weiterhin offen.\n"
+        u"Rechnungsbetrag: {{rechnungsbetrag}}\nMahngebühr: {{mahngebuehr}}\nOffener Betrag: {{offener_betrag}}\n\n"
+        u"Wir bitten Sie, den offenen Betrag inklusive Mahngebühr innerhalb der nächsten {{mahnfrist_tage}} Tage zu "
+        u"begleichen.\n\nMit freundlichen Grüßen\n{{praxis_name}}"_qs);
+    EXPECT_EQ(
+        d[7].informalBody,
+        u"{{anrede_lieb}} {{patient_vorname}},\n\nzu der Rechnung {{rechnungsnummer}} haben wir eine Zahlung erhalten, "
+        u"die über dem Rechnungsbetrag liegt.\nRechnungsbetrag: {{rechnungsbetrag}}\nErhalten: "
+        u"{{erhaltener_betrag}}\n\n"
+        u"Du musst nichts weiter tun \u2014 wir überweisen dir den zu viel gezahlten Betrag zurück. Bei Rückfragen "
+        u"melde "
+        u"dich gern.\n\nViele Grüße\n{{praxis_name}}"_qs);
+    EXPECT_EQ(
+        d[1].formalBody,
+        u"{{anrede_formell}},\n\nhier sind Ihre neuen Termine:\n{{terminliste}}\n\n{{aufgaben}}\n\nViele Grüße\n{{praxis_name}}"_qs);
     // The em dash (U+2014) stands in both forms of exactly these three templates.
     for (std::size_t i = 0; i < d.size(); ++i) {
         const bool dashed = d[i].identifier == u"invoice_overpaid" || d[i].identifier == u"review_request" ||
@@ -84,12 +92,13 @@ TEST(EmailTemplateDefaults, IdentifierForTitle) {
         {u"__x__"_qs, u"x"_qs},
         {u"?!… –"_qs, u"template"_qs},
         {QString(), u"template"_qs},
-        {u"GRUẞ AN ÄLTERE"_qs, u"gruss_an_aeltere"_qs},    // capital sharp s lower-cases to ß
+        {u"GRUẞ AN ÄLTERE"_qs, u"gruss_an_aeltere"_qs},  // capital sharp s lower-cases to ß
         {u"ÖL UND ÜBUNG"_qs, u"oel_und_uebung"_qs},
         {u"Señora Çelik"_qs, u"se_ora_elik"_qs},
-        {u"Info\U0001F600Tag"_qs, u"info_tag"_qs},          // a surrogate pair is one run
+        {u"Info\U0001F600Tag"_qs, u"info_tag"_qs},  // a surrogate pair is one run
     };
-    for (const auto& [title, id] : cases) EXPECT_EQ(EmailTemplateDefaults::identifierForTitle(title), id) << title.toStdString();
+    for (const auto& [title, id] : cases)
+        EXPECT_EQ(EmailTemplateDefaults::identifierForTitle(title), id) << title.toStdString();
 }
 
 }  // namespace

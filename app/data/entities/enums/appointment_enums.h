@@ -34,7 +34,15 @@ AppointmentType appointmentTypeFromTherapistRoles(const std::vector<TherapistRol
 
 // ---- AppointmentStatus, stored as the member's name exactly.
 
-enum class AppointmentStatus { planned, completed, canceledByOffice, canceledByPatient, canceledLate, didNotShowUp, requested };
+enum class AppointmentStatus {
+    planned,
+    completed,
+    canceledByOffice,
+    canceledByPatient,
+    canceledLate,
+    didNotShowUp,
+    requested
+};
 
 struct AppointmentStatusEntry {
     AppointmentStatus member;
@@ -48,7 +56,8 @@ struct EnumTable<AppointmentStatus> {
         {AppointmentStatus::planned, u"planned", u"planned", u"Geplant", false},
         {AppointmentStatus::completed, u"completed", u"completed", u"Stattgefunden", false},
         {AppointmentStatus::canceledByOffice, u"canceledByOffice", u"canceledByOffice", u"Abgesagt durch Praxis", true},
-        {AppointmentStatus::canceledByPatient, u"canceledByPatient", u"canceledByPatient", u"Abgesagt durch Patient", true},
+        {AppointmentStatus::canceledByPatient, u"canceledByPatient", u"canceledByPatient", u"Abgesagt durch Patient",
+         true},
         {AppointmentStatus::canceledLate, u"canceledLate", u"canceledLate", u"Zu spät abgesagt", true},
         {AppointmentStatus::didNotShowUp, u"didNotShowUp", u"didNotShowUp", u"Nicht erschienen", true},
         {AppointmentStatus::requested, u"requested", u"requested", u"Anfrage", false},
@@ -61,7 +70,14 @@ AppointmentStatus appointmentStatusFromName(OptText text);
 
 // ---- AppointmentFrequency: the rhythm of a planned series; remembered by the member's name.
 
-enum class AppointmentFrequency { everyTwoWeeks, weeklyOnce, weeklyTwice, weeklyThrice, weeklyFourTimes, weeklyFiveTimes };
+enum class AppointmentFrequency {
+    everyTwoWeeks,
+    weeklyOnce,
+    weeklyTwice,
+    weeklyThrice,
+    weeklyFourTimes,
+    weeklyFiveTimes
+};
 
 struct AppointmentFrequencyEntry {
     AppointmentFrequency member;

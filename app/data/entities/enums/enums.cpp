@@ -156,7 +156,9 @@ PrescriptionScanEngine prescriptionScanEngineFromValue(OptText text) {
 
 // ---- staff and practice settings
 
-std::optional<TherapistRole> therapistRoleFromValue(QStringView text) { return fromStoredTrimmedLower<TherapistRole>(text); }
+std::optional<TherapistRole> therapistRoleFromValue(QStringView text) {
+    return fromStoredTrimmedLower<TherapistRole>(text);
+}
 
 std::vector<TherapistRole> parseTherapistRoleList(OptText text) {
     std::vector<TherapistRole> out;

@@ -168,9 +168,8 @@ TEST(EnumsTest, InsuranceTypeAndScope) {
               (V{InsuranceType::professionalAssociation, InsuranceType::selfPayer, InsuranceType::other}));
     EXPECT_EQ(selectableInsuranceTypes(true, true), enumMembers<InsuranceType>());
     EXPECT_EQ(selectableInsuranceTypes(false, true, InsuranceType::law), enumMembers<InsuranceType>());
-    EXPECT_EQ(selectableInsuranceTypes(true, false),
-              (V{InsuranceType::law, InsuranceType::professionalAssociation, InsuranceType::selfPayer,
-                 InsuranceType::other}));
+    EXPECT_EQ(selectableInsuranceTypes(true, false), (V{InsuranceType::law, InsuranceType::professionalAssociation,
+                                                        InsuranceType::selfPayer, InsuranceType::other}));
 
     EXPECT_EQ(insuranceScopeFromValue(std::nullopt, false), InsuranceScope::privateOnly);
     EXPECT_EQ(insuranceScopeFromValue(std::nullopt, std::nullopt), InsuranceScope::both);
@@ -185,7 +184,8 @@ TEST(EnumsTest, PrescriptionFormTypeTable) {
         {PrescriptionFormType::statutory, "statutory", "Kasse", InsuranceType::law, true},
         {PrescriptionFormType::statutoryBlanko, "statutory_blanko", "Kasse Blanko", InsuranceType::law, true},
         {PrescriptionFormType::dentist, "dentist", "Zahnarzt", InsuranceType::law, false},
-        {PrescriptionFormType::dischargeManagement, "discharge_management", "Entlassmanagement", InsuranceType::law, true},
+        {PrescriptionFormType::dischargeManagement, "discharge_management", "Entlassmanagement", InsuranceType::law,
+         true},
         {PrescriptionFormType::private_, "private", "Privat", InsuranceType::private_, false},
         {PrescriptionFormType::professionalAssociation, "professional_association", "Berufsgenossenschaft",
          InsuranceType::professionalAssociation, false},
@@ -213,10 +213,11 @@ TEST(EnumsTest, PrescriptionFormTypeTable) {
 
     using V = std::vector<PrescriptionFormType>;
     EXPECT_EQ(selectablePrescriptionFormTypes(false, PrescriptionFormType::dentist),
-              (V{PrescriptionFormType::dentist, PrescriptionFormType::private_, PrescriptionFormType::professionalAssociation,
-                 PrescriptionFormType::other}));
+              (V{PrescriptionFormType::dentist, PrescriptionFormType::private_,
+                 PrescriptionFormType::professionalAssociation, PrescriptionFormType::other}));
     EXPECT_EQ(selectablePrescriptionFormTypes(false),
-              (V{PrescriptionFormType::private_, PrescriptionFormType::professionalAssociation, PrescriptionFormType::other}));
+              (V{PrescriptionFormType::private_, PrescriptionFormType::professionalAssociation,
+                 PrescriptionFormType::other}));
     EXPECT_EQ(selectablePrescriptionFormTypes(true), enumMembers<PrescriptionFormType>());
 }
 
@@ -239,7 +240,8 @@ TEST(EnumsTest, PrescriptionFormTypeFromScanValue) {
         {13, std::nullopt},
         {nullptr, std::nullopt},
     };
-    for (const auto& [value, expected] : cases) EXPECT_EQ(prescriptionFormTypeFromScanValue(value), expected) << value.dump();
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(prescriptionFormTypeFromScanValue(value), expected) << value.dump();
 }
 
 TEST(EnumsTest, PrescriptionScanEngine) {
@@ -258,8 +260,8 @@ TEST(EnumsTest, TherapistRoles) {
     EXPECT_EQ(parseTherapistRoleList(std::nullopt), V{});
     EXPECT_EQ(parseTherapistRoleList(u"physiotherapist,physiotherapist"),
               (V{TherapistRole::physiotherapist, TherapistRole::physiotherapist}));
-    EXPECT_EQ(encodeTherapistRoleList({TherapistRole::sportTherapist, TherapistRole::physiotherapist,
-                                       TherapistRole::sportTherapist}),
+    EXPECT_EQ(encodeTherapistRoleList(
+                  {TherapistRole::sportTherapist, TherapistRole::physiotherapist, TherapistRole::sportTherapist}),
               u"sport_therapist,physiotherapist"_qs);
     EXPECT_EQ(encodeTherapistRoleList({}), std::nullopt);
     EXPECT_EQ(labelForGender(TherapistRole::physiotherapist, GenderType::female), u"Physiotherapeutin"_qs);
@@ -347,9 +349,12 @@ TEST(EnumsTest, StatutoryBillingEnumerations) {
 }
 
 TEST(EnumsTest, CoPaymentAttempts) {
-    const std::vector<GkvCoPaymentAttempt> attempts = {{QDate(2024, 3, 31), u"angerufen"_qs}, {QDate(2024, 10, 27), {}}};
+    const std::vector<GkvCoPaymentAttempt> attempts = {{QDate(2024, 3, 31), u"angerufen"_qs},
+                                                       {QDate(2024, 10, 27), {}}};
     const QString text = encodeCoPaymentAttempts(attempts);
-    EXPECT_EQ(text, uR"([{"date":"2024-03-31T00:00:00.000","note":"angerufen"},{"date":"2024-10-27T00:00:00.000","note":""}])"_qs);
+    EXPECT_EQ(
+        text,
+        uR"([{"date":"2024-03-31T00:00:00.000","note":"angerufen"},{"date":"2024-10-27T00:00:00.000","note":""}])"_qs);
     const auto back = parseCoPaymentAttempts(text);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].date, QDate(2024, 3, 31));

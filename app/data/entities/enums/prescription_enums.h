@@ -33,11 +33,11 @@ struct EnumTable<PrescriptionFormType> {
     static constexpr QStringView typeName = u"PrescriptionFormType";
     static constexpr std::array<PrescriptionFormTypeEntry, 7> entries{{
         {PrescriptionFormType::statutory, u"statutory", u"statutory", u"Kasse", InsuranceType::law, true},
-        {PrescriptionFormType::statutoryBlanko, u"statutoryBlanko", u"statutory_blanko", u"Kasse Blanko", InsuranceType::law,
-         true},
-        {PrescriptionFormType::dentist, u"dentist", u"dentist", u"Zahnarzt", InsuranceType::law, false},
-        {PrescriptionFormType::dischargeManagement, u"dischargeManagement", u"discharge_management", u"Entlassmanagement",
+        {PrescriptionFormType::statutoryBlanko, u"statutoryBlanko", u"statutory_blanko", u"Kasse Blanko",
          InsuranceType::law, true},
+        {PrescriptionFormType::dentist, u"dentist", u"dentist", u"Zahnarzt", InsuranceType::law, false},
+        {PrescriptionFormType::dischargeManagement, u"dischargeManagement", u"discharge_management",
+         u"Entlassmanagement", InsuranceType::law, true},
         {PrescriptionFormType::private_, u"private", u"private", u"Privat", InsuranceType::private_, false},
         {PrescriptionFormType::professionalAssociation, u"professionalAssociation", u"professional_association",
          u"Berufsgenossenschaft", InsuranceType::professionalAssociation, false},
@@ -58,8 +58,8 @@ std::optional<PrescriptionFormType> prescriptionFormTypeFromDbValue(OptText text
 std::optional<PrescriptionFormType> prescriptionFormTypeFromScanValue(const nlohmann::ordered_json& value);
 std::optional<PrescriptionFormType> defaultPrescriptionFormTypeFor(std::optional<InsuranceType> insurance);
 // Declaration order: the statutory forms only when allowed (or equal to `current`), the others always.
-std::vector<PrescriptionFormType> selectablePrescriptionFormTypes(bool statutoryAllowed,
-                                                                  std::optional<PrescriptionFormType> current = std::nullopt);
+std::vector<PrescriptionFormType> selectablePrescriptionFormTypes(
+    bool statutoryAllowed, std::optional<PrescriptionFormType> current = std::nullopt);
 
 // ---- PrescriptionScanEngine: how a photographed prescription is read.
 

@@ -20,8 +20,8 @@ template <>
 struct EnumTable<TherapistRole> {
     static constexpr QStringView typeName = u"TherapistRole";
     static constexpr std::array<TherapistRoleEntry, 3> entries{{
-        {TherapistRole::physiotherapist, u"physiotherapist", u"physiotherapist", u"Physiotherapeut", u"Physiotherapeutin",
-         u"Physiotherapie & Krankengymnastik"},
+        {TherapistRole::physiotherapist, u"physiotherapist", u"physiotherapist", u"Physiotherapeut",
+         u"Physiotherapeutin", u"Physiotherapie & Krankengymnastik"},
         {TherapistRole::heilpraktiker, u"heilpraktiker", u"heilpraktiker", u"Heilpraktiker", u"Heilpraktikerin",
          u"Heilpraktiker-Leistungen (GebüH/GOÄ)"},
         {TherapistRole::sportTherapist, u"sportTherapist", u"sport_therapist", u"Sporttherapeut", u"Sporttherapeutin",
@@ -95,7 +95,8 @@ struct EnumTable<OfficePermission> {
          u"Terminzeiten ändern", u"Termine erstellen, verschieben, verlängern oder absagen.", true, true, true},
         {OfficePermission::changeAppointmentTimesOnMobile, u"changeAppointmentTimesOnMobile",
          u"change_appointment_times_mobile", u"Terminzeiten auf Tablet und Handy ändern",
-         u"Termine auch auf iPad, Tablet oder Handy erstellen, verschieben oder absagen — ohne dieses Recht nur am Rechner.",
+         u"Termine auch auf iPad, Tablet oder Handy erstellen, verschieben oder absagen — ohne dieses Recht nur am "
+         u"Rechner.",
          true, true, true},
         {OfficePermission::deleteRecords, u"deleteRecords", u"delete_records", u"Patienten und Rezepte löschen",
          u"Der Verwaltungs-Bereich in Patient und Rezept.", true, false, true},
@@ -106,10 +107,11 @@ struct EnumTable<OfficePermission> {
         {OfficePermission::createTherapists, u"createTherapists", u"create_therapists", u"Therapeuten erstellen",
          u"Neue Therapeuten anlegen.", true, false, false},
         {OfficePermission::editTherapistImage, u"editTherapistImage", u"edit_therapist_image",
-         u"Profilbild von Therapeuten ändern", u"Therapeuten ändern nur ihr eigenes, Empfang das aller Therapeuten.", true,
-         true, true},
+         u"Profilbild von Therapeuten ändern", u"Therapeuten ändern nur ihr eigenes, Empfang das aller Therapeuten.",
+         true, true, true},
         {OfficePermission::manageAbsences, u"manageAbsences", u"manage_absences", u"Abwesenheiten verwalten",
-         u"Abwesenheiten für Kollegen anlegen und Anträge übernehmen. Ohne dieses Recht werden eigene Abwesenheiten nur "
+         u"Abwesenheiten für Kollegen anlegen und Anträge übernehmen. Ohne dieses Recht werden eigene Abwesenheiten "
+         u"nur "
          u"beantragt.",
          true, false, true},
         {OfficePermission::financeStatistics, u"financeStatistics", u"finance_statistics", u"Finanz-Statistik",
@@ -195,7 +197,13 @@ std::optional<SlotLength> slotLengthFromMinutes(qint64 minutes);
 
 // ---- AppointmentDurationPreset: how long a new appointment is.
 
-enum class AppointmentDurationPreset { always15Minutes, always20Minutes, alwaysHalfHour, alwaysHour, basedOnTreatments };
+enum class AppointmentDurationPreset {
+    always15Minutes,
+    always20Minutes,
+    alwaysHalfHour,
+    alwaysHour,
+    basedOnTreatments
+};
 
 struct AppointmentDurationPresetEntry {
     AppointmentDurationPreset member;
@@ -208,7 +216,8 @@ struct EnumTable<AppointmentDurationPreset> {
     static constexpr std::array<AppointmentDurationPresetEntry, 5> entries{{
         {AppointmentDurationPreset::always15Minutes, u"always15Minutes", u"always_15_minutes", u"Immer 15 Minuten", 15},
         {AppointmentDurationPreset::always20Minutes, u"always20Minutes", u"always_20_minutes", u"Immer 20 Minuten", 20},
-        {AppointmentDurationPreset::alwaysHalfHour, u"alwaysHalfHour", u"always_half_hour", u"Immer eine halbe Stunde", 30},
+        {AppointmentDurationPreset::alwaysHalfHour, u"alwaysHalfHour", u"always_half_hour", u"Immer eine halbe Stunde",
+         30},
         {AppointmentDurationPreset::alwaysHour, u"alwaysHour", u"always_hour", u"Immer eine Stunde", 60},
         {AppointmentDurationPreset::basedOnTreatments, u"basedOnTreatments", u"based_on_treatments",
          u"Anhand der Behandlungen", 0},

@@ -13,8 +13,7 @@ public:
     CopyArg() = default;
     CopyArg(std::nullopt_t) : m_given(true) {}
     template <typename U>
-        requires std::is_constructible_v<T, U&&>
-    CopyArg(U&& value) : m_given(true), m_value(T(std::forward<U>(value))) {}
+    requires std::is_constructible_v<T, U&&> CopyArg(U&& value) : m_given(true), m_value(T(std::forward<U>(value))) {}
     CopyArg(std::optional<T> value) : m_given(true), m_value(std::move(value)) {}
 
     bool given() const { return m_given; }

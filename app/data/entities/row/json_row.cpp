@@ -119,8 +119,9 @@ std::optional<QString> formatDateOnly(const std::optional<Timestamp>& t) {
 
 QString localMidnightText(const QDate& date) {
     const int y = date.year();
-    const QString year = (y >= 0 && y <= 9999) ? QString::number(y).rightJustified(4, u'0')
-                                               : (y < 0 ? u"-"_qs : u"+"_qs) + QString::number(std::abs(y)).rightJustified(6, u'0');
+    const QString year = (y >= 0 && y <= 9999)
+                             ? QString::number(y).rightJustified(4, u'0')
+                             : (y < 0 ? u"-"_qs : u"+"_qs) + QString::number(std::abs(y)).rightJustified(6, u'0');
     return year + u'-' + QString::number(date.month()).rightJustified(2, u'0') + u'-' +
            QString::number(date.day()).rightJustified(2, u'0') + u"T00:00:00.000"_qs;
 }
@@ -140,7 +141,9 @@ void JsonRow::failKind(std::string_view key, const Json& value, const char* expe
     throw TypeError(where(key) + u": expected "_qs + QString::fromLatin1(expected) + u", got "_qs + kindName(value));
 }
 
-void JsonRow::failMissing(std::string_view key) const { throw TypeError(where(key) + u": required value is missing"_qs); }
+void JsonRow::failMissing(std::string_view key) const {
+    throw TypeError(where(key) + u": required value is missing"_qs);
+}
 
 const Json* JsonRow::find(std::string_view key) const {
     const auto it = m_row.find(key);

@@ -82,7 +82,7 @@ TEST(JsonRowTest, TrueOnlyAndStrictBoolean) {
         int strict;  // 0 false, 1 true, -1 fails
     };
     const BoolCase cases[] = {
-        {"true", true, 1}, {"false", false, 0}, {"null", false, 0},    {"1", false, -1},
+        {"true", true, 1}, {"false", false, 0},      {"null", false, 0}, {"1", false, -1},
         {"0", false, -1},  {R"("true")", false, -1}, {"[]", false, -1},
     };
     for (const auto& c : cases) {
@@ -255,7 +255,9 @@ TEST(JsonRowTest, FilledInDatesAreWrittenAsTheRowHadThem) {
     EXPECT_EQ(how, FilledIn::keyMissing);
 
     JsonRowWriter w;
-    w.utc("a", Clock::now(), FilledIn::no).utc("b", Clock::now(), FilledIn::noValue).utc("c", Clock::now(), FilledIn::keyMissing);
+    w.utc("a", Clock::now(), FilledIn::no)
+        .utc("b", Clock::now(), FilledIn::noValue)
+        .utc("c", Clock::now(), FilledIn::keyMissing);
     EXPECT_EQ(w.json().dump(), R"({"a":"2024-03-31T10:00:00.000Z","b":null})");
 }
 

@@ -47,9 +47,9 @@ public:
     QString text(QStringView column) const;
     std::optional<QString> optText(QStringView column) const;
     bool boolean(QStringView column) const;
-    Timestamp dateTime(QStringView column) const;                 // DateTimeConverter
+    Timestamp dateTime(QStringView column) const;                    // DateTimeConverter
     std::optional<Timestamp> optDateTime(QStringView column) const;  // DateTimeConverterNullable
-    QStringList textList(QStringView column) const;               // JsonStringListConverter
+    QStringList textList(QStringView column) const;                  // JsonStringListConverter
 
 private:
     [[noreturn]] void fail(QStringView column, const QVariant& value, const char* expected) const;

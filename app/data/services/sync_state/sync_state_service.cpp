@@ -24,7 +24,8 @@ QCoro::Task<std::optional<Timestamp>> SyncStateServiceImpl::getLastSync(QString 
 
 QCoro::Task<void> SyncStateServiceImpl::setLastSync(QString table, Timestamp time) {
     try {
-        co_await m_dao.replaceForTable(table, SyncState{.id = std::nullopt, .tableName = table, .lastSyncAt = time.toIsoUtc()});
+        co_await m_dao.replaceForTable(
+            table, SyncState{.id = std::nullopt, .tableName = table, .lastSyncAt = time.toIsoUtc()});
     } catch (const std::exception& e) {
         debugLog(u"❌ Failed to persist sync state for "_qs + table + u": "_qs + errorText(e));
     }

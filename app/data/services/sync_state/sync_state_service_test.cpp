@@ -78,10 +78,12 @@ TEST(EntityConfigTest, InsertAllFromJsonWritesOneBatch) {
     await(config.insertAllFromJson(std::vector<Json>{}));
     EXPECT_TRUE(rec.names.isEmpty());
     std::vector<Json> rows;
-    for (int i = 1; i <= 3; ++i) rows.push_back(SyncState{.id = i, .tableName = u"t"_qs, .lastSyncAt = QString::number(i)}.toJson());
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back(SyncState{.id = i, .tableName = u"t"_qs, .lastSyncAt = QString::number(i)}.toJson());
     await(config.insertAllFromJson(rows));
     EXPECT_EQ(rec.names, QStringList{u"sync_state"_qs});
-    await(config.insertAllFromJson(std::vector<Json>{SyncState{.id = 2, .tableName = u"t"_qs, .lastSyncAt = u"new"_qs}.toJson()}));
+    await(config.insertAllFromJson(
+        std::vector<Json>{SyncState{.id = 2, .tableName = u"t"_qs, .lastSyncAt = u"new"_qs}.toJson()}));
     EXPECT_EQ(f.sql(u"SELECT last_sync_at FROM sync_state WHERE id = 2"_qs).front().text(u"last_sync_at"), u"new"_qs);
     EXPECT_EQ(f.sql(u"SELECT count(*) AS n FROM sync_state"_qs).front().integer(u"n"), 3);
 

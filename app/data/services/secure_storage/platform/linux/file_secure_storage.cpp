@@ -36,8 +36,10 @@ QByteArray deriveKey(const QString& hexKey) {
 
 }  // namespace
 
-FileSecureStorage::FileSecureStorage(QString path, const QString& hexKey) : m_path(std::move(path)), m_key(deriveKey(hexKey)) {
-    if (QByteArray::fromHex(hexKey.toLatin1()).size() != 32) throw SecureStorageError("secure storage key must have 64 hex digits");
+FileSecureStorage::FileSecureStorage(QString path, const QString& hexKey)
+    : m_path(std::move(path)), m_key(deriveKey(hexKey)) {
+    if (QByteArray::fromHex(hexKey.toLatin1()).size() != 32)
+        throw SecureStorageError("secure storage key must have 64 hex digits");
 }
 
 QHash<QString, QString> FileSecureStorage::load() const {
@@ -61,7 +63,8 @@ QHash<QString, QString> FileSecureStorage::load() const {
               EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len,
                                 reinterpret_cast<const unsigned char*>(cipher.constData()), cipher.size()) == 1;
     total = len;
-    ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, const_cast<char*>(tag.constData())) == 1 &&
+    ok = ok &&
+         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, const_cast<char*>(tag.constData())) == 1 &&
          EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + total, &len) == 1;
     if (!ok) throw SecureStorageError("secure storage file cannot be deciphered");
     plain.truncate(total + len);
@@ -75,7 +78,8 @@ void FileSecureStorage::save(const QHash<QString, QString>& entries) const {
     for (auto it = entries.begin(); it != entries.end(); ++it) o.insert(it.key(), it.value());
     const QByteArray plain = QJsonDocument(o).toJson(QJsonDocument::Compact);
     QByteArray iv(kIvSize, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), kIvSize) != 1) throw SecureStorageError("no random source");
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), kIvSize) != 1)
+        throw SecureStorageError("no random source");
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     QByteArray cipher(plain.size() + 16, Qt::Uninitialized);
     QByteArray tag(kTagSize, Qt::Uninitialized);

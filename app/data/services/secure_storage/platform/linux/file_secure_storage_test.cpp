@@ -25,7 +25,8 @@ TEST(FileSecureStorageTest, KeepsEntriesEncipheredInAnOwnerOnlyFile) {
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("HVS1"));
     EXPECT_FALSE(bytes.contains("geheim-token"));
-    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    EXPECT_EQ(QFileInfo(path).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 
     FileSecureStorage reopened(path, test::testKey());
