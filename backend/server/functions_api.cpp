@@ -92,7 +92,7 @@ std::string icalTime(const std::string& iso) {
 }  // namespace
 
 FunctionsApi::FunctionsApi(Pg& pg, const Settings& settings, std::string baseUrl)
-    : m_pg(pg), m_settings(settings), m_baseUrl(std::move(baseUrl)) {
+    : m_pg(pg), m_settings(settings), m_cipher(settings.fieldCipherKey), m_baseUrl(std::move(baseUrl)) {
     m_functions = {
         {"send_prescription_scan_email", &FunctionsApi::sendPrescriptionScanEmail},
         {"send_pending_email", &FunctionsApi::sendPendingEmail},
@@ -233,7 +233,7 @@ long long FunctionsApi::writeOutboxMail(const Context& c, const std::string& rec
     rel["office_id"] = c.officeId;
     return std::stoll(m_pg.exec("INSERT INTO stand_in.outbox_mail (kind, recipient, subject, body, related, produced_by) "
                                 "VALUES ('patient_mail', $1, $2, $3, $4::jsonb, 'functions') RETURNING id",
-                                {recipient, subject, body, rel.dump()})
+                                {m_cipher.decrypt(recipient), m_cipher.decrypt(subject), m_cipher.decrypt(body), rel.dump()})
                           .text());
 }
 
@@ -289,7 +289,7 @@ Json FunctionsApi::retryFailedEmail(Context& c) {
                                  {std::to_string(id)});
     if (r.text(0, 0) != "failed" || r.text(0, 1) == "t") throw Failure{409, Json{{"ok", false}, {"error", "not_failed"}}};
     m_pg.exec("UPDATE public.sent_email SET status = 'sent', sent_at = now(), error_message = NULL, recipient_email = $2 WHERE id = $1::bigint",
-              {std::to_string(id), address});
+              {std::to_string(id), m_cipher.encrypt(address)});
     writeOutboxMail(c, address, r.text(0, 2), r.text(0, 3), Json{{"sent_email_id", id}});
     return Json{{"ok", true}};
 }
@@ -323,7 +323,7 @@ Json FunctionsApi::sendInvoiceEmail(Context& c) {
     for (long long invoice : invoices) {
         const PgResult r = m_pg.exec(
             "SELECT i.patient_id, coalesce(i.public_invoice_number, ''), coalesce(p.email, ''), p.postal_dispatch, "
-            "p.first_name || ' ' || p.last_name, o.messaging_enabled FROM public.invoice i "
+            "coalesce(p.first_name, ''), coalesce(p.last_name, ''), o.messaging_enabled FROM public.invoice i "
             "JOIN public.patient p ON p.id = i.patient_id AND p.office_id = i.office_id JOIN public.office o ON o.id = i.office_id "
             "WHERE i.id = $1::bigint",
             {std::to_string(invoice)});
@@ -334,6 +334,7 @@ Json FunctionsApi::sendInvoiceEmail(Context& c) {
         }
         const std::string patient = r.text(0, 0), number = r.text(0, 1), email = r.text(0, 2);
         const std::string subject = "Ihre Rechnung " + number;
+        const std::string name = m_cipher.decrypt(r.text(0, 4)) + " " + m_cipher.decrypt(r.text(0, 5));
         // The stored PDF is the attachment, never bytes from the request.
         const std::string attachment = office + "/invoices/invoice_" + std::to_string(invoice) + ".pdf";
         const Json metadata{{"invoice_id", invoice}, {"attachment_path", attachment}, {"pdf_filename", filename}};
@@ -345,10 +346,10 @@ Json FunctionsApi::sendInvoiceEmail(Context& c) {
             const std::string letter = m_pg.exec(
                 "INSERT INTO public.letter_dispatch (office_id, patient_id, sent_email_id, invoice_id, letter_type, subject, recipient_name, "
                 "pages, provider_mode) VALUES ($1::bigint, $2::bigint, $3::bigint, $4::bigint, 'invoice', $5, $6, 1, 'stand_in') RETURNING id",
-                {office, patient, mail, std::to_string(invoice), subject, r.text(0, 4)}).text();
+                {office, patient, mail, std::to_string(invoice), subject, m_cipher.encrypt(name)}).text();
             m_pg.exec("INSERT INTO stand_in.outbox_letter (office_id, letter_dispatch_id, recipient, subject, attachment, produced_by) "
                       "VALUES ($1::bigint, $2::bigint, $3, $4, $5, 'send_invoice_email')",
-                      {office, letter, r.text(0, 4), subject, attachment});
+                      {office, letter, name, subject, attachment});
             ++letters;
             continue;
         }
@@ -357,7 +358,7 @@ Json FunctionsApi::sendInvoiceEmail(Context& c) {
             failures.push_back("invoice " + std::to_string(invoice) + ": no_email");
             continue;
         }
-        const bool messaging = r.text(0, 5) == "t";
+        const bool messaging = r.text(0, 6) == "t";
         m_pg.exec("INSERT INTO public.sent_email (office_id, patient_id, template_identifier, recipient_email, subject, status, sent_at, metadata) "
                   "VALUES ($1::bigint, $2::bigint, 'invoice', $3, $4, $5, CASE WHEN $5 = 'sent' THEN now() END, $6::jsonb)",
                   {office, patient, email, subject, messaging ? "sent" : "suppressed", metadata.dump()});
@@ -465,11 +466,11 @@ Json FunctionsApi::markInvoicesPaid(Context& c) {
     int updated = 0;
     for (int i = 0; i < rows.rows(); ++i) {
         PgParam notes = rows.value(i, 1);
-        Json parsed = notes ? Json::parse(*notes, nullptr, false) : Json::object();
+        Json parsed = notes ? Json::parse(m_cipher.decrypt(*notes), nullptr, false) : Json::object();
         if (parsed.is_object()) {
             parsed["manual_payment_reason"] = reason;
             parsed["manual_payment_marked_at"] = markedAt;
-            notes = parsed.dump();
+            notes = m_cipher.encrypt(parsed.dump());
         } else {
             // Enciphered or free notes stay as they are.
             std::fprintf(stderr, "mark_invoices_paid: notes of invoice %s left unchanged\n", rows.text(i, 0).c_str());
@@ -788,14 +789,15 @@ Json FunctionsApi::sendSelectionEmail(Context& c) {
         }
         const auto value = [&](const std::string& v) { return html ? htmlEscape(v) : v; };
         std::string text = body;
-        // Names are field cipher texts unless the stand-in holds the key; they are filled in as stored.
-        text = replaceAll(text, "{{patient_vorname}}", value(patients.text(i, 4)));
-        text = replaceAll(text, "{{patient_nachname}}", value(patients.text(i, 5)));
-        text = replaceAll(text, "{{patient_vollname}}", value(patients.text(i, 4) + " " + patients.text(i, 5)));
+        // Names are deciphered when the stand-in holds the key, otherwise filled in as stored.
+        const std::string first = m_cipher.decrypt(patients.text(i, 4)), last = m_cipher.decrypt(patients.text(i, 5));
+        text = replaceAll(text, "{{patient_vorname}}", value(first));
+        text = replaceAll(text, "{{patient_nachname}}", value(last));
+        text = replaceAll(text, "{{patient_vollname}}", value(first + " " + last));
         const bool on = messaging.text() == "t";
         m_pg.exec("INSERT INTO public.sent_email (office_id, patient_id, template_identifier, recipient_email, subject, body, status, sent_at, metadata) "
                   "VALUES ($1::bigint, $2::bigint, 'selection', $3, $4, $5, $6, CASE WHEN $6 = 'sent' THEN now() END, $7::jsonb)",
-                  {office, id, email, subject, text, on ? "sent" : "suppressed",
+                  {office, id, email, subject, m_cipher.encrypt(text), on ? "sent" : "suppressed",
                    Json{{"selection_context", c.body.contains("selection_context") ? c.body["selection_context"] : Json(nullptr)}}.dump()});
         if (!on) {
             ++skipped;
@@ -833,8 +835,9 @@ Response FunctionsApi::calendarFeed(const Request& request) {
         const PgResult a = m_pg.exec(
             "SELECT a.id, to_json(a.start)#>>'{}', to_json(a.\"end\")#>>'{}', to_json(a.created_at)#>>'{}', "
             "coalesce((SELECT string_agg(coalesce(nullif(tr.short_name, ''), tr.name), ', ' ORDER BY tr.id) FROM public.appointment_treatment at "
-            "  JOIN public.treatment tr ON tr.id = at.treatment_id AND tr.office_id = at.office_id WHERE at.appointment_id = a.id), '') "
-            "FROM public.appointment a WHERE a.therapist_id = $1::bigint AND a.office_id = $2::bigint AND NOT a.deleted "
+            "  JOIN public.treatment tr ON tr.id = at.treatment_id AND tr.office_id = at.office_id WHERE at.appointment_id = a.id), ''), "
+            "coalesce(p.first_name, ''), coalesce(p.last_name, '') "
+            "FROM public.appointment a LEFT JOIN public.patient p ON p.id = a.patient_id AND p.office_id = a.office_id WHERE a.therapist_id = $1::bigint AND a.office_id = $2::bigint AND NOT a.deleted "
             "AND a.status NOT LIKE 'canceled%' AND a.start >= now() - interval '30 days' AND a.start <= now() + interval '180 days' "
             "ORDER BY a.start, a.id",
             {t.text(0, 0), t.text(0, 1)});
@@ -843,8 +846,18 @@ Response FunctionsApi::calendarFeed(const Request& request) {
                           icalLine("CALSCALE:GREGORIAN") + icalLine("METHOD:PUBLISH") + icalLine("X-WR-CALNAME:HalVex-Termine");
         for (int i = 0; i < a.rows(); ++i) {
             const std::string treatments = a.text(i, 4);
-            // Patient initials need the field cipher; the stand-in names the appointment only.
-            const std::string summary = treatments.empty() ? "Termin" : "Termin " + treatments;
+            // The patient's initials need the field cipher; without its key the appointment is named only.
+            std::string summary = "Termin";
+            if (m_cipher.enabled()) {
+                std::string initials;
+                for (int col : {5, 6}) {
+                    const QString name = QString::fromStdString(m_cipher.decrypt(a.text(i, col))).trimmed();
+                    if (name.isEmpty() || name.startsWith(u"enc1:")) continue;
+                    initials += (initials.empty() ? "" : " ") + QString(name.at(0)).toUpper().toStdString() + ".";
+                }
+                if (!initials.empty()) summary += " " + initials + (treatments.empty() ? "" : " –");
+            }
+            if (!treatments.empty()) summary += " " + treatments;
             ics += icalLine("BEGIN:VEVENT") + icalLine("UID:" + a.text(i, 0) + "@standin") + icalLine("DTSTAMP:" + stamp) +
                    icalLine("DTSTART:" + icalTime(a.text(i, 1))) + icalLine("DTEND:" + icalTime(a.text(i, 2))) +
                    icalLine("CREATED:" + icalTime(a.text(i, 3))) + icalLine("SUMMARY:" + icalText(summary)) + icalLine("END:VEVENT");

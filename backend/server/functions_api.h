@@ -1,5 +1,6 @@
 #pragma once
 
+#include "field_cipher.h"
 #include "http_types.h"
 #include "pg.h"
 #include "rest_api.h"
@@ -72,6 +73,7 @@ private:
 
     Pg& m_pg;
     const Settings& m_settings;
+    FieldCipher m_cipher;
     std::string m_baseUrl;
     std::map<std::string, Function> m_functions;
     std::map<std::string, std::pair<int, std::string>> m_notConfigured;

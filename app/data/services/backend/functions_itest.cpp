@@ -1,3 +1,4 @@
+#include "data/crypto/field_crypto.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/functions_client.h"
@@ -187,7 +188,10 @@ TEST_F(FunctionsTest, InvoiceMailsLettersPaymentsAndRetries) {
     EXPECT_EQ(call(adminA, "mark_invoices_paid", {{"invoice_ids", {i1, i2}}, {"payment_reason", "Barzahlung"}}), Json({{"ok", true}, {"updated", 2}}));
     const Json paid = row(adminA, "invoice", i1);
     EXPECT_EQ(paid["status"], "paid");
-    EXPECT_EQ(Json::parse(paid["notes"].get<std::string>())["manual_payment_reason"], "Barzahlung");
+    // The gateway runs with the field cipher's key: notes are enciphered on write.
+    const QString notes = QString::fromStdString(paid["notes"].get<std::string>());
+    EXPECT_TRUE(FieldCrypto::isEncrypted(notes));
+    EXPECT_EQ(Json::parse(FieldCrypto::instance().decrypt(notes).toStdString())["manual_payment_reason"], "Barzahlung");
     EXPECT_EQ(call(adminA, "mark_invoices_paid", {{"invoice_ids", {i1}}, {"payment_reason", "x"}}), Json({{"ok", true}, {"updated", 0}}));
 
     const qint64 failedMail = await((*adminA)->from(u"sent_email"_qs).select().eq(u"template_identifier"_qs, "invoice_wrong_amount")
@@ -198,6 +202,8 @@ TEST_F(FunctionsTest, InvoiceMailsLettersPaymentsAndRetries) {
     const Json retried = row(adminA, "sent_email", failedMail);
     EXPECT_EQ(retried["status"], "sent");
     EXPECT_TRUE(retried["error_message"].is_null());
+    EXPECT_EQ(retried["recipient_email"], FieldCrypto::instance().encrypt(u"neu@example.org"_qs).toStdString());
+    EXPECT_EQ(outboxCount(u"recipient = 'neu@example.org'"_qs), 1);
     EXPECT_EQ(refusal(adminA, "retry_failed_email", {{"sent_email_id", failedMail}, {"recipient_email", "neu@example.org"}}).status, 409);
 }
 
@@ -368,6 +374,43 @@ TEST_F(FunctionsTest, AppointmentChangesBecomeOneHeldMailPerPatient) {
     EXPECT_EQ(call(adminA, "send_appointment_change_emails"), Json({{"ok", true}, {"prepared", 0}}));
 }
 
+TEST_F(FunctionsTest, EncipheredRowsReachTheOutboxAndTheFeedInPlain) {
+    const FieldCrypto& crypto = FieldCrypto::instance();
+    const QString email = uniqueEmail(u"chiffre"_qs);
+    const Json person = crypto.encryptEntityJson(u"patient"_qs, Json{{"office_id", a->officeId}, {"first_name", "Östen"},
+                                                                      {"last_name", "Weber"}, {"email", email.toStdString()}});
+    ASSERT_TRUE(FieldCrypto::isEncrypted(person["email"]));
+    const qint64 p = insert(adminA, "patient", person)["id"].get<qint64>();
+    const qint64 rx = insert(adminA, "prescription", {{"office_id", a->officeId}, {"patient_id", p}})["id"].get<qint64>();
+    EXPECT_EQ(call(adminA, "send_prescription_scan_email", {{"prescription_id", rx}}), Json({{"ok", true}, {"sent", 1}}));
+    EXPECT_EQ(outboxCount(u"recipient = '"_qs + email + u"'"_qs), 1);
+    EXPECT_EQ(call(adminA, "send_selection_email", {{"patient_ids", {p}}, {"subject", "Hinweis"}, {"body", "Hallo {{patient_vollname}}"}})["sent"], 1);
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT body FROM stand_in.outbox_mail WHERE recipient = '"_qs + email + u"' AND subject = 'Hinweis'"_qs),
+              u"Hallo Östen Weber"_qs);
+
+    const qint64 i = insert(adminA, "invoice", crypto.encryptEntityJson(u"invoice"_qs, Json{{"office_id", a->officeId}, {"patient_id", p},
+                                                                                          {"status", "issued"}, {"notes", R"({"k":1})"}}))["id"].get<qint64>();
+    EXPECT_EQ(call(adminA, "mark_invoices_paid", {{"invoice_ids", {i}}, {"payment_reason", "Überweisung"}}), Json({{"ok", true}, {"updated", 1}}));
+    const Json notes = Json::parse(crypto.decrypt(QString::fromStdString(row(adminA, "invoice", i)["notes"].get<std::string>())).toStdString());
+    EXPECT_EQ(notes["k"], 1);
+    EXPECT_EQ(notes["manual_payment_reason"], "Überweisung");
+
+    const QString token = QString::fromLatin1(QByteArray::number(QDateTime::currentMSecsSinceEpoch()).toHex().leftJustified(68, 'c'));
+    const qint64 t = insert(adminA, "therapist", {{"office_id", a->officeId}, {"first_name", "Chiffre"}, {"calendar_feed_token", token.toStdString()}})["id"].get<qint64>();
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(3);
+    insert(adminA, "appointment", {{"office_id", a->officeId}, {"patient_id", p}, {"therapist_id", t},
+                                   {"start", start.toString(Qt::ISODateWithMs).toStdString()},
+                                   {"end", start.addSecs(1200).toString(Qt::ISODateWithMs).toStdString()}});
+    TestClient anon = anonClient();
+    HttpRequest r;
+    r.path = u"/functions/v1/calendar_feed/HalVex-Termine.ics"_qs;
+    r.query = "token=" + QUrl::toPercentEncoding(token);
+    r.authorization = HttpRequest::Authorization::None;
+    const HttpResponse feed = await(anon->send(r));
+    ASSERT_EQ(feed.status, 200);
+    EXPECT_THAT(QString::fromUtf8(feed.body).toStdString(), HasSubstr("SUMMARY:Termin Ö. W.\r\n"));
+}
+
 TEST_F(FunctionsTest, CalendarFeedServesAValidCalendarForItsTokenOnly) {
     const QString token = QString::fromLatin1(QByteArray::number(QDateTime::currentMSecsSinceEpoch()).toHex().leftJustified(68, 'a'));
     const qint64 t = insert(adminA, "therapist", {{"office_id", a->officeId}, {"first_name", "Feed"}, {"calendar_feed_token", token.toStdString()}})["id"].get<qint64>();
@@ -399,7 +442,7 @@ for e in cal.walk('VEVENT'):
     ASSERT_EQ(parser.exitCode(), 0) << parser.readAllStandardError().toStdString();
     const QString events = QString::fromUtf8(parser.readAllStandardOutput()).trimmed();
     const QDateTime s = start.addMSecs(-start.time().msec());
-    EXPECT_EQ(events, u"%1@standin Termin KG %2 %3"_qs.arg(appt).arg(s.toString(u"yyyy-MM-dd'T'HH:mm:ss'+00:00'"_qs),
+    EXPECT_EQ(events, u"%1@standin Termin E. M. – KG %2 %3"_qs.arg(appt).arg(s.toString(u"yyyy-MM-dd'T'HH:mm:ss'+00:00'"_qs),
                                                                s.addSecs(1200).toString(u"yyyy-MM-dd'T'HH:mm:ss'+00:00'"_qs)));
 
     r.query = "token=" + QUrl::toPercentEncoding(token.left(67) + u'b');
