@@ -179,6 +179,8 @@ Json FunctionsApi::run(const std::string& name, Context& c) {
         if (!office) fail(400, "invalid_request");
         if (*office != c.officeId) fail(403, "forbidden");
     }
+    // Chart specifications describe the practice's finances.
+    if (name == "generate_chart_spec") requireRight("finance_statistics");
     const PgResult script = m_pg.exec(
         "UPDATE stand_in.function_script SET remaining_uses = remaining_uses - 1 WHERE id = ("
         "  SELECT id FROM stand_in.function_script WHERE name = $1 AND (matcher IS NULL OR $2::jsonb @> matcher)"
