@@ -11,6 +11,8 @@
 #include "data/database/daos/sent_email_dao.h"
 #include "test_support/db_fixture.h"
 
+#include "test_support/mapping_check.h"
+
 #include <gtest/gtest.h>
 
 using namespace halvex;
@@ -203,28 +205,9 @@ template <typename T>
 void expectMappingMatchesSchema(DatabaseFixture& f, const BaseDao<T>& dao, const std::vector<T>& samples) {
     const TableMapping<T>& map = dao.mapping();
     const std::string table = map.table.toStdString();
-    const auto info = f.sql(u"PRAGMA table_info("_qs + map.table + u')');
-    ASSERT_FALSE(info.empty()) << table;
     qint64 nextId = 1000;
     for (const T& sample : samples) {
-        const SqlRow row = map.toRow(sample);
-        ASSERT_EQ(row.size(), info.size()) << table;
-        for (std::size_t i = 0; i < info.size(); ++i) {
-            const QString column = info[i].text(u"name");
-            const QString type = info[i].text(u"type");
-            const bool notNull = info[i].integer(u"notnull") != 0;
-            const auto& [name, value] = row.columns()[i];
-            EXPECT_EQ(name, column) << table << " column " << i;
-            if (value.isNull()) {
-                EXPECT_FALSE(notNull) << table << "." << column.toStdString() << " is NOT NULL";
-                continue;
-            }
-            const QMetaType::Type expected = type == u"INTEGER" ? QMetaType::LongLong
-                                             : type == u"REAL"  ? QMetaType::Double
-                                                                : QMetaType::QString;
-            EXPECT_EQ(value.typeId(), int(expected))
-                << table << "." << column.toStdString() << " holds " << value.typeName();
-        }
+        expectRowMatchesSchema(f, map.table, map.toRow(sample));
         // Round trip through the file (a sample without id gets the next free one).
         T stored = sample;
         if (!stored.id) stored.id = ++nextId;

@@ -6,6 +6,8 @@
 #include "data/database/daos/user_profile_dao.h"
 #include "test_support/db_fixture.h"
 
+#include "test_support/mapping_check.h"
+
 #include <gtest/gtest.h>
 
 using namespace halvex;
@@ -82,30 +84,7 @@ Room room(std::optional<qint64> id, QString name, bool deleted = false) {
 // present where NOT NULL; a row read back gives the record again.
 template <typename T>
 void expectMappingMatchesSchema(DatabaseFixture& f, const TableMapping<T>& map, const std::vector<T>& samples) {
-    const auto info = f.sql(u"PRAGMA table_info("_qs + map.table + u')');
-    ASSERT_FALSE(info.empty()) << map.table.toStdString();
-    for (const T& sample : samples) {
-        const SqlRow row = map.toRow(sample);
-        ASSERT_EQ(row.size(), info.size()) << map.table.toStdString();
-        for (std::size_t i = 0; i < info.size(); ++i) {
-            const QString column = info[i].text(u"name");
-            const QString type = info[i].text(u"type");
-            const bool notNull = info[i].integer(u"notnull") != 0;
-            const auto& [name, value] = row.columns()[i];
-            EXPECT_EQ(name, column) << map.table.toStdString() << " column " << i;
-            if (value.isNull()) {
-                EXPECT_FALSE(notNull) << map.table.toStdString() << "." << column.toStdString() << " is NOT NULL";
-                continue;
-            }
-            const bool integerValue = value.typeId() == QMetaType::LongLong;
-            const bool textValue = value.typeId() == QMetaType::QString;
-            EXPECT_TRUE(type == u"INTEGER" ? integerValue
-                        : type == u"TEXT"  ? textValue
-                                           : false)
-                << map.table.toStdString() << "." << column.toStdString() << " holds " << value.typeName() << " for "
-                << type.toStdString();
-        }
-    }
+    for (const T& sample : samples) expectRowMatchesSchema(f, map.table, map.toRow(sample));
 }
 
 template <typename T>
