@@ -31,7 +31,8 @@ constexpr int kHeader = 4 + crypto::kNonceBytes;
 
 QByteArray FileCrypto::buildLabel() { return QByteArray(build::kFileKeyLabel); }
 
-FileCrypto::FileCrypto(const QByteArray& rootKey, const QByteArray& label) : m_fileKey(crypto::hmacSha256(rootKey, label)) {}
+FileCrypto::FileCrypto(const QByteArray& rootKey, const QByteArray& label)
+    : m_fileKey(crypto::hmacSha256(rootKey, label)) {}
 
 FileCrypto FileCrypto::fromHex(QStringView hex) { return FileCrypto(crypto::bytesFromHex(hex)); }
 
@@ -54,6 +55,10 @@ bool FileCrypto::isEncrypted(const QByteArray& bytes) {
 
 QByteArray FileCrypto::encrypt(const QByteArray& plain) const {
     if (isEncrypted(plain)) return plain;
+    return seal(plain);
+}
+
+QByteArray FileCrypto::seal(const QByteArray& plain) const {
     const QByteArray nonce = crypto::secureRandomBytes(crypto::kNonceBytes);
     const QByteArray body = crypto::aesGcmSeal(m_fileKey, nonce.constData(), plain.constData(), plain.size());
     QByteArray out;
@@ -65,7 +70,8 @@ QByteArray FileCrypto::encrypt(const QByteArray& plain) const {
 QByteArray FileCrypto::decrypt(const QByteArray& bytes) const {
     if (!isEncrypted(bytes)) return bytes;
     try {
-        return crypto::aesGcmOpen(m_fileKey, bytes.constData() + 4, bytes.constData() + kHeader, bytes.size() - kHeader);
+        return crypto::aesGcmOpen(m_fileKey, bytes.constData() + 4, bytes.constData() + kHeader,
+                                  bytes.size() - kHeader);
     } catch (const std::exception& e) {
         throw FormatError(u"encrypted file: "_qs + QString::fromUtf8(e.what()));
     }
