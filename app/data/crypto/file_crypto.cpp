@@ -31,8 +31,7 @@ constexpr int kHeader = 4 + crypto::kNonceBytes;
 
 QByteArray FileCrypto::buildLabel() { return QByteArray(build::kFileKeyLabel); }
 
-FileCrypto::FileCrypto(const QByteArray& rootKey, const QByteArray& label)
-    : m_fileKey(crypto::hmacSha256(rootKey, label)) {}
+FileCrypto::FileCrypto(const QByteArray& rootKey, const QByteArray& label) : m_fileKey(crypto::hmacSha256(rootKey, label)) {}
 
 FileCrypto FileCrypto::fromHex(QStringView hex) { return FileCrypto(crypto::bytesFromHex(hex)); }
 
@@ -70,8 +69,7 @@ QByteArray FileCrypto::seal(const QByteArray& plain) const {
 QByteArray FileCrypto::decrypt(const QByteArray& bytes) const {
     if (!isEncrypted(bytes)) return bytes;
     try {
-        return crypto::aesGcmOpen(m_fileKey, bytes.constData() + 4, bytes.constData() + kHeader,
-                                  bytes.size() - kHeader);
+        return crypto::aesGcmOpen(m_fileKey, bytes.constData() + 4, bytes.constData() + kHeader, bytes.size() - kHeader);
     } catch (const std::exception& e) {
         throw FormatError(u"encrypted file: "_qs + QString::fromUtf8(e.what()));
     }

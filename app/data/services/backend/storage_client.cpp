@@ -16,8 +16,7 @@ QString StorageClient::objectPath(const QString& bucket, const QString& path) { 
 BackendException StorageClient::failure(const HttpResponse& res) {
     const Json j = Json::parse(res.body.toStdString(), nullptr, false);
     const auto text = [&](const char* key) -> std::optional<QString> {
-        if (j.is_object() && j.contains(key) && j[key].is_string())
-            return QString::fromStdString(j[key].get<std::string>());
+        if (j.is_object() && j.contains(key) && j[key].is_string()) return QString::fromStdString(j[key].get<std::string>());
         return std::nullopt;
     };
     return BackendException(BackendException::Kind::Rest, res.status, text("error"),
@@ -25,8 +24,7 @@ BackendException StorageClient::failure(const HttpResponse& res) {
                             j.is_discarded() ? Json(nullptr) : j);
 }
 
-QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteArray bytes,
-                                           StorageUploadOptions options) {
+QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteArray bytes, StorageUploadOptions options) {
     HttpRequest r;
     r.method = "POST";
     r.path = u"/storage/v1/object/"_qs + objectPath(bucket, path);
@@ -37,9 +35,8 @@ QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteAr
     const HttpResponse res = co_await m_client.send(std::move(r));
     if (!res.ok()) throw failure(res);
     const Json j = Json::parse(res.body.toStdString(), nullptr, false);
-    co_return j.is_object() && j.contains("Key") && j["Key"].is_string()
-        ? QString::fromStdString(j["Key"].get<std::string>())
-        : objectPath(bucket, path);
+    co_return j.is_object() && j.contains("Key") && j["Key"].is_string() ? QString::fromStdString(j["Key"].get<std::string>())
+                                                                         : objectPath(bucket, path);
 }
 
 QCoro::Task<QByteArray> StorageClient::download(QString bucket, QString path) {
@@ -52,8 +49,7 @@ QCoro::Task<QByteArray> StorageClient::download(QString bucket, QString path) {
 }
 
 QString StorageClient::publicUrl(const QString& bucket, const QString& path) const {
-    return m_client.config().url + u"/storage/v1/object/public/"_qs +
-           QString::fromUtf8(QUrl::toPercentEncoding(objectPath(bucket, path), "/"));
+    return m_client.config().url + u"/storage/v1/object/public/"_qs + QString::fromUtf8(QUrl::toPercentEncoding(objectPath(bucket, path), "/"));
 }
 
 QCoro::Task<QString> StorageClient::createSignedUrl(QString bucket, QString path, int expiresInSeconds) {
@@ -74,8 +70,7 @@ QCoro::Task<QByteArray> StorageClient::downloadUrl(QString url) {
     const QUrl base(m_client.config().url);
     QString path = u.path(QUrl::FullyDecoded);
     const QString basePath = base.path(QUrl::FullyDecoded);
-    if (u.scheme() != base.scheme() || u.host() != base.host() || u.port() != base.port() ||
-        !path.startsWith(basePath + u"/storage/v1/"_qs))
+    if (u.scheme() != base.scheme() || u.host() != base.host() || u.port() != base.port() || !path.startsWith(basePath + u"/storage/v1/"_qs))
         throw BackendException(BackendException::Kind::Rest, 0, std::nullopt, u"not an address of this backend"_qs);
     HttpRequest r;
     r.path = path.mid(basePath.size());
@@ -100,8 +95,7 @@ QCoro::Task<QStringList> StorageClient::remove(QString bucket, QStringList paths
     const Json j = Json::parse(res.body.toStdString(), nullptr, false);
     if (j.is_array())
         for (const Json& o : j)
-            if (o.is_object() && o.contains("name") && o["name"].is_string())
-                removed << QString::fromStdString(o["name"].get<std::string>());
+            if (o.is_object() && o.contains("name") && o["name"].is_string()) removed << QString::fromStdString(o["name"].get<std::string>());
     co_return removed;
 }
 
