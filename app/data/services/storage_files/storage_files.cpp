@@ -9,7 +9,7 @@
 namespace halvex {
 
 std::optional<StorageObjectRef> parseStorageUrl(const QString& url) {
-    const QUrl u(url, QUrl::StrictMode);
+    const QUrl u(url, QUrl::TolerantMode);
     if (url.isEmpty() || !u.isValid()) return std::nullopt;
     const QStringList segments = u.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
     const qsizetype at = segments.indexOf(u"object"_qs);

@@ -29,6 +29,7 @@ TEST(StorageFilesTest, StorageUrlsAreReadByTheirSegments) {
         {kBase + u"sign/images/patients/7/3/a.jpg?token=abc"_qs, u"images/patients/7/3/a.jpg"_qs, false},
         {kBase + u"authenticated/images/7/feedback/x.png"_qs, u"images/7/feedback/x.png"_qs, false},
         {kBase + u"public/branding/Logo%20neu.png"_qs, u"branding/Logo neu.png"_qs, true},
+        {kBase + u"public/images/patients/7/Müller Befund.pdf"_qs, u"images/patients/7/Müller Befund.pdf"_qs, false},
         {kBase + u"public/branding"_qs, std::nullopt, false},  // fewer than three segments after "object"
         {u"https://praxis.example/bilder/logo.png"_qs, std::nullopt, false},
         {u""_qs, std::nullopt, false},
