@@ -126,6 +126,10 @@ TEST(AddressServiceTest, UnexpectedAnswersAndFailuresGiveEmptyLists) {
     EXPECT_TRUE(test::await(AddressServiceImpl::findStreets(fake.invoker(), {u"80331"_qs, u"München"_qs}, u"Mar"_qs))
                     .isEmpty());
     EXPECT_TRUE(log.lines().isEmpty());
+    fake.respond = [](const Json&) { return Json{{"ok", false}}; };
+    EXPECT_TRUE(test::await(AddressServiceImpl::findStreets(fake.invoker(), {u"80331"_qs, u"München"_qs}, u"Mar"_qs))
+                    .isEmpty());
+    EXPECT_TRUE(log.contains(uR"(⚠️ lookup_address (streets) unexpected payload: {"ok":false})"_qs));
     fake.respond = [](const Json&) { return Json("down"); };
     EXPECT_TRUE(test::await(AddressServiceImpl::findStreets(fake.invoker(), {u"80331"_qs, u"München"_qs}, u"Mar"_qs))
                     .isEmpty());
