@@ -164,6 +164,47 @@ public:
         return out;
     }
 
+    // Emits a value once `ms` milliseconds passed without a newer one (a pending value is emitted
+    // when the source closes). Each listening starts its own timer.
+    Stream debounce(int ms) const {
+        Stream out;
+        auto upstream = *this;
+        auto sub = std::make_shared<Subscription>();
+        auto timer = std::make_shared<std::unique_ptr<QTimer>>();
+        std::weak_ptr<State> weakOut = out.state();
+        out.setHooks(
+            [upstream, sub, timer, weakOut, ms] {
+                auto pending = std::make_shared<std::optional<T>>();
+                auto flush = [weakOut, pending] {
+                    if (!*pending) return;
+                    T v = std::move(**pending);
+                    pending->reset();
+                    if (auto o = weakOut.lock()) o->add(v);
+                };
+                *timer = std::make_unique<QTimer>();
+                QTimer* t = timer->get();
+                t->setSingleShot(true);
+                t->setInterval(ms);
+                QObject::connect(t, &QTimer::timeout, flush);
+                *sub = upstream.listen(
+                    nullptr,
+                    [t, pending](const T& v) {
+                        *pending = v;
+                        t->start();
+                    },
+                    [t, flush, weakOut] {
+                        t->stop();
+                        flush();
+                        if (auto o = weakOut.lock()) o->close();
+                    });
+            },
+            [sub, timer] {
+                sub->cancel();
+                timer->reset();
+            });
+        return out;
+    }
+
     // Awaits the next value (the replayed one, when there is one). A closed stream gives nothing.
     QCoro::Task<std::optional<T>> first() const {
         auto state = m_state;
@@ -199,5 +240,111 @@ public:
 private:
     std::shared_ptr<State> m_state;
 };
+
+// A stream of the latest values of both streams, as a pair, from the moment each has given one; it
+// closes when both have closed.
+template <typename A, typename B>
+Stream<std::pair<A, B>> combineLatest(const Stream<A>& a, const Stream<B>& b) {
+    using Out = Stream<std::pair<A, B>>;
+    Out out;
+    auto subs = std::make_shared<std::pair<Subscription, Subscription>>();
+    std::weak_ptr<typename Out::State> weakOut = out.state();
+    out.setHooks(
+        [a, b, subs, weakOut] {
+            auto la = std::make_shared<std::optional<A>>();
+            auto lb = std::make_shared<std::optional<B>>();
+            auto open = std::make_shared<int>(2);
+            auto emit = [weakOut, la, lb] {
+                if (!*la || !*lb) return;
+                if (auto o = weakOut.lock()) o->add(std::pair<A, B>(**la, **lb));
+            };
+            auto done = [weakOut, open] {
+                if (--*open > 0) return;
+                if (auto o = weakOut.lock()) o->close();
+            };
+            subs->first = a.listen(
+                nullptr,
+                [la, emit](const A& v) {
+                    *la = v;
+                    emit();
+                },
+                done);
+            subs->second = b.listen(
+                nullptr,
+                [lb, emit](const B& v) {
+                    *lb = v;
+                    emit();
+                },
+                done);
+        },
+        [subs] {
+            subs->first.cancel();
+            subs->second.cancel();
+        });
+    return out;
+}
+
+namespace stream_detail {
+
+struct SwitchState {
+    quint64 generation = 0;
+    bool latestRunning = false;
+    bool sourceDone = false;
+};
+
+template <typename U>
+QCoro::Task<void> emitIfLatest(QCoro::Task<U> task, std::shared_ptr<SwitchState> state, quint64 mine,
+                               std::weak_ptr<typename Stream<U>::State> weakOut) {
+    std::optional<U> value;
+    try {
+        value.emplace(co_await std::move(task));
+    } catch (...) {
+        // A failed task emits nothing.
+    }
+    if (state->generation != mine) co_return;
+    state->latestRunning = false;
+    auto o = weakOut.lock();
+    if (!o) co_return;
+    if (value) o->add(*value);
+    if (state->sourceDone) o->close();
+}
+
+}  // namespace stream_detail
+
+// For each value of `source`, runs the task `f(value)` and emits its result, but only while no newer
+// value has arrived: a newer value drops the results of every older task (switch to the latest).
+// A failing task emits nothing. It closes when the source has closed and the latest task ended.
+template <typename T, typename F>
+auto switchMap(const Stream<T>& source, F f) -> Stream<typename std::invoke_result_t<F, const T&>::value_type> {
+    using U = typename std::invoke_result_t<F, const T&>::value_type;
+    Stream<U> out;
+    auto sub = std::make_shared<Subscription>();
+    auto current = std::make_shared<std::shared_ptr<stream_detail::SwitchState>>();
+    std::weak_ptr<typename Stream<U>::State> weakOut = out.state();
+    out.setHooks(
+        [source, f, sub, current, weakOut] {
+            auto state = std::make_shared<stream_detail::SwitchState>();
+            *current = state;
+            *sub = source.listen(
+                nullptr,
+                [f, state, weakOut](const T& v) {
+                    const quint64 mine = ++state->generation;
+                    state->latestRunning = true;
+                    // Runs on by itself; the task is released when it ends.
+                    stream_detail::emitIfLatest<U>(f(v), state, mine, weakOut);
+                },
+                [state, weakOut] {
+                    state->sourceDone = true;
+                    if (state->latestRunning) return;  // the latest task closes when it ends
+                    if (auto o = weakOut.lock()) o->close();
+                });
+        },
+        [sub, current] {
+            sub->cancel();
+            // Results of tasks still running are dropped.
+            if (*current) ++(*current)->generation;
+        });
+    return out;
+}
 
 }  // namespace halvex

@@ -68,3 +68,102 @@ TEST(StreamTest, FirstAwaitsNextValueAndCloseEndsListeners) {
     EXPECT_TRUE(done);
     EXPECT_FALSE(test::await(s.first()).has_value());
 }
+
+TEST(StreamTest, DebounceEmitsTheLastValueAfterAQuietPeriod) {
+    Stream<int> s;
+    std::vector<int> got;
+    auto sub = s.debounce(60).listen([&](const int& v) { got.push_back(v); });
+    for (int v : {1, 2, 3}) s.add(v);
+    EXPECT_TRUE(got.empty());
+    ASSERT_TRUE(test::spinUntil([&] { return !got.empty(); }));
+    s.add(4);
+    test::spinFor(20);
+    s.add(5);
+    ASSERT_TRUE(test::spinUntil([&] { return got.size() == 2; }));
+    test::spinFor(120);
+    EXPECT_EQ(got, (std::vector<int>{3, 5}));
+    // A pending value is emitted when the source closes.
+    bool done = false;
+    auto sub2 = s.debounce(10000).listen(
+        nullptr, [&](const int& v) { got.push_back(v); }, [&] { done = true; });
+    s.add(6);
+    s.close();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(got.back(), 6);
+}
+
+TEST(StreamTest, CombineLatestStartsOnceBothHaveAValue) {
+    auto a = Stream<int>::replaying();
+    Stream<QString> b;
+    a.add(1);
+    std::vector<std::pair<int, QString>> got;
+    bool done = false;
+    auto sub = combineLatest(a, b).listen(
+        nullptr, [&](const std::pair<int, QString>& v) { got.push_back(v); }, [&] { done = true; });
+    EXPECT_TRUE(got.empty());
+    b.add(u"x"_qs);
+    a.add(2);
+    b.add(u"y"_qs);
+    EXPECT_EQ(got, (std::vector<std::pair<int, QString>>{{1, u"x"_qs}, {2, u"x"_qs}, {2, u"y"_qs}}));
+    a.close();
+    EXPECT_FALSE(done);
+    b.close();
+    EXPECT_TRUE(done);
+}
+
+namespace {
+
+// A task that finishes when the test says so.
+struct Gate {
+    Stream<int> opened = Stream<int>::replaying();
+    QCoro::Task<QString> wait(QString v) {
+        co_await opened.first();
+        co_return v;
+    }
+};
+
+QCoro::Task<QString> failing(QString) {
+    throw std::runtime_error("lookup failed");
+    co_return QString();
+}
+
+}  // namespace
+
+TEST(StreamTest, SwitchMapEmitsOnlyTheResultOfTheLatestValue) {
+    Stream<QString> s;
+    std::map<QString, std::shared_ptr<Gate>> gates;
+    auto results = switchMap(s, [&](const QString& v) {
+        auto g = std::make_shared<Gate>();
+        gates[v] = g;
+        return [](std::shared_ptr<Gate> g, QString v) -> QCoro::Task<QString> { co_return co_await g->wait(v); }(g, v);
+    });
+    QStringList got;
+    bool done = false;
+    auto sub = results.listen(
+        nullptr, [&](const QString& v) { got << v; }, [&] { done = true; });
+    s.add(u"alt"_qs);
+    s.add(u"neu"_qs);
+    gates[u"neu"_qs]->opened.add(1);
+    ASSERT_TRUE(test::spinUntil([&] { return !got.isEmpty(); }));
+    // The older task ends later; its result is dropped.
+    gates[u"alt"_qs]->opened.add(1);
+    test::spinFor(30);
+    EXPECT_EQ(got, QStringList{u"neu"_qs});
+    // The stream closes after the source closed and the latest task ended.
+    s.add(u"letzt"_qs);
+    s.close();
+    EXPECT_FALSE(done);
+    gates[u"letzt"_qs]->opened.add(1);
+    ASSERT_TRUE(test::spinUntil([&] { return done; }));
+    EXPECT_EQ(got, (QStringList{u"neu"_qs, u"letzt"_qs}));
+
+    // A failing task emits nothing and the stream goes on.
+    Stream<QString> t;
+    QStringList got2;
+    auto sub2 = switchMap(t, [](const QString& v) {
+                    return v == u"x" ? failing(v) : [](QString v) -> QCoro::Task<QString> { co_return v; }(v);
+                }).listen([&](const QString& v) { got2 << v; });
+    t.add(u"x"_qs);
+    t.add(u"y"_qs);
+    EXPECT_EQ(got2, QStringList{u"y"_qs});
+}

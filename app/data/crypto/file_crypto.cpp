@@ -54,6 +54,10 @@ bool FileCrypto::isEncrypted(const QByteArray& bytes) {
 
 QByteArray FileCrypto::encrypt(const QByteArray& plain) const {
     if (isEncrypted(plain)) return plain;
+    return seal(plain);
+}
+
+QByteArray FileCrypto::seal(const QByteArray& plain) const {
     const QByteArray nonce = crypto::secureRandomBytes(crypto::kNonceBytes);
     const QByteArray body = crypto::aesGcmSeal(m_fileKey, nonce.constData(), plain.constData(), plain.size());
     QByteArray out;

@@ -32,6 +32,8 @@ public:
 
     // Enciphered bytes come back unchanged.
     QByteArray encrypt(const QByteArray& plain) const;
+    // Enciphers whatever the bytes look like (also bytes that begin with the magic).
+    QByteArray seal(const QByteArray& plain) const;
     // Bytes without the magic come back unchanged; a damaged blob fails with FormatError
     // "encrypted file: …".
     QByteArray decrypt(const QByteArray& bytes) const;

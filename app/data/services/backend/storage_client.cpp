@@ -1,6 +1,7 @@
 #include "data/services/backend/storage_client.h"
 
 #include "data/crypto/file_crypto.h"
+#include "data/services/storage_files/storage_files.h"
 
 #include <QUrl>
 
@@ -27,7 +28,7 @@ QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteAr
     HttpRequest r;
     r.method = "POST";
     r.path = u"/storage/v1/object/"_qs + objectPath(bucket, path);
-    r.body = FileCrypto::shouldEncryptStoragePath(bucket, path) ? crypto().encrypt(bytes) : bytes;
+    r.body = bytesForUpload(bucket, path, bytes, crypto());
     r.headers = {{"Content-Type", options.contentType.toUtf8()},
                  {"cache-control", options.cacheControl.toUtf8()},
                  {"x-upsert", options.upsert ? "true" : "false"}};
@@ -44,7 +45,7 @@ QCoro::Task<QByteArray> StorageClient::download(QString bucket, QString path) {
     r.headers = {{"Accept", "*/*"}};
     const HttpResponse res = co_await m_client.send(std::move(r));
     if (!res.ok()) throw failure(res);
-    co_return crypto().decrypt(res.body);
+    co_return bytesFromStorage(bucket, path, res.body, crypto());
 }
 
 QString StorageClient::publicUrl(const QString& bucket, const QString& path) const {
@@ -78,7 +79,7 @@ QCoro::Task<QByteArray> StorageClient::downloadUrl(QString url) {
     r.headers = {{"Accept", "*/*"}};
     const HttpResponse res = co_await m_client.send(std::move(r));
     if (!res.ok()) throw failure(res);
-    co_return crypto().decrypt(res.body);
+    co_return bytesFromStorageUrl(url, res.body, crypto());
 }
 
 QCoro::Task<QStringList> StorageClient::remove(QString bucket, QStringList paths) {

@@ -14,9 +14,10 @@ struct StorageUploadOptions {
     bool upsert = false;  // overwrite an existing object
 };
 
-// The storage buckets. Uploads are enciphered by the file cipher where its path policy says so;
-// downloads are deciphered by their magic, whatever the path. Failures throw BackendException (kind
-// Rest, code = the answer's "error").
+// The storage buckets. Uploads and downloads go through bytesForUpload and bytesFromStorage: paths
+// the file cipher's policy names are always enciphered, and a download of such a path that is not a
+// cipher text fails with FormatError. Failures of the backend throw BackendException (kind Rest, code
+// = the answer's "error").
 class StorageClient {
 public:
     // crypto: the process's file cipher when null.

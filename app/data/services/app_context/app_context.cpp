@@ -1,0 +1,35 @@
+#include "data/services/app_context/app_context.h"
+
+#include "data/database/app_database.h"
+#include "data/database/daos/office_dao.h"
+#include "data/database/daos/user_profile_dao.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/backend/functions_client.h"
+
+#include <stdexcept>
+
+namespace halvex {
+
+OfficeIdProvider localOfficeId(db::AppDatabase& database, BackendClient& client) {
+    return [&database, &client]() -> QCoro::Task<qint64> {
+        if (const auto session = client.auth().currentSession()) {
+            const auto profile = co_await database.userProfileDao().findByUuid(session->userId());
+            if (profile && profile->officeId > 0) {
+                const auto office = co_await database.officeDao().getOfficeById(profile->officeId);
+                if (office && office->id) co_return *office->id;
+            }
+        }
+        const auto office = co_await database.officeDao().getOffice();
+        if (!office || !office->id) throw std::runtime_error("no practice stored locally");
+        co_return *office->id;
+    };
+}
+
+FunctionInvoker functionInvokerFor(BackendClient& client) {
+    return [&client](QString name, Json body) -> QCoro::Task<Json> {
+        co_return co_await invokeFunction(client, std::move(name), std::move(body));
+    };
+}
+
+}  // namespace halvex

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace halvex {
+
+// The device's plain preferences (small settings of the shell). Never health data or secrets: those
+// belong in the encrypted database or in secure storage.
+class Preferences {
+public:
+    virtual ~Preferences() = default;
+    virtual std::optional<QString> getString(const QString& key) const = 0;
+    virtual void setString(const QString& key, const QString& value) = 0;
+    virtual void remove(const QString& key) = 0;
+};
+
+// Preferences in an INI file through QSettings.
+class SettingsPreferences : public Preferences {
+public:
+    explicit SettingsPreferences(const QString& filePath);
+    std::optional<QString> getString(const QString& key) const override;
+    void setString(const QString& key, const QString& value) override;
+    void remove(const QString& key) override;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Preferences held in memory (tests).
+class InMemoryPreferences : public Preferences {
+public:
+    std::optional<QString> getString(const QString& key) const override;
+    void setString(const QString& key, const QString& value) override { m_values[key] = value; }
+    void remove(const QString& key) override { m_values.erase(key); }
+
+private:
+    std::map<QString, QString> m_values;
+};
+
+}  // namespace halvex
