@@ -1,0 +1,116 @@
+#include "core/app_lifecycle.h"
+
+#include "core/debug_log.h"
+
+#include <QGuiApplication>
+
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <time.h>
+#endif
+
+namespace halvex {
+
+namespace {
+
+const Stream<AppLifecycleState>& lifecycleStream() {
+    static const Stream<AppLifecycleState> stream;
+    return stream;
+}
+
+// Milliseconds of a clock that keeps counting while the system sleeps; -1 when there is none.
+qint64 suspendAwareMs() {
+#ifdef Q_OS_LINUX
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) == 0) return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+#endif
+    return -1;
+}
+
+constexpr qint64 kSleepCheckMs = 5000;
+constexpr qint64 kSleepGapMs = 5000;
+
+}  // namespace
+
+QString toText(AppLifecycleState state) {
+    switch (state) {
+        case AppLifecycleState::resumed:
+            return u"resumed"_qs;
+        case AppLifecycleState::inactive:
+            return u"inactive"_qs;
+        case AppLifecycleState::hidden:
+            return u"hidden"_qs;
+        case AppLifecycleState::paused:
+            return u"paused"_qs;
+        case AppLifecycleState::detached:
+            return u"detached"_qs;
+    }
+    return {};
+}
+
+Stream<AppLifecycleState> appLifecycleChanges() { return lifecycleStream(); }
+
+void notifyAppLifecycle(AppLifecycleState state) { lifecycleStream().add(state); }
+
+Subscription watchApplicationState(TimerSource& timers) {
+    struct Watch {
+        QMetaObject::Connection connection;
+        Subscription sleepCheck;
+        AppLifecycleState last = AppLifecycleState::resumed;
+        qint64 lastMonotonic = 0;
+        qint64 lastSuspendAware = 0;
+    };
+    auto watch = std::make_shared<Watch>();
+    auto publish = [watch](AppLifecycleState s) {
+        if (s == watch->last) return;
+        watch->last = s;
+        notifyAppLifecycle(s);
+    };
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        watch->last =
+            app->applicationState() == Qt::ApplicationActive ? AppLifecycleState::resumed : AppLifecycleState::inactive;
+        watch->connection =
+            QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [publish](Qt::ApplicationState s) {
+                switch (s) {
+                    case Qt::ApplicationActive:
+                        publish(AppLifecycleState::resumed);
+                        break;
+                    case Qt::ApplicationInactive:
+                        publish(AppLifecycleState::inactive);
+                        break;
+                    case Qt::ApplicationHidden:
+                        publish(AppLifecycleState::hidden);
+                        break;
+                    case Qt::ApplicationSuspended:
+                        publish(AppLifecycleState::paused);
+                        break;
+                }
+            });
+    }
+    if (suspendAwareMs() >= 0) {
+        watch->lastMonotonic = timers.monotonicMs();
+        watch->lastSuspendAware = suspendAwareMs();
+        TimerSource* source = &timers;
+        std::weak_ptr<Watch> weak = watch;
+        watch->sleepCheck = timers.periodic(std::chrono::milliseconds(kSleepCheckMs), [weak, source, publish] {
+            auto w = weak.lock();
+            if (!w) return;
+            const qint64 mono = source->monotonicMs(), aware = suspendAwareMs();
+            const qint64 slept = (aware - w->lastSuspendAware) - (mono - w->lastMonotonic);
+            w->lastMonotonic = mono;
+            w->lastSuspendAware = aware;
+            if (slept < kSleepGapMs) return;
+            debugLog(u"🔄 System woke up after "_qs + QString::number(slept / 1000) + u" s."_qs);
+            const bool wasActive = w->last == AppLifecycleState::resumed;
+            publish(AppLifecycleState::paused);
+            if (wasActive) publish(AppLifecycleState::resumed);
+        });
+    }
+    return Subscription([watch] {
+        QObject::disconnect(watch->connection);
+        watch->sleepCheck.cancel();
+    });
+}
+
+}  // namespace halvex
