@@ -19,8 +19,12 @@ const Stream<AppLifecycleState>& lifecycleStream() {
     return stream;
 }
 
-// Milliseconds of a clock that keeps counting while the system sleeps; -1 when there is none.
-qint64 suspendAwareMs() {
+constexpr qint64 kSleepCheckMs = 5000;
+constexpr qint64 kSleepGapMs = 5000;
+
+}  // namespace
+
+qint64 systemSuspendAwareMs() {
 #ifdef Q_OS_LINUX
     timespec ts{};
     if (clock_gettime(CLOCK_BOOTTIME, &ts) == 0) return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
@@ -28,10 +32,19 @@ qint64 suspendAwareMs() {
     return -1;
 }
 
-constexpr qint64 kSleepCheckMs = 5000;
-constexpr qint64 kSleepGapMs = 5000;
-
-}  // namespace
+AppLifecycleState lifecycleStateOf(Qt::ApplicationState state) {
+    switch (state) {
+        case Qt::ApplicationActive:
+            return AppLifecycleState::resumed;
+        case Qt::ApplicationInactive:
+            return AppLifecycleState::inactive;
+        case Qt::ApplicationHidden:
+            return AppLifecycleState::hidden;
+        case Qt::ApplicationSuspended:
+            return AppLifecycleState::paused;
+    }
+    return AppLifecycleState::inactive;
+}
 
 QString toText(AppLifecycleState state) {
     switch (state) {
@@ -53,7 +66,7 @@ Stream<AppLifecycleState> appLifecycleChanges() { return lifecycleStream(); }
 
 void notifyAppLifecycle(AppLifecycleState state) { lifecycleStream().add(state); }
 
-Subscription watchApplicationState(TimerSource& timers) {
+Subscription watchApplicationState(TimerSource& timers, std::function<qint64()> suspendAwareMs) {
     struct Watch {
         QMetaObject::Connection connection;
         Subscription sleepCheck;
@@ -70,42 +83,28 @@ Subscription watchApplicationState(TimerSource& timers) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         watch->last =
             app->applicationState() == Qt::ApplicationActive ? AppLifecycleState::resumed : AppLifecycleState::inactive;
-        watch->connection =
-            QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [publish](Qt::ApplicationState s) {
-                switch (s) {
-                    case Qt::ApplicationActive:
-                        publish(AppLifecycleState::resumed);
-                        break;
-                    case Qt::ApplicationInactive:
-                        publish(AppLifecycleState::inactive);
-                        break;
-                    case Qt::ApplicationHidden:
-                        publish(AppLifecycleState::hidden);
-                        break;
-                    case Qt::ApplicationSuspended:
-                        publish(AppLifecycleState::paused);
-                        break;
-                }
-            });
+        watch->connection = QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+                                             [publish](Qt::ApplicationState s) { publish(lifecycleStateOf(s)); });
     }
     if (suspendAwareMs() >= 0) {
         watch->lastMonotonic = timers.monotonicMs();
         watch->lastSuspendAware = suspendAwareMs();
         TimerSource* source = &timers;
         std::weak_ptr<Watch> weak = watch;
-        watch->sleepCheck = timers.periodic(std::chrono::milliseconds(kSleepCheckMs), [weak, source, publish] {
-            auto w = weak.lock();
-            if (!w) return;
-            const qint64 mono = source->monotonicMs(), aware = suspendAwareMs();
-            const qint64 slept = (aware - w->lastSuspendAware) - (mono - w->lastMonotonic);
-            w->lastMonotonic = mono;
-            w->lastSuspendAware = aware;
-            if (slept < kSleepGapMs) return;
-            debugLog(u"🔄 System woke up after "_qs + QString::number(slept / 1000) + u" s."_qs);
-            const bool wasActive = w->last == AppLifecycleState::resumed;
-            publish(AppLifecycleState::paused);
-            if (wasActive) publish(AppLifecycleState::resumed);
-        });
+        watch->sleepCheck =
+            timers.periodic(std::chrono::milliseconds(kSleepCheckMs), [weak, source, publish, suspendAwareMs] {
+                auto w = weak.lock();
+                if (!w) return;
+                const qint64 mono = source->monotonicMs(), aware = suspendAwareMs();
+                const qint64 slept = (aware - w->lastSuspendAware) - (mono - w->lastMonotonic);
+                w->lastMonotonic = mono;
+                w->lastSuspendAware = aware;
+                if (slept < kSleepGapMs) return;
+                debugLog(u"🔄 System woke up after "_qs + QString::number(slept / 1000) + u" s."_qs);
+                const bool wasActive = w->last == AppLifecycleState::resumed;
+                publish(AppLifecycleState::paused);
+                if (wasActive) publish(AppLifecycleState::resumed);
+            });
     }
     return Subscription([watch] {
         QObject::disconnect(watch->connection);

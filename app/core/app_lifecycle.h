@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace halvex {
 
 // The application's lifecycle as its observers see it.
@@ -17,10 +19,19 @@ Stream<AppLifecycleState> appLifecycleChanges();
 // Publishes a change (the watcher below; tests).
 void notifyAppLifecycle(AppLifecycleState state);
 
-// Maps the desktop application's state onto the lifecycle: the window becomes active → resumed (only
-// after another state), inactive → inactive, hidden → hidden, suspended → paused. A system sleep is
-// found by the suspend-aware clock running ahead of the monotonic one; it reads as paused and, when the
-// application was active, resumed. Lives as long as the returned subscription.
-Subscription watchApplicationState(TimerSource& timers = TimerSource::system());
+// The desktop application's state as a lifecycle state: active → resumed, inactive → inactive,
+// hidden → hidden, suspended → paused.
+AppLifecycleState lifecycleStateOf(Qt::ApplicationState state);
+
+// Milliseconds of a clock that keeps counting while the system sleeps (CLOCK_BOOTTIME); -1 when there
+// is none.
+qint64 systemSuspendAwareMs();
+
+// Publishes the application's state changes (each only when it differs from the last one, so the window
+// becoming active again reads as resumed). A system sleep is found by the suspend-aware clock running
+// ahead of the monotonic one, checked every 5 s; it reads as paused and, when the application was
+// active, resumed. Lives as long as the returned subscription.
+Subscription watchApplicationState(TimerSource& timers = TimerSource::system(),
+                                   std::function<qint64()> suspendAwareMs = systemSuspendAwareMs);
 
 }  // namespace halvex
