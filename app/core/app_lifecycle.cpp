@@ -3,6 +3,8 @@
 #include "core/debug_log.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
 
 #include <memory>
 
@@ -32,7 +34,8 @@ qint64 systemSuspendAwareMs() {
     return -1;
 }
 
-AppLifecycleState lifecycleStateOf(Qt::ApplicationState state) {
+AppLifecycleState lifecycleStateOf(Qt::ApplicationState state, bool windowShown) {
+    if (state == Qt::ApplicationInactive && !windowShown) return AppLifecycleState::hidden;
     switch (state) {
         case Qt::ApplicationActive:
             return AppLifecycleState::resumed;
@@ -68,7 +71,8 @@ void notifyAppLifecycle(AppLifecycleState state) { lifecycleStream().add(state);
 
 Subscription watchApplicationState(TimerSource& timers, std::function<qint64()> suspendAwareMs) {
     struct Watch {
-        QMetaObject::Connection connection;
+        QList<QMetaObject::Connection> connections;
+        QList<QPointer<QWindow>> windows;
         Subscription sleepCheck;
         AppLifecycleState last = AppLifecycleState::resumed;
         qint64 lastMonotonic = 0;
@@ -81,10 +85,31 @@ Subscription watchApplicationState(TimerSource& timers, std::function<qint64()> 
         notifyAppLifecycle(s);
     };
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        watch->last =
-            app->applicationState() == Qt::ApplicationActive ? AppLifecycleState::resumed : AppLifecycleState::inactive;
-        watch->connection = QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
-                                             [publish](Qt::ApplicationState s) { publish(lifecycleStateOf(s)); });
+        std::weak_ptr<Watch> weak = watch;
+        // Some top-level window is on screen (visible and not minimised).
+        auto windowShown = [] {
+            for (auto* w : QGuiApplication::topLevelWindows())
+                if (w->isVisible() && w->visibility() != QWindow::Minimized) return true;
+            return false;
+        };
+        auto update = std::make_shared<std::function<void()>>();
+        // Follows the windows' visibility too: minimising every window while inactive reads as hidden.
+        *update = [app, weak, publish, windowShown, update = std::weak_ptr(update)] {
+            auto w = weak.lock();
+            if (!w) return;
+            for (auto* window : QGuiApplication::topLevelWindows()) {
+                if (w->windows.contains(window)) continue;
+                w->windows << window;
+                w->connections << QObject::connect(window, &QWindow::visibilityChanged, window, [update] {
+                    if (auto u = update.lock()) (*u)();
+                });
+            }
+            publish(lifecycleStateOf(app->applicationState(), windowShown()));
+        };
+        watch->last = lifecycleStateOf(app->applicationState(), windowShown());
+        watch->connections << QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+                                               [update](Qt::ApplicationState) { (*update)(); });
+        (*update)();
     }
     if (suspendAwareMs() >= 0) {
         watch->lastMonotonic = timers.monotonicMs();
@@ -107,7 +132,7 @@ Subscription watchApplicationState(TimerSource& timers, std::function<qint64()> 
             });
     }
     return Subscription([watch] {
-        QObject::disconnect(watch->connection);
+        for (const auto& c : watch->connections) QObject::disconnect(c);
         watch->sleepCheck.cancel();
     });
 }

@@ -10,6 +10,9 @@ TEST(AppLifecycleTest, MapsTheApplicationStates) {
     EXPECT_EQ(lifecycleStateOf(Qt::ApplicationInactive), AppLifecycleState::inactive);
     EXPECT_EQ(lifecycleStateOf(Qt::ApplicationHidden), AppLifecycleState::hidden);
     EXPECT_EQ(lifecycleStateOf(Qt::ApplicationSuspended), AppLifecycleState::paused);
+    // Inactive with every window minimised.
+    EXPECT_EQ(lifecycleStateOf(Qt::ApplicationInactive, false), AppLifecycleState::hidden);
+    EXPECT_EQ(lifecycleStateOf(Qt::ApplicationActive, false), AppLifecycleState::resumed);
     EXPECT_GE(systemSuspendAwareMs(), 0);
 }
 
