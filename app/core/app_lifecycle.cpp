@@ -74,6 +74,7 @@ Subscription watchApplicationState(TimerSource& timers, std::function<qint64()> 
         QList<QMetaObject::Connection> connections;
         QList<QPointer<QWindow>> windows;
         Subscription sleepCheck;
+        // The application starts resumed: its first activation is no resume.
         AppLifecycleState last = AppLifecycleState::resumed;
         qint64 lastMonotonic = 0;
         qint64 lastSuspendAware = 0;
@@ -106,10 +107,8 @@ Subscription watchApplicationState(TimerSource& timers, std::function<qint64()> 
             }
             publish(lifecycleStateOf(app->applicationState(), windowShown()));
         };
-        watch->last = lifecycleStateOf(app->applicationState(), windowShown());
         watch->connections << QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
                                                [update](Qt::ApplicationState) { (*update)(); });
-        (*update)();
     }
     if (suspendAwareMs() >= 0) {
         watch->lastMonotonic = timers.monotonicMs();
