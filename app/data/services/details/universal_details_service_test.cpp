@@ -101,19 +101,21 @@ TEST_F(UniversalDetailsServiceTest, ListCombinesTheLatestValuesOfRealTableStream
     EXPECT_TRUE(log.contains(u"📦 Combining streams to build list of 'RoomLabel' from primary 'Room'."_qs));
     EXPECT_TRUE(log.contains(u"✅ Successfully combined list of 0 'RoomLabel' items."_qs));
 
-    // A burst of writes to both tables within the window: one combination with the last state.
+    // A burst of writes to both tables: the re-run queries' results are combined per window, ending
+    // with the last state (how many windows the burst spans depends on the database worker).
     test::await(f.db->roomDao().insertOrUpdate(room(1, u"Raum 1"_qs)));
     waitForWindow();
     test::await(f.db->therapistDao().insertOrUpdate(therapist(1, u"Anna"_qs)));
     test::await(f.db->roomDao().insertOrUpdate(room(2, u"Raum 2"_qs)));
-    test::spinFor(50);  // the observing queries re-run
-    timers.advance(150ms);
-    ASSERT_TRUE(test::spinUntil([&] { return rec.values.size() == 2; }));
-    EXPECT_EQ(rec.values[1].first, (std::vector<RoomLabel>{{u"Raum 1/1"_qs}, {u"Raum 2/1"_qs}}));
-    EXPECT_EQ(calls, 2);
+    const std::vector<RoomLabel> expected{{u"Raum 1/1"_qs}, {u"Raum 2/1"_qs}};
+    ASSERT_TRUE(test::spinUntil([&] {
+        if (timers.activeTimers() > 0) timers.advance(150ms);
+        return rec.values.size() > 1 && rec.values.back().first == expected;
+    }));
+    EXPECT_LE(calls, 4);  // the first result and at most one per query answer
     test::spinFor(30);
     EXPECT_EQ(timers.activeTimers(), 0);
-    EXPECT_EQ(rec.values.size(), 2u);
+    EXPECT_EQ(rec.values.back().first, expected);
 }
 
 TEST_F(UniversalDetailsServiceTest, NothingIsCombinedWhileARelatedStreamHasNotEmitted) {

@@ -84,23 +84,26 @@ TEST_F(ImportModeServiceTest, AnImportRunsWhileItsStartLiesLessThan600SecondsBac
 }
 
 TEST_F(ImportModeServiceTest, OnePollTimerPerOfficeEvery20Seconds) {
+    setImportRunningSince(a->officeId, now);
     service.start(a->officeId);
-    ASSERT_TRUE(spinUntil([&] { return timers.activeTimers() == 1; }));
-    spinFor(100);  // the first check has answered: no import
-    EXPECT_FALSE(service.isImportRunning());
+    ASSERT_TRUE(spinUntil([&] { return service.isImportRunning(); }));  // checked at once
+    EXPECT_EQ(timers.activeTimers(), 1);
 
     // Starting the same office again neither adds a timer nor checks at once.
-    setImportRunningSince(a->officeId, now);
+    setImportRunningSince(a->officeId, std::nullopt);
     service.start(a->officeId);
     spinFor(200);
     EXPECT_EQ(timers.activeTimers(), 1);
-    EXPECT_FALSE(service.isImportRunning());
+    EXPECT_TRUE(service.isImportRunning());
     timers.advance(19999ms);
     spinFor(100);
-    EXPECT_FALSE(service.isImportRunning());
+    EXPECT_TRUE(service.isImportRunning());
     timers.advance(1ms);
+    ASSERT_TRUE(spinUntil([&] { return !service.isImportRunning(); }));
+    setImportRunningSince(a->officeId, now);
+    timers.advance(20s);
     ASSERT_TRUE(spinUntil([&] { return service.isImportRunning(); }));
-    EXPECT_EQ(flips, std::vector<bool>{true});
+    EXPECT_EQ(flips, (std::vector<bool>{true, false, true}));
 
     // Another office replaces the timer; the first office is no longer polled (practice B's row is not
     // visible to this session, so its checks find none).
@@ -113,7 +116,9 @@ TEST_F(ImportModeServiceTest, OnePollTimerPerOfficeEvery20Seconds) {
     EXPECT_FALSE(service.isImportRunning());
 
     // stop ends the poll and keeps the state; dispose ends the change stream.
+    EXPECT_TRUE(await(service.check(a->officeId)));
     service.stop();
+    EXPECT_TRUE(service.isImportRunning());
     EXPECT_EQ(timers.activeTimers(), 0);
     EXPECT_EQ(service.polledOfficeId(), std::nullopt);
     bool ended = false;
@@ -135,8 +140,10 @@ TEST_F(ImportModeServiceTest, AFailingCheckKeepsTheState) {
     EXPECT_TRUE(await(service.check(a->officeId)));
     adminA->client->setHeaderProvider({});
     EXPECT_EQ(service.importRunningSince(), since);
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines()[0].startsWith(u"⚠️ Import-Status nicht abrufbar: "_qs)) << log.lines()[0].toStdString();
+    const QStringList warnings = log.lines().filter(u"⚠️ Import-Status nicht abrufbar: "_qs);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(u"PGRST106"_qs) || warnings[0].contains(u"schema"_qs))
+        << warnings[0].toStdString();
     EXPECT_EQ(flips, std::vector<bool>{true});
 
     EXPECT_FALSE(await(service.check(a->officeId)));
