@@ -45,10 +45,10 @@ Stream<Out> lazy(std::function<std::shared_ptr<Act>(std::weak_ptr<typename Strea
 
 }  // namespace stream_ops_detail
 
-// The tuple of the latest value of every input, each time any input emits, once every input has emitted
-// at least once. Ends when every input has ended, or when an input ends before its first value.
+// The tuple of the latest value of every input (any number of them), each time any input emits, once every input has
+// emitted at least once. Ends when every input has ended, or when an input ends before its first value.
 template <typename... Ts>
-Stream<std::tuple<Ts...>> combineLatest(Stream<Ts>... inputs) {
+Stream<std::tuple<Ts...>> combineLatestAll(Stream<Ts>... inputs) {
     using Out = std::tuple<Ts...>;
     constexpr std::size_t N = sizeof...(Ts);
     struct Act {

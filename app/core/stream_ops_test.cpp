@@ -62,13 +62,13 @@ TEST(SystemTimerSourceTest, RunsSingleShotAndPeriodicTimers) {
     EXPECT_GE(timers.monotonicMs() - before, 20);
 }
 
-TEST(CombineLatestTest, EmitsLatestOfAllOnceEveryInputHasEmitted) {
+TEST(CombineLatestAllTest, EmitsLatestOfAllOnceEveryInputHasEmitted) {
     Stream<int> a;
     auto b = Stream<QString>::replaying();
     std::vector<std::tuple<int, QString>> got;
     bool ended = false;
     {
-        auto sub = combineLatest(a, b).listen(
+        auto sub = combineLatestAll(a, b).listen(
             nullptr, [&](const std::tuple<int, QString>& v) { got.push_back(v); }, [&] { ended = true; });
         EXPECT_TRUE(a.hasListeners());
         a.add(1);
@@ -84,7 +84,7 @@ TEST(CombineLatestTest, EmitsLatestOfAllOnceEveryInputHasEmitted) {
     EXPECT_FALSE(ended);
 }
 
-TEST(CombineLatestTest, EndsWhenAllInputsEndOrOneEndsWithoutAValue) {
+TEST(CombineLatestAllTest, EndsWhenAllInputsEndOrOneEndsWithoutAValue) {
     struct Case {
         const char* name;
         bool aEmits;
@@ -97,7 +97,7 @@ TEST(CombineLatestTest, EndsWhenAllInputsEndOrOneEndsWithoutAValue) {
         SCOPED_TRACE(c.name);
         Stream<int> a, b;
         bool ended = false;
-        auto sub = combineLatest(a, b).listen(
+        auto sub = combineLatestAll(a, b).listen(
             nullptr, [](const auto&) {}, [&] { ended = true; });
         if (c.aEmits) a.add(1);
         b.add(2);
@@ -109,7 +109,7 @@ TEST(CombineLatestTest, EndsWhenAllInputsEndOrOneEndsWithoutAValue) {
     auto r = Stream<int>::replaying();
     r.add(5);
     std::vector<std::tuple<int>> got;
-    auto sub = combineLatest(r).listen([&](const std::tuple<int>& v) { got.push_back(v); });
+    auto sub = combineLatestAll(r).listen([&](const std::tuple<int>& v) { got.push_back(v); });
     EXPECT_EQ(got, (std::vector<std::tuple<int>>{{5}}));
 }
 

@@ -96,7 +96,7 @@ private:
                             QString resultName, QString primaryName) const {
         using Values = std::tuple<Primary, Rel...>;
         using Outcome = std::variant<CombinerFailed, Result>;
-        auto combined = std::apply([&](auto&... rel) { return combineLatest(std::move(primary), rel...); }, related);
+        auto combined = std::apply([&](auto&... rel) { return combineLatestAll(std::move(primary), rel...); }, related);
         auto throttled = throttleTrailing<Values>(std::move(combined), window, *m_timers);
         CrashReporter* reporter = m_reporter;
         auto combine = [combiner, startLine, doneLine, failLine, resultName, primaryName,
