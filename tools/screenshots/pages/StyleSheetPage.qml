@@ -28,17 +28,58 @@ Rectangle {
 
     Flickable {
         anchors.fill: parent
-        contentHeight: flow.implicitHeight + 32
+        contentHeight: columnsRow.implicitHeight + 32
         clip: true
 
-        Flow {
-            id: flow
+        // Cards in columns, each card placed in the column the layout gives it.
+        Row {
+            id: columnsRow
             x: 16
             y: 16
-            width: page.width - 32
             spacing: 16
+            Column { id: column0; spacing: 16 }
+            Column { id: column1; spacing: 16 }
+            Column { id: column2; spacing: 16 }
+        }
+
+        Item {
+            id: cards
+            visible: false
 
             Card {
+                id: screenCard
+                title: "Liste mit Aktion"
+                TooltipIfOverflowing {
+                    id: cutName
+                    text: "Dr. med. Annelie Hoffmann-Schwarzenberger, Fachärztin für Orthopädie"
+                    forceOpen: overflowing
+                    Layout.fillWidth: true
+                    TextBodyMedium { text: cutName.text; maxLines: 1; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+                }
+                Item { implicitHeight: 36; Layout.fillWidth: true }
+                FloatingActionOverlay {
+                    label: "Patient anlegen"
+                    icon: Icons.Plus
+                    pressAction: function() {}
+                    Layout.fillWidth: true
+                    implicitHeight: 200
+                    Column {
+                        spacing: 0
+                        Repeater {
+                            model: ["Wagner, Lena · 12.04.1988", "Öztürk, Mehmet · 03.11.1975", "Schäfer, Jonas · 27.08.2001", "Brandt, Sophie · 19.02.1969"]
+                            delegate: Column {
+                                required property string modelData
+                                width: screenCard.width - 32
+                                TextBodyMedium { text: modelData; topPadding: 8; bottomPadding: 8 }
+                                DividerColored { color: ThemeHelpers.withAlpha("white", 0.3); fade: true; width: parent.width }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Card {
+                id: fontsCard
                 title: "Schriften"
                 TextDisplayMedium { text: "Praxis Sonnenhof" }
                 TextTitleLarge { text: "Patientenakte Lena Wagner" }
@@ -50,6 +91,7 @@ Rectangle {
             }
 
             Card {
+                id: buttonsCard
                 title: "Schaltflächen"
                 Flow {
                     Layout.fillWidth: true
@@ -71,6 +113,7 @@ Rectangle {
             }
 
             Card {
+                id: statusCard
                 title: "Status und Hinweise"
                 Flow {
                     Layout.fillWidth: true
@@ -106,6 +149,7 @@ Rectangle {
             }
 
             Card {
+                id: toastsCard
                 title: "Meldungen"
                 ToastCard { Layout.fillWidth: true; title: "Termin gespeichert."; iconGlyph: ThemeHelpers.glyph(0xE668) }
                 ToastCard { Layout.fillWidth: true; title: "Die Verbindung ist langsam – Änderungen werden verzögert übertragen."; color: ThemeHelpers.error; iconGlyph: ThemeHelpers.glyph(0xF083) }
@@ -114,6 +158,17 @@ Rectangle {
             }
         }
     }
+
+    function placeCards() {
+        const narrow = [[fontsCard, toastsCard], [buttonsCard, statusCard, screenCard], []]
+        const wide = [[fontsCard, toastsCard], [buttonsCard], [statusCard, screenCard]]
+        const plan = page.wide ? wide : narrow
+        const columns = [column0, column1, column2]
+        for (let c = 0; c < 3; ++c)
+            for (const card of plan[c]) card.parent = columns[c]
+    }
+    onWideChanged: placeCards()
+    Component.onCompleted: placeCards()
 
     ToastOverlay {}
 }

@@ -45,11 +45,28 @@ bool appFontsLoaded() {
     return true;
 }
 
+namespace {
+
+// The order in which weights stand in for a missing one (as CSS matches font weights): above 500
+// heavier first, below 400 lighter first, 400 tries 500 first and 500 tries 400 first.
+int weightDistance(int wanted, int have) {
+    if (have == wanted) return 0;
+    const int d = std::abs(have - wanted);
+    if (wanted > 500) return have > wanted ? d : 10000 + d;
+    if (wanted < 400) return have < wanted ? d : 10000 + d;
+    const int partner = wanted == 400 ? 500 : 400;
+    if (have == partner) return 1;
+    if (have < wanted) return 5000 + d;
+    return 10000 + d;
+}
+
+}  // namespace
+
 QFont appFont(const QString& family, int weight, qreal pixelSize, bool italic) {
     const LoadedFont* best = nullptr;
     for (const auto& f : loadAppFonts()) {
         if (f.id < 0 || f.font.family != family || f.font.italic != italic) continue;
-        if (!best || std::abs(f.font.weight - weight) < std::abs(best->font.weight - weight)) best = &f;
+        if (!best || weightDistance(weight, f.font.weight) < weightDistance(weight, best->font.weight)) best = &f;
     }
     QString name = family;
     if (best && !best->families.contains(family) && !best->families.isEmpty()) name = best->families.first();

@@ -29,6 +29,15 @@ TEST(AppFonts, EveryBundledFontLoadsWithItsFamily) {
         EXPECT_TRUE(info.family().startsWith(kMontserrat));
         EXPECT_EQ(info.weight(), weight) << weight;
     }
+    // Missing weights: heavier first above 500, 400 and 500 stand in for each other.
+    struct Case {
+        int wanted;
+        int got;
+    };
+    for (const auto& c : std::vector<Case>{{600, 700}, {800, 700}, {300, 400}, {400, 400}, {500, 500}})
+        EXPECT_EQ(appFont(kRoboto, c.wanted, 14).weight(), c.got) << c.wanted;
+    EXPECT_EQ(appFont(kAdventPro, 600, 14).weight(), 700);
+    EXPECT_EQ(appFont(kAdventPro, 450, 14).weight(), 400);
 }
 
 TEST(MaterialTheme, ColourRolesAndTextStyles) {

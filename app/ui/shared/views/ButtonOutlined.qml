@@ -19,6 +19,7 @@ Item {
     readonly property color tint: hasAccent ? accentColor : ThemeHelpers.secondaryColor
     readonly property bool interactive: typeof pressAction === "function" && disabledHint === ""
     readonly property alias surface: surface
+    readonly property alias hintWrapper: hint
 
     implicitWidth: hint.implicitWidth
     implicitHeight: hint.implicitHeight

@@ -17,6 +17,7 @@ Item {
 
     readonly property bool interactive: typeof pressAction === "function" && disabledHint === ""
     readonly property alias surface: surface
+    readonly property alias hintWrapper: hint
 
     implicitWidth: hint.implicitWidth
     implicitHeight: hint.implicitHeight

@@ -15,6 +15,7 @@ Item {
 
     readonly property color fillColor: outlined ? "transparent" : color
     readonly property color borderColor: outlined ? color : ThemeHelpers.statusBorderColor(color, onLightBackground)
+    readonly property alias tooltipItem: tip
 
     implicitWidth: tip.implicitWidth
     implicitHeight: tip.implicitHeight

@@ -43,13 +43,20 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                TextBodyMedium {
-                    id: message
-                    text: root.title
-                    maxLines: root.titleMaxLines
-                    color: root.foreground
+                // The text keeps its own height, so it is cut by its line count and not by a
+                // height that the layout gave it before the width was known.
+                Item {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
+                    implicitHeight: message.implicitHeight
+                    TextBodyMedium {
+                        id: message
+                        objectName: "toastMessage"
+                        width: parent.width
+                        text: root.title
+                        maxLines: root.titleMaxLines
+                        color: root.foreground
+                    }
                 }
                 Repeater {
                     model: root.twoButtons ? [] : root.actionLabels
