@@ -77,10 +77,37 @@ ThemeData MaterialTheme::light() const {
         .outline = std::nullopt,
         .outlineVariant = QColor(0xFFDDDDDDu),
     };
-    d.canvas = QColor(0xFF088177u);
+    const QColor primary(0xFF06675Fu), secondary(0xFF088177u);
+    d.canvas = secondary;
     d.progressIndicator = white;
-    d.navigationIndicator = QColor(0xFF088177u);
-    d.navigationPressedOverlay = QColor::fromRgb(0x08, 0x81, 0x77, 100);
+    d.bottomNavigation.indicator = secondary;
+    d.bottomNavigation.icon = white;
+    d.bottomNavigation.pressedOverlay = QColor::fromRgb(0x08, 0x81, 0x77, 100);
+    d.navigationRail.icon = white;
+    d.navigationRail.indicator = secondary;
+    d.timePicker = TimePickerTheme{
+        .background = primary,
+        .dialBackground = secondary,
+        .dialHand = primary,
+        .dialText = white,
+        .entryModeIcon = white,
+        .hourMinuteFill = secondary,
+        .hourMinuteText = white,
+        .dayPeriodBorder = white,
+        .dayPeriodText = white,
+        .dayPeriodFill = Qt::transparent,
+        .buttonText = white,
+    };
+    d.datePicker = DatePickerTheme{
+        .headerText = white,
+        .weekdayText = white,
+        .dayText = white,
+        .yearText = white,
+        .selectedDayText = primary,
+        .selectedDayBackground = white,
+        .todayText = white,
+        .buttonText = white,
+    };
     return d;
 }
 

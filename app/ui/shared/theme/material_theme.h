@@ -50,17 +50,49 @@ struct ColorScheme {
     std::optional<QColor> outline, outlineVariant;
 };
 
+// The looks of the navigation and the pickers.
+struct BottomNavigationTheme {
+    int height = 72;
+    QColor background = Qt::transparent;
+    qreal elevation = 0;
+    QColor indicator;
+    int labelPixelSize = 11;
+    QColor icon;
+    QColor pressedOverlay;  // no overlay in any other state
+};
+
+struct NavigationRailTheme {
+    int labelPixelSize = 11;  // selected and unselected
+    QColor icon;              // selected and unselected
+    bool labelsAlwaysShown = true;
+    QColor indicator;
+    int minWidth = 90;
+};
+
+struct TimePickerTheme {
+    QColor background, dialBackground, dialHand, dialText, entryModeIcon;
+    QColor hourMinuteFill, hourMinuteText;
+    qreal hourMinuteRadius = 16;  // without border
+    qreal dayPeriodRadius = 16;
+    QColor dayPeriodBorder, dayPeriodText, dayPeriodFill;
+    QColor buttonText;
+};
+
+struct DatePickerTheme {
+    QColor headerText, weekdayText, dayText, yearText;
+    QColor selectedDayText, selectedDayBackground;  // unselected days have no background
+    QColor todayText, buttonText;
+};
+
 struct ThemeData {
     ColorScheme colors;
     TextTheme text;
     QColor canvas;             // page and canvas background
     QColor progressIndicator;  // progress indicators
-    // Navigation components.
-    int bottomBarHeight = 72;
-    QColor navigationIndicator;
-    QColor navigationPressedOverlay;
-    int navigationLabelPixelSize = 11;
-    int navigationRailMinWidth = 90;
+    BottomNavigationTheme bottomNavigation;
+    NavigationRailTheme navigationRail;
+    TimePickerTheme timePicker;
+    DatePickerTheme datePicker;
 };
 
 // The application's text theme: Montserrat for all styles, Roboto for body and label styles,

@@ -79,6 +79,15 @@ TEST(MaterialTheme, ColourRolesAndTextStyles) {
         EXPECT_EQ(s.style.pixelSize(), s.pixelSize);
         EXPECT_EQ(s.style.color.rgba(), s.colour);
     }
+    const ThemeData& d = appTheme();
+    EXPECT_EQ(d.bottomNavigation.height, 72);
+    EXPECT_EQ(d.bottomNavigation.background.alpha(), 0);
+    EXPECT_EQ(d.bottomNavigation.pressedOverlay, QColor(0x08, 0x81, 0x77, 100));
+    EXPECT_EQ(d.navigationRail.minWidth, 90);
+    EXPECT_EQ(d.timePicker.dialHand.rgba(), 0xFF06675Fu);
+    EXPECT_EQ(d.datePicker.selectedDayText.rgba(), 0xFF06675Fu);
+    EXPECT_EQ(d.progressIndicator.rgba(), 0xFFFFFFFFu);
+
     // A style in a colour changes nothing but the colour.
     EXPECT_EQ(t.bodyMediumOnPrimaryContainer().font, t.bodyMedium().font);
 }
