@@ -50,8 +50,8 @@ TEST(DateTimeFormatting, FixedPatterns) {
 }
 
 TEST(DateTimeFormatting, GermanWeekdayAndMonthNames) {
-    const QStringList longNames = {u"Montag"_qs, u"Dienstag"_qs, u"Mittwoch"_qs, u"Donnerstag"_qs,
-                                   u"Freitag"_qs, u"Samstag"_qs, u"Sonntag"_qs};
+    const QStringList longNames = {u"Montag"_qs,  u"Dienstag"_qs, u"Mittwoch"_qs, u"Donnerstag"_qs,
+                                   u"Freitag"_qs, u"Samstag"_qs,  u"Sonntag"_qs};
     const QStringList shortNames = {u"MO."_qs, u"DI."_qs, u"MI."_qs, u"DO."_qs, u"FR."_qs, u"SA."_qs, u"SO."_qs};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(formattedWeekDayLong(i), longNames[i]);
@@ -59,10 +59,10 @@ TEST(DateTimeFormatting, GermanWeekdayAndMonthNames) {
         // 6 January 2025 is a Monday.
         EXPECT_EQ(DateTimeFormatting::formattedShortWeekday(local(2025, 1, 6 + i, 12)), shortNames[i]);
     }
-    const QStringList months = {u"Januar"_qs, u"Februar"_qs, u"März"_qs, u"April"_qs, u"Mai"_qs, u"Juni"_qs,
-                                u"Juli"_qs, u"August"_qs, u"September"_qs, u"Oktober"_qs, u"November"_qs,
-                                u"Dezember"_qs};
-    const QStringList shortMonths = {u"Jan."_qs, u"Feb."_qs, u"März"_qs, u"Apr."_qs, u"Mai"_qs, u"Juni"_qs,
+    const QStringList months = {u"Januar"_qs,    u"Februar"_qs, u"März"_qs,     u"April"_qs,
+                                u"Mai"_qs,       u"Juni"_qs,    u"Juli"_qs,     u"August"_qs,
+                                u"September"_qs, u"Oktober"_qs, u"November"_qs, u"Dezember"_qs};
+    const QStringList shortMonths = {u"Jan."_qs, u"Feb."_qs, u"März"_qs,  u"Apr."_qs, u"Mai"_qs,  u"Juni"_qs,
                                      u"Juli"_qs, u"Aug."_qs, u"Sept."_qs, u"Okt."_qs, u"Nov."_qs, u"Dez."_qs};
     for (int m = 1; m <= 12; ++m) {
         EXPECT_EQ(DateTimeFormatting::formattedMonthAndYear(local(2025, m, 1)), months[m - 1] + u" 2025"_qs);
@@ -79,7 +79,7 @@ TEST(DateTimeFormatting, Durations) {
         QString expected;
     };
     const std::vector<Case> cases = {
-        {0, u"0 Min."_qs}, {45, u"45 Min."_qs}, {59, u"59 Min."_qs},      {60, u"1 Std."_qs},
+        {0, u"0 Min."_qs},          {45, u"45 Min."_qs}, {59, u"59 Min."_qs},         {60, u"1 Std."_qs},
         {90, u"1 Std. 30 Min."_qs}, {120, u"2 Std."_qs}, {605, u"10 Std. 5 Min."_qs},
     };
     for (const auto& c : cases) {
@@ -99,9 +99,9 @@ TEST(DateTimeFormatting, IsoWeekNumbers) {
         int week;
     };
     const std::vector<Case> cases = {
-        {QDate(2021, 1, 1), 53}, {QDate(2021, 1, 3), 53}, {QDate(2021, 1, 4), 1},  {QDate(2024, 12, 30), 1},
-        {QDate(2024, 12, 31), 1}, {QDate(2025, 3, 5), 10}, {QDate(2026, 12, 31), 53}, {QDate(2027, 1, 1), 53},
-        {QDate(2023, 1, 1), 52},
+        {QDate(2021, 1, 1), 53},   {QDate(2021, 1, 3), 53},  {QDate(2021, 1, 4), 1},
+        {QDate(2024, 12, 30), 1},  {QDate(2024, 12, 31), 1}, {QDate(2025, 3, 5), 10},
+        {QDate(2026, 12, 31), 53}, {QDate(2027, 1, 1), 53},  {QDate(2023, 1, 1), 52},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(getIsoWeekNumber(c.date), c.week) << c.date.toString(Qt::ISODate).toStdString();
@@ -117,8 +117,8 @@ TEST(DateTimeFormatting, MonthsAgoClampedAtLocalMidnight) {
         QDate expected;
     };
     const std::vector<Case> cases = {
-        {QDate(2024, 3, 31), 1, QDate(2024, 2, 29)}, {QDate(2025, 5, 31), 3, QDate(2025, 2, 28)},
-        {QDate(2024, 5, 31), 3, QDate(2024, 2, 29)}, {QDate(2025, 5, 31), 0, QDate(2025, 5, 31)},
+        {QDate(2024, 3, 31), 1, QDate(2024, 2, 29)},  {QDate(2025, 5, 31), 3, QDate(2025, 2, 28)},
+        {QDate(2024, 5, 31), 3, QDate(2024, 2, 29)},  {QDate(2025, 5, 31), 0, QDate(2025, 5, 31)},
         {QDate(2025, 5, 15), 13, QDate(2024, 4, 15)}, {QDate(2025, 1, 31), 1, QDate(2024, 12, 31)},
         {QDate(2025, 3, 15), -2, QDate(2025, 5, 15)}, {QDate(2025, 1, 10), 24, QDate(2023, 1, 10)},
     };
@@ -137,10 +137,10 @@ TEST(DateTimeFormatting, ClockDependentHelpers) {
         bool weekend;
     };
     const std::vector<Case> cases = {
-        {local(2025, 3, 8, 14, 37, 12), local(2025, 3, 10, 14, 37), true},    // Saturday
-        {local(2025, 3, 9, 23, 59, 59), local(2025, 3, 10, 23, 59), true},    // Sunday
+        {local(2025, 3, 8, 14, 37, 12), local(2025, 3, 10, 14, 37), true},      // Saturday
+        {local(2025, 3, 9, 23, 59, 59), local(2025, 3, 10, 23, 59), true},      // Sunday
         {local(2025, 3, 7, 14, 37, 12), local(2025, 3, 7, 14, 37, 12), false},  // Friday: unchanged
-        {local(2025, 3, 29, 2, 30, 5), local(2025, 3, 31, 2, 30), true},      // Saturday before the clocks go forward
+        {local(2025, 3, 29, 2, 30, 5), local(2025, 3, 31, 2, 30), true},        // Saturday before the clocks go forward
     };
     for (const auto& c : cases) {
         ScopedFixedClock clock(Timestamp::fromQDateTime(c.now));
@@ -159,9 +159,15 @@ TEST(PossessiveName, GermanGenitive) {
         QString expected;
     };
     const std::vector<Case> cases = {
-        {u" Praxis "_qs, u"Praxis'"_qs}, {u"Kreuz"_qs, u"Kreuz'"_qs}, {u"Team"_qs, u"Teams"_qs},
-        {u""_qs, u""_qs},                {u"   "_qs, u""_qs},         {u"Max"_qs, u"Max'"_qs},
-        {u"Strauß"_qs, u"Strauß'"_qs},   {u"JONAS"_qs, u"JONAS'"_qs}, {u"Lena"_qs, u"Lenas"_qs},
+        {u" Praxis "_qs, u"Praxis'"_qs},
+        {u"Kreuz"_qs, u"Kreuz'"_qs},
+        {u"Team"_qs, u"Teams"_qs},
+        {u""_qs, u""_qs},
+        {u"   "_qs, u""_qs},
+        {u"Max"_qs, u"Max'"_qs},
+        {u"Strauß"_qs, u"Strauß'"_qs},
+        {u"JONAS"_qs, u"JONAS'"_qs},
+        {u"Lena"_qs, u"Lenas"_qs},
     };
     for (const auto& c : cases) EXPECT_EQ(possessiveName(c.name), c.expected) << c.name.toStdString();
 }
@@ -178,10 +184,10 @@ TEST(ToastReadingTime, WordsTimesThreeHundredPlusBaseWithinLimits) {
         qint64 ms;
     };
     const std::vector<Case> cases = {
-        {u""_qs, false, 4000},       {u""_qs, true, 4000},       {u"   "_qs, false, 4000},
-        {words(5), false, 4000},     {words(10), false, 4000},   {words(11), false, 4300},
-        {words(20), false, 7000},    {words(20), true, 9000},    {words(37), false, 12000},
-        {words(50), false, 12000},   {words(30), true, 12000},   {u" Termin   gespeichert "_qs, true, 4000},
+        {u""_qs, false, 4000},     {u""_qs, true, 4000},     {u"   "_qs, false, 4000},
+        {words(5), false, 4000},   {words(10), false, 4000}, {words(11), false, 4300},
+        {words(20), false, 7000},  {words(20), true, 9000},  {words(37), false, 12000},
+        {words(50), false, 12000}, {words(30), true, 12000}, {u" Termin   gespeichert "_qs, true, 4000},
     };
     for (const auto& c : cases) EXPECT_EQ(toastReadingTime(c.message, c.hasAction).count(), c.ms) << c.ms;
 }

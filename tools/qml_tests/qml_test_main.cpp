@@ -1,9 +1,9 @@
 #include "qml_test_types.h"
 #include "ui/shared/theme/app_fonts.h"
 
+#include <QtQuickTest/quicktest.h>
 #include <QObject>
 #include <QQmlEngine>
-#include <QtQuickTest/quicktest.h>
 
 // Registers the bundled fonts and the test types before the QML tests run.
 class QmlTestSetup : public QObject {

@@ -12,8 +12,8 @@ namespace {
 void styleSheetSetup(QQuickItem* root) {
     auto& toast = ToastService::shared();
     toast.logError(root, u"Die Rechnung RE-2025-0147 konnte nicht gespeichert werden."_qs);
-    toast.logInfoWithAction(root, u"Termin von Lena Wagner auf Do., 13.03. 09:30 verschoben."_qs,
-                            u"Rückgängig"_qs, [] {});
+    toast.logInfoWithAction(root, u"Termin von Lena Wagner auf Do., 13.03. 09:30 verschoben."_qs, u"Rückgängig"_qs,
+                            [] {});
 }
 
 }  // namespace

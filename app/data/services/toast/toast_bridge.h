@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QJSValue>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 namespace halvex {
 

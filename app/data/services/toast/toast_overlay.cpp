@@ -78,33 +78,40 @@ int ToastOverlayModel::rowOf(int handle) const {
     return -1;
 }
 
-int ToastOverlayModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_toasts.size());
-}
+int ToastOverlayModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_toasts.size()); }
 
 QVariant ToastOverlayModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(m_toasts.size())) return {};
     const Entry& e = m_toasts[size_t(index.row())];
     const ToastRequest& r = e.request;
     switch (role) {
-    case HandleRole: return e.handle;
-    case TitleRole: return r.title;
-    case TitleMaxLinesRole: return r.titleMaxLines;
-    case BackgroundRole: return r.background;
-    case ForegroundRole: return r.foreground;
-    case IconRole: {
-        const char32_t cp = r.explicitIcon.value_or(r.type.icon);
-        return QString::fromUcs4(&cp, 1);
-    }
-    case RadiusRole: return r.borderRadius;
-    case ActionLabelsRole: {
-        QStringList labels;
-        for (const auto& a : r.actions) labels << a.label;
-        return labels;
-    }
-    case CloseButtonRole: return r.closeButtonAlways;
-    case DurationRole: return r.autoCloseMs;
-    default: return {};
+        case HandleRole:
+            return e.handle;
+        case TitleRole:
+            return r.title;
+        case TitleMaxLinesRole:
+            return r.titleMaxLines;
+        case BackgroundRole:
+            return r.background;
+        case ForegroundRole:
+            return r.foreground;
+        case IconRole: {
+            const char32_t cp = r.explicitIcon.value_or(r.type.icon);
+            return QString::fromUcs4(&cp, 1);
+        }
+        case RadiusRole:
+            return r.borderRadius;
+        case ActionLabelsRole: {
+            QStringList labels;
+            for (const auto& a : r.actions) labels << a.label;
+            return labels;
+        }
+        case CloseButtonRole:
+            return r.closeButtonAlways;
+        case DurationRole:
+            return r.autoCloseMs;
+        default:
+            return {};
     }
 }
 

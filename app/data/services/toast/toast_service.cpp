@@ -106,8 +106,7 @@ void ToastServiceImpl::logInfoWithAction(QObject* context, const QString& messag
 void ToastServiceImpl::reportToCrashReporting(const QString& message) {
     if (!m_crashReporter) return;
     try {
-        m_crashReporter->captureMessage(
-            CrashMessage{message, CrashLevel::error, {{u"source"_qs, u"error_toast"_qs}}});
+        m_crashReporter->captureMessage(CrashMessage{message, CrashLevel::error, {{u"source"_qs, u"error_toast"_qs}}});
     } catch (...) {
         // Reporting never disturbs the caller.
     }

@@ -17,11 +17,11 @@ public:
     virtual ~ToastService() = default;
 
     // Success or information; background the accent colour, else the theme's primary colour.
-    virtual void logInfo(QObject* context, const QString& message, std::optional<QColor> accentColor = std::nullopt) = 0;
+    virtual void logInfo(QObject* context, const QString& message,
+                         std::optional<QColor> accentColor = std::nullopt) = 0;
     // Information with one button, or two when both secondaryLabel and onSecondary are given.
     virtual void logInfoWithAction(QObject* context, const QString& message, const QString& actionLabel,
-                                   std::function<void()> onAction,
-                                   std::optional<QString> secondaryLabel = std::nullopt,
+                                   std::function<void()> onAction, std::optional<QString> secondaryLabel = std::nullopt,
                                    std::function<void()> onSecondary = {}) = 0;
     // A recoverable problem.
     virtual void logWarning(QObject* context, const QString& message) = 0;

@@ -52,8 +52,11 @@ TEST_F(ToastFixture, EachKindHasItsDebugLineColourIconAndTime) {
     };
     const std::vector<Case> cases = {
         {[&] { service.logInfo(view.item, message); }, u"show info toast: "_qs + message, kPrimary, 0xE668, {}},
-        {[&] { service.logInfo(view.item, message, QColor(0xFF3366AAu)); }, u"show info toast: "_qs + message,
-         QColor(0xFF3366AAu), 0xE668, {}},
+        {[&] { service.logInfo(view.item, message, QColor(0xFF3366AAu)); },
+         u"show info toast: "_qs + message,
+         QColor(0xFF3366AAu),
+         0xE668,
+         {}},
         {[&] { service.logWarning(view.item, message); }, u"show warning toast: "_qs + message, kError, 0xF083, {}},
         {[&] { service.logError(view.item, message); }, u"❌ "_qs + message, kError, 0xF8B6, {}},
         {[&] { service.logBlocked(view.item, message); }, u"🚫 "_qs + message, kError, 0xE615, 0xE615},
@@ -90,9 +93,9 @@ TEST_F(ToastFixture, OnlyErrorToastsAreReportedAlsoWithoutAView) {
 
     service.logError(nullptr, u"Die Rechnung konnte nicht gespeichert werden."_qs);
     ASSERT_EQ(crash.messages.size(), 1u);
-    EXPECT_EQ(crash.messages[0],
-              (CrashMessage{u"Die Rechnung konnte nicht gespeichert werden."_qs, CrashLevel::error,
-                            {{u"source"_qs, u"error_toast"_qs}}}));
+    EXPECT_EQ(crash.messages[0], (CrashMessage{u"Die Rechnung konnte nicht gespeichert werden."_qs,
+                                               CrashLevel::error,
+                                               {{u"source"_qs, u"error_toast"_qs}}}));
     EXPECT_TRUE(log.contains(u"❌ Die Rechnung konnte nicht gespeichert werden."_qs));
 
     // A failing crash reporter does not disturb the caller.
@@ -136,9 +139,9 @@ TEST_F(ToastFixture, ActionToastButtonsRunTheirCallbackOnceAndClose) {
     for (const auto& c : cases) {
         overlay.clear();
         log.clear();
-        service.logInfoWithAction(view.item, u"Termin verschoben."_qs, u"Rückgängig"_qs, [&] { ++undo; },
-                                  c.secondaryLabel,
-                                  c.withSecondaryCallback ? std::function<void()>([&] { ++mail; }) : nullptr);
+        service.logInfoWithAction(
+            view.item, u"Termin verschoben."_qs, u"Rückgängig"_qs, [&] { ++undo; }, c.secondaryLabel,
+            c.withSecondaryCallback ? std::function<void()>([&] { ++mail; }) : nullptr);
         EXPECT_EQ(log.lines(), QStringList{u"show info toast with action: Termin verschoben."_qs});
         const ToastRequest& r = only();
         QStringList labels;

@@ -12,20 +12,12 @@ QString DateTimeFormattingQml::formattedTime(const QDateTime& dt) const { return
 QString DateTimeFormattingQml::formattedDateTime(const QDateTime& dt) const { return F::formattedDateTime(dt); }
 QString DateTimeFormattingQml::formattedShortDate(const QDateTime& dt) const { return F::formattedShortDate(dt); }
 QString DateTimeFormattingQml::formattedTimeShort(const QDateTime& dt) const { return F::formattedTimeShort(dt); }
-QString DateTimeFormattingQml::formattedTimeCompact(const QDateTime& dt) const {
-    return F::formattedTimeCompact(dt);
-}
+QString DateTimeFormattingQml::formattedTimeCompact(const QDateTime& dt) const { return F::formattedTimeCompact(dt); }
 QString DateTimeFormattingQml::formattedDayOfMonth(const QDateTime& dt) const { return F::formattedDayOfMonth(dt); }
-QString DateTimeFormattingQml::formattedFullWeekday(const QDateTime& dt) const {
-    return F::formattedFullWeekday(dt);
-}
-QString DateTimeFormattingQml::formattedShortWeekday(const QDateTime& dt) const {
-    return F::formattedShortWeekday(dt);
-}
+QString DateTimeFormattingQml::formattedFullWeekday(const QDateTime& dt) const { return F::formattedFullWeekday(dt); }
+QString DateTimeFormattingQml::formattedShortWeekday(const QDateTime& dt) const { return F::formattedShortWeekday(dt); }
 QString DateTimeFormattingQml::formattedDateLong(const QDateTime& dt) const { return F::formattedDateLong(dt); }
-QString DateTimeFormattingQml::formattedMonthAndYear(const QDateTime& dt) const {
-    return F::formattedMonthAndYear(dt);
-}
+QString DateTimeFormattingQml::formattedMonthAndYear(const QDateTime& dt) const { return F::formattedMonthAndYear(dt); }
 QString DateTimeFormattingQml::formattedMonthShort(const QDateTime& dt) const { return F::formattedMonthShort(dt); }
 QString DateTimeFormattingQml::formattedWeekdayWithDateTime(const QDateTime& dt) const {
     return F::formattedWeekdayWithDateTime(dt);

@@ -22,9 +22,7 @@ bool isTablet(QSizeF screen) {
 
 namespace {
 
-QString genderWord(const std::optional<QString>& gender) {
-    return isFemaleGender(gender) ? u"female"_qs : u"male"_qs;
-}
+QString genderWord(const std::optional<QString>& gender) { return isFemaleGender(gender) ? u"female"_qs : u"male"_qs; }
 
 const QString kBackgrounds = u"assets/images/background"_qs;
 

@@ -2,9 +2,9 @@
 
 #include "ui/shared/theme/app_fonts.h"
 
+#include <QtQml/qqmlengine.h>
 #include <QFontMetricsF>
 #include <QTextLayout>
-#include <QtQml/qqmlengine.h>
 
 #include <cmath>
 
@@ -48,9 +48,7 @@ bool textOverflows(const QString& text, const QFont& font, qreal width, int maxL
 
 QColor ThemeHelpers::outline() const { return theme().colors.outline.value_or(QColor(0xFF79747Eu)); }
 
-QColor ThemeHelpers::outlineVariant() const {
-    return theme().colors.outlineVariant.value_or(QColor(0xFFCAC4D0u));
-}
+QColor ThemeHelpers::outlineVariant() const { return theme().colors.outlineVariant.value_or(QColor(0xFFCAC4D0u)); }
 
 bool ThemeHelpers::fontsLoaded() const { return appFontsLoaded(); }
 

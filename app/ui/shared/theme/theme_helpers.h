@@ -3,10 +3,10 @@
 #include "ui/shared/theme/material_theme.h"
 #include "ui/shared/views/main_nav_badge.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;

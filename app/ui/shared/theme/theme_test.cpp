@@ -47,10 +47,18 @@ TEST(MaterialTheme, ColourRolesAndTextStyles) {
         QRgb expected;
     };
     const std::vector<Case> colours = {
-        {t.primaryColor(), 0xFF06675F},       {t.onPrimary(), 0xFFFFFFFF},        {t.primaryContainer(), 0xFFFFFFFF},
-        {t.onPrimaryContainer(), 0xFF055D55}, {t.secondaryColor(), 0xFF088177},   {t.onSecondary(), 0xFFFFFFFF},
-        {t.onSecondaryContainer(), 0xFF888888}, {t.tertiary(), 0xFFFFC75F},       {t.error(), 0xFFC34A36},
-        {t.onSurface(), 0xFFFFFFFF},          {t.outlineVariant(), 0xFFDDDDDD},   {t.canvasColor(), 0xFF088177},
+        {t.primaryColor(), 0xFF06675F},
+        {t.onPrimary(), 0xFFFFFFFF},
+        {t.primaryContainer(), 0xFFFFFFFF},
+        {t.onPrimaryContainer(), 0xFF055D55},
+        {t.secondaryColor(), 0xFF088177},
+        {t.onSecondary(), 0xFFFFFFFF},
+        {t.onSecondaryContainer(), 0xFF888888},
+        {t.tertiary(), 0xFFFFC75F},
+        {t.error(), 0xFFC34A36},
+        {t.onSurface(), 0xFFFFFFFF},
+        {t.outlineVariant(), 0xFFDDDDDD},
+        {t.canvasColor(), 0xFF088177},
     };
     for (const auto& c : colours) EXPECT_EQ(c.actual.rgba(), c.expected) << std::hex << c.expected;
 
@@ -121,7 +129,8 @@ TEST(ThemeHelpers, StatusBorderBlendAndToneColours) {
         // The red with another alpha is not the theme's error colour: 65 %.
         {QColor(0xC3, 0x4A, 0x36, 0x80), false, QColor(234, 192, 185, 0x80)},
     };
-    for (const auto& c : cases) EXPECT_EQ(statusBorderColor(c.colour, c.onLight), c.expected) << c.colour.name().toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(statusBorderColor(c.colour, c.onLight), c.expected) << c.colour.name().toStdString();
 
     EXPECT_EQ(colorForTone(MainNavBadgeTone::success).rgba(), 0xFF318843u);
     EXPECT_EQ(colorForTone(MainNavBadgeTone::error).rgba(), 0xFFC34A36u);
@@ -139,10 +148,17 @@ TEST(ThemeHelpers, TextOverflowsOnlyWhenCut) {
         bool overflows;
     };
     const std::vector<Case> cases = {
-        {text, natural + 10, 1, false}, {text, natural, 1, false}, {text, natural - 0.4, 1, false},
-        {text, natural - 1, 1, true},   {text, natural / 2, 1, true}, {text, natural * 0.6, 2, false},
-        {text, natural / 4, 2, true},   {u""_qs, 10, 1, false},    {text, 0, 1, false},
-        {text, -5, 1, false},           {u"Zeile 1\nZeile 2"_qs, 500, 1, true},
+        {text, natural + 10, 1, false},
+        {text, natural, 1, false},
+        {text, natural - 0.4, 1, false},
+        {text, natural - 1, 1, true},
+        {text, natural / 2, 1, true},
+        {text, natural * 0.6, 2, false},
+        {text, natural / 4, 2, true},
+        {u""_qs, 10, 1, false},
+        {text, 0, 1, false},
+        {text, -5, 1, false},
+        {u"Zeile 1\nZeile 2"_qs, 500, 1, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(textOverflows(c.text, font, c.width, c.maxLines), c.overflows) << c.width << " " << c.maxLines;
@@ -163,8 +179,9 @@ TEST(ScreenShape, WidthsOrientationAndHeaderPictures) {
         QString word;
     };
     const std::vector<Case> cases = {
-        {u"  Weiblich "_qs, u"female"_qs}, {u"female"_qs, u"female"_qs}, {u"FRAU"_qs, u"female"_qs},
-        {u""_qs, u"male"_qs},             {std::nullopt, u"male"_qs},   {u"divers"_qs, u"male"_qs},
+        {u"  Weiblich "_qs, u"female"_qs}, {u"female"_qs, u"female"_qs},
+        {u"FRAU"_qs, u"female"_qs},        {u""_qs, u"male"_qs},
+        {std::nullopt, u"male"_qs},        {u"divers"_qs, u"male"_qs},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(patientBackgroundImage(c.gender), u"assets/images/background/patient_"_qs + c.word + u".webp"_qs);

@@ -37,7 +37,6 @@ struct ClearSlot {
 
 }  // namespace
 
-
 TEST(StateViewModel, EveryWriteNotifiesTheViewTheHolderSkipsEqualRecords) {
     CounterViewModel vm;
     QSignalSpy notified(&vm, &StateViewModelBase::stateChanged);
@@ -152,4 +151,3 @@ TEST(UnsavedChangesGuard, RegisteredWhenTheViewAttachesAndClearedOnlyByItsOwner)
     EXPECT_TRUE(test::await(confirmDiscardIfNeeded()));
     EXPECT_EQ(*second.asked, 1);
 }
-

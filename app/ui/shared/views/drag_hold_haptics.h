@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointF>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
