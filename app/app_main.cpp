@@ -8,6 +8,7 @@
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/secure_storage/platform/linux/platform_secure_storage.h"
+#include "ui/shared/theme/app_fonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,9 @@ QCoro::Task<void> start(QQmlApplicationEngine* engine, bool exitAfterOpen) {
 
 bool appMain(const QStringList& arguments, HostMessenger*, QQmlApplicationEngine& engine) {
     const bool exitAfterOpen = arguments.contains(u"--exit-after-open"_qs);
+    if (!appFontsLoaded()) debugLog(u"⚠️ Nicht alle Schriften der Anwendung konnten geladen werden."_qs);
+    // Qt 6.4 does not search the resource root of QML modules by itself.
+    engine.addImportPath(u"qrc:/qt/qml"_qs);
     engine.rootContext()->setContextProperty(u"startupStatus"_qs, u"Start…"_qs);
     engine.load(QUrl(u"qrc:/qt/qml/Halvex/ui/shared/main/Main.qml"_qs));
     QTimer::singleShot(0, &engine, [&engine, exitAfterOpen] { auto t = start(&engine, exitAfterOpen); });

@@ -1,0 +1,115 @@
+#include "data/services/toast/toast_service_impl.h"
+
+#include "core/crash_reporter.h"
+#include "core/debug_log.h"
+#include "ui/shared/theme/material_theme.h"
+#include "utils/toast_reading_time.h"
+
+#include <QQuickItem>
+
+#include <memory>
+
+namespace halvex {
+
+namespace {
+
+ToastService* g_shared = nullptr;
+
+const QColor& onPrimary() { return appTheme().colors.onPrimary; }
+
+ToastType customType(char32_t icon) { return ToastType{QString(), onPrimary(), icon}; }
+
+}  // namespace
+
+ToastService& ToastService::shared() {
+    if (g_shared) return *g_shared;
+    static ToastServiceImpl fallback(ToastOverlayModel::instance(), nullptr);
+    return fallback;
+}
+
+void ToastService::setShared(ToastService* service) { g_shared = service; }
+
+bool isContextMounted(QObject* context) {
+    if (!context) return false;
+    if (auto* item = qobject_cast<QQuickItem*>(context)) return item->window() != nullptr;
+    return true;
+}
+
+ToastServiceImpl::ToastServiceImpl(ToastOverlay* overlay, CrashReporter* crashReporter)
+    : m_overlay(overlay), m_crashReporter(crashReporter) {}
+
+void ToastServiceImpl::showToast(const QColor& background, QObject* context, const QString& message,
+                                 const ToastType& type, std::optional<char32_t> explicitIcon) {
+    if (!m_overlay) return;
+    ToastRequest r;
+    r.title = message;
+    r.titleMaxLines = 4;
+    r.type = type;
+    r.background = background;
+    r.foreground = onPrimary();
+    r.explicitIcon = explicitIcon;
+    r.autoCloseMs = int(toastReadingTime(message).count());
+    m_overlay->show(context, std::move(r));
+}
+
+void ToastServiceImpl::logInfo(QObject* context, const QString& message, std::optional<QColor> accentColor) {
+    debugLog(u"show info toast: "_qs + message);
+    if (!isContextMounted(context)) return;
+    showToast(accentColor.value_or(appTheme().colors.primary), context, message, customType(kCheckIcon), std::nullopt);
+}
+
+void ToastServiceImpl::logWarning(QObject* context, const QString& message) {
+    debugLog(u"show warning toast: "_qs + message);
+    if (!isContextMounted(context)) return;
+    showToast(appTheme().colors.error, context, message, customType(kWarningIcon), std::nullopt);
+}
+
+void ToastServiceImpl::logError(QObject* context, const QString& message) {
+    debugLog(u"❌ "_qs + message);
+    reportToCrashReporting(message);
+    if (!isContextMounted(context)) return;
+    showToast(appTheme().colors.error, context, message, customType(kErrorIcon), std::nullopt);
+}
+
+void ToastServiceImpl::logBlocked(QObject* context, const QString& message) {
+    debugLog(u"🚫 "_qs + message);
+    if (!isContextMounted(context)) return;
+    showToast(appTheme().colors.error, context, message, customType(kBlockedIcon), kBlockedIcon);
+}
+
+void ToastServiceImpl::logInfoWithAction(QObject* context, const QString& message, const QString& actionLabel,
+                                         std::function<void()> onAction, std::optional<QString> secondaryLabel,
+                                         std::function<void()> onSecondary) {
+    debugLog(u"show info toast with action: "_qs + message);
+    if (!isContextMounted(context) || !m_overlay) return;
+    // The handle is known once the overlay has shown the toast; a button then closes it.
+    auto handle = std::make_shared<int>(0);
+    ToastOverlay* overlay = m_overlay;
+    auto button = [handle, overlay](std::function<void()> callback) {
+        return [handle, overlay, callback = std::move(callback)] {
+            if (callback) callback();
+            if (*handle > 0) overlay->dismiss(*handle);
+        };
+    };
+    ToastRequest r;
+    r.title = message;
+    r.titleMaxLines = 4;
+    r.type = customType(kCheckIcon);
+    r.background = appTheme().colors.primary;
+    r.foreground = onPrimary();
+    r.autoCloseMs = int(toastReadingTime(message, true).count());
+    r.actions.push_back({actionLabel, button(std::move(onAction))});
+    if (secondaryLabel && onSecondary) r.actions.push_back({*secondaryLabel, button(std::move(onSecondary))});
+    *handle = overlay->show(context, std::move(r));
+}
+
+void ToastServiceImpl::reportToCrashReporting(const QString& message) {
+    if (!m_crashReporter) return;
+    try {
+        m_crashReporter->captureMessage(CrashMessage{message, CrashLevel::error, {{u"source"_qs, u"error_toast"_qs}}});
+    } catch (...) {
+        // Reporting never disturbs the caller.
+    }
+}
+
+}  // namespace halvex

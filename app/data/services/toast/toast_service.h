@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace halvex {
+
+// The one channel through which the application tells the user what happened. Every call writes
+// its debug line first, also when no toast can be shown; a context that is absent or no longer
+// shown shows nothing. All calls run on the user-interface thread and never throw.
+class ToastService {
+public:
+    virtual ~ToastService() = default;
+
+    // Success or information; background the accent colour, else the theme's primary colour.
+    virtual void logInfo(QObject* context, const QString& message,
+                         std::optional<QColor> accentColor = std::nullopt) = 0;
+    // Information with one button, or two when both secondaryLabel and onSecondary are given.
+    virtual void logInfoWithAction(QObject* context, const QString& message, const QString& actionLabel,
+                                   std::function<void()> onAction, std::optional<QString> secondaryLabel = std::nullopt,
+                                   std::function<void()> onSecondary = {}) = 0;
+    // A recoverable problem.
+    virtual void logWarning(QObject* context, const QString& message) = 0;
+    // A failed action; also sent to crash reporting.
+    virtual void logError(QObject* context, const QString& message) = 0;
+    // An action refused by a permission or a business rule.
+    virtual void logBlocked(QObject* context, const QString& message) = 0;
+
+    // The process-wide service, set by the service registry first of all. Until then (and in
+    // tools) a service on the shared overlay without crash reporting.
+    static ToastService& shared();
+    static void setShared(ToastService* service);
+};
+
+// Whether a view context can still show a toast: present and, for a view item, in a window.
+bool isContextMounted(QObject* context);
+
+}  // namespace halvex

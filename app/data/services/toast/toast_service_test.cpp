@@ -1,0 +1,182 @@
+#include "data/services/toast/toast_service_impl.h"
+
+#include "core/debug_log.h"
+#include "test_support/recording_crash_reporter.h"
+#include "test_support/test_util.h"
+#include "ui/shared/theme/material_theme.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace halvex;
+
+namespace {
+
+// A shown view: an item inside a window.
+struct ShownView {
+    QQuickWindow window;
+    QQuickItem* item = new QQuickItem(window.contentItem());
+};
+
+struct ToastFixture : ::testing::Test {
+    ToastOverlayModel overlay{nullptr};
+    test::RecordingCrashReporter crash;
+    ToastServiceImpl service{&overlay, &crash};
+    ShownView view;
+    DebugLogCapture log;
+
+    const ToastRequest& only() {
+        EXPECT_EQ(overlay.count(), 1);
+        return *overlay.request(overlay.handles().front());
+    }
+};
+
+const QColor kPrimary(0xFF06675Fu);
+const QColor kError(0xFFC34A36u);
+const QColor kWhite(0xFFFFFFFFu);
+
+}  // namespace
+
+TEST_F(ToastFixture, EachKindHasItsDebugLineColourIconAndTime) {
+    const QString message = u"Der Termin wurde gespeichert."_qs;  // 4 words: 1 s + 1.2 s, raised to 4 s
+    struct Case {
+        std::function<void()> call;
+        QString line;
+        QColor background;
+        char32_t icon;
+        std::optional<char32_t> explicitIcon;
+    };
+    const std::vector<Case> cases = {
+        {[&] { service.logInfo(view.item, message); }, u"show info toast: "_qs + message, kPrimary, 0xE668, {}},
+        {[&] { service.logInfo(view.item, message, QColor(0xFF3366AAu)); },
+         u"show info toast: "_qs + message,
+         QColor(0xFF3366AAu),
+         0xE668,
+         {}},
+        {[&] { service.logWarning(view.item, message); }, u"show warning toast: "_qs + message, kError, 0xF083, {}},
+        {[&] { service.logError(view.item, message); }, u"❌ "_qs + message, kError, 0xF8B6, {}},
+        {[&] { service.logBlocked(view.item, message); }, u"🚫 "_qs + message, kError, 0xE615, 0xE615},
+    };
+    for (const auto& c : cases) {
+        overlay.clear();
+        log.clear();
+        c.call();
+        EXPECT_EQ(log.lines(), QStringList{c.line});
+        const ToastRequest& r = only();
+        EXPECT_EQ(r.title, message);
+        EXPECT_EQ(r.titleMaxLines, 4);
+        EXPECT_EQ(r.background, c.background) << c.line.toStdString();
+        EXPECT_EQ(r.foreground, kWhite);
+        EXPECT_EQ(r.type.name, QString());
+        EXPECT_EQ(r.type.color, kWhite);
+        EXPECT_EQ(r.type.icon, c.icon);
+        EXPECT_EQ(r.explicitIcon, c.explicitIcon);
+        EXPECT_EQ(r.borderRadius, 12);
+        EXPECT_EQ(r.alignment, Qt::AlignBottom | Qt::AlignHCenter);
+        EXPECT_EQ(r.style, u"flat"_qs);
+        EXPECT_TRUE(r.closeButtonAlways);
+        EXPECT_FALSE(r.showProgressBar);
+        EXPECT_EQ(r.autoCloseMs, 4000);
+        EXPECT_TRUE(r.actions.empty());
+    }
+}
+
+TEST_F(ToastFixture, OnlyErrorToastsAreReportedAlsoWithoutAView) {
+    service.logInfo(view.item, u"Gespeichert."_qs);
+    service.logWarning(nullptr, u"Langsam."_qs);
+    service.logBlocked(nullptr, u"Gesperrt."_qs);
+    EXPECT_TRUE(crash.messages.empty());
+
+    service.logError(nullptr, u"Die Rechnung konnte nicht gespeichert werden."_qs);
+    ASSERT_EQ(crash.messages.size(), 1u);
+    EXPECT_EQ(crash.messages[0], (CrashMessage{u"Die Rechnung konnte nicht gespeichert werden."_qs,
+                                               CrashLevel::error,
+                                               {{u"source"_qs, u"error_toast"_qs}}}));
+    EXPECT_TRUE(log.contains(u"❌ Die Rechnung konnte nicht gespeichert werden."_qs));
+
+    // A failing crash reporter does not disturb the caller.
+    crash.failing = true;
+    EXPECT_NO_THROW(service.logError(view.item, u"Noch ein Fehler."_qs));
+    EXPECT_EQ(crash.messages.size(), 2u);
+}
+
+TEST_F(ToastFixture, WithoutAShownViewNothingIsShownButTheLineIsWritten) {
+    auto* detached = new QQuickItem;  // never placed in a window
+    std::unique_ptr<QQuickItem> owner(detached);
+    QPointer<QQuickItem> closed = new QQuickItem(view.window.contentItem());
+    delete closed.data();
+
+    for (QObject* context : std::initializer_list<QObject*>{nullptr, detached, closed.data()}) {
+        service.logInfo(context, u"Gespeichert."_qs);
+        service.logWarning(context, u"Langsam."_qs);
+        service.logError(context, u"Fehler."_qs);
+        service.logBlocked(context, u"Gesperrt."_qs);
+        service.logInfoWithAction(context, u"Verschoben."_qs, u"Rückgängig"_qs, [] {});
+    }
+    EXPECT_EQ(overlay.count(), 0);
+    EXPECT_EQ(log.lines().size(), 15);
+    EXPECT_TRUE(log.contains(u"show info toast with action: Verschoben."_qs));
+    EXPECT_EQ(crash.messages.size(), 3u);
+}
+
+TEST_F(ToastFixture, ActionToastButtonsRunTheirCallbackOnceAndClose) {
+    int undo = 0, mail = 0;
+    struct Case {
+        std::optional<QString> secondaryLabel;
+        bool withSecondaryCallback;
+        QStringList labels;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, false, {u"Rückgängig"_qs}},
+        {u"Zur E-Mail"_qs, false, {u"Rückgängig"_qs}},  // a label without callback: one button
+        {std::nullopt, true, {u"Rückgängig"_qs}},
+        {u"Zur E-Mail"_qs, true, {u"Rückgängig"_qs, u"Zur E-Mail"_qs}},
+    };
+    for (const auto& c : cases) {
+        overlay.clear();
+        log.clear();
+        service.logInfoWithAction(
+            view.item, u"Termin verschoben."_qs, u"Rückgängig"_qs, [&] { ++undo; }, c.secondaryLabel,
+            c.withSecondaryCallback ? std::function<void()>([&] { ++mail; }) : nullptr);
+        EXPECT_EQ(log.lines(), QStringList{u"show info toast with action: Termin verschoben."_qs});
+        const ToastRequest& r = only();
+        QStringList labels;
+        for (const auto& a : r.actions) labels << a.label;
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(r.background, kPrimary);
+        EXPECT_EQ(r.type.icon, 0xE668);
+        EXPECT_FALSE(r.explicitIcon);
+        EXPECT_EQ(r.autoCloseMs, 4000);  // 2 words: 3 s + 0.6 s, raised to 4 s
+    }
+    // Two buttons: the second one runs its own callback and closes the toast.
+    const int handle = overlay.handles().front();
+    overlay.triggerAction(handle, 1);
+    EXPECT_EQ(mail, 1);
+    EXPECT_EQ(undo, 0);
+    EXPECT_EQ(overlay.count(), 0);
+    overlay.triggerAction(handle, 1);  // gone: nothing runs again
+    EXPECT_EQ(mail, 1);
+
+    service.logInfoWithAction(view.item, u"Termin verschoben."_qs, u"Rückgängig"_qs, [&] { ++undo; });
+    overlay.triggerAction(overlay.handles().front(), 0);
+    EXPECT_EQ(undo, 1);
+    EXPECT_EQ(overlay.count(), 0);
+}
+
+TEST_F(ToastFixture, DisplayTimeCountsEveryWordAndTheToastClosesByItself) {
+    QStringList words;
+    for (int i = 0; i < 37; ++i) words << u"Wort"_qs;
+    service.logWarning(view.item, words.join(u' '));
+    EXPECT_EQ(only().autoCloseMs, 12000);
+    EXPECT_EQ(only().titleMaxLines, 4);
+
+    overlay.clear();
+    ToastRequest quick;
+    quick.autoCloseMs = 50;
+    overlay.show(view.item, quick);
+    EXPECT_TRUE(test::spinUntil([&] { return overlay.count() == 0; }, 3000));
+}

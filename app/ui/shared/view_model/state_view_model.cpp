@@ -1,0 +1,32 @@
+#include "ui/shared/view_model/state_view_model.h"
+
+namespace halvex {
+
+StateViewModelBase::StateViewModelBase(ToastService* toast, QObject* parent)
+    : QObject(parent), m_toast(toast ? toast : &ToastService::shared()) {}
+
+StateViewModelBase::~StateViewModelBase() {
+    if (!m_disposed) StateViewModelBase::dispose();
+}
+
+void StateViewModelBase::attachContext(QObject* context) {
+    m_context = context;
+    if (m_context && m_discardGuard && !m_disposed) UnsavedChangesGuard::setCurrentDiscardGuard(m_discardGuard);
+}
+
+void StateViewModelBase::setDiscardGuard(DiscardGuard guard) {
+    if (m_discardGuard) UnsavedChangesGuard::clearCurrentDiscardGuardIf(m_discardGuard);
+    m_discardGuard = std::make_shared<const DiscardGuard>(std::move(guard));
+    if (m_context && !m_disposed) UnsavedChangesGuard::setCurrentDiscardGuard(m_discardGuard);
+}
+
+void StateViewModelBase::dispose() {
+    if (m_disposed) return;
+    for (auto& s : m_subscriptions) s.cancel();
+    m_subscriptions.clear();
+    if (m_discardGuard) UnsavedChangesGuard::clearCurrentDiscardGuardIf(m_discardGuard);
+    m_disposed = true;
+    Q_EMIT disposedChanged();
+}
+
+}  // namespace halvex

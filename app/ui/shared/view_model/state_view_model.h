@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/stream.h"
+#include "core/subscription.h"
+#include "data/services/toast/toast_service.h"
+#include "ui/shared/view_model/unsaved_changes_guard.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace halvex {
+
+// The QObject part of every screen view model: change notification to the view, the toast
+// service, the stream subscriptions that end with the view model, the attached view context and
+// the optional unsaved-changes guard. Screens derive from StateViewModel<State>.
+class StateViewModelBase : public QObject {
+    Q_OBJECT
+    // The current state record (a Q_GADGET value) for bindings: vm.state.someField.
+    Q_PROPERTY(QVariant state READ stateVariant NOTIFY stateChanged)
+    Q_PROPERTY(bool disposed READ isDisposed NOTIFY disposedChanged)
+public:
+    ~StateViewModelBase() override;
+
+    ToastService& toast() const { return *m_toast; }
+
+    // Subscribes to the stream until dispose(); callbacks run on this object's thread.
+    template <typename T, typename F>
+    void listenTo(const Stream<T>& stream, F onData) {
+        m_subscriptions.push_back(stream.listen(this, [this, onData = std::move(onData)](const T& value) {
+            if (!m_disposed) onData(value);
+        }));
+    }
+
+    // The view attaches itself once it is shown; toasts of this view model use it as their context.
+    // A pending discard guard is registered now.
+    Q_INVOKABLE void attachContext(QObject* context);
+    QObject* context() const { return m_context.data(); }
+
+    // Registers the screen's discard guard in the unsaved-changes slot when the context is
+    // attached (at once if it already is); dispose() empties the slot if it still holds it.
+    void setDiscardGuard(DiscardGuard guard);
+    const DiscardGuardHandle& discardGuard() const { return m_discardGuard; }
+
+    // Cancels every subscription (in order), empties the list and ends change notification. A view
+    // model with further resources releases them and then calls this.
+    Q_INVOKABLE virtual void dispose();
+    bool isDisposed() const { return m_disposed; }
+    std::size_t subscriptionCount() const { return m_subscriptions.size(); }
+
+Q_SIGNALS:
+    void stateChanged();
+    void disposedChanged();
+
+protected:
+    explicit StateViewModelBase(ToastService* toast, QObject* parent);
+    virtual QVariant stateVariant() const = 0;
+    void notifyStateChanged() {
+        if (!m_disposed) Q_EMIT stateChanged();
+    }
+
+private:
+    ToastService* m_toast;
+    std::vector<Subscription> m_subscriptions;
+    QPointer<QObject> m_context;
+    DiscardGuardHandle m_discardGuard;
+    bool m_disposed = false;
+};
+
+// The base of all screen view models over the screen's immutable state record S (a Q_GADGET
+// compared by value). Every write of state notifies the view; states() skips equal records.
+template <typename S>
+class StateViewModel : public StateViewModelBase {
+public:
+    using State = S;
+
+    const S& state() const { return m_state; }
+    void setState(S next) {
+        const bool changed = !(next == m_state);
+        m_state = std::move(next);
+        if (changed) m_states.add(m_state);
+        notifyStateChanged();
+    }
+    // The state holder's change stream: replays the current record, skips equal ones.
+    Stream<S> states() const { return m_states; }
+
+protected:
+    // The toast service comes from the registry unless one is given.
+    explicit StateViewModel(S initial, ToastService* toast = nullptr, QObject* parent = nullptr)
+        : StateViewModelBase(toast, parent), m_states(Stream<S>::replaying()), m_state(std::move(initial)) {
+        m_states.add(m_state);
+    }
+    QVariant stateVariant() const override { return QVariant::fromValue(m_state); }
+
+private:
+    Stream<S> m_states;
+    S m_state;
+};
+
+}  // namespace halvex

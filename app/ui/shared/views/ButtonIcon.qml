@@ -1,0 +1,41 @@
+import QtQuick
+import Halvex
+
+// A plain icon button; without pressAction it is disabled and shows no click cursor.
+Item {
+    id: root
+    required property int icon
+    property var pressAction: null
+    property color color: ThemeHelpers.onSecondary
+    property bool mirrored: false
+
+    readonly property bool interactive: typeof pressAction === "function"
+    readonly property bool hovered: mouse.containsMouse
+
+    implicitWidth: 40
+    implicitHeight: 40
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: !root.interactive ? "transparent"
+               : mouse.pressed ? ThemeHelpers.withAlpha(root.color, 0.12)
+               : mouse.containsMouse ? ThemeHelpers.withAlpha(root.color, 0.08) : "transparent"
+    }
+    Icon {
+        anchors.centerIn: parent
+        codePoint: root.icon
+        size: 24
+        color: root.color
+        opacity: root.interactive ? 1 : 0.38
+        transform: Scale { xScale: root.mirrored ? -1 : 1; origin.x: 12 }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        enabled: root.interactive
+        cursorShape: root.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: root.pressAction()
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import Halvex
+
+// Turns the left and right arrow keys into actions (functions); takes the focus when shown.
+// Key repeats, other keys and keys without an action are passed on.
+FocusScope {
+    id: root
+    default property alias content: holder.data
+    property var leftAction: null
+    property var rightAction: null
+
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+
+    Keys.onPressed: event => {
+        event.accepted = false
+        if (event.isAutoRepeat) return
+        if (event.key === Qt.Key_Left && typeof root.leftAction === "function") {
+            root.leftAction()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Right && typeof root.rightAction === "function") {
+            root.rightAction()
+            event.accepted = true
+        }
+    }
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Halvex
+
+// With useOnPrimaryContainer the style in the on-primary-container colour.
+ThemedText {
+    property bool useOnPrimaryContainer: false
+    textStyle: useOnPrimaryContainer ? ThemeHelpers.bodyMediumOnPrimaryContainer : ThemeHelpers.bodyMedium
+}

@@ -1,0 +1,6 @@
+import QtQuick
+import Halvex
+
+ThemedText {
+    textStyle: ThemeHelpers.titleLarge
+}

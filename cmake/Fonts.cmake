@@ -1,0 +1,111 @@
+# Fonts embedded as resources: Montserrat and Advent Pro from pinned npm packages (checked against
+# their integrity hashes), the Material Symbols icon font likewise, Roboto from Debian's fonts-roboto.
+# Nothing is fetched at run time. Sets HALVEX_FONT_DIR and HALVEX_FONT_FILES (relative to it).
+
+if(DEFINED ENV{HALVEX_DEPS_CACHE})
+  set(_font_cache "$ENV{HALVEX_DEPS_CACHE}")
+elseif(DEFINED ENV{HOME})
+  set(_font_cache "$ENV{HOME}/.cache/halvex-deps")
+else()
+  set(_font_cache "${CMAKE_BINARY_DIR}/deps-cache")
+endif()
+set(HALVEX_FONT_DIR "${CMAKE_BINARY_DIR}/fonts")
+set(HALVEX_FONT_FILES "")
+
+# Fetches one npm package with `npm pack` into the cache (once) and checks its sha512.
+function(_halvex_npm_pack name version sha512 out_tgz)
+  string(REPLACE "@" "" _file "${name}")
+  string(REPLACE "/" "-" _file "${_file}")
+  set(_tgz "${_font_cache}/${_file}-${version}.tgz")
+  set(_ok FALSE)
+  if(EXISTS "${_tgz}")
+    file(SHA512 "${_tgz}" _h)
+    if(_h STREQUAL sha512)
+      set(_ok TRUE)
+    endif()
+  endif()
+  if(NOT _ok)
+    find_program(NPM_PROGRAM npm REQUIRED)
+    file(MAKE_DIRECTORY "${_font_cache}")
+    file(REMOVE "${_tgz}")
+    message(STATUS "Fetching ${name}@${version}")
+    execute_process(COMMAND ${NPM_PROGRAM} pack "${name}@${version}" --silent
+      WORKING_DIRECTORY "${_font_cache}" RESULT_VARIABLE _rc OUTPUT_QUIET)
+    set(_h "")
+    if(EXISTS "${_tgz}")
+      file(SHA512 "${_tgz}" _h)
+    endif()
+    if(NOT _rc EQUAL 0 OR NOT _h STREQUAL sha512)
+      file(REMOVE "${_tgz}")
+      message(FATAL_ERROR "Could not fetch ${name}@${version} with the pinned integrity hash.")
+    endif()
+  endif()
+  set(${out_tgz} "${_tgz}" PARENT_SCOPE)
+endfunction()
+
+# Extracts the named files of a package into the font folder.
+function(_halvex_extract_fonts tgz)
+  set(_patterns "")
+  set(_missing FALSE)
+  foreach(f IN LISTS ARGN)
+    list(APPEND _patterns "package/${f}")
+    get_filename_component(_n "${f}" NAME)
+    if(NOT EXISTS "${HALVEX_FONT_DIR}/${_n}" OR "${tgz}" IS_NEWER_THAN "${HALVEX_FONT_DIR}/${_n}")
+      set(_missing TRUE)
+    endif()
+  endforeach()
+  if(_missing)
+    set(_tmp "${CMAKE_BINARY_DIR}/fonts-unpack")
+    file(REMOVE_RECURSE "${_tmp}")
+    file(ARCHIVE_EXTRACT INPUT "${tgz}" DESTINATION "${_tmp}" PATTERNS ${_patterns})
+    file(MAKE_DIRECTORY "${HALVEX_FONT_DIR}")
+    foreach(f IN LISTS ARGN)
+      get_filename_component(_n "${f}" NAME)
+      file(COPY_FILE "${_tmp}/package/${f}" "${HALVEX_FONT_DIR}/${_n}")
+    endforeach()
+    file(REMOVE_RECURSE "${_tmp}")
+  endif()
+endfunction()
+
+# The WOFF files: the WOFF2 files of this Montserrat release carry wrong family names.
+_halvex_npm_pack("@fontsource/montserrat" "5.3.0"
+  "8903c3b593a798ce6287824119a3125e2b116a9d22c5bf5b014c36843b58ec48d57daaa288d94ab55b8997d5dc971530b7030c1cd7165df411eb323dc74e7e4e"
+  _montserrat)
+set(_montserrat_files "")
+foreach(w IN ITEMS 400 500 600 700)
+  list(APPEND _montserrat_files "files/montserrat-latin-${w}-normal.woff")
+endforeach()
+_halvex_extract_fonts("${_montserrat}" ${_montserrat_files})
+
+_halvex_npm_pack("@fontsource/advent-pro" "5.3.0"
+  "a2b753b4489abe5085e69eb09d6f131584953eef3b4654d8ee7827b1106da8a761c8fb8e4a741a6b9e27bc39678b9cba4907e6d7a20514ceeba9594104fba3ac"
+  _advent)
+set(_advent_files "")
+foreach(w IN ITEMS 400 500 700)
+  list(APPEND _advent_files "files/advent-pro-latin-${w}-normal.woff")
+endforeach()
+_halvex_extract_fonts("${_advent}" ${_advent_files})
+
+_halvex_npm_pack("material-symbols" "0.47.5"
+  "6ebcbdac756a17b1dec1b48af586fbee86c5a03bd0b04a2df08ad6f7e175efd88491c83b3ffcd8bf6ceec01454d68164039133d0ca430229ed7df76da8bef412"
+  _symbols)
+_halvex_extract_fonts("${_symbols}" "material-symbols-outlined.woff2")
+
+foreach(f IN LISTS _montserrat_files _advent_files)
+  get_filename_component(_n "${f}" NAME)
+  list(APPEND HALVEX_FONT_FILES "${_n}")
+endforeach()
+list(APPEND HALVEX_FONT_FILES "material-symbols-outlined.woff2")
+
+set(_roboto_dir "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF")
+foreach(style IN ITEMS Regular Italic Medium Bold)
+  set(_src "${_roboto_dir}/Roboto-${style}.ttf")
+  if(NOT EXISTS "${_src}")
+    message(FATAL_ERROR "${_src} is missing: install the Debian package fonts-roboto-unhinted (scripts/install-deps).")
+  endif()
+  if(NOT EXISTS "${HALVEX_FONT_DIR}/Roboto-${style}.ttf" OR "${_src}" IS_NEWER_THAN "${HALVEX_FONT_DIR}/Roboto-${style}.ttf")
+    file(MAKE_DIRECTORY "${HALVEX_FONT_DIR}")
+    file(COPY_FILE "${_src}" "${HALVEX_FONT_DIR}/Roboto-${style}.ttf")
+  endif()
+  list(APPEND HALVEX_FONT_FILES "Roboto-${style}.ttf")
+endforeach()

@@ -1,0 +1,21 @@
+#include "qml_test_types.h"
+#include "ui/shared/theme/app_fonts.h"
+
+#include <QtQuickTest/quicktest.h>
+#include <QObject>
+#include <QQmlEngine>
+
+// Registers the bundled fonts and the test types before the QML tests run.
+class QmlTestSetup : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable() { halvex::loadAppFonts(); }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        halvex::qmltest::registerQmlTestTypes();
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(halvex_qml, QmlTestSetup)
+
+#include "qml_test_main.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/clock.h"
+#include "ui/shared/view_model/state_view_model.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace halvex::qmltest {
+
+struct SampleState {
+    Q_GADGET
+    Q_PROPERTY(int count MEMBER count)
+    Q_PROPERTY(QString title MEMBER title)
+public:
+    int count = 0;
+    QString title = u"Patientenliste"_qs;
+    friend bool operator==(const SampleState&, const SampleState&) = default;
+};
+
+// A screen view model for the QML tests of the view-model base.
+class SampleViewModel : public StateViewModel<SampleState> {
+    Q_OBJECT
+public:
+    explicit SampleViewModel(QObject* parent = nullptr) : StateViewModel<SampleState>(SampleState{}, nullptr, parent) {}
+    Q_INVOKABLE void increment() {
+        auto s = state();
+        ++s.count;
+        setState(s);
+    }
+    Q_INVOKABLE void writeSameState() { setState(state()); }
+};
+
+// Lets QML tests fix and step the application clock.
+class TestClock : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~TestClock() override { Clock::setSource({}); }
+    Q_INVOKABLE void setNow(const QDateTime& now);
+    Q_INVOKABLE void advanceMs(int ms);
+    Q_INVOKABLE void reset() { Clock::setSource({}); }
+
+private:
+    std::shared_ptr<qint64> m_nowMs = std::make_shared<qint64>(0);
+};
+
+void registerQmlTestTypes();
+
+}  // namespace halvex::qmltest
+
+Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

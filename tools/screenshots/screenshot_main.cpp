@@ -1,0 +1,98 @@
+// Renders the registered views offscreen with their fixture data into PNG files, each at a
+// narrow and a wide window size: <out>/<name>-800x600.png and <out>/<name>-1600x1000.png.
+// Usage: halvex_screenshots --out DIR [--list] [NAME …]
+
+#include "screenshot_views.h"
+
+#include "data/services/toast/toast_overlay.h"
+#include "ui/shared/theme/app_fonts.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace halvex;
+using namespace halvex::screenshots;
+
+namespace {
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool render(const ScreenshotView& view, QSize size, const QString& outDir) {
+    ToastOverlayModel::instance()->clear();
+    QQmlEngine engine;
+    // Qt 6.4 does not search the resource root of QML modules by itself.
+    engine.addImportPath(u"qrc:/qt/qml"_qs);
+    QQuickView window(&engine, nullptr);
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.resize(size);
+    window.setSource(view.page);
+    if (window.status() != QQuickView::Ready) {
+        for (const auto& e : window.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        return false;
+    }
+    window.show();
+    settle(100);
+    if (view.setup) view.setup(window.rootObject());
+    // Lets transitions end and pictures load.
+    settle(700);
+    const QImage image = window.grabWindow();
+    const QString file = u"%1/%2-%3x%4.png"_qs.arg(outDir, view.name).arg(size.width()).arg(size.height());
+    if (image.isNull() || !image.save(file)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QString outDir = u"screenshots"_qs;
+    QStringList names;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--out" && i + 1 < args.size()) {
+            outDir = args[++i];
+        } else if (args[i] == u"--list") {
+            for (const auto& v : screenshotViews()) std::printf("%s\n", qPrintable(v.name));
+            return 0;
+        } else {
+            names << args[i];
+        }
+    }
+    if (!appFontsLoaded()) std::fprintf(stderr, "warning: not every bundled font loaded\n");
+    QDir().mkpath(outDir);
+    int failures = 0;
+    int rendered = 0;
+    for (const auto& view : screenshotViews()) {
+        if (!names.isEmpty() && !names.contains(view.name)) continue;
+        for (QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
+            if (!render(view, size, outDir)) ++failures;
+            ++rendered;
+        }
+        names.removeAll(view.name);
+    }
+    for (const auto& unknown : names) {
+        std::fprintf(stderr, "unknown view: %s\n", qPrintable(unknown));
+        ++failures;
+    }
+    return failures == 0 && rendered > 0 ? 0 : 1;
+}

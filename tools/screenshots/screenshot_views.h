@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class QQuickItem;
+
+namespace halvex::screenshots {
+
+// One view that scripts/screenshots renders: its name (the file name), its page and the fixture
+// setup that runs once the page is shown (fills view models, shows toasts …).
+struct ScreenshotView {
+    QString name;
+    QUrl page;
+    std::function<void(QQuickItem* root)> setup;
+};
+
+// Every registered view, in order. Later screens add their rows in screenshot_views.cpp.
+const std::vector<ScreenshotView>& screenshotViews();
+
+}  // namespace halvex::screenshots
