@@ -287,6 +287,20 @@ TEST_F(GatewayTest, HostileRequestsAreRefusedAndTheGatewayStaysUp) {
     EXPECT_EQ(rawStatus(hugeBody), 413);
 }
 
+TEST_F(GatewayTest, AStatementThatExhaustsTheServersStackIsABadRequest) {
+    StandIn::instance().psql(
+        u"CREATE FUNCTION public.stand_in_recurse(n integer) RETURNS integer LANGUAGE plpgsql AS "
+        "$$ BEGIN RETURN public.stand_in_recurse(n + 1); END $$; GRANT EXECUTE ON FUNCTION public.stand_in_recurse(integer) TO anon"_qs);
+    auto anon = anonClient();
+    const HttpResponse r = call(*anon, "POST", u"/rest/v1/rpc/stand_in_recurse"_qs, R"({"n":1})");
+    StandIn::instance().psql(u"DROP FUNCTION public.stand_in_recurse(integer)"_qs);
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    const Json body = Json::parse(r.body.toStdString());
+    EXPECT_EQ(body["code"], "54001");
+    EXPECT_TRUE(body["hint"].is_null()) << body.dump();
+    EXPECT_EQ(healthStatus(), 200);
+}
+
 // The realtime socket under raw frames.
 struct RawSocket {
     QWebSocket socket;

@@ -250,6 +250,15 @@ void RealtimeClient::sendHeartbeat() {
 }
 
 void RealtimeClient::onText(const QString& raw) {
+    // A frame of the wrong shape never ends the program.
+    try {
+        handleText(raw);
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Realtime: unlesbare Nachricht verworfen: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void RealtimeClient::handleText(const QString& raw) {
     // A frame that is too large, too deep or malformed is dropped.
     const auto frame = decodeRealtimeFrame(raw.toStdString(), m_socketSerializer);
     if (!frame) return;

@@ -110,6 +110,7 @@ private:
     QString nextRef() { return QString::number(++m_ref); }
     void push(const QString& topic, const QString& event, const Json& payload, const QString& ref, const QString& joinRef);
     void onText(const QString& text);
+    void handleText(const QString& text);
     void onConnected();
     void onDisconnected();
     void sendHeartbeat();
