@@ -266,66 +266,66 @@ Response Gateway::dispatch(const Request& request) {
 }
 
 bool Gateway::handleRequest(const QHttpServerRequest& q, QTcpSocket* socket) {
-    const long long started = nowMs();
-    Request request;
-    Response refusal;
-    bool refused = true;
+    Pending::Job job;
+    job.startedMs = nowMs();
     if (!q.remoteAddress().isLoopback()) {
-        refusal = kongError(403, "loopback only");
+        job.answer = kongError(403, "loopback only");
     } else {
-        request = toRequest(q);
+        job.request = toRequest(q);
         // The head was measured before the request was read; a chunked body only now.
-        if (request.body.size() > bodyLimitFor(request.path)) refusal = kongError(413, "Payload too large");
-        else refused = false;
-    }
-    if (refused || servedOnNetworkThread(request)) {
-        Response response = refused ? refusal : Response();
-        if (!refused) {
-            try {
-                response = dispatch(request);
-            } catch (const std::exception& e) {
-                response = kongError(500, "An unexpected error occurred");
-            }
-        }
-        finish(socket, request, response, started);
-        return true;
+        if (job.request.body.size() > bodyLimitFor(job.request.path)) job.answer = kongError(413, "Payload too large");
     }
     auto [it, fresh] = m_pending.try_emplace(socket);
     if (fresh) connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.erase(socket); });
-    it->second.requests.push_back(std::move(request));
+    it->second.jobs.push_back(std::move(job));
     if (!it->second.running) runNext(socket);
     return true;
 }
 
 void Gateway::runNext(QTcpSocket* socket) {
-    auto it = m_pending.find(socket);
-    if (it == m_pending.end() || it->second.requests.empty()) {
-        if (it != m_pending.end()) it->second.running = false;
-        return;
-    }
-    it->second.running = true;
-    auto request = std::make_shared<Request>(it->second.requests.front());
-    it->second.requests.pop_front();
-    QPointer<QTcpSocket> guard(socket);
-    const long long started = nowMs();
-    m_pool->post([this, request, guard, socket, started] {
-        Response response;
-        try {
-            response = dispatch(*request);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "❌ %s %s: %s\n", request->method.c_str(), request->path.c_str(), e.what());
-            response = kongError(500, "An unexpected error occurred");
+    for (;;) {
+        auto it = m_pending.find(socket);
+        if (it == m_pending.end()) return;
+        Pending& pending = it->second;
+        if (pending.jobs.empty()) {
+            pending.running = false;
+            return;
         }
-        QMetaObject::invokeMethod(this, [this, request, guard, socket, started, response = std::move(response)] {
-            if (!guard) return;
-            finish(socket, *request, response, started);
-            runNext(socket);
-        }, Qt::QueuedConnection);
-    });
+        pending.running = true;
+        auto job = std::make_shared<Pending::Job>(std::move(pending.jobs.front()));
+        pending.jobs.pop_front();
+        if (!job->answer && !servedOnNetworkThread(job->request)) {
+            QPointer<QTcpSocket> guard(socket);
+            m_pool->post([this, job, guard, socket] {
+                job->answer = safeDispatch(job->request);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, job, guard, socket] {
+                        if (!guard) return;
+                        finish(socket, job->request, *job->answer, job->startedMs);
+                        runNext(socket);
+                    },
+                    Qt::QueuedConnection);
+            });
+            return;
+        }
+        // Refusals and the requests of the network thread's own state, in their turn.
+        if (!job->answer) job->answer = safeDispatch(job->request);
+        finish(socket, job->request, *job->answer, job->startedMs);
+    }
+}
+
+Response Gateway::safeDispatch(const Request& request) {
+    try {
+        return dispatch(request);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "❌ %s %s: %s\n", request.method.c_str(), request.path.c_str(), e.what());
+        return kongError(500, "An unexpected error occurred");
+    }
 }
 
 void Gateway::finish(QTcpSocket* socket, const Request& request, const Response& response, long long startedMs) {
-    const bool close = request.header("connection") == "close";
+    const bool close = QByteArray::fromStdString(request.header("connection")).toLower().contains("close");
     socket->write(httpResponseBytes(response, request.method == "HEAD", close));
     if (close) socket->disconnectFromHost();
     std::printf("%s %s %d %lldms\n", request.method.c_str(), request.path.c_str(), response.status, nowMs() - startedMs);

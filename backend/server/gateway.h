@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -58,11 +59,18 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    // The requests of one connection, answered in order.
     struct Pending {
-        std::deque<Request> requests;
+        struct Job {
+            Request request;
+            std::optional<Response> answer;  // set for a refusal before any work
+            long long startedMs = 0;
+        };
+        std::deque<Job> jobs;
         bool running = false;
     };
     void runNext(QTcpSocket* socket);
+    Response safeDispatch(const Request& request);
     void finish(QTcpSocket* socket, const Request& request, const Response& response, long long startedMs);
     // The caller of a REST request, or a refusal.
     std::optional<Caller> resolveCaller(const Request& request, Response& refusal) const;

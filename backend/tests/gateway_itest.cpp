@@ -287,6 +287,25 @@ TEST_F(GatewayTest, HostileRequestsAreRefusedAndTheGatewayStaysUp) {
     EXPECT_EQ(rawStatus(hugeBody), 413);
 }
 
+TEST_F(GatewayTest, PipelinedRequestsOfOneConnectionAreAnsweredInOrder) {
+    const QUrl url(StandIn::instance().url());
+    QTcpSocket s;
+    s.connectToHost(url.host(), quint16(url.port()));
+    ASSERT_TRUE(s.waitForConnected(5000));
+    const QByteArray key = StandIn::instance().publishableKey().toUtf8();
+    // The read (refused to the key alone) runs on a worker; the health check behind it, answered on the
+    // network thread, must not overtake it.
+    s.write("GET /rest/v1/office?select=id HTTP/1.1\r\nHost: x\r\napikey: " + key + "\r\n\r\n" +
+            "GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray answer;
+    ASSERT_TRUE(spinUntil([&] {
+        answer += s.readAll();
+        return answer.contains("42501") && answer.contains("stand-in");
+    })) << answer.toStdString();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 401")) << answer.toStdString();
+    EXPECT_LT(answer.indexOf("42501"), answer.indexOf("\"name\":\"auth\""));
+}
+
 TEST_F(GatewayTest, AStatementThatExhaustsTheServersStackIsABadRequest) {
     StandIn::instance().psql(
         u"CREATE FUNCTION public.stand_in_recurse(n integer) RETURNS integer LANGUAGE plpgsql AS "
