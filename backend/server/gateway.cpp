@@ -272,8 +272,14 @@ bool Gateway::handleRequest(const QHttpServerRequest& q, QTcpSocket* socket) {
         job.answer = kongError(403, "loopback only");
     } else {
         job.request = toRequest(q);
-        // The head was measured before the request was read; a chunked body only now.
-        if (job.request.body.size() > bodyLimitFor(job.request.path)) job.answer = kongError(413, "Payload too large");
+        // The first head of a connection was measured before the HTTP server read it; later ones of a
+        // kept-alive connection, and chunked bodies, only now.
+        std::size_t head = std::size_t(q.url().toEncoded().size());
+        for (const auto& [name, value] : q.headers()) head += std::size_t(name.size() + value.size()) + 4;
+        if (std::size_t(q.url().toEncoded().size()) > kMaxRequestLineBytes) job.answer = kongError(414, "Request-URI Too Large");
+        else if (head > kMaxRequestHeadBytes) job.answer = kongError(431, "Request Header Fields Too Large");
+        else if (job.request.body.size() > bodyLimitFor(job.request.path)) job.answer = kongError(413, "Payload too large");
+        if (job.answer) job.request.headers["connection"] = "close";
     }
     auto [it, fresh] = m_pending.try_emplace(socket);
     if (fresh) connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.erase(socket); });

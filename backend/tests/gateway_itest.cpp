@@ -209,6 +209,14 @@ TEST_F(GatewayTest, HostileRequestsAreRefusedAndTheGatewayStaysUp) {
          deepObject,
          400,
          "expiresIn"},
+        {"deep storage removal",
+         admin->client.get(),
+         "DELETE",
+         u"/storage/v1/object/documents"_qs,
+         {},
+         deepObject,
+         400,
+         "prefixes"},
         {"deep realtime hook",
          service.client.get(),
          "POST",
@@ -250,6 +258,14 @@ TEST_F(GatewayTest, HostileRequestsAreRefusedAndTheGatewayStaysUp) {
          {},
          200,
          "["},
+        {"1 MB address on a kept-alive connection",
+         admin->client.get(),
+         "GET",
+         u"/rest/v1/room"_qs,
+         "name=eq." + QByteArray(1 << 20, 'a'),
+         {},
+         414,
+         "Request-URI Too Large"},
         {"unbalanced in() filter",
          admin->client.get(),
          "GET",
@@ -265,6 +281,18 @@ TEST_F(GatewayTest, HostileRequestsAreRefusedAndTheGatewayStaysUp) {
         EXPECT_THAT(r.body.toStdString(), HasSubstr(c.bodyHas)) << c.what;
         ASSERT_EQ(healthStatus(), 200) << "after " << c.what;
     }
+
+    // A bearer token whose header is a nested value (within the head limit, so that it is read).
+    HttpRequest token;
+    token.path = u"/rest/v1/room"_qs;
+    token.authorization = HttpRequest::Authorization::Given;
+    token.bearer = QString::fromLatin1(
+                       deepArrays(10000).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+                   u".e30.c2ln"_qs;
+    const HttpResponse tokenAnswer = await(anon->send(token));
+    EXPECT_EQ(tokenAnswer.status, 401) << tokenAnswer.body.toStdString();
+    EXPECT_THAT(tokenAnswer.body.toStdString(), HasSubstr("PGRST301"));
+    ASSERT_EQ(healthStatus(), 200) << "after a nested token";
 
     // Heads and bodies beyond the limits are refused before they are read.
     const QByteArray longUrl = "GET /rest/v1/room?name=eq." + QByteArray(1 << 20, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n";
