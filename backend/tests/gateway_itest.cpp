@@ -334,6 +334,21 @@ TEST_F(GatewayTest, PipelinedRequestsOfOneConnectionAreAnsweredInOrder) {
     EXPECT_LT(answer.indexOf("42501"), answer.indexOf("\"name\":\"auth\""));
 }
 
+TEST_F(GatewayTest, AStatementOfTheKeyAloneEndsAtItsTimeOut) {
+    StandIn::instance().psql(
+        u"CREATE FUNCTION public.stand_in_sleep(seconds double precision) RETURNS integer LANGUAGE sql AS "
+        "$$ SELECT 1 FROM pg_sleep(seconds) $$; GRANT EXECUTE ON FUNCTION public.stand_in_sleep(double precision) TO anon"_qs);
+    auto anon = anonClient();
+    QElapsedTimer t;
+    t.start();
+    const HttpResponse r = call(*anon, "POST", u"/rest/v1/rpc/stand_in_sleep"_qs, R"({"seconds":30})");
+    const qint64 ms = t.elapsed();
+    StandIn::instance().psql(u"DROP FUNCTION public.stand_in_sleep(double precision)"_qs);
+    EXPECT_EQ(r.status, 500) << r.body.toStdString();
+    EXPECT_THAT(r.body.toStdString(), HasSubstr("57014"));
+    EXPECT_LT(ms, 20000);
+}
+
 TEST_F(GatewayTest, AStatementThatExhaustsTheServersStackIsABadRequest) {
     StandIn::instance().psql(
         u"CREATE FUNCTION public.stand_in_recurse(n integer) RETURNS integer LANGUAGE plpgsql AS "
