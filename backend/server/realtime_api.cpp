@@ -110,6 +110,7 @@ void RealtimeApi::accept(std::unique_ptr<QWebSocket> owned) {
     Connection& connection = m_connections[socket];
     connection.socket = socket;
     connection.serializer = *serializer;
+    connection.apiKey = key;
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
         // A value of the wrong kind in a frame ends that frame, never the gateway.
         try {
@@ -209,7 +210,9 @@ void RealtimeApi::replyJoin(QWebSocket* socket, const RealtimeFrame& msg) {
     channel.topic = topic;
     channel.joinRef = joinRef.is_string() ? joinRef.get<std::string>() : joinRef.dump();
     std::string reason;
+    const auto connection = m_connections.find(socket);
     const std::string token = payload.value("access_token", Json()).is_string() ? payload["access_token"].get<std::string>()
+                              : connection != m_connections.end()              ? connection->second.apiKey
                                                                                 : m_settings.publishableKey;
     if (!authorize(channel, token, reason)) return refuse(reason);
     const Json config = payload.value("config", Json::object());

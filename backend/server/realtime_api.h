@@ -64,6 +64,7 @@ private:
     struct Connection {
         QPointer<QWebSocket> socket;
         RealtimeSerializer serializer = RealtimeSerializer::v1;
+        std::string apiKey;  // the key the socket connected with: a join's token when it names none
         std::map<std::string, Channel> channels;  // by topic
     };
     struct Change {

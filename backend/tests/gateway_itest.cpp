@@ -368,11 +368,11 @@ struct RawSocket {
     QWebSocket socket;
     QStringList received;
     bool closed = false;
-    explicit RawSocket(const QString& vsn) {
+    explicit RawSocket(const QString& vsn, const QString& key = StandIn::instance().publishableKey()) {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& t) { received << t; });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
-        QUrl url(StandIn::instance().url() + u"/realtime/v1/websocket?apikey="_qs +
-                 StandIn::instance().publishableKey() + (vsn.isEmpty() ? QString() : u"&vsn="_qs + vsn));
+        QUrl url(StandIn::instance().url() + u"/realtime/v1/websocket?apikey="_qs + key +
+                 (vsn.isEmpty() ? QString() : u"&vsn="_qs + vsn));
         url.setScheme(u"ws"_qs);
         socket.open(url);
         spinUntil([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; });
@@ -398,6 +398,22 @@ TEST_F(GatewayTest, TheSocketSpeaksBothSerializersAndRefusesAnUnknownOne) {
     RawSocket unknown(u"3.0.0"_qs);
     ASSERT_TRUE(spinUntil([&] { return unknown.closed; }));
     EXPECT_THAT(unknown.socket.closeReason().toStdString(), HasSubstr("vsn=3.0.0"));
+}
+
+TEST_F(GatewayTest, AJoinWithoutATokenActsWithTheSocketsKey) {
+    // As the browser client joins: no access_token in the payload, the service key in the address.
+    RawSocket s(u"2.0.0"_qs, StandIn::instance().serviceKey());
+    s.socket.sendTextMessage(
+        uR"(["3","3","realtime:public:room","phx_join",{"config":{"postgres_changes":[{"event":"INSERT","schema":"public","table":"room"}]}}])"_qs);
+    ASSERT_TRUE(spinUntil([&] { return s.received.size() >= 2; }));
+    EXPECT_THAT(s.received.first().toStdString(), HasSubstr(R"("status":"ok")"));
+    auto service = serviceClient();
+    await(service->from(u"room"_qs).insert({{"office_id", practice->officeId}, {"name", "Raum ohne Token"}}).execute());
+    ASSERT_TRUE(spinUntil([&] { return s.received.size() >= 3; })) << s.received.join(u"\n"_qs).toStdString();
+    const Json change = Json::parse(s.received.last().toStdString());
+    EXPECT_EQ(change[0], "3");
+    EXPECT_EQ(change[3], "postgres_changes");
+    EXPECT_EQ(change[4]["data"]["record"]["name"], "Raum ohne Token");
 }
 
 TEST_F(GatewayTest, DeeplyNestedFramesCloseTheSocketAndTheGatewayStaysUp) {
