@@ -100,7 +100,8 @@ TEST_F(GatewayTest, FiveWrongOneTimeCodesEndTheCode) {
 }
 
 TEST_F(GatewayTest, AFormUploadStoresOnlyTheFilesBytes) {
-    QByteArray file("%PDF-1.4\r\n--not-a-boundary\r\n\0\xff binary", 40);
+    static const char raw[] = "%PDF-1.4\r\n--not-a-boundary\r\n\0\xff binary";
+    const QByteArray file(raw, sizeof(raw) - 1);
     const QByteArray boundary = "----formdata-boundary-7MA4YWxkTrZu0gW";
     QByteArray body;
     body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n";
