@@ -8,6 +8,13 @@ namespace halvex {
 namespace {
 
 constexpr qint64 kMicrosPerDay = 86400LL * 1000000LL;
+// Microseconds since the epoch reach about 292,000 years either way; instants beyond about 200,000
+// years are not read (computed wide, so that no step overflows).
+constexpr __int128 kMaxReadableMicros = __int128(200000) * 366 * kMicrosPerDay;
+
+bool readable(__int128 micros, __int128 margin = 0) {
+    return micros <= kMaxReadableMicros - margin && micros >= -kMaxReadableMicros + margin;
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 qint64 daysFromCivil(qint64 y, qint64 m, qint64 d) {
@@ -132,8 +139,12 @@ std::optional<Timestamp> Timestamp::parseIso(QStringView text) {
             offsetMinutes = num(10) * 60 + num(11);
             if (m.capturedView(9) == u"-") offsetMinutes = -offsetMinutes;
         }
-        return Timestamp(days * kMicrosPerDay + timeMicros - offsetMinutes * 60000000LL, true);
+        const __int128 micros = __int128(days) * kMicrosPerDay + timeMicros - offsetMinutes * 60000000LL;
+        if (!readable(micros)) return std::nullopt;
+        return Timestamp(qint64(micros), true);
     }
+    // The zone's offset moves a local time by less than a day.
+    if (!readable(__int128(days) * kMicrosPerDay + timeMicros, 2 * __int128(kMicrosPerDay))) return std::nullopt;
     // Local wall-clock time.
     const Civil c = civilFromDays(days + floorDiv(timeMicros, kMicrosPerDay));
     const qint64 dayMicros = floorMod(timeMicros, kMicrosPerDay);

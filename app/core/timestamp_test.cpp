@@ -29,6 +29,13 @@ TEST(TimestampTest, ParsesUtcAndOffsetTexts) {
         {"not a date", false, false, nullptr},
         {"2024-3-1", false, false, nullptr},
         {"2024-03-01T10", true, false, nullptr},
+        // Six-digit years read up to about 200,000 years from 1970; beyond, the text is unreadable.
+        {"+199999-12-31T00:00:00Z", true, true, "+199999-12-31T00:00:00.000Z"},
+        {"-190000-01-01T00:00:00Z", true, true, "-190000-01-01T00:00:00.000Z"},
+        {"-199999-01-01T00:00:00Z", false, false, nullptr},
+        {"393960-02-29T00:00:00Z", false, false, nullptr},
+        {"393960-02-29", false, false, nullptr},
+        {"-999999-01-01T00:00:00Z", false, false, nullptr},
     };
     for (const auto& c : cases) {
         const auto t = Timestamp::parseIso(QString::fromLatin1(c.text));

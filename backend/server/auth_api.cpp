@@ -45,7 +45,9 @@ std::string trimmed(const std::string& s) {
 
 Json parseObject(const Request& r) {
     if (trimmed(r.body).empty()) return Json::object();
-    Json j = Json::parse(r.body, nullptr, false);
+    JsonTextError error = JsonTextError::none;
+    Json j = parseRequestJson(r.body, &error);
+    if (error == JsonTextError::tooLarge) throw AuthError{413, "request_too_large", "Request body too large"};
     if (!j.is_object()) throw AuthError{400, "bad_json", "Could not parse request body as JSON"};
     return j;
 }
@@ -407,17 +409,22 @@ Response AuthApi::verifyCode(const Request& r) {
             const std::string email = validEmail(body);
             const auto candidates = m_pg.exec(
                 "SELECT t.id, t.user_id, t.token_type, t.code_hash FROM auth.one_time_tokens t JOIN auth.users u ON u.id = t.user_id "
-                "WHERE lower(u.email) = $1 AND t.token_type = ANY ($2::text[]) AND t.expires_at > now()",
+                "WHERE lower(u.email) = $1 AND t.token_type = ANY ($2::text[]) AND t.expires_at > now() "
+                "AND t.failed_attempts < 5 FOR UPDATE OF t",
                 {email, typeList});
             std::string matched;
             for (int i = 0; i < candidates.rows(); ++i)
                 if (constantTimeEquals(candidates.text(i, 3), sha256Hex(candidates.text(i, 0) + ":" + code))) matched = candidates.text(i, 0);
             if (matched.empty()) {
-                // Five wrong codes end the code.
-                for (int i = 0; i < candidates.rows(); ++i)
-                    m_pg.exec("WITH t AS (UPDATE auth.one_time_tokens SET failed_attempts = failed_attempts + 1 WHERE id = $1 "
-                              "RETURNING id, failed_attempts) DELETE FROM auth.one_time_tokens o USING t WHERE o.id = t.id AND t.failed_attempts >= 5",
-                              {candidates.text(i, 0)});
+                // Five wrong codes end the code. (One statement cannot both count and delete a row: the delete
+                // would not see the counted version.)
+                for (int i = 0; i < candidates.rows(); ++i) {
+                    const auto counted = m_pg.exec("UPDATE auth.one_time_tokens SET failed_attempts = failed_attempts + 1 WHERE id = $1 "
+                                                   "RETURNING failed_attempts",
+                                                   {candidates.text(i, 0)});
+                    if (counted.rows() == 1 && std::stoi(counted.text()) >= 5)
+                        m_pg.exec("DELETE FROM auth.one_time_tokens WHERE id = $1", {candidates.text(i, 0)});
+                }
                 return errorResponse({403, "otp_expired", "Token has expired or is invalid"});
             }
             found = m_pg.exec("DELETE FROM auth.one_time_tokens WHERE id = $1 RETURNING user_id, token_type", {matched});

@@ -8,8 +8,8 @@ void Catalogue::load(Pg& pg, const std::vector<std::string>& schemas) {
     std::string list = "{";
     for (std::size_t i = 0; i < schemas.size(); ++i) list += (i ? "," : "") + schemas[i];
     list += "}";
-    m_tables.clear();
-    m_functions.clear();
+    std::map<std::pair<std::string, std::string>, Table> tables;
+    std::map<std::pair<std::string, std::string>, Function> functions;
 
     const auto cols = pg.exec(
         "SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
@@ -18,7 +18,7 @@ void Catalogue::load(Pg& pg, const std::vector<std::string>& schemas) {
         "ORDER BY n.nspname, c.relname, a.attnum",
         {list});
     for (int r = 0; r < cols.rows(); ++r) {
-        auto& t = m_tables[{cols.text(r, 0), cols.text(r, 1)}];
+        auto& t = tables[{cols.text(r, 0), cols.text(r, 1)}];
         t.schema = cols.text(r, 0);
         t.name = cols.text(r, 1);
         t.columns.push_back({cols.text(r, 2), cols.text(r, 3)});
@@ -31,8 +31,8 @@ void Catalogue::load(Pg& pg, const std::vector<std::string>& schemas) {
         "WHERE i.indisprimary AND n.nspname = ANY ($1::text[]) ORDER BY n.nspname, c.relname, k.ord",
         {list});
     for (int r = 0; r < keys.rows(); ++r) {
-        auto it = m_tables.find({keys.text(r, 0), keys.text(r, 1)});
-        if (it != m_tables.end()) it->second.primaryKey.push_back(keys.text(r, 2));
+        auto it = tables.find({keys.text(r, 0), keys.text(r, 1)});
+        if (it != tables.end()) it->second.primaryKey.push_back(keys.text(r, 2));
     }
 
     const auto fns = pg.exec(
@@ -61,18 +61,25 @@ void Catalogue::load(Pg& pg, const std::vector<std::string>& schemas) {
         f.returnsSet = fns.text(r, 6) == "t";
         // Trigger functions and overloads are not callable over REST.
         if (f.returnType == "trigger") continue;
-        m_functions[{f.schema, f.name}] = f;
+        functions[{f.schema, f.name}] = f;
     }
+    std::unique_lock lock(m_mutex);
+    m_tables = std::move(tables);
+    m_functions = std::move(functions);
 }
 
-const Table* Catalogue::table(const std::string& schema, const std::string& name) const {
+std::optional<Table> Catalogue::table(const std::string& schema, const std::string& name) const {
+    std::shared_lock lock(m_mutex);
     auto it = m_tables.find({schema, name});
-    return it == m_tables.end() ? nullptr : &it->second;
+    if (it == m_tables.end()) return std::nullopt;
+    return it->second;
 }
 
-const Function* Catalogue::function(const std::string& schema, const std::string& name) const {
+std::optional<Function> Catalogue::function(const std::string& schema, const std::string& name) const {
+    std::shared_lock lock(m_mutex);
     auto it = m_functions.find({schema, name});
-    return it == m_functions.end() ? nullptr : &it->second;
+    if (it == m_functions.end()) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace halvex::backend

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -42,14 +43,16 @@ struct Function {
 };
 
 // The tables, columns and functions of the served schemas, read from the system catalogue. Names from
-// requests are only ever used after they were found here.
+// requests are only ever used after they were found here. Shared by the gateway's workers: a reload
+// replaces the maps whole, lookups return copies.
 class Catalogue {
 public:
     void load(Pg& pg, const std::vector<std::string>& schemas);
-    const Table* table(const std::string& schema, const std::string& name) const;
-    const Function* function(const std::string& schema, const std::string& name) const;
+    std::optional<Table> table(const std::string& schema, const std::string& name) const;
+    std::optional<Function> function(const std::string& schema, const std::string& name) const;
 
 private:
+    mutable std::shared_mutex m_mutex;
     std::map<std::pair<std::string, std::string>, Table> m_tables;
     std::map<std::pair<std::string, std::string>, Function> m_functions;
 };

@@ -129,7 +129,9 @@ FunctionsApi::FunctionsApi(Pg& pg, const Settings& settings, std::string baseUrl
 
 Response FunctionsApi::handle(const Request& request, const Caller& caller, const std::string& name) {
     if (caller.role != "authenticated") return Response::json(401, Json{{"error", "unauthorized"}});
-    Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
+    JsonTextError error = JsonTextError::none;
+    Json body = request.body.empty() ? Json::object() : parseRequestJson(request.body, &error);
+    if (error == JsonTextError::tooLarge) return Response::json(413, Json{{"error", "payload_too_large"}});
     if (body.is_discarded()) return Response::json(400, Json{{"error", "invalid_json"}});
     if (body.is_null()) body = Json::object();
     Context c;
@@ -821,10 +823,13 @@ Response FunctionsApi::calendarFeed(const Request& request) {
     if (token.empty() || token.size() > 256) return notFound;
     const std::string key = sha256Hex(token);
     const long long minute = nowSeconds() / 60;
-    auto& [at, calls] = m_feedRate[key];
-    if (at != minute) at = minute, calls = 0;
-    if (++calls > 30) return Response::json(429, Json{{"error", "rate_limited"}});
-    if (m_feedRate.size() > 10000) m_feedRate.clear();
+    {
+        std::lock_guard lock(m_feedRateMutex);
+        auto& [at, calls] = m_feedRate[key];
+        if (at != minute) at = minute, calls = 0;
+        if (++calls > 30) return Response::json(429, Json{{"error", "rate_limited"}});
+        if (m_feedRate.size() > 10000) m_feedRate.clear();
+    }
 
     return m_pg.transaction([&]() -> Response {
         m_pg.exec("SET LOCAL ROLE service_role");

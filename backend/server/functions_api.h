@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace halvex::backend {
@@ -77,6 +78,7 @@ private:
     std::string m_baseUrl;
     std::map<std::string, Function> m_functions;
     std::map<std::string, std::pair<int, std::string>> m_notConfigured;
+    std::mutex m_feedRateMutex;
     std::map<std::string, std::pair<long long, int>> m_feedRate;  // token hash → (minute, calls)
 };
 

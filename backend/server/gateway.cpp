@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 
 namespace halvex::backend {
 
@@ -29,21 +30,11 @@ std::string methodName(QHttpServerRequest::Method m) {
     }
 }
 
-std::string decode(const QByteArray& part) { return QByteArray::fromPercentEncoding(part).toStdString(); }
-
 Request toRequest(const QHttpServerRequest& q) {
     Request r;
     r.method = methodName(q.method());
     r.path = q.url().path(QUrl::FullyDecoded).toStdString();
-    const QByteArray query = q.url().query(QUrl::FullyEncoded).toUtf8();
-    if (!query.isEmpty()) {
-        for (const QByteArray& item : query.split('&')) {
-            if (item.isEmpty()) continue;
-            const int eq = item.indexOf('=');
-            if (eq < 0) r.query.emplace_back(decode(item), std::string());
-            else r.query.emplace_back(decode(item.left(eq)), decode(item.mid(eq + 1)));
-        }
-    }
+    r.query = parseQueryString(q.url().query(QUrl::FullyEncoded).toStdString());
     for (const auto& [name, value] : q.headers()) {
         const std::string key = name.toLower().toStdString();
         auto it = r.headers.find(key);
@@ -65,14 +56,105 @@ long long nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+// A request the network thread answers itself: it touches no database or only the realtime state,
+// which lives on that thread.
+bool servedOnNetworkThread(const Request& r) {
+    return r.path == "/auth/v1/health" || r.path == "/realtime/v1/api/test";
+}
+
 }  // namespace
+
+QByteArray httpResponseBytes(const Response& response, bool head, bool close) {
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    if (!response.contentType.empty()) out += "Content-Type: " + QByteArray::fromStdString(response.contentType) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(head ? 0 : qsizetype(response.body.size())) + "\r\n";
+    for (const auto& [k, v] : response.headers) {
+        // Header values never carry line breaks into the answer.
+        if (k.find_first_of("\r\n") != std::string::npos || v.find_first_of("\r\n") != std::string::npos) continue;
+        out += QByteArray::fromStdString(k) + ": " + QByteArray::fromStdString(v) + "\r\n";
+    }
+    if (close) out += "Connection: close\r\n";
+    out += "\r\n";
+    if (!head) out += QByteArray::fromStdString(response.body);
+    return out;
+}
+
+WorkerPool::WorkerPool(Pg& pg, int threads) : m_pg(pg) {
+    for (int i = 0; i < threads; ++i) {
+        m_threads.emplace_back([this] {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                    if (m_stopping) break;
+                    job = std::move(m_jobs.front());
+                    m_jobs.pop_front();
+                }
+                job();
+            }
+            m_pg.closeThreadConnection();
+        });
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (auto& t : m_threads) t.join();
+}
+
+void WorkerPool::post(std::function<void()> job) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
 
 Gateway::Gateway(const Settings& settings, Pg& pg, QObject* parent)
     : QAbstractHttpServer(parent), m_settings(settings), m_pg(pg) {
     m_catalogue.load(m_pg, {"public", "stand_in"});
-    m_rest = std::make_unique<RestApi>(m_pg, m_catalogue);
+    m_rest = std::make_unique<RestApi>(m_pg, m_catalogue, m_settings);
     m_realtime = std::make_unique<RealtimeApi>(m_settings, m_pg);
 }
+
+Gateway::~Gateway() { m_pool.reset(); }
 
 quint16 Gateway::start(quint16 port) {
     // Websocket upgrades are split off before the HTTP server reads the connection.
@@ -84,6 +166,7 @@ quint16 Gateway::start(quint16 port) {
     m_auth = std::make_unique<AuthApi>(m_pg, m_settings, base);
     m_storage = std::make_unique<StorageApi>(m_pg, m_settings);
     m_functions = std::make_unique<FunctionsApi>(m_pg, m_settings, base);
+    m_pool = std::make_unique<WorkerPool>(m_pg, m_settings.workers);
     return bound;
 }
 
@@ -183,31 +266,76 @@ Response Gateway::dispatch(const Request& request) {
 }
 
 bool Gateway::handleRequest(const QHttpServerRequest& q, QTcpSocket* socket) {
-    const auto started = std::chrono::steady_clock::now();
-    Response response;
-    Request request;
+    Pending::Job job;
+    job.startedMs = nowMs();
     if (!q.remoteAddress().isLoopback()) {
-        response = kongError(403, "loopback only");
+        job.answer = kongError(403, "loopback only");
     } else {
-        request = toRequest(q);
-        try {
-            response = dispatch(request);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "❌ %s %s: %s\n", request.method.c_str(), request.path.c_str(), e.what());
-            response = kongError(500, "An unexpected error occurred");
-        }
+        job.request = toRequest(q);
+        // The first head of a connection was measured before the HTTP server read it; later ones of a
+        // kept-alive connection, and chunked bodies, only now.
+        std::size_t head = std::size_t(q.url().toEncoded().size());
+        for (const auto& [name, value] : q.headers()) head += std::size_t(name.size() + value.size()) + 4;
+        if (std::size_t(q.url().toEncoded().size()) > kMaxRequestLineBytes) job.answer = kongError(414, "Request-URI Too Large");
+        else if (head > kMaxRequestHeadBytes) job.answer = kongError(431, "Request Header Fields Too Large");
+        else if (job.request.body.size() > bodyLimitFor(job.request.path)) job.answer = kongError(413, "Payload too large");
+        if (job.answer) job.request.headers["connection"] = "close";
     }
-    QHttpServerResponder responder = makeResponder(q, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
-    if (!response.contentType.empty()) responder.writeHeader("Content-Type", QByteArray::fromStdString(response.contentType));
-    const QByteArray body = request.method == "HEAD" ? QByteArray() : QByteArray::fromStdString(response.body);
-    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
-    for (const auto& [k, v] : response.headers) responder.writeHeader(QByteArray::fromStdString(k), QByteArray::fromStdString(v));
-    responder.writeBody(body);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s %s %d %lldms\n", request.method.c_str(), request.path.c_str(), response.status, (long long)ms);
-    std::fflush(stdout);
+    auto [it, fresh] = m_pending.try_emplace(socket);
+    if (fresh) connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.erase(socket); });
+    it->second.jobs.push_back(std::move(job));
+    if (!it->second.running) runNext(socket);
     return true;
+}
+
+void Gateway::runNext(QTcpSocket* socket) {
+    for (;;) {
+        auto it = m_pending.find(socket);
+        if (it == m_pending.end()) return;
+        Pending& pending = it->second;
+        if (pending.jobs.empty()) {
+            pending.running = false;
+            return;
+        }
+        pending.running = true;
+        auto job = std::make_shared<Pending::Job>(std::move(pending.jobs.front()));
+        pending.jobs.pop_front();
+        if (!job->answer && !servedOnNetworkThread(job->request)) {
+            QPointer<QTcpSocket> guard(socket);
+            m_pool->post([this, job, guard, socket] {
+                job->answer = safeDispatch(job->request);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, job, guard, socket] {
+                        if (!guard) return;
+                        finish(socket, job->request, *job->answer, job->startedMs);
+                        runNext(socket);
+                    },
+                    Qt::QueuedConnection);
+            });
+            return;
+        }
+        // Refusals and the requests of the network thread's own state, in their turn.
+        if (!job->answer) job->answer = safeDispatch(job->request);
+        finish(socket, job->request, *job->answer, job->startedMs);
+    }
+}
+
+Response Gateway::safeDispatch(const Request& request) {
+    try {
+        return dispatch(request);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "❌ %s %s: %s\n", request.method.c_str(), request.path.c_str(), e.what());
+        return kongError(500, "An unexpected error occurred");
+    }
+}
+
+void Gateway::finish(QTcpSocket* socket, const Request& request, const Response& response, long long startedMs) {
+    const bool close = QByteArray::fromStdString(request.header("connection")).toLower().contains("close");
+    socket->write(httpResponseBytes(response, request.method == "HEAD", close));
+    if (close) socket->disconnectFromHost();
+    std::printf("%s %s %d %lldms\n", request.method.c_str(), request.path.c_str(), response.status, nowMs() - startedMs);
+    std::fflush(stdout);
 }
 
 void Gateway::missingHandler(const QHttpServerRequest& q, QTcpSocket* socket) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/safe_json.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -10,6 +13,29 @@
 namespace halvex::backend {
 
 using Json = nlohmann::ordered_json;
+
+// Request limits, as the hosted platform's gateway sets them: the request line with its address and
+// the whole head (request line and headers) are capped, bodies are capped per service, and JSON read
+// from a request nests at most kMaxJsonDepth levels.
+inline constexpr std::size_t kMaxRequestLineBytes = 16 * 1024;
+inline constexpr std::size_t kMaxRequestHeadBytes = 32 * 1024;
+inline constexpr std::size_t kMaxJsonBodyBytes = 10 * 1024 * 1024;
+inline constexpr std::size_t kMaxStorageBodyBytes = 50 * 1024 * 1024;
+// A realtime frame.
+inline constexpr std::size_t kMaxFrameBytes = 1024 * 1024;
+
+// The body limit of a request path.
+inline std::size_t bodyLimitFor(const std::string& path) {
+    return path.rfind("/storage/v1/", 0) == 0 ? kMaxStorageBodyBytes : kMaxJsonBodyBytes;
+}
+
+// A request body read as JSON within the limits (discarded when it breaks them or is not JSON).
+inline Json parseRequestJson(const std::string& text, JsonTextError* error = nullptr) {
+    return parseJsonLimited<Json>(text, kMaxJsonBodyBytes, kMaxJsonDepth, error);
+}
+
+// The items of a query string ("a=1&b=c%20d"), percent-decoded, in order.
+std::vector<std::pair<std::string, std::string>> parseQueryString(const std::string& query);
 
 struct Request {
     std::string method;  // upper case

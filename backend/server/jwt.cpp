@@ -20,14 +20,14 @@ JwtResult verifyJwt(const std::string& token, const std::string& secret, long lo
     if (!base64UrlDecode(std::string_view(token).substr(0, first), headerText)) return r;
     if (!base64UrlDecode(std::string_view(token).substr(first + 1, second - first - 1), payloadText)) return r;
     if (!base64UrlDecode(std::string_view(token).substr(second + 1), signature)) return r;
-    const Json header = Json::parse(headerText, nullptr, false);
+    const Json header = parseJsonLimited<Json>(headerText, 4096);
     if (!header.is_object() || header.value("alg", "") != "HS256") return r;
     const std::string expected = hmacSha256(secret, std::string_view(token).substr(0, second));
     if (!constantTimeEquals(expected, signature)) {
         r.error = JwtError::BadSignature;
         return r;
     }
-    Json claims = Json::parse(payloadText, nullptr, false);
+    Json claims = parseJsonLimited<Json>(payloadText, 64 * 1024);
     if (!claims.is_object()) return r;
     if (claims.contains("exp") && (!claims["exp"].is_number() || claims["exp"].get<double>() <= double(now))) {
         r.error = JwtError::Expired;

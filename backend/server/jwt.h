@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/safe_json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>

@@ -18,41 +18,55 @@ long long PgResult::affected() const {
 }
 
 Pg::~Pg() {
-    if (m_conn) PQfinish(m_conn);
+    for (auto& [thread, conn] : m_connections) PQfinish(conn);
 }
 
-void Pg::ensureConnected() {
-    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return;
-    if (m_conn) {
-        PQfinish(m_conn);
-        m_conn = nullptr;
+void Pg::closeThreadConnection() {
+    std::lock_guard lock(m_mutex);
+    auto it = m_connections.find(std::this_thread::get_id());
+    if (it == m_connections.end()) return;
+    PQfinish(it->second);
+    m_connections.erase(it);
+}
+
+PGconn* Pg::connection() {
+    const auto thread = std::this_thread::get_id();
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_connections.find(thread);
+        if (it != m_connections.end()) {
+            if (PQstatus(it->second) == CONNECTION_OK) return it->second;
+            PQfinish(it->second);
+            m_connections.erase(it);
+        }
     }
-    m_conn = PQconnectdb(m_conninfo.c_str());
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        std::string msg = PQerrorMessage(m_conn);
-        PQfinish(m_conn);
-        m_conn = nullptr;
+    PGconn* conn = PQconnectdb(m_conninfo.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::string msg = PQerrorMessage(conn);
+        PQfinish(conn);
         throw PgError("08006", "database connection failed: " + msg, std::nullopt, std::nullopt);
     }
-    PQsetClientEncoding(m_conn, "UTF8");
-    PGresult* r = PQexec(m_conn, "SET TIME ZONE 'UTC'");
-    PQclear(r);
+    PQsetClientEncoding(conn, "UTF8");
+    PQclear(PQexec(conn, "SET TIME ZONE 'UTC'"));
     for (const auto& [name, value] : m_sessionSettings) {
         const char* values[] = {name.c_str(), value.c_str()};
-        PQclear(PQexecParams(m_conn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
+        PQclear(PQexecParams(conn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0));
     }
+    std::lock_guard lock(m_mutex);
+    m_connections[thread] = conn;
+    return conn;
 }
 
 PgResult Pg::exec(const std::string& sql, const PgParams& params) {
-    ensureConnected();
+    PGconn* conn = connection();
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-    PGresult* r = PQexecParams(m_conn, sql.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    PGresult* r = PQexecParams(conn, sql.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const auto status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return PgResult(r);
     std::string sqlstate = field(r, PG_DIAG_SQLSTATE).value_or("08006");
-    std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY).value_or(PQerrorMessage(m_conn));
+    std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY).value_or(PQerrorMessage(conn));
     auto detail = field(r, PG_DIAG_MESSAGE_DETAIL);
     auto hint = field(r, PG_DIAG_MESSAGE_HINT);
     PQclear(r);
@@ -60,9 +74,14 @@ PgResult Pg::exec(const std::string& sql, const PgParams& params) {
 }
 
 void Pg::rollbackQuietly() {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return;
-    PGresult* r = PQexec(m_conn, "ROLLBACK");
-    PQclear(r);
+    PGconn* conn = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_connections.find(std::this_thread::get_id());
+        if (it != m_connections.end()) conn = it->second;
+    }
+    if (!conn || PQstatus(conn) != CONNECTION_OK) return;
+    PQclear(PQexec(conn, "ROLLBACK"));
 }
 
 std::string Pg::quoteIdent(const std::string& name) {

@@ -2,10 +2,13 @@
 
 #include <libpq-fe.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace halvex::backend {
@@ -42,7 +45,8 @@ private:
     std::shared_ptr<PGresult> m_result;
 };
 
-// One connection, used from one thread. Statements bind their values as text parameters.
+// The database, one connection per calling thread (the gateway's workers and its network thread each
+// run their statements on their own connection). Statements bind their values as text parameters.
 class Pg {
 public:
     explicit Pg(std::string conninfo) : m_conninfo(std::move(conninfo)) {}
@@ -71,15 +75,18 @@ public:
     }
 
     static std::string quoteIdent(const std::string& name);
-    // Session settings applied on every (re)connection.
+    // Session settings applied on every (re)connection; set before the first statement.
     void setSessionSetting(std::string name, std::string value) { m_sessionSettings.emplace_back(std::move(name), std::move(value)); }
+    // Closes the calling thread's connection (a worker that ends).
+    void closeThreadConnection();
 
 private:
-    void ensureConnected();
+    PGconn* connection();
     void rollbackQuietly();
     std::string m_conninfo;
     std::vector<std::pair<std::string, std::string>> m_sessionSettings;
-    PGconn* m_conn = nullptr;
+    std::mutex m_mutex;
+    std::map<std::thread::id, PGconn*> m_connections;
 };
 
 }  // namespace halvex::backend

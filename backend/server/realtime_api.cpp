@@ -1,6 +1,7 @@
 #include "realtime_api.h"
 
 #include "crypto.h"
+#include "gateway.h"
 #include "http_types.h"
 
 #include <QHostAddress>
@@ -90,16 +91,34 @@ void RealtimeApi::accept(std::unique_ptr<QWebSocket> owned) {
     QWebSocket* socket = owned.release();
     socket->setParent(this);
     const QUrl url = socket->requestUrl();
-    const std::string key = QUrlQuery(url).queryItemValue(QStringLiteral("apikey")).toStdString();
+    const QUrlQuery query(url);
+    const std::string key = query.queryItemValue(QStringLiteral("apikey")).toStdString();
     const bool keyOk = !key.empty() && (constantTimeEquals(key, m_settings.publishableKey) ||
                                         constantTimeEquals(key, m_settings.serviceKey));
-    if (!socket->peerAddress().isLoopback() || url.path() != QLatin1String("/realtime/v1/websocket") || !keyOk) {
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, keyOk ? QStringLiteral("not found") : QStringLiteral("Invalid API key"));
+    auto refuse = [&](const QString& reason) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
         socket->deleteLater();
-        return;
-    }
-    m_connections[socket].socket = socket;
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { onMessage(socket, text); });
+    };
+    if (!socket->peerAddress().isLoopback() || url.path() != QLatin1String("/realtime/v1/websocket") || !keyOk)
+        return refuse(keyOk ? QStringLiteral("not found") : QStringLiteral("Invalid API key"));
+    const QString vsn = query.queryItemValue(QStringLiteral("vsn"), QUrl::FullyDecoded);
+    const auto serializer = realtimeSerializerOf(vsn.toStdString());
+    if (!serializer)
+        return refuse(QStringLiteral("unsupported serializer version vsn=%1; supported: 1.0.0, 2.0.0").arg(vsn.left(32)));
+    socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+    Connection& connection = m_connections[socket];
+    connection.socket = socket;
+    connection.serializer = *serializer;
+    connection.apiKey = key;
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
+        // A value of the wrong kind in a frame ends that frame, never the gateway.
+        try {
+            onMessage(socket, text);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "❌ realtime frame: %s\n", e.what());
+        }
+    });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         m_connections.erase(socket);
         socket->deleteLater();
@@ -108,30 +127,33 @@ void RealtimeApi::accept(std::unique_ptr<QWebSocket> owned) {
 
 void RealtimeApi::send(QWebSocket* socket, const std::string& topic, const std::string& event, const Json& payload,
                        const Json& ref, const Json& joinRef) {
-    Json msg = Json::object();
-    msg["topic"] = topic;
-    msg["event"] = event;
-    msg["payload"] = payload;
-    msg["ref"] = ref;
-    msg["join_ref"] = joinRef;
-    socket->sendTextMessage(QString::fromStdString(msg.dump()));
+    auto it = m_connections.find(socket);
+    const RealtimeSerializer serializer = it == m_connections.end() ? RealtimeSerializer::v1 : it->second.serializer;
+    socket->sendTextMessage(QString::fromStdString(encodeRealtimeFrame({joinRef, ref, topic, event, payload}, serializer)));
 }
 
 void RealtimeApi::onMessage(QWebSocket* socket, const QString& text) {
     auto it = m_connections.find(socket);
     if (it == m_connections.end()) return;
-    const Json msg = Json::parse(text.toStdString(), nullptr, false);
-    if (!msg.is_object() || !msg.value("topic", Json()).is_string() || !msg.value("event", Json()).is_string()) return;
-    const std::string topic = msg["topic"];
-    const std::string event = msg["event"];
-    const Json ref = msg.value("ref", Json());
-    const Json payload = msg.value("payload", Json::object());
+    const std::string raw = text.toStdString();
+    if (raw.size() > kMaxFrameBytes || jsonNestsDeeper(raw)) {
+        // As the platform's socket does with a message it cannot decode: the connection ends.
+        socket->close(QWebSocketProtocol::CloseCodeWrongDatatype,
+                      QStringLiteral("message nests deeper than %1 levels").arg(kMaxJsonDepth));
+        return;
+    }
+    const auto frame = decodeRealtimeFrame(raw, it->second.serializer, kMaxFrameBytes);
+    if (!frame) return;
+    const std::string& topic = frame->topic;
+    const std::string& event = frame->event;
+    const Json& ref = frame->ref;
+    const Json& payload = frame->payload;
     if (topic == "phoenix" && event == "heartbeat") {
         send(socket, topic, "phx_reply", {{"status", "ok"}, {"response", Json::object()}}, ref);
         return;
     }
     if (event == "phx_join") {
-        handleJoin(socket, msg);
+        handleJoin(socket, *frame);
         return;
     }
     auto channel = it->second.channels.find(topic);
@@ -155,27 +177,31 @@ void RealtimeApi::onMessage(QWebSocket* socket, const QString& text) {
     }
 }
 
-void RealtimeApi::handleJoin(QWebSocket* socket, const Json& msg) {
+void RealtimeApi::handleJoin(QWebSocket* socket, const RealtimeFrame& msg) {
     if (m_joinMode == "refuse") {
-        send(socket, msg["topic"], "phx_reply",
-             {{"status", "error"}, {"response", {{"reason", "join refused"}}}}, msg.value("ref", Json()), msg.value("join_ref", Json()));
+        send(socket, msg.topic, "phx_reply", {{"status", "error"}, {"response", {{"reason", "join refused"}}}}, msg.ref, msg.joinRef);
         return;
     }
     if (m_joinMode == "delay") {
         QPointer<QWebSocket> guard(socket);
         QTimer::singleShot(m_joinDelayMs, this, [this, guard, msg] {
-            if (guard && m_connections.count(guard.data())) replyJoin(guard.data(), msg);
+            if (!guard || !m_connections.count(guard.data())) return;
+            try {
+                replyJoin(guard.data(), msg);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "❌ realtime join: %s\n", e.what());
+            }
         });
         return;
     }
     replyJoin(socket, msg);
 }
 
-void RealtimeApi::replyJoin(QWebSocket* socket, const Json& msg) {
-    const std::string topic = msg["topic"];
-    const Json ref = msg.value("ref", Json());
-    const Json joinRef = msg.value("join_ref", ref);
-    const Json payload = msg.value("payload", Json::object());
+void RealtimeApi::replyJoin(QWebSocket* socket, const RealtimeFrame& msg) {
+    const std::string& topic = msg.topic;
+    const Json& ref = msg.ref;
+    const Json joinRef = msg.joinRef.is_null() ? ref : msg.joinRef;
+    const Json& payload = msg.payload;
     auto refuse = [&](const std::string& reason) {
         send(socket, topic, "phx_reply", {{"status", "error"}, {"response", {{"reason", reason}}}}, ref, joinRef);
     };
@@ -184,7 +210,9 @@ void RealtimeApi::replyJoin(QWebSocket* socket, const Json& msg) {
     channel.topic = topic;
     channel.joinRef = joinRef.is_string() ? joinRef.get<std::string>() : joinRef.dump();
     std::string reason;
+    const auto connection = m_connections.find(socket);
     const std::string token = payload.value("access_token", Json()).is_string() ? payload["access_token"].get<std::string>()
+                              : connection != m_connections.end()              ? connection->second.apiKey
                                                                                 : m_settings.publishableKey;
     if (!authorize(channel, token, reason)) return refuse(reason);
     const Json config = payload.value("config", Json::object());
@@ -381,12 +409,36 @@ void RealtimeTcpServer::incomingConnection(qintptr handle) {
     auto decided = std::make_shared<QMetaObject::Connection>();
     auto undecided = std::make_shared<bool>(true);
     auto decide = [this, socket, decided, undecided] {
-        const QByteArray head = socket->peek(16384);
+        const QByteArray head = socket->peek(qint64(kMaxRequestHeadBytes) + 4);
         const int end = head.indexOf("\r\n\r\n");
-        if (end < 0 && head.size() < 16384) return;  // the request head is not complete yet
+        const int lineEnd = head.indexOf("\r\n");
+        const bool lineTooLong = (lineEnd < 0 ? head.size() : lineEnd) > qsizetype(kMaxRequestLineBytes);
+        if (end < 0 && !lineTooLong && head.size() <= qsizetype(kMaxRequestHeadBytes)) return;  // the head is not complete yet
         QObject::disconnect(*decided);
         *undecided = false;
         const QByteArray lower = head.left(end < 0 ? head.size() : end).toLower();
+        // Over-long heads and bodies are refused before the HTTP server reads them into memory.
+        std::optional<Response> refusal;
+        if (lineTooLong) refusal = Response::json(414, Json{{"message", "Request-URI Too Large"}});
+        else if (end < 0) refusal = Response::json(431, Json{{"message", "Request Header Fields Too Large"}});
+        else {
+            const int at = lower.indexOf("\r\ncontent-length:");
+            if (at >= 0) {
+                const int valueEnd = lower.indexOf("\r\n", at + 2);
+                bool ok = false;
+                const qulonglong length = lower.mid(at + 17, valueEnd < 0 ? -1 : valueEnd - at - 17).trimmed().toULongLong(&ok);
+                const int space = lower.indexOf(' ');
+                const std::string path = lower.mid(space + 1, lower.indexOf(' ', space + 1) - space - 1).toStdString();
+                if (!ok) refusal = Response::json(400, Json{{"message", "Invalid Content-Length"}});
+                else if (length > bodyLimitFor(path)) refusal = Response::json(413, Json{{"message", "Payload too large"}});
+            }
+        }
+        if (refusal) {
+            socket->write(httpResponseBytes(*refusal, false, true));
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            return;
+        }
         const bool upgrade = lower.startsWith("get /realtime/v1/websocket") && lower.contains("\r\nupgrade: websocket");
         if (upgrade) {
             m_realtime.takeSocket(socket);
@@ -405,7 +457,7 @@ void RealtimeTcpServer::incomingConnection(qintptr handle) {
 
 Response RealtimeApi::handleTestHook(const Request& request, bool service) {
     if (!service) return Response::json(403, {{"message", "service role required"}});
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = parseRequestJson(request.body);
     const std::string action = body.is_object() ? body.value("action", "") : "";
     if (action == "drop_sockets") {
         std::vector<QPointer<QWebSocket>> sockets;

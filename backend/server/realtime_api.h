@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/backend/realtime_frame.h"
 #include "jwt.h"
 #include "pg.h"
 #include "settings.h"
@@ -62,6 +63,8 @@ private:
     };
     struct Connection {
         QPointer<QWebSocket> socket;
+        RealtimeSerializer serializer = RealtimeSerializer::v1;
+        std::string apiKey;  // the key the socket connected with: a join's token when it names none
         std::map<std::string, Channel> channels;  // by topic
     };
     struct Change {
@@ -75,8 +78,8 @@ private:
     };
 
     void onMessage(QWebSocket* socket, const QString& text);
-    void handleJoin(QWebSocket* socket, const Json& msg);
-    void replyJoin(QWebSocket* socket, const Json& msg);
+    void handleJoin(QWebSocket* socket, const RealtimeFrame& msg);
+    void replyJoin(QWebSocket* socket, const RealtimeFrame& msg);
     // Sets the channel's identity from an access token; false with a reason when the token is not valid.
     bool authorize(Channel& channel, const std::string& token, std::string& reason);
     void send(QWebSocket* socket, const std::string& topic, const std::string& event, const Json& payload,

@@ -250,12 +250,6 @@ Range requestRange(const Request& r) {
 
 std::string qualified(const Table& t) { return Pg::quoteIdent(t.schema) + "." + Pg::quoteIdent(t.name); }
 
-Json parseBody(const Request& r) {
-    if (trim(r.body).empty()) return Json::object();
-    Json j = Json::parse(r.body, nullptr, false);
-    if (j.is_discarded()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
-    return j;
-}
 
 void checkWriteColumns(const Table& t, const Json& row) {
     if (!row.is_object()) throw ApiError::postgrest(400, "PGRST102", "All object keys must match");
@@ -294,6 +288,31 @@ std::string schemaFor(const Request& r, const Caller& caller) {
 
 }  // namespace
 
+std::string readStatement(const Request& request, const Table& t, PgParams& params) {
+    Sql sql;
+    const std::string select = selectList(request, t);
+    const std::string where = whereClause(request, t, sql);
+    const std::string order = orderClause(request, t);
+    const Range range = requestRange(request);
+    std::string page;
+    if (range.limit) page += " LIMIT " + std::to_string(*range.limit);
+    if (range.offset) page += " OFFSET " + std::to_string(range.offset);
+    params = std::move(sql.params);
+    return "SELECT count(*), coalesce(json_agg(_r), '[]')::text, (json_agg(_r) -> 0)::text FROM (SELECT " + select + " FROM " +
+           qualified(t) + " AS _t" + where + order + page + ") AS _r";
+}
+
+Json parseRestBody(const Request& r) {
+    if (trim(r.body).empty()) return Json::object();
+    JsonTextError error = JsonTextError::none;
+    Json j = parseRequestJson(r.body, &error);
+    if (error == JsonTextError::tooLarge) throw ApiError::postgrest(413, "PGRST413", "Payload too large");
+    if (error == JsonTextError::tooDeep)
+        throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json", "The JSON value nests more than " + std::to_string(kMaxJsonDepth) + " levels deep");
+    if (j.is_discarded()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
+    return j;
+}
+
 ApiError ApiError::postgrest(int status, std::string code, std::string message, Json details, Json hint) {
     Json body = Json::object();
     body["code"] = std::move(code);
@@ -306,6 +325,8 @@ ApiError ApiError::postgrest(int status, std::string code, std::string message, 
 int statusForSqlState(const std::string& s, bool anonymous) {
     auto starts = [&](const char* p) { return s.rfind(p, 0) == 0; };
     if (s == "23503" || s == "23505" || s == "23P01") return 409;
+    // A value too deep for the server's stack is the request's fault, not a size the caller can tune.
+    if (s == "54001") return 400;
     if (s == "42501") return anonymous ? 401 : 403;
     if (s == "P0001") return 400;
     if (s == "42883" || s == "42P01") return 404;
@@ -320,8 +341,17 @@ int statusForSqlState(const std::string& s, bool anonymous) {
 }
 
 ApiError fromPgError(const PgError& e, bool anonymous) {
+    // The stack-depth hint names a server setting; it is no advice for a caller.
+    const bool hideHint = e.sqlstate == "54001";
     return ApiError::postgrest(statusForSqlState(e.sqlstate, anonymous), e.sqlstate, e.message,
-                               e.detail ? Json(*e.detail) : Json(nullptr), e.hint ? Json(*e.hint) : Json(nullptr));
+                               e.detail ? Json(*e.detail) : Json(nullptr), e.hint && !hideHint ? Json(*e.hint) : Json(nullptr));
+}
+
+void RestApi::applyStatementTimeout(const Caller& caller) {
+    int ms = 0;
+    if (caller.role == "anon") ms = m_settings.anonStatementTimeoutMs;
+    else if (caller.role == "authenticated") ms = m_settings.authenticatedStatementTimeoutMs;
+    if (ms > 0) m_pg.exec("SELECT set_config('statement_timeout', $1, true)", {std::to_string(ms)});
 }
 
 void RestApi::applyRequestSettings(Pg& pg, const Request& request, const Caller& caller) {
@@ -351,7 +381,7 @@ Response RestApi::handle(const Request& request, const Caller& caller, const std
 }
 
 Response RestApi::table(const Request& request, const Caller& caller, const std::string& schema, const std::string& name) {
-    const Table* t = m_catalogue.table(schema, name);
+    auto t = m_catalogue.table(schema, name);
     if (!t) {
         m_catalogue.load(m_pg, {"public", "stand_in"});
         t = m_catalogue.table(schema, name);
@@ -363,19 +393,13 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
 
     return m_pg.transaction([&]() -> Response {
         applyRequestSettings(m_pg, request, caller);
+        applyStatementTimeout(caller);
 
         if (m == "GET" || m == "HEAD") {
-            Sql sql;
-            const std::string select = selectList(request, *t);
-            const std::string where = whereClause(request, *t, sql);
-            const std::string order = orderClause(request, *t);
+            PgParams params;
+            const std::string statement = readStatement(request, *t, params);
             const Range range = requestRange(request);
-            std::string page;
-            if (range.limit) page += " LIMIT " + std::to_string(*range.limit);
-            if (range.offset) page += " OFFSET " + std::to_string(range.offset);
-            const auto res = m_pg.exec("SELECT count(*), coalesce(json_agg(_r), '[]')::text, (json_agg(_r) -> 0)::text FROM (SELECT " +
-                                           select + " FROM " + qualified(*t) + " AS _t" + where + order + page + ") AS _r",
-                                       sql.params);
+            const auto res = m_pg.exec(statement, params);
             const long long n = std::stoll(res.text(0, 0));
             std::optional<long long> total;
             if (prefer.countExact) {
@@ -396,7 +420,7 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
         const std::string returning = representation ? " RETURNING to_json(_t)::text" : "";
 
         if (m == "POST") {
-            Json body = parseBody(request);
+            Json body = parseRestBody(request);
             if (body.is_object()) body = Json::array({body});
             if (!body.is_array()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
             std::vector<std::string> conflict;
@@ -445,7 +469,7 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
             Sql sql;
             std::string stmt;
             if (m == "PATCH") {
-                const Json body = parseBody(request);
+                const Json body = parseRestBody(request);
                 checkWriteColumns(*t, body);
                 if (body.empty()) return representation ? jsonText(200, "[]") : Response::empty(204);
                 const std::string record = sql.bind(body.dump());
@@ -473,12 +497,12 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
 
 Response RestApi::rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name) {
     if (request.method != "POST") throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + request.method);
-    const Function* f = m_catalogue.function(schema, name);
+    auto f = m_catalogue.function(schema, name);
     if (!f) {
         m_catalogue.load(m_pg, {"public", "stand_in"});
         f = m_catalogue.function(schema, name);
     }
-    const Json body = parseBody(request);
+    const Json body = parseRestBody(request);
     if (!body.is_object()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
     auto notFound = [&] {
         std::string params;
@@ -512,6 +536,7 @@ Response RestApi::rpc(const Request& request, const Caller& caller, const std::s
     const std::string call = Pg::quoteIdent(f->schema) + "." + Pg::quoteIdent(f->name) + "(" + args + ")";
     return m_pg.transaction([&]() -> Response {
         applyRequestSettings(m_pg, request, caller);
+        applyStatementTimeout(caller);
         if (f->returnsVoid()) {
             m_pg.exec("SELECT " + call, sql.params);
             return Response::empty(204);

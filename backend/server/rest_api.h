@@ -32,7 +32,7 @@ ApiError fromPgError(const PgError& e, bool anonymous);
 // so that row-level security decides what it sees.
 class RestApi {
 public:
-    RestApi(Pg& pg, Catalogue& catalogue) : m_pg(pg), m_catalogue(catalogue) {}
+    RestApi(Pg& pg, Catalogue& catalogue, const Settings& settings) : m_pg(pg), m_catalogue(catalogue), m_settings(settings) {}
 
     // path: the part after /rest/v1/ ("patient", "rpc/geocode_zip").
     Response handle(const Request& request, const Caller& caller, const std::string& path);
@@ -44,8 +44,20 @@ private:
     Response table(const Request& request, const Caller& caller, const std::string& schema, const std::string& name);
     Response rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name);
 
+    // The caller's statement time-out for the rest of the transaction (none for the service role).
+    void applyStatementTimeout(const Caller& caller);
+
     Pg& m_pg;
     Catalogue& m_catalogue;
+    const Settings& m_settings;
 };
+
+// The statement of a read of `table`: the request's select list, filters, order and range translated,
+// values bound into `params`. Throws ApiError for a request it cannot translate.
+std::string readStatement(const Request& request, const Table& table, PgParams& params);
+
+// The body of a write or call read as JSON; ApiError PGRST102 (400) when it is not JSON or nests too
+// deeply, 413 when it is too large.
+Json parseRestBody(const Request& r);
 
 }  // namespace halvex::backend

@@ -28,6 +28,9 @@ Settings Settings::load(const std::string& path) {
     s.linkExpirySeconds = j.value("link_expiry_seconds", s.linkExpirySeconds);
     s.bcryptCost = j.value("bcrypt_cost", s.bcryptCost);
     s.autoConfirm = j.value("auto_confirm", s.autoConfirm);
+    s.workers = j.value("workers", s.workers);
+    s.anonStatementTimeoutMs = j.value("anon_statement_timeout_ms", s.anonStatementTimeoutMs);
+    s.authenticatedStatementTimeoutMs = j.value("authenticated_statement_timeout_ms", s.authenticatedStatementTimeoutMs);
     s.localTimeZone = j.value("local_time_zone", s.localTimeZone);
     s.fieldCipherKey = j.value("field_cipher_key", "");
     {
@@ -38,6 +41,7 @@ Settings Settings::load(const std::string& path) {
     if (s.jwtSecret.size() < 32) throw std::runtime_error("setting \"jwt_secret\" must have at least 32 characters");
     if (s.publishableKey.size() < 16 || s.serviceKey.size() < 16 || s.publishableKey == s.serviceKey)
         throw std::runtime_error("settings \"publishable_key\" and \"service_key\" must be distinct, at least 16 characters");
+    if (s.workers < 1 || s.workers > 32) throw std::runtime_error("setting \"workers\" must be 1..32");
     if (s.bcryptCost < 4 || s.bcryptCost > 15) throw std::runtime_error("setting \"bcrypt_cost\" must be 4..15");
     return s;
 }

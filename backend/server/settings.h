@@ -18,6 +18,9 @@ struct Settings {
     int mailRateLimitSeconds = 30;
     int linkExpirySeconds = 3600;
     int bcryptCost = 10;
+    int workers = 8;                          // request threads, one database connection each
+    int anonStatementTimeoutMs = 3000;        // per statement of a REST request, by role
+    int authenticatedStatementTimeoutMs = 8000;
     bool autoConfirm = false;
     std::string localTimeZone = "Europe/Berlin";
     std::string fieldCipherKey;  // root key of the field cipher, for functions that must read plain values

@@ -81,6 +81,98 @@ PgResult asService(Pg& pg, F&& f) {
 
 }  // namespace
 
+namespace {
+
+std::string trimmedView(std::string_view s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// The parameters of a header value ("form-data; name=\"a\"; filename=\"b\""): lower-case names,
+// values unquoted (backslash escapes inside quotes).
+std::vector<std::pair<std::string, std::string>> headerParameters(std::string_view value) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::size_t i = value.find(';');
+    while (i != std::string_view::npos && i < value.size()) {
+        ++i;
+        const auto eq = value.find('=', i);
+        if (eq == std::string_view::npos) break;
+        const std::string name = lower(trimmedView(value.substr(i, eq - i)));
+        std::size_t j = eq + 1;
+        while (j < value.size() && value[j] == ' ') ++j;
+        std::string v;
+        if (j < value.size() && value[j] == '"') {
+            for (++j; j < value.size() && value[j] != '"'; ++j) {
+                if (value[j] == '\\' && j + 1 < value.size()) ++j;
+                v += value[j];
+            }
+            i = value.find(';', j);
+        } else {
+            const auto end = value.find(';', j);
+            v = trimmedView(value.substr(j, end == std::string_view::npos ? std::string_view::npos : end - j));
+            i = end;
+        }
+        out.emplace_back(name, v);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string formDataBoundary(const std::string& contentType) {
+    const std::string type = lower(trimmedView(std::string_view(contentType).substr(0, contentType.find(';'))));
+    if (type != "multipart/form-data") return {};
+    for (const auto& [name, value] : headerParameters(contentType))
+        if (name == "boundary" && !value.empty() && value.size() <= 200) return value;
+    return {};
+}
+
+std::optional<std::vector<FormPart>> parseFormData(std::string_view body, std::string_view boundary) {
+    if (boundary.empty()) return std::nullopt;
+    const std::string delimiter = "--" + std::string(boundary);
+    const std::string next = "\r\n" + delimiter;
+    std::vector<FormPart> parts;
+    std::size_t pos = body.find(delimiter);
+    if (pos == std::string_view::npos) return std::nullopt;
+    pos += delimiter.size();
+    for (;;) {
+        if (body.substr(pos, 2) == "--") return parts;
+        if (body.substr(pos, 2) != "\r\n" || parts.size() >= 64) return std::nullopt;
+        pos += 2;
+        const auto headEnd = body.find("\r\n\r\n", pos);
+        const auto dataEnd = headEnd == std::string_view::npos ? headEnd : body.find(next, headEnd + 4);
+        if (dataEnd == std::string_view::npos) return std::nullopt;
+        FormPart part;
+        std::string_view head = body.substr(pos, headEnd - pos);
+        bool disposition = false;
+        while (!head.empty()) {
+            const auto lineEnd = head.find("\r\n");
+            const std::string_view line = head.substr(0, lineEnd);
+            head = lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 2);
+            const auto colon = line.find(':');
+            if (colon == std::string_view::npos) return std::nullopt;
+            const std::string name = lower(trimmedView(line.substr(0, colon)));
+            const std::string_view value = line.substr(colon + 1);
+            if (name == "content-disposition") {
+                if (lower(trimmedView(value.substr(0, value.find(';')))) != "form-data") return std::nullopt;
+                disposition = true;
+                for (const auto& [key, v] : headerParameters(value)) {
+                    if (key == "name") part.name = v;
+                    else if (key == "filename") part.filename = v;
+                }
+            } else if (name == "content-type") {
+                part.contentType = trimmedView(value);
+            }
+        }
+        if (!disposition) return std::nullopt;
+        part.data = std::string(body.substr(headEnd + 4, dataEnd - headEnd - 4));
+        parts.push_back(std::move(part));
+        pos = dataEnd + next.size();
+    }
+}
+
 bool validObjectPath(const std::string& path) {
     if (path.empty() || path.size() > 1024 || path.front() == '/') return false;
     for (unsigned char c : path)
@@ -197,6 +289,24 @@ Response StorageApi::handle(const Request& request, const std::optional<Caller>&
 Response StorageApi::upload(const Request& request, const Access& a, const std::string& bucket, const std::string& path) {
     if (!allowedExtension(bucket, extensionOf(path))) return storageError(415, "invalid_mime_type", "File type not allowed");
     std::string contentType = request.header("content-type");
+    std::string cacheControl = request.header("cache-control");
+    // A browser client sends a file as a form: a "cacheControl" field and the file's part. Only the
+    // file's bytes are the object; a raw body is the object as it is.
+    std::string formBytes;
+    const bool form = !formDataBoundary(contentType).empty();
+    if (form) {
+        const auto parts = parseFormData(request.body, formDataBoundary(contentType));
+        if (!parts) return storageError(400, "InvalidRequest", "Malformed multipart body");
+        const FormPart* file = nullptr;
+        for (const FormPart& p : *parts) {
+            if (p.name == "cacheControl") cacheControl = p.data;
+            else if (!file && (p.filename || (p.name != "metadata" && p.name != "cacheControl"))) file = &p;
+        }
+        if (!file) return storageError(400, "InvalidRequest", "The form holds no file");
+        formBytes = file->data;
+        contentType = file->contentType;
+    }
+    const std::string& bytes = form ? formBytes : request.body;
     if (contentType.empty()) contentType = "application/octet-stream";
     const std::string lowerType = lower(contentType);
     if (lowerType.find("html") != std::string::npos || lowerType.find("svg") != std::string::npos)
@@ -211,7 +321,7 @@ Response StorageApi::upload(const Request& request, const Access& a, const std::
     const std::string realDir = QFileInfo(QFileInfo(qfile).absolutePath()).canonicalFilePath().toStdString();
     if ((realDir + "/").rfind(m_root + "/" + bucket + "/", 0) != 0) return storageError(400, "InvalidKey", "Invalid key: " + path);
     QSaveFile out(qfile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(request.body.data(), qint64(request.body.size())) != qint64(request.body.size()) ||
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
         !out.commit())
         return storageError(500, "internal", "Cannot store the object");
     const PgResult r = asService(m_pg, [&] { return m_pg.exec(
@@ -220,8 +330,7 @@ Response StorageApi::upload(const Request& request, const Access& a, const std::
         "content_type = EXCLUDED.content_type, cache_control = EXCLUDED.cache_control, size = EXCLUDED.size, updated_at = now() "
         "RETURNING id",
         {bucket, path, a.userId.empty() ? PgParam() : PgParam(a.userId), contentType,
-         request.header("cache-control").empty() ? PgParam() : PgParam(request.header("cache-control")),
-         std::to_string(request.body.size())}); });
+         cacheControl.empty() ? PgParam() : PgParam(cacheControl), std::to_string(bytes.size())}); });
     return Response::json(200, Json{{"Key", bucket + "/" + path}, {"Id", r.text()}});
 }
 
@@ -242,7 +351,7 @@ Response StorageApi::download(const std::string& bucket, const std::string& path
 }
 
 Response StorageApi::sign(const Request& request, const std::string& bucket, const std::string& path) {
-    const Json body = Json::parse(request.body.empty() ? std::string("{}") : request.body, nullptr, false);
+    const Json body = parseRequestJson(request.body.empty() ? std::string("{}") : request.body);
     if (!body.is_object() || !body.contains("expiresIn") || !body["expiresIn"].is_number_integer() || body["expiresIn"].get<long long>() <= 0)
         return storageError(400, "InvalidRequest", "expiresIn must be a positive integer");
     if (!QFileInfo::exists(QString::fromStdString(fileOf(bucket, path)))) return notFound();
@@ -253,7 +362,7 @@ Response StorageApi::sign(const Request& request, const std::string& bucket, con
 }
 
 Response StorageApi::remove(const Request& request, const Access& a, const std::string& bucket) {
-    const Json body = Json::parse(request.body.empty() ? std::string("{}") : request.body, nullptr, false);
+    const Json body = parseRequestJson(request.body.empty() ? std::string("{}") : request.body);
     if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array())
         return storageError(400, "InvalidRequest", "prefixes must be a list");
     Json removed = Json::array();

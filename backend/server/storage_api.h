@@ -7,12 +7,26 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace halvex::backend {
 
 // Whether an object path is acceptable: relative, segments without "..", ".", empty parts,
 // backslashes or control characters.
 bool validObjectPath(const std::string& path);
+
+// One part of a multipart/form-data body.
+struct FormPart {
+    std::string name;
+    std::optional<std::string> filename;
+    std::string contentType;  // empty when the part names none
+    std::string data;
+};
+// The boundary of a "multipart/form-data; boundary=..." content type; empty for another type.
+std::string formDataBoundary(const std::string& contentType);
+// The parts of a multipart/form-data body; none when it is malformed.
+std::optional<std::vector<FormPart>> parseFormData(std::string_view body, std::string_view boundary);
 
 // /storage/v1: the four buckets in folders under the storage folder, metadata in
 // stand_in.storage_object. "branding" is public for reading; the others are reached with the caller's

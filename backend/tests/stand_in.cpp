@@ -87,6 +87,8 @@ void StandIn::start() {
     settings["bcrypt_cost"] = 4;
     settings["mail_rate_limit_seconds"] = 30;
     settings["field_cipher_key"] = DatabaseKeyService::key().toStdString();
+    // Benchmarks compare the gateway's pool with fewer workers (1: one request at a time).
+    if (const int workers = qEnvironmentVariableIntValue("HALVEX_STANDIN_WORKERS"); workers > 0) settings["workers"] = workers;
     const QString settingsPath = m_dir->path() + u"/settings.json"_qs;
     {
         QFile f(settingsPath);

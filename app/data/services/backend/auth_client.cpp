@@ -1,5 +1,7 @@
 #include "data/services/backend/auth_client.h"
 
+#include "core/safe_json.h"
+
 #include "core/debug_log.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/secure_storage/secure_storage.h"
@@ -103,7 +105,7 @@ QCoro::Task<Json> AuthClient::post(QString path, QByteArray query, Json body, QS
     const HttpResponse res = co_await m_client.send(std::move(r));
     if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Auth, res.status, res.body);
     if (res.body.trimmed().isEmpty()) co_return Json::object();
-    Json j = Json::parse(res.body.toStdString(), nullptr, false);
+    Json j = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
     co_return j.is_discarded() ? Json::object() : j;
 }
 
@@ -174,7 +176,7 @@ QCoro::Task<void> AuthClient::initialize() {
     std::optional<Session> stored;
     try {
         if (const auto text = co_await m_storage.read(kSessionKey))
-            stored = Session::fromJson(Json::parse(text->toStdString(), nullptr, false));
+            stored = Session::fromJson(parseJsonLimited<Json>(text->toStdString(), kMaxJsonReplyBytes));
     } catch (const SecureStorageError& e) {
         debugLog(u"⚠️ Gespeicherte Sitzung nicht lesbar: "_qs + QString::fromUtf8(e.what()));
     }
@@ -293,7 +295,7 @@ QCoro::Task<bool> AuthClient::handleCallbackUrl(QUrl url) {
             r.bearer = s.accessToken;
             const HttpResponse res = co_await m_client.send(std::move(r));
             if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Auth, res.status, res.body);
-            s.user = Json::parse(res.body.toStdString(), nullptr, false);
+            s.user = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
             if (!self) co_return true;
             co_await setSession(s, param(u"type"_qs) == u"recovery" ? AuthEvent::PasswordRecovery : AuthEvent::SignedIn);
         } else {
@@ -360,7 +362,7 @@ QCoro::Task<Json> AuthClient::getUser() {
     r.bearer = token;
     const HttpResponse res = co_await m_client.send(std::move(r));
     if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Auth, res.status, res.body);
-    co_return Json::parse(res.body.toStdString(), nullptr, false);
+    co_return parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
 }
 
 QCoro::Task<Json> AuthClient::updateUser(Json attributes) {
@@ -375,7 +377,7 @@ QCoro::Task<Json> AuthClient::updateUser(Json attributes) {
     QPointer<AuthClient> self(this);
     const HttpResponse res = co_await m_client.send(std::move(r));
     if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Auth, res.status, res.body);
-    const Json user = Json::parse(res.body.toStdString(), nullptr, false);
+    const Json user = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
     if (self && m_session && user.is_object()) {
         Session s = *m_session;
         s.user = user;

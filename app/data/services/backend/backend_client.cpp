@@ -1,5 +1,7 @@
 #include "data/services/backend/backend_client.h"
 
+#include "core/safe_json.h"
+
 #include "data/services/backend/auth_client.h"
 
 #include <QNetworkReply>
@@ -77,7 +79,7 @@ QCoro::Task<Json> BackendClient::rpc(QString name, Json args, RequestOptions opt
     const HttpResponse res = co_await send(std::move(r));
     if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Rest, res.status, res.body);
     if (res.body.trimmed().isEmpty()) co_return Json(nullptr);
-    Json j = Json::parse(res.body.toStdString(), nullptr, false);
+    Json j = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
     if (j.is_discarded()) throw BackendException(BackendException::Kind::Rest, res.status, std::nullopt, u"invalid JSON answer"_qs);
     co_return j;
 }

@@ -1,5 +1,7 @@
 #include "data/services/backend/backend_exception.h"
 
+#include "core/safe_json.h"
+
 namespace halvex {
 
 namespace {
@@ -28,7 +30,7 @@ BackendException::BackendException(Kind k, int s, std::optional<QString> c, QStr
       details(std::move(d)), hint(std::move(h)), body(std::move(b)) {}
 
 BackendException BackendException::fromResponse(Kind kind, int status, const QByteArray& raw) {
-    const Json j = Json::parse(raw.toStdString(), nullptr, false);
+    const Json j = parseJsonLimited<Json>(raw.toStdString(), kMaxJsonReplyBytes);
     const Json body = j.is_discarded() ? Json(nullptr) : j;
     switch (kind) {
     case Kind::Auth: {

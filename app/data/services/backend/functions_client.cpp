@@ -1,5 +1,7 @@
 #include "data/services/backend/functions_client.h"
 
+#include "core/safe_json.h"
+
 namespace halvex {
 
 QCoro::Task<Json> invokeFunction(BackendClient& client, QString name, Json body, RequestOptions options) {
@@ -11,7 +13,7 @@ QCoro::Task<Json> invokeFunction(BackendClient& client, QString name, Json body,
     const HttpResponse res = co_await client.send(std::move(r));
     if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Function, res.status, res.body);
     if (res.body.trimmed().isEmpty()) co_return Json(nullptr);
-    Json j = Json::parse(res.body.toStdString(), nullptr, false);
+    Json j = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
     if (j.is_discarded())
         throw BackendException(BackendException::Kind::Function, res.status, std::nullopt, u"invalid JSON answer"_qs);
     co_return j;

@@ -1,5 +1,7 @@
 #include "data/services/backend/query_builder.h"
 
+#include "core/safe_json.h"
+
 #include "data/services/backend/backend_client.h"
 
 #include <QUrl>
@@ -188,7 +190,7 @@ QCoro::Task<QueryResult> QueryBuilder::run(BackendClient* client, QueryBuilder b
         out.data = nullptr;
         co_return out;
     }
-    out.data = Json::parse(res.body.toStdString(), nullptr, false);
+    out.data = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
     if (out.data.is_discarded()) throw BackendException(BackendException::Kind::Rest, res.status, std::nullopt, u"invalid JSON answer"_qs);
     if (b.m_shape == Shape::MaybeSingle && out.data.is_array()) {
         if (out.data.size() > 1)

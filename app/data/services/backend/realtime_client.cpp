@@ -114,21 +114,15 @@ void RealtimeChannel::handle(const QString& event, const Json& payload, const Js
             report(RealtimeStatus::Subscribed);
         } else {
             m_state = State::Closed;
-            const Json response = payload.value("response", Json::object());
+            const auto found = payload.is_object() ? payload.find("response") : payload.end();
+            const Json response = found != payload.end() ? *found : Json::object();
             debugLog(QStringLiteral("Realtime: Beitritt zu %1 abgelehnt: %2").arg(m_name, text(response, "reason")));
             m_joinRef.clear();
             report(RealtimeStatus::ChannelError);
         }
     } else if (event == u"postgres_changes") {
         if (m_state != State::Joined) return;
-        const Json data = payload.value("data", Json::object());
-        RealtimeChange change;
-        change.table = text(data, "table");
-        change.type = text(data, "type");
-        if (data.contains("record") && data["record"].is_object()) change.record = data["record"];
-        if (data.contains("old_record") && data["old_record"].is_object()) change.oldRecord = data["old_record"];
-        change.commitTimestamp = text(data, "commit_timestamp");
-        m_changes.add(change);
+        m_changes.add(realtimeChangeOf(payload));
     } else if (event == u"phx_error") {
         if (m_state == State::Closed) return;
         m_joinTimer.stop();
@@ -196,7 +190,8 @@ void RealtimeClient::connectSocket() {
     url.setScheme(url.scheme() == u"https" ? QStringLiteral("wss") : QStringLiteral("ws"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("apikey"), m_backend.config().publishableKey);
-    query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+    m_socketSerializer = m_serializer;
+    query.addQueryItem(QStringLiteral("vsn"), QString::fromLatin1(realtimeVsn(m_socketSerializer)));
     url.setQuery(query);
     QNetworkRequest request(url);
     for (const auto& [name, value] : m_backend.providedHeaders()) request.setRawHeader(name, value);
@@ -217,13 +212,13 @@ void RealtimeClient::setAccessToken(const QString& token) {
 
 void RealtimeClient::push(const QString& topic, const QString& event, const Json& payload, const QString& ref,
                           const QString& joinRef) {
-    Json msg = Json::object();
-    msg["topic"] = topic.toStdString();
-    msg["event"] = event.toStdString();
-    msg["payload"] = payload;
-    msg["ref"] = ref.isEmpty() ? Json() : Json(ref.toStdString());
-    msg["join_ref"] = joinRef.isEmpty() ? Json() : Json(joinRef.toStdString());
-    m_socket.sendTextMessage(QString::fromStdString(msg.dump()));
+    RealtimeFrame frame;
+    frame.topic = topic.toStdString();
+    frame.event = event.toStdString();
+    frame.payload = payload;
+    frame.ref = ref.isEmpty() ? Json() : Json(ref.toStdString());
+    frame.joinRef = joinRef.isEmpty() ? Json() : Json(joinRef.toStdString());
+    m_socket.sendTextMessage(QString::fromStdString(encodeRealtimeFrame(frame, m_socketSerializer)));
 }
 
 void RealtimeClient::onConnected() {
@@ -255,21 +250,31 @@ void RealtimeClient::sendHeartbeat() {
 }
 
 void RealtimeClient::onText(const QString& raw) {
-    const Json msg = Json::parse(raw.toStdString(), nullptr, false);
-    if (!msg.is_object()) return;
-    const QString topic = text(msg, "topic");
-    const QString event = text(msg, "event");
-    const Json ref = msg.value("ref", Json());
+    // A frame of the wrong shape never ends the program.
+    try {
+        handleText(raw);
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Realtime: unlesbare Nachricht verworfen: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void RealtimeClient::handleText(const QString& raw) {
+    // A frame that is too large, too deep or malformed is dropped.
+    const auto frame = decodeRealtimeFrame(raw.toStdString(), m_socketSerializer);
+    if (!frame) return;
+    const QString topic = QString::fromStdString(frame->topic);
+    const QString event = QString::fromStdString(frame->event);
+    const Json& ref = frame->ref;
     if (topic == u"phoenix") {
         if (event == u"phx_reply" && refText(ref) == m_pendingHeartbeat) m_pendingHeartbeat.clear();
         return;
     }
     auto it = m_channels.find(topic);
     if (it == m_channels.end()) return;
-    const QString joinRef = refText(msg.value("join_ref", Json()));
+    const QString joinRef = refText(frame->joinRef);
     // Messages of an earlier join of the same topic are stale.
     if (event != u"phx_reply" && !joinRef.isEmpty() && joinRef != it->second->m_joinRef) return;
-    it->second->handle(event, msg.value("payload", Json::object()), ref);
+    it->second->handle(event, frame->payload, ref);
 }
 
 }  // namespace halvex

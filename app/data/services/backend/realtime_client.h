@@ -3,6 +3,7 @@
 #include "core/stream.h"
 #include "core/subscription.h"
 #include "data/entities/db/base_entity.h"
+#include "data/services/backend/realtime_frame.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,15 +32,6 @@ struct PostgresChangesConfig {
     QString filter;  // "<column>=eq.<value>", or empty
 };
 
-// One change event: type INSERT, UPDATE or DELETE; record is the new row (empty for a delete),
-// oldRecord the old row (empty for an insert).
-struct RealtimeChange {
-    QString table;
-    QString type;
-    Json record = Json::object();
-    Json oldRecord = Json::object();
-    QString commitTimestamp;
-};
 
 // A Phoenix channel on the realtime socket, with its postgres_changes subscriptions. subscribe() may be
 // called again after an error or time-out to rejoin.
@@ -107,6 +99,9 @@ public:
     QString accessToken() const { return m_token; }
 
     void setHeartbeatIntervalMs(int ms) { m_heartbeat.setInterval(ms); }
+    // The socket's serializer (1.0.0 by default); takes effect when the socket next opens.
+    void setSerializer(RealtimeSerializer serializer) { m_serializer = serializer; }
+    RealtimeSerializer serializer() const { return m_serializer; }
     void setJoinTimeoutMs(int ms) { m_joinTimeoutMs = ms; }
     int joinTimeoutMs() const { return m_joinTimeoutMs; }
 
@@ -115,6 +110,7 @@ private:
     QString nextRef() { return QString::number(++m_ref); }
     void push(const QString& topic, const QString& event, const Json& payload, const QString& ref, const QString& joinRef);
     void onText(const QString& text);
+    void handleText(const QString& text);
     void onConnected();
     void onDisconnected();
     void sendHeartbeat();
@@ -127,6 +123,8 @@ private:
     long long m_ref = 0;
     int m_joinTimeoutMs = 10000;
     bool m_closing = false;
+    RealtimeSerializer m_serializer = RealtimeSerializer::v1;
+    RealtimeSerializer m_socketSerializer = RealtimeSerializer::v1;  // of the open socket
     std::map<QString, std::unique_ptr<RealtimeChannel>> m_channels;  // by topic
     Stream<bool> m_connection;
     Subscription m_authEvents;

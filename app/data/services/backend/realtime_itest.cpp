@@ -34,7 +34,8 @@ void testHook(const Json& body) {
     ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
 }
 
-class RealtimeTest : public ::testing::Test {
+// Every scenario runs under both serializers of the socket.
+class RealtimeTest : public ::testing::TestWithParam<RealtimeSerializer> {
 protected:
     static void SetUpTestSuite() {
         a = new Practice(createPractice(u"Praxis Echtzeit A"_qs));
@@ -69,8 +70,9 @@ protected:
     static inline TestClient* receptionA = nullptr;
 };
 
-TEST_F(RealtimeTest, ChangesThroughRestReachASubscriberOfThePracticeAsOneEventEach) {
+TEST_P(RealtimeTest, ChangesThroughRestReachASubscriberOfThePracticeAsOneEventEach) {
     RealtimeClient rt(**receptionA);
+    rt.setSerializer(GetParam());
     RealtimeChannel* ch = rt.tableChannel(u"room"_qs);
     EXPECT_EQ(ch->topic(), u"realtime:public:room"_qs);
     Recorder rec(ch);
@@ -101,8 +103,9 @@ TEST_F(RealtimeTest, ChangesThroughRestReachASubscriberOfThePracticeAsOneEventEa
     EXPECT_EQ(rec.statuses.back(), RealtimeStatus::Closed);
 }
 
-TEST_F(RealtimeTest, ASubscriberOfAnotherPracticeNeverReceivesItsChanges) {
+TEST_P(RealtimeTest, ASubscriberOfAnotherPracticeNeverReceivesItsChanges) {
     RealtimeClient rt(**adminB);
+    rt.setSerializer(GetParam());
     RealtimeChannel* ch = rt.tableChannel(u"room"_qs);
     Recorder rec(ch);
     subscribed(ch, rec);
@@ -119,8 +122,9 @@ TEST_F(RealtimeTest, ASubscriberOfAnotherPracticeNeverReceivesItsChanges) {
     EXPECT_EQ(rec.changes[0].record, marker);
 }
 
-TEST_F(RealtimeTest, ADroppedSocketIsReportedToTheChannelsListenersAndTheChannelRejoins) {
+TEST_P(RealtimeTest, ADroppedSocketIsReportedToTheChannelsListenersAndTheChannelRejoins) {
     RealtimeClient rt(**adminA);
+    rt.setSerializer(GetParam());
     std::vector<bool> connection;
     auto sub = rt.connectionChanges().listen(nullptr, [&](const bool& up) { connection.push_back(up); });
     RealtimeChannel* ch = rt.tableChannel(u"room"_qs);
@@ -139,8 +143,9 @@ TEST_F(RealtimeTest, ADroppedSocketIsReportedToTheChannelsListenersAndTheChannel
     ASSERT_TRUE(spinUntil([&] { return !rec.changes.empty() && rec.changes.back().record == room; }));
 }
 
-TEST_F(RealtimeTest, RefusedAndUnansweredJoinsAreReported) {
+TEST_P(RealtimeTest, RefusedAndUnansweredJoinsAreReported) {
     RealtimeClient rt(**adminA);
+    rt.setSerializer(GetParam());
     RealtimeChannel* ch = rt.tableChannel(u"room"_qs);
     Recorder rec(ch);
 
@@ -165,8 +170,9 @@ TEST_F(RealtimeTest, RefusedAndUnansweredJoinsAreReported) {
     EXPECT_EQ(unknownRec.statuses.back(), RealtimeStatus::ChannelError);
 }
 
-TEST_F(RealtimeTest, AnsweredHeartbeatsKeepTheSocketOpen) {
+TEST_P(RealtimeTest, AnsweredHeartbeatsKeepTheSocketOpen) {
     RealtimeClient rt(**adminA);
+    rt.setSerializer(GetParam());
     rt.setHeartbeatIntervalMs(20);
     RealtimeChannel* ch = rt.tableChannel(u"room"_qs);
     Recorder rec(ch);
@@ -177,7 +183,7 @@ TEST_F(RealtimeTest, AnsweredHeartbeatsKeepTheSocketOpen) {
     EXPECT_EQ(rec.statuses, std::vector<RealtimeStatus>{RealtimeStatus::Subscribed});
 }
 
-TEST_F(RealtimeTest, TestHooksNeedTheServiceRole) {
+TEST_P(RealtimeTest, TestHooksNeedTheServiceRole) {
     HttpRequest r;
     r.method = "POST";
     r.path = u"/realtime/v1/api/test"_qs;
@@ -185,8 +191,9 @@ TEST_F(RealtimeTest, TestHooksNeedTheServiceRole) {
     EXPECT_EQ(await((*adminA)->send(r)).status, 403);
 }
 
-TEST_F(RealtimeTest, AThousandInsertsOfOneTransactionArriveCompleteAndInCommitOrder) {
+TEST_P(RealtimeTest, AThousandInsertsOfOneTransactionArriveCompleteAndInCommitOrder) {
     RealtimeClient rt(**adminB);
+    rt.setSerializer(GetParam());
     RealtimeChannel* ch = rt.tableChannel(u"room"_qs);
     Recorder rec(ch);
     subscribed(ch, rec);
@@ -204,9 +211,10 @@ TEST_F(RealtimeTest, AThousandInsertsOfOneTransactionArriveCompleteAndInCommitOr
     }
 }
 
-TEST_F(RealtimeTest, TheSessionsTokenFollowsItAndSigningOutEndsThePracticesFeed) {
+TEST_P(RealtimeTest, TheSessionsTokenFollowsItAndSigningOutEndsThePracticesFeed) {
     TestClient user = signedIn(a->adminEmail);
     RealtimeClient rt(*user);
+    rt.setSerializer(GetParam());
     EXPECT_EQ(rt.accessToken(), user->auth().currentSession()->accessToken);
     RealtimeChannel* ch = rt.tableChannel(u"room"_qs);
     Recorder rec(ch);
@@ -225,6 +233,11 @@ TEST_F(RealtimeTest, TheSessionsTokenFollowsItAndSigningOutEndsThePracticesFeed)
     spinFor(500);
     EXPECT_EQ(rec.changes.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Serializers, RealtimeTest, ::testing::Values(RealtimeSerializer::v1, RealtimeSerializer::v2),
+                         [](const ::testing::TestParamInfo<RealtimeSerializer>& info) {
+                             return info.param == RealtimeSerializer::v2 ? std::string("vsn2") : std::string("vsn1");
+                         });
 
 }  // namespace
 }  // namespace halvex

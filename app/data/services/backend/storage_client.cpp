@@ -1,5 +1,7 @@
 #include "data/services/backend/storage_client.h"
 
+#include "core/safe_json.h"
+
 #include "data/crypto/file_crypto.h"
 #include "data/services/storage_files/storage_files.h"
 
@@ -14,7 +16,7 @@ const FileCrypto& StorageClient::crypto() const { return m_crypto ? *m_crypto : 
 QString StorageClient::objectPath(const QString& bucket, const QString& path) { return bucket + u'/' + path; }
 
 BackendException StorageClient::failure(const HttpResponse& res) {
-    const Json j = Json::parse(res.body.toStdString(), nullptr, false);
+    const Json j = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
     const auto text = [&](const char* key) -> std::optional<QString> {
         if (j.is_object() && j.contains(key) && j[key].is_string()) return QString::fromStdString(j[key].get<std::string>());
         return std::nullopt;
@@ -34,7 +36,7 @@ QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteAr
                  {"x-upsert", options.upsert ? "true" : "false"}};
     const HttpResponse res = co_await m_client.send(std::move(r));
     if (!res.ok()) throw failure(res);
-    const Json j = Json::parse(res.body.toStdString(), nullptr, false);
+    const Json j = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
     co_return j.is_object() && j.contains("Key") && j["Key"].is_string() ? QString::fromStdString(j["Key"].get<std::string>())
                                                                          : objectPath(bucket, path);
 }
@@ -59,7 +61,7 @@ QCoro::Task<QString> StorageClient::createSignedUrl(QString bucket, QString path
     r.body = QByteArray::fromStdString(Json{{"expiresIn", expiresInSeconds}}.dump());
     const HttpResponse res = co_await m_client.send(std::move(r));
     if (!res.ok()) throw failure(res);
-    const Json j = Json::parse(res.body.toStdString(), nullptr, false);
+    const Json j = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
     if (!j.is_object() || !j.contains("signedURL") || !j["signedURL"].is_string())
         throw BackendException(BackendException::Kind::Rest, res.status, std::nullopt, u"invalid signed URL answer"_qs);
     co_return m_client.config().url + u"/storage/v1"_qs + QString::fromStdString(j["signedURL"].get<std::string>());
@@ -92,7 +94,7 @@ QCoro::Task<QStringList> StorageClient::remove(QString bucket, QStringList paths
     const HttpResponse res = co_await m_client.send(std::move(r));
     if (!res.ok()) throw failure(res);
     QStringList removed;
-    const Json j = Json::parse(res.body.toStdString(), nullptr, false);
+    const Json j = parseJsonLimited<Json>(res.body.toStdString(), kMaxJsonReplyBytes);
     if (j.is_array())
         for (const Json& o : j)
             if (o.is_object() && o.contains("name") && o["name"].is_string()) removed << QString::fromStdString(o["name"].get<std::string>());
