@@ -70,15 +70,14 @@ bool LocalSocketSingleInstance::listen() {
         debugLog(u"⚠️ Kein privater Ordner für die Einzelinstanz – Links werden nicht übergeben."_qs);
         return false;
     }
-    if (m_server.listen(*path)) return true;
-    // A socket file is left: another instance answers on it, or an earlier one ended without cleaning up.
+    // Qt's server replaces a socket file in its place, so ask first whether an instance answers on it.
     QLocalSocket probe;
     probe.connectToServer(*path);
     if (probe.waitForConnected(500)) {
         debugLog(u"ℹ️ Eine andere Instanz läuft bereits; diese empfängt keine Links."_qs);
         return false;
     }
-    QLocalServer::removeServer(*path);
+    QLocalServer::removeServer(*path);  // left by an instance that ended without cleaning up
     return m_server.listen(*path);
 }
 
