@@ -10,6 +10,11 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QUrl>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -87,6 +92,8 @@ void StandIn::start() {
     settings["bcrypt_cost"] = 4;
     settings["mail_rate_limit_seconds"] = 30;
     settings["field_cipher_key"] = DatabaseKeyService::key().toStdString();
+    const QString crashKey = randomText().left(32);
+    settings["crash_public_key"] = crashKey.toStdString();
     const QString settingsPath = m_dir->path() + u"/settings.json"_qs;
     {
         QFile f(settingsPath);
@@ -107,6 +114,7 @@ void StandIn::start() {
             const QString text = QString::fromUtf8(f.readAll());
             const int at = text.indexOf(u"listening on "_qs);
             if (at >= 0) m_url = text.mid(at + 13).section(u'\n', 0, 0).trimmed();
+            if (at >= 0) m_crashDsn = QUrl(m_url).scheme() + u"://"_qs + crashKey + u'@' + QUrl(m_url).authority() + u"/1"_qs;
         }
         if (m_gateway->state() == QProcess::NotRunning) break;
         if (m_url.isEmpty()) QThread::msleep(50);
@@ -133,6 +141,19 @@ void StandIn::stop() {
         m_clusterDir.clear();
     }
     m_dir.reset();
+}
+
+std::vector<Json> StandIn::crashEvents() const {
+    std::vector<std::pair<QDateTime, Json>> found;
+    const QDir dir(m_dir->path() + u"/crash-events"_qs);
+    for (const QFileInfo& info : dir.entryInfoList({u"*.json"_qs}, QDir::Files)) {
+        QFile f(info.filePath());
+        if (f.open(QIODevice::ReadOnly)) found.emplace_back(info.lastModified(), Json::parse(f.readAll().toStdString(), nullptr, false));
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Json> out;
+    for (auto& [_, j] : found) out.push_back(std::move(j));
+    return out;
 }
 
 QString StandIn::psql(const QString& sql) const {
