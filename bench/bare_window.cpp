@@ -7,6 +7,8 @@
 #include <QQuickView>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QQuickView view;
@@ -17,7 +19,10 @@ int main(int argc, char** argv) {
     auto* item = qobject_cast<QQuickItem*>(component.create());
     if (!item) return 1;
     item->setParentItem(view.contentItem());
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); },
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [] {
+            std::fputs("first frame\n", stderr);
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        },
                      Qt::SingleShotConnection);
     view.show();
     return QGuiApplication::exec();

@@ -48,39 +48,73 @@ std::optional<QString> urlSchemeDesktopEntry(const QString& executablePath) {
            QString::fromLatin1(kUrlScheme) + u";\n"_qs;
 }
 
-bool registerPraxisUrlScheme(const UrlSchemeRegistration& r) {
+namespace {
+
+bool mimeAppsListNamesUs(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    bool inDefaults = false;
+    const QString wanted = u"x-scheme-handler/"_qs + QString::fromLatin1(kUrlScheme);
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            inDefaults = line == u"[Default Applications]"_qs;
+            continue;
+        }
+        if (!inDefaults || line.section(u'=', 0, 0).trimmed() != wanted) continue;
+        return line.section(u'=', 1).split(u';', Qt::SkipEmptyParts).value(0).trimmed() == QString::fromLatin1(kDesktopFileName);
+    }
+    return false;
+}
+
+}  // namespace
+
+UrlSchemeResult registerPraxisUrlScheme(const UrlSchemeRegistration& r) {
     try {
         const auto entry = urlSchemeDesktopEntry(r.executablePath);
         if (!entry) {
             debugLog(u"⚠️ URL-Schema nicht registriert: der Programmpfad enthaelt Steuerzeichen."_qs);
-            return false;
+            return UrlSchemeResult::Failed;
         }
-        if (!QDir().mkpath(r.applicationsFolder)) throw std::runtime_error("the applications folder cannot be created");
-        QSaveFile file(QDir(r.applicationsFolder).filePath(QString::fromLatin1(kDesktopFileName)));
-        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
-        file.write(entry->toUtf8());
-        if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
-        if (r.xdgMimePath.isEmpty()) return false;
-        QProcess p;
-        p.setProgram(r.xdgMimePath);
-        p.setArguments({u"default"_qs, QString::fromLatin1(kDesktopFileName), u"x-scheme-handler/"_qs + QString::fromLatin1(kUrlScheme)});
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start();
-        if (!p.waitForFinished(r.timeoutMs)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return false;
+        const QString entryPath = QDir(r.applicationsFolder).filePath(QString::fromLatin1(kDesktopFileName));
+        const QByteArray content = entry->toUtf8();
+        QFile existing(entryPath);
+        const bool entryCurrent = existing.open(QIODevice::ReadOnly) && existing.readAll() == content;
+        existing.close();
+        if (entryCurrent && !r.mimeAppsList.isEmpty() && mimeAppsListNamesUs(r.mimeAppsList)) return UrlSchemeResult::Current;
+        if (!entryCurrent) {
+            if (!QDir().mkpath(r.applicationsFolder)) throw std::runtime_error("the applications folder cannot be created");
+            QSaveFile file(entryPath);
+            if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
+            file.write(content);
+            if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
         }
-        return p.exitStatus() == QProcess::NormalExit;
+        if (r.xdgMimePath.isEmpty()) return UrlSchemeResult::Failed;
+        auto* p = new QProcess;
+        p->setProgram(r.xdgMimePath);
+        p->setArguments({u"default"_qs, QString::fromLatin1(kDesktopFileName), u"x-scheme-handler/"_qs + QString::fromLatin1(kUrlScheme)});
+        p->setStandardInputFile(QProcess::nullDevice());
+        p->setStandardOutputFile(QProcess::nullDevice());
+        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        QObject::connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart) p->deleteLater();
+        });
+        p->start();
+        if (!r.wait) return UrlSchemeResult::Registering;
+        const bool finished = p->waitForFinished(r.timeoutMs);
+        if (!finished) p->kill();
+        return finished && p->exitStatus() == QProcess::NormalExit ? UrlSchemeResult::Registered : UrlSchemeResult::Failed;
     } catch (const std::exception& e) {
         debugLog(u"⚠️ URL-Schema nicht registriert: "_qs + QString::fromUtf8(e.what()));
-        return false;
+        return UrlSchemeResult::Failed;
     }
 }
 
-bool registerPraxisUrlScheme() {
+UrlSchemeResult registerPraxisUrlScheme() {
     return registerPraxisUrlScheme({QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation),
-                                    QCoreApplication::applicationFilePath(), QStandardPaths::findExecutable(u"xdg-mime"_qs)});
+                                    QCoreApplication::applicationFilePath(), QStandardPaths::findExecutable(u"xdg-mime"_qs),
+                                    QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/mimeapps.list"_qs,
+                                    false});
 }
 
 }  // namespace halvex

@@ -21,13 +21,18 @@ struct UrlSchemeRegistration {
     QString applicationsFolder;  // the user's applications folder
     QString executablePath;      // the running program
     QString xdgMimePath;         // absolute path of xdg-mime; empty: only the entry is written
+    QString mimeAppsList;        // the user's mimeapps.list, read to see whether the handler is set already
+    bool wait = true;            // wait for xdg-mime (at most timeoutMs); false: it runs on by itself
     int timeoutMs = 5000;
 };
 
+enum class UrlSchemeResult { Failed, Current, Registered, Registering };
+
 // Writes the desktop entry for the user and makes it the scheme's handler with xdg-mime (a process with an
-// argument list, no shell). Never fails: problems are written as debug lines. True when both steps ran.
-bool registerPraxisUrlScheme(const UrlSchemeRegistration& registration);
-// The same for the running program in the user's standard folders.
-bool registerPraxisUrlScheme();
+// argument list, no shell). When the entry is unchanged and mimeapps.list names it already, nothing runs.
+// Never fails: problems are written as debug lines.
+UrlSchemeResult registerPraxisUrlScheme(const UrlSchemeRegistration& registration);
+// The same for the running program in the user's standard folders, not waiting for xdg-mime.
+UrlSchemeResult registerPraxisUrlScheme();
 
 }  // namespace halvex

@@ -35,13 +35,17 @@ TEST(UrlScheme, RegisteredForTheUserWithXdgMime) {
     const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir->path() + u"/data"_qs));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path() + u"/config"_qs));
-    const bool ok = registerPraxisUrlScheme({dir->path() + u"/data/applications"_qs, u"/opt/Praxis Programme/halvex"_qs, xdgMime});
+    const UrlSchemeRegistration r{dir->path() + u"/data/applications"_qs, u"/opt/Praxis Programme/halvex"_qs, xdgMime,
+                                  dir->path() + u"/config/mimeapps.list"_qs};
+    const UrlSchemeResult first = registerPraxisUrlScheme(r);
+    const UrlSchemeResult second = registerPraxisUrlScheme(r);  // already current: nothing runs
     QProcess query;
     query.start(xdgMime, {u"query"_qs, u"default"_qs, u"x-scheme-handler/de.halvex.praxis"_qs});
     query.waitForFinished(5000);
     for (const auto& [name, old] : {std::pair{"XDG_DATA_HOME", oldData}, std::pair{"XDG_CONFIG_HOME", oldConfig}})
         old.isEmpty() ? qunsetenv(name) : qputenv(name, old);
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(first, UrlSchemeResult::Registered);
+    EXPECT_EQ(second, UrlSchemeResult::Current);
     EXPECT_EQ(query.readAllStandardOutput().trimmed(), "de.halvex.praxis.desktop");
     QFile entry(dir->path() + u"/data/applications/de.halvex.praxis.desktop"_qs);
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));

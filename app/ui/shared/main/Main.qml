@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // The root of the window: the application's own caption bar over the result of the start-up (the root
 // view, the update screen or the boot error). The root view is a placeholder until the router exists.
@@ -51,7 +50,7 @@ Item {
         id: rootView
         Item {
             objectName: "rootView"
-            Label {
+            Text {
                 anchors.centerIn: parent
                 text: "halvex"
                 font.pixelSize: 28
@@ -68,13 +67,13 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 520)
                 spacing: 16
-                Label {
+                Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "Neue Version erforderlich"
                     font.pixelSize: 22
                 }
-                Label {
+                Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -94,27 +93,27 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 520)
                 spacing: 16
-                Label {
+                Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "\u26A0"
                     font.pixelSize: 56
                     color: "white"
                 }
-                Label {
+                Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "halvex konnte nicht starten"
                     font.pixelSize: 22
                     color: "white"
                 }
-                Label {
+                Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     color: "white"
                     text: "Bitte starte den Computer neu und öffne halvex danach erneut. Hilft das nicht, installiere die aktuelle Version von der Download-Seite und wende dich an den Support."
                 }
-                Label {
+                Text {
                     objectName: "bootErrorText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -136,11 +135,15 @@ Item {
             Column {
                 anchors.centerIn: parent
                 spacing: 12
-                Label { text: "Diese Ansicht konnte nicht geladen werden"; font.pixelSize: 18 }
-                Label { text: "Der Fehler wurde automatisch gemeldet." }
-                Button {
-                    text: "Anwendung neu laden"
-                    onReleased: startup.requestRebirth()
+                Text { text: "Diese Ansicht konnte nicht geladen werden"; font.pixelSize: 18 }
+                Text { text: "Der Fehler wurde automatisch gemeldet." }
+                Rectangle {
+                    width: reload.implicitWidth + 32
+                    height: 36
+                    radius: 18
+                    color: root.teal
+                    Text { id: reload; anchors.centerIn: parent; text: "Anwendung neu laden"; color: "white" }
+                    MouseArea { anchors.fill: parent; onReleased: startup.requestRebirth() }
                 }
             }
         }
@@ -167,7 +170,7 @@ Item {
             if (w.visibility === Window.Maximized) w.showNormal(); else w.showMaximized()
         }
 
-        Label {
+        Text {
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
             text: "halvex"
             color: startup.phase === "bootError" ? "white" : "#333333"
@@ -180,12 +183,19 @@ Item {
                     { glyph: "\u25A1", action: "maximize" },
                     { glyph: "\u2715", action: "close" }
                 ]
-                delegate: ToolButton {
+                delegate: Rectangle {
                     required property var modelData
                     height: captionBar.height
                     width: 46
-                    text: modelData.glyph
-                    onClicked: {
+                    color: hover.hovered ? (modelData.action === "close" ? "#C42B1C" : "#20000000") : "transparent"
+                    HoverHandler { id: hover }
+                    Text {
+                        anchors.centerIn: parent
+                        text: parent.modelData.glyph
+                        color: startup.phase === "bootError" ? "white" : "#333333"
+                    }
+                    TapHandler { onTapped: parent.act() }
+                    function act() {
                         const w = root.Window.window
                         if (modelData.action === "minimize") w.showMinimized()
                         else if (modelData.action === "maximize") captionBar.toggleMaximized()
