@@ -3,6 +3,7 @@
 #include "crypto.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -35,7 +36,10 @@ bool store(const Settings& settings, Json event) {
     }
     const QString dir = QString::fromStdString(settings.crashDir);
     if (!QDir().mkpath(dir)) return false;
-    QFile f(dir + u'/' + id + QStringLiteral(".json"));
+    // Named in the order of arrival.
+    static quint64 received = 0;
+    const QString seq = QStringLiteral("%1-%2").arg(QDateTime::currentMSecsSinceEpoch(), 14, 10, QChar(u'0')).arg(++received, 8, 10, QChar(u'0'));
+    QFile f(dir + u'/' + seq + u'-' + id + QStringLiteral(".json"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     f.write(QByteArray::fromStdString(event.dump(2)));
     std::printf("crash event %s (%s)\n", id.toStdString().c_str(), event.value("level", "error").c_str());

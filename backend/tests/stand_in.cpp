@@ -11,10 +11,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
-#include <QDateTime>
 #include <QFileInfo>
 
-#include <algorithm>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -144,15 +142,12 @@ void StandIn::stop() {
 }
 
 std::vector<Json> StandIn::crashEvents() const {
-    std::vector<std::pair<QDateTime, Json>> found;
-    const QDir dir(m_dir->path() + u"/crash-events"_qs);
-    for (const QFileInfo& info : dir.entryInfoList({u"*.json"_qs}, QDir::Files)) {
-        QFile f(info.filePath());
-        if (f.open(QIODevice::ReadOnly)) found.emplace_back(info.lastModified(), Json::parse(f.readAll().toStdString(), nullptr, false));
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Json> out;
-    for (auto& [_, j] : found) out.push_back(std::move(j));
+    const QDir dir(m_dir->path() + u"/crash-events"_qs);
+    for (const QFileInfo& info : dir.entryInfoList({u"*.json"_qs}, QDir::Files, QDir::Name)) {  // names sort by arrival
+        QFile f(info.filePath());
+        if (f.open(QIODevice::ReadOnly)) out.push_back(Json::parse(f.readAll().toStdString(), nullptr, false));
+    }
     return out;
 }
 

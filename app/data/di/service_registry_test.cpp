@@ -64,10 +64,10 @@ TEST(ServiceRegistry, FourKindsAndTheirLifetimes) {
 }
 
 TEST(ServiceRegistry, LookupFailures) {
+    Journal j;  // outlives the registry, whose services write to it when destroyed
     ServiceRegistry r;
     EXPECT_THROW(r.get<Service>(), std::logic_error);
 
-    Journal j;
     r.registerSingleton<Service>(std::make_unique<Probe<1>>(j));  // registered under its abstract type
     EXPECT_NO_THROW(r.get<Service>());
     EXPECT_FALSE(r.isRegistered<Probe<1>>());

@@ -162,7 +162,7 @@ Item {
             onActiveChanged: if (active) root.Window.window.startSystemMove()
         }
         TapHandler {
-            onDoubleTapped: toggleMaximized()
+            onDoubleTapped: captionBar.toggleMaximized()
         }
 
         function toggleMaximized() {
