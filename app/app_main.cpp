@@ -256,7 +256,7 @@ private:
             } catch (const std::exception& e) {
                 debugLog(u"⚠️ Registry-Reset fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
             }
-            const DatabaseLocation location = DatabaseLocation::standard();
+            const DatabaseLocation& location = m_context.location;
             QDir().mkpath(location.folder);
             deleteDatabaseFiles(location.currentPath());
             deleteDatabaseFiles(location.legacyPath());

@@ -12,10 +12,12 @@ namespace {
 MethodAnswer call(ChannelRegistry& r, const QString& channel, const QString& method, const QVariant& args = {}) {
     std::optional<MethodAnswer> out;
     QEventLoop loop;
-    auto t = [&]() -> QCoro::Task<void> {
+    // Named: the closure must outlive the coroutine that reads its captures.
+    auto runner = [&]() -> QCoro::Task<void> {
         out = co_await r.invokeMethod(channel, method, args);
         loop.quit();
-    }();
+    };
+    auto t = runner();
     if (!out) loop.exec();
     return *out;
 }
