@@ -1,19 +1,27 @@
 #include "app_main.h"
 
+#include "build_settings.h"
 #include "core/debug_log.h"
-#include "data/database/app_database.h"
 #include "data/database/database_key.h"
-#include "data/database/migrations.h"
-#include "data/database/schema.h"
+#include "data/di/service_locator.h"
+#include "data/di/service_registry.h"
+#include "data/di/startup_support.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/crash_report/crash_filters.h"
+#include "data/services/crash_report/crash_report_client.h"
+#include "data/services/force_update/force_update_service.h"
+#include "data/services/salutation/salutation_service.h"
 #include "data/services/secure_storage/platform/linux/platform_secure_storage.h"
 #include "ui/shared/theme/app_fonts.h"
+#include "data/services/url_scheme/url_scheme_registration.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QQmlApplicationEngine>
+#include <QPointer>
 #include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -23,15 +31,26 @@ namespace halvex {
 
 namespace {
 
-struct StartupState {
-    std::unique_ptr<SecureStorage> storage;
-    std::unique_ptr<db::AppDatabase> database;
-    std::unique_ptr<BackendClient> backend;
-};
+constexpr int kCrashStartRaceMs = 3000;
+constexpr int kVersionCheckTimeoutMs = 5000;
+constexpr int kReportWaitMs = 3000;
+constexpr QSize kMinimumWindowSize{400, 600};
 
-StartupState& state() {
-    static StartupState s;
-    return s;
+// A setting of the build, or of the run when the environment names one (development and tests point the
+// program at a backend stand-in this way).
+QString setting(const char* environment, const char* built) {
+    const QString value = qEnvironmentVariable(environment);
+    return value.isEmpty() ? QString::fromUtf8(built) : value;
+}
+
+BackendConfig backendConfig() {
+    BackendConfig c = BackendConfig::fromBuildSettings();
+    if (qEnvironmentVariableIsSet("HALVEX_BACKEND_URL")) {
+        c.url = qEnvironmentVariable("HALVEX_BACKEND_URL");
+        while (c.url.endsWith(u'/')) c.url.chop(1);
+    }
+    if (qEnvironmentVariableIsSet("HALVEX_PUBLISHABLE_KEY")) c.publishableKey = qEnvironmentVariable("HALVEX_PUBLISHABLE_KEY");
+    return c;
 }
 
 QString appDataDir() {
@@ -40,77 +59,281 @@ QString appDataDir() {
     return dir;
 }
 
-QString databasePath() {
-    const QString dir = appDataDir() + u"/databases"_qs;
-    QDir().mkpath(dir);
-    return dir + u"/app_database.db"_qs;
-}
+// The start-up of the application: crash reporting, the error hooks, the window, the backend client, the
+// URL scheme, the version gate, the service registry with the local database, the root view.
+class Startup : public Application {
+    Q_OBJECT
+    Q_PROPERTY(QString phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY phaseChanged)
+    Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY phaseChanged)
+    Q_PROPERTY(int rebirth READ rebirth NOTIFY rebirthChanged)
 
-void deleteDatabaseFiles(const QString& path) {
-    for (const auto& suffix : {u""_qs, u"-wal"_qs, u"-shm"_qs, u"-journal"_qs}) QFile::remove(path + suffix);
-}
-
-QCoro::Task<std::unique_ptr<db::AppDatabase>> openDatabase(DatabaseKeyService& keys, const QString& path) {
-    const QString key = DatabaseKeyService::key();
-    const auto legacy = co_await keys.legacyDeviceKey();
-    const bool prepared = prepareDatabaseFile(path, key, legacy);
-    if (prepared && legacy) co_await keys.forgetLegacyDeviceKey();
-    debugLog(prepared ? u"🔐 Lokale Datenbank wird verschluesselt geoeffnet."_qs
-                      : u"🧹 Lokale Datenbank passt nicht zum Schluessel — sie wird neu aufgebaut."_qs);
-    co_return co_await db::AppDatabase::databaseBuilder(path)
-        .addMigrations(db::appMigrations())
-        .setConfigure([key](db::SqliteConnection& c) {
-            c.query(DatabaseKeyService::pragmaKeyStatement(key));
-            c.query(u"PRAGMA journal_mode=WAL;"_qs);
-            c.query(u"PRAGMA busy_timeout=5000;"_qs);
-        })
-        .build();
-}
-
-QCoro::Task<void> start(QQmlApplicationEngine* engine, bool exitAfterOpen) {
-    auto& s = state();
-    s.storage = co_await createPlatformSecureStorage(appDataDir(), DatabaseKeyService::key());
-    DatabaseKeyService keys(*s.storage);
-    const QString path = databasePath();
-    QString status;
-    for (int attempt = 0; attempt < 2 && !s.database; ++attempt) {
-        try {
-            s.database = co_await openDatabase(keys, path);
-        } catch (const std::exception& e) {
-            debugLog(u"❌ Lokale Datenbank konnte nicht geoeffnet werden: "_qs + QString::fromUtf8(e.what()));
-            deleteDatabaseFiles(path);
-            status = QString::fromUtf8(e.what());
+public:
+    Startup(const QStringList& arguments, HostMessenger* messenger, QQuickView& window)
+        : m_messenger(messenger), m_window(window), m_views([this]() -> CrashReporter* { return m_crash.get(); }) {
+        for (const QString& a : arguments) {
+            if (a == u"--exit-after-start"_qs)
+                m_exitAfterStart = true;
+            else if (a.startsWith(u"de.halvex.praxis://"_qs))
+                m_pendingLinks << a;
         }
     }
-    int version = 0;
-    if (s.database) {
-        version = co_await s.database->core()->run([](db::SqliteConnection& c) { return c.userVersion(); });
-        status = u"Lokale Datenbank: "_qs + path + u" (Version "_qs + QString::number(version) + u')';
+
+    QString phase() const { return m_phase; }
+    QString errorText() const { return m_errorText; }
+    QString updateMessage() const { return m_updateMessage; }
+    int rebirth() const { return m_rebirth; }
+
+    // The error view of a view that failed to build: one report per failure type.
+    Q_INVOKABLE void reportViewFailure(const QString& typeName, const QString& library, const QString& stack) {
+        m_views.report(typeName, library, stack);
     }
-    const BackendConfig backend = BackendConfig::fromBuildSettings();
-    if (backend.isConfigured()) {
-        s.backend = std::make_unique<BackendClient>(backend, *s.storage);
-        co_await s.backend->auth().initialize();
-        const auto session = s.backend->auth().currentSession();
-        status += u"\nBackend: "_qs + backend.url + u" – "_qs +
-                  (session ? u"angemeldet als "_qs + session->email() : u"nicht angemeldet"_qs);
+    // Rebuilds the whole view tree below the root; services and the local database stay.
+    Q_INVOKABLE void requestRebirth() {
+        if (m_crash) {
+            auto t = m_crash->captureMessage(u"Fehlerfläche: Anwendung neu geladen"_qs, CrashLevel::Warning);
+        }
+        ++m_rebirth;
+        Q_EMIT rebirthChanged();
     }
-    debugLog(u"ℹ️ "_qs + status);
-    engine->rootContext()->setContextProperty(u"startupStatus"_qs, status);
-    if (exitAfterOpen) QCoreApplication::exit(s.database ? 0 : 1);
-}
+
+    void openLink(const QString& link) override {
+        m_pendingLinks << link;
+        if (m_backend) handlePendingLinks();
+    }
+
+    void begin() {
+        connect(m_window.engine(), &QQmlEngine::warnings, this, [](const QList<QQmlError>& errors) {
+            for (const QQmlError& e : errors) reportFrameworkError({e.toString(), u"qml"_qs});
+        });
+        auto t = startCrashReporting();
+        QTimer::singleShot(kCrashStartRaceMs, this, [this] { startAppOnce(); });
+    }
+
+Q_SIGNALS:
+    void phaseChanged();
+    void rebirthChanged();
+
+private:
+    QCoro::Task<void> startCrashReporting() {
+        CrashReportOptions options;
+        options.dsn = setting("HALVEX_CRASH_DSN", build::kCrashDsn);
+        options.release = u"halvex@"_qs + QString::fromUtf8(build::kVersion);
+        options.beforeSend = [](const std::exception_ptr& e) { return !isExpectedAuthNoise(e); };
+        options.beforeBreadcrumb = [](const CrashBreadcrumb& b) { return !isDroppedBreadcrumb(b); };
+        options.nativeReportDir = appDataDir() + u"/crash-reports"_qs;
+        m_crash = std::make_unique<CrashReportClient>(options);
+        QPointer<Startup> self(this);
+        try {
+            co_await m_crash->start();
+            if (!self) co_return;
+            // Crash reporting's hook for framework errors; the start-up filter goes in front of it. When the
+            // body began without waiting for crash reporting, its filter stays the only handler.
+            CrashReportClient* crash = m_crash.get();
+            if (!m_started) frameworkErrorHandler() = [crash](const FrameworkError& e) {
+                CrashScope scope;
+                scope.tags.insert(u"source"_qs, u"framework"_qs);
+                scope.tags.insert(u"library"_qs, e.library);
+                auto t = crash->captureMessage(e.description, CrashLevel::Error, scope);
+            };
+        } catch (const std::exception& e) {
+            debugLog(u"Sentry-Init fehlgeschlagen, starte App ohne Sentry: "_qs + QString::fromUtf8(e.what()) + u"\n"_qs);
+        }
+        if (self) startAppOnce();
+    }
+
+    void startAppOnce() {
+        if (m_started) return;
+        m_started = true;
+        auto t = startApp();
+    }
+
+    // Sends an error report and waits for it at most 3 s; its own failures are ignored.
+    QCoro::Task<void> reportAndWait(std::exception_ptr error) {
+        CrashReporter* crash = m_crash.get();
+        co_await runWithTimeout([crash, error]() -> QCoro::Task<void> { co_await crash->captureException(error); },
+                                kReportWaitMs);
+    }
+
+    void setPhase(const QString& phase) {
+        m_phase = phase;
+        Q_EMIT phaseChanged();
+        // The first frame of the final result.
+        connect(&m_window, &QQuickWindow::frameSwapped, this, [this, phase] { onFinalFrame(phase); }, Qt::SingleShotConnection);
+        m_window.update();
+    }
+
+    void onFinalFrame(const QString& phase) {
+        debugLog(u"✅ Start beendet: "_qs + phase);
+        if (m_exitAfterStart)
+            QTimer::singleShot(0, [phase] { QCoreApplication::exit(phase == u"root"_qs ? 0 : phase == u"update"_qs ? 3 : 4); });
+    }
+
+    QCoro::Task<void> startApp() {
+        QPointer<Startup> self(this);
+        // 1. The toolkit runs already (the host created it).
+        // 2. The framework error filter in front of crash reporting's handler.
+        installFrameworkErrorFilter();
+        // 3. The error-view builder is reportViewFailure, called by the root view's loaders.
+        // 4. The window: own caption bar (frameless), minimum size (not waited for).
+        m_window.setFlag(Qt::FramelessWindowHint, true);
+        m_window.setMinimumSize(kMinimumWindowSize);
+
+        // 5. The backend client with the stored session.
+        try {
+            m_storage = co_await createPlatformSecureStorage(appDataDir(), DatabaseKeyService::key());
+            if (!self) co_return;
+            m_backend = std::make_unique<BackendClient>(backendConfig(), *m_storage);
+            co_await m_backend->auth().initialize();
+            if (!self) co_return;
+        } catch (const std::exception& e) {
+            debugLog(u"❌ Backend-Client nicht gestartet: "_qs + QString::fromUtf8(e.what()));
+            m_errorText = QString::fromUtf8(e.what());
+            setPhase(u"bootError"_qs);
+            co_return;
+        }
+        debugLog(m_backend->auth().currentSession() ? u"🔐 Gespeicherte Sitzung wiederhergestellt."_qs
+                                                    : u"🔒 Keine gespeicherte Sitzung."_qs);
+
+        // 6. The URL scheme for this user.
+        registerPraxisUrlScheme();
+
+        // 7. The minimum-version gate, on an instance of its own.
+        const QUrl backendUrl(m_backend->config().url);
+        if (isOfflineFor(backendUrl)) {
+            debugLog(u"📴 Versions-Check beim Start übersprungen (offline)."_qs);
+        } else {
+            auto gate = std::make_shared<ForceUpdateServiceImpl>(*m_backend, QString::fromUtf8(build::kVersion));
+            const TimedOutcome outcome =
+                co_await runWithTimeout([gate]() -> QCoro::Task<void> { co_await gate->check(); }, kVersionCheckTimeoutMs);
+            if (!self) co_return;
+            if (outcome.timedOut)
+                debugLog(u"Versions-Check beim Start fehlgeschlagen: Zeitueberschreitung nach 5 s"_qs);
+            else if (outcome.error)
+                debugLog(u"Versions-Check beim Start fehlgeschlagen: "_qs + halvex::errorText(outcome.error));
+            else if (gate->updateRequired()) {
+                m_updateMessage = gate->message().value_or(QString());
+                setPhase(u"update"_qs);
+                co_return;
+            }
+        }
+
+        // 8. The service registry, with one reset of the local database if it fails.
+        ServiceRegistry& registry = ServiceRegistry::instance();
+        m_context.storage = m_storage.get();
+        m_context.backend = m_backend.get();
+        m_context.crashReporter = m_crash.get();
+        m_context.location = DatabaseLocation::standard();
+        m_context.databaseKey = DatabaseKeyService::key();
+        m_context.installedVersion = QString::fromUtf8(build::kVersion);
+        const auto failure = co_await fillWithOneRetry(
+            [&registry, this]() { return initServiceLocator(registry, m_context); },
+            [&registry, this](std::exception_ptr error) { return resetLocalDatabaseAndRetry(registry, error); });
+        if (!self) co_return;
+        if (failure) {
+            m_errorText = *failure;
+            setPhase(u"bootError"_qs);
+            co_return;
+        }
+
+        // 9. The patient salutation follows the practice record.
+        registry.get<SalutationService>().bindToLocalOffice();
+        // 10. Usage tracking: TrackingService.init, then the event "app_opened" (not awaited), once the
+        //     tracking service is registered at its place in the registry.
+        // 11. The root view.
+        setPhase(u"root"_qs);
+        // 12. Session handling (initSupabase) starts here without being awaited, once it exists.
+        handlePendingLinks();
+    }
+
+    QCoro::Task<bool> resetLocalDatabaseAndRetry(ServiceRegistry& registry, std::exception_ptr firstError) {
+        co_await reportAndWait(firstError);
+        std::exception_ptr error;
+        try {
+            m_context.localDatabaseReset = true;
+            // The open database is closed and every started service stopped before its files go.
+            try {
+                co_await registry.reset();
+            } catch (const std::exception& e) {
+                debugLog(u"⚠️ Registry-Reset fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
+            }
+            const DatabaseLocation& location = m_context.location;
+            QDir().mkpath(location.folder);
+            deleteDatabaseFiles(location.currentPath());
+            deleteDatabaseFiles(location.legacyPath());
+            debugLog(u"🧹 Lokale Datenbank zurueckgesetzt — zweiter Startversuch."_qs);
+            co_await initServiceLocator(registry, m_context);
+            co_return true;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        debugLog(u"❌ Datenbank-Reset fehlgeschlagen: "_qs + halvex::errorText(error));
+        co_await reportAndWait(error);
+        co_return false;
+    }
+
+    // Links are acted on only when they answer a sign-in this installation started (a PKCE verifier is
+    // waiting); their codes never reach the debug output.
+    void handlePendingLinks() {
+        const QStringList links = std::exchange(m_pendingLinks, {});
+        for (const QString& link : links) auto t = handleLink(QUrl(link));
+    }
+
+    QCoro::Task<void> handleLink(QUrl url) {
+        if (!isLoginCallbackLink(url)) {
+            debugLog(u"⏭️ App-Link ignoriert (kein Login-Rueckruf)."_qs);
+            co_return;
+        }
+        QPointer<Startup> self(this);
+        try {
+            const auto verifier = co_await m_storage->read(AuthClient::kVerifierKey);
+            if (!self) co_return;
+            if (!verifier || verifier->isEmpty()) {
+                debugLog(u"⏭️ Login-Rueckruf ohne eigenen Anmeldevorgang ignoriert."_qs);
+                co_return;
+            }
+            co_await m_backend->auth().handleCallbackUrl(url);
+            if (self) debugLog(u"✅ Login-Rueckruf angenommen."_qs);
+        } catch (const BackendException& e) {
+            debugLog(u"❌ Login-Rueckruf fehlgeschlagen: "_qs + e.code.value_or(QString::number(e.status)));
+        } catch (const std::exception& e) {
+            debugLog(u"❌ Login-Rueckruf fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
+        }
+    }
+
+    HostMessenger* m_messenger;
+    QQuickView& m_window;
+    ViewFailureReporter m_views;
+    std::unique_ptr<CrashReportClient> m_crash;
+    std::unique_ptr<SecureStorage> m_storage;
+    std::unique_ptr<BackendClient> m_backend;
+    ServiceLocatorContext m_context;
+    QStringList m_pendingLinks;
+    QString m_phase = u"starting"_qs;
+    QString m_errorText;
+    QString m_updateMessage;
+    int m_rebirth = 0;
+    bool m_started = false;
+    bool m_exitAfterStart = false;
+};
 
 }  // namespace
 
-bool appMain(const QStringList& arguments, HostMessenger*, QQmlApplicationEngine& engine) {
-    const bool exitAfterOpen = arguments.contains(u"--exit-after-open"_qs);
+std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger* messenger, QQuickView& window) {
     if (!appFontsLoaded()) debugLog(u"⚠️ Nicht alle Schriften der Anwendung konnten geladen werden."_qs);
     // Qt 6.4 does not search the resource root of QML modules by itself.
-    engine.addImportPath(u"qrc:/qt/qml"_qs);
-    engine.rootContext()->setContextProperty(u"startupStatus"_qs, u"Start…"_qs);
-    engine.load(QUrl(u"qrc:/qt/qml/Halvex/ui/shared/main/Main.qml"_qs));
-    QTimer::singleShot(0, &engine, [&engine, exitAfterOpen] { auto t = start(&engine, exitAfterOpen); });
-    return !engine.rootObjects().isEmpty();
+    window.engine()->addImportPath(u"qrc:/qt/qml"_qs);
+    auto startup = std::make_unique<Startup>(arguments, messenger, window);
+    window.rootContext()->setContextProperty(u"startup"_qs, startup.get());
+    window.setSource(QUrl(u"qrc:/qt/qml/Halvex/ui/shared/main/Main.qml"_qs));
+    if (window.status() != QQuickView::Ready || !window.rootObject()) {
+        for (const QQmlError& e : window.errors()) debugLog(u"❌ "_qs + e.toString());
+        return nullptr;
+    }
+    startup->begin();
+    return startup;
 }
 
 }  // namespace halvex
+
+#include "app_main.moc"

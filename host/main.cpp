@@ -1,16 +1,42 @@
 #include "app_main.h"
+#include "channel_frame.h"
+#include "command_line.h"
+#include "host_window.h"
+#include "platform/linux/local_socket_single_instance.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QQuickView>
 
 int main(int argc, char** argv) {
+    using namespace halvex::host;
+
+    // A second start with one app link hands it over and ends before any window work.
+    if (const auto link = handOffLink(argumentsFromArgv(argc, argv))) {
+        LocalSocketSingleInstance instance;
+        if (instance.handOff(*link)) return 0;
+    }
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("halvex"));
     QGuiApplication::setApplicationName(QStringLiteral("praxis"));
-    QQmlApplicationEngine engine;
-    QStringList args = QGuiApplication::arguments();
-    if (!args.isEmpty()) args.removeFirst();
-    halvex::HostMessenger messenger;
-    if (!halvex::appMain(args, &messenger, engine)) return 1;
-    return QGuiApplication::exec();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("halvex"));
+    // The toolkit has taken its own options (such as -platform) out of argv by now.
+    const QStringList arguments = argumentsFromArgv(argc, argv);
+
+    LocalSocketSingleInstance instance;
+    instance.listen();
+
+    ChannelRegistry channels;
+    QQuickView window;
+    prepareTopLevelWindow(window, QStringLiteral("halvex"));
+    registerNativeChannels(channels);
+
+    std::unique_ptr<halvex::Application> application = halvex::appMain(arguments, &channels, window);
+    if (!application) return 1;
+    QObject::connect(&instance, &SingleInstance::linkReceived, application.get(), &halvex::Application::openLink);
+    showAfterFirstFrame(window);
+    const int code = QGuiApplication::exec();
+    // Closing the window ends the process; the application keeps its services to the end.
+    (void)application.release();
+    return code;
 }

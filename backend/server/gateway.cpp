@@ -1,5 +1,6 @@
 #include "gateway.h"
 
+#include "crash_api.h"
 #include "crypto.h"
 #include "jwt.h"
 
@@ -262,6 +263,7 @@ Response Gateway::dispatch(const Request& request) {
         if (!caller) return refusal;
         return m_realtime->handleTestHook(request, caller->role == "service_role");
     }
+    if (request.path.rfind("/api/", 0) == 0) return handleCrashEvent(request, m_settings);
     return kongError(404, "no Route matched with those values");
 }
 

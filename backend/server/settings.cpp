@@ -33,9 +33,11 @@ Settings Settings::load(const std::string& path) {
     s.authenticatedStatementTimeoutMs = j.value("authenticated_statement_timeout_ms", s.authenticatedStatementTimeoutMs);
     s.localTimeZone = j.value("local_time_zone", s.localTimeZone);
     s.fieldCipherKey = j.value("field_cipher_key", "");
+    s.crashPublicKey = j.value("crash_public_key", "");
     {
         const auto slash = path.rfind('/');
         s.storageDir = j.value("storage_dir", (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/storage");
+        s.crashDir = j.value("crash_dir", (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/crash-events");
     }
     if (s.database.empty()) throw std::runtime_error("setting \"database\" is missing");
     if (s.jwtSecret.size() < 32) throw std::runtime_error("setting \"jwt_secret\" must have at least 32 characters");

@@ -25,6 +25,8 @@ struct Settings {
     std::string localTimeZone = "Europe/Berlin";
     std::string fieldCipherKey;  // root key of the field cipher, for functions that must read plain values
     std::string storageDir;      // folder of the storage buckets; default "storage" beside the settings file
+    std::string crashPublicKey;  // public key of the crash-report sink's DSN; empty: the sink is off
+    std::string crashDir;        // folder of received crash events; default "crash-events" beside the settings file
 
     // Throws std::runtime_error with a readable message.
     static Settings load(const std::string& path);

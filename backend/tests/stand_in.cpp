@@ -10,6 +10,9 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QUrl>
+#include <QFileInfo>
+
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -89,6 +92,8 @@ void StandIn::start() {
     settings["field_cipher_key"] = DatabaseKeyService::key().toStdString();
     // Benchmarks compare the gateway's pool with fewer workers (1: one request at a time).
     if (const int workers = qEnvironmentVariableIntValue("HALVEX_STANDIN_WORKERS"); workers > 0) settings["workers"] = workers;
+    const QString crashKey = randomText().left(32);
+    settings["crash_public_key"] = crashKey.toStdString();
     const QString settingsPath = m_dir->path() + u"/settings.json"_qs;
     {
         QFile f(settingsPath);
@@ -109,6 +114,7 @@ void StandIn::start() {
             const QString text = QString::fromUtf8(f.readAll());
             const int at = text.indexOf(u"listening on "_qs);
             if (at >= 0) m_url = text.mid(at + 13).section(u'\n', 0, 0).trimmed();
+            if (at >= 0) m_crashDsn = QUrl(m_url).scheme() + u"://"_qs + crashKey + u'@' + QUrl(m_url).authority() + u"/1"_qs;
         }
         if (m_gateway->state() == QProcess::NotRunning) break;
         if (m_url.isEmpty()) QThread::msleep(50);
@@ -135,6 +141,16 @@ void StandIn::stop() {
         m_clusterDir.clear();
     }
     m_dir.reset();
+}
+
+std::vector<Json> StandIn::crashEvents() const {
+    std::vector<Json> out;
+    const QDir dir(m_dir->path() + u"/crash-events"_qs);
+    for (const QFileInfo& info : dir.entryInfoList({u"*.json"_qs}, QDir::Files, QDir::Name)) {  // names sort by arrival
+        QFile f(info.filePath());
+        if (f.open(QIODevice::ReadOnly)) out.push_back(Json::parse(f.readAll().toStdString(), nullptr, false));
+    }
+    return out;
 }
 
 QString StandIn::psql(const QString& sql) const {

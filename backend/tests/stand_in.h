@@ -28,6 +28,9 @@ public:
     QString url() const { return m_url; }
     QString publishableKey() const { return m_publishableKey; }
     QString serviceKey() const { return m_serviceKey; }
+    // The crash-report address of the gateway's event sink, and the events it received (oldest first).
+    QString crashDsn() const { return m_crashDsn; }
+    std::vector<Json> crashEvents() const;
     // Runs SQL as the cluster's superuser; returns psql's unaligned output.
     QString psql(const QString& sql) const;
 
@@ -37,6 +40,7 @@ private:
     QString m_url;
     QString m_publishableKey;
     QString m_serviceKey;
+    QString m_crashDsn;
     std::unique_ptr<QProcess> m_gateway;
 };
 

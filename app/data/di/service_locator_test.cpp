@@ -1,0 +1,277 @@
+#include "data/database/daos/office_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/sync_state_dao.h"
+#include "data/di/service_locator.h"
+#include "data/di/startup_support.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/crash_report/crash_reporter.h"
+#include "data/services/force_update/force_update_service.h"
+#include "data/services/salutation/salutation_service.h"
+#include "data/services/sync_state/sync_state_service.h"
+#include "core/debug_log.h"
+#include "data/services/secure_storage/secure_storage.h"
+#include "test_support/db_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using test::await;
+
+struct LocatorFixture {
+    std::unique_ptr<QTemporaryDir> dir = test::tempDir();
+    InMemorySecureStorage storage;
+    BackendClient backend{BackendConfig{u"http://127.0.0.1:9"_qs, u"pk_test_key_0000000"_qs}, storage};
+    DisabledCrashReporter crash;
+    ServiceLocatorContext context{&storage, &backend, &crash,
+                                  DatabaseLocation{dir->path() + u"/support/databases"_qs, dir->path() + u"/legacy/databases"_qs},
+                                  test::testKey(), u"0.1.0"_qs};
+
+    std::vector<db::SqlRow> rows(db::AppDatabase& d, const QString& sql) {
+        return await(d.core()->run([sql](db::SqliteConnection& c) { return c.query(sql); }));
+    }
+};
+
+// A legacy file as an older build left it: unencrypted, WAL mode, a change still only in the log.
+std::unique_ptr<db::SqliteConnection> writeLegacyWithPendingWal(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        auto d = await(db::AppDatabase::databaseBuilder(path)
+                           .addMigrations(db::appMigrations())
+                           .setConfigure([](db::SqliteConnection& c) { c.query(u"PRAGMA journal_mode=WAL;"_qs); })
+                           .build());
+        await(d->core()->close());
+    }
+    auto c = std::make_unique<db::SqliteConnection>(path);
+    c->query(u"PRAGMA wal_autocheckpoint=0;"_qs);
+    c->exec(u"INSERT INTO room (name, officeId, deleted) VALUES ('Raum im Log', 1, 0)"_qs);
+    return c;  // kept open: closing the last connection would checkpoint the log
+}
+
+TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
+    LocatorFixture f;
+    ServiceRegistry r;
+    await(initServiceLocator(r, f.context));
+    EXPECT_TRUE(QFileInfo::exists(f.context.location.currentPath()));
+    EXPECT_FALSE(database_file::isPlaintext(f.context.location.currentPath()));
+    EXPECT_EQ(await(r.get<db::AppDatabase>().core()->run([](db::SqliteConnection& c) { return c.userVersion(); })), 126);
+
+    const QStringList names = r.registeredNames();
+    auto at = [&](const char* n) { return names.indexOf(QString::fromLatin1(n)); };
+    // The 38 table access objects directly after the database, in their order.
+    EXPECT_EQ(at("halvex::db::PatientDao"), at("halvex::db::AppDatabase") + 1);
+    EXPECT_EQ(at("halvex::db::PatientReferralDao"), at("halvex::db::AppDatabase") + 38);
+    EXPECT_LT(at("halvex::ForceUpdateService"), at("halvex::DatabaseKeyService"));
+    EXPECT_LT(at("halvex::DatabaseKeyService"), at("halvex::db::AppDatabase"));
+    EXPECT_LT(at("halvex::db::PatientReferralDao"), at("halvex::SyncStateService"));
+    EXPECT_LT(at("halvex::SyncStateService"), at("halvex::SalutationService"));
+    EXPECT_EQ(&r.get<db::SyncStateDao>(), &r.get<db::AppDatabase>().syncStateDao());
+
+    // The salutation service is lazy: created at its first lookup and kept.
+    SalutationService& s = r.get<SalutationService>();
+    EXPECT_EQ(&s, &r.get<SalutationService>());
+
+    await(r.reset());
+    EXPECT_EQ(r.size(), 0u);
+    EXPECT_THROW(r.get<db::AppDatabase>(), std::logic_error);
+    // The database was closed by the reset: its files can go, and a new fill creates it again.
+    deleteDatabaseFiles(f.context.location.currentPath());
+    EXPECT_FALSE(QFileInfo::exists(f.context.location.currentPath() + u"-wal"_qs));
+    await(initServiceLocator(r, f.context));
+    await(r.reset());
+}
+
+TEST(ServiceLocator, AFileNoKeyOpensFailsTheFillAndNothingIsDeleted) {
+    LocatorFixture f;
+    QDir().mkpath(f.context.location.folder);
+    {
+        auto other = test::openTestDatabase(f.context.location.currentPath(), test::testKey('b'));
+        await(other->core()->close());
+    }
+    ServiceRegistry r;
+    DebugLogCapture log;
+    EXPECT_ANY_THROW(await(initServiceLocator(r, f.context)));
+    EXPECT_TRUE(log.contains(u"🧹 Lokale Datenbank passt nicht zum Schluessel — sie wird neu aufgebaut."_qs));
+    EXPECT_TRUE(QFileInfo::exists(f.context.location.currentPath()));
+    EXPECT_TRUE(r.isRegistered<ForceUpdateService>());  // what came before stays until the reset
+    await(r.reset());
+}
+
+TEST(DatabaseLocation, LegacyTakeoverKeepsTheLogAndRemovesThePlaintextFile) {
+    LocatorFixture f;
+    const QString legacy = f.context.location.legacyPath();
+    auto open = writeLegacyWithPendingWal(legacy);
+    ASSERT_TRUE(QFileInfo::exists(legacy + u"-wal"_qs));
+
+    DebugLogCapture log;
+    auto d = await(openLocalDatabase(f.context));
+    const auto rows = f.rows(*d, u"SELECT name FROM room"_qs);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text(u"name"), u"Raum im Log"_qs);
+    EXPECT_FALSE(database_file::isPlaintext(f.context.location.currentPath()));
+    EXPECT_TRUE(log.contains(u"📦 Lokale DB vom alten CWD-Pfad übernommen: "_qs + legacy + u" → "_qs + f.context.location.currentPath()));
+    open.reset();
+    for (const QString& suffix : {u""_qs, u"-wal"_qs, u"-shm"_qs, u"-journal"_qs})
+        EXPECT_FALSE(QFileInfo::exists(legacy + suffix)) << suffix.toStdString();
+    await(d->core()->close());
+}
+
+TEST(DatabaseLocation, LegacyRules) {
+    struct Case {
+        const char* name;
+        bool currentExists;
+        bool reset;
+        QByteArray legacyContent;  // empty: a real plaintext database
+        bool legacyKept;
+        bool takenOver;
+    };
+    const std::vector<Case> cases = {
+        {"no header: deleted", false, false, QByteArray(4096, 'x'), false, false},
+        {"after a reset: never copied", false, true, {}, true, false},
+        {"current exists: not looked at", true, false, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocatorFixture f;
+        const QString legacy = f.context.location.legacyPath();
+        if (c.legacyContent.isEmpty()) {
+            writeLegacyWithPendingWal(legacy).reset();
+        } else {
+            QDir().mkpath(f.context.location.legacyFolder);
+            QFile file(legacy);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.legacyContent);
+        }
+        if (c.currentExists) {
+            QDir().mkpath(f.context.location.folder);
+            await(test::openTestDatabase(f.context.location.currentPath())->core()->close());
+        }
+        const ResolvedDatabase r = resolveDatabasePath(f.context.location, c.reset);
+        EXPECT_EQ(r.path, f.context.location.currentPath());
+        EXPECT_EQ(r.takenOverFrom.has_value(), c.takenOver);
+        EXPECT_EQ(QFileInfo::exists(legacy), c.legacyKept);
+    }
+}
+
+TEST(StartupSupport, SecondFailureKeepsTheFirstErrorText) {
+    int fills = 0;
+    auto fill = [&]() -> QCoro::Task<void> {
+        ++fills;
+        throw std::runtime_error(fills == 1 ? "file is not a database" : "disk I/O error");
+        co_return;
+    };
+    const auto both = await(fillWithOneRetry(fill, [&](std::exception_ptr) -> QCoro::Task<bool> {
+        try {
+            co_await fill();
+            co_return true;
+        } catch (...) {
+            co_return false;
+        }
+    }));
+    EXPECT_EQ(both, std::optional<QString>(u"file is not a database"_qs));
+    const auto retried = await(fillWithOneRetry(fill, [](std::exception_ptr) -> QCoro::Task<bool> { co_return true; }));
+    EXPECT_FALSE(retried.has_value());
+}
+
+TEST(StartupSupport, TimeoutsDoNotWaitForSlowTasks) {
+    const TimedOutcome slow = await(runWithTimeout(
+        []() -> QCoro::Task<void> {
+            QTimer t;
+            t.start(5000);
+            co_await t;
+        },
+        50));
+    EXPECT_TRUE(slow.timedOut);
+    const TimedOutcome failing = await(runWithTimeout([]() -> QCoro::Task<void> {
+        throw std::runtime_error("no row");
+        co_return;
+    }, 1000));
+    EXPECT_FALSE(failing.timedOut);
+    EXPECT_EQ(errorText(failing.error), u"no row"_qs);
+}
+
+// Records what would be sent.
+struct RecordingReporter : DisabledCrashReporter {
+    QStringList messages;
+    std::vector<CrashScope> scopes;
+    bool isEnabled() const override { return true; }
+    QCoro::Task<void> captureMessage(QString m, CrashLevel, CrashScope s) override {
+        messages << m;
+        scopes.push_back(s);
+        co_return;
+    }
+};
+
+TEST(StartupSupport, OneReportPerViewFailureTypeAndNoiseFiltered) {
+    RecordingReporter crash;
+    ViewFailureReporter views([&]() -> CrashReporter* { return &crash; });
+    QStringList stack;
+    for (int i = 0; i < 80; ++i) stack << u"frame "_qs + QString::number(i);
+    EXPECT_TRUE(views.report(u"TypeError"_qs, u"qml"_qs, stack.join(u'\n')));
+    EXPECT_FALSE(views.report(u"TypeError"_qs, u"qml"_qs, {}));
+    EXPECT_TRUE(views.report(u"ReferenceError"_qs, u"qml"_qs, {}));
+    EXPECT_EQ(crash.messages, (QStringList{u"Fehlerfläche angezeigt: TypeError"_qs, u"Fehlerfläche angezeigt: ReferenceError"_qs}));
+    EXPECT_EQ(crash.scopes[0].tags.value(u"source"_qs), u"error_surface"_qs);
+    EXPECT_EQ(QString::fromStdString(crash.scopes[0].contexts["view_error"]["stack"].get<std::string>()).split(u'\n').size(), 60);
+
+    QStringList passed;
+    frameworkErrorHandler() = [&](const FrameworkError& e) { passed << e.description; };
+    installFrameworkErrorFilter();
+    reportFrameworkError({u"This plugin does not support setting window opacity"_qs, u"qpa"_qs});
+    reportFrameworkError({u"qrc:/Main.qml:3: ReferenceError: x is not defined"_qs, u"qml"_qs});
+    EXPECT_EQ(passed, QStringList{u"qrc:/Main.qml:3: ReferenceError: x is not defined"_qs});
+    frameworkErrorHandler() = {};
+}
+
+TEST(StartupSupport, OnlyLoginCallbacksAreActedOn) {
+    const std::vector<std::pair<QString, bool>> cases = {
+        {u"de.halvex.praxis://login-callback?code=abc"_qs, true},
+        {u"de.halvex.praxis://login-callback#access_token=x"_qs, true},
+        {u"de.halvex.praxis://login-callback/"_qs, true},
+        {u"de.halvex.praxis://login-callback/other"_qs, false},
+        {u"de.halvex.praxis://invite?token=1"_qs, false},
+        {u"de.halvex.praxis://evil@login-callback?code=1"_qs, false},
+        {u"https://login-callback/?code=1"_qs, false},
+    };
+    for (const auto& [link, ok] : cases) EXPECT_EQ(isLoginCallbackLink(QUrl(link)), ok) << link.toStdString();
+    EXPECT_FALSE(isOfflineFor(QUrl(u"http://127.0.0.1:54321"_qs)));
+}
+
+TEST(ForceUpdate, VersionComparisons) {
+    struct Case {
+        QString installed, other;
+        bool lower;
+    };
+    const std::vector<Case> gate = {
+        {u"1.0.52"_qs, u"1.0.52"_qs, false}, {u"1.0.9"_qs, u"1.0.10"_qs, true},  {u"1.0.52"_qs, u"1.0.52.1"_qs, false},
+        {u"1.0.52"_qs, u"2"_qs, true},       {u"1.0.52"_qs, u"1.0.52+81"_qs, false}, {u"1.0.5"_qs, u"1.0.52+81"_qs, false},
+    };
+    for (const Case& c : gate) EXPECT_EQ(isVersionLower(c.installed, c.other), c.lower) << c.installed.toStdString() << " " << c.other.toStdString();
+    EXPECT_EQ(compareVersions(u"1.0.52+81"_qs, u"1.0.52"_qs), 0);
+    EXPECT_EQ(compareVersions(u"1.0"_qs, u"1.0.1"_qs), -1);
+    EXPECT_EQ(compareVersions(u"1.10.0"_qs, u"1.9.9"_qs), 1);
+}
+
+TEST(Salutation, FollowsThePracticeRecordOnceBound) {
+    Stream<std::optional<Office>> practice = Stream<std::optional<Office>>::replaying();
+    SalutationService s(practice);
+    Office formal;
+    formal.patientSalutation = u" Formal "_qs;
+    practice.add(formal);
+    EXPECT_EQ(s.current(), Salutation::informal);  // not bound yet
+    s.bindToLocalOffice();
+    s.bindToLocalOffice();
+    EXPECT_EQ(s.current(), Salutation::formal);
+    practice.add(std::nullopt);
+    EXPECT_EQ(s.current(), Salutation::informal);
+}
+
+}  // namespace
+}  // namespace halvex

@@ -1,0 +1,150 @@
+#include "platform/linux/local_socket_single_instance.h"
+
+#include "core/debug_log.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace halvex::host {
+
+namespace {
+
+constexpr const char* kSocketName = "de.halvex.praxis.sock";
+
+bool peerIsSameUser(qintptr descriptor) {
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
+    return cred.uid == geteuid();
+}
+
+}  // namespace
+
+LocalSocketSingleInstance::LocalSocketSingleInstance(QString folder, QObject* parent)
+    : SingleInstance(parent), m_folder(std::move(folder)) {
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &LocalSocketSingleInstance::onNewConnection);
+}
+
+LocalSocketSingleInstance::~LocalSocketSingleInstance() = default;
+
+bool LocalSocketSingleInstance::isPrivateFolder(const QString& path) {
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
+}
+
+std::optional<QString> LocalSocketSingleInstance::privateRuntimeFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime)) return runtime;
+    const QString own = QDir::tempPath() + u"/halvex-"_qs + QString::number(geteuid());
+    ::mkdir(QFile::encodeName(own).constData(), 0700);  // fails harmlessly when it exists; checked below
+    if (isPrivateFolder(own)) return own;
+    return std::nullopt;
+}
+
+std::optional<QString> LocalSocketSingleInstance::socketPath() const {
+    if (!m_folder.isEmpty()) {
+        if (!isPrivateFolder(m_folder)) return std::nullopt;
+        return m_folder + u'/' + QString::fromLatin1(kSocketName);
+    }
+    const auto folder = privateRuntimeFolder();
+    if (!folder) return std::nullopt;
+    return *folder + u'/' + QString::fromLatin1(kSocketName);
+}
+
+bool LocalSocketSingleInstance::listen() {
+    const auto path = socketPath();
+    if (!path) {
+        debugLog(u"⚠️ Kein privater Ordner für die Einzelinstanz – Links werden nicht übergeben."_qs);
+        return false;
+    }
+    // Qt's server replaces a socket file in its place, so ask first whether an instance answers on it.
+    QLocalSocket probe;
+    probe.connectToServer(*path);
+    if (probe.waitForConnected(500)) {
+        debugLog(u"ℹ️ Eine andere Instanz läuft bereits; diese empfängt keine Links."_qs);
+        return false;
+    }
+    QLocalServer::removeServer(*path);  // left by an instance that ended without cleaning up
+    return m_server.listen(*path);
+}
+
+bool LocalSocketSingleInstance::handOff(const QString& link, int timeoutMs) {
+    // Plain sockets: this runs before the toolkit's application object exists.
+    const auto path = socketPath();
+    if (!path) return false;
+    const QByteArray data = link.toUtf8() + '\n';
+    const QByteArray file = QFile::encodeName(*path);
+    if (data.size() > kMaxLinkBytes + 1 || link.contains(u'\n')) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (file.size() >= int(sizeof addr.sun_path)) return false;
+    std::memcpy(addr.sun_path, file.constData(), size_t(file.size()) + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool taken = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && peerIsSameUser(fd)) {
+        const char* p = data.constData();
+        qsizetype left = data.size();
+        while (left > 0) {
+            const ssize_t w = ::send(fd, p, size_t(left), MSG_NOSIGNAL);
+            if (w <= 0) break;
+            p += w;
+            left -= w;
+        }
+        QByteArray answer;
+        QElapsedTimer t;
+        t.start();
+        while (left == 0 && !answer.contains('\n') && t.elapsed() < timeoutMs) {
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, int(timeoutMs - t.elapsed())) <= 0) break;
+            char buf[16];
+            const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+            if (r <= 0) break;
+            answer.append(buf, r);
+        }
+        taken = answer.startsWith("ok\n");
+    }
+    ::close(fd);
+    return taken;
+}
+
+void LocalSocketSingleInstance::onNewConnection() {
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        if (!peerIsSameUser(socket->socketDescriptor())) {
+            debugLog(u"🚫 Link-Übergabe eines fremden Benutzers abgewiesen."_qs);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->bytesAvailable() > kMaxLinkBytes + 1 && !socket->canReadLine()) {
+                socket->abort();
+                return;
+            }
+            if (!socket->canReadLine()) return;
+            const QByteArray line = socket->readLine(kMaxLinkBytes + 2).trimmed();
+            const QString link = QString::fromUtf8(line);
+            const bool isAppLink = link.startsWith(QString::fromLatin1(kAppLinkPrefix));
+            socket->write(isAppLink ? "ok\n" : "no\n");
+            socket->flush();
+            socket->disconnectFromServer();
+            if (isAppLink) Q_EMIT linkReceived(link);
+        });
+    }
+}
+
+}  // namespace halvex::host

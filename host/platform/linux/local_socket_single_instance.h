@@ -1,0 +1,40 @@
+#pragma once
+
+#include "single_instance.h"
+
+#include <QLocalServer>
+
+#include <optional>
+
+namespace halvex::host {
+
+// The single-instance channel on Linux: a local socket in a folder only the user can enter
+// (XDG_RUNTIME_DIR when it is the user's own with mode 0700, else a 0700 folder of its own below the
+// temporary folder), and on both ends a check that the peer process runs as the same user.
+class LocalSocketSingleInstance : public SingleInstance {
+    Q_OBJECT
+public:
+    // `folder`: the folder for the socket; empty: the user's runtime folder as above.
+    explicit LocalSocketSingleInstance(QString folder = {}, QObject* parent = nullptr);
+    ~LocalSocketSingleInstance() override;
+
+    bool listen() override;
+    bool handOff(const QString& link, int timeoutMs = 3000) override;
+
+    // The socket path; none when no private folder could be found or made.
+    std::optional<QString> socketPath() const;
+    // The user's private runtime folder (checked or created with mode 0700), none when that fails.
+    static std::optional<QString> privateRuntimeFolder();
+    // The folder exists, is no symbolic link, belongs to this user and only the user may enter it.
+    static bool isPrivateFolder(const QString& path);
+
+    static constexpr int kMaxLinkBytes = 8192;
+
+private:
+    void onNewConnection();
+
+    QString m_folder;
+    QLocalServer m_server;
+};
+
+}  // namespace halvex::host
