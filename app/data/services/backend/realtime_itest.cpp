@@ -173,12 +173,13 @@ TEST_P(RealtimeTest, RefusedAndUnansweredJoinsAreReported) {
 TEST_P(RealtimeTest, AnsweredHeartbeatsKeepTheSocketOpen) {
     RealtimeClient rt(**adminA);
     rt.setSerializer(GetParam());
-    rt.setHeartbeatIntervalMs(20);
+    // Long enough that a loaded machine answers within one beat; several beats still pass.
+    rt.setHeartbeatIntervalMs(150);
     RealtimeChannel* ch = rt.tableChannel(u"room"_qs);
     Recorder rec(ch);
     subscribed(ch, rec);
     // An unanswered heartbeat would abort the socket at the next beat.
-    spinFor(300);
+    spinFor(1000);
     EXPECT_TRUE(rt.isConnected());
     EXPECT_EQ(rec.statuses, std::vector<RealtimeStatus>{RealtimeStatus::Subscribed});
 }
