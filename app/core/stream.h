@@ -241,49 +241,6 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// A stream of the latest values of both streams, as a pair, from the moment each has given one; it
-// closes when both have closed.
-template <typename A, typename B>
-Stream<std::pair<A, B>> combineLatest(const Stream<A>& a, const Stream<B>& b) {
-    using Out = Stream<std::pair<A, B>>;
-    Out out;
-    auto subs = std::make_shared<std::pair<Subscription, Subscription>>();
-    std::weak_ptr<typename Out::State> weakOut = out.state();
-    out.setHooks(
-        [a, b, subs, weakOut] {
-            auto la = std::make_shared<std::optional<A>>();
-            auto lb = std::make_shared<std::optional<B>>();
-            auto open = std::make_shared<int>(2);
-            auto emit = [weakOut, la, lb] {
-                if (!*la || !*lb) return;
-                if (auto o = weakOut.lock()) o->add(std::pair<A, B>(**la, **lb));
-            };
-            auto done = [weakOut, open] {
-                if (--*open > 0) return;
-                if (auto o = weakOut.lock()) o->close();
-            };
-            subs->first = a.listen(
-                nullptr,
-                [la, emit](const A& v) {
-                    *la = v;
-                    emit();
-                },
-                done);
-            subs->second = b.listen(
-                nullptr,
-                [lb, emit](const B& v) {
-                    *lb = v;
-                    emit();
-                },
-                done);
-        },
-        [subs] {
-            subs->first.cancel();
-            subs->second.cancel();
-        });
-    return out;
-}
-
 namespace stream_detail {
 
 struct SwitchState {

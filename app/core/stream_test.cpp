@@ -1,4 +1,5 @@
 #include "core/stream.h"
+#include "core/stream_ops.h"
 #include "test_support/test_util.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +99,8 @@ TEST(StreamTest, CombineLatestStartsOnceBothHaveAValue) {
     a.add(1);
     std::vector<std::pair<int, QString>> got;
     bool done = false;
-    auto sub = combineLatest(a, b).listen(
-        nullptr, [&](const std::pair<int, QString>& v) { got.push_back(v); }, [&] { done = true; });
+    auto sub = combineLatestAll(a, b).listen(
+        nullptr, [&](const std::tuple<int, QString>& v) { got.emplace_back(std::get<0>(v), std::get<1>(v)); }, [&] { done = true; });
     EXPECT_TRUE(got.empty());
     b.add(u"x"_qs);
     a.add(2);

@@ -1,6 +1,7 @@
 #include "data/services/address_lookup/address_service.h"
 
 #include "core/debug_log.h"
+#include "core/stream_ops.h"
 #include "data/entities/row/json_row.h"
 
 #include <QRegularExpression>
@@ -44,8 +45,8 @@ Stream<QList<Locality>> AddressServiceImpl::localityResults() const {
 Stream<QList<Street>> AddressServiceImpl::streetResults() const {
     FunctionInvoker invoke = m_invoke;
     const auto query = m_streetQueryInput.debounce(kStreetDebounceMs).distinct();
-    return switchMap(combineLatest(query, m_selectedLocality.distinct()),
-                     [invoke](const std::pair<QString, LocalityRef>& latest) -> QCoro::Task<QList<Street>> {
+    return switchMap(combineLatestAll(query, m_selectedLocality.distinct()),
+                     [invoke](const std::tuple<QString, LocalityRef>& latest) -> QCoro::Task<QList<Street>> {
                          const auto& [text, locality] = latest;
                          if (!locality || text.isEmpty()) return []() -> QCoro::Task<QList<Street>> { co_return {}; }();
                          return findStreets(invoke, *locality, text);
