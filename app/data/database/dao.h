@@ -118,6 +118,17 @@ public:
     QCoro::Task<std::vector<T>> getAll() const { return queryList(selectAllSql(true), {}); }
     Stream<std::vector<T>> observeAll() const { return observeList(selectAllSql(true), {}); }
     Stream<std::vector<T>> observeAllIncludingDeleted() const { return observeList(selectAllSql(false), {}); }
+    // The ids of all rows, deleted ones included, without reading the rows.
+    QCoro::Task<std::vector<qint64>> getAllIds() const {
+        QString sql = u"SELECT id FROM "_qs + m_map->table + u" WHERE id IS NOT NULL"_qs;
+        co_return co_await m_core->run([sql](SqliteConnection& c) {
+            std::vector<qint64> ids;
+            const auto rows = c.query(sql);
+            ids.reserve(rows.size());
+            for (const auto& r : rows) ids.push_back(r.integer(u"id"));
+            return ids;
+        });
+    }
 
     QCoro::Task<void> insertOrUpdate(const T& record) const {
         auto map = m_map;
