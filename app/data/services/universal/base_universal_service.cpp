@@ -44,6 +44,22 @@ void reportRows(const QString& table, std::size_t n) {
     if (n > 0 && BaseUniversalService::onRowsLoaded) BaseUniversalService::onRowsLoaded(table, int(n));
 }
 
+// A GET of rows whose answer is decoded on a worker: a page of a thousand wide rows takes longer to
+// decode than to arrive, and the application thread has other pages to look after.
+QCoro::Task<Json> fetchRowsDecodedOnWorker(BackendClient* client, QString table, QueryBuilder query) {
+    HttpRequest r;
+    r.path = u"/rest/v1/"_qs + table;
+    r.query = query.encodedQuery();
+    const HttpResponse res = co_await client->send(std::move(r));
+    if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Rest, res.status, res.body);
+    co_return co_await onWorker([status = res.status, body = res.body] {
+        Json rows = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+        if (rows.is_discarded())
+            throw BackendException(BackendException::Kind::Rest, status, std::nullopt, u"invalid JSON answer"_qs);
+        return rows.is_array() ? rows : Json::array();
+    });
+}
+
 // Thrown when the service went away while a load waited.
 std::runtime_error serviceGone() { return std::runtime_error("sync service closed"); }
 
@@ -240,11 +256,9 @@ QCoro::Task<void> BaseUniversalService::forEachRemotePage(QString table, std::op
     std::optional<Timestamp> lastTime = lowerBound;
     qint64 seenAtLastTime = 0;  // rows delivered whose updated_at equals lastTime
     qint64 offset = 0;
-    for (;;) {
-        const qint64 limit = mode == Mode::From ? kPageSize + seenAtLastTime : kPageSize;
-        const QString label = u"pagination page ["_qs + QString::number(offset) + u',' +
-                              QString::number(offset + kPageSize - 1) + u"] for "_qs + table;
-        auto request = [client, table, columns, mode, lastId, lastTime, limit]() -> QCoro::Task<Json> {
+    auto pageRequest = [client, table, columns](Mode mode, std::optional<qint64> lastId,
+                                                std::optional<Timestamp> lastTime, qint64 limit) {
+        return [client, table, columns, mode, lastId, lastTime, limit]() -> QCoro::Task<Json> {
             QueryBuilder q = client->from(table);
             q.select(columns);
             switch (mode) {
@@ -266,10 +280,19 @@ QCoro::Task<void> BaseUniversalService::forEachRemotePage(QString table, std::op
                     break;
             }
             q.limit(limit);
-            Json rows = co_await q.rows();
-            co_return rows.is_array() ? rows : Json::array();
+            co_return co_await fetchRowsDecodedOnWorker(client, table, q);
         };
-        Json received = co_await requestWithRetry(request, label);
+    };
+    auto label = [&table](qint64 from) {
+        return u"pagination page ["_qs + QString::number(from) + u',' + QString::number(from + kPageSize - 1) +
+               u"] for "_qs + table;
+    };
+    qint64 limit = kPageSize;
+    // The next page is requested while the current one is written.
+    std::optional<QCoro::Task<Json>> pending = requestWithRetry(pageRequest(mode, lastId, lastTime, limit), label(0));
+    for (;;) {
+        Json received = co_await std::move(*pending);
+        pending.reset();
         if (!self) throw serviceGone();
         const bool full = qint64(received.size()) >= limit;
 
@@ -296,26 +319,31 @@ QCoro::Task<void> BaseUniversalService::forEachRemotePage(QString table, std::op
             rows.push_back(std::move(row));
         }
         const std::size_t n = rows.size();
-        co_await handle(rows);
-        if (!self) throw serviceGone();
-        reportRows(table, n);
-        offset += qint64(n);
-
         if (pageLastId) lastId = pageLastId;
         if (pageLastTime) lastTime = pageLastTime;
+        bool done = false;
         switch (mode) {
             case Mode::ById:
-                if (!full) co_return;
+                done = !full;
                 break;
             case Mode::Tie:
                 if (!full) mode = Mode::After;  // the group is done: on with the rows after its instant
                 break;
             case Mode::After:
             case Mode::From:
-                if (!full) co_return;
-                mode = (seenAtLastTime < kPageSize && n > 0) ? Mode::From : Mode::Tie;
+                done = !full;
+                if (!done) mode = (seenAtLastTime < kPageSize && n > 0) ? Mode::From : Mode::Tie;
                 break;
         }
+        offset += qint64(n);
+        if (!done) {
+            limit = mode == Mode::From ? kPageSize + seenAtLastTime : kPageSize;
+            pending = requestWithRetry(pageRequest(mode, lastId, lastTime, limit), label(offset));
+        }
+        co_await handle(rows);
+        if (!self) throw serviceGone();
+        reportRows(table, n);
+        if (done) co_return;
     }
 }
 

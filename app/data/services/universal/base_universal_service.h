@@ -6,6 +6,7 @@
 #include "data/entities/configs/entity_config.h"
 #include "data/entities/configs/record_type_name.h"
 #include "data/entities/db/base_entity.h"
+#include "data/services/universal/async_support.h"
 
 #include <QObject>
 #include <QString>
@@ -235,9 +236,18 @@ protected:
         logRegistered(name);
     }
 
+    // Reads the rows on a worker (deciphering is the costly part of a large page), then stores them with
+    // one insertAll; a row that does not read ends it before anything is written.
     template <typename T>
     static QCoro::Task<void> writeRowsWith(std::shared_ptr<EntityConfig<T>> config, Json rows) {
-        co_await config->insertAllFromJson(rows);
+        if (rows.empty()) co_return;
+        std::vector<T> records = co_await onWorker([config, rows = std::move(rows)] {
+            std::vector<T> out;
+            out.reserve(rows.size());
+            for (const auto& row : rows) out.push_back(config->fromJson(row));
+            return out;
+        });
+        co_await config->dao->insertAll(std::move(records));
     }
 
     template <typename T, typename Open>
