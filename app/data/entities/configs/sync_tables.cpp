@@ -113,6 +113,47 @@ void registerOneToManyTables(UniversalOneToManyService& s, db::AppDatabase& d) {
                                         "appointment_id", true);
 }
 
+const QStringList& syncedTableNames() {
+    static const QStringList names = {u"treatment"_qs,
+                                      u"health_insurer"_qs,
+                                      u"gkv_tariff"_qs,
+                                      u"gkv_billing_run"_qs,
+                                      u"therapist"_qs,
+                                      u"room"_qs,
+                                      u"accident_insurer"_qs,
+                                      u"anamnesis_form"_qs,
+                                      u"waitlist_entries"_qs,
+                                      u"letter_dispatch"_qs,
+                                      u"patient_referral"_qs,
+                                      u"heilpraktiker_service_block"_qs,
+                                      u"office"_qs,
+                                      u"user_profile"_qs,
+                                      u"patient"_qs,
+                                      u"pain_areas"_qs,
+                                      u"prescription"_qs,
+                                      u"appointment"_qs,
+                                      u"patient_images"_qs,
+                                      u"sent_email"_qs,
+                                      u"invoice"_qs,
+                                      u"office_invitation"_qs,
+                                      u"email_templates"_qs,
+                                      u"bank_transaction"_qs,
+                                      u"calendar_day_note"_qs,
+                                      u"office_document"_qs,
+                                      u"patient_signature"_qs,
+                                      u"therapist_treatment"_qs,
+                                      u"prescription_treatment"_qs,
+                                      u"appointment_treatment"_qs,
+                                      u"therapist_working_hours"_qs,
+                                      u"therapist_shifts"_qs,
+                                      u"therapist_absence"_qs,
+                                      u"therapist_meetings"_qs,
+                                      u"invoice_item"_qs,
+                                      u"heilpraktiker_service_block_item"_qs,
+                                      u"appointment_heilpraktiker_item"_qs};
+    return names;
+}
+
 void registerSyncTables(UniversalEntityService& entities, UniversalAssociationService& associations,
                         UniversalOneToManyService& children, db::AppDatabase& database) {
     registerEntityTables(entities, database);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 namespace halvex {
 
 namespace db {
@@ -15,6 +17,9 @@ class UniversalOneToManyService;
 void registerEntityTables(UniversalEntityService& service, db::AppDatabase& database);
 void registerAssociationTables(UniversalAssociationService& service, db::AppDatabase& database);
 void registerOneToManyTables(UniversalOneToManyService& service, db::AppDatabase& database);
+
+// The names of the 37 synchronised tables, in registration order.
+const QStringList& syncedTableNames();
 
 // All 37, each with its service.
 void registerSyncTables(UniversalEntityService& entities, UniversalAssociationService& associations,

@@ -2,12 +2,14 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "data/entities/configs/sync_tables.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/sync_state/sync_state_service.h"
 #include "data/services/universal/async_support.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <qcoro/qcorotimer.h>
 
@@ -104,6 +106,64 @@ void BaseUniversalService::disposeStreams() {
     m_liveStreams.clear();
     m_allStreams.clear();
     m_byIdStreams.clear();
+}
+
+// ---- Writes
+
+QString BaseUniversalService::describeError(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"unknown error"_qs;
+    }
+    return {};
+}
+
+qint64 BaseUniversalService::nextPlaceholderBase(int count) {
+    qint64 base = -Clock::now().millisFloor();
+    // Two writes within one millisecond must not share a placeholder.
+    if (m_lastPlaceholder != 0 && base >= m_lastPlaceholder) base = m_lastPlaceholder - 1;
+    m_lastPlaceholder = base - std::max(0, count - 1);
+    return base;
+}
+
+std::optional<QString> BaseUniversalService::foreignKeyViolationTable(std::exception_ptr error) const {
+    std::optional<BackendException> backend;
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const BackendException& e) {
+        backend = e;
+    } catch (...) {
+    }
+    if (!backend || backend->code != u"23503") return std::nullopt;
+    static const QRegularExpression inDetails(u"table \"([^\"]+)\""_qs);
+    if (const auto m = inDetails.match(backend->details.value_or(QString())); m.hasMatch()) return m.captured(1);
+    static const QRegularExpression constraint(u"foreign key constraint \"([^\"]+)\""_qs);
+    const auto m = constraint.match(backend->message);
+    if (!m.hasMatch()) return std::nullopt;
+    // Constraint names begin with their table's name, which may itself hold underscores.
+    const QString name = m.captured(1);
+    QStringList tables = syncedTableNames();
+    tables += tableNames();
+    std::optional<QString> best;
+    for (const QString& t : tables)
+        if (name.startsWith(t + u'_') && (!best || t.size() > best->size())) best = t;
+    return best;
+}
+
+QCoro::Task<void> BaseUniversalService::repairCacheAfterForeignKeyViolation(std::exception_ptr error) {
+    const std::optional<QString> table = foreignKeyViolationTable(error);
+    if (!table) co_return;
+    if (!hasLoader(*table)) {
+        debugLog(u"⚠️ FK-Verletzung auf \""_qs + *table + u"\" — Tabelle hier nicht registriert, kein Repair."_qs);
+        co_return;
+    }
+    debugLog(u"🩹 FK-Verletzung auf \""_qs + *table + u"\" — lokalen Cache voll neu laden."_qs);
+    QPointer<BaseUniversalService> self(this);
+    co_await syncState().clearForTable(*table);
+    if (self) co_await loadTable(*table);
 }
 
 // ---- Local writes of other parts

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "core/debug_log.h"
 #include "core/stream.h"
 #include "core/subscription.h"
 #include "core/timestamp.h"
 #include "data/entities/configs/entity_config.h"
 #include "data/entities/configs/record_type_name.h"
 #include "data/entities/db/base_entity.h"
+#include "data/services/backend/backend_client.h"
 #include "data/services/universal/async_support.h"
+#include "data/services/universal/own_write_echo_filter.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
 
 #include <QObject>
 #include <QString>
@@ -152,6 +158,34 @@ public:
     void addPendingPlaceholders(const QString& table, const std::vector<qint64>& ids);
     void removePendingPlaceholders(const QString& table, const std::vector<qint64>& ids);
 
+    // ---- Writes: the backend first, then the row it returned into the cache
+
+    // Inserts the record (without its id); with `optimistic` a placeholder with a negative id shows it
+    // at once. The stored record as the backend returned it, or none on failure.
+    template <typename T>
+    QCoro::Task<std::optional<T>> add(T record, bool optimistic = false);
+    // Updates the row with the record's full backend row; true when the backend changed it.
+    template <typename T>
+    QCoro::Task<bool> update(T record);
+    // As update, silent; the backend's error or a logic_error when no row changed.
+    template <typename T>
+    QCoro::Task<void> updateOrThrow(T record);
+    // Updates every record at once; true when every row was changed.
+    template <typename T>
+    QCoro::Task<bool> updateAll(std::vector<T> records);
+    // Marks the row deleted at the backend; true when it did.
+    template <typename T>
+    QCoro::Task<bool> delete_(qint64 id);
+
+    void rememberOwnWrite(const QString& table, const Json& row) { m_echoFilter.remember(table, row); }
+    OwnWriteEchoFilter& echoFilter() { return m_echoFilter; }
+
+    // The table a foreign-key violation (23503) names: from the error's details, else the longest
+    // synchronised table name that the constraint name starts with; none for other errors.
+    std::optional<QString> foreignKeyViolationTable(std::exception_ptr error) const;
+    // Reloads the named table in full when this service owns it.
+    QCoro::Task<void> repairCacheAfterForeignKeyViolation(std::exception_ptr error);
+
 protected:
     enum class TableKind { Entity, OneToMany, Association };
 
@@ -176,6 +210,57 @@ protected:
     };
 
     const Entry& entryFor(const QString& typeName) const;
+
+    template <typename T>
+    std::shared_ptr<EntityConfig<T>> configPtr() const {
+        const Entry& e = entryFor(RecordTypeName<T>::name());
+        return std::shared_ptr<EntityConfig<T>>(e.config, static_cast<EntityConfig<T>*>(e.base));
+    }
+
+    // Placeholder ids: minus the epoch milliseconds, kept below every earlier one of this service.
+    qint64 nextPlaceholderBase(int count);
+
+    // Reads a returned row, writes it locally, remembers it as an own write; a failure is only logged
+    // ("⚠️ <operation>: failed to mirror to local DAO: <error>"). The record, or none when it failed.
+    template <typename T>
+    QCoro::Task<std::optional<T>> mirrorReturnedRow(std::shared_ptr<EntityConfig<T>> config, Json row,
+                                                    QString operation) {
+        QString failure;
+        std::optional<T> stored;
+        try {
+            T record = config->fromJson(row);
+            co_await config->dao->insertOrUpdate(record);
+            stored = std::move(record);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty()) {
+            debugLog(u"⚠️ "_qs + operation + u": failed to mirror to local DAO: "_qs + failure);
+            co_return std::nullopt;
+        }
+        rememberOwnWrite(config->tableName, row);
+        if (stored && stored->id) noteLocalWrites(config->tableName, {*stored->id});
+        co_return stored;
+    }
+
+    // Reads rows, writes them with one insertAll and notes them as written; errors reach the caller.
+    template <typename T>
+    QCoro::Task<std::vector<T>> storeReturnedRows(std::shared_ptr<EntityConfig<T>> config, const Json& rows,
+                                                  bool remember) {
+        std::vector<T> records;
+        std::vector<qint64> ids;
+        for (const auto& row : rows) {
+            records.push_back(config->fromJson(row));
+            if (records.back().id) ids.push_back(*records.back().id);
+        }
+        co_await config->dao->insertAll(records);
+        if (remember)
+            for (const auto& row : rows) rememberOwnWrite(config->tableName, row);
+        noteLocalWrites(config->tableName, ids);
+        co_return records;
+    }
+
+    static QString describeError(std::exception_ptr error);
     const std::vector<QString>& registrationOrder() const { return m_order; }
     SyncStateService& syncState() const { return m_syncState(); }
 
@@ -298,6 +383,214 @@ private:
     std::unordered_map<QString, std::shared_ptr<LoadGate>> m_gates;            // by table name
     std::unordered_map<QString, std::set<qint64>> m_writtenDuringLoad;         // by table name
     std::unordered_map<QString, std::multiset<qint64>> m_pendingPlaceholders;  // by table name
+    OwnWriteEchoFilter m_echoFilter;
+    qint64 m_lastPlaceholder = 0;
 };
+
+// ---- Writes
+
+namespace detail {
+// The record's backend row without its id: the backend gives new rows their ids.
+template <typename T>
+Json insertRowOf(const T& record) {
+    Json row = record.toJson();
+    if (row.is_object()) row.erase("id");
+    return row;
+}
+}  // namespace detail
+
+template <typename T>
+QCoro::Task<std::optional<T>> BaseUniversalService::add(T record, bool optimistic) {
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    QPointer<BaseUniversalService> self(this);
+    debugLog(u"➕ Adding entity to "_qs + table + u"..."_qs);
+
+    std::optional<qint64> placeholder;
+    if (optimistic) {
+        QString failure;
+        try {
+            const qint64 id = nextPlaceholderBase(1);
+            Json row = record.toJson();
+            row["id"] = id;
+            const T shown = config->fromJson(row);
+            addPendingPlaceholders(table, {id});
+            placeholder = id;
+            co_await config->dao->insertOrUpdate(shown);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty()) {
+            debugLog(u"⚠️ add: optimistic placeholder skipped: "_qs + failure);
+            if (placeholder) removePendingPlaceholders(table, {*placeholder});
+            placeholder.reset();
+        }
+    }
+    auto removePlaceholder = [](BaseUniversalService* s, std::shared_ptr<EntityConfig<T>> c,
+                                qint64 id) -> QCoro::Task<void> {
+        QString failure;
+        try {
+            co_await c->dao->deleteById(id);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        s->removePendingPlaceholders(c->tableName, {id});
+        if (!failure.isEmpty())
+            debugLog(u"⚠️ add: failed to remove placeholder "_qs + QString::number(id) + u": "_qs + failure);
+    };
+
+    std::exception_ptr error;
+    Json returned;
+    std::optional<T> stored;
+    try {
+        returned = co_await m_client.from(table).insert(detail::insertRowOf(record)).select().single().rows();
+        stored = config->fromJson(returned);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return std::nullopt;
+    if (!error) {
+        // The stored row first, then the placeholder goes: the record never vanishes from a list.
+        co_await mirrorReturnedRow<T>(config, returned, u"add"_qs);
+        if (placeholder) co_await removePlaceholder(this, config, *placeholder);
+        debugLog(u"✅ Successfully added entity to "_qs + table + u", id: "_qs +
+                 (stored->id ? QString::number(*stored->id) : u"null"_qs) + u'.');
+        co_return stored;
+    }
+    debugLog(u"❌ Failed to add entity to "_qs + table + u": "_qs + describeError(error));
+    if (placeholder) co_await removePlaceholder(this, config, *placeholder);
+    if (self) co_await repairCacheAfterForeignKeyViolation(error);
+    co_return std::nullopt;
+}
+
+template <typename T>
+QCoro::Task<bool> BaseUniversalService::update(T record) {
+    if (!record.id) throw std::invalid_argument("Entity must have an ID to be updated.");
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    const qint64 id = *record.id;
+    QPointer<BaseUniversalService> self(this);
+    debugLog(u"✏️ Updating entity in "_qs + table + u", id: "_qs + QString::number(id) + u"..."_qs);
+    std::exception_ptr error;
+    Json rows;
+    try {
+        // A placeholder exists only here: the backend has no such row.
+        if (id > 0) rows = co_await m_client.from(table).update(record.toJson()).eq(u"id"_qs, id).select().rows();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (error) {
+        debugLog(u"❌ Failed to update entity with id "_qs + QString::number(id) + u" in "_qs + table + u": "_qs +
+                 describeError(error));
+        co_await repairCacheAfterForeignKeyViolation(error);
+        co_return false;
+    }
+    if (!rows.is_array() || rows.empty()) {
+        debugLog(u"⚠️ update: no row affected for id "_qs + QString::number(id) + u" in "_qs + table + u'.');
+        co_return false;
+    }
+    co_await mirrorReturnedRow<T>(config, rows[0], u"update"_qs);
+    debugLog(u"✅ Successfully updated entity with id "_qs + QString::number(id) + u" in "_qs + table + u'.');
+    co_return true;
+}
+
+template <typename T>
+QCoro::Task<void> BaseUniversalService::updateOrThrow(T record) {
+    if (!record.id) throw std::invalid_argument("Entity must have an ID to be updated.");
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    const qint64 id = *record.id;
+    Json rows;
+    if (id > 0) rows = co_await m_client.from(table).update(record.toJson()).eq(u"id"_qs, id).select().rows();
+    if (!rows.is_array() || rows.empty())
+        throw std::logic_error((u"update betraf keine Zeile: "_qs + table + u'#' + QString::number(id) +
+                                u" existiert remote nicht (mehr) oder ist nicht sichtbar."_qs)
+                                   .toStdString());
+    co_await mirrorReturnedRow<T>(config, rows[0], u"updateOrThrow"_qs);
+}
+
+template <typename T>
+QCoro::Task<bool> BaseUniversalService::updateAll(std::vector<T> records) {
+    if (records.empty()) co_return true;
+    for (const auto& r : records)
+        if (!r.id) throw std::invalid_argument("Every entity must have an ID to be updated.");
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    QPointer<BaseUniversalService> self(this);
+    debugLog(u"✏️ Updating "_qs + QString::number(records.size()) + u" entities in "_qs + table + u"..."_qs);
+
+    auto one = [](BaseUniversalService* s, QString t, qint64 id, Json row) -> QCoro::Task<std::optional<Json>> {
+        std::exception_ptr error;
+        Json rows;
+        try {
+            if (id > 0) rows = co_await s->m_client.from(t).update(row).eq(u"id"_qs, id).select().rows();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            debugLog(u"❌ Failed to update entity with id "_qs + QString::number(id) + u" in "_qs + t + u": "_qs +
+                     describeError(error));
+            co_await s->repairCacheAfterForeignKeyViolation(error);
+            co_return std::nullopt;
+        }
+        if (!rows.is_array() || rows.empty()) {
+            debugLog(u"❌ updateAll: no row with id "_qs + QString::number(id) + u" in "_qs + t + u'.');
+            co_return std::nullopt;
+        }
+        co_return rows[0];
+    };
+    std::vector<QCoro::Task<std::optional<Json>>> requests;
+    for (const auto& r : records) requests.push_back(one(this, table, *r.id, r.toJson()));
+    Json returned = Json::array();
+    for (auto& request : requests)
+        if (auto row = co_await std::move(request)) returned.push_back(std::move(*row));
+    if (!self) co_return false;
+
+    QString failure;
+    try {
+        co_await storeReturnedRows<T>(config, returned, true);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) debugLog(u"⚠️ updateAll: failed to mirror to local DAO: "_qs + failure);
+    const std::size_t failed = records.size() - returned.size();
+    if (failed > 0) {
+        debugLog(u"❌ updateAll: "_qs + QString::number(failed) + u" of "_qs + QString::number(records.size()) +
+                 u" rows failed in "_qs + table + u'.');
+        co_return false;
+    }
+    debugLog(u"✅ Successfully updated "_qs + QString::number(records.size()) + u" entities in "_qs + table + u'.');
+    co_return true;
+}
+
+template <typename T>
+QCoro::Task<bool> BaseUniversalService::delete_(qint64 id) {
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    QPointer<BaseUniversalService> self(this);
+    debugLog(u"🗑️ Marking "_qs + table + u" id="_qs + QString::number(id) + u" as deleted..."_qs);
+    std::exception_ptr error;
+    Json rows;
+    try {
+        if (id > 0)
+            rows = co_await m_client.from(table).update(Json{{"deleted", true}}).eq(u"id"_qs, id).select().rows();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (error) {
+        debugLog(u"❌ Failed to delete entity with id "_qs + QString::number(id) + u" in "_qs + table + u": "_qs +
+                 describeError(error));
+        co_return false;
+    }
+    if (!rows.is_array() || rows.empty()) {
+        debugLog(u"⚠️ delete: no row affected for id "_qs + QString::number(id) + u" in "_qs + table + u'.');
+        co_return false;
+    }
+    co_await mirrorReturnedRow<T>(config, rows[0], u"delete"_qs);
+    debugLog(u"✅ Successfully marked entity with id "_qs + QString::number(id) + u" as deleted in "_qs + table + u'.');
+    co_return true;
+}
 
 }  // namespace halvex
