@@ -25,33 +25,59 @@ const QString kKey = QString(64, u'b');
 constexpr int kRows = 10000;
 const char* kTable = "prescription";  // 61 columns
 
+// A record of the wide table: its text and number values are held, as a record holds them.
 struct WideRow {
     qint64 id;
+    QString text;
+    qint64 small;
 };
 
-// One value per column of the wide table, by its SQL type.
-SqlRow wideRow(qint64 id) {
-    SqlRow r;
-    const auto* def = tableDef(QString::fromLatin1(kTable));
-    r.reserve(def->columns.size());
-    for (const auto& c : def->columns) {
-        const QLatin1StringView name(c.name);
-        if (name == QLatin1StringView("id"))
-            r.set(QString(name), QVariant::fromValue(id));
-        else if (QByteArrayView(c.type) == "TEXT")
-            r.set(QString(name), u"Wert "_qs + QString::number(id));
-        else if (QByteArrayView(c.type) == "REAL")
-            r.set(QString(name), 1.5);
-        else
-            r.set(QString(name), QVariant::fromValue<qint64>(id % 7));
-    }
-    return r;
+// The table's columns with their kinds, as the writer and the raw inserter visit them.
+struct WideColumn {
+    QString name;
+    enum Kind { Id, Text, Real, Integer } kind;
+};
+const std::vector<WideColumn>& wideColumns() {
+    static const std::vector<WideColumn> columns = [] {
+        std::vector<WideColumn> out;
+        for (const auto& c : tableDef(QString::fromLatin1(kTable))->columns) {
+            const QLatin1StringView name(c.name);
+            const auto kind = name == QLatin1StringView("id")    ? WideColumn::Id
+                              : QByteArrayView(c.type) == "TEXT" ? WideColumn::Text
+                              : QByteArrayView(c.type) == "REAL" ? WideColumn::Real
+                                                                 : WideColumn::Integer;
+            out.push_back({QString(name), kind});
+        }
+        return out;
+    }();
+    return columns;
 }
 
 TableMapping<WideRow> wideMapping() {
     return {.table = QString::fromLatin1(kTable),
-            .toRow = [](const WideRow& w) { return wideRow(w.id); },
-            .fromRow = [](const SqlRow& r) { return WideRow{r.integer(u"id")}; }};
+            .toRow =
+                [](const WideRow& w, LocalRowWriter& out) {
+                    for (const auto& c : wideColumns()) {
+                        switch (c.kind) {
+                            case WideColumn::Id:
+                                out.set(c.name, w.id);
+                                break;
+                            case WideColumn::Text:
+                                out.set(c.name, w.text);
+                                break;
+                            case WideColumn::Real:
+                                out.set(c.name, 1.5);
+                                break;
+                            case WideColumn::Integer:
+                                out.set(c.name, w.small);
+                                break;
+                        }
+                    }
+                },
+            .fromRow =
+                [](const SqlRow& r) {
+                    return WideRow{r.integer(u"id"), {}, 0};
+                }};
 }
 
 template <typename T>
@@ -73,7 +99,7 @@ std::unique_ptr<AppDatabase> openDb(const QString& path) {
 std::vector<WideRow> records() {
     std::vector<WideRow> v;
     v.reserve(kRows);
-    for (int i = 1; i <= kRows; ++i) v.push_back({i});
+    for (int i = 1; i <= kRows; ++i) v.push_back({i, u"Wert "_qs + QString::number(i), i % 7});
     return v;
 }
 
@@ -88,18 +114,17 @@ void BM_InsertAll(benchmark::State& state) {
     state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// Raw prepared statements, one transaction, the same values as wideRow().
+// Raw prepared statements, one transaction, the same records bound column by column.
 struct RawInserter {
     sqlite3* h = nullptr;
     sqlite3_stmt* st = nullptr;
-    const TableDef* def = tableDef(QString::fromLatin1(kTable));
 
     explicit RawInserter(const QString& path) {
         sqlite3_open(path.toUtf8().constData(), &h);
         sqlite3_exec(h, DatabaseKeyService::pragmaKeyStatement(kKey).toUtf8().constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(h, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         QString sql = u"INSERT OR REPLACE INTO "_qs + QString::fromLatin1(kTable) + u" VALUES ("_qs;
-        for (std::size_t i = 0; i < def->columns.size(); ++i) sql += (i ? u",?"_qs : u"?"_qs);
+        for (std::size_t i = 0; i < wideColumns().size(); ++i) sql += (i ? u",?"_qs : u"?"_qs);
         sql += u')';
         sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr);
     }
@@ -107,20 +132,27 @@ struct RawInserter {
         sqlite3_finalize(st);
         sqlite3_close(h);
     }
-    void run() {
+    void run(const std::vector<WideRow>& rows) {
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        for (int id = 1; id <= kRows; ++id) {
+        for (const WideRow& w : rows) {
             int i = 1;
-            for (const auto& c : def->columns) {
-                if (QByteArrayView(c.name) == "id")
-                    sqlite3_bind_int64(st, i, id);
-                else if (QByteArrayView(c.type) == "TEXT") {
-                    const QByteArray t = (u"Wert "_qs + QString::number(id)).toUtf8();
-                    sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                } else if (QByteArrayView(c.type) == "REAL")
-                    sqlite3_bind_double(st, i, 1.5);
-                else
-                    sqlite3_bind_int64(st, i, id % 7);
+            for (const auto& c : wideColumns()) {
+                switch (c.kind) {
+                    case WideColumn::Id:
+                        sqlite3_bind_int64(st, i, w.id);
+                        break;
+                    case WideColumn::Text: {
+                        const QByteArray t = w.text.toUtf8();
+                        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                        break;
+                    }
+                    case WideColumn::Real:
+                        sqlite3_bind_double(st, i, 1.5);
+                        break;
+                    case WideColumn::Integer:
+                        sqlite3_bind_int64(st, i, w.small);
+                        break;
+                }
                 ++i;
             }
             sqlite3_step(st);
@@ -135,11 +167,12 @@ void BM_RawPrepared(benchmark::State& state) {
     const QString path = dir.filePath(u"raw.db"_qs);
     { openDb(path); }
     RawInserter raw(path);
-    for (auto _ : state) raw.run();
+    const auto rows = records();
+    for (auto _ : state) raw.run(rows);
     state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// insertAll throughput as a share of raw prepared statements on the same file (target at least 0.6).
+// insertAll throughput as a share of raw prepared statements on the same file (target at least 0.8).
 void BM_InsertAllShareOfRaw(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"share.db"_qs);
@@ -154,7 +187,7 @@ void BM_InsertAllShareOfRaw(benchmark::State& state) {
         await(dao.insertAll(rows));
         daoNs += double(t.nsecsElapsed());
         t.restart();
-        raw.run();
+        raw.run(rows);
         rawNs += double(t.nsecsElapsed());
     }
     state.counters["dao_rows/s"] = double(kRows) * state.iterations() / (daoNs / 1e9);
@@ -167,7 +200,7 @@ void BM_WriteToObserved(benchmark::State& state) {
     QTemporaryDir dir;
     auto db = openDb(dir.filePath(u"obs.db"_qs));
     BaseEntityDao<WideRow> dao(db->core(), wideMapping());
-    await(dao.insertAll(std::vector<WideRow>{{1}, {2}, {3}}));
+    await(dao.insertAll(std::vector<WideRow>{{1, u"a"_qs, 1}, {2, u"b"_qs, 2}, {3, u"c"_qs, 3}}));
     std::size_t seen = 0;
     QEventLoop loop;
     bool waiting = false;
@@ -180,7 +213,7 @@ void BM_WriteToObserved(benchmark::State& state) {
     qint64 next = 100;
     for (auto _ : state) {
         const std::size_t before = seen;
-        await(dao.insertOrUpdate({next++}));  // committed here
+        await(dao.insertOrUpdate({next++, u"x"_qs, 0}));  // committed here
         QElapsedTimer t;
         t.start();
         waiting = true;

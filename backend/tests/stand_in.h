@@ -33,6 +33,8 @@ public:
     std::vector<Json> crashEvents() const;
     // Runs SQL as the cluster's superuser; returns psql's unaligned output.
     QString psql(const QString& sql) const;
+    // The folder of the running cluster (benchmarks connect to it directly).
+    QString clusterDir() const { return m_clusterDir; }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

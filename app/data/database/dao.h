@@ -4,6 +4,7 @@
 #include "core/stream.h"
 #include "data/database/database_core.h"
 #include "data/database/sqlite_connection.h"
+#include "data/entities/row/local_row.h"
 
 #include <QString>
 
@@ -16,6 +17,46 @@
 
 namespace halvex::db {
 
+// The writer of a table's local rows, in one of two forms:
+//   [](const Room& r) { return LocalRowWriter(4).set(u"id", r.id)...take(); }        builds a row
+//   [](const Room& r, LocalRowWriter& w) { w.set(u"id", r.id)...; }                 writes into a sink
+// Both give a row when called; the sink form also binds a batch straight into the insert statement.
+template <typename T>
+class RowWriteFn {
+public:
+    RowWriteFn() = default;
+    template <typename F>
+    requires std::is_invocable_v<const F&, const T&, LocalRowWriter&> RowWriteFn(F f) : m_sink(std::move(f)) {}
+    template <typename F>
+    requires(!std::is_invocable_v<const F&, const T&, LocalRowWriter&> &&
+             std::is_invocable_r_v<SqlRow, const F&, const T&>) RowWriteFn(F f)
+        : m_row(std::move(f)) {}
+
+    explicit operator bool() const { return m_sink || m_row; }
+
+    SqlRow operator()(const T& record) const {
+        if (!m_sink) return m_row(record);
+        LocalRowWriter w;
+        m_sink(record, w);
+        return w.take();
+    }
+
+    // Inserts the record through a batch's prepared statement.
+    void insertInto(BoundInsert& insert, const T& record) const {
+        if (m_sink && insert.prepared()) {
+            insert.beginRow();
+            LocalRowWriter w(insert);
+            m_sink(record, w);
+            if (insert.finishRow()) return;
+        }
+        insert.insertRow((*this)(record));
+    }
+
+private:
+    std::function<void(const T&, LocalRowWriter&)> m_sink;
+    std::function<SqlRow(const T&)> m_row;
+};
+
 // How one table's rows map to a record type and which generic SQL its DAO runs.
 template <typename T>
 struct TableMapping {
@@ -25,7 +66,7 @@ struct TableMapping {
     QString parentOrder;    // child tables: "ORDER BY …" of the by-parent reads, or empty
     QString parentColumn;   // child tables: the parent id column
     QString firstIdColumn;  // link tables: the first id column (the pair column is treatment_id)
-    std::function<SqlRow(const T&)> toRow;
+    RowWriteFn<T> toRow;
     std::function<T(const SqlRow&)> fromRow;
 
     // A filter on `deleted` also hides rows from the by-id select, and the unfiltered select keeps the
@@ -118,6 +159,17 @@ public:
     QCoro::Task<std::vector<T>> getAll() const { return queryList(selectAllSql(true), {}); }
     Stream<std::vector<T>> observeAll() const { return observeList(selectAllSql(true), {}); }
     Stream<std::vector<T>> observeAllIncludingDeleted() const { return observeList(selectAllSql(false), {}); }
+    // The ids of all rows, deleted ones included, without reading the rows.
+    QCoro::Task<std::vector<qint64>> getAllIds() const {
+        QString sql = u"SELECT id FROM "_qs + m_map->table + u" WHERE id IS NOT NULL"_qs;
+        co_return co_await m_core->run([sql](SqliteConnection& c) {
+            std::vector<qint64> ids;
+            const auto rows = c.query(sql);
+            ids.reserve(rows.size());
+            for (const auto& r : rows) ids.push_back(r.integer(u"id"));
+            return ids;
+        });
+    }
 
     QCoro::Task<void> insertOrUpdate(const T& record) const {
         auto map = m_map;
@@ -133,7 +185,8 @@ public:
         auto map = m_map;
         co_await m_core->run([map, records = std::move(records)](SqliteConnection& c) {
             inTransaction(c, [&] {
-                for (const auto& r : records) c.insertOrReplace(map->table, map->toRow(r));
+                BoundInsert insert(c, map->table);
+                for (const auto& r : records) map->toRow.insertInto(insert, r);
             });
         });
         m_core->announce(map->table);

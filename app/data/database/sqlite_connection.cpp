@@ -219,30 +219,34 @@ Statement& SqliteConnection::cached(const QString& sql) {
     return *it->second;
 }
 
+Statement& SqliteConnection::insertStatement(const QString& table, const std::vector<QString>& columns) {
+    QString sql;
+    sql.reserve(64 + int(columns.size()) * 24);
+    sql += QStringLiteral("INSERT OR REPLACE INTO ") + quoteIdent(table) + QStringLiteral(" (");
+    QString values;
+    values.reserve(int(columns.size()) * 4);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) {
+            sql += u',';
+            values += u',';
+        }
+        sql += quoteIdent(columns[i]);
+        values += u'?' + QString::number(i + 1);
+    }
+    sql += QStringLiteral(") VALUES (") + values + u')';
+    return cached(sql);
+}
+
 qint64 SqliteConnection::insertOrReplace(const QString& table, const SqlRow& row) {
     const auto& cols = row.columns();
     bool same = m_lastInsert && table == m_lastInsertTable && cols.size() == m_lastInsertColumns.size();
     for (std::size_t i = 0; same && i < cols.size(); ++i) same = cols[i].first == m_lastInsertColumns[i];
     if (!same) {
-        QString sql;
-        sql.reserve(64 + int(cols.size()) * 24);
-        sql += QStringLiteral("INSERT OR REPLACE INTO ") + quoteIdent(table) + QStringLiteral(" (");
-        QString values;
-        values.reserve(int(cols.size()) * 4);
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            if (i) {
-                sql += u',';
-                values += u',';
-            }
-            sql += quoteIdent(cols[i].first);
-            values += u'?' + QString::number(i + 1);
-        }
-        sql += QStringLiteral(") VALUES (") + values + u')';
-        m_lastInsert = &cached(sql);
-        m_lastInsertTable = table;
         m_lastInsertColumns.clear();
         m_lastInsertColumns.reserve(cols.size());
         for (const auto& c : cols) m_lastInsertColumns.push_back(c.first);
+        m_lastInsert = &insertStatement(table, m_lastInsertColumns);
+        m_lastInsertTable = table;
     }
     Statement& st = *m_lastInsert;
     try {

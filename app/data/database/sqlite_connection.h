@@ -112,6 +112,8 @@ public:
     qint64 insertOrReplace(const QString& table, const SqlRow& row);
     // The same statement reused while the column names stay the same (batches).
     Statement& cached(const QString& sql);
+    // The cached INSERT OR REPLACE of these columns into a table, with parameters ?1..?n in order.
+    Statement& insertStatement(const QString& table, const std::vector<QString>& columns);
 
     bool inTransaction() const;
     int changes() const;

@@ -9,8 +9,7 @@ TableMapping<AccidentInsurer> AccidentInsurerDao::tableMapping() {
         .table = u"accident_insurer"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const AccidentInsurer& a) {
-                LocalRowWriter w(10);
+            [](const AccidentInsurer& a, LocalRowWriter& w) {
                 w.set(u"id", a.id)
                     .set(u"office_id", a.officeId)
                     .set(u"name", a.name)
@@ -21,7 +20,6 @@ TableMapping<AccidentInsurer> AccidentInsurerDao::tableMapping() {
                     .set(u"city", a.city)
                     .set(u"email", a.email)
                     .set(u"deleted", a.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

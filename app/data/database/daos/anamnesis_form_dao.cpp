@@ -9,9 +9,8 @@ TableMapping<AnamnesisForm> AnamnesisFormDao::tableMapping() {
         .table = u"anamnesis_form"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const AnamnesisForm& f) {
-                return LocalRowWriter(9)
-                    .set(u"id", f.id)
+            [](const AnamnesisForm& f, LocalRowWriter& w) {
+                w.set(u"id", f.id)
                     .set(u"office_id", f.officeId)
                     .set(u"name", f.name)
                     .set(u"fields", f.fields)
@@ -19,8 +18,7 @@ TableMapping<AnamnesisForm> AnamnesisFormDao::tableMapping() {
                     .set(u"default_for_type", f.defaultForType)
                     .set(u"created_at", f.createdAt)
                     .set(u"updated_at", f.updatedAt)
-                    .set(u"deleted", f.deleted)
-                    .take();
+                    .set(u"deleted", f.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {

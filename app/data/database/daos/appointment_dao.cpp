@@ -10,8 +10,7 @@ TableMapping<Appointment> AppointmentDao::tableMapping() {
         .table = u"appointment"_qs,
         .liveFilter = u"deleted = 0"_qs,
         .toRow =
-            [](const Appointment& a) {
-                LocalRowWriter w(19);
+            [](const Appointment& a, LocalRowWriter& w) {
                 w.set(u"id", a.id)
                     .set(u"patientId", a.patientId)
                     .set(u"therapistId", a.therapistId)
@@ -31,7 +30,6 @@ TableMapping<Appointment> AppointmentDao::tableMapping() {
                     .set(u"homeVisit", a.homeVisit)
                     .set(u"blocker", a.blocker)
                     .set(u"deleted", a.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

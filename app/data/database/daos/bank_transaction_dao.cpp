@@ -23,8 +23,7 @@ TableMapping<BankTransaction> BankTransactionDao::tableMapping() {
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .order = u"ORDER BY booking_date DESC, value_date DESC"_qs,
         .toRow =
-            [](const BankTransaction& t) {
-                LocalRowWriter w(19);
+            [](const BankTransaction& t, LocalRowWriter& w) {
                 w.set(u"id", t.id)
                     .set(u"created_at", t.createdAt)
                     .set(u"updated_at", t.updatedAt)
@@ -34,7 +33,7 @@ TableMapping<BankTransaction> BankTransactionDao::tableMapping() {
                     .set(u"matched_invoice_id", t.matchedInvoiceId)
                     .set(u"matched_public_invoice_number", t.matchedPublicInvoiceNumber)
                     .set(u"matching_status", t.matchingStatus)
-                    .set(u"amount", qint64(0))  // placeholder for the column order; the real value is set below
+                    .set(u"amount", t.amount)
                     .set(u"currency", t.currency)
                     .set(u"purpose", t.purpose)
                     .set(u"booking_text", t.bookingText)
@@ -44,9 +43,6 @@ TableMapping<BankTransaction> BankTransactionDao::tableMapping() {
                     .set(u"value_date", t.valueDate)
                     .set(u"hash", t.hash)
                     .set(u"deleted", t.deleted);
-                SqlRow row = w.take();
-                row.set(u"amount"_qs, QVariant(t.amount));
-                return row;
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -10,16 +10,14 @@ TableMapping<CalendarDayNote> CalendarDayNoteDao::tableMapping() {
         .liveFilter = u"deleted = 0"_qs,
         .order = u"ORDER BY date ASC"_qs,
         .toRow =
-            [](const CalendarDayNote& n) {
-                return LocalRowWriter(7)
-                    .set(u"id", n.id)
+            [](const CalendarDayNote& n, LocalRowWriter& w) {
+                w.set(u"id", n.id)
                     .set(u"office_id", n.officeId)
                     .set(u"date", n.date)
                     .set(u"note", n.note)
                     .set(u"created_at", n.createdAt)
                     .set(u"updated_at", n.updatedAt)
-                    .set(u"deleted", n.deleted)
-                    .take();
+                    .set(u"deleted", n.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -11,9 +11,8 @@ TableMapping<Complaint> ComplaintDao::tableMapping() {
         .liveFilter = u"deleted = 0"_qs,
         .order = u"ORDER BY created_at DESC"_qs,
         .toRow =
-            [](const Complaint& c) {
-                return LocalRowWriter(13)
-                    .set(u"id", c.id)
+            [](const Complaint& c, LocalRowWriter& w) {
+                w.set(u"id", c.id)
                     .set(u"patient_id", c.patientId)
                     .set(u"office_id", c.officeId)
                     .set(u"description", c.description)
@@ -25,8 +24,7 @@ TableMapping<Complaint> ComplaintDao::tableMapping() {
                     .set(u"operated", c.operated)
                     .set(u"created_at", c.createdAt)
                     .set(u"updated_at", c.updatedAt)
-                    .set(u"deleted", c.deleted)
-                    .take();
+                    .set(u"deleted", c.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -9,15 +9,13 @@ TableMapping<EmailTemplate> EmailTemplateDao::tableMapping() {
         .table = u"email_templates"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const EmailTemplate& t) {
-                LocalRowWriter w(6);
+            [](const EmailTemplate& t, LocalRowWriter& w) {
                 w.set(u"id", t.id)
                     .set(u"office_id", t.officeId)
                     .set(u"identifier", t.identifier)
                     .set(u"title", t.title)
                     .set(u"body", t.body)
                     .set(u"deleted", t.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -9,8 +9,7 @@ TableMapping<GkvBillingRun> GkvBillingRunDao::tableMapping() {
         .table = u"gkv_billing_run"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const GkvBillingRun& g) {
-                LocalRowWriter w(10);
+            [](const GkvBillingRun& g, LocalRowWriter& w) {
                 w.set(u"id", g.id)
                     .set(u"office_id", g.officeId)
                     .set(u"created_at", g.createdAt)
@@ -21,7 +20,6 @@ TableMapping<GkvBillingRun> GkvBillingRunDao::tableMapping() {
                     .set(u"co_payment_cents", g.coPaymentCents)
                     .set(u"status", g.status)
                     .set(u"deleted", g.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -9,8 +9,7 @@ TableMapping<GkvTariff> GkvTariffDao::tableMapping() {
         .table = u"gkv_tariff"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const GkvTariff& t) {
-                LocalRowWriter w(10);
+            [](const GkvTariff& t, LocalRowWriter& w) {
                 w.set(u"id", t.id)
                     .set(u"office_id", t.officeId)
                     .set(u"position_number", t.positionNumber)
@@ -21,7 +20,6 @@ TableMapping<GkvTariff> GkvTariffDao::tableMapping() {
                     .set(u"co_payment_applicable", t.coPaymentApplicable)
                     .set(u"valid_from", t.validFrom)
                     .set(u"deleted", t.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

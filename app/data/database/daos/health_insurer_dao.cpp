@@ -9,8 +9,7 @@ TableMapping<HealthInsurer> HealthInsurerDao::tableMapping() {
         .table = u"health_insurer"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const HealthInsurer& h) {
-                LocalRowWriter w(10);
+            [](const HealthInsurer& h, LocalRowWriter& w) {
                 w.set(u"id", h.id)
                     .set(u"office_id", h.officeId)
                     .set(u"name", h.name)
@@ -21,7 +20,6 @@ TableMapping<HealthInsurer> HealthInsurerDao::tableMapping() {
                     .set(u"valid_from", h.validFrom)
                     .set(u"valid_to", h.validTo)
                     .set(u"deleted", h.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

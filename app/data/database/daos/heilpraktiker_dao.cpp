@@ -46,13 +46,8 @@ TableMapping<HeilpraktikerServiceBlock> HeilpraktikerServiceBlockDao::tableMappi
         .table = u"heilpraktiker_service_block"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const HeilpraktikerServiceBlock& b) {
-                return LocalRowWriter(4)
-                    .set(u"id", b.id)
-                    .set(u"name", b.name)
-                    .set(u"office_id", b.officeId)
-                    .set(u"deleted", b.deleted)
-                    .take();
+            [](const HeilpraktikerServiceBlock& b, LocalRowWriter& w) {
+                w.set(u"id", b.id).set(u"name", b.name).set(u"office_id", b.officeId).set(u"deleted", b.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -9,8 +9,7 @@ TableMapping<Invoice> InvoiceDao::tableMapping() {
         .table = u"invoice"_qs,
         .liveFilter = u"deleted = 0"_qs,
         .toRow =
-            [](const Invoice& i) {
-                LocalRowWriter w(16);
+            [](const Invoice& i, LocalRowWriter& w) {
                 w.set(u"id", i.id)
                     .set(u"office_id", i.officeId)
                     .set(u"patient_id", i.patientId)
@@ -27,7 +26,6 @@ TableMapping<Invoice> InvoiceDao::tableMapping() {
                     .set(u"issued_at", i.issuedAt)
                     .set(u"service_dates", i.serviceDates)
                     .set(u"deleted", i.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

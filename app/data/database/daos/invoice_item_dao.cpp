@@ -10,8 +10,7 @@ TableMapping<InvoiceItem> InvoiceItemDao::tableMapping() {
         .liveFilter = u"deleted = 0"_qs,
         .parentColumn = u"invoice_id"_qs,
         .toRow =
-            [](const InvoiceItem& i) {
-                LocalRowWriter w(10);
+            [](const InvoiceItem& i, LocalRowWriter& w) {
                 w.set(u"id", i.id)
                     .set(u"invoice_id", i.invoiceId)
                     .set(u"office_id", i.officeId)
@@ -22,7 +21,6 @@ TableMapping<InvoiceItem> InvoiceItemDao::tableMapping() {
                     .set(u"total_cents", i.totalCents)
                     .set(u"created_at", i.createdAt)
                     .set(u"deleted", i.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -9,8 +9,7 @@ TableMapping<LetterDispatch> LetterDispatchDao::tableMapping() {
         .table = u"letter_dispatch"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const LetterDispatch& d) {
-                LocalRowWriter w(19);
+            [](const LetterDispatch& d, LocalRowWriter& w) {
                 w.set(u"id", d.id)
                     .set(u"created_at", d.createdAt)
                     .set(u"office_id", d.officeId)
@@ -30,7 +29,6 @@ TableMapping<LetterDispatch> LetterDispatchDao::tableMapping() {
                     .set(u"error_message", d.errorMessage)
                     .set(u"billed_period", d.billedPeriod)
                     .set(u"deleted", d.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

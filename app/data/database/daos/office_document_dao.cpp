@@ -9,9 +9,8 @@ TableMapping<OfficeDocument> OfficeDocumentDao::tableMapping() {
         .table = u"office_document"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const OfficeDocument& d) {
-                return LocalRowWriter(10)
-                    .set(u"id", d.id)
+            [](const OfficeDocument& d, LocalRowWriter& w) {
+                w.set(u"id", d.id)
                     .set(u"office_id", d.officeId)
                     .set(u"type", d.type)
                     .set(u"title", d.title)
@@ -20,8 +19,7 @@ TableMapping<OfficeDocument> OfficeDocumentDao::tableMapping() {
                     .set(u"version", d.version)
                     .set(u"created_at", d.createdAt)
                     .set(u"updated_at", d.updatedAt)
-                    .set(u"deleted", d.deleted)
-                    .take();
+                    .set(u"deleted", d.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -10,14 +10,12 @@ TableMapping<OfficeInvitation> OfficeInvitationDao::tableMapping() {
         .liveFilter = u"accepted_at IS NULL"_qs,
         .order = u"ORDER BY created_at DESC"_qs,
         .toRow =
-            [](const OfficeInvitation& i) {
-                return LocalRowWriter(5)
-                    .set(u"id", i.id)
+            [](const OfficeInvitation& i, LocalRowWriter& w) {
+                w.set(u"id", i.id)
                     .set(u"office_id", i.officeId)
                     .set(u"email", i.email)
                     .set(u"created_at", i.createdAt)
-                    .set(u"accepted_at", i.acceptedAt)
-                    .take();
+                    .set(u"accepted_at", i.acceptedAt);
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -9,8 +9,7 @@ TableMapping<Patient> PatientDao::tableMapping() {
         .table = u"patient"_qs,
         .liveFilter = u"deleted = 0"_qs,
         .toRow =
-            [](const Patient& p) {
-                LocalRowWriter w(40);
+            [](const Patient& p, LocalRowWriter& w) {
                 w.set(u"id", p.id)
                     .set(u"title", p.title)
                     .set(u"gender", p.gender)
@@ -51,7 +50,6 @@ TableMapping<Patient> PatientDao::tableMapping() {
                     .set(u"anamnesis_form_id", p.anamnesisFormId)
                     .set(u"salutation", p.salutation)
                     .set(u"deleted", p.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -15,9 +15,8 @@ TableMapping<PatientImage> PatientImageDao::tableMapping() {
         .liveFilter = u"deleted = 0"_qs,
         .order = u"ORDER BY created_at DESC"_qs,
         .toRow =
-            [](const PatientImage& i) {
-                return LocalRowWriter(10)
-                    .set(u"id", i.id)
+            [](const PatientImage& i, LocalRowWriter& w) {
+                w.set(u"id", i.id)
                     .set(u"office_id", i.officeId)
                     .set(u"patient_id", i.patientId)
                     .set(u"created_at", i.createdAt)
@@ -26,8 +25,7 @@ TableMapping<PatientImage> PatientImageDao::tableMapping() {
                     .set(u"image_path", i.imagePath)
                     .set(u"image_url", i.imageUrl)
                     .set(u"media_type", i.mediaType)
-                    .set(u"deleted", i.deleted)
-                    .take();
+                    .set(u"deleted", i.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -9,9 +9,8 @@ TableMapping<PatientReferral> PatientReferralDao::tableMapping() {
         .table = u"patient_referral"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const PatientReferral& p) {
-                return LocalRowWriter(9)
-                    .set(u"id", p.id)
+            [](const PatientReferral& p, LocalRowWriter& w) {
+                w.set(u"id", p.id)
                     .set(u"created_at", p.createdAt)
                     .set(u"office_id", p.officeId)
                     .set(u"patient_id", p.patientId)
@@ -19,8 +18,7 @@ TableMapping<PatientReferral> PatientReferralDao::tableMapping() {
                     .set(u"phone", p.phone)
                     .set(u"email", p.email)
                     .set(u"contacted", p.contacted)
-                    .set(u"deleted", p.deleted)
-                    .take();
+                    .set(u"deleted", p.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {

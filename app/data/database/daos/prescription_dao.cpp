@@ -9,8 +9,7 @@ TableMapping<Prescription> PrescriptionDao::tableMapping() {
         .table = u"prescription"_qs,
         .liveFilter = u"deleted = 0"_qs,
         .toRow =
-            [](const Prescription& p) {
-                LocalRowWriter w(61);
+            [](const Prescription& p, LocalRowWriter& w) {
                 w.set(u"id", p.id)
                     .set(u"created_at", p.createdAt)
                     .set(u"date", p.date)
@@ -72,7 +71,6 @@ TableMapping<Prescription> PrescriptionDao::tableMapping() {
                     .set(u"treatment_aborted_at", p.treatmentAbortedAt)
                     .set(u"abort_reason", p.abortReason)
                     .set(u"imported", p.imported);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

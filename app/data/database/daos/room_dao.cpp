@@ -9,13 +9,8 @@ TableMapping<Room> RoomDao::tableMapping() {
         .table = u"room"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const Room& r) {
-                return LocalRowWriter(4)
-                    .set(u"id", r.id)
-                    .set(u"name", r.name)
-                    .set(u"officeId", r.officeId)
-                    .set(u"deleted", r.deleted)
-                    .take();
+            [](const Room& r, LocalRowWriter& w) {
+                w.set(u"id", r.id).set(u"name", r.name).set(u"officeId", r.officeId).set(u"deleted", r.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {

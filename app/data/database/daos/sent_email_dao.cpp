@@ -11,8 +11,7 @@ TableMapping<SentEmail> SentEmailDao::tableMapping() {
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .order = u"ORDER BY created_at DESC"_qs,
         .toRow =
-            [](const SentEmail& e) {
-                LocalRowWriter w(20);
+            [](const SentEmail& e, LocalRowWriter& w) {
                 w.set(u"id", e.id)
                     .set(u"created_at", e.createdAt)
                     .set(u"updated_at", e.updatedAt)
@@ -33,7 +32,6 @@ TableMapping<SentEmail> SentEmailDao::tableMapping() {
                     .set(u"error_message", e.errorMessage)
                     .set(u"metadata", JsonMapConverter::encode(e.metadata))
                     .set(u"deleted", e.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -10,8 +10,7 @@ TableMapping<TherapistAbsence> TherapistAbsenceDao::tableMapping() {
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .parentColumn = u"therapist_id"_qs,
         .toRow =
-            [](const TherapistAbsence& a) {
-                LocalRowWriter w(9);
+            [](const TherapistAbsence& a, LocalRowWriter& w) {
                 w.set(u"id", a.id)
                     .set(u"therapist_id", a.therapistId)
                     .set(u"office_id", a.officeId)
@@ -21,7 +20,6 @@ TableMapping<TherapistAbsence> TherapistAbsenceDao::tableMapping() {
                     .set(u"reason", a.reason)
                     .set(u"status", a.status)
                     .set(u"deleted", a.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

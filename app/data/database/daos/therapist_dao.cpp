@@ -9,8 +9,7 @@ TableMapping<Therapist> TherapistDao::tableMapping() {
         .table = u"therapist"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const Therapist& t) {
-                LocalRowWriter w(22);
+            [](const Therapist& t, LocalRowWriter& w) {
                 w.set(u"id", t.id)
                     .set(u"firstName", t.firstName)
                     .set(u"lastName", t.lastName)
@@ -33,7 +32,6 @@ TableMapping<Therapist> TherapistDao::tableMapping() {
                     .set(u"rotation_anchor_date", t.rotationAnchorDate)
                     .set(u"active", t.active)
                     .set(u"deleted", t.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

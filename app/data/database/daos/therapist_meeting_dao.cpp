@@ -10,8 +10,7 @@ TableMapping<TherapistMeeting> TherapistMeetingDao::tableMapping() {
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .parentColumn = u"therapist_id"_qs,
         .toRow =
-            [](const TherapistMeeting& m) {
-                LocalRowWriter w(9);
+            [](const TherapistMeeting& m, LocalRowWriter& w) {
                 w.set(u"id", m.id)
                     .set(u"created_at", m.createdAt)
                     .set(u"therapist_id", m.therapistId)
@@ -21,7 +20,6 @@ TableMapping<TherapistMeeting> TherapistMeetingDao::tableMapping() {
                     .set(u"start_time", TimeOfDayConverter::encode(m.startTime))
                     .set(u"end_time", TimeOfDayConverter::encode(m.endTime))
                     .set(u"deleted", m.deleted);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -10,8 +10,7 @@ TableMapping<TherapistShift> TherapistShiftDao::tableMapping() {
         .parentOrder = u"ORDER BY date, start_time ASC"_qs,
         .parentColumn = u"therapist_id"_qs,
         .toRow =
-            [](const TherapistShift& s) {
-                LocalRowWriter w(7);
+            [](const TherapistShift& s, LocalRowWriter& w) {
                 w.set(u"id", s.id)
                     .set(u"created_at", s.createdAt)
                     .set(u"therapist_id", s.therapistId)
@@ -19,7 +18,6 @@ TableMapping<TherapistShift> TherapistShiftDao::tableMapping() {
                     .set(u"start_time", TimeOfDayConverter::encode(s.startTime))
                     .set(u"end_time", TimeOfDayConverter::encode(s.endTime))
                     .set(u"office_id", s.officeId);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

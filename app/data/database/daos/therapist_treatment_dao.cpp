@@ -9,13 +9,11 @@ TableMapping<TherapistTreatment> TherapistTreatmentDao::tableMapping() {
         .table = u"therapist_treatment"_qs,
         .firstIdColumn = u"therapist_id"_qs,
         .toRow =
-            [](const TherapistTreatment& l) {
-                LocalRowWriter w(4);
+            [](const TherapistTreatment& l, LocalRowWriter& w) {
                 w.set(u"id", l.id)
                     .set(u"therapist_id", l.therapistId)
                     .set(u"treatment_id", l.treatmentId)
                     .set(u"office_id", l.officeId);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -10,8 +10,7 @@ TableMapping<TherapistWorkingHour> TherapistWorkingHoursDao::tableMapping() {
         .parentOrder = u"ORDER BY weekday, start_time ASC"_qs,
         .parentColumn = u"therapist_id"_qs,
         .toRow =
-            [](const TherapistWorkingHour& h) {
-                LocalRowWriter w(8);
+            [](const TherapistWorkingHour& h, LocalRowWriter& w) {
                 w.set(u"id", h.id)
                     .set(u"created_at", h.createdAt)
                     .set(u"therapist_id", h.therapistId)
@@ -20,7 +19,6 @@ TableMapping<TherapistWorkingHour> TherapistWorkingHoursDao::tableMapping() {
                     .set(u"end_time", TimeOfDayConverter::encode(h.endTime))
                     .set(u"office_id", h.officeId)
                     .set(u"week_index", h.weekIndex);
-                return w.take();
             },
         .fromRow =
             [](const SqlRow& row) {

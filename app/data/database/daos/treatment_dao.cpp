@@ -9,9 +9,8 @@ TableMapping<Treatment> TreatmentDao::tableMapping() {
         .table = u"treatment"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const Treatment& t) {
-                return LocalRowWriter(14)
-                    .set(u"id", t.id)
+            [](const Treatment& t, LocalRowWriter& w) {
+                w.set(u"id", t.id)
                     .set(u"name", t.name)
                     .set(u"shortName", t.shortName)
                     .set(u"duration", t.duration)
@@ -24,8 +23,7 @@ TableMapping<Treatment> TreatmentDao::tableMapping() {
                     .set(u"positionNumber", t.positionNumber)
                     .set(u"initial_consultation", t.initialConsultation)
                     .set(u"therapy_type", t.therapyType.value())
-                    .set(u"deleted", t.deleted)
-                    .take();
+                    .set(u"deleted", t.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {
@@ -57,15 +55,13 @@ TableMapping<PrescriptionTreatment> PrescriptionTreatmentDao::tableMapping() {
         .table = u"prescription_treatment"_qs,
         .firstIdColumn = u"prescription_id"_qs,
         .toRow =
-            [](const PrescriptionTreatment& l) {
-                return LocalRowWriter(6)
-                    .set(u"id", l.id)
+            [](const PrescriptionTreatment& l, LocalRowWriter& w) {
+                w.set(u"id", l.id)
                     .set(u"created_at", l.createdAt)
                     .set(u"office_id", l.officeId)
                     .set(u"prescription_id", l.prescriptionId)
                     .set(u"treatment_id", l.treatmentId)
-                    .set(u"count", l.count)
-                    .take();
+                    .set(u"count", l.count);
             },
         .fromRow =
             [](const SqlRow& row) {
@@ -90,14 +86,12 @@ TableMapping<AppointmentTreatment> AppointmentTreatmentDao::tableMapping() {
         .table = u"appointment_treatment"_qs,
         .firstIdColumn = u"appointment_id"_qs,
         .toRow =
-            [](const AppointmentTreatment& l) {
-                return LocalRowWriter(5)
-                    .set(u"id", l.id)
+            [](const AppointmentTreatment& l, LocalRowWriter& w) {
+                w.set(u"id", l.id)
                     .set(u"created_at", l.createdAt)
                     .set(u"office_id", l.officeId)
                     .set(u"appointment_id", l.appointmentId)
-                    .set(u"treatment_id", l.treatmentId)
-                    .take();
+                    .set(u"treatment_id", l.treatmentId);
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -18,9 +18,8 @@ TableMapping<UserProfile> UserProfileDao::tableMapping() {
     return {
         .table = u"user_profile"_qs,
         .toRow =
-            [](const UserProfile& p) {
-                return LocalRowWriter(13)
-                    .set(u"id", p.id)
+            [](const UserProfile& p, LocalRowWriter& w) {
+                w.set(u"id", p.id)
                     .set(u"uuid", p.uuid)
                     .set(u"officeId", p.officeId)
                     .set(u"email", p.email)
@@ -32,8 +31,7 @@ TableMapping<UserProfile> UserProfileDao::tableMapping() {
                     .set(u"unlockPinSalt", p.unlockPinSalt)
                     .set(u"unlockPinUpdatedAt", p.unlockPinUpdatedAt)
                     .set(u"createdAt", p.createdAt)
-                    .set(u"confirm_active_prescription", p.confirmActivePrescription)
-                    .take();
+                    .set(u"confirm_active_prescription", p.confirmActivePrescription);
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -9,9 +9,8 @@ TableMapping<WaitlistEntry> WaitlistEntryDao::tableMapping() {
         .table = u"waitlist_entries"_qs,
         .liveFilter = u"deleted IS NOT TRUE"_qs,
         .toRow =
-            [](const WaitlistEntry& e) {
-                return LocalRowWriter(12)
-                    .set(u"id", e.id)
+            [](const WaitlistEntry& e, LocalRowWriter& w) {
+                w.set(u"id", e.id)
                     .set(u"created_at", e.createdAt)
                     .set(u"office_id", e.officeId)
                     .set(u"patient_id", e.patientId)
@@ -22,8 +21,7 @@ TableMapping<WaitlistEntry> WaitlistEntryDao::tableMapping() {
                     .set(u"note", e.note)
                     .set(u"availability_text", e.availabilityText)
                     .set(u"availability_slots", e.availabilitySlots)
-                    .set(u"deleted", e.deleted)
-                    .take();
+                    .set(u"deleted", e.deleted);
             },
         .fromRow =
             [](const SqlRow& row) {

@@ -27,6 +27,12 @@ BackendClient::BackendClient(BackendConfig config, SecureStorage& storage, QObje
 BackendClient::~BackendClient() = default;
 
 QCoro::Task<HttpResponse> BackendClient::send(HttpRequest r) {
+    if (m_interceptor) {
+        QPointer<BackendClient> self(this);
+        const SendInterceptor interceptor = m_interceptor;
+        co_await interceptor(r);
+        if (!self) throw BackendException::network(u"backend client closed"_qs);
+    }
     QString bearer;
     if (r.authorization == HttpRequest::Authorization::Session) {
         QPointer<BackendClient> self(this);

@@ -77,12 +77,17 @@ public:
     // Request timeout in milliseconds (a load attempt may take 90 s).
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
+    // Runs before every request and may throw or wait: tests put a failing or stalling transport here.
+    using SendInterceptor = std::function<QCoro::Task<void>(const HttpRequest&)>;
+    void setSendInterceptor(SendInterceptor interceptor) { m_interceptor = std::move(interceptor); }
+
 private:
     BackendConfig m_config;
     QNetworkAccessManager m_network;
     std::unique_ptr<AuthClient> m_auth;
     std::function<HeaderList()> m_headerProvider;
     int m_timeoutMs = 90000;
+    SendInterceptor m_interceptor;
 };
 
 }  // namespace halvex

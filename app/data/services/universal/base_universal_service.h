@@ -1,0 +1,596 @@
+#pragma once
+
+#include "core/debug_log.h"
+#include "core/stream.h"
+#include "core/subscription.h"
+#include "core/timestamp.h"
+#include "data/entities/configs/entity_config.h"
+#include "data/entities/configs/record_type_name.h"
+#include "data/entities/db/base_entity.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/universal/async_support.h"
+#include "data/services/universal/own_write_echo_filter.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace halvex {
+
+class BackendClient;
+class SyncStateService;
+
+// The generic core of the sync engine, base of the entity, one-to-many and association services: a
+// registry of synchronised tables by record type, one shared replaying stream of local rows per record
+// type, and the loads that fill the cache from the backend.
+class BaseUniversalService : public QObject {
+    Q_OBJECT
+public:
+    // Pages and chunks of the loads.
+    static constexpr int kPageSize = 1000;
+    static constexpr int kDeleteChunk = 500;
+    static constexpr int kFetchChunk = 300;
+    // Loads that follow one another within this time overlap by kOverlapSeconds.
+    static constexpr qint64 kOverlapWindowSeconds = 3600;
+    static constexpr qint64 kOverlapSeconds = 300;
+
+    // Attempts of one load request: a time limit per attempt and the wait before the next.
+    struct RetryPolicy {
+        int attempts = 3;
+        int timeoutMs = 90000;
+        int firstDelayMs = 500;  // doubled after each further failure
+    };
+
+    // `syncState` is asked for the sync-state store at every use.
+    BaseUniversalService(BackendClient& client, std::function<SyncStateService&()> syncState,
+                         QObject* parent = nullptr);
+    ~BaseUniversalService() override;
+
+    BackendClient& client() const { return m_client; }
+
+    // Progress hook of the orchestrator: rows loaded per page or chunk, by table. Set while a load with
+    // a progress display runs.
+    static std::function<void(const QString& table, int rows)> onRowsLoaded;
+
+    // ---- Registry
+
+    // Stores the configuration of T (replacing an earlier one) and the loader of its table.
+    template <typename T>
+    void registerEntity(std::shared_ptr<EntityConfig<T>> config) {
+        registerConfig<T>(config, TableKind::Entity, {}, config);
+    }
+    template <typename T>
+    void registerEntity(EntityConfig<T> config) {
+        registerEntity<T>(std::make_shared<EntityConfig<T>>(std::move(config)));
+    }
+
+    // The configuration registered for T; a logic_error when there is none.
+    template <typename T>
+    EntityConfig<T>& getConfig() const {
+        return *static_cast<EntityConfig<T>*>(entryFor(RecordTypeName<T>::name()).base);
+    }
+    bool isRegistered(const QString& typeName) const { return m_entries.count(typeName) > 0; }
+
+    // Registered table names, in registration order.
+    QStringList tableNames() const;
+    // Whether this service has a loader for the table.
+    bool hasLoader(const QString& table) const { return m_loaders.count(table) > 0; }
+    // Runs the loader of a table (initialLoadFromRemote of its record type); false without one.
+    QCoro::Task<bool> loadTable(QString table);
+
+    // ---- Local streams
+
+    // The shared stream of the live rows of T: one observing query for all listeners, the latest list
+    // replayed to each new listener, kept subscribed until disposeStreams().
+    template <typename T>
+    Stream<std::vector<T>> observe() {
+        return sharedStream<T>(m_liveStreams, m_liveKeepAlive, [](db::BaseDao<T>& d) { return d.observeAll(); });
+    }
+    // The same over all local rows of T, deleted ones included.
+    template <typename T>
+    Stream<std::vector<T>> observeAllIncludingDeleted() {
+        return sharedStream<T>(m_allStreams, m_allKeepAlive,
+                               [](db::BaseDao<T>& d) { return d.observeAllIncludingDeleted(); });
+    }
+    // The live row of T with an id (none when missing or deleted); listeners of one id share one query
+    // while any listens.
+    template <typename T>
+    Stream<std::optional<T>> observeById(qint64 id) {
+        auto& config = getConfig<T>();
+        const QString key = RecordTypeName<T>::name() + u'#' + QString::number(id);
+        using S = typename Stream<std::optional<T>>::State;
+        if (auto it = m_byIdStreams.find(key); it != m_byIdStreams.end()) {
+            if (auto state = std::static_pointer_cast<S>(it->second.lock())) return Stream<std::optional<T>>(state);
+        }
+        auto stream = config.dao->observeById(id);
+        m_byIdStreams[key] = std::static_pointer_cast<void>(stream.state());
+        return stream;
+    }
+
+    // Cancels the keep-alive listeners and forgets the shared streams; the next observe() builds new ones.
+    void disposeStreams();
+
+    // ---- Remote loads
+
+    // Loads the table of T from the backend: a paged load of the changes since its watermark (all rows
+    // without one), or a reconciliation by ids for hard-delete tables. False when it failed; never
+    // throws for backend failures. One load per table runs at a time: a call while one runs waits for
+    // one more load that starts after it.
+    template <typename T>
+    QCoro::Task<bool> initialLoadFromRemote() {
+        getConfig<T>();
+        return loadTable(getConfig<T>().tableName);
+    }
+
+    // Row counts at the backend per table: all rows for hard-delete tables and tables without
+    // watermark, the rows changed since the lower bound otherwise. Failed tables are left out.
+    QCoro::Task<std::map<QString, qint64>> countAllRemoteRows(bool includeHardDeleteTables = true);
+
+    // The lower bound of a delta load of a table: none for a full load.
+    QCoro::Task<std::optional<Timestamp>> resolveLastSync(QString table, bool hardDeletes);
+
+    // Runs a request with the retry policy (time limit per attempt, waits between attempts); the last
+    // error after the final attempt.
+    QCoro::Task<Json> requestWithRetry(std::function<QCoro::Task<Json>()> request, QString label);
+
+    void setRetryPolicy(RetryPolicy policy) { m_retry = policy; }
+    const RetryPolicy& retryPolicy() const { return m_retry; }
+
+    // ---- Local writes of other parts of the engine
+
+    // Notes ids written into the local cache outside a load (own writes, realtime), so that a running
+    // load does not prune them.
+    void noteLocalWrites(const QString& table, const std::vector<qint64>& ids);
+    // Placeholder ids of writes in flight; a prune never removes them.
+    void addPendingPlaceholders(const QString& table, const std::vector<qint64>& ids);
+    void removePendingPlaceholders(const QString& table, const std::vector<qint64>& ids);
+
+    // ---- Writes: the backend first, then the row it returned into the cache
+
+    // Inserts the record (without its id); with `optimistic` a placeholder with a negative id shows it
+    // at once. The stored record as the backend returned it, or none on failure.
+    template <typename T>
+    QCoro::Task<std::optional<T>> add(T record, bool optimistic = false);
+    // Updates the row with the record's full backend row; true when the backend changed it.
+    template <typename T>
+    QCoro::Task<bool> update(T record);
+    // As update, silent; the backend's error or a logic_error when no row changed.
+    template <typename T>
+    QCoro::Task<void> updateOrThrow(T record);
+    // Updates every record at once; true when every row was changed.
+    template <typename T>
+    QCoro::Task<bool> updateAll(std::vector<T> records);
+    // Marks the row deleted at the backend; true when it did.
+    template <typename T>
+    QCoro::Task<bool> delete_(qint64 id);
+
+    void rememberOwnWrite(const QString& table, const Json& row) { m_echoFilter.remember(table, row); }
+    OwnWriteEchoFilter& echoFilter() { return m_echoFilter; }
+
+    // The table a foreign-key violation (23503) names: from the error's details, else the longest
+    // synchronised table name that the constraint name starts with; none for other errors.
+    std::optional<QString> foreignKeyViolationTable(std::exception_ptr error) const;
+    // Reloads the named table in full when this service owns it.
+    QCoro::Task<void> repairCacheAfterForeignKeyViolation(std::exception_ptr error);
+
+protected:
+    enum class TableKind { Entity, OneToMany, Association };
+
+    // The type-erased operations of one registered table that the loads use.
+    struct TableOps {
+        QString table;
+        bool hardDeletes = false;
+        // Reads the rows with the row reader and stores them with one insertAll.
+        std::function<QCoro::Task<void>(Json rows)> writeRows;
+        // Ids of all local rows, deleted ones included.
+        std::function<QCoro::Task<std::vector<qint64>>()> localIds;
+        std::function<QCoro::Task<void>(std::vector<qint64> ids)> deleteIds;
+    };
+
+    struct Entry {
+        TableKind kind = TableKind::Entity;
+        QString typeName;
+        QStringList associationTypes;  // link, parent, child
+        std::shared_ptr<void> config;  // the registered configuration (its most derived type)
+        void* base = nullptr;          // the EntityConfig<T> inside it
+        std::shared_ptr<TableOps> ops;
+    };
+
+    const Entry& entryFor(const QString& typeName) const;
+
+    template <typename T>
+    std::shared_ptr<EntityConfig<T>> configPtr() const {
+        const Entry& e = entryFor(RecordTypeName<T>::name());
+        return std::shared_ptr<EntityConfig<T>>(e.config, static_cast<EntityConfig<T>*>(e.base));
+    }
+
+    // Placeholder ids: minus the epoch milliseconds, kept below every earlier one of this service.
+    qint64 nextPlaceholderBase(int count);
+
+    // Reads a returned row, writes it locally, remembers it as an own write; a failure is only logged
+    // ("⚠️ <operation>: failed to mirror to local DAO: <error>"). The record, or none when it failed.
+    template <typename T>
+    QCoro::Task<std::optional<T>> mirrorReturnedRow(std::shared_ptr<EntityConfig<T>> config, Json row,
+                                                    QString operation) {
+        QString failure;
+        std::optional<T> stored;
+        try {
+            T record = config->fromJson(row);
+            co_await config->dao->insertOrUpdate(record);
+            stored = std::move(record);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty()) {
+            debugLog(u"⚠️ "_qs + operation + u": failed to mirror to local DAO: "_qs + failure);
+            co_return std::nullopt;
+        }
+        rememberOwnWrite(config->tableName, row);
+        if (stored && stored->id) noteLocalWrites(config->tableName, {*stored->id});
+        co_return stored;
+    }
+
+    // Reads rows, writes them with one insertAll and notes them as written; errors reach the caller.
+    template <typename T>
+    QCoro::Task<std::vector<T>> storeReturnedRows(std::shared_ptr<EntityConfig<T>> config, const Json& rows,
+                                                  bool remember) {
+        std::vector<T> records;
+        std::vector<qint64> ids;
+        for (const auto& row : rows) {
+            records.push_back(config->fromJson(row));
+            if (records.back().id) ids.push_back(*records.back().id);
+        }
+        co_await config->dao->insertAll(records);
+        if (remember)
+            for (const auto& row : rows) rememberOwnWrite(config->tableName, row);
+        noteLocalWrites(config->tableName, ids);
+        co_return records;
+    }
+
+    static QString describeError(std::exception_ptr error);
+    const std::vector<QString>& registrationOrder() const { return m_order; }
+    SyncStateService& syncState() const { return m_syncState(); }
+
+    template <typename T>
+    void registerOneToMany(OneToManyConfig<T> config) {
+        auto c = std::make_shared<OneToManyConfig<T>>(std::move(config));
+        registerConfig<T>(c, TableKind::OneToMany, {}, std::shared_ptr<EntityConfig<T>>(c, c.get()));
+    }
+    template <typename Link, typename Parent, typename Child>
+    void registerAssociation(AssociationConfig<Link, Parent, Child> config) {
+        auto c = std::make_shared<AssociationConfig<Link, Parent, Child>>(std::move(config));
+        registerConfig<Link>(
+            c, TableKind::Association,
+            {RecordTypeName<Link>::name(), RecordTypeName<Parent>::name(), RecordTypeName<Child>::name()},
+            std::shared_ptr<EntityConfig<Link>>(c, c.get()));
+    }
+
+    // The configuration of a child table; a logic_error when T is not registered as one.
+    template <typename T>
+    OneToManyConfig<T>& oneToManyConfigOf() const {
+        const QString name = RecordTypeName<T>::name();
+        const Entry& e = entryFor(name);
+        if (e.kind != TableKind::OneToMany)
+            throw std::logic_error(
+                (u"Configuration for "_qs + name + u" is not a OneToManyConfig<"_qs + name + u'>').toStdString());
+        return *static_cast<OneToManyConfig<T>*>(e.config.get());
+    }
+    // The configuration of a link table; a logic_error when Link is not registered with these types.
+    template <typename Link, typename Parent, typename Child>
+    AssociationConfig<Link, Parent, Child>& associationConfigOf() const {
+        const QStringList types{RecordTypeName<Link>::name(), RecordTypeName<Parent>::name(),
+                                RecordTypeName<Child>::name()};
+        const Entry& e = entryFor(types[0]);
+        if (e.kind != TableKind::Association || e.associationTypes != types)
+            throw std::logic_error(
+                (u"Config for "_qs + types[0] + u" is not an AssociationConfig<"_qs + types.join(u", "_qs) + u'>')
+                    .toStdString());
+        return *static_cast<AssociationConfig<Link, Parent, Child>*>(e.config.get());
+    }
+
+    template <typename T, typename C>
+    void registerConfig(std::shared_ptr<C> config, TableKind kind, QStringList associationTypes,
+                        std::shared_ptr<EntityConfig<T>> base) {
+        const QString name = RecordTypeName<T>::name();
+        auto ops = std::make_shared<TableOps>();
+        ops->table = base->tableName;
+        ops->hardDeletes = base->hardDeletes;
+        ops->writeRows = [base](Json rows) { return writeRowsWith<T>(base, std::move(rows)); };
+        ops->localIds = [base] { return base->dao->getAllIds(); };
+        ops->deleteIds = [base](std::vector<qint64> ids) { return base->dao->deleteByIds(ids); };
+        Entry e{kind, name, std::move(associationTypes), std::static_pointer_cast<void>(config), base.get(), ops};
+        if (!m_entries.count(name)) m_order.push_back(name);
+        // A re-registration under another table leaves the old table without a loader.
+        if (auto old = m_entries.find(name); old != m_entries.end() && old->second.ops->table != ops->table)
+            m_loaders.erase(old->second.ops->table);
+        m_entries[name] = std::move(e);
+        m_loaders[ops->table] = ops;
+        logRegistered(name);
+    }
+
+    // Reads the rows on a worker (deciphering is the costly part of a large page), then stores them with
+    // one insertAll; a row that does not read ends it before anything is written.
+    template <typename T>
+    static QCoro::Task<void> writeRowsWith(std::shared_ptr<EntityConfig<T>> config, Json rows) {
+        if (rows.empty()) co_return;
+        std::vector<T> records = co_await onWorker([config, rows = std::move(rows)] {
+            std::vector<T> out;
+            out.reserve(rows.size());
+            for (const auto& row : rows) out.push_back(config->fromJson(row));
+            return out;
+        });
+        co_await config->dao->insertAll(std::move(records));
+    }
+
+    template <typename T, typename Open>
+    Stream<std::vector<T>> sharedStream(std::unordered_map<QString, std::shared_ptr<void>>& streams,
+                                        std::unordered_map<QString, Subscription>& keepAlive, Open open) {
+        auto& config = getConfig<T>();
+        const QString name = RecordTypeName<T>::name();
+        if (auto it = streams.find(name); it != streams.end())
+            return *std::static_pointer_cast<Stream<std::vector<T>>>(it->second);
+        auto stream = std::make_shared<Stream<std::vector<T>>>(open(*config.dao));
+        keepAlive[name] = stream->listen(nullptr, [](const std::vector<T>&) {});
+        streams[name] = stream;
+        return *stream;
+    }
+
+private:
+    struct LoadGate;
+
+    void logRegistered(const QString& typeName) const;
+    QCoro::Task<bool> runLoad(std::shared_ptr<TableOps> ops);
+    QCoro::Task<bool> loadSoftDeleteTable(std::shared_ptr<TableOps> ops);
+    QCoro::Task<bool> reconcileByIds(std::shared_ptr<TableOps> ops);
+    // Loads the rows changed after an instant (keyset pages); the number of rows.
+    QCoro::Task<qint64> fetchEditsSince(std::shared_ptr<TableOps> ops, Timestamp since);
+    // Walks the remote rows page by page (by id, or by updated_at and id above a lower bound).
+    QCoro::Task<void> forEachRemotePage(QString table, std::optional<Timestamp> lowerBound,
+                                        std::function<QCoro::Task<void>(Json&)> handle, QString columns);
+    // Deletes local rows missing at the backend, except those written since the load began and the
+    // placeholders of writes in flight; the number deleted.
+    QCoro::Task<int> deleteMissingLocally(std::shared_ptr<TableOps> ops, std::vector<qint64> candidates);
+    QCoro::Task<void> deleteLocalRows(std::shared_ptr<TableOps> ops, std::vector<qint64> ids);
+    std::set<qint64> protectedIds(const QString& table) const;
+
+    BackendClient& m_client;
+    std::function<SyncStateService&()> m_syncState;
+    RetryPolicy m_retry;
+
+    std::unordered_map<QString, Entry> m_entries;  // by record type name
+    std::vector<QString> m_order;
+    std::unordered_map<QString, std::shared_ptr<TableOps>> m_loaders;  // by table name
+
+    std::unordered_map<QString, std::shared_ptr<void>> m_liveStreams;
+    std::unordered_map<QString, std::shared_ptr<void>> m_allStreams;
+    std::unordered_map<QString, Subscription> m_liveKeepAlive;
+    std::unordered_map<QString, Subscription> m_allKeepAlive;
+    std::unordered_map<QString, std::weak_ptr<void>> m_byIdStreams;
+
+    std::unordered_map<QString, std::shared_ptr<LoadGate>> m_gates;            // by table name
+    std::unordered_map<QString, std::set<qint64>> m_writtenDuringLoad;         // by table name
+    std::unordered_map<QString, std::multiset<qint64>> m_pendingPlaceholders;  // by table name
+    OwnWriteEchoFilter m_echoFilter;
+    qint64 m_lastPlaceholder = 0;
+};
+
+// ---- Writes
+
+namespace detail {
+// The record's backend row without its id: the backend gives new rows their ids.
+template <typename T>
+Json insertRowOf(const T& record) {
+    Json row = record.toJson();
+    if (row.is_object()) row.erase("id");
+    return row;
+}
+}  // namespace detail
+
+template <typename T>
+QCoro::Task<std::optional<T>> BaseUniversalService::add(T record, bool optimistic) {
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    QPointer<BaseUniversalService> self(this);
+    debugLog(u"➕ Adding entity to "_qs + table + u"..."_qs);
+
+    std::optional<qint64> placeholder;
+    if (optimistic) {
+        QString failure;
+        try {
+            const qint64 id = nextPlaceholderBase(1);
+            Json row = record.toJson();
+            row["id"] = id;
+            const T shown = config->fromJson(row);
+            addPendingPlaceholders(table, {id});
+            placeholder = id;
+            co_await config->dao->insertOrUpdate(shown);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty()) {
+            debugLog(u"⚠️ add: optimistic placeholder skipped: "_qs + failure);
+            if (placeholder) removePendingPlaceholders(table, {*placeholder});
+            placeholder.reset();
+        }
+    }
+    auto removePlaceholder = [](BaseUniversalService* s, std::shared_ptr<EntityConfig<T>> c,
+                                qint64 id) -> QCoro::Task<void> {
+        QString failure;
+        try {
+            co_await c->dao->deleteById(id);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        s->removePendingPlaceholders(c->tableName, {id});
+        if (!failure.isEmpty())
+            debugLog(u"⚠️ add: failed to remove placeholder "_qs + QString::number(id) + u": "_qs + failure);
+    };
+
+    std::exception_ptr error;
+    Json returned;
+    std::optional<T> stored;
+    try {
+        returned = co_await m_client.from(table).insert(detail::insertRowOf(record)).select().single().rows();
+        stored = config->fromJson(returned);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return std::nullopt;
+    if (!error) {
+        // The stored row first, then the placeholder goes: the record never vanishes from a list.
+        co_await mirrorReturnedRow<T>(config, returned, u"add"_qs);
+        if (placeholder) co_await removePlaceholder(this, config, *placeholder);
+        debugLog(u"✅ Successfully added entity to "_qs + table + u", id: "_qs +
+                 (stored->id ? QString::number(*stored->id) : u"null"_qs) + u'.');
+        co_return stored;
+    }
+    debugLog(u"❌ Failed to add entity to "_qs + table + u": "_qs + describeError(error));
+    if (placeholder) co_await removePlaceholder(this, config, *placeholder);
+    if (self) co_await repairCacheAfterForeignKeyViolation(error);
+    co_return std::nullopt;
+}
+
+template <typename T>
+QCoro::Task<bool> BaseUniversalService::update(T record) {
+    if (!record.id) throw std::invalid_argument("Entity must have an ID to be updated.");
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    const qint64 id = *record.id;
+    QPointer<BaseUniversalService> self(this);
+    debugLog(u"✏️ Updating entity in "_qs + table + u", id: "_qs + QString::number(id) + u"..."_qs);
+    std::exception_ptr error;
+    Json rows;
+    try {
+        // A placeholder exists only here: the backend has no such row.
+        if (id > 0) rows = co_await m_client.from(table).update(record.toJson()).eq(u"id"_qs, id).select().rows();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (error) {
+        debugLog(u"❌ Failed to update entity with id "_qs + QString::number(id) + u" in "_qs + table + u": "_qs +
+                 describeError(error));
+        co_await repairCacheAfterForeignKeyViolation(error);
+        co_return false;
+    }
+    if (!rows.is_array() || rows.empty()) {
+        debugLog(u"⚠️ update: no row affected for id "_qs + QString::number(id) + u" in "_qs + table + u'.');
+        co_return false;
+    }
+    co_await mirrorReturnedRow<T>(config, rows[0], u"update"_qs);
+    debugLog(u"✅ Successfully updated entity with id "_qs + QString::number(id) + u" in "_qs + table + u'.');
+    co_return true;
+}
+
+template <typename T>
+QCoro::Task<void> BaseUniversalService::updateOrThrow(T record) {
+    if (!record.id) throw std::invalid_argument("Entity must have an ID to be updated.");
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    const qint64 id = *record.id;
+    Json rows;
+    if (id > 0) rows = co_await m_client.from(table).update(record.toJson()).eq(u"id"_qs, id).select().rows();
+    if (!rows.is_array() || rows.empty())
+        throw std::logic_error((u"update betraf keine Zeile: "_qs + table + u'#' + QString::number(id) +
+                                u" existiert remote nicht (mehr) oder ist nicht sichtbar."_qs)
+                                   .toStdString());
+    co_await mirrorReturnedRow<T>(config, rows[0], u"updateOrThrow"_qs);
+}
+
+template <typename T>
+QCoro::Task<bool> BaseUniversalService::updateAll(std::vector<T> records) {
+    if (records.empty()) co_return true;
+    for (const auto& r : records)
+        if (!r.id) throw std::invalid_argument("Every entity must have an ID to be updated.");
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    QPointer<BaseUniversalService> self(this);
+    debugLog(u"✏️ Updating "_qs + QString::number(records.size()) + u" entities in "_qs + table + u"..."_qs);
+
+    auto one = [](BaseUniversalService* s, QString t, qint64 id, Json row) -> QCoro::Task<std::optional<Json>> {
+        std::exception_ptr error;
+        Json rows;
+        try {
+            if (id > 0) rows = co_await s->m_client.from(t).update(row).eq(u"id"_qs, id).select().rows();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            debugLog(u"❌ Failed to update entity with id "_qs + QString::number(id) + u" in "_qs + t + u": "_qs +
+                     describeError(error));
+            co_await s->repairCacheAfterForeignKeyViolation(error);
+            co_return std::nullopt;
+        }
+        if (!rows.is_array() || rows.empty()) {
+            debugLog(u"❌ updateAll: no row with id "_qs + QString::number(id) + u" in "_qs + t + u'.');
+            co_return std::nullopt;
+        }
+        co_return rows[0];
+    };
+    std::vector<QCoro::Task<std::optional<Json>>> requests;
+    for (const auto& r : records) requests.push_back(one(this, table, *r.id, r.toJson()));
+    Json returned = Json::array();
+    for (auto& request : requests)
+        if (auto row = co_await std::move(request)) returned.push_back(std::move(*row));
+    if (!self) co_return false;
+
+    QString failure;
+    try {
+        co_await storeReturnedRows<T>(config, returned, true);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) debugLog(u"⚠️ updateAll: failed to mirror to local DAO: "_qs + failure);
+    const std::size_t failed = records.size() - returned.size();
+    if (failed > 0) {
+        debugLog(u"❌ updateAll: "_qs + QString::number(failed) + u" of "_qs + QString::number(records.size()) +
+                 u" rows failed in "_qs + table + u'.');
+        co_return false;
+    }
+    debugLog(u"✅ Successfully updated "_qs + QString::number(records.size()) + u" entities in "_qs + table + u'.');
+    co_return true;
+}
+
+template <typename T>
+QCoro::Task<bool> BaseUniversalService::delete_(qint64 id) {
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    QPointer<BaseUniversalService> self(this);
+    debugLog(u"🗑️ Marking "_qs + table + u" id="_qs + QString::number(id) + u" as deleted..."_qs);
+    std::exception_ptr error;
+    Json rows;
+    try {
+        if (id > 0)
+            rows = co_await m_client.from(table).update(Json{{"deleted", true}}).eq(u"id"_qs, id).select().rows();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (error) {
+        debugLog(u"❌ Failed to delete entity with id "_qs + QString::number(id) + u" in "_qs + table + u": "_qs +
+                 describeError(error));
+        co_return false;
+    }
+    if (!rows.is_array() || rows.empty()) {
+        debugLog(u"⚠️ delete: no row affected for id "_qs + QString::number(id) + u" in "_qs + table + u'.');
+        co_return false;
+    }
+    co_await mirrorReturnedRow<T>(config, rows[0], u"delete"_qs);
+    debugLog(u"✅ Successfully marked entity with id "_qs + QString::number(id) + u" as deleted in "_qs + table + u'.');
+    co_return true;
+}
+
+}  // namespace halvex

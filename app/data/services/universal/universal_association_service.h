@@ -1,0 +1,238 @@
+#pragma once
+
+#include "data/services/office/office_service.h"
+#include "data/services/universal/base_universal_service.h"
+
+#include <map>
+
+namespace halvex {
+
+// A link to add: the parent's id and the treatment's id.
+struct IdPair {
+    qint64 firstId = 0;
+    qint64 secondId = 0;
+};
+
+// The sync service of the link tables between a parent and a treatment (therapist_treatment,
+// prescription_treatment, appointment_treatment). Link rows carry the practice's id.
+class UniversalAssociationService : public BaseUniversalService {
+    Q_OBJECT
+public:
+    // `office` is asked for the current practice at every link write.
+    UniversalAssociationService(BackendClient& client, std::function<SyncStateService&()> syncState,
+                                std::function<OfficeService&()> office = {}, QObject* parent = nullptr)
+        : BaseUniversalService(client, std::move(syncState), parent), m_office(std::move(office)) {}
+
+    using BaseUniversalService::registerEntity;
+
+    template <typename Link, typename Parent, typename Child>
+    void registerEntity(AssociationConfig<Link, Parent, Child> config) {
+        registerAssociation<Link, Parent, Child>(std::move(config));
+    }
+
+    template <typename Link, typename Parent, typename Child>
+    AssociationConfig<Link, Parent, Child>& getAssociationConfig() const {
+        return associationConfigOf<Link, Parent, Child>();
+    }
+
+    // Replaces the parent's links by links to these treatments (`replace_child_rows`), with further
+    // columns per treatment; throws on failure.
+    template <typename Link, typename Parent, typename Child>
+    QCoro::Task<void> syncAssociations(qint64 parentId, std::vector<qint64> treatmentIds,
+                                       std::map<qint64, Json> extraFieldsBySecondId = {});
+    // Adds one link; a link that exists already ends quietly with the backend's row in the cache.
+    template <typename Link, typename Parent, typename Child>
+    QCoro::Task<void> addAssociation(qint64 parentId, qint64 treatmentId);
+    template <typename Link, typename Parent, typename Child>
+    QCoro::Task<void> addAssociations(std::vector<IdPair> pairs);
+    template <typename Link, typename Parent, typename Child>
+    QCoro::Task<void> removeAssociation(qint64 parentId, qint64 treatmentId);
+
+private:
+    QCoro::Task<qint64> officeId() {
+        if (!m_office) throw std::logic_error("No office service for the link tables.");
+        co_return co_await m_office().getOfficeId();
+    }
+    template <typename Link, typename Parent, typename Child>
+    static QString pairText(const AssociationConfig<Link, Parent, Child>& c, qint64 parentId, qint64 treatmentId,
+                            qint64 office) {
+        return c.parentColumn + u": "_qs + QString::number(parentId) + u", "_qs + c.childColumn + u": "_qs +
+               QString::number(treatmentId) + u", office_id: "_qs + QString::number(office);
+    }
+    static Json linkRow(const QString& parentColumn, qint64 parentId, qint64 treatmentId, qint64 office) {
+        return Json{{parentColumn.toStdString(), parentId}, {"treatment_id", treatmentId}, {"office_id", office}};
+    }
+
+    std::function<OfficeService&()> m_office;
+};
+
+template <typename Link, typename Parent, typename Child>
+QCoro::Task<void> UniversalAssociationService::syncAssociations(qint64 parentId, std::vector<qint64> treatmentIds,
+                                                                std::map<qint64, Json> extraFieldsBySecondId) {
+    auto& c = getAssociationConfig<Link, Parent, Child>();
+    auto config = configPtr<Link>();
+    db::BaseAssociationDao<Link>* dao = c.linkDao;
+    const QString table = c.tableName;
+    const QString what = table + u" associations for "_qs + c.parentColumn + u'=' + QString::number(parentId);
+    QPointer<UniversalAssociationService> self(this);
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    debugLog(u"🔗 Syncing "_qs + what + u" (count="_qs + QString::number(treatmentIds.size()) + u")..."_qs);
+    std::exception_ptr error;
+    Json stored;
+    try {
+        const qint64 office = co_await officeId();
+        Json rows = Json::array();
+        for (qint64 treatmentId : treatmentIds) {
+            Json row = linkRow(c.parentColumn, parentId, treatmentId, office);
+            if (auto extra = extraFieldsBySecondId.find(treatmentId); extra != extraFieldsBySecondId.end())
+                for (const auto& [k, v] : extra->second.items()) row[k] = v;
+            rows.push_back(std::move(row));
+        }
+        stored = co_await client().rpc(u"replace_child_rows"_qs, {{"p_table", table.toStdString()},
+                                                                  {"p_parent_column", c.parentColumn.toStdString()},
+                                                                  {"p_parent_id", parentId},
+                                                                  {"p_rows", rows}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ Failed to sync "_qs + what + u": "_qs + describeError(error));
+        std::rethrow_exception(error);
+    }
+    if (!self) co_return;
+    QString failure;
+    try {
+        co_await dao->deleteByFirstId(parentId);
+        if (stored.is_array() && !stored.empty()) co_await storeReturnedRows<Link>(config, stored, false);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) debugLog(u"⚠️ syncAssociations: failed to mirror to local DAO: "_qs + failure);
+    debugLog(u"✅ Synced "_qs + what + u" in "_qs + QString::number(stopwatch.elapsed()) + u"ms."_qs);
+}
+
+template <typename Link, typename Parent, typename Child>
+QCoro::Task<void> UniversalAssociationService::addAssociation(qint64 parentId, qint64 treatmentId) {
+    const qint64 office = co_await officeId();
+    auto& c = getAssociationConfig<Link, Parent, Child>();
+    auto config = configPtr<Link>();
+    db::BaseAssociationDao<Link>* dao = c.linkDao;
+    const QString table = c.tableName;
+    const QString pair = pairText(c, parentId, treatmentId, office);
+    std::exception_ptr error;
+    try {
+        const Json row = co_await client()
+                             .from(table)
+                             .insert(linkRow(c.parentColumn, parentId, treatmentId, office))
+                             .select()
+                             .single()
+                             .rows();
+        const Link stored = config->fromJson(row);
+        co_await dao->insertOrUpdate(stored);
+        if (stored.id) noteLocalWrites(table, {*stored.id});
+        debugLog(u"✅ Successfully added association to "_qs + table + u" ("_qs + pair + u")."_qs);
+        co_return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    bool duplicate = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendException& e) {
+        duplicate = e.code == u"23505";
+    } catch (...) {
+    }
+    if (!duplicate) {
+        debugLog(u"Failed to add association to "_qs + table + u": "_qs + describeError(error));
+        std::rethrow_exception(error);
+    }
+    debugLog(u"Association already exists in "_qs + table + u", syncing locally..."_qs);
+    const Json existing = co_await client()
+                              .from(table)
+                              .select()
+                              .eq(c.parentColumn, parentId)
+                              .eq(u"treatment_id"_qs, treatmentId)
+                              .eq(u"office_id"_qs, office)
+                              .limit(1)
+                              .maybeSingle()
+                              .rows();
+    if (existing.is_object()) {
+        const Link stored = config->fromJson(existing);
+        co_await dao->insertOrUpdate(stored);
+        if (stored.id) noteLocalWrites(table, {*stored.id});
+    }
+}
+
+template <typename Link, typename Parent, typename Child>
+QCoro::Task<void> UniversalAssociationService::addAssociations(std::vector<IdPair> pairs) {
+    if (pairs.empty()) co_return;
+    const qint64 office = co_await officeId();
+    auto& c = getAssociationConfig<Link, Parent, Child>();
+    auto config = configPtr<Link>();
+    db::BaseAssociationDao<Link>* dao = c.linkDao;
+    const QString table = c.tableName;
+    Json rows = Json::array();
+    for (const IdPair& p : pairs) rows.push_back(linkRow(c.parentColumn, p.firstId, p.secondId, office));
+    std::exception_ptr error;
+    Json inserted;
+    try {
+        inserted = co_await client().from(table).insert(rows).select().rows();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ addAssociations to "_qs + table + u" failed: "_qs + describeError(error));
+        std::rethrow_exception(error);
+    }
+    QPointer<UniversalAssociationService> self(this);
+    std::size_t n = 0;
+    for (const auto& row : inserted.is_array() ? inserted : Json::array()) {
+        ++n;
+        QString failure;
+        try {
+            const Link stored = config->fromJson(row);
+            co_await dao->insertOrUpdate(stored);
+            if (self && stored.id) noteLocalWrites(table, {*stored.id});
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty()) debugLog(u"⚠️ addAssociations: mirror failed: "_qs + failure);
+    }
+    debugLog(u"✅ Inserted "_qs + QString::number(n) + u" associations into "_qs + table + u'.');
+}
+
+template <typename Link, typename Parent, typename Child>
+QCoro::Task<void> UniversalAssociationService::removeAssociation(qint64 parentId, qint64 treatmentId) {
+    const qint64 office = co_await officeId();
+    auto& c = getAssociationConfig<Link, Parent, Child>();
+    db::BaseAssociationDao<Link>* dao = c.linkDao;
+    const QString table = c.tableName;
+    const QString pair = pairText(c, parentId, treatmentId, office);
+    std::exception_ptr error;
+    try {
+        co_await client()
+            .from(table)
+            .remove()
+            .eq(c.parentColumn, parentId)
+            .eq(u"treatment_id"_qs, treatmentId)
+            .eq(u"office_id"_qs, office)
+            .execute();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"Failed to remove association from "_qs + table + u" ("_qs + pair + u")."_qs);
+        std::rethrow_exception(error);
+    }
+    QString failure;
+    try {
+        co_await dao->deleteByPair(parentId, treatmentId);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) debugLog(u"⚠️ removeAssociation: failed to mirror delete to local DAO: "_qs + failure);
+    debugLog(u"✅ Successfully removed association from "_qs + table + u" ("_qs + pair + u")."_qs);
+}
+
+}  // namespace halvex
