@@ -1,5 +1,6 @@
 #include "data/services/universal/base_universal_service.h"
 
+#include "core/safe_json.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/entities/configs/sync_tables.h"
@@ -55,7 +56,7 @@ QCoro::Task<Json> fetchRowsDecodedOnWorker(BackendClient* client, QString table,
     const HttpResponse res = co_await client->send(std::move(r));
     if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Rest, res.status, res.body);
     co_return co_await onWorker([status = res.status, body = res.body] {
-        Json rows = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+        Json rows = parseJsonLimited(std::string_view(body.constData(), std::size_t(body.size())), kMaxJsonReplyBytes);
         if (rows.is_discarded())
             throw BackendException(BackendException::Kind::Rest, status, std::nullopt, u"invalid JSON answer"_qs);
         return rows.is_array() ? rows : Json::array();
