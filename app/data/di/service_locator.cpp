@@ -142,6 +142,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerReference(*context.storage);
     registry.registerReference(*context.backend);
     registry.registerReference(*context.crashReporter);
+    // Lazy factories capture the objects themselves: the backend client and the database outlive the registry.
     BackendClient& backend = *context.backend;
     // Storage addresses that views show are signed through the backend.
     StorageUrlSigner::setShared(std::make_shared<StorageUrlSigner>(backend));
@@ -168,11 +169,11 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerSingleton(std::make_unique<UniversalDetailsService>(*context.crashReporter));
     // 11–12 AppLockService, AuditActorService (started before it is registered).
     // 13
-    registry.registerLazySingleton<AuditService>([&backend] { return std::make_unique<AuditServiceImpl>(backend); });
+    registry.registerLazySingleton<AuditService>([&backend = backend] { return std::make_unique<AuditServiceImpl>(backend); });
     // 14 OfficeService; 15 AdminService (lazy).
     // 16
     registry.registerLazySingleton<TrackingService>(
-        [&backend] { return std::make_unique<TrackingServiceImpl>(backend); });
+        [&backend = backend] { return std::make_unique<TrackingServiceImpl>(backend); });
     // 17 SmallBusinessService (lazy).
     // 18
     registry.registerLazySingleton<AdminFeedbackSeenService>(
@@ -180,7 +181,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 19–20 PainAreaService, ComplaintService.
     // 21
     db::AppDatabase& database = registry.get<db::AppDatabase>();
-    registry.registerLazySingleton<FeedbackService>([&backend, &database] {
+    registry.registerLazySingleton<FeedbackService>([&backend = backend, &database = database] {
         return std::make_unique<FeedbackServiceImpl>(backend, localOfficeId(database, backend));
     });
     // 22–28 PrivacyConsentService (lazy), PatientImageService, PatientService, TherapistService,
@@ -197,16 +198,16 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 50 AppointmentFinderPreviewService.
     // 51
     registry.registerLazySingleton<AddressService>(
-        [&backend] { return std::make_unique<AddressServiceImpl>(backend); });
+        [&backend = backend] { return std::make_unique<AddressServiceImpl>(backend); });
     // 52–60 DatevExportService … CardReaderService (lazy).
     // 61 — the form of address is read per request from the salutation service.
-    registry.registerLazySingleton<HelpAssistantService>([&registry, &backend] {
+    registry.registerLazySingleton<HelpAssistantService>([&registry, &backend = backend] {
         return std::make_unique<HelpAssistantServiceImpl>(
             backend, [&registry] { return registry.get<SalutationService>().current() == Salutation::formal; });
     });
     // 62 CalendarPreferencesService (lazy).
     // 63
-    registry.registerLazySingleton<ReportDraftService>([&context] {
+    registry.registerLazySingleton<ReportDraftService>([&context = context] {
         if (!context.preferences) throw std::logic_error("Report drafts need the device's preferences.");
         return std::make_unique<ReportDraftServiceImpl>(*context.preferences);
     });
