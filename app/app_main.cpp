@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include "build_settings.h"
+#include "core/app_lifecycle.h"
 #include "core/debug_log.h"
 #include "data/database/database_key.h"
 #include "data/di/service_locator.h"
@@ -11,10 +12,12 @@
 #include "data/services/crash_report/crash_filters.h"
 #include "data/services/crash_report/crash_report_client.h"
 #include "data/services/force_update/force_update_service.h"
+#include "data/services/preferences/preferences.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/secure_storage/platform/linux/platform_secure_storage.h"
-#include "ui/shared/theme/app_fonts.h"
+#include "data/services/tracking/tracking_service.h"
 #include "data/services/url_scheme/url_scheme_registration.h"
+#include "ui/shared/theme/app_fonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -171,7 +174,8 @@ private:
 
     QCoro::Task<void> startApp() {
         QPointer<Startup> self(this);
-        // 1. The toolkit runs already (the host created it).
+        // 1. The toolkit runs already (the host created it); its application state is published from now on.
+        m_lifecycle = watchApplicationState();
         // 2. The framework error filter in front of crash reporting's handler.
         installFrameworkErrorFilter();
         // 3. The error-view builder is reportViewFailure, called by the root view's loaders.
@@ -226,6 +230,8 @@ private:
         m_context.location = DatabaseLocation::standard();
         m_context.databaseKey = DatabaseKeyService::key();
         m_context.installedVersion = QString::fromUtf8(build::kVersion);
+        m_preferences = std::make_unique<SettingsPreferences>(appDataDir() + u"/preferences.ini"_qs);
+        m_context.preferences = m_preferences.get();
         const auto failure = co_await fillWithOneRetry(
             [&registry, this]() { return initServiceLocator(registry, m_context); },
             [&registry, this](std::exception_ptr error) { return resetLocalDatabaseAndRetry(registry, error); });
@@ -238,12 +244,22 @@ private:
 
         // 9. The patient salutation follows the practice record.
         registry.get<SalutationService>().bindToLocalOffice();
-        // 10. Usage tracking: TrackingService.init, then the event "app_opened" (not awaited), once the
-        //     tracking service is registered at its place in the registry.
+        // 10. Usage tracking: init, then the event "app_opened"; not awaited.
+        auto tracking = startTracking(registry.get<TrackingService>());
         // 11. The root view.
         setPhase(u"root"_qs);
         // 12. Session handling (initSupabase) starts here without being awaited, once it exists.
         handlePendingLinks();
+    }
+
+    // The registry keeps the tracking service for the life of the process.
+    static QCoro::Task<void> startTracking(TrackingService& tracking) {
+        try {
+            co_await tracking.init();
+            tracking.track(u"app_opened"_qs);
+        } catch (const std::exception& e) {
+            debugLog(u"⚠️ Tracking nicht gestartet: "_qs + QString::fromUtf8(e.what()));
+        }
     }
 
     QCoro::Task<bool> resetLocalDatabaseAndRetry(ServiceRegistry& registry, std::exception_ptr firstError) {
@@ -307,7 +323,9 @@ private:
     std::unique_ptr<CrashReportClient> m_crash;
     std::unique_ptr<SecureStorage> m_storage;
     std::unique_ptr<BackendClient> m_backend;
+    std::unique_ptr<Preferences> m_preferences;
     ServiceLocatorContext m_context;
+    Subscription m_lifecycle;
     QStringList m_pendingLinks;
     QString m_phase = u"starting"_qs;
     QString m_errorText;

@@ -113,6 +113,20 @@ TEST(ProgramItest, StartsWithTheStoredSessionAndReachesTheRootView) {
     EXPECT_FALSE(database_file::isPlaintext(home.databasePath()));
     EXPECT_TRUE(QFile::exists(home.data() + u"/applications/de.halvex.praxis.desktop"_qs));
     EXPECT_FALSE(out.contains(practice.adminEmail)) << "no personal data in the debug output";
+
+    // Usage tracking records the opening of the program in the background.
+    Program running;
+    running.start(home, {});
+    ASSERT_TRUE(running.waitFor(u"✅ Start beendet: root"_qs)) << running.output.toStdString();
+    const auto opened = [&] {
+        test::TestClient backend = test::serviceClient();
+        return await(backend->from(u"tracking_event"_qs)
+                         .select()
+                         .eq(u"office_id"_qs, practice.officeId)
+                         .eq(u"event"_qs, "app_opened")
+                         .rows());
+    };
+    EXPECT_TRUE(test::spinUntil([&] { return !opened().empty(); }, 10000)) << running.output.toStdString();
 }
 
 TEST(ProgramItest, ASecondStartHandsItsSignInLinkToTheRunningInstance) {

@@ -38,12 +38,28 @@
 #include "data/database/daos/waitlist_entry_dao.h"
 #include "data/database/database_key.h"
 #include "data/database/migrations.h"
+#include "data/services/address_lookup/address_service.h"
+#include "data/services/ai_input_log/ai_input_log_service.h"
+#include "data/services/app_context/app_context.h"
+#include "data/services/audit_log/audit_service.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/connectivity/connectivity_service.h"
 #include "data/services/crash_report/crash_reporter.h"
+#include "data/services/details/universal_details_service.h"
+#include "data/services/feedback/admin_feedback_seen_service.h"
+#include "data/services/feedback/feedback_service.h"
 #include "data/services/force_update/force_update_service.h"
+#include "data/services/help_assistant/help_assistant_service.h"
+#include "data/services/import_mode/import_mode_service.h"
+#include "data/services/preferences/preferences.h"
+#include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/secure_storage/secure_storage.h"
+#include "data/services/storage_files/storage_files.h"
+#include "data/services/sync_progress/sync_progress_service.h"
 #include "data/services/sync_state/sync_state_service.h"
+#include "data/services/toast/toast_service_impl.h"
+#include "data/services/tracking/tracking_service.h"
 
 namespace halvex {
 
@@ -126,31 +142,82 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerReference(*context.storage);
     registry.registerReference(*context.backend);
     registry.registerReference(*context.crashReporter);
+    // Lazy factories capture the objects themselves: the backend client and the database outlive the registry.
+    BackendClient& backend = *context.backend;
+    // Storage addresses that views show are signed through the backend.
+    StorageUrlSigner::setShared(std::make_shared<StorageUrlSigner>(backend));
 
-    // 1–2 provideLogging: the snackbar service and ToastService (toast service).
+    // 1–2 provideLogging: the snackbar service (none in this program) and ToastService. The process-wide
+    // toast service points at the registered one until a reset removes it.
+    ToastService& toasts = registry.registerSingleton<ToastService>(
+        std::make_unique<ToastServiceImpl>(ToastOverlayModel::instance(), context.crashReporter),
+        [](ToastService& t) -> QCoro::Task<void> {
+            if (&ToastService::shared() == &t) ToastService::setShared(nullptr);
+            co_return;
+        });
+    ToastService::setShared(&toasts);
     // 3
     registry.registerSingleton<ForceUpdateService>(std::make_unique<ForceUpdateServiceImpl>(*context.backend, context.installedVersion));
     // 4
     registry.registerSingleton(std::make_unique<DatabaseKeyService>(*context.storage));
-    // 5 ImportModeService (sync engine: poll 20 s, freshness 600 s).
+    // 5 (poll 20 s and freshness 600 s are the implementation's; starts nothing)
+    registry.registerSingleton<ImportModeService>(std::make_unique<ImportModeServiceImpl>(backend));
     // 6 the local database and its 38 table access objects
     co_await provideDatabase(registry, context);
-    // 7–10 UniversalEntityService, UniversalAssociationService, UniversalOneToManyService,
-    //      UniversalDetailsService (sync engine).
-    // 11–13 AppLockService, AuditActorService (started before it is registered), AuditService (lazy).
-    // 14 OfficeService; 15 AdminService (lazy); 16 TrackingService (lazy); 17 SmallBusinessService (lazy);
-    // 18 AdminFeedbackSeenService (lazy).
-    // 19–28 PainAreaService, ComplaintService, FeedbackService (lazy), PrivacyConsentService (lazy),
-    //       PatientImageService, PatientService, TherapistService, LetterService, UserProfileService,
-    //       TherapistReassignmentService.
+    // 7–9 UniversalEntityService, UniversalAssociationService, UniversalOneToManyService (sync engine).
+    // 10
+    registry.registerSingleton(std::make_unique<UniversalDetailsService>(*context.crashReporter));
+    // 11–12 AppLockService, AuditActorService (started before it is registered).
+    // 13
+    registry.registerLazySingleton<AuditService>([&backend = backend] { return std::make_unique<AuditServiceImpl>(backend); });
+    // 14 OfficeService; 15 AdminService (lazy).
+    // 16
+    registry.registerLazySingleton<TrackingService>(
+        [&backend = backend] { return std::make_unique<TrackingServiceImpl>(backend); });
+    // 17 SmallBusinessService (lazy).
+    // 18
+    registry.registerLazySingleton<AdminFeedbackSeenService>(
+        [] { return std::make_unique<AdminFeedbackSeenServiceImpl>(); });
+    // 19–20 PainAreaService, ComplaintService.
+    // 21
+    db::AppDatabase& database = registry.get<db::AppDatabase>();
+    registry.registerLazySingleton<FeedbackService>([&backend = backend, &database = database] {
+        return std::make_unique<FeedbackServiceImpl>(backend, localOfficeId(database, backend));
+    });
+    // 22–28 PrivacyConsentService (lazy), PatientImageService, PatientService, TherapistService,
+    //       LetterService, UserProfileService, TherapistReassignmentService.
     // 29–30 AppointmentService, PrescriptionService.
-    // 31–48 billing, documents and scheduling services (BankTransactionService … AppointmentSuggestionsService).
-    // 49 ConnectivityService; 50 AppointmentFinderPreviewService.
-    // 51–67 the lazy services (AddressService … CalendarConnectionService; PermissionService lazy with
-    //       its dispose step).
+    // 31–45 billing, documents and scheduling services (BankTransactionService … AvailabilityService).
+    // 46
+    registry.registerSingleton<AiInputLogService>(
+        std::make_unique<AiInputLogServiceImpl>(backend, localOfficeId(database, backend)));
+    // 47–48 HolidayService, AppointmentSuggestionsService.
+    // 49 (starts nothing; the sync orchestrator starts it)
+    registry.registerSingleton<ConnectivityService>(
+        std::make_unique<ConnectivityServiceImpl>(createSystemConnectivityPlatform()));
+    // 50 AppointmentFinderPreviewService.
+    // 51
+    registry.registerLazySingleton<AddressService>(
+        [&backend = backend] { return std::make_unique<AddressServiceImpl>(backend); });
+    // 52–60 DatevExportService … CardReaderService (lazy).
+    // 61 — the form of address is read per request from the salutation service.
+    registry.registerLazySingleton<HelpAssistantService>([&registry, &backend = backend] {
+        return std::make_unique<HelpAssistantServiceImpl>(
+            backend, [&registry] { return registry.get<SalutationService>().current() == Salutation::formal; });
+    });
+    // 62 CalendarPreferencesService (lazy).
+    // 63
+    registry.registerLazySingleton<ReportDraftService>([&context = context] {
+        if (!context.preferences) throw std::logic_error("Report drafts need the device's preferences.");
+        return std::make_unique<ReportDraftServiceImpl>(*context.preferences);
+    });
+    // 64–67 UnlockPinService, DeviceRegistryService, PermissionService (lazy with its dispose step),
+    //       CalendarConnectionService (all lazy).
     // 68
     registry.registerSingleton<SyncStateService>(std::make_unique<SyncStateServiceImpl>(registry.get<db::SyncStateDao>()));
-    // 69 SyncProgressService; 70 SubscriptionService; 71 WaitlistMatchingService.
+    // 69 (first state: inactive, 0 of 0)
+    registry.registerSingleton(std::make_unique<SyncProgressService>());
+    // 70 SubscriptionService; 71 WaitlistMatchingService.
     // 72–75 PublicDataService, BookingService, BookingDraftService, OfficeContextService (all lazy).
     // 76 — the practice record comes from the local table until OfficeService stands at 14.
     registry.registerLazySingleton<SalutationService>(

@@ -11,6 +11,7 @@ namespace halvex {
 
 class BackendClient;
 class CrashReporter;
+class Preferences;
 class SecureStorage;
 
 namespace db {
@@ -27,6 +28,8 @@ struct ServiceLocatorContext {
     QString installedVersion;  // the program's version text
     // Set by the start-up reset: no legacy file is taken over afterwards.
     bool localDatabaseReset = false;
+    // The device's preferences (report drafts); when none, services that need them fail at their lookup.
+    Preferences* preferences = nullptr;
 };
 
 // Opens the local database at the current path (after the legacy takeover): prepares the file for the

@@ -1,16 +1,32 @@
+#include "data/di/service_locator.h"
+#include "core/debug_log.h"
 #include "data/database/daos/office_dao.h"
 #include "data/database/daos/patient_dao.h"
 #include "data/database/daos/sync_state_dao.h"
-#include "data/di/service_locator.h"
 #include "data/di/startup_support.h"
+#include "data/services/address_lookup/address_service.h"
+#include "data/services/ai_input_log/ai_input_log_service.h"
+#include "data/services/audit_log/audit_service.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/connectivity/connectivity_service.h"
 #include "data/services/crash_report/crash_reporter.h"
+#include "data/services/details/universal_details_service.h"
+#include "data/services/feedback/admin_feedback_seen_service.h"
+#include "data/services/feedback/feedback_service.h"
 #include "data/services/force_update/force_update_service.h"
+#include "data/services/help_assistant/help_assistant_service.h"
+#include "data/services/import_mode/import_mode_service.h"
+#include "data/services/preferences/preferences.h"
+#include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/salutation/salutation_service.h"
-#include "data/services/sync_state/sync_state_service.h"
-#include "core/debug_log.h"
 #include "data/services/secure_storage/secure_storage.h"
+#include "data/services/storage_files/storage_files.h"
+#include "data/services/sync_progress/sync_progress_service.h"
+#include "data/services/sync_state/sync_state_service.h"
+#include "data/services/toast/toast_service.h"
+#include "data/services/tracking/tracking_service.h"
 #include "test_support/db_fixture.h"
+#include "test_support/recording_crash_reporter.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,12 +90,72 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
     EXPECT_LT(at("halvex::SyncStateService"), at("halvex::SalutationService"));
     EXPECT_EQ(&r.get<db::SyncStateDao>(), &r.get<db::AppDatabase>().syncStateDao());
 
+    // The services in their fixed order, each of its kind.
+    using Kind = ServiceRegistry::Kind;
+    struct Registration {
+        const char* name;
+        std::optional<Kind> kind;
+    };
+    const std::vector<Registration> order = {
+        {"halvex::ToastService", r.kindOf<ToastService>()},
+        {"halvex::ForceUpdateService", r.kindOf<ForceUpdateService>()},
+        {"halvex::DatabaseKeyService", r.kindOf<DatabaseKeyService>()},
+        {"halvex::ImportModeService", r.kindOf<ImportModeService>()},
+        {"halvex::db::AppDatabase", r.kindOf<db::AppDatabase>()},
+        {"halvex::UniversalDetailsService", r.kindOf<UniversalDetailsService>()},
+        {"halvex::AuditService", r.kindOf<AuditService>()},
+        {"halvex::TrackingService", r.kindOf<TrackingService>()},
+        {"halvex::AdminFeedbackSeenService", r.kindOf<AdminFeedbackSeenService>()},
+        {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
+        {"halvex::AiInputLogService", r.kindOf<AiInputLogService>()},
+        {"halvex::ConnectivityService", r.kindOf<ConnectivityService>()},
+        {"halvex::AddressService", r.kindOf<AddressService>()},
+        {"halvex::HelpAssistantService", r.kindOf<HelpAssistantService>()},
+        {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
+        {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
+        {"halvex::SyncProgressService", r.kindOf<SyncProgressService>()},
+        {"halvex::SalutationService", r.kindOf<SalutationService>()},
+    };
+    const std::map<QString, Kind> expectedKinds = {
+        {u"halvex::db::AppDatabase"_qs, Kind::Async},     {u"halvex::AuditService"_qs, Kind::Lazy},
+        {u"halvex::TrackingService"_qs, Kind::Lazy},      {u"halvex::AdminFeedbackSeenService"_qs, Kind::Lazy},
+        {u"halvex::FeedbackService"_qs, Kind::Lazy},      {u"halvex::AddressService"_qs, Kind::Lazy},
+        {u"halvex::HelpAssistantService"_qs, Kind::Lazy}, {u"halvex::ReportDraftService"_qs, Kind::Lazy},
+        {u"halvex::SalutationService"_qs, Kind::Lazy},
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const QString name = QString::fromLatin1(order[i].name);
+        SCOPED_TRACE(order[i].name);
+        const auto kind = expectedKinds.count(name) ? expectedKinds.at(name) : Kind::AtOnce;
+        EXPECT_EQ(order[i].kind, kind);
+        if (i > 0) EXPECT_LT(at(order[i - 1].name), at(order[i].name));
+    }
+    // The toasts and the image addresses of the views go through what the registry holds.
+    EXPECT_EQ(&ToastService::shared(), &r.get<ToastService>());
+    EXPECT_NE(StorageUrlSigner::shared(), nullptr);
+    EXPECT_EQ(r.get<SyncProgressService>().state().title(), u"Synchronisiere Daten"_qs);
+
     // The salutation service is lazy: created at its first lookup and kept.
     SalutationService& s = r.get<SalutationService>();
     EXPECT_EQ(&s, &r.get<SalutationService>());
+    // The lazy services are built from what the registry and the context hold.
+    EXPECT_THROW(r.get<ReportDraftService>(), std::logic_error);  // no preferences yet
+    InMemoryPreferences preferences;
+    f.context.preferences = &preferences;
+    await(r.get<ReportDraftService>().save(7, u"Entwurf"_qs));
+    EXPECT_TRUE(preferences.getString(ReportDraftServiceImpl::keyFor(7)).has_value());
+    r.get<TrackingService>();
+    r.get<FeedbackService>();
+    r.get<AddressService>();
+    r.get<HelpAssistantService>();
+    r.get<AuditService>();
+    r.get<AdminFeedbackSeenService>();
 
+    ToastService* registeredToasts = &r.get<ToastService>();
     await(r.reset());
     EXPECT_EQ(r.size(), 0u);
+    // The reset takes the process-wide toast service back from the registry.
+    EXPECT_NE(&ToastService::shared(), registeredToasts);
     EXPECT_THROW(r.get<db::AppDatabase>(), std::logic_error);
     // The database was closed by the reset: its files can go, and a new fill creates it again.
     deleteDatabaseFiles(f.context.location.currentPath());
@@ -197,29 +273,22 @@ TEST(StartupSupport, TimeoutsDoNotWaitForSlowTasks) {
     EXPECT_EQ(errorText(failing.error), u"no row"_qs);
 }
 
-// Records what would be sent.
-struct RecordingReporter : DisabledCrashReporter {
-    QStringList messages;
-    std::vector<CrashScope> scopes;
-    bool isEnabled() const override { return true; }
-    QCoro::Task<void> captureMessage(QString m, CrashLevel, CrashScope s) override {
-        messages << m;
-        scopes.push_back(s);
-        co_return;
-    }
-};
-
 TEST(StartupSupport, OneReportPerViewFailureTypeAndNoiseFiltered) {
-    RecordingReporter crash;
+    test::RecordingCrashReporter crash;
     ViewFailureReporter views([&]() -> CrashReporter* { return &crash; });
     QStringList stack;
     for (int i = 0; i < 80; ++i) stack << u"frame "_qs + QString::number(i);
     EXPECT_TRUE(views.report(u"TypeError"_qs, u"qml"_qs, stack.join(u'\n')));
     EXPECT_FALSE(views.report(u"TypeError"_qs, u"qml"_qs, {}));
     EXPECT_TRUE(views.report(u"ReferenceError"_qs, u"qml"_qs, {}));
-    EXPECT_EQ(crash.messages, (QStringList{u"Fehlerfläche angezeigt: TypeError"_qs, u"Fehlerfläche angezeigt: ReferenceError"_qs}));
-    EXPECT_EQ(crash.scopes[0].tags.value(u"source"_qs), u"error_surface"_qs);
-    EXPECT_EQ(QString::fromStdString(crash.scopes[0].contexts["view_error"]["stack"].get<std::string>()).split(u'\n').size(), 60);
+    ASSERT_EQ(crash.messages.size(), 2u);
+    EXPECT_EQ(crash.messages[0].message, u"Fehlerfläche angezeigt: TypeError"_qs);
+    EXPECT_EQ(crash.messages[1].message, u"Fehlerfläche angezeigt: ReferenceError"_qs);
+    EXPECT_EQ(crash.messages[0].scope.tags.value(u"source"_qs), u"error_surface"_qs);
+    EXPECT_EQ(QString::fromStdString(crash.messages[0].scope.contexts["view_error"]["stack"].get<std::string>())
+                  .split(u'\n')
+                  .size(),
+              60);
 
     QStringList passed;
     frameworkErrorHandler() = [&](const FrameworkError& e) { passed << e.description; };

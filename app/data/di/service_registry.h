@@ -89,6 +89,14 @@ public:
         return it != m_index.end() && it->second->ready;
     }
 
+    // How T was registered; none when it is not.
+    template <typename T>
+    std::optional<Kind> kindOf() const {
+        auto it = m_index.find(typeid(T));
+        if (it == m_index.end()) return std::nullopt;
+        return it->second->kind;
+    }
+
     // Waits until every asynchronous registration has completed; fails with the first error.
     QCoro::Task<void> allReady();
     // Disposes and removes every registration, newest first. A failing dispose step is written as a

@@ -50,4 +50,10 @@ public:
     void addBreadcrumb(CrashBreadcrumb) override {}
 };
 
+// Fire-and-forget reports: the report's task runs on by itself (the reporter must outlive it) and its
+// failures, thrown or from the task, are ignored.
+void reportMessageDetached(CrashReporter& reporter, QString message, CrashLevel level, CrashScope scope = {});
+void reportExceptionDetached(CrashReporter& reporter, std::exception_ptr error, QString stack = {},
+                             CrashScope scope = {});
+
 }  // namespace halvex

@@ -14,13 +14,12 @@ UniversalDetailsService::Duration UniversalDetailsService::combineDebounce() { r
 void UniversalDetailsService::setCombineDebounce(Duration window) { debounceSlot() = window; }
 
 void UniversalDetailsService::reportCombinerFailure(CrashReporter* reporter, const QString& resultType,
-                                                    const QString& error, const QString& stackTrace) {
+                                                    std::exception_ptr error) {
     if (!reporter) return;
-    try {
-        reporter->reportError(error, stackTrace, {{u"detailType"_qs, resultType}});
-    } catch (...) {
-        // A failing report must not end the stream.
-    }
+    CrashScope scope;
+    scope.tags.insert(u"detailType"_qs, resultType);
+    // C++ exceptions carry no stack trace. A failing report must not end the stream.
+    reportExceptionDetached(*reporter, std::move(error), QString(), std::move(scope));
 }
 
 }  // namespace halvex

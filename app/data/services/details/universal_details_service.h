@@ -5,7 +5,7 @@
 #include "core/stream_ops.h"
 #include "core/timer_source.h"
 #include "core/type_name.h"
-#include "data/services/details/crash_reporter.h"
+#include "data/services/crash_report/crash_reporter.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -86,8 +86,8 @@ private:
     // Stands for a failed combination on its way to the filter that removes it.
     struct CombinerFailed {};
 
-    static void reportCombinerFailure(CrashReporter* reporter, const QString& resultType, const QString& error,
-                                      const QString& stackTrace);
+    // Fire-and-forget; a failure of reporting is ignored.
+    static void reportCombinerFailure(CrashReporter* reporter, const QString& resultType, std::exception_ptr error);
 
     template <typename Result, typename Primary, typename... Rel, typename Combiner, typename Window,
               typename StartLine, typename DoneLine, typename FailLine>
@@ -103,18 +103,20 @@ private:
                         reporter](const Values& values) -> QCoro::Task<Outcome> {
             debugLog(startLine(resultName, primaryName));
             QString error;
+            std::exception_ptr failure;
             try {
                 Result result = co_await std::apply([&](const auto&... v) { return combiner(v...); }, values);
                 debugLog(doneLine(resultName, result));
                 co_return Outcome(std::in_place_index<1>, std::move(result));
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
+                failure = std::current_exception();
             } catch (...) {
                 error = u"unknown error"_qs;
+                failure = std::current_exception();
             }
             debugLog(failLine(resultName, error));
-            // C++ exceptions carry no stack trace.
-            reportCombinerFailure(reporter, resultName, error, QString());
+            reportCombinerFailure(reporter, resultName, failure);
             co_return Outcome(std::in_place_index<0>);
         };
         auto outcomes = asyncMapSequential(std::move(throttled), std::move(combine));

@@ -3,6 +3,7 @@
 #include "data/database/daos/room_dao.h"
 #include "data/database/daos/therapist_dao.h"
 #include "test_support/db_fixture.h"
+#include "test_support/recording_crash_reporter.h"
 
 #include <QTimer>
 
@@ -20,19 +21,6 @@ namespace {
 struct RoomLabel {
     QString text;
     friend bool operator==(const RoomLabel&, const RoomLabel&) = default;
-};
-
-struct RecordingReporter : CrashReporter {
-    struct Report {
-        QString error;
-        QMap<QString, QString> hints;
-    };
-    std::vector<Report> reports;
-    bool failToo = false;
-    void reportError(const QString& error, const QString&, const QMap<QString, QString>& hints) override {
-        reports.push_back({error, hints});
-        if (failToo) throw std::runtime_error("report failed");
-    }
 };
 
 // Keeps combineDebounce as it was before the test.
@@ -63,7 +51,7 @@ class UniversalDetailsServiceTest : public ::testing::Test {
 protected:
     test::DatabaseFixture f;
     ManualTimerSource timers;
-    RecordingReporter reporter;
+    test::RecordingCrashReporter reporter;
     UniversalDetailsService details{reporter, timers};
     DebounceGuard guard;
 
@@ -182,10 +170,17 @@ TEST_F(UniversalDetailsServiceTest, ALongerDebounceSlowsListsAndTheDefaultReturn
 }
 
 TEST_F(UniversalDetailsServiceTest, AFailingCombinationIsReportedAndSkippedAndTheStreamGoesOn) {
-    for (bool reportFails : {false, true}) {
-        SCOPED_TRACE(reportFails ? "the report fails too" : "the report succeeds");
-        reporter.reports.clear();
-        reporter.failToo = reportFails;
+    struct Case {
+        const char* name;
+        bool throwing;
+        bool failingTask;
+    };
+    for (const Case& c : {Case{"the report succeeds", false, false}, Case{"the report throws", true, false},
+                          Case{"the report's task fails", false, true}}) {
+        SCOPED_TRACE(c.name);
+        reporter.exceptions.clear();
+        reporter.throwing = c.throwing;
+        reporter.failingTask = c.failingTask;
         Stream<std::vector<Room>> primary;
         auto related = Stream<std::vector<Therapist>>::replaying();
         related.add({});
@@ -198,14 +193,15 @@ TEST_F(UniversalDetailsServiceTest, AFailingCombinationIsReportedAndSkippedAndTh
         Recorder<std::vector<RoomLabel>> rec(details.observeList(primary, std::tuple{related}, combiner), timers);
         primary.add({room(1, u"kaputt"_qs)});
         timers.advance(150ms);
-        ASSERT_TRUE(test::spinUntil([&] { return reporter.reports.size() == 1; }));
+        ASSERT_TRUE(test::spinUntil([&] { return reporter.exceptions.size() == 1; }));
         primary.add({room(1, u"gut"_qs)});
         timers.advance(150ms);
         ASSERT_TRUE(test::spinUntil([&] { return rec.values.size() == 1; }));
         EXPECT_EQ(rec.values[0].first, (std::vector<RoomLabel>{{u"gut"_qs}}));
-        ASSERT_EQ(reporter.reports.size(), 1u);
-        EXPECT_EQ(reporter.reports[0].error, u"Kein Raum"_qs);
-        EXPECT_EQ(reporter.reports[0].hints, (QMap<QString, QString>{{u"detailType"_qs, u"RoomLabel"_qs}}));
+        ASSERT_EQ(reporter.exceptions.size(), 1u);
+        EXPECT_EQ(reporter.exceptions[0].what(), u"Kein Raum"_qs);
+        EXPECT_EQ(reporter.exceptions[0].stack, QString());
+        EXPECT_EQ(reporter.exceptions[0].scope.tags, (QMap<QString, QString>{{u"detailType"_qs, u"RoomLabel"_qs}}));
         EXPECT_TRUE(log.contains(u"❌ Kombinierer fuer Liste 'RoomLabel' fehlgeschlagen: Kein Raum"_qs));
     }
 }
@@ -263,7 +259,7 @@ TEST_F(UniversalDetailsServiceTest, SingleUsesA16MsWindowAndEmitsNone) {
     test::await(f.db->roomDao().insertOrUpdate(room(7, u"kaputt"_qs)));
     waitForWindow();
     timers.advance(16ms);
-    ASSERT_TRUE(test::spinUntil([&] { return reporter.reports.size() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return reporter.exceptions.size() == 1; }));
     EXPECT_TRUE(log.contains(u"❌ Kombinierer fuer 'RoomLabel' fehlgeschlagen: nope"_qs));
     test::await(f.db->roomDao().deleteById(7));
     waitForWindow();

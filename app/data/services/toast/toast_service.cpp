@@ -1,7 +1,7 @@
 #include "data/services/toast/toast_service_impl.h"
 
-#include "core/crash_reporter.h"
 #include "core/debug_log.h"
+#include "data/services/crash_report/crash_reporter.h"
 #include "ui/shared/theme/material_theme.h"
 #include "utils/toast_reading_time.h"
 
@@ -105,11 +105,10 @@ void ToastServiceImpl::logInfoWithAction(QObject* context, const QString& messag
 
 void ToastServiceImpl::reportToCrashReporting(const QString& message) {
     if (!m_crashReporter) return;
-    try {
-        m_crashReporter->captureMessage(CrashMessage{message, CrashLevel::error, {{u"source"_qs, u"error_toast"_qs}}});
-    } catch (...) {
-        // Reporting never disturbs the caller.
-    }
+    // Reporting never disturbs the caller.
+    CrashScope scope;
+    scope.tags.insert(u"source"_qs, u"error_toast"_qs);
+    reportMessageDetached(*m_crashReporter, message, CrashLevel::Error, std::move(scope));
 }
 
 }  // namespace halvex

@@ -93,15 +93,21 @@ TEST_F(ToastFixture, OnlyErrorToastsAreReportedAlsoWithoutAView) {
 
     service.logError(nullptr, u"Die Rechnung konnte nicht gespeichert werden."_qs);
     ASSERT_EQ(crash.messages.size(), 1u);
-    EXPECT_EQ(crash.messages[0], (CrashMessage{u"Die Rechnung konnte nicht gespeichert werden."_qs,
-                                               CrashLevel::error,
-                                               {{u"source"_qs, u"error_toast"_qs}}}));
+    EXPECT_EQ(crash.messages[0].message, u"Die Rechnung konnte nicht gespeichert werden."_qs);
+    EXPECT_EQ(crash.messages[0].level, CrashLevel::Error);
+    EXPECT_EQ(crash.messages[0].scope.tags, (QMap<QString, QString>{{u"source"_qs, u"error_toast"_qs}}));
+    EXPECT_TRUE(crash.messages[0].scope.contexts.empty());
+    EXPECT_TRUE(crash.exceptions.empty());
     EXPECT_TRUE(log.contains(u"❌ Die Rechnung konnte nicht gespeichert werden."_qs));
 
-    // A failing crash reporter does not disturb the caller.
-    crash.failing = true;
+    // A failing crash reporter, throwing or failing its task, does not disturb the caller.
+    crash.throwing = true;
     EXPECT_NO_THROW(service.logError(view.item, u"Noch ein Fehler."_qs));
-    EXPECT_EQ(crash.messages.size(), 2u);
+    crash.throwing = false;
+    crash.failingTask = true;
+    EXPECT_NO_THROW(service.logError(view.item, u"Und noch einer."_qs));
+    EXPECT_EQ(crash.messages.size(), 3u);
+    EXPECT_EQ(overlay.count(), 3);
 }
 
 TEST_F(ToastFixture, WithoutAShownViewNothingIsShownButTheLineIsWritten) {

@@ -1,7 +1,9 @@
 import QtQuick
+import Halvex
 
 // The root of the window: the application's own caption bar over the result of the start-up (the root
-// view, the update screen or the boot error). The root view is a placeholder until the router exists.
+// view, the update screen or the boot error), and the toasts above everything. The root view is a
+// placeholder until the router exists.
 Item {
     id: root
     objectName: "appRoot"
@@ -204,5 +206,10 @@ Item {
                 }
             }
         }
+    }
+
+    // Last, so the toasts lie above every view.
+    ToastOverlay {
+        objectName: "toastOverlay"
     }
 }
