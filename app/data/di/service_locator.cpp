@@ -46,6 +46,11 @@
 #include "data/services/connectivity/connectivity_service.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/details/universal_details_service.h"
+#include "data/entities/configs/sync_tables.h"
+#include "data/services/office/local_office_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
 #include "data/services/feedback/admin_feedback_seen_service.h"
 #include "data/services/feedback/feedback_service.h"
 #include "data/services/force_update/force_update_service.h"
@@ -164,13 +169,23 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerSingleton<ImportModeService>(std::make_unique<ImportModeServiceImpl>(backend));
     // 6 the local database and its 38 table access objects
     co_await provideDatabase(registry, context);
-    // 7–9 UniversalEntityService, UniversalAssociationService, UniversalOneToManyService (sync engine).
+    // 7–9 the sync services with the 37 table registrations; the sync-state store and the practice are
+    // looked up at each use (they are registered further down).
+    auto syncState = [&registry]() -> SyncStateService& { return registry.get<SyncStateService>(); };
+    auto& entities = registry.registerSingleton(std::make_unique<UniversalEntityService>(backend, syncState));
+    auto& associations = registry.registerSingleton(std::make_unique<UniversalAssociationService>(
+        backend, syncState, [&registry]() -> OfficeService& { return registry.get<OfficeService>(); }));
+    auto& children = registry.registerSingleton(std::make_unique<UniversalOneToManyService>(backend, syncState));
+    registerSyncTables(entities, associations, children, registry.get<db::AppDatabase>());
     // 10
     registry.registerSingleton(std::make_unique<UniversalDetailsService>(*context.crashReporter));
     // 11–12 AppLockService, AuditActorService (started before it is registered).
     // 13
     registry.registerLazySingleton<AuditService>([&backend = backend] { return std::make_unique<AuditServiceImpl>(backend); });
-    // 14 OfficeService; 15 AdminService (lazy).
+    // 14 (the practice id from the local practice row until the practice settings service stands here)
+    registry.registerSingleton<OfficeService>(
+        std::make_unique<LocalOfficeService>(localOfficeId(registry.get<db::AppDatabase>(), backend)));
+    // 15 AdminService (lazy).
     // 16
     registry.registerLazySingleton<TrackingService>(
         [&backend = backend] { return std::make_unique<TrackingServiceImpl>(backend); });

@@ -25,6 +25,11 @@
 #include "data/services/sync_state/sync_state_service.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/tracking/tracking_service.h"
+#include "data/entities/db/patient.h"
+#include "data/services/office/office_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
 #include "test_support/db_fixture.h"
 #include "test_support/recording_crash_reporter.h"
 
@@ -102,8 +107,12 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::DatabaseKeyService", r.kindOf<DatabaseKeyService>()},
         {"halvex::ImportModeService", r.kindOf<ImportModeService>()},
         {"halvex::db::AppDatabase", r.kindOf<db::AppDatabase>()},
+        {"halvex::UniversalEntityService", r.kindOf<UniversalEntityService>()},
+        {"halvex::UniversalAssociationService", r.kindOf<UniversalAssociationService>()},
+        {"halvex::UniversalOneToManyService", r.kindOf<UniversalOneToManyService>()},
         {"halvex::UniversalDetailsService", r.kindOf<UniversalDetailsService>()},
         {"halvex::AuditService", r.kindOf<AuditService>()},
+        {"halvex::OfficeService", r.kindOf<OfficeService>()},
         {"halvex::TrackingService", r.kindOf<TrackingService>()},
         {"halvex::AdminFeedbackSeenService", r.kindOf<AdminFeedbackSeenService>()},
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
@@ -134,6 +143,8 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
     EXPECT_EQ(&ToastService::shared(), &r.get<ToastService>());
     EXPECT_NE(StorageUrlSigner::shared(), nullptr);
     EXPECT_EQ(r.get<SyncProgressService>().state().title(), u"Synchronisiere Daten"_qs);
+    // The sync services hold the 37 tables.
+    EXPECT_EQ(r.get<UniversalEntityService>().getConfig<Patient>().tableName, u"patient"_qs);
 
     // The salutation service is lazy: created at its first lookup and kept.
     SalutationService& s = r.get<SalutationService>();
