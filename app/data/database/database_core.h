@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/stream.h"
+#include "core/worker.h"
 #include "data/database/sqlite_connection.h"
 
 #include <QThreadPool>
@@ -36,27 +37,10 @@ public:
     // Runs f(connection) on the worker and gives its result (or rethrows its exception) to the caller.
     template <typename F>
     auto run(F f) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>> {
-        using R = std::invoke_result_t<F, SqliteConnection&>;
-        struct Outcome {
-            std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
-            std::exception_ptr error;
-        };
-        auto future = QtConcurrent::run(&m_pool, [this, f = std::move(f)]() mutable -> std::shared_ptr<Outcome> {
-            auto out = std::make_shared<Outcome>();
-            try {
-                if (!m_connection) throw std::logic_error("The database is not open.");
-                if constexpr (std::is_void_v<R>)
-                    f(*m_connection);
-                else
-                    out->value.emplace(f(*m_connection));
-            } catch (...) {
-                out->error = std::current_exception();
-            }
-            return out;
+        return runOnPool(&m_pool, [this, f = std::move(f)]() mutable {
+            if (!m_connection) throw std::logic_error("The database is not open.");
+            return f(*m_connection);
         });
-        std::shared_ptr<Outcome> out = co_await future;
-        if (out->error) std::rethrow_exception(out->error);
-        if constexpr (!std::is_void_v<R>) co_return std::move(*out->value);
     }
 
     // Closes the connection on the worker.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/worker.h"
+
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
@@ -92,26 +94,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, int timeoutMs) {
 // thread. For CPU work on data the caller hands over (decoding rows); f must not touch the caller's objects.
 template <typename F>
 auto onWorker(F f) -> QCoro::Task<std::invoke_result_t<F>> {
-    using R = std::invoke_result_t<F>;
-    struct Outcome {
-        std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
-        std::exception_ptr error;
-    };
-    auto future = QtConcurrent::run(QThreadPool::globalInstance(), [f = std::move(f)]() mutable {
-        auto out = std::make_shared<Outcome>();
-        try {
-            if constexpr (std::is_void_v<R>)
-                f();
-            else
-                out->value.emplace(f());
-        } catch (...) {
-            out->error = std::current_exception();
-        }
-        return out;
-    });
-    std::shared_ptr<Outcome> out = co_await future;
-    if (out->error) std::rethrow_exception(out->error);
-    if constexpr (!std::is_void_v<R>) co_return std::move(*out->value);
+    return runOnPool(QThreadPool::globalInstance(), std::move(f));
 }
 
 }  // namespace halvex
