@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <tuple>
 
 namespace halvex::backend {
 
@@ -149,6 +150,7 @@ Response FunctionsApi::handle(const Request& request, const Caller& caller, cons
             c.role = me.text(0, 2);
             return run(name, c);
         });
+        if (c.scriptedRefusal) std::tie(status, answer) = *c.scriptedRefusal;
     } catch (const Failure& f) {
         status = f.status;
         answer = f.body;
@@ -191,7 +193,10 @@ Json FunctionsApi::run(const std::string& name, Context& c) {
     if (script.rows() == 1) {
         Json answer = Json::parse(script.text(0, 1));
         const int status = std::stoi(script.text(0, 0));
-        if (status < 200 || status > 299) throw Failure{status, answer};
+        if (status < 200 || status > 299) {
+            c.scriptedRefusal = std::pair{status, std::move(answer)};
+            return Json();
+        }
         // Scripted provider answers take the effects the provider's flow has on the practice.
         const std::string office = std::to_string(c.officeId);
         if (name == "connect_bank_account" || name == "verify_email_domain" || name == "setup_email_domain_cloudflare")

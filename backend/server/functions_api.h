@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 
@@ -31,6 +32,8 @@ public:
         long long officeId = 0;
         std::string role;
         Json body;
+        // A scripted refusal, answered after the transaction so that its use is kept.
+        std::optional<std::pair<int, Json>> scriptedRefusal;
     };
     // A function's refusal: status and body.
     struct Failure {

@@ -97,13 +97,14 @@ TEST_F(FunctionsTest, OutsideProvidersAreNotConfiguredUnlessScripted) {
     TestClient service = serviceClient();
     await(service->from(u"function_script"_qs).schema(u"stand_in"_qs).insert(Json::array({
         {{"name", "gemini_text"}, {"matcher", {{"operation", "email_footer"}}}, {"status", 200}, {"body", {{"text", "<p>Praxis</p>"}}}, {"remaining_uses", 1}},
-        {{"name", "gemini_avatar"}, {"status", 422}, {"body", {{"detail", "Beschreibung zu kurz"}}}},
+        {{"name", "gemini_avatar"}, {"status", 422}, {"body", {{"detail", "Beschreibung zu kurz"}}}, {"remaining_uses", 1}},
     })).execute());
     EXPECT_EQ(call(adminA, "gemini_text", {{"operation", "email_footer"}, {"input", "Fußzeile"}}), Json({{"text", "<p>Praxis</p>"}}));
     EXPECT_EQ(refusal(adminA, "gemini_text", {{"operation", "email_footer"}}).code, u"not_configured"_qs);  // used up
     const BackendException avatar = refusal(adminA, "gemini_avatar", {{"description", "abc"}});
     EXPECT_EQ(avatar.status, 422);
     EXPECT_EQ(avatar.details, u"Beschreibung zu kurz"_qs);
+    EXPECT_EQ(refusal(adminA, "gemini_avatar", {{"description", "abc"}}).code, u"not_configured"_qs);  // a refusal is used up too
     EXPECT_EQ(call(adminA, "gemini_detect_mirror", {{"image_base64", "AAAA"}}), Json({{"mirrored", false}}));
     EXPECT_EQ(call(adminA, "flatten_pdf", {{"pdf_base64", "JVBERi0="}}), Json({{"pdf_base64", "JVBERi0="}}));
     EXPECT_GT(StandIn::instance().psql(u"SELECT count(*) FROM stand_in.function_call_log WHERE name = 'gemini_avatar' AND status = 422"_qs).toInt(), 0);
