@@ -245,14 +245,24 @@ std::optional<GkvInterruptionMark> gkvInterruptionMarkFromDbValue(OptText text) 
     return fromStoredExact<GkvInterruptionMark>(t);
 }
 
+std::optional<GkvCoPaymentAttempt> GkvCoPaymentAttempt::fromJson(const Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const JsonRow r(value);
+    const auto date = r.calendarDate("date");
+    if (!date) return std::nullopt;
+    return GkvCoPaymentAttempt{date->date(), r.text("note", QString())};
+}
+
+Json GkvCoPaymentAttempt::toJson() const {
+    Json o = Json::object();
+    o["date"] = localMidnightText(date).toStdString();
+    o["note"] = note.toStdString();
+    return o;
+}
+
 QString encodeCoPaymentAttempts(const std::vector<GkvCoPaymentAttempt>& attempts) {
     Json arr = Json::array();
-    for (const auto& a : attempts) {
-        Json o = Json::object();
-        o["date"] = localMidnightText(a.date).toStdString();
-        o["note"] = a.note.toStdString();
-        arr.push_back(std::move(o));
-    }
+    for (const auto& a : attempts) arr.push_back(a.toJson());
     return QString::fromStdString(arr.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
@@ -261,13 +271,8 @@ std::vector<GkvCoPaymentAttempt> parseCoPaymentAttempts(OptText text) {
     if (!text || text->trimmed().isEmpty()) return out;
     Json v = Json::parse(text->toString().toStdString(), nullptr, false);
     if (!v.is_array()) return out;
-    for (const auto& item : v) {
-        if (!item.is_object()) continue;
-        const JsonRow r(item);
-        const auto date = r.calendarDate("date");
-        if (!date) continue;
-        out.push_back({date->date(), r.text("note", QString())});
-    }
+    for (const auto& item : v)
+        if (auto a = GkvCoPaymentAttempt::fromJson(item)) out.push_back(std::move(*a));
     return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <vector>
 
@@ -15,16 +17,17 @@ enum class GkvPrescriptionCategory { initial, followUp, outsideRegularCase, blan
 
 struct GkvPrescriptionCategoryEntry {
     GkvPrescriptionCategory member;
-    QStringView name, stored;
+    QStringView name, stored, label;
 };
 template <>
 struct EnumTable<GkvPrescriptionCategory> {
     static constexpr QStringView typeName = u"GkvPrescriptionCategory";
     static constexpr std::array<GkvPrescriptionCategoryEntry, 4> entries{{
-        {GkvPrescriptionCategory::initial, u"initial", u"initial"},
-        {GkvPrescriptionCategory::followUp, u"followUp", u"follow_up"},
-        {GkvPrescriptionCategory::outsideRegularCase, u"outsideRegularCase", u"outside_regular_case"},
-        {GkvPrescriptionCategory::blanko, u"blanko", u"blanko"},
+        {GkvPrescriptionCategory::initial, u"initial", u"initial", u"Erstverordnung"},
+        {GkvPrescriptionCategory::followUp, u"followUp", u"follow_up", u"Folgeverordnung"},
+        {GkvPrescriptionCategory::outsideRegularCase, u"outsideRegularCase", u"outside_regular_case",
+         u"Außerhalb des Regelfalls"},
+        {GkvPrescriptionCategory::blanko, u"blanko", u"blanko", u"Blankoverordnung"},
     }};
 };
 
@@ -37,14 +40,14 @@ enum class GkvCoPaymentStatus { liable, exempt };
 
 struct GkvCoPaymentStatusEntry {
     GkvCoPaymentStatus member;
-    QStringView name, stored;
+    QStringView name, stored, label;
 };
 template <>
 struct EnumTable<GkvCoPaymentStatus> {
     static constexpr QStringView typeName = u"GkvCoPaymentStatus";
     static constexpr std::array<GkvCoPaymentStatusEntry, 2> entries{{
-        {GkvCoPaymentStatus::liable, u"liable", u"liable"},
-        {GkvCoPaymentStatus::exempt, u"exempt", u"exempt"},
+        {GkvCoPaymentStatus::liable, u"liable", u"liable", u"Zuzahlungspflichtig"},
+        {GkvCoPaymentStatus::exempt, u"exempt", u"exempt", u"Befreit"},
     }};
 };
 
@@ -56,15 +59,15 @@ enum class GkvInterruptionMark { therapeutic, illness, vacation };
 
 struct GkvInterruptionMarkEntry {
     GkvInterruptionMark member;
-    QStringView name, stored;
+    QStringView name, stored, label;
 };
 template <>
 struct EnumTable<GkvInterruptionMark> {
     static constexpr QStringView typeName = u"GkvInterruptionMark";
     static constexpr std::array<GkvInterruptionMarkEntry, 3> entries{{
-        {GkvInterruptionMark::therapeutic, u"therapeutic", u"T"},
-        {GkvInterruptionMark::illness, u"illness", u"K"},
-        {GkvInterruptionMark::vacation, u"vacation", u"F"},
+        {GkvInterruptionMark::therapeutic, u"therapeutic", u"T", u"T — therapeutisch indiziert"},
+        {GkvInterruptionMark::illness, u"illness", u"K", u"K — Krankheit"},
+        {GkvInterruptionMark::vacation, u"vacation", u"F", u"F — Ferien/Urlaub"},
     }};
 };
 
@@ -76,6 +79,12 @@ std::optional<GkvInterruptionMark> gkvInterruptionMarkFromDbValue(OptText text);
 struct GkvCoPaymentAttempt {
     QDate date;
     QString note;
+
+    // None unless an object whose "date" parses as ISO-8601 (a zoned value counts by its UTC day);
+    // "note" absent reads as empty.
+    static std::optional<GkvCoPaymentAttempt> fromJson(const nlohmann::ordered_json& value);
+    // {"date": local midnight without zone designator, "note"}.
+    nlohmann::ordered_json toJson() const;
 };
 
 // A JSON array of {"date": local midnight without zone designator, "note"} in list order.

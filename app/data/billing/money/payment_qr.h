@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace halvex {
+
+// The text of the payment QR code on invoices: an EPC SEPA credit transfer ("GiroCode"), version 002,
+// UTF-8, eleven lines joined by "\n". An empty payee name reads "Praxis", an empty remittance "Rechnung".
+QString buildSepaPaymentQrPayload(const QString& bic, const QString& iban, const QString& payeeName,
+                                  const QString& remittance, double amountEuros);
+
+// The QR code of a text (UTF-8 bytes, error correction level M as the EPC guidelines ask), black modules
+// on white with a quiet zone of four modules, `pixelsPerModule` pixels each; a null image when the text
+// does not fit into a QR code.
+QImage qrCodeImage(const QString& text, int pixelsPerModule = 4);
+
+}  // namespace halvex
