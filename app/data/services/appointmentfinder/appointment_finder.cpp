@@ -24,14 +24,14 @@ struct Day {
 };
 
 template <typename F>
-void forEachDay(const DateTimeRange& window, F&& f) {
-    const QDate last = localDate(window.end);
-    QDate d = localDate(window.start);
+void forEachDay(const LocalDays& days, const DateTimeRange& window, F&& f) {
+    const QDate last = days.dateOf(window.end);
+    QDate d = days.dateOf(window.start);
     if (!d.isValid() || !last.isValid()) return;
-    Timestamp midnight = localMidnight(d);
+    Timestamp midnight = days.midnight(d);
     while (d <= last) {
         const QDate next = d.addDays(1);
-        const Timestamp nextMidnight = localMidnight(next);
+        const Timestamp nextMidnight = days.midnight(next);
         f(Day{d, midnight, nextMidnight});
         d = next;
         midnight = nextMidnight;
@@ -40,10 +40,10 @@ void forEachDay(const DateTimeRange& window, F&& f) {
 
 // The gaps of one day around its working periods: the day range runs from the later of midnight and
 // the window's start to the window's end or 23:59:59.999.
-void blockOutsidePeriods(const DateTimeRange& window, const Day& day, std::vector<DateTimeRange> periods,
-                         std::vector<DateTimeRange>& out) {
+void blockOutsidePeriods(const LocalDays& days, const DateTimeRange& window, const Day& day,
+                         std::vector<DateTimeRange> periods, std::vector<DateTimeRange>& out) {
     const Timestamp dayStart = std::max(day.midnight, window.start);
-    const Timestamp dayEnd = window.end < day.nextMidnight ? window.end : localEndOfDay(day.date);
+    const Timestamp dayEnd = window.end < day.nextMidnight ? window.end : days.endOfDay(day.date);
     const DateTimeRange dayRange{dayStart, dayEnd};
     std::erase_if(periods, [&](const DateTimeRange& p) { return !rangesOverlap(p, dayRange); });
     if (periods.empty()) {
@@ -115,15 +115,24 @@ std::vector<Timestamp> findFirstDateTimeRangesOnValidDays(std::optional<int> dur
                                                          const std::vector<Appointment>& patientAppointments,
                                                          const std::vector<DateTimeRange>& freeRanges,
                                                          const DateTimeRange& window) {
+    return findFirstDateTimeRangesOnValidDays(durationMinutes, newRanges, patientAppointments, freeRanges, window,
+                                              LocalDays(window.start, window.end));
+}
+
+std::vector<Timestamp> findFirstDateTimeRangesOnValidDays(std::optional<int> durationMinutes,
+                                                         const std::vector<DateTimeRange>& newRanges,
+                                                         const std::vector<Appointment>& patientAppointments,
+                                                         const std::vector<DateTimeRange>& freeRanges,
+                                                         const DateTimeRange& window, const LocalDays& days) {
     if (!durationMinutes) return {};
     std::set<QDate> takenDays;
-    for (const Appointment& a : patientAppointments) takenDays.insert(localDate(a.start));
-    for (const DateTimeRange& r : newRanges) takenDays.insert(localDate(r.start));
+    for (const Appointment& a : patientAppointments) takenDays.insert(days.dateOf(a.start));
+    for (const DateTimeRange& r : newRanges) takenDays.insert(days.dateOf(r.start));
     std::map<QDate, std::vector<DateTimeRange>> freeByDay;
-    for (const DateTimeRange& r : freeRanges) freeByDay[localDate(r.start)].push_back(r);
+    for (const DateTimeRange& r : freeRanges) freeByDay[days.dateOf(r.start)].push_back(r);
 
     std::vector<Timestamp> out;
-    forEachDay(window, [&](const Day& day) {
+    forEachDay(days, window, [&](const Day& day) {
         if (takenDays.contains(day.date)) return;
         const auto it = freeByDay.find(day.date);
         if (it == freeByDay.end()) return;
@@ -151,8 +160,12 @@ Timestamp roundUpToSlot(const Timestamp& time, int slotMinutes) {
 }
 
 std::vector<DateTimeRange> weekendRanges(const DateTimeRange& window) {
+    return weekendRanges(window, LocalDays(window.start, window.end));
+}
+
+std::vector<DateTimeRange> weekendRanges(const DateTimeRange& window, const LocalDays& days) {
     std::vector<DateTimeRange> out;
-    forEachDay(window, [&](const Day& day) {
+    forEachDay(days, window, [&](const Day& day) {
         if (day.date.dayOfWeek() < 6) return;
         const Timestamp s = std::max(day.midnight, window.start);
         const Timestamp e = std::min(day.nextMidnight, window.end);
@@ -211,12 +224,22 @@ std::vector<DateTimeRange> filterSuggestionsByFrequency(int remaining, const std
                                                         const std::vector<DateTimeRange>& patientRanges,
                                                         const std::vector<DateTimeRange>& candidates,
                                                         std::optional<int> timesPerWeek, int weekInterval) {
+    const Timestamp& anyStart = !candidates.empty() ? candidates.front().start : Timestamp();
+    return filterSuggestionsByFrequency(remaining, newRanges, patientRanges, candidates, timesPerWeek, weekInterval,
+                                        LocalDays(anyStart, candidates.empty() ? anyStart : candidates.back().start));
+}
+
+std::vector<DateTimeRange> filterSuggestionsByFrequency(int remaining, const std::vector<DateTimeRange>& newRanges,
+                                                        const std::vector<DateTimeRange>& patientRanges,
+                                                        const std::vector<DateTimeRange>& candidates,
+                                                        std::optional<int> timesPerWeek, int weekInterval,
+                                                        const LocalDays& days) {
     if (remaining <= 0) return {};
     if (!timesPerWeek) {
         const size_t n = std::min(candidates.size(), size_t(remaining));
         return {candidates.begin(), candidates.begin() + std::ptrdiff_t(n)};
     }
-    const auto weekKey = [](const DateTimeRange& r) { return mondayOf(localDate(r.start)); };
+    const auto weekKey = [&](const DateTimeRange& r) { return mondayOf(days.dateOf(r.start)); };
 
     std::map<QDate, int> existingCount;
     std::map<QDate, std::vector<DateTimeRange>> existingByWeek;
@@ -265,45 +288,65 @@ std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(const DateTi
                                                                    const std::vector<TherapistWorkingHour>& workingHours,
                                                                    const std::optional<Timestamp>& rotationAnchor,
                                                                    int rotationWeeks) {
+    return getTherapistBlockedTimesFromWorkingHours(window, workingHours, rotationAnchor, rotationWeeks,
+                                                    LocalDays(window.start, window.end));
+}
+
+std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(const DateTimeRange& window,
+                                                                   const std::vector<TherapistWorkingHour>& workingHours,
+                                                                   const std::optional<Timestamp>& rotationAnchor,
+                                                                   int rotationWeeks, const LocalDays& days) {
     std::vector<DateTimeRange> out;
-    forEachDay(window, [&](const Day& day) {
+    forEachDay(days, window, [&](const Day& day) {
         const int weekday = day.date.dayOfWeek() - 1;
         const int week = rotationWeekIndex(qint64(rotationWeeks), rotationAnchor, day.date);
         std::vector<DateTimeRange> periods;
         for (const TherapistWorkingHour& row : workingHours)
             if (row.weekday == weekday && row.weekIndex == week)
-                periods.push_back({localAt(day.date, row.startTime), localAt(day.date, row.endTime)});
-        blockOutsidePeriods(window, day, std::move(periods), out);
+                periods.push_back({days.at(day.date, row.startTime), days.at(day.date, row.endTime)});
+        blockOutsidePeriods(days, window, day, std::move(periods), out);
     });
     return out;
 }
 
 std::vector<DateTimeRange> getTherapistBlockedTimesFromShifts(const DateTimeRange& window,
                                                              const std::vector<TherapistShift>& shifts) {
+    return getTherapistBlockedTimesFromShifts(window, shifts, LocalDays(window.start, window.end));
+}
+
+std::vector<DateTimeRange> getTherapistBlockedTimesFromShifts(const DateTimeRange& window,
+                                                             const std::vector<TherapistShift>& shifts,
+                                                             const LocalDays& days) {
     std::map<QDate, std::vector<const TherapistShift*>> byDate;
     for (const TherapistShift& s : shifts) byDate[s.date.date()].push_back(&s);
     std::vector<DateTimeRange> out;
-    forEachDay(window, [&](const Day& day) {
+    forEachDay(days, window, [&](const Day& day) {
         std::vector<DateTimeRange> periods;
         if (const auto it = byDate.find(day.date); it != byDate.end())
             for (const TherapistShift* s : it->second)
-                periods.push_back({localAt(day.date, s->startTime), localAt(day.date, s->endTime)});
-        blockOutsidePeriods(window, day, std::move(periods), out);
+                periods.push_back({days.at(day.date, s->startTime), days.at(day.date, s->endTime)});
+        blockOutsidePeriods(days, window, day, std::move(periods), out);
     });
     return out;
 }
 
 std::vector<DateTimeRange> getTherapistBlockedTimesFromMeetings(const DateTimeRange& window,
                                                                const std::vector<TherapistMeeting>& meetings) {
+    return getTherapistBlockedTimesFromMeetings(window, meetings, LocalDays(window.start, window.end));
+}
+
+std::vector<DateTimeRange> getTherapistBlockedTimesFromMeetings(const DateTimeRange& window,
+                                                               const std::vector<TherapistMeeting>& meetings,
+                                                               const LocalDays& days) {
     std::vector<const TherapistMeeting*> live;
     for (const TherapistMeeting& m : meetings)
         if (!m.deleted) live.push_back(&m);
     std::vector<DateTimeRange> out;
     if (live.empty()) return out;
-    forEachDay(window, [&](const Day& day) {
+    forEachDay(days, window, [&](const Day& day) {
         for (const TherapistMeeting* m : live) {
             if (m->weekday + 1 != day.date.dayOfWeek()) continue;
-            const DateTimeRange r{localAt(day.date, m->startTime), localAt(day.date, m->endTime)};
+            const DateTimeRange r{days.at(day.date, m->startTime), days.at(day.date, m->endTime)};
             if (rangesOverlap(r, window)) out.push_back(r);
         }
     });
@@ -312,6 +355,12 @@ std::vector<DateTimeRange> getTherapistBlockedTimesFromMeetings(const DateTimeRa
 
 std::vector<DateTimeRange> getTherapistAbsencesDateTimeRanges(const DateTimeRange& window,
                                                              const std::vector<TherapistAbsence>& absences) {
+    return getTherapistAbsencesDateTimeRanges(window, absences, LocalDays(window.start, window.end));
+}
+
+std::vector<DateTimeRange> getTherapistAbsencesDateTimeRanges(const DateTimeRange& window,
+                                                             const std::vector<TherapistAbsence>& absences,
+                                                             const LocalDays& days) {
     std::vector<DateTimeRange> out;
     for (const TherapistAbsence& a : absences) {
         if (a.deleted || a.isRequested()) continue;
@@ -320,9 +369,9 @@ std::vector<DateTimeRange> getTherapistAbsencesDateTimeRanges(const DateTimeRang
         const Timestamp limit = std::min(end, window.end);
         Timestamp t = std::max(a.startDate, window.start);
         while (t < limit) {
-            const QDate d = localDate(t);
-            out.push_back({t, std::min(localEndOfDay(d), limit)});
-            t = localMidnight(d.addDays(1));
+            const QDate d = days.dateOf(t);
+            out.push_back({t, std::min(days.endOfDay(d), limit)});
+            t = days.midnight(d.addDays(1));
         }
     }
     return out;
@@ -348,14 +397,24 @@ std::vector<CalendarEntry> getOldPatientAppointmentEntries(const DateTimeRange& 
 }
 
 std::vector<CalendarEntry> splitEntriesAcrossDays(const std::vector<CalendarEntry>& entries) {
+    if (entries.empty()) return {};
+    Timestamp from = entries.front().range.start, to = from;
+    for (const CalendarEntry& e : entries) {
+        from = std::min(from, e.range.start);
+        to = std::max(to, e.range.end);
+    }
+    return splitEntriesAcrossDays(entries, LocalDays(from, to));
+}
+
+std::vector<CalendarEntry> splitEntriesAcrossDays(const std::vector<CalendarEntry>& entries, const LocalDays& days) {
     std::vector<CalendarEntry> out;
     out.reserve(entries.size());
     for (const CalendarEntry& e : entries) {
         Timestamp t = e.range.start;
         while (t < e.range.end) {
-            const QDate d = localDate(t);
-            out.push_back({.type = e.type, .range = {t, std::min(localEndOfDay(d), e.range.end)}, .therapist = e.therapist});
-            t = localMidnight(d.addDays(1));
+            const QDate d = days.dateOf(t);
+            out.push_back({.type = e.type, .range = {t, std::min(days.endOfDay(d), e.range.end)}, .therapist = e.therapist});
+            t = days.midnight(d.addDays(1));
         }
     }
     return out;
@@ -364,6 +423,7 @@ std::vector<CalendarEntry> splitEntriesAcrossDays(const std::vector<CalendarEntr
 std::vector<CalendarEntry> computeCalendarEntries(const FinderInput& in, HolidayService& holidays,
                                                   const Timestamp& now) {
     const DateTimeRange& window = in.window;
+    const LocalDays days(window.start, window.end);
     // 1–4
     std::vector<DateTimeRange> newRanges;
     newRanges.reserve(in.newSlots.size());
@@ -380,15 +440,15 @@ std::vector<CalendarEntry> computeCalendarEntries(const FinderInput& in, Holiday
     if (rounded > window.start) blockedParts.push_back({window.start, rounded});
     const auto append = [&](const std::vector<DateTimeRange>& v) { blockedParts.insert(blockedParts.end(), v.begin(), v.end()); };
     append(getOldTherapistAppointmentDateTimeRanges(window, in.therapistBookedRanges));
-    append(getTherapistAbsencesDateTimeRanges(window, in.absences));
+    append(getTherapistAbsencesDateTimeRanges(window, in.absences, days));
     if (in.schedulingMode == SchedulingMode::roster) {
-        append(getTherapistBlockedTimesFromShifts(window, in.shifts));
+        append(getTherapistBlockedTimesFromShifts(window, in.shifts, days));
     } else {
-        append(getTherapistBlockedTimesFromWorkingHours(window, in.workingHours, in.rotationAnchorDate, in.rotationWeeks));
+        append(getTherapistBlockedTimesFromWorkingHours(window, in.workingHours, in.rotationAnchorDate, in.rotationWeeks, days));
         append(holidays.getHolidayRanges(in.postalCode, window));
     }
-    if (!in.showWeekends) append(finder_detail::weekendRanges(window));
-    append(getTherapistBlockedTimesFromMeetings(window, in.meetings));
+    if (!in.showWeekends) append(finder_detail::weekendRanges(window, days));
+    append(getTherapistBlockedTimesFromMeetings(window, in.meetings, days));
 
     // 12: the patient's own appointments are shown as their own entries, not as blocked time.
     const std::vector<DateTimeRange> blocked = cutOutRanges(mergeOverlappingRanges(blockedParts), patientRanges);
@@ -397,10 +457,10 @@ std::vector<CalendarEntry> computeCalendarEntries(const FinderInput& in, Holiday
     const std::vector<DateTimeRange> free = getPatientAvailableRanges(window, availability, patientRanges, blocked);
     std::vector<DateTimeRange> candidates;
     for (const Timestamp& s :
-         findFirstDateTimeRangesOnValidDays(in.durationMinutes, newRanges, in.patientAppointments, free, window))
+         findFirstDateTimeRangesOnValidDays(in.durationMinutes, newRanges, in.patientAppointments, free, window, days))
         candidates.push_back({s, addMinutes(s, in.durationMinutes.value_or(0))});
     const std::vector<DateTimeRange> chosen =
-        filterSuggestionsByFrequency(remaining, newRanges, patientRanges, candidates, in.timesPerWeek, in.weekInterval);
+        filterSuggestionsByFrequency(remaining, newRanges, patientRanges, candidates, in.timesPerWeek, in.weekInterval, days);
     const std::vector<DateTimeRange> rest = cutOutRanges(cutOutRanges(free, chosen), newRanges);
 
     // 17–18
@@ -410,7 +470,7 @@ std::vector<CalendarEntry> computeCalendarEntries(const FinderInput& in, Holiday
     for (const DateTimeRange& r : chosen) entries.push_back({.type = CalendarEntryType::appointmentSuggestion, .range = r});
     for (const ChosenSlot& s : in.newSlots)
         entries.push_back({.type = CalendarEntryType::patientNew, .range = s.range, .therapist = s.therapistId});
-    return splitEntriesAcrossDays(entries);
+    return splitEntriesAcrossDays(entries, days);
 }
 
 }  // namespace halvex

@@ -100,6 +100,32 @@ std::vector<CalendarEntry> getOldPatientAppointmentEntries(const DateTimeRange& 
 // prescription id is not carried.
 std::vector<CalendarEntry> splitEntriesAcrossDays(const std::vector<CalendarEntry>& entries);
 
+// The same with a day table of the window shared between the steps (fewer time-zone conversions).
+std::vector<Timestamp> findFirstDateTimeRangesOnValidDays(std::optional<int> durationMinutes,
+                                                         const std::vector<DateTimeRange>& newRanges,
+                                                         const std::vector<Appointment>& patientAppointments,
+                                                         const std::vector<DateTimeRange>& freeRanges,
+                                                         const DateTimeRange& window, const LocalDays& days);
+std::vector<DateTimeRange> filterSuggestionsByFrequency(int remaining, const std::vector<DateTimeRange>& newRanges,
+                                                        const std::vector<DateTimeRange>& patientRanges,
+                                                        const std::vector<DateTimeRange>& candidates,
+                                                        std::optional<int> timesPerWeek, int weekInterval,
+                                                        const LocalDays& days);
+std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(const DateTimeRange& window,
+                                                                   const std::vector<TherapistWorkingHour>& workingHours,
+                                                                   const std::optional<Timestamp>& rotationAnchor,
+                                                                   int rotationWeeks, const LocalDays& days);
+std::vector<DateTimeRange> getTherapistBlockedTimesFromShifts(const DateTimeRange& window,
+                                                             const std::vector<TherapistShift>& shifts,
+                                                             const LocalDays& days);
+std::vector<DateTimeRange> getTherapistBlockedTimesFromMeetings(const DateTimeRange& window,
+                                                               const std::vector<TherapistMeeting>& meetings,
+                                                               const LocalDays& days);
+std::vector<DateTimeRange> getTherapistAbsencesDateTimeRanges(const DateTimeRange& window,
+                                                             const std::vector<TherapistAbsence>& absences,
+                                                             const LocalDays& days);
+std::vector<CalendarEntry> splitEntriesAcrossDays(const std::vector<CalendarEntry>& entries, const LocalDays& days);
+
 // The whole computation for one therapist; `now` is the current local time.
 std::vector<CalendarEntry> computeCalendarEntries(const FinderInput& input, HolidayService& holidays,
                                                   const Timestamp& now);
@@ -109,6 +135,7 @@ namespace finder_detail {
 Timestamp roundUpToSlot(const Timestamp& time, int slotMinutes);
 // Saturdays and Sundays of the window, midnight to midnight, clipped to it.
 std::vector<DateTimeRange> weekendRanges(const DateTimeRange& window);
+std::vector<DateTimeRange> weekendRanges(const DateTimeRange& window, const LocalDays& days);
 // `count` of the suggestions, picked greedily for the best spacing with the other members of `all`.
 std::vector<DateTimeRange> selectOptimallySpacedSuggestions(const std::vector<DateTimeRange>& all,
                                                             const std::vector<DateTimeRange>& suggestions, int count);

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <vector>
+
 namespace halvex {
 
 // Wall-clock helpers of the scheduling rules. Days are calendar days: the next day of a date is
@@ -46,5 +48,25 @@ inline bool rangesOverlap(const DateTimeRange& a, const DateTimeRange& b) { retu
 inline bool rangeCovers(const DateTimeRange& outer, const DateTimeRange& inner) {
     return outer.start <= inner.start && outer.end >= inner.end;
 }
+
+// The calendar days of a span (and one day either side) with their local midnights, so that the
+// date of an instant and the times on a day are looked up instead of converted. Outside the span it
+// converts as the free functions above do.
+class LocalDays {
+public:
+    LocalDays(const Timestamp& from, const Timestamp& to);
+
+    QDate dateOf(const Timestamp& t) const;
+    Timestamp midnight(const QDate& d) const;
+    Timestamp endOfDay(const QDate& d) const;
+    Timestamp at(const QDate& d, const db::TimeOfDay& t) const;
+
+private:
+    qint64 indexOf(const QDate& d) const;  // -1 outside the table
+
+    QDate m_first;
+    std::vector<Timestamp> m_midnights;  // one more than days
+    std::vector<char> m_plain;           // 24 hours long: no clock change that day
+};
 
 }  // namespace halvex
