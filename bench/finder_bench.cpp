@@ -74,9 +74,13 @@ Scenario buildScenario() {
         for (int wd = 0; wd < 5; ++wd) {
             for (int week = 0; week < in.rotationWeeks; ++week) {
                 if (week == 1 && wd == 4) continue;  // every other Friday off
-                in.workingHours.push_back({.weekday = wd, .startTime = {startHour, 0}, .endTime = {12, 30}, .weekIndex = week});
-                in.workingHours.push_back({.weekday = wd, .startTime = {13, 15}, .endTime = {startHour + 9, 0}, .weekIndex = week});
-                if (wd == 2) in.workingHours.push_back({.weekday = wd, .startTime = {10, 0}, .endTime = {11, 0}, .weekIndex = week});
+                in.workingHours.push_back(
+                    {.weekday = wd, .startTime = {startHour, 0}, .endTime = {12, 30}, .weekIndex = week});
+                in.workingHours.push_back(
+                    {.weekday = wd, .startTime = {13, 15}, .endTime = {startHour + 9, 0}, .weekIndex = week});
+                if (wd == 2)
+                    in.workingHours.push_back(
+                        {.weekday = wd, .startTime = {10, 0}, .endTime = {11, 0}, .weekIndex = week});
             }
         }
         if (roster) {
@@ -85,17 +89,23 @@ Scenario buildScenario() {
                 if (d.dayOfWeek() > 5 || pick(0, 6) == 0) continue;
                 const int h = pick(7, 10);
                 in.shifts.push_back({.date = Timestamp::localMidnight(d), .startTime = {h, 0}, .endTime = {h + 4, 30}});
-                if (pick(0, 1)) in.shifts.push_back({.date = Timestamp::localMidnight(d), .startTime = {h + 5, 0}, .endTime = {h + 8, 0}});
+                if (pick(0, 1))
+                    in.shifts.push_back(
+                        {.date = Timestamp::localMidnight(d), .startTime = {h + 5, 0}, .endTime = {h + 8, 0}});
             }
         }
         // A week of holiday (date-only), a half day, a one-day absence and a request that does not count.
         const QDate vacation = kFirstDay.addDays(7 * (1 + t % 10));
-        in.absences.push_back({.startDate = Timestamp::localMidnight(vacation), .endDate = Timestamp::localMidnight(vacation.addDays(4))});
+        in.absences.push_back({.startDate = Timestamp::localMidnight(vacation),
+                               .endDate = Timestamp::localMidnight(vacation.addDays(4))});
         const QDate half = kFirstDay.addDays(3 + 5 * t);
         in.absences.push_back({.startDate = at(half, 13), .endDate = at(half, 18)});
         const QDate single = kFirstDay.addDays(40 + t);
-        in.absences.push_back({.startDate = Timestamp::localMidnight(single), .endDate = Timestamp::localMidnight(single)});
-        in.absences.push_back({.startDate = Timestamp::localMidnight(single.addDays(7)), .endDate = Timestamp::localMidnight(single.addDays(8)), .status = u"requested"_qs});
+        in.absences.push_back(
+            {.startDate = Timestamp::localMidnight(single), .endDate = Timestamp::localMidnight(single)});
+        in.absences.push_back({.startDate = Timestamp::localMidnight(single.addDays(7)),
+                               .endDate = Timestamp::localMidnight(single.addDays(8)),
+                               .status = u"requested"_qs});
         // Booked appointments of the therapist inside working time (and a few outside).
         const int n = t == kTherapists - 1 ? bookedLeft : kBooked / kTherapists;
         bookedLeft -= n;
@@ -144,7 +154,9 @@ std::vector<DateTimeRange> bruteForceSlots(const FinderInput& in, const MinuteCl
     const Timestamp w0 = in.window.start;
     const size_t n = clock.date.size();
     const Timestamp past = finder_detail::roundUpToSlot(now, in.slotMinutes);
-    const auto index = [&](const Timestamp& t) -> qint64 { return floorDiv(t.micros() - w0.micros(), kMicrosPerMinute); };
+    const auto index = [&](const Timestamp& t) -> qint64 {
+        return floorDiv(t.micros() - w0.micros(), kMicrosPerMinute);
+    };
     const auto minuteOverlaps = [&](size_t i, const Timestamp& s, const Timestamp& e) {
         const Timestamp ms = addMinutes(w0, qint64(i));
         return s < addMinutes(ms, 1) && ms < e;
@@ -184,7 +196,8 @@ std::vector<DateTimeRange> bruteForceSlots(const FinderInput& in, const MinuteCl
                     working[size_t(k)].push_back({minutes(row.startTime), minutes(row.endTime)});
         }
         for (const auto& m : in.meetings)
-            if (!m.deleted && m.weekday == d.dayOfWeek() - 1) meetings[size_t(k)].push_back({minutes(m.startTime), minutes(m.endTime)});
+            if (!m.deleted && m.weekday == d.dayOfWeek() - 1)
+                meetings[size_t(k)].push_back({minutes(m.startTime), minutes(m.endTime)});
     }
     const auto inAny = [](const Periods& periods, int minute) {
         for (const auto& [from, to] : periods)
@@ -226,7 +239,8 @@ std::vector<DateTimeRange> bruteForceSlots(const FinderInput& in, const MinuteCl
     for (const auto& a : in.patientAppointments) patientRanges.push_back({a.start, a.end});
     for (const auto& s : in.newSlots) newRanges.push_back(s.range);
     const int remaining = std::max(0, in.amount.value_or(0) - int(in.newSlots.size()));
-    return filterSuggestionsByFrequency(remaining, newRanges, patientRanges, candidates, in.timesPerWeek, in.weekInterval);
+    return filterSuggestionsByFrequency(remaining, newRanges, patientRanges, candidates, in.timesPerWeek,
+                                        in.weekInterval);
 }
 
 double msSince(std::chrono::steady_clock::time_point t0) {
@@ -255,7 +269,8 @@ void BM_FinderAgainstBruteForce(benchmark::State& state) {
         if (fromFinder != fromBrute) {
             for (size_t t = 0; t < fromFinder.size(); ++t)
                 if (fromFinder[t] != fromBrute[t])
-                    qWarning("therapist %zu: finder %zu slots, brute force %zu", t, fromFinder[t].size(), fromBrute[t].size());
+                    qWarning("therapist %zu: finder %zu slots, brute force %zu", t, fromFinder[t].size(),
+                             fromBrute[t].size());
             state.SkipWithError("finder and brute force give different slots");
             return;
         }

@@ -111,19 +111,19 @@ std::vector<DateTimeRange> getPatientAvailableRanges(const DateTimeRange& window
 }
 
 std::vector<Timestamp> findFirstDateTimeRangesOnValidDays(std::optional<int> durationMinutes,
-                                                         const std::vector<DateTimeRange>& newRanges,
-                                                         const std::vector<Appointment>& patientAppointments,
-                                                         const std::vector<DateTimeRange>& freeRanges,
-                                                         const DateTimeRange& window) {
+                                                          const std::vector<DateTimeRange>& newRanges,
+                                                          const std::vector<Appointment>& patientAppointments,
+                                                          const std::vector<DateTimeRange>& freeRanges,
+                                                          const DateTimeRange& window) {
     return findFirstDateTimeRangesOnValidDays(durationMinutes, newRanges, patientAppointments, freeRanges, window,
                                               LocalDays(window.start, window.end));
 }
 
 std::vector<Timestamp> findFirstDateTimeRangesOnValidDays(std::optional<int> durationMinutes,
-                                                         const std::vector<DateTimeRange>& newRanges,
-                                                         const std::vector<Appointment>& patientAppointments,
-                                                         const std::vector<DateTimeRange>& freeRanges,
-                                                         const DateTimeRange& window, const LocalDays& days) {
+                                                          const std::vector<DateTimeRange>& newRanges,
+                                                          const std::vector<Appointment>& patientAppointments,
+                                                          const std::vector<DateTimeRange>& freeRanges,
+                                                          const DateTimeRange& window, const LocalDays& days) {
     if (!durationMinutes) return {};
     std::set<QDate> takenDays;
     for (const Appointment& a : patientAppointments) takenDays.insert(days.dateOf(a.start));
@@ -255,8 +255,10 @@ std::vector<DateTimeRange> filterSuggestionsByFrequency(int remaining, const std
 
     std::optional<QDate> anchor;
     if (weekInterval >= 2) {
-        if (!existingCount.empty()) anchor = existingCount.begin()->first;
-        else if (!candidatesByWeek.empty()) anchor = candidatesByWeek.begin()->first;
+        if (!existingCount.empty())
+            anchor = existingCount.begin()->first;
+        else if (!candidatesByWeek.empty())
+            anchor = candidatesByWeek.begin()->first;
     }
 
     std::vector<DateTimeRange> result;
@@ -284,18 +286,16 @@ std::vector<DateTimeRange> filterSuggestionsByFrequency(int remaining, const std
     return result;
 }
 
-std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(const DateTimeRange& window,
-                                                                   const std::vector<TherapistWorkingHour>& workingHours,
-                                                                   const std::optional<Timestamp>& rotationAnchor,
-                                                                   int rotationWeeks) {
+std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(
+    const DateTimeRange& window, const std::vector<TherapistWorkingHour>& workingHours,
+    const std::optional<Timestamp>& rotationAnchor, int rotationWeeks) {
     return getTherapistBlockedTimesFromWorkingHours(window, workingHours, rotationAnchor, rotationWeeks,
                                                     LocalDays(window.start, window.end));
 }
 
-std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(const DateTimeRange& window,
-                                                                   const std::vector<TherapistWorkingHour>& workingHours,
-                                                                   const std::optional<Timestamp>& rotationAnchor,
-                                                                   int rotationWeeks, const LocalDays& days) {
+std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(
+    const DateTimeRange& window, const std::vector<TherapistWorkingHour>& workingHours,
+    const std::optional<Timestamp>& rotationAnchor, int rotationWeeks, const LocalDays& days) {
     std::vector<DateTimeRange> out;
     forEachDay(days, window, [&](const Day& day) {
         const int weekday = day.date.dayOfWeek() - 1;
@@ -310,13 +310,13 @@ std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(const DateTi
 }
 
 std::vector<DateTimeRange> getTherapistBlockedTimesFromShifts(const DateTimeRange& window,
-                                                             const std::vector<TherapistShift>& shifts) {
+                                                              const std::vector<TherapistShift>& shifts) {
     return getTherapistBlockedTimesFromShifts(window, shifts, LocalDays(window.start, window.end));
 }
 
 std::vector<DateTimeRange> getTherapistBlockedTimesFromShifts(const DateTimeRange& window,
-                                                             const std::vector<TherapistShift>& shifts,
-                                                             const LocalDays& days) {
+                                                              const std::vector<TherapistShift>& shifts,
+                                                              const LocalDays& days) {
     std::map<QDate, std::vector<const TherapistShift*>> byDate;
     for (const TherapistShift& s : shifts) byDate[s.date.date()].push_back(&s);
     std::vector<DateTimeRange> out;
@@ -331,13 +331,13 @@ std::vector<DateTimeRange> getTherapistBlockedTimesFromShifts(const DateTimeRang
 }
 
 std::vector<DateTimeRange> getTherapistBlockedTimesFromMeetings(const DateTimeRange& window,
-                                                               const std::vector<TherapistMeeting>& meetings) {
+                                                                const std::vector<TherapistMeeting>& meetings) {
     return getTherapistBlockedTimesFromMeetings(window, meetings, LocalDays(window.start, window.end));
 }
 
 std::vector<DateTimeRange> getTherapistBlockedTimesFromMeetings(const DateTimeRange& window,
-                                                               const std::vector<TherapistMeeting>& meetings,
-                                                               const LocalDays& days) {
+                                                                const std::vector<TherapistMeeting>& meetings,
+                                                                const LocalDays& days) {
     std::vector<const TherapistMeeting*> live;
     for (const TherapistMeeting& m : meetings)
         if (!m.deleted) live.push_back(&m);
@@ -354,13 +354,13 @@ std::vector<DateTimeRange> getTherapistBlockedTimesFromMeetings(const DateTimeRa
 }
 
 std::vector<DateTimeRange> getTherapistAbsencesDateTimeRanges(const DateTimeRange& window,
-                                                             const std::vector<TherapistAbsence>& absences) {
+                                                              const std::vector<TherapistAbsence>& absences) {
     return getTherapistAbsencesDateTimeRanges(window, absences, LocalDays(window.start, window.end));
 }
 
 std::vector<DateTimeRange> getTherapistAbsencesDateTimeRanges(const DateTimeRange& window,
-                                                             const std::vector<TherapistAbsence>& absences,
-                                                             const LocalDays& days) {
+                                                              const std::vector<TherapistAbsence>& absences,
+                                                              const LocalDays& days) {
     std::vector<DateTimeRange> out;
     for (const TherapistAbsence& a : absences) {
         if (a.deleted || a.isRequested()) continue;
@@ -378,7 +378,7 @@ std::vector<DateTimeRange> getTherapistAbsencesDateTimeRanges(const DateTimeRang
 }
 
 std::vector<DateTimeRange> getOldTherapistAppointmentDateTimeRanges(const DateTimeRange& window,
-                                                                   const std::vector<DateTimeRange>& booked) {
+                                                                    const std::vector<DateTimeRange>& booked) {
     std::vector<DateTimeRange> out;
     for (const DateTimeRange& r : booked)
         if (rangesOverlap(r, window)) out.push_back(r);
@@ -413,7 +413,8 @@ std::vector<CalendarEntry> splitEntriesAcrossDays(const std::vector<CalendarEntr
         Timestamp t = e.range.start;
         while (t < e.range.end) {
             const QDate d = days.dateOf(t);
-            out.push_back({.type = e.type, .range = {t, std::min(days.endOfDay(d), e.range.end)}, .therapist = e.therapist});
+            out.push_back(
+                {.type = e.type, .range = {t, std::min(days.endOfDay(d), e.range.end)}, .therapist = e.therapist});
             t = days.midnight(d.addDays(1));
         }
     }
@@ -438,13 +439,16 @@ std::vector<CalendarEntry> computeCalendarEntries(const FinderInput& in, Holiday
     std::vector<DateTimeRange> blockedParts;
     const Timestamp rounded = finder_detail::roundUpToSlot(now, in.slotMinutes);
     if (rounded > window.start) blockedParts.push_back({window.start, rounded});
-    const auto append = [&](const std::vector<DateTimeRange>& v) { blockedParts.insert(blockedParts.end(), v.begin(), v.end()); };
+    const auto append = [&](const std::vector<DateTimeRange>& v) {
+        blockedParts.insert(blockedParts.end(), v.begin(), v.end());
+    };
     append(getOldTherapistAppointmentDateTimeRanges(window, in.therapistBookedRanges));
     append(getTherapistAbsencesDateTimeRanges(window, in.absences, days));
     if (in.schedulingMode == SchedulingMode::roster) {
         append(getTherapistBlockedTimesFromShifts(window, in.shifts, days));
     } else {
-        append(getTherapistBlockedTimesFromWorkingHours(window, in.workingHours, in.rotationAnchorDate, in.rotationWeeks, days));
+        append(getTherapistBlockedTimesFromWorkingHours(window, in.workingHours, in.rotationAnchorDate,
+                                                        in.rotationWeeks, days));
         append(holidays.getHolidayRanges(in.postalCode, window));
     }
     if (!in.showWeekends) append(finder_detail::weekendRanges(window, days));
@@ -459,15 +463,16 @@ std::vector<CalendarEntry> computeCalendarEntries(const FinderInput& in, Holiday
     for (const Timestamp& s :
          findFirstDateTimeRangesOnValidDays(in.durationMinutes, newRanges, in.patientAppointments, free, window, days))
         candidates.push_back({s, addMinutes(s, in.durationMinutes.value_or(0))});
-    const std::vector<DateTimeRange> chosen =
-        filterSuggestionsByFrequency(remaining, newRanges, patientRanges, candidates, in.timesPerWeek, in.weekInterval, days);
+    const std::vector<DateTimeRange> chosen = filterSuggestionsByFrequency(
+        remaining, newRanges, patientRanges, candidates, in.timesPerWeek, in.weekInterval, days);
     const std::vector<DateTimeRange> rest = cutOutRanges(cutOutRanges(free, chosen), newRanges);
 
     // 17–18
     std::vector<CalendarEntry> entries = getOldPatientAppointmentEntries(window, in.patientAppointments);
     for (const DateTimeRange& r : rest) entries.push_back({.type = CalendarEntryType::patientAvailable, .range = r});
     for (const DateTimeRange& r : blocked) entries.push_back({.type = CalendarEntryType::therapistBlocked, .range = r});
-    for (const DateTimeRange& r : chosen) entries.push_back({.type = CalendarEntryType::appointmentSuggestion, .range = r});
+    for (const DateTimeRange& r : chosen)
+        entries.push_back({.type = CalendarEntryType::appointmentSuggestion, .range = r});
     for (const ChosenSlot& s : in.newSlots)
         entries.push_back({.type = CalendarEntryType::patientNew, .range = s.range, .therapist = s.therapistId});
     return splitEntriesAcrossDays(entries, days);

@@ -28,10 +28,10 @@ struct ChosenSlot {
 
 // Everything the finder needs for one therapist. All instants are local wall-clock times.
 struct FinderInput {
-    std::optional<int> amount;          // appointments wanted in total
-    std::optional<int> timesPerWeek;    // absent for a one-time appointment
+    std::optional<int> amount;           // appointments wanted in total
+    std::optional<int> timesPerWeek;     // absent for a one-time appointment
     std::optional<int> durationMinutes;  // of one appointment
-    DateTimeRange window;               // the span to plan in
+    DateTimeRange window;                // the span to plan in
     std::vector<Appointment> patientAppointments;
     std::vector<DateTimeRange> patientAvailability;
     std::vector<ChosenSlot> newSlots;                  // chosen for this plan
@@ -54,7 +54,8 @@ struct FinderInput {
 // Sorted by start; ranges that overlap or touch become one.
 std::vector<DateTimeRange> mergeOverlappingRanges(const std::vector<DateTimeRange>& ranges);
 // Each cut in turn removes its span from every range it overlaps, leaving the pieces before and after.
-std::vector<DateTimeRange> cutOutRanges(const std::vector<DateTimeRange>& ranges, const std::vector<DateTimeRange>& cuts);
+std::vector<DateTimeRange> cutOutRanges(const std::vector<DateTimeRange>& ranges,
+                                        const std::vector<DateTimeRange>& cuts);
 // rangesOverlap (strict: touching ranges do not overlap) is in local_time.h.
 
 // The availability without the patient's appointments and the blocked time, keeping ranges that
@@ -66,10 +67,10 @@ std::vector<DateTimeRange> getPatientAvailableRanges(const DateTimeRange& window
 // Per day of the window at most one start: the first free range of the day long enough for the
 // duration; days with a patient appointment or a chosen slot give none.
 std::vector<Timestamp> findFirstDateTimeRangesOnValidDays(std::optional<int> durationMinutes,
-                                                         const std::vector<DateTimeRange>& newRanges,
-                                                         const std::vector<Appointment>& patientAppointments,
-                                                         const std::vector<DateTimeRange>& freeRanges,
-                                                         const DateTimeRange& window);
+                                                          const std::vector<DateTimeRange>& newRanges,
+                                                          const std::vector<Appointment>& patientAppointments,
+                                                          const std::vector<DateTimeRange>& freeRanges,
+                                                          const DateTimeRange& window);
 // The candidates to suggest, week by week by the times per week and the week interval, in pick order.
 std::vector<DateTimeRange> filterSuggestionsByFrequency(int remaining, const std::vector<DateTimeRange>& newRanges,
                                                         const std::vector<DateTimeRange>& patientRanges,
@@ -77,22 +78,21 @@ std::vector<DateTimeRange> filterSuggestionsByFrequency(int remaining, const std
                                                         std::optional<int> timesPerWeek, int weekInterval);
 
 // Time outside the working periods of each day of the window (working periods merged first).
-std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(const DateTimeRange& window,
-                                                                   const std::vector<TherapistWorkingHour>& workingHours,
-                                                                   const std::optional<Timestamp>& rotationAnchor,
-                                                                   int rotationWeeks);
+std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(
+    const DateTimeRange& window, const std::vector<TherapistWorkingHour>& workingHours,
+    const std::optional<Timestamp>& rotationAnchor, int rotationWeeks);
 // Time outside the shifts of each day of the window.
 std::vector<DateTimeRange> getTherapistBlockedTimesFromShifts(const DateTimeRange& window,
-                                                             const std::vector<TherapistShift>& shifts);
+                                                              const std::vector<TherapistShift>& shifts);
 // Each live meeting on each matching day of the window that overlaps it (not clipped).
 std::vector<DateTimeRange> getTherapistBlockedTimesFromMeetings(const DateTimeRange& window,
-                                                               const std::vector<TherapistMeeting>& meetings);
+                                                                const std::vector<TherapistMeeting>& meetings);
 // Absences in force within the window, one range per day; an end at 00:00 counts the whole last date.
 std::vector<DateTimeRange> getTherapistAbsencesDateTimeRanges(const DateTimeRange& window,
-                                                             const std::vector<TherapistAbsence>& absences);
+                                                              const std::vector<TherapistAbsence>& absences);
 // The booked ranges that overlap the window, unclipped.
 std::vector<DateTimeRange> getOldTherapistAppointmentDateTimeRanges(const DateTimeRange& window,
-                                                                   const std::vector<DateTimeRange>& booked);
+                                                                    const std::vector<DateTimeRange>& booked);
 // A patientOld entry for each appointment overlapping the window.
 std::vector<CalendarEntry> getOldPatientAppointmentEntries(const DateTimeRange& window,
                                                            const std::vector<Appointment>& appointments);
@@ -102,28 +102,27 @@ std::vector<CalendarEntry> splitEntriesAcrossDays(const std::vector<CalendarEntr
 
 // The same with a day table of the window shared between the steps (fewer time-zone conversions).
 std::vector<Timestamp> findFirstDateTimeRangesOnValidDays(std::optional<int> durationMinutes,
-                                                         const std::vector<DateTimeRange>& newRanges,
-                                                         const std::vector<Appointment>& patientAppointments,
-                                                         const std::vector<DateTimeRange>& freeRanges,
-                                                         const DateTimeRange& window, const LocalDays& days);
+                                                          const std::vector<DateTimeRange>& newRanges,
+                                                          const std::vector<Appointment>& patientAppointments,
+                                                          const std::vector<DateTimeRange>& freeRanges,
+                                                          const DateTimeRange& window, const LocalDays& days);
 std::vector<DateTimeRange> filterSuggestionsByFrequency(int remaining, const std::vector<DateTimeRange>& newRanges,
                                                         const std::vector<DateTimeRange>& patientRanges,
                                                         const std::vector<DateTimeRange>& candidates,
                                                         std::optional<int> timesPerWeek, int weekInterval,
                                                         const LocalDays& days);
-std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(const DateTimeRange& window,
-                                                                   const std::vector<TherapistWorkingHour>& workingHours,
-                                                                   const std::optional<Timestamp>& rotationAnchor,
-                                                                   int rotationWeeks, const LocalDays& days);
+std::vector<DateTimeRange> getTherapistBlockedTimesFromWorkingHours(
+    const DateTimeRange& window, const std::vector<TherapistWorkingHour>& workingHours,
+    const std::optional<Timestamp>& rotationAnchor, int rotationWeeks, const LocalDays& days);
 std::vector<DateTimeRange> getTherapistBlockedTimesFromShifts(const DateTimeRange& window,
-                                                             const std::vector<TherapistShift>& shifts,
-                                                             const LocalDays& days);
+                                                              const std::vector<TherapistShift>& shifts,
+                                                              const LocalDays& days);
 std::vector<DateTimeRange> getTherapistBlockedTimesFromMeetings(const DateTimeRange& window,
-                                                               const std::vector<TherapistMeeting>& meetings,
-                                                               const LocalDays& days);
+                                                                const std::vector<TherapistMeeting>& meetings,
+                                                                const LocalDays& days);
 std::vector<DateTimeRange> getTherapistAbsencesDateTimeRanges(const DateTimeRange& window,
-                                                             const std::vector<TherapistAbsence>& absences,
-                                                             const LocalDays& days);
+                                                              const std::vector<TherapistAbsence>& absences,
+                                                              const LocalDays& days);
 std::vector<CalendarEntry> splitEntriesAcrossDays(const std::vector<CalendarEntry>& entries, const LocalDays& days);
 
 // The whole computation for one therapist; `now` is the current local time.

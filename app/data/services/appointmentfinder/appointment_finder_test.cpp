@@ -1,5 +1,5 @@
-#include "core/clock.h"
 #include "data/services/appointmentfinder/appointment_finder.h"
+#include "core/clock.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/holiday/holiday_service.h"
 
@@ -21,7 +21,9 @@ Timestamp at(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
 Timestamp eod(int y, int m, int d) { return at(y, m, d, 23, 59, 59, 999); }
 DateTimeRange r(Timestamp a, Timestamp b) { return {a, b}; }
 // A range on one day from hour:minute to hour:minute.
-DateTimeRange on(int y, int m, int d, int h1, int m1, int h2, int m2) { return {at(y, m, d, h1, m1), at(y, m, d, h2, m2)}; }
+DateTimeRange on(int y, int m, int d, int h1, int m1, int h2, int m2) {
+    return {at(y, m, d, h1, m1), at(y, m, d, h2, m2)};
+}
 
 bool berlin() { return QTimeZone::systemTimeZoneId() == "Europe/Berlin"; }
 
@@ -50,7 +52,8 @@ TherapistWorkingHour row(int weekday, TimeOfDay start, TimeOfDay end, int weekIn
     return TherapistWorkingHour{.weekday = weekday, .startTime = start, .endTime = end, .weekIndex = weekIndex};
 }
 
-TherapistAbsence absence(Timestamp start, Timestamp end, std::optional<QString> status = std::nullopt, bool deleted = false) {
+TherapistAbsence absence(Timestamp start, Timestamp end, std::optional<QString> status = std::nullopt,
+                         bool deleted = false) {
     return TherapistAbsence{.startDate = start, .endDate = end, .status = status, .deleted = deleted};
 }
 
@@ -64,9 +67,9 @@ TEST(AppointmentFinder, MergeCutAndOverlap) {
     };
     const std::vector<MergeCase> merges = {
         {{}, {}},
-        {{a, b}, {on(2026, 6, 1, 9, 0, 11, 0)}},           // touching ranges merge
-        {{d, b, a}, {on(2026, 6, 1, 9, 0, 11, 0), d}},     // unsorted
-        {{a, c}, {a}},                                     // nested: the later end wins
+        {{a, b}, {on(2026, 6, 1, 9, 0, 11, 0)}},        // touching ranges merge
+        {{d, b, a}, {on(2026, 6, 1, 9, 0, 11, 0), d}},  // unsorted
+        {{a, c}, {a}},                                  // nested: the later end wins
         {{c, d}, {c, d}},
     };
     for (const auto& m : merges) EXPECT_EQ(mergeOverlappingRanges(m.in), m.out) << show(m.in);
@@ -81,7 +84,8 @@ TEST(AppointmentFinder, MergeCutAndOverlap) {
         {{a}, {b}, {a}},  // touching: untouched
         {{a}, {on(2026, 6, 1, 8, 0, 9, 30)}, {on(2026, 6, 1, 9, 30, 10, 0)}},
         {{a}, {on(2026, 6, 1, 8, 0, 11, 0)}, {}},
-        {{d, a}, {c, on(2026, 6, 1, 12, 30, 12, 45)},
+        {{d, a},
+         {c, on(2026, 6, 1, 12, 30, 12, 45)},
          {on(2026, 6, 1, 12, 0, 12, 30), on(2026, 6, 1, 12, 45, 13, 0), on(2026, 6, 1, 9, 0, 9, 30),
           on(2026, 6, 1, 9, 45, 10, 0)}},  // pieces keep the order of their ranges
     };
@@ -122,7 +126,8 @@ TEST(AppointmentFinder, RoundsThePastUpToTheSlotGrid) {
     in.workingHours = {row(0, {0, 0}, {23, 59})};
     const auto entries = finder.getCalenderEntries(in);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0], (CalendarEntry{.type = CalendarEntryType::therapistBlocked, .range = r(at(2026, 6, 1), at(2026, 6, 1, 10, 15))}));
+    EXPECT_EQ(entries[0], (CalendarEntry{.type = CalendarEntryType::therapistBlocked,
+                                         .range = r(at(2026, 6, 1), at(2026, 6, 1, 10, 15))}));
 }
 
 TEST(AppointmentFinder, WorkingHoursLeaveTheGapsBlocked) {
@@ -136,32 +141,63 @@ TEST(AppointmentFinder, WorkingHoursLeaveTheGapsBlocked) {
         std::vector<DateTimeRange> blocked;
     };
     const std::vector<Case> cases = {
-        {"periods inside others are merged first", monday,
-         {row(0, {8, 0}, {14, 0}), row(0, {9, 0}, {12, 0}), row(0, {13, 0}, {17, 0})}, std::nullopt, 1,
-         {r(at(2026, 6, 1), at(2026, 6, 1, 8)), r(at(2026, 6, 1, 17), eod(2026, 6, 1)), r(at(2026, 6, 2), at(2026, 6, 2))}},
-        {"lunch gap", r(at(2026, 6, 1), eod(2026, 6, 1)), {row(0, {13, 0}, {16, 0}), row(0, {8, 0}, {12, 0})}, std::nullopt, 1,
+        {"periods inside others are merged first",
+         monday,
+         {row(0, {8, 0}, {14, 0}), row(0, {9, 0}, {12, 0}), row(0, {13, 0}, {17, 0})},
+         std::nullopt,
+         1,
+         {r(at(2026, 6, 1), at(2026, 6, 1, 8)), r(at(2026, 6, 1, 17), eod(2026, 6, 1)),
+          r(at(2026, 6, 2), at(2026, 6, 2))}},
+        {"lunch gap",
+         r(at(2026, 6, 1), eod(2026, 6, 1)),
+         {row(0, {13, 0}, {16, 0}), row(0, {8, 0}, {12, 0})},
+         std::nullopt,
+         1,
          {r(at(2026, 6, 1), at(2026, 6, 1, 8)), on(2026, 6, 1, 12, 0, 13, 0), r(at(2026, 6, 1, 16), eod(2026, 6, 1))}},
-        {"no rows: the whole day", r(at(2026, 6, 2), eod(2026, 6, 2)), {row(0, {8, 0}, {16, 0})}, std::nullopt, 1,
+        {"no rows: the whole day",
+         r(at(2026, 6, 2), eod(2026, 6, 2)),
+         {row(0, {8, 0}, {16, 0})},
+         std::nullopt,
+         1,
          {r(at(2026, 6, 2), eod(2026, 6, 2))}},
-        {"window from 10:00 to 14:00", on(2026, 6, 1, 10, 0, 14, 0), {row(0, {8, 0}, {12, 0})}, std::nullopt, 1,
+        {"window from 10:00 to 14:00",
+         on(2026, 6, 1, 10, 0, 14, 0),
+         {row(0, {8, 0}, {12, 0})},
+         std::nullopt,
+         1,
          {on(2026, 6, 1, 12, 0, 14, 0)}},
-        {"period outside the window", on(2026, 6, 1, 13, 0, 14, 0), {row(0, {8, 0}, {12, 0})}, std::nullopt, 1,
+        {"period outside the window",
+         on(2026, 6, 1, 13, 0, 14, 0),
+         {row(0, {8, 0}, {12, 0})},
+         std::nullopt,
+         1,
          {on(2026, 6, 1, 13, 0, 14, 0)}},
-        {"two-week rotation without anchor: 8 January 2024 is week 1", r(at(2024, 1, 8), eod(2024, 1, 8)),
-         {row(0, {8, 0}, {12, 0}, 0), row(0, {13, 0}, {18, 0}, 1)}, std::nullopt, 2,
+        {"two-week rotation without anchor: 8 January 2024 is week 1",
+         r(at(2024, 1, 8), eod(2024, 1, 8)),
+         {row(0, {8, 0}, {12, 0}, 0), row(0, {13, 0}, {18, 0}, 1)},
+         std::nullopt,
+         2,
          {r(at(2024, 1, 8), at(2024, 1, 8, 13)), r(at(2024, 1, 8, 18), eod(2024, 1, 8))}},
-        {"rotation length 1 uses week 0", r(at(2024, 1, 8), eod(2024, 1, 8)),
-         {row(0, {8, 0}, {12, 0}, 0), row(0, {13, 0}, {18, 0}, 1)}, std::nullopt, 1,
+        {"rotation length 1 uses week 0",
+         r(at(2024, 1, 8), eod(2024, 1, 8)),
+         {row(0, {8, 0}, {12, 0}, 0), row(0, {13, 0}, {18, 0}, 1)},
+         std::nullopt,
+         1,
          {r(at(2024, 1, 8), at(2024, 1, 8, 8)), r(at(2024, 1, 8, 12), eod(2024, 1, 8))}},
-        {"anchored rotation", r(at(2026, 6, 1), eod(2026, 6, 1)),
-         {row(0, {8, 0}, {12, 0}, 0), row(0, {13, 0}, {18, 0}, 1)}, at(2026, 5, 27), 2,
+        {"anchored rotation",
+         r(at(2026, 6, 1), eod(2026, 6, 1)),
+         {row(0, {8, 0}, {12, 0}, 0), row(0, {13, 0}, {18, 0}, 1)},
+         at(2026, 5, 27),
+         2,
          {r(at(2026, 6, 1), at(2026, 6, 1, 13)), r(at(2026, 6, 1, 18), eod(2026, 6, 1))}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(getTherapistBlockedTimesFromWorkingHours(c.window, c.rows, c.anchor, c.rotation), c.blocked) << c.name;
+        EXPECT_EQ(getTherapistBlockedTimesFromWorkingHours(c.window, c.rows, c.anchor, c.rotation), c.blocked)
+            << c.name;
 
     // Shifts: the same rule per dated shift; a day without shifts is blocked completely.
-    const std::vector<TherapistShift> shifts = {TherapistShift{.date = at(2026, 6, 1), .startTime = {9, 0}, .endTime = {13, 0}}};
+    const std::vector<TherapistShift> shifts = {
+        TherapistShift{.date = at(2026, 6, 1), .startTime = {9, 0}, .endTime = {13, 0}}};
     EXPECT_EQ(getTherapistBlockedTimesFromShifts(r(at(2026, 6, 1), eod(2026, 6, 2)), shifts),
               (std::vector<DateTimeRange>{r(at(2026, 6, 1), at(2026, 6, 1, 9)), r(at(2026, 6, 1, 13), eod(2026, 6, 1)),
                                           r(at(2026, 6, 2), eod(2026, 6, 2))}));
@@ -192,14 +228,16 @@ TEST(AppointmentFinder, DaysAreCalendarDaysAcrossBothClockChanges) {
         EXPECT_EQ(hours, berlin() ? (sunday.month() == 3 ? 23 : 25) : 24);
 
         // An entry across that Sunday splits at each local midnight.
-        const CalendarEntry across{.type = CalendarEntryType::patientAvailable,
-                                   .range = r(at(2026, sunday.month(), sunday.day() - 1, 20), at(2026, sunday.month(), sunday.day() + 1, 2)),
-                                   .prescriptionId = 3};
+        const CalendarEntry across{
+            .type = CalendarEntryType::patientAvailable,
+            .range = r(at(2026, sunday.month(), sunday.day() - 1, 20), at(2026, sunday.month(), sunday.day() + 1, 2)),
+            .prescriptionId = 3};
         const auto split = splitEntriesAcrossDays({across});
         ASSERT_EQ(split.size(), 3u);
         EXPECT_EQ(split[0].range.end, eod(2026, sunday.month(), sunday.day() - 1));
         EXPECT_EQ(split[1].range, r(Timestamp::localMidnight(sunday), eod(2026, sunday.month(), sunday.day())));
-        EXPECT_EQ(split[2].range, r(Timestamp::localMidnight(sunday.addDays(1)), at(2026, sunday.month(), sunday.day() + 1, 2)));
+        EXPECT_EQ(split[2].range,
+                  r(Timestamp::localMidnight(sunday.addDays(1)), at(2026, sunday.month(), sunday.day() + 1, 2)));
         EXPECT_FALSE(split[1].prescriptionId);
     }
     // Empty entries vanish.
@@ -214,13 +252,19 @@ TEST(AppointmentFinder, AbsencesMeetingsAndBookedTime) {
         std::vector<DateTimeRange> blocked;
     };
     const std::vector<Case> cases = {
-        {"a one-day absence stored as midnight to midnight blocks that day", absence(at(2026, 6, 3), at(2026, 6, 3)),
+        {"a one-day absence stored as midnight to midnight blocks that day",
+         absence(at(2026, 6, 3), at(2026, 6, 3)),
          {r(at(2026, 6, 3), at(2026, 6, 3, 23, 59, 59))}},
-        {"an absence ending at midnight blocks its last date", absence(at(2026, 6, 3), at(2026, 6, 4)),
+        {"an absence ending at midnight blocks its last date",
+         absence(at(2026, 6, 3), at(2026, 6, 4)),
          {r(at(2026, 6, 3), eod(2026, 6, 3)), r(at(2026, 6, 4), at(2026, 6, 4, 23, 59, 59))}},
-        {"times of day", absence(at(2026, 6, 3, 14), at(2026, 6, 5, 10)),
-         {r(at(2026, 6, 3, 14), eod(2026, 6, 3)), r(at(2026, 6, 4), eod(2026, 6, 4)), r(at(2026, 6, 5), at(2026, 6, 5, 10))}},
-        {"clipped to the window", absence(at(2026, 5, 20), at(2026, 6, 1, 12)), {r(at(2026, 6, 1), at(2026, 6, 1, 12))}},
+        {"times of day",
+         absence(at(2026, 6, 3, 14), at(2026, 6, 5, 10)),
+         {r(at(2026, 6, 3, 14), eod(2026, 6, 3)), r(at(2026, 6, 4), eod(2026, 6, 4)),
+          r(at(2026, 6, 5), at(2026, 6, 5, 10))}},
+        {"clipped to the window",
+         absence(at(2026, 5, 20), at(2026, 6, 1, 12)),
+         {r(at(2026, 6, 1), at(2026, 6, 1, 12))}},
         {"requested", absence(at(2026, 6, 3), at(2026, 6, 4), u"requested"_qs), {}},
         {"deleted", absence(at(2026, 6, 3), at(2026, 6, 4), std::nullopt, true), {}},
         {"outside", absence(at(2026, 6, 10), at(2026, 6, 11)), {}},
@@ -236,21 +280,24 @@ TEST(AppointmentFinder, AbsencesMeetingsAndBookedTime) {
               (std::vector<DateTimeRange>{on(2026, 6, 2, 8, 0, 9, 0), on(2026, 6, 9, 8, 0, 9, 0)}));
     EXPECT_TRUE(getTherapistBlockedTimesFromMeetings(week, {}).empty());
 
-    const std::vector<DateTimeRange> booked = {on(2026, 5, 31, 23, 0, 23, 59), r(at(2026, 5, 31, 23, 30), at(2026, 6, 1, 1)),
-                                               on(2026, 6, 8, 0, 0, 1, 0)};
+    const std::vector<DateTimeRange> booked = {
+        on(2026, 5, 31, 23, 0, 23, 59), r(at(2026, 5, 31, 23, 30), at(2026, 6, 1, 1)), on(2026, 6, 8, 0, 0, 1, 0)};
     EXPECT_EQ(getOldTherapistAppointmentDateTimeRanges(week, booked), (std::vector<DateTimeRange>{booked[1]}));
-    const auto old = getOldPatientAppointmentEntries(week, {appt(at(2026, 6, 2, 9), at(2026, 6, 2, 10), 4), appt(at(2026, 6, 9, 9), at(2026, 6, 9, 10))});
+    const auto old = getOldPatientAppointmentEntries(
+        week, {appt(at(2026, 6, 2, 9), at(2026, 6, 2, 10), 4), appt(at(2026, 6, 9, 9), at(2026, 6, 9, 10))});
     ASSERT_EQ(old.size(), 1u);
-    EXPECT_EQ(old[0], (CalendarEntry{.type = CalendarEntryType::patientOld, .range = on(2026, 6, 2, 9, 0, 10, 0), .therapist = 4}));
+    EXPECT_EQ(
+        old[0],
+        (CalendarEntry{.type = CalendarEntryType::patientOld, .range = on(2026, 6, 2, 9, 0, 10, 0), .therapist = 4}));
 }
 
 TEST(AppointmentFinder, OneCandidatePerFreeDay) {
     const DateTimeRange week = r(at(2026, 6, 1), at(2026, 6, 6));
     const std::vector<DateTimeRange> free = {
-        on(2026, 6, 1, 9, 0, 9, 20), on(2026, 6, 1, 11, 0, 12, 0), on(2026, 6, 1, 10, 0, 10, 45),  // Monday
-        on(2026, 6, 2, 9, 0, 12, 0),                                                               // Tuesday: new slot
-        on(2026, 6, 3, 9, 0, 12, 0),                                                               // Wednesday: appointment
-        on(2026, 6, 4, 9, 0, 9, 29),                                                               // Thursday: too short
+        on(2026, 6, 1, 9, 0, 9, 20),  on(2026, 6, 1, 11, 0, 12, 0), on(2026, 6, 1, 10, 0, 10, 45),  // Monday
+        on(2026, 6, 2, 9, 0, 12, 0),                                                                // Tuesday: new slot
+        on(2026, 6, 3, 9, 0, 12, 0),  // Wednesday: appointment
+        on(2026, 6, 4, 9, 0, 9, 29),  // Thursday: too short
         on(2026, 6, 5, 14, 0, 15, 0),
     };
     const std::vector<Appointment> patient = {appt(at(2026, 6, 3, 17), at(2026, 6, 3, 18), 7, u"canceledByPatient"_qs)};
@@ -261,7 +308,8 @@ TEST(AppointmentFinder, OneCandidatePerFreeDay) {
 
     // Available ranges: cut by the patient's and the blocked time, at least one whole minute, overlapping the window.
     const auto available = getPatientAvailableRanges(
-        week, {on(2026, 6, 1, 9, 0, 12, 0), r(at(2026, 6, 2, 9), at(2026, 6, 2, 9, 0, 59)), on(2026, 5, 29, 9, 0, 12, 0)},
+        week,
+        {on(2026, 6, 1, 9, 0, 12, 0), r(at(2026, 6, 2, 9), at(2026, 6, 2, 9, 0, 59)), on(2026, 5, 29, 9, 0, 12, 0)},
         {on(2026, 6, 1, 10, 0, 10, 30)}, {r(at(2026, 6, 1, 11), at(2026, 6, 1, 11, 59, 30))});
     EXPECT_EQ(available, (std::vector<DateTimeRange>{on(2026, 6, 1, 9, 0, 10, 0), on(2026, 6, 1, 10, 30, 11, 0)}));
 }
@@ -291,18 +339,37 @@ TEST(AppointmentFinder, SpacingPicksMondayFridayWednesday) {
     const std::vector<Case> cases = {
         {"two per week", {}, weekdays, 2, 10, 1, {mon, fri}},
         {"three per week, in pick order", {}, weekdays, 3, 10, 1, {mon, fri, wed}},
-        {"one per week with Wednesday taken", {on(2026, 6, 3, 14, 0, 14, 30)}, {mon, weekdays[1], weekdays[3], fri}, 1, 10, 1, {}},
-        {"two per week with Wednesday taken", {on(2026, 6, 3, 9, 0, 9, 30)}, {mon, weekdays[1], weekdays[3], fri}, 2, 10, 1, {mon}},
+        {"one per week with Wednesday taken",
+         {on(2026, 6, 3, 14, 0, 14, 30)},
+         {mon, weekdays[1], weekdays[3], fri},
+         1,
+         10,
+         1,
+         {}},
+        {"two per week with Wednesday taken",
+         {on(2026, 6, 3, 9, 0, 9, 30)},
+         {mon, weekdays[1], weekdays[3], fri},
+         2,
+         10,
+         1,
+         {mon}},
         {"as many as candidates", {}, {mon, wed}, 3, 10, 1, {mon, wed}},
         {"one-time: the first ones", {}, weekdays, std::nullopt, 2, 1, {mon, weekdays[1]}},
         {"nothing remaining", {}, weekdays, 2, 0, 1, {}},
         {"cut to the remaining amount", {}, twoWeeks, 2, 3, 1, {mon, fri, twoWeeks[5]}},
         {"every two weeks from the first candidate week", {}, threeWeeks, 1, 10, 2, {mon, threeWeeks[10]}},
-        {"every two weeks from the first week with appointments", {on(2026, 6, 10, 8, 0, 8, 30)}, threeWeeks, 2, 10, 2,
+        {"every two weeks from the first week with appointments",
+         {on(2026, 6, 10, 8, 0, 8, 30)},
+         threeWeeks,
+         2,
+         10,
+         2,
          {twoWeeks[9]}},  // Friday lies farthest from Wednesday's appointment
     };
     for (const auto& c : cases)
-        EXPECT_EQ(filterSuggestionsByFrequency(c.remaining, {}, c.patientRanges, c.candidates, c.timesPerWeek, c.interval), c.chosen)
+        EXPECT_EQ(
+            filterSuggestionsByFrequency(c.remaining, {}, c.patientRanges, c.candidates, c.timesPerWeek, c.interval),
+            c.chosen)
             << c.name;
 }
 
@@ -377,7 +444,9 @@ TEST(AppointmentFinder, ScriptedWeekGivesTypedEntriesSplitAtMidnight) {
     in.schedulingMode = SchedulingMode::fixed;
     in.newSlots = {{on(2026, 6, 2, 13, 0, 13, 30), 7}};
     const auto reached = finder.getCalenderEntries(in);
-    EXPECT_EQ(std::count_if(reached.begin(), reached.end(), [](const auto& x) { return x.type == T::appointmentSuggestion; }), 0);
+    EXPECT_EQ(
+        std::count_if(reached.begin(), reached.end(), [](const auto& x) { return x.type == T::appointmentSuggestion; }),
+        0);
     EXPECT_EQ(std::count_if(reached.begin(), reached.end(), [](const auto& x) { return x.type == T::patientNew; }), 1);
 
     EXPECT_EQ(toString(T::patientAvailable), u"CalendarEntryType.patientAvailable"_qs);
@@ -390,10 +459,14 @@ TEST(AppointmentFinder, RunsOnWorkerThreadsAtOnce) {
     HolidayServiceImpl holidays;
     const AppointmentFinderPreviewServiceImpl finder(holidays);
     ScopedFixedClock clock(at(2026, 1, 5, 7, 0));
-    FinderInput in{.amount = 20, .timesPerWeek = 2, .durationMinutes = 45,
-                   .window = r(at(2026, 1, 5), at(2026, 12, 28)), .postalCode = u"01067"_qs};
+    FinderInput in{.amount = 20,
+                   .timesPerWeek = 2,
+                   .durationMinutes = 45,
+                   .window = r(at(2026, 1, 5), at(2026, 12, 28)),
+                   .postalCode = u"01067"_qs};
     for (int wd = 0; wd < 5; ++wd) in.workingHours.push_back(row(wd, {8, 0}, {17, 0}));
-    for (QDate d(2026, 1, 5); d < QDate(2026, 12, 28); d = d.addDays(1)) in.patientAvailability.push_back(on(d.year(), d.month(), d.day(), 9, 0, 11, 0));
+    for (QDate d(2026, 1, 5); d < QDate(2026, 12, 28); d = d.addDays(1))
+        in.patientAvailability.push_back(on(d.year(), d.month(), d.day(), 9, 0, 11, 0));
 
     std::vector<std::future<std::vector<CalendarEntry>>> runs;
     for (int i = 0; i < 4; ++i)
@@ -408,4 +481,22 @@ TEST(AppointmentFinder, RunsOnWorkerThreadsAtOnce) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(runs[size_t(i)].get(), i % 2 ? saxony : bavaria);
     EXPECT_NE(saxony, bavaria);  // Epiphany, Corpus Christi, Reformation Day, Buß- und Bettag …
     EXPECT_EQ(holidays.computedYears(), 2);
+}
+
+// The day table answers as the conversions do, on the clock-change days too and outside its span.
+TEST(AppointmentFinder, DayTableMatchesConversions) {
+    for (const QDate first : {QDate(2026, 3, 27), QDate(2026, 10, 23)}) {
+        const LocalDays days(Timestamp::localMidnight(first), Timestamp::localMidnight(first.addDays(4)));
+        for (Timestamp t = Timestamp::localMidnight(first.addDays(-3)); t < Timestamp::localMidnight(first.addDays(8));
+             t = addMinutes(t, 7))
+            ASSERT_EQ(days.dateOf(t), localDate(t)) << t.toIsoString().toStdString();
+        for (int i = -3; i < 8; ++i) {
+            const QDate d = first.addDays(i);
+            EXPECT_EQ(days.midnight(d), localMidnight(d));
+            EXPECT_EQ(days.endOfDay(d), localEndOfDay(d));
+            for (const TimeOfDay t : {TimeOfDay{0, 0}, TimeOfDay{1, 30}, TimeOfDay{2, 30}, TimeOfDay{3, 0},
+                                      TimeOfDay{23, 59}, TimeOfDay{24, 0}})
+                EXPECT_EQ(days.at(d, t), localAt(d, t)) << d.toString(Qt::ISODate).toStdString() << " " << t.hour;
+        }
+    }
 }

@@ -68,7 +68,8 @@ std::map<qint64, QString> occupiedRoomHintsFor(const std::vector<Appointment>& a
         if (editedAppointmentId && a.id == editedAppointmentId) continue;
         if (!occupiesSlot(a) || !overlapsSpan(a, start, end)) continue;
         QString hint = u"Belegt "_qs + hhmm(a.start) + u"–"_qs + hhmm(a.end);
-        if (const auto it = therapistNames.find(a.therapistId); it != therapistNames.end()) hint += u" · "_qs + it->second;
+        if (const auto it = therapistNames.find(a.therapistId); it != therapistNames.end())
+            hint += u" · "_qs + it->second;
         hints[*a.roomId] = hint;
     }
     return hints;

@@ -40,8 +40,7 @@ std::optional<Appointment> patientDoubleBooking(const std::vector<Appointment>& 
 // appointment of the same room replaces the hint of an earlier one.
 std::map<qint64, QString> occupiedRoomHintsFor(const std::vector<Appointment>& appointments,
                                                std::optional<qint64> editedAppointmentId, const Timestamp& end,
-                                               const Timestamp& start,
-                                               const std::map<qint64, QString>& therapistNames);
+                                               const Timestamp& start, const std::map<qint64, QString>& therapistNames);
 
 // ---- Next appointment
 // "" without a next appointment; "Heute <time>" or "Morgen <time>" (time in the locale's short

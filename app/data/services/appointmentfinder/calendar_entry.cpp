@@ -4,11 +4,16 @@ namespace halvex {
 
 QString toString(CalendarEntryType type) {
     switch (type) {
-    case CalendarEntryType::therapistBlocked: return u"CalendarEntryType.therapistBlocked"_qs;
-    case CalendarEntryType::patientOld: return u"CalendarEntryType.patientOld"_qs;
-    case CalendarEntryType::patientAvailable: return u"CalendarEntryType.patientAvailable"_qs;
-    case CalendarEntryType::patientNew: return u"CalendarEntryType.patientNew"_qs;
-    case CalendarEntryType::appointmentSuggestion: return u"CalendarEntryType.appointmentSuggestion"_qs;
+        case CalendarEntryType::therapistBlocked:
+            return u"CalendarEntryType.therapistBlocked"_qs;
+        case CalendarEntryType::patientOld:
+            return u"CalendarEntryType.patientOld"_qs;
+        case CalendarEntryType::patientAvailable:
+            return u"CalendarEntryType.patientAvailable"_qs;
+        case CalendarEntryType::patientNew:
+            return u"CalendarEntryType.patientNew"_qs;
+        case CalendarEntryType::appointmentSuggestion:
+            return u"CalendarEntryType.appointmentSuggestion"_qs;
     }
     return QString();
 }

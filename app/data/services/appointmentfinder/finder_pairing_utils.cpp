@@ -114,7 +114,8 @@ std::vector<Pair> pairSuggestions(const AvailabilityMap& availability, const std
         }
     }
 
-    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.range.start < b.range.start; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair& a, const Pair& b) { return a.range.start < b.range.start; });
     return pairs;
 }
 

@@ -10,7 +10,9 @@ using namespace halvex;
 
 namespace {
 
-Timestamp at(int y, int m, int d, int h = 0, int min = 0) { return Timestamp::localFromParts(QDate(y, m, d), QTime(h, min)); }
+Timestamp at(int y, int m, int d, int h = 0, int min = 0) {
+    return Timestamp::localFromParts(QDate(y, m, d), QTime(h, min));
+}
 DateTimeRange on(int d, int h1, int m1, int h2, int m2) { return {at(2026, 6, d, h1, m1), at(2026, 6, d, h2, m2)}; }
 
 Therapist therapist(std::optional<qint64> id, QString roles = u"physiotherapist"_qs) {
@@ -110,20 +112,41 @@ TEST(FinderPairing, PlacesTheFurtherPlanBackToBack) {
         Flat expected;
     };
     const std::vector<Case> cases = {
-        {"directly after, then an own suggestion on another day", {}, 2, {}, {on(1, 14, 0, 14, 30), on(2, 9, 0, 9, 30)}, primary,
+        {"directly after, then an own suggestion on another day",
+         {},
+         2,
+         {},
+         {on(1, 14, 0, 14, 30), on(2, 9, 0, 9, 30)},
+         primary,
          {{on(1, 10, 30, 11, 0), 1}, {on(2, 9, 0, 9, 30), 2}}},
         {"directly before when after is taken", {}, 1, {on(1, 10, 30, 11, 0)}, {}, primary, {{on(1, 9, 30, 10, 0), 1}}},
         {"after covered by the next therapist", {}, 1, {}, {}, {on(1, 11, 45, 12, 15)}, {{on(1, 12, 15, 12, 45), 2}}},
-        {"free windows only on days without a primary suggestion", {}, 2, {}, {}, primary,
+        {"free windows only on days without a primary suggestion",
+         {},
+         2,
+         {},
+         {},
+         primary,
          {{on(1, 10, 30, 11, 0), 1}, {on(2, 8, 0, 8, 30), 2}}},
-        {"skipped days get nothing", {QDate(2026, 6, 1), QDate(2026, 6, 2)}, 2, {}, {on(2, 9, 0, 9, 30)}, primary,
+        {"skipped days get nothing",
+         {QDate(2026, 6, 1), QDate(2026, 6, 2)},
+         2,
+         {},
+         {on(2, 9, 0, 9, 30)},
+         primary,
          {{on(3, 8, 0, 8, 30), 2}}},
         {"the needed count reached", {}, 0, {}, {on(2, 9, 0, 9, 30)}, primary, {}},
-        {"both sides of the primary taken: own suggestions, no window on its day", {}, 3, {on(1, 10, 30, 11, 0), on(1, 9, 30, 10, 0)},
-         {on(2, 9, 0, 9, 30), on(3, 9, 0, 9, 30)}, primary, {{on(2, 9, 0, 9, 30), 2}, {on(3, 9, 0, 9, 30), 2}}},
+        {"both sides of the primary taken: own suggestions, no window on its day",
+         {},
+         3,
+         {on(1, 10, 30, 11, 0), on(1, 9, 30, 10, 0)},
+         {on(2, 9, 0, 9, 30), on(3, 9, 0, 9, 30)},
+         primary,
+         {{on(2, 9, 0, 9, 30), 2}, {on(3, 9, 0, 9, 30), 2}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(flat(pairSuggestions(availability, c.skipped, 30, c.needed, c.occupied, {a, b}, c.own, c.primary)), c.expected)
+        EXPECT_EQ(flat(pairSuggestions(availability, c.skipped, 30, c.needed, c.occupied, {a, b}, c.own, c.primary)),
+                  c.expected)
             << c.name;
     EXPECT_TRUE(pairSuggestions(availability, {}, 30, 2, {}, {}, {}, primary).empty());
 

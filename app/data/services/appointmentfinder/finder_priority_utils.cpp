@@ -32,7 +32,8 @@ std::vector<DateTimeRange> subtractRanges(const std::vector<DateTimeRange>& rang
     return cutOutRanges(ranges, cuts);
 }
 
-AvailabilityMap cutAvailabilityByPriority(const std::vector<qint64>& therapistIds, const AvailabilityMap& availability) {
+AvailabilityMap cutAvailabilityByPriority(const std::vector<qint64>& therapistIds,
+                                          const AvailabilityMap& availability) {
     std::vector<DateTimeRange> taken;
     AvailabilityMap result;
     for (const qint64 id : therapistIds) {
@@ -68,9 +69,12 @@ std::optional<Therapist> therapistForDroppedSlot(const DateTimeRange& slot, cons
 
 bool therapistMatchesType(const Therapist& therapist, AppointmentType type) {
     switch (type) {
-    case AppointmentType::physiotherapie: return therapist.isPhysiotherapist();
-    case AppointmentType::sporttherapie: return therapist.isSportTherapist();
-    case AppointmentType::heilpraktiker: return therapist.isHeilpraktiker();
+        case AppointmentType::physiotherapie:
+            return therapist.isPhysiotherapist();
+        case AppointmentType::sporttherapie:
+            return therapist.isSportTherapist();
+        case AppointmentType::heilpraktiker:
+            return therapist.isHeilpraktiker();
     }
     return false;
 }

@@ -18,7 +18,8 @@ using BlockedMap = std::map<qint64, std::vector<DateTimeRange>>;
 // Each therapist keeps only the time that no therapist before it in the priority order offers.
 AvailabilityMap cutAvailabilityByPriority(const std::vector<qint64>& therapistIds, const AvailabilityMap& availability);
 // The rule of cutOutRanges: each cut removes its span from every range it overlaps.
-std::vector<DateTimeRange> subtractRanges(const std::vector<DateTimeRange>& ranges, const std::vector<DateTimeRange>& cuts);
+std::vector<DateTimeRange> subtractRanges(const std::vector<DateTimeRange>& ranges,
+                                          const std::vector<DateTimeRange>& cuts);
 
 // The first therapist (with an id) whose availability covers the slot; else the first one (with an
 // id) not blocked during it; else the first of the list; none for an empty list.

@@ -70,7 +70,8 @@ TEST(SchedulingRules, RotationWeeksCountByCalendarWeeks) {
         {{2026, 11, 2}, at(2026, 3, 23), 2, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rotationWeekIndex(qint64(c.weeks), c.anchor, c.date), c.index) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(rotationWeekIndex(qint64(c.weeks), c.anchor, c.date), c.index)
+            << c.date.toString(Qt::ISODate).toStdString();
 
     ScopedFixedClock clock(at(2026, 3, 29, 23, 30));  // a Sunday
     EXPECT_EQ(anchorForCurrentWeekIndex(), Timestamp::utcFromParts({2026, 3, 23}));
@@ -206,7 +207,8 @@ TEST(SchedulingRules, ParallelBookingOverOtherAppointments) {
 
 TEST(SchedulingRules, OverlapRefusalMessages) {
     using K = BackendException::Kind;
-    const QString patient = u"Der Patient hat zu dieser Zeit bereits einen Termin — auch bei einem anderen Therapeuten."_qs;
+    const QString patient =
+        u"Der Patient hat zu dieser Zeit bereits einen Termin — auch bei einem anderen Therapeuten."_qs;
     const QString therapist = u"Der Zielzeitpunkt überschneidet sich mit einem anderen Termin dieses Therapeuten."_qs;
     struct Case {
         BackendException error;
@@ -229,11 +231,11 @@ TEST(SchedulingRules, OverlapRefusalMessages) {
 TEST(SchedulingRules, PatientDoubleBooking) {
     const Timestamp s = at(2026, 6, 1, 9), e = at(2026, 6, 1, 10);
     const std::vector<Appointment> list = {
-        appt(1, 5, s, e),                                                  // the one being moved
-        appt(2, 5, at(2026, 6, 1, 8), s),                                  // touches the span
-        appt(3, 5, s, e, u"canceledByPatient"_qs),                         // cancelled
-        appt(4, 5, s, e, u"planned"_qs, std::nullopt, 1, true),            // deleted
-        appt(5, 6, s, e),                                                  // another patient
+        appt(1, 5, s, e),                                                        // the one being moved
+        appt(2, 5, at(2026, 6, 1, 8), s),                                        // touches the span
+        appt(3, 5, s, e, u"canceledByPatient"_qs),                               // cancelled
+        appt(4, 5, s, e, u"planned"_qs, std::nullopt, 1, true),                  // deleted
+        appt(5, 6, s, e),                                                        // another patient
         appt(6, 5, at(2026, 6, 1, 9, 30), at(2026, 6, 1, 11), u"requested"_qs),  // the clash
     };
     const auto clash = patientDoubleBooking(list, e, 5, s, 1);
@@ -247,12 +249,12 @@ TEST(SchedulingRules, PatientDoubleBooking) {
 TEST(SchedulingRules, RoomHintsForOverlappingAppointments) {
     const Timestamp s = at(2026, 6, 1, 9), e = at(2026, 6, 1, 10);
     const std::vector<Appointment> list = {
-        appt(1, 5, s, e, u"planned"_qs, 10),                                       // the edited one
+        appt(1, 5, s, e, u"planned"_qs, 10),  // the edited one
         appt(2, 6, at(2026, 6, 1, 8, 30), at(2026, 6, 1, 9, 15), u"planned"_qs, 11, 3),
         appt(3, 7, at(2026, 6, 1, 9, 45), at(2026, 6, 1, 10, 30), u"requested"_qs, 12, 4),
-        appt(4, 8, e, at(2026, 6, 1, 11), u"planned"_qs, 13),                      // touches
+        appt(4, 8, e, at(2026, 6, 1, 11), u"planned"_qs, 13),  // touches
         appt(5, 8, s, e, u"canceledByOffice"_qs, 14),
-        appt(6, 8, s, e),                                                          // no room
+        appt(6, 8, s, e),  // no room
         appt(7, 9, at(2026, 6, 1, 9, 50), at(2026, 6, 1, 10, 40), u"planned"_qs, 12, 3),
     };
     const std::map<qint64, QString> names = {{3, u"Anna Berg"_qs}};

@@ -9,7 +9,9 @@ namespace {
 
 bool inForce(const TherapistAbsence& a) { return !a.deleted && !a.isRequested(); }
 
-TimeRange timeRange(const db::TimeOfDay& start, const db::TimeOfDay& end) { return TimeRange{.start = start, .end = end}; }
+TimeRange timeRange(const db::TimeOfDay& start, const db::TimeOfDay& end) {
+    return TimeRange{.start = start, .end = end};
+}
 
 int minuteOfDay(const Timestamp& t) {
     const QTime time = t.toLocal().time();
@@ -101,7 +103,8 @@ std::vector<MinuteWindowWithReason> absenceWindowsWithReasonOnDate(const Therapi
 
 std::vector<MinuteWindow> absenceWindowsOnDate(const TherapistWithDetails& t, const QDate& date) {
     std::vector<MinuteWindow> out;
-    for (const auto& w : absenceWindowsWithReasonOnDate(t, date)) out.push_back({.startMin = w.startMin, .endMin = w.endMin});
+    for (const auto& w : absenceWindowsWithReasonOnDate(t, date))
+        out.push_back({.startMin = w.startMin, .endMin = w.endMin});
     return out;
 }
 

@@ -152,56 +152,56 @@ HolidayList computeHolidays(GermanFederalState state, int year) {
     const auto reformation = [&] { add(list, QDate(year, 10, 31), u"Reformationstag"_qs); };
 
     switch (state) {
-    case S::badenWuerttemberg:
-        epiphany();
-        corpusChristi();
-        allSaints();
-        break;
-    case S::bavaria:
-        epiphany();
-        corpusChristi();
-        assumption();
-        allSaints();
-        break;
-    case S::berlin:
-        womensDay();
-        break;
-    case S::brandenburg:
-    case S::bremen:
-    case S::hamburg:
-    case S::lowerSaxony:
-    case S::schleswigHolstein:
-        reformation();
-        break;
-    case S::mecklenburgWesternPomerania:
-        reformation();
-        womensDay();
-        break;
-    case S::hesse:
-        corpusChristi();
-        break;
-    case S::northRhineWestphalia:
-    case S::rhinelandPalatinate:
-        corpusChristi();
-        allSaints();
-        break;
-    case S::saarland:
-        corpusChristi();
-        assumption();
-        allSaints();
-        break;
-    case S::saxony:
-        reformation();
-        add(list, bussUndBettag(year), u"Buß- und Bettag"_qs);
-        break;
-    case S::saxonyAnhalt:
-        epiphany();
-        reformation();
-        break;
-    case S::thuringia:
-        add(list, QDate(year, 9, 20), u"Weltkindertag"_qs);
-        reformation();
-        break;
+        case S::badenWuerttemberg:
+            epiphany();
+            corpusChristi();
+            allSaints();
+            break;
+        case S::bavaria:
+            epiphany();
+            corpusChristi();
+            assumption();
+            allSaints();
+            break;
+        case S::berlin:
+            womensDay();
+            break;
+        case S::brandenburg:
+        case S::bremen:
+        case S::hamburg:
+        case S::lowerSaxony:
+        case S::schleswigHolstein:
+            reformation();
+            break;
+        case S::mecklenburgWesternPomerania:
+            reformation();
+            womensDay();
+            break;
+        case S::hesse:
+            corpusChristi();
+            break;
+        case S::northRhineWestphalia:
+        case S::rhinelandPalatinate:
+            corpusChristi();
+            allSaints();
+            break;
+        case S::saarland:
+            corpusChristi();
+            assumption();
+            allSaints();
+            break;
+        case S::saxony:
+            reformation();
+            add(list, bussUndBettag(year), u"Buß- und Bettag"_qs);
+            break;
+        case S::saxonyAnhalt:
+            epiphany();
+            reformation();
+            break;
+        case S::thuringia:
+            add(list, QDate(year, 9, 20), u"Weltkindertag"_qs);
+            reformation();
+            break;
     }
     return list;
 }

@@ -107,32 +107,56 @@ TEST(HolidayService, StateHolidaysFollowTheirStates) {
     };
     const std::vector<Case> cases = {
         // Epiphany only in Baden-Württemberg, Bavaria and Saxony-Anhalt.
-        {u"70173"_qs, {2026, 1, 6}, true},   {u"80331"_qs, {2026, 1, 6}, true},  {u"39104"_qs, {2026, 1, 6}, true},
-        {u"10115"_qs, {2026, 1, 6}, false},  {u"01067"_qs, {2026, 1, 6}, false}, {u"50667"_qs, {2026, 1, 6}, false},
+        {u"70173"_qs, {2026, 1, 6}, true},
+        {u"80331"_qs, {2026, 1, 6}, true},
+        {u"39104"_qs, {2026, 1, 6}, true},
+        {u"10115"_qs, {2026, 1, 6}, false},
+        {u"01067"_qs, {2026, 1, 6}, false},
+        {u"50667"_qs, {2026, 1, 6}, false},
         {u"99084"_qs, {2026, 1, 6}, false},
         // Reformation Day: not in Berlin, Bavaria or the west and south.
-        {u"10115"_qs, {2026, 10, 31}, false}, {u"80331"_qs, {2026, 10, 31}, false},
-        {u"14467"_qs, {2026, 10, 31}, true},  {u"20095"_qs, {2026, 10, 31}, true},
-        {u"01067"_qs, {2026, 10, 31}, true},  {u"99084"_qs, {2026, 10, 31}, true},
+        {u"10115"_qs, {2026, 10, 31}, false},
+        {u"80331"_qs, {2026, 10, 31}, false},
+        {u"14467"_qs, {2026, 10, 31}, true},
+        {u"20095"_qs, {2026, 10, 31}, true},
+        {u"01067"_qs, {2026, 10, 31}, true},
+        {u"99084"_qs, {2026, 10, 31}, true},
         // International Women's Day: Berlin and Mecklenburg-Western Pomerania.
-        {u"10115"_qs, {2026, 3, 8}, true},   {u"17033"_qs, {2026, 3, 8}, true},  {u"20095"_qs, {2026, 3, 8}, false},
+        {u"10115"_qs, {2026, 3, 8}, true},
+        {u"17033"_qs, {2026, 3, 8}, true},
+        {u"20095"_qs, {2026, 3, 8}, false},
         // Corpus Christi (Easter + 60, 4 June 2026).
-        {u"60311"_qs, {2026, 6, 4}, true},   {u"66111"_qs, {2026, 6, 4}, true},  {u"10115"_qs, {2026, 6, 4}, false},
+        {u"60311"_qs, {2026, 6, 4}, true},
+        {u"66111"_qs, {2026, 6, 4}, true},
+        {u"10115"_qs, {2026, 6, 4}, false},
         // Assumption: Bavaria and Saarland.
-        {u"80331"_qs, {2026, 8, 15}, true},  {u"66111"_qs, {2026, 8, 15}, true}, {u"70173"_qs, {2026, 8, 15}, false},
+        {u"80331"_qs, {2026, 8, 15}, true},
+        {u"66111"_qs, {2026, 8, 15}, true},
+        {u"70173"_qs, {2026, 8, 15}, false},
         // All Saints.
-        {u"50667"_qs, {2026, 11, 1}, true},  {u"55116"_qs, {2026, 11, 1}, true}, {u"60311"_qs, {2026, 11, 1}, false},
+        {u"50667"_qs, {2026, 11, 1}, true},
+        {u"55116"_qs, {2026, 11, 1}, true},
+        {u"60311"_qs, {2026, 11, 1}, false},
         // World Children's Day only in Thuringia.
-        {u"99084"_qs, {2026, 9, 20}, true},  {u"01067"_qs, {2026, 9, 20}, false},
+        {u"99084"_qs, {2026, 9, 20}, true},
+        {u"01067"_qs, {2026, 9, 20}, false},
         // Everywhere: the nine common holidays of 2026.
-        {u"20095"_qs, {2026, 1, 1}, true},   {u"20095"_qs, {2026, 4, 3}, true},  {u"20095"_qs, {2026, 4, 6}, true},
-        {u"20095"_qs, {2026, 5, 1}, true},   {u"20095"_qs, {2026, 5, 14}, true}, {u"20095"_qs, {2026, 5, 25}, true},
-        {u"20095"_qs, {2026, 10, 3}, true},  {u"20095"_qs, {2026, 12, 25}, true}, {u"20095"_qs, {2026, 12, 26}, true},
-        {u"20095"_qs, {2026, 4, 5}, false},  {u"20095"_qs, {2026, 12, 24}, false},
+        {u"20095"_qs, {2026, 1, 1}, true},
+        {u"20095"_qs, {2026, 4, 3}, true},
+        {u"20095"_qs, {2026, 4, 6}, true},
+        {u"20095"_qs, {2026, 5, 1}, true},
+        {u"20095"_qs, {2026, 5, 14}, true},
+        {u"20095"_qs, {2026, 5, 25}, true},
+        {u"20095"_qs, {2026, 10, 3}, true},
+        {u"20095"_qs, {2026, 12, 25}, true},
+        {u"20095"_qs, {2026, 12, 26}, true},
+        {u"20095"_qs, {2026, 4, 5}, false},
+        {u"20095"_qs, {2026, 12, 24}, false},
     };
     HolidayServiceImpl service;
     for (const Case& c : cases)
-        EXPECT_EQ(service.isHoliday(c.date, c.code), c.holiday) << c.code.toStdString() << " " << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(service.isHoliday(c.date, c.code), c.holiday)
+            << c.code.toStdString() << " " << c.date.toString(Qt::ISODate).toStdString();
 }
 
 TEST(HolidayService, NamesInRuleOrderAndALaterRuleReplacesTheName) {
@@ -175,8 +199,9 @@ TEST(HolidayService, RangesOverDaysAndYears) {
     EXPECT_TRUE(service.getHolidayRanges(std::nullopt, range).empty());
 
     // A range ending at midnight of a holiday gives nothing of it; a whole Good Friday is one local day.
-    EXPECT_TRUE(service.getHolidayRanges(kMunich, {Timestamp::localFromParts({2026, 1, 5}),
-                                                   Timestamp::localFromParts({2026, 1, 6})})
+    EXPECT_TRUE(service
+                    .getHolidayRanges(
+                        kMunich, {Timestamp::localFromParts({2026, 1, 5}), Timestamp::localFromParts({2026, 1, 6})})
                     .empty());
     const auto goodFriday = service.getHolidayRanges(
         kMunich, {Timestamp::localFromParts({2026, 4, 2}), Timestamp::localFromParts({2026, 4, 4})});
