@@ -8,6 +8,8 @@ namespace halvex {
 struct DateTimeRange {
     Timestamp start;
     Timestamp end;
+
+    friend bool operator==(const DateTimeRange&, const DateTimeRange&) = default;
 };
 
 }  // namespace halvex

@@ -40,6 +40,7 @@
 #include "data/database/migrations.h"
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
+#include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/app_context/app_context.h"
 #include "data/services/audit_log/audit_service.h"
 #include "data/services/backend/backend_client.h"
@@ -55,6 +56,7 @@
 #include "data/services/feedback/feedback_service.h"
 #include "data/services/force_update/force_update_service.h"
 #include "data/services/help_assistant/help_assistant_service.h"
+#include "data/services/holiday/holiday_service.h"
 #include "data/services/import_mode/import_mode_service.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/report_drafts/report_draft_service.h"
@@ -206,11 +208,15 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 46
     registry.registerSingleton<AiInputLogService>(
         std::make_unique<AiInputLogServiceImpl>(backend, localOfficeId(database, backend)));
-    // 47–48 HolidayService, AppointmentSuggestionsService.
+    // 47
+    HolidayService& holidays = registry.registerSingleton<HolidayService>(std::make_unique<HolidayServiceImpl>());
+    // 48 AppointmentSuggestionsService.
     // 49 (starts nothing; the sync orchestrator starts it)
     registry.registerSingleton<ConnectivityService>(
         std::make_unique<ConnectivityServiceImpl>(createSystemConnectivityPlatform()));
-    // 50 AppointmentFinderPreviewService.
+    // 50
+    registry.registerSingleton<AppointmentFinderPreviewService>(
+        std::make_unique<AppointmentFinderPreviewServiceImpl>(holidays));
     // 51
     registry.registerLazySingleton<AddressService>(
         [&backend = backend] { return std::make_unique<AddressServiceImpl>(backend); });

@@ -6,6 +6,7 @@
 #include "data/di/startup_support.h"
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
+#include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/audit_log/audit_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
@@ -15,6 +16,7 @@
 #include "data/services/feedback/feedback_service.h"
 #include "data/services/force_update/force_update_service.h"
 #include "data/services/help_assistant/help_assistant_service.h"
+#include "data/services/holiday/holiday_service.h"
 #include "data/services/import_mode/import_mode_service.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/report_drafts/report_draft_service.h"
@@ -117,7 +119,9 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::AdminFeedbackSeenService", r.kindOf<AdminFeedbackSeenService>()},
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
         {"halvex::AiInputLogService", r.kindOf<AiInputLogService>()},
+        {"halvex::HolidayService", r.kindOf<HolidayService>()},
         {"halvex::ConnectivityService", r.kindOf<ConnectivityService>()},
+        {"halvex::AppointmentFinderPreviewService", r.kindOf<AppointmentFinderPreviewService>()},
         {"halvex::AddressService", r.kindOf<AddressService>()},
         {"halvex::HelpAssistantService", r.kindOf<HelpAssistantService>()},
         {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
