@@ -13,6 +13,7 @@
 #include "data/database/daos/gkv_tariff_dao.h"
 #include "data/database/daos/health_insurer_dao.h"
 #include "data/database/daos/heilpraktiker_dao.h"
+#include "data/billing/invoice_number_service.h"
 #include "data/database/daos/invoice_dao.h"
 #include "data/database/daos/invoice_item_dao.h"
 #include "data/database/daos/letter_dispatch_dao.h"
@@ -204,7 +205,10 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 22–28 PrivacyConsentService (lazy), PatientImageService, PatientService, TherapistService,
     //       LetterService, UserProfileService, TherapistReassignmentService.
     // 29–30 AppointmentService, PrescriptionService.
-    // 31–45 billing, documents and scheduling services (BankTransactionService … AvailabilityService).
+    // 31–33 BankTransactionService, BankApiDebugService, InvoicePdfService.
+    // 34
+    registry.registerSingleton<InvoiceNumberService>(std::make_unique<InvoiceNumberService>(backend));
+    // 35–45 documents and scheduling services (PdfFlattenService … AvailabilityService).
     // 46
     registry.registerSingleton<AiInputLogService>(
         std::make_unique<AiInputLogServiceImpl>(backend, localOfficeId(database, backend)));

@@ -1,5 +1,6 @@
 #include "data/di/service_locator.h"
 #include "core/debug_log.h"
+#include "data/billing/invoice_number_service.h"
 #include "data/database/daos/office_dao.h"
 #include "data/database/daos/patient_dao.h"
 #include "data/database/daos/sync_state_dao.h"
@@ -118,6 +119,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::TrackingService", r.kindOf<TrackingService>()},
         {"halvex::AdminFeedbackSeenService", r.kindOf<AdminFeedbackSeenService>()},
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
+        {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
         {"halvex::AiInputLogService", r.kindOf<AiInputLogService>()},
         {"halvex::HolidayService", r.kindOf<HolidayService>()},
         {"halvex::ConnectivityService", r.kindOf<ConnectivityService>()},
