@@ -5,8 +5,6 @@
 #include "data/services/holiday/holiday_service.h"
 
 #include <algorithm>
-#include <functional>
-#include <limits>
 #include <map>
 #include <set>
 
