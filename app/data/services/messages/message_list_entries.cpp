@@ -2,6 +2,8 @@
 
 #include "data/services/messages/sent_email_status.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -14,8 +16,12 @@ QString recipientCount(std::size_t n) { return QString::number(n) + u" Empfänge
 
 SentEmailListEntry SentEmailListEntry::of(std::vector<SentEmail> emails,
                                           std::vector<SentEmailRecipientInfo> recipients) {
+    // German collation: "Özdemir" before "Wagner", letter case aside.
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
     std::stable_sort(recipients.begin(), recipients.end(),
-                     [](const SentEmailRecipientInfo& a, const SentEmailRecipientInfo& b) { return a.name < b.name; });
+                     [&](const SentEmailRecipientInfo& a, const SentEmailRecipientInfo& b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
     SentEmail head = emails.empty() ? SentEmail{} : emails.front();
     return SentEmailListEntry{
         .email = std::move(head), .emails = std::move(emails), .recipients = std::move(recipients)};

@@ -43,6 +43,13 @@ TEST(MessageListEntries, SingleAndBulkRows) {
     EXPECT_EQ(bulk(99).avatarLabel(), u"99"_qs);
     EXPECT_EQ(bulk(2).avatarLabel(), u"2"_qs);
 
+    const SentEmailListEntry sorted = SentEmailListEntry::of(
+        {mail(u"a@beispiel.de"_qs), mail(u"b@beispiel.de"_qs), mail(u"c@beispiel.de"_qs)},
+        {{.name = u"Wagner, Lena"_qs}, {.name = u"Özdemir, Ali"_qs}, {.name = u"becker, Jonas"_qs}});
+    EXPECT_EQ(sorted.recipients[0].name, u"becker, Jonas"_qs);
+    EXPECT_EQ(sorted.recipients[1].name, u"Özdemir, Ali"_qs);
+    EXPECT_EQ(sorted.recipients[2].name, u"Wagner, Lena"_qs);
+
     // Twice to one address: listed once in the line, counted twice; recipients sorted by name.
     const SentEmailListEntry twice =
         SentEmailListEntry::of({mail(u"lena@beispiel.de"_qs, u" Kurse "_qs, u"Hallo Lena"_qs),
