@@ -2,7 +2,11 @@
 
 #include "data/services/messages/email_html_sanitizer.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace halvex {
 namespace {
@@ -155,6 +159,32 @@ TEST(EmailHtmlSanitizer, CutNeverSplitsATagOrEntity) {
     EXPECT_EQ(cutHtmlAtTagBoundary(u"ab<b>c</b>"_qs, 5), u"ab<b>"_qs);
     EXPECT_EQ(cutHtmlAtTagBoundary(u"ab&amp;c"_qs, 5), u"ab"_qs);
     EXPECT_EQ(cutHtmlAtTagBoundary(u"ab&amp;c"_qs, 7), u"ab&amp;"_qs);
+}
+
+TEST(EmailHtmlSanitizer, RandomMarkupStaysInert) {
+    // Fragments that make up hostile and broken markup, joined at random (fixed seed).
+    const QStringList pieces = {u"<"_qs,      u">"_qs,       u"</"_qs,      u"/"_qs,          u"a"_qs,
+                                u"p"_qs,      u"script"_qs,  u"img"_qs,     u" src=x"_qs,     u" onclick="_qs,
+                                u"\""_qs,     u"'"_qs,       u"="_qs,       u" href="_qs,     u"javascript:"_qs,
+                                u"&#106;"_qs, u"&"_qs,       u";"_qs,       u"<!--"_qs,       u"-->"_qs,
+                                u" "_qs,      u"\n"_qs,      u"Text"_qs,    u"style=url("_qs, u"<b>"_qs,
+                                u"svg"_qs,    u"<iframe"_qs, u"ONLOAD="_qs, u"tel:1"_qs,      u"?"_qs};
+    std::mt19937 rng(20260315);
+    std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1), length(1, 40);
+    const QRegularExpression tag(u"<[^>]*>"_qs);
+    for (int round = 0; round < 3000; ++round) {
+        QString html;
+        for (int i = length(rng); i > 0; --i) html += pieces[pick(rng)];
+        const QString safe = sanitizeEmailHtml(html);
+        ASSERT_EQ(sanitizeEmailHtml(safe), safe) << html.toStdString();
+        for (auto it = tag.globalMatch(safe); it.hasNext();) {
+            const QString t = it.next().captured().toLower();
+            ASSERT_FALSE(t.contains(u"script") || t.contains(u"img") || t.contains(u"iframe") || t.contains(u"svg") ||
+                         t.contains(u" on") || t.contains(u"src") || t.contains(u"url(") ||
+                         (t.contains(u"href") && !t.contains(u"href=\"tel:")))
+                << html.toStdString() << " -> " << safe.toStdString();
+        }
+    }
 }
 
 }  // namespace
