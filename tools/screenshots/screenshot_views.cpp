@@ -21,6 +21,7 @@ void styleSheetSetup(QQuickItem* root) {
 const std::vector<ScreenshotView>& screenshotViews() {
     static const std::vector<ScreenshotView> views = {
         {u"style_sheet"_qs, QUrl(u"qrc:/screenshots/pages/StyleSheetPage.qml"_qs), styleSheetSetup},
+        {u"email_preview_card"_qs, QUrl(u"qrc:/screenshots/pages/EmailPreviewCardPage.qml"_qs), nullptr},
     };
     return views;
 }

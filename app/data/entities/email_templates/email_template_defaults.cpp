@@ -53,6 +53,12 @@ std::optional<EmailTemplateDefinition> EmailTemplateDefaults::byTitle(const QStr
     return std::nullopt;
 }
 
+std::optional<EmailTemplateDefinition> EmailTemplateDefaults::byIdentifier(const QString& identifier) {
+    for (const auto& d : definitions())
+        if (d.identifier == identifier) return d;
+    return std::nullopt;
+}
+
 QString EmailTemplateDefaults::identifierForTitle(const QString& title) {
     if (auto d = byTitle(title)) return d->identifier;
     // Titles of earlier versions that keep their identifiers.

@@ -13,6 +13,9 @@ struct EmailTemplateDefinition {
     QString title;
     QString informalBody;
     QString formalBody;
+
+    // The body in the practice's form of address.
+    const QString& body(bool formal) const { return formal ? formalBody : informalBody; }
 };
 
 // The system's built-in e-mail templates and the rule that turns a title into an identifier.
@@ -25,6 +28,8 @@ public:
 
     // The definition whose title equals the text exactly, or none.
     static std::optional<EmailTemplateDefinition> byTitle(const QString& title);
+    // The definition with exactly that identifier, or none.
+    static std::optional<EmailTemplateDefinition> byIdentifier(const QString& identifier);
 
     // A built-in title gives its identifier, one of the two legacy titles its fixed identifier,
     // any other title its slug. Never empty.

@@ -41,7 +41,7 @@ std::vector<EmailTemplate> missingDefaultEmailTemplates(const Json& rows, qint64
         missing.push_back(EmailTemplate{.officeId = officeId,
                                         .identifier = d.identifier,
                                         .title = d.title,
-                                        .body = formal ? d.formalBody : d.informalBody});
+                                        .body = d.body(formal)});
     }
     return missing;
 }
