@@ -36,9 +36,9 @@ Item {
             compare(card.color, ThemeHelpers.error)
             compare(card.title, "Die Rechnung konnte nicht gespeichert werden.")
             compare(card.radius, 12)
-            const centre = card.mapToItem(root, card.width / 2, card.height)
-            fuzzyCompare(centre.x, root.width / 2, 1)
-            fuzzyCompare(centre.y, root.height - 24, 1)
+            // Once the entry animation (scale and fade) has settled.
+            const bottomCentre = () => card.mapToItem(root, card.width / 2, card.height)
+            tryVerify(() => Math.abs(bottomCentre().x - root.width / 2) <= 1 && Math.abs(bottomCentre().y - (root.height - 24)) <= 1)
             mouseClick(findChild(card, "toastClose"))
             compare(ToastOverlayModel.count, 0)
         }
