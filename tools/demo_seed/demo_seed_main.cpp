@@ -30,7 +30,8 @@ BackendConfig backendConfig() {
     BackendConfig c = BackendConfig::fromBuildSettings();
     if (qEnvironmentVariableIsSet("HALVEX_BACKEND_URL")) c.url = qEnvironmentVariable("HALVEX_BACKEND_URL");
     while (c.url.endsWith(u'/')) c.url.chop(1);
-    if (qEnvironmentVariableIsSet("HALVEX_PUBLISHABLE_KEY")) c.publishableKey = qEnvironmentVariable("HALVEX_PUBLISHABLE_KEY");
+    if (qEnvironmentVariableIsSet("HALVEX_PUBLISHABLE_KEY"))
+        c.publishableKey = qEnvironmentVariable("HALVEX_PUBLISHABLE_KEY");
     return c;
 }
 
@@ -61,7 +62,8 @@ QCoro::Task<void> run(QString email, QString password, QString databasePath) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Fills a practice with the demo practice; the password is read from standard input."_qs);
+    parser.setApplicationDescription(
+        u"Fills a practice with the demo practice; the password is read from standard input."_qs);
     parser.addHelpOption();
     const QCommandLineOption emailOption(u"email"_qs, u"E-mail address of the practice's user."_qs, u"address"_qs);
     parser.addOption(emailOption);

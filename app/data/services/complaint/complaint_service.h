@@ -27,9 +27,8 @@ public:
     // Inserts one complaint (not completed, not deleted) at the backend, mirrors the stored row into the
     // local cache and returns it; none when it failed (logged).
     virtual QCoro::Task<std::optional<Complaint>> create(QString complaintDuration, QString description,
-                                                         qint64 officeId, QStringList painCharacter,
-                                                         qint64 painLevel, qint64 patientId, Json data,
-                                                         bool operated = false) = 0;
+                                                         qint64 officeId, QStringList painCharacter, qint64 painLevel,
+                                                         qint64 patientId, Json data, bool operated = false) = 0;
 
     // The patient's live complaints from the backend, newest first, written into the local cache; empty
     // when the request failed (logged).

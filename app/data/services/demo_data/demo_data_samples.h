@@ -17,23 +17,22 @@ inline constexpr QStringView kPracticeCity = u"Freiburg im Breisgau";
 inline constexpr QStringView kPracticePhone = u"0761 4567890";
 
 inline constexpr std::array<QStringView, 25> kFemaleFirstNames{
-    u"Anna",   u"Lena",     u"Sophie", u"Marie",  u"Laura",  u"Julia",  u"Hannah", u"Lea",    u"Emma",
-    u"Clara",  u"Katharina", u"Sarah", u"Johanna", u"Paula", u"Charlotte", u"Greta", u"Ida",   u"Mia",
-    u"Carla",  u"Helena",   u"Nina",   u"Eva",    u"Theresa", u"Frieda", u"Luisa"};
+    u"Anna",  u"Lena",      u"Sophie", u"Marie",   u"Laura",   u"Julia",     u"Hannah", u"Lea", u"Emma",
+    u"Clara", u"Katharina", u"Sarah",  u"Johanna", u"Paula",   u"Charlotte", u"Greta",  u"Ida", u"Mia",
+    u"Carla", u"Helena",    u"Nina",   u"Eva",     u"Theresa", u"Frieda",    u"Luisa"};
 
 inline constexpr std::array<QStringView, 25> kMaleFirstNames{
-    u"Lukas",  u"Jonas",  u"Felix",   u"Paul",   u"Leon",   u"Maximilian", u"Elias", u"Noah",  u"Tim",
-    u"David",  u"Florian", u"Simon",  u"Moritz", u"Jakob",  u"Niklas",     u"Tobias", u"Stefan", u"Andreas",
-    u"Thomas", u"Michael", u"Christian", u"Martin", u"Philipp", u"Benedikt", u"Johannes"};
+    u"Lukas",  u"Jonas",   u"Felix",     u"Paul",   u"Leon",    u"Maximilian", u"Elias",   u"Noah",   u"Tim",
+    u"David",  u"Florian", u"Simon",     u"Moritz", u"Jakob",   u"Niklas",     u"Tobias",  u"Stefan", u"Andreas",
+    u"Thomas", u"Michael", u"Christian", u"Martin", u"Philipp", u"Benedikt",   u"Johannes"};
 
 inline constexpr std::array<QStringView, 50> kLastNames{
-    u"Wagner",   u"Becker",    u"Hoffmann", u"Schulz",   u"Koch",     u"Richter",  u"Klein",     u"Wolf",
-    u"Neumann",  u"Schwarz",   u"Zimmermann", u"Braun",  u"Hofmann",  u"Hartmann", u"Lange",     u"Schmitt",
-    u"Werner",   u"Krause",    u"Meier",    u"Lehmann",  u"Huber",    u"Kaiser",   u"Fuchs",     u"Peters",
-    u"Lang",     u"Scholz",    u"Keller",   u"Vogel",    u"Friedrich", u"Berger",  u"Winkler",   u"Roth",
-    u"Beck",     u"Lorenz",    u"Baumann",  u"Franke",   u"Albrecht", u"Schuster", u"Seifert",   u"Ludwig",
-    u"Böhm",     u"Winter",    u"Kraus",    u"Pohl",     u"Schumacher", u"Vogt",   u"Stein",     u"Jansen",
-    u"Otto",     u"Sommer"};
+    u"Wagner",   u"Becker",     u"Hoffmann", u"Schulz",  u"Koch",     u"Richter", u"Klein",   u"Wolf",    u"Neumann",
+    u"Schwarz",  u"Zimmermann", u"Braun",    u"Hofmann", u"Hartmann", u"Lange",   u"Schmitt", u"Werner",  u"Krause",
+    u"Meier",    u"Lehmann",    u"Huber",    u"Kaiser",  u"Fuchs",    u"Peters",  u"Lang",    u"Scholz",  u"Keller",
+    u"Vogel",    u"Friedrich",  u"Berger",   u"Winkler", u"Roth",     u"Beck",    u"Lorenz",  u"Baumann", u"Franke",
+    u"Albrecht", u"Schuster",   u"Seifert",  u"Ludwig",  u"Böhm",     u"Winter",  u"Kraus",   u"Pohl",    u"Schumacher",
+    u"Vogt",     u"Stein",      u"Jansen",   u"Otto",    u"Sommer"};
 
 struct Address {
     QStringView city, street, zip;
@@ -77,11 +76,14 @@ inline constexpr QStringView kPhonePrefix = u"0170";
 // A reserved example domain that can never receive mail.
 inline constexpr QStringView kMailDomain = u"example.com";
 
-inline constexpr std::array<QStringView, 8> kDiagnoses{
-    u"Cervikalsyndrom",  u"Lumbago",
-    u"Impingement-Syndrom Schulter", u"Gonarthrose",
-    u"Zustand nach Kreuzbandplastik", u"Epicondylitis humeri radialis",
-    u"Ischialgie",       u"Sprunggelenksdistorsion"};
+inline constexpr std::array<QStringView, 8> kDiagnoses{u"Cervikalsyndrom",
+                                                       u"Lumbago",
+                                                       u"Impingement-Syndrom Schulter",
+                                                       u"Gonarthrose",
+                                                       u"Zustand nach Kreuzbandplastik",
+                                                       u"Epicondylitis humeri radialis",
+                                                       u"Ischialgie",
+                                                       u"Sprunggelenksdistorsion"};
 
 struct ComplaintSample {
     QStringView description;

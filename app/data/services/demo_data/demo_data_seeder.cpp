@@ -108,7 +108,8 @@ Timestamp DemoDataSeeder::paymentDate(const Timestamp& created, const Timestamp&
 QString DemoDataSeeder::publicInvoiceNumber(int index, qint64 officeId, const QDate& day) {
     const qint64 serial = index + 100 * (officeId % 1000);
     return u"R"_qs + QString::number(day.year() % 100).rightJustified(2, u'0') +
-           QString::number(day.month()).rightJustified(2, u'0') + u'-' + QString::number(serial).rightJustified(5, u'0');
+           QString::number(day.month()).rightJustified(2, u'0') + u'-' +
+           QString::number(serial).rightJustified(5, u'0');
 }
 
 // ---- The run
@@ -213,15 +214,16 @@ QCoro::Task<void> DemoDataSeeder::seedTherapistTreatments(std::vector<qint64> th
     std::vector<Treatment> offered;
     for (const auto& t : treatments)
         if (t.shortName && demo::kOfferedShortNames.contains(*t.shortName)) offered.push_back(t);
-    if (offered.empty()) offered.assign(treatments.begin(), treatments.begin() + std::min<std::size_t>(10, treatments.size()));
+    if (offered.empty())
+        offered.assign(treatments.begin(), treatments.begin() + std::min<std::size_t>(10, treatments.size()));
     std::vector<IdPair> pairs;
     for (qint64 therapist : therapistIds)
         for (const auto& t : offered)
             if (t.id) pairs.push_back({therapist, *t.id});
     std::exception_ptr error;
     try {
-        co_await m_registry.get<UniversalAssociationService>().addAssociations<TherapistTreatment, Therapist, Treatment>(
-            std::move(pairs));
+        co_await m_registry.get<UniversalAssociationService>()
+            .addAssociations<TherapistTreatment, Therapist, Treatment>(std::move(pairs));
     } catch (...) {
         error = std::current_exception();
     }
@@ -280,9 +282,15 @@ QCoro::Task<std::vector<qint64>> DemoDataSeeder::seedPatients(qint64 officeId, s
         p.email = p.firstName.toLower() + u'.' + p.lastName.toLower() + u'@' + demo::kMailDomain.toString();
         p.birthDate = demoBirthDate(i, year);
         switch (m_scope) {
-        case InsuranceScope::statutoryOnly: p.insuranceType = u"law"_qs; break;
-        case InsuranceScope::privateOnly: p.insuranceType = u"private"_qs; break;
-        case InsuranceScope::both: p.insuranceType = i % 3 == 0 ? u"law"_qs : u"private"_qs; break;
+            case InsuranceScope::statutoryOnly:
+                p.insuranceType = u"law"_qs;
+                break;
+            case InsuranceScope::privateOnly:
+                p.insuranceType = u"private"_qs;
+                break;
+            case InsuranceScope::both:
+                p.insuranceType = i % 3 == 0 ? u"law"_qs : u"private"_qs;
+                break;
         }
         if (!therapistIds.empty()) p.therapistId = therapistIds[i % therapistIds.size()];
         p.coPaymentExempt = false;
@@ -354,7 +362,8 @@ QCoro::Task<PrescriptionMap> DemoDataSeeder::seedPrescriptions(qint64 officeId, 
         r.createdAt = Clock::nowUtc();
         r.date = Timestamp::localMidnight(day.addDays(completed ? -63 : -qint64(i % 21)));
         r.numberOfAppointments = completed ? 4 : 6;
-        if (const auto it = patients.find(patientIds[i]); it != patients.end()) r.insuredType = it->second.insuranceType;
+        if (const auto it = patients.find(patientIds[i]); it != patients.end())
+            r.insuredType = it->second.insuranceType;
         r.diagnosis = demo::kDiagnoses[i % demo::kDiagnoses.size()].toString();
         r.doctor = demo::doctorName(int(i % demo::kDoctors.size()));
         r.patientId = patientIds[i];
@@ -457,7 +466,8 @@ QCoro::Task<void> DemoDataSeeder::seedAppointments(qint64 officeId, std::vector<
     if (stored > 0)
         debugLog(u"✅ Demo-Daten: "_qs + QString::number(stored) + u" von "_qs + tried + u" Terminen angelegt."_qs);
     else
-        debugLog(u"❌ Demo-Daten: KEIN einziger Termin angelegt ("_qs + tried + u" versucht) — Kalender bleibt leer."_qs);
+        debugLog(u"❌ Demo-Daten: KEIN einziger Termin angelegt ("_qs + tried +
+                 u" versucht) — Kalender bleibt leer."_qs);
 }
 
 QCoro::Task<void> DemoDataSeeder::seedPrescriptionTreatments(PrescriptionMap prescriptions,
@@ -552,7 +562,8 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
     std::vector<std::pair<qint64, qint64>> invoiced;  // patient, prescription
     for (std::size_t i = 0; i < patientIds.size() && invoiced.size() < 9; ++i) {
         if (isCompletedIndex(int(i))) continue;
-        if (const auto prescription = lookup(prescriptions, patientIds[i])) invoiced.emplace_back(patientIds[i], *prescription);
+        if (const auto prescription = lookup(prescriptions, patientIds[i]))
+            invoiced.emplace_back(patientIds[i], *prescription);
     }
     const QDate day = today();
     const std::array<QString, 3> statuses = {u"paid"_qs, u"issued"_qs, u"draft"_qs};

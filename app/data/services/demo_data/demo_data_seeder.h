@@ -23,8 +23,8 @@ class ServiceRegistry;
 
 // The current version text of a practice document kind ("datenschutz", "einwilligung") for the
 // practice's stored documents and record.
-using PracticeDocumentVersionOf = std::function<QString(const QString& kind, const std::vector<OfficeDocument>& documents,
-                                                        const std::optional<Office>& office)>;
+using PracticeDocumentVersionOf = std::function<QString(
+    const QString& kind, const std::vector<OfficeDocument>& documents, const std::optional<Office>& office)>;
 
 // Fills a practice without records of its own with one consistent demo practice around today's date:
 // practice defaults, treatments, two therapists with working hours and treatments, 50 patients with
@@ -79,13 +79,15 @@ private:
     QCoro::Task<void> seedComplaints(qint64 officeId, std::vector<qint64> patientIds);
     QCoro::Task<std::vector<std::pair<qint64, qint64>>> seedPrescriptions(qint64 officeId,
                                                                           std::vector<qint64> patientIds);
-    QCoro::Task<void> seedAppointments(qint64 officeId, std::vector<qint64> therapistIds, std::vector<qint64> patientIds,
+    QCoro::Task<void> seedAppointments(qint64 officeId, std::vector<qint64> therapistIds,
+                                       std::vector<qint64> patientIds,
                                        std::vector<std::pair<qint64, qint64>> prescriptions);
     QCoro::Task<void> seedPrescriptionTreatments(std::vector<std::pair<qint64, qint64>> prescriptions,
                                                  std::vector<Treatment> treatments);
     QCoro::Task<void> seedConsents(qint64 officeId, std::vector<qint64> patientIds);
     QCoro::Task<void> seedInvoices(qint64 officeId, std::vector<qint64> patientIds,
-                                   std::vector<std::pair<qint64, qint64>> prescriptions, std::vector<Treatment> treatments);
+                                   std::vector<std::pair<qint64, qint64>> prescriptions,
+                                   std::vector<Treatment> treatments);
     QCoro::Task<void> seedWaitlist(qint64 officeId, std::vector<qint64> patientIds, std::vector<qint64> therapistIds);
 
     ServiceRegistry& m_registry;

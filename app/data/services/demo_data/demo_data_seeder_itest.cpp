@@ -52,11 +52,15 @@ struct Catalogue {
         if (!filled) return;
         auto s = serviceClient();
         await(s->from(u"default_treatment"_qs)
-                  .insert(Json::array({{{"name", "Krankengymnastik"}, {"short_name", "KG"}, {"duration", 20}, {"price_cents", 2800}},
-                                       {{"name", "Manuelle Therapie"}, {"short_name", "MT"}, {"duration", 25}, {"price_cents", 3400}},
-                                       {{"name", "Fango"}, {"duration", 20}, {"price_cents", 1200}},
-                                       {{"name", "Manuelle Lymphdrainage 45"}, {"short_name", "MLD-45"}, {"duration", 45}, {"price_cents", 5200}},
-                                       {{"name", "  "}, {"short_name", "X"}}}))
+                  .insert(Json::array(
+                      {{{"name", "Krankengymnastik"}, {"short_name", "KG"}, {"duration", 20}, {"price_cents", 2800}},
+                       {{"name", "Manuelle Therapie"}, {"short_name", "MT"}, {"duration", 25}, {"price_cents", 3400}},
+                       {{"name", "Fango"}, {"duration", 20}, {"price_cents", 1200}},
+                       {{"name", "Manuelle Lymphdrainage 45"},
+                        {"short_name", "MLD-45"},
+                        {"duration", 45},
+                        {"price_cents", 5200}},
+                       {{"name", "  "}, {"short_name", "X"}}}))
                   .execute());
     }
     ~Catalogue() { clear(); }
@@ -72,25 +76,37 @@ struct SeedHarness {
         .federalStateOf = [](const std::optional<QString>& zip) -> std::optional<QString> {
             return zip && zip->startsWith(u"79") ? std::optional<QString>(u"BW"_qs) : std::nullopt;
         },
-        .documentVersionOf = [](const QString& kind, const std::vector<OfficeDocument>&,
-                                const std::optional<Office>& office) {
-            return kind.left(2) + u'-' + office.value_or(Office{}).name.value_or(QString());
-        }};
+        .documentVersionOf =
+            [](const QString& kind, const std::vector<OfficeDocument>&, const std::optional<Office>& office) {
+                return kind.left(2) + u'-' + office.value_or(Office{}).name.value_or(QString());
+            }};
 
     void setScope(std::optional<std::string> scope) {
-        if (scope) await(reader->from(u"office"_qs).update({{"insurance_scope", *scope}}).eq(u"id"_qs, practice.officeId).execute());
+        if (scope)
+            await(reader->from(u"office"_qs)
+                      .update({{"insurance_scope", *scope}})
+                      .eq(u"id"_qs, practice.officeId)
+                      .execute());
     }
     void seed() { await(seedDemoPractice(*device, *local->db, hooks)); }
     // The practice's live rows of a table at the backend, oldest first.
     template <typename T>
     std::vector<T> remote(const char* table) {
-        const Json rows = await(reader->from(QString::fromLatin1(table)).select().eq(u"office_id"_qs, practice.officeId).order(u"id"_qs).rows());
+        const Json rows = await(reader->from(QString::fromLatin1(table))
+                                    .select()
+                                    .eq(u"office_id"_qs, practice.officeId)
+                                    .order(u"id"_qs)
+                                    .rows());
         std::vector<T> out;
         for (const auto& r : rows) out.push_back(T::fromJson(r));
         return out;
     }
     std::size_t remoteCount(const char* table) {
-        return await(reader->from(QString::fromLatin1(table)).select(u"id"_qs).eq(u"office_id"_qs, practice.officeId).rows()).size();
+        return await(reader->from(QString::fromLatin1(table))
+                         .select(u"id"_qs)
+                         .eq(u"office_id"_qs, practice.officeId)
+                         .rows())
+            .size();
     }
     Json office() { return await(reader->from(u"office"_qs).select().eq(u"id"_qs, practice.officeId).single().rows()); }
 
@@ -98,8 +114,8 @@ struct SeedHarness {
     std::map<std::string, std::size_t> counts() {
         std::map<std::string, std::size_t> out;
         for (const char* t : {"treatment", "therapist", "therapist_treatment", "therapist_working_hours", "patient",
-                              "pain_areas", "prescription", "prescription_treatment", "appointment", "patient_signature",
-                              "invoice", "bank_transaction", "invoice_item", "waitlist_entries"})
+                              "pain_areas", "prescription", "prescription_treatment", "appointment",
+                              "patient_signature", "invoice", "bank_transaction", "invoice_item", "waitlist_entries"})
             out[t] = remoteCount(t);
         return out;
     }
@@ -191,7 +207,8 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         EXPECT_EQ(patients[1].gender, u"male"_qs);
         EXPECT_EQ(patients[2].birthDate, DemoDataSeeder::demoBirthDate(2, 2026));
         EXPECT_EQ(patients[7].phoneNumber, u"0170 1000007"_qs);
-        EXPECT_EQ(patients[0].email, patients[0].firstName.toLower() + u'.' + patients[0].lastName.toLower() + u"@example.com"_qs);
+        EXPECT_EQ(patients[0].email,
+                  patients[0].firstName.toLower() + u'.' + patients[0].lastName.toLower() + u"@example.com"_qs);
 
         // One prescription per patient; the finished therapies are older and fully used.
         std::map<qint64, Prescription> prescriptionOf;
@@ -235,7 +252,7 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
             if (a.start.toLocal().date().dayOfWeek() == 5 && a.start.toLocal().date() >= monday.date().addDays(-7))
                 fridays[a.start.toLocal().date()].insert(a.status);
         EXPECT_EQ(fridays, (std::map<QDate, std::set<QString>>{{kToday.addDays(-7), {u"completed"_qs}},
-                                                                {kToday.addDays(7), {u"planned"_qs}}}));
+                                                               {kToday.addDays(7), {u"planned"_qs}}}));
 
         // Complaints on the body map: even positions, five points around the template's place.
         const auto complaints = h.remote<Complaint>("pain_areas");
@@ -305,7 +322,8 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
     auto failOn = [](SeedHarness& h, QByteArray method, QString path, int which = 1) {
         auto seen = std::make_shared<int>(0);
         h.device->setSendInterceptor([=](const HttpRequest& r) -> QCoro::Task<void> {
-            if (r.method == method && r.path == path && ++*seen == which) throw BackendException::network(u"offline"_qs);
+            if (r.method == method && r.path == path && ++*seen == which)
+                throw BackendException::network(u"offline"_qs);
             co_return;
         });
     };
@@ -340,7 +358,8 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
         SeedHarness h;
         // Two working-hour plans, then the lines of each invoice.
         h.device->setSendInterceptor([seen = std::make_shared<int>(0)](const HttpRequest& r) -> QCoro::Task<void> {
-            if (r.method == "POST" && r.path == u"/rest/v1/bank_transaction") throw BackendException::network(u"offline"_qs);
+            if (r.method == "POST" && r.path == u"/rest/v1/bank_transaction")
+                throw BackendException::network(u"offline"_qs);
             if (r.method == "POST" && r.path == u"/rest/v1/rpc/replace_child_rows" && ++*seen == 4)
                 throw BackendException::network(u"offline"_qs);
             co_return;

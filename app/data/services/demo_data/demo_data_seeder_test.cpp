@@ -11,8 +11,8 @@ TEST(DemoDataSeeder, BirthDatesSpreadOverAgesMonthsAndDays) {
         QDate expected;
     };
     // year − ((7 × i) mod 60) − 19, month (i mod 12) + 1, day ((3 × i) mod 27) + 1
-    const std::vector<Case> cases = {{0, {2007, 1, 1}}, {1, {2000, 2, 4}}, {9, {2004, 10, 1}},
-                                     {13, {1976, 2, 13}}, {49, {1964, 2, 13}}};
+    const std::vector<Case> cases = {
+        {0, {2007, 1, 1}}, {1, {2000, 2, 4}}, {9, {2004, 10, 1}}, {13, {1976, 2, 13}}, {49, {1964, 2, 13}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
         const Timestamp t = DemoDataSeeder::demoBirthDate(c.position, 2026);

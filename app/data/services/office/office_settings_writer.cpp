@@ -40,7 +40,8 @@ QCoro::Task<std::optional<qint64>> OfficeSettingsWriter::currentId(QString what)
 QCoro::Task<void> OfficeSettingsWriter::updateOfficeFieldsAndMirror(qint64 officeId, Json fields) {
     const QString table = u"office"_qs;
     const Json enciphered = FieldCrypto::instance().encryptFieldUpdate(table, std::move(fields));
-    const Json rows = co_await m_entities.client().from(table).update(enciphered).eq(u"id"_qs, officeId).select().rows();
+    const Json rows =
+        co_await m_entities.client().from(table).update(enciphered).eq(u"id"_qs, officeId).select().rows();
     if (!rows.is_array() || rows.empty()) {
         debugLog(u"⚠️ Office "_qs + QString::number(officeId) + u": no row affected by the update."_qs);
         co_return;
@@ -82,8 +83,8 @@ QCoro::Task<void> OfficeSettingsWriter::updatePracticeData(PracticeData data) {
 QCoro::Task<void> OfficeSettingsWriter::updateInsuranceScope(InsuranceScope scope) {
     const auto id = co_await currentId(u"update insurance scope"_qs);
     if (!id) co_return;
-    co_await updateOfficeFieldsAndMirror(
-        *id, Json{{"insurance_scope", storedText(scope).toStdString()}, {"gkv_enabled", scope != InsuranceScope::privateOnly}});
+    co_await updateOfficeFieldsAndMirror(*id, Json{{"insurance_scope", storedText(scope).toStdString()},
+                                                   {"gkv_enabled", scope != InsuranceScope::privateOnly}});
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updateAppointmentDurationPreset(QString preset) {
