@@ -1,4 +1,7 @@
+#include "data/services/demo_data/demo_data_samples.h"
 #include "data/services/demo_data/demo_data_seeder.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,16 @@ TEST(DemoDataSeeder, FinishedTherapies) {
     for (int i = 0; i < DemoDataSeeder::kPatientCount; ++i)
         if (DemoDataSeeder::isCompletedIndex(i)) finished.push_back(i);
     EXPECT_EQ(finished, (std::vector<int>{31, 32, 34, 35, 37, 38}));
+}
+
+TEST(DemoDataSeeder, TherapistPicturesAreBundledAssets) {
+    for (const auto& t : demo::kTherapists) {
+        SCOPED_TRACE(t.picture.toString().toStdString());
+        ASSERT_TRUE(t.picture.startsWith(u"asset://"));
+        const QImage picture(u":/"_qs + t.picture.mid(8).toString());
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(256, 256));
+    }
 }
 
 }  // namespace
