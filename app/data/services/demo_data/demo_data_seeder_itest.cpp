@@ -60,6 +60,7 @@ struct Catalogue {
                         {"short_name", "MLD-45"},
                         {"duration", 45},
                         {"price_cents", 5200}},
+                       {{"name", " krankengymnastik "}, {"short_name", "KG"}},  // the same name once more
                        {{"name", "  "}, {"short_name", "X"}}}))
                   .execute());
     }
