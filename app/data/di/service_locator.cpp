@@ -46,6 +46,7 @@
 #include "data/services/audit_log/audit_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
+#include "data/services/complaint/complaint_service.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/entities/configs/sync_tables.h"
@@ -196,7 +197,10 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 18
     registry.registerLazySingleton<AdminFeedbackSeenService>(
         [] { return std::make_unique<AdminFeedbackSeenServiceImpl>(); });
-    // 19–20 PainAreaService, ComplaintService.
+    // 19 PainAreaService.
+    // 20
+    registry.registerSingleton<ComplaintService>(std::make_unique<ComplaintServiceImpl>(
+        entities, backend, registry.get<db::AppDatabase>().complaintDao()));
     // 21
     db::AppDatabase& database = registry.get<db::AppDatabase>();
     registry.registerLazySingleton<FeedbackService>([&backend = backend, &database = database] {

@@ -11,6 +11,7 @@
 #include "data/services/audit_log/audit_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
+#include "data/services/complaint/complaint_service.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/services/feedback/admin_feedback_seen_service.h"
@@ -118,6 +119,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::OfficeService", r.kindOf<OfficeService>()},
         {"halvex::TrackingService", r.kindOf<TrackingService>()},
         {"halvex::AdminFeedbackSeenService", r.kindOf<AdminFeedbackSeenService>()},
+        {"halvex::ComplaintService", r.kindOf<ComplaintService>()},
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
         {"halvex::AiInputLogService", r.kindOf<AiInputLogService>()},

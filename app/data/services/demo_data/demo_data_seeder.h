@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/timestamp.h"
+#include "data/entities/db/office.h"
+#include "data/entities/db/office_document.h"
+#include "data/entities/db/treatment.h"
+#include "data/entities/enums/patient_enums.h"
+#include "data/services/office/office_settings_writer.h"
+
+#include <QDate>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace halvex {
+
+class ServiceRegistry;
+
+// The current version text of a practice document kind ("datenschutz", "einwilligung") for the
+// practice's stored documents and record.
+using PracticeDocumentVersionOf = std::function<QString(
+    const QString& kind, const std::vector<OfficeDocument>& documents, const std::optional<Office>& office)>;
+
+// Fills a practice without records of its own with one consistent demo practice around today's date:
+// practice defaults, treatments, two therapists with working hours and treatments, 50 patients with
+// complaints and prescriptions, three weeks of appointments and finished older series, consents,
+// nine invoices with bank receipts and lines, and three waitlist entries. Every record goes through the
+// write path (backend first, then the local cache). Each step first reads what exists and reuses it or
+// leaves the step out, so a second run adds nothing.
+class DemoDataSeeder {
+public:
+    // Helpers other parts of the system own; without them the federal state is left as it is and no
+    // consents are recorded.
+    struct Hooks {
+        FederalStateOfPostalCode federalStateOf;
+        PracticeDocumentVersionOf documentVersionOf;
+    };
+
+    // Looks up the sync services, the office service, the complaint service and the link table access
+    // objects in the registry.
+    explicit DemoDataSeeder(ServiceRegistry& registry, InsuranceScope scope = InsuranceScope::both, Hooks hooks = {});
+
+    InsuranceScope scope() const { return m_scope; }
+
+    // Runs every step in order; fails with the error of a step that is not guarded (the practice id, the
+    // practice and treatment steps, the reads of existing records).
+    QCoro::Task<void> seed();
+
+    // Set to true by seed() as its last action; read and reset by whoever opens the calendar after it.
+    static bool demoJustSeeded();
+    static void setDemoJustSeeded(bool value);
+
+    // ---- Pure rules of the sample data
+
+    static constexpr int kPatientCount = 50;
+    // The patients whose therapy is finished: an older prescription used by four appointments.
+    static bool isCompletedIndex(int position);
+    // Birth date of the patient at a position, in the given year.
+    static Timestamp demoBirthDate(int position, int currentYear);
+    // When a paid invoice was paid: six days after its creation, but never in the future.
+    static Timestamp paymentDate(const Timestamp& created, const Timestamp& now);
+    // "R" + yy + MM + "-" + five digits of (index + 100 × (practice id mod 1000)).
+    static QString publicInvoiceNumber(int index, qint64 officeId, const QDate& today);
+
+private:
+    struct Services;
+
+    QCoro::Task<void> seedPractice();
+    QCoro::Task<std::vector<Treatment>> seedTreatments(qint64 officeId);
+    QCoro::Task<std::vector<qint64>> seedTherapists(qint64 officeId);
+    QCoro::Task<void> seedTherapistTreatments(std::vector<qint64> therapistIds, std::vector<Treatment> treatments);
+    QCoro::Task<void> seedWorkingHours(qint64 officeId, std::vector<qint64> therapistIds);
+    QCoro::Task<std::vector<qint64>> seedPatients(qint64 officeId, std::vector<qint64> therapistIds);
+    QCoro::Task<void> seedComplaints(qint64 officeId, std::vector<qint64> patientIds);
+    QCoro::Task<std::vector<std::pair<qint64, qint64>>> seedPrescriptions(qint64 officeId,
+                                                                          std::vector<qint64> patientIds);
+    QCoro::Task<void> seedAppointments(qint64 officeId, std::vector<qint64> therapistIds,
+                                       std::vector<qint64> patientIds,
+                                       std::vector<std::pair<qint64, qint64>> prescriptions);
+    QCoro::Task<void> seedPrescriptionTreatments(std::vector<std::pair<qint64, qint64>> prescriptions,
+                                                 std::vector<Treatment> treatments);
+    QCoro::Task<void> seedConsents(qint64 officeId, std::vector<qint64> patientIds);
+    QCoro::Task<void> seedInvoices(qint64 officeId, std::vector<qint64> patientIds,
+                                   std::vector<std::pair<qint64, qint64>> prescriptions,
+                                   std::vector<Treatment> treatments);
+    QCoro::Task<void> seedWaitlist(qint64 officeId, std::vector<qint64> patientIds, std::vector<qint64> therapistIds);
+
+    ServiceRegistry& m_registry;
+    InsuranceScope m_scope;
+    Hooks m_hooks;
+};
+
+}  // namespace halvex
