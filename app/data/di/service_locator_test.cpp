@@ -1,4 +1,5 @@
 #include "data/di/service_locator.h"
+#include "data/services/universal/subscription_service.h"
 #include "core/debug_log.h"
 #include "data/database/daos/office_dao.h"
 #include "data/database/daos/patient_dao.h"
@@ -123,6 +124,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
         {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
         {"halvex::SyncProgressService", r.kindOf<SyncProgressService>()},
+        {"halvex::SubscriptionService", r.kindOf<SubscriptionService>()},
         {"halvex::SalutationService", r.kindOf<SalutationService>()},
     };
     const std::map<QString, Kind> expectedKinds = {
