@@ -39,8 +39,11 @@ qint64 wallMicros() {
 
 void BM_RealtimeCommitToCache(benchmark::State& state) {
     const int windowMs = int(state.range(0));
+    // One stand-in for both runs (the 300 ms run first, the run without a window last).
     StandIn& standIn = StandIn::instance();
-    standIn.start();
+    static bool started = false;
+    if (!started) standIn.start();
+    started = true;
     {
         const Practice practice = createPractice(QStringLiteral("Praxis Cache-Messung"));
         TestClient writer = signedIn(practice.adminEmail);
@@ -59,7 +62,6 @@ void BM_RealtimeCommitToCache(benchmark::State& state) {
         RealtimeChannel* channel = entities.channelSupervisor().channel(QStringLiteral("room"));
         if (!spinUntil([&] { return channel->isJoined(); }, 10000)) {
             state.SkipWithError("channel not joined");
-            standIn.stop();
             return;
         }
         std::map<qint64, qint64> committedUs;  // by room id
@@ -103,7 +105,7 @@ void BM_RealtimeCommitToCache(benchmark::State& state) {
                         windowMs, latenciesMs.size(), median, p99);
         }
     }
-    standIn.stop();
+    if (windowMs == 0) standIn.stop();
 }
 BENCHMARK(BM_RealtimeCommitToCache)->Arg(300)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
