@@ -8,6 +8,8 @@
 #include "data/entities/db/room.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "data/services/connectivity/fake_connectivity_service.h"
+#include "data/services/details/universal_details_service.h"
+#include "data/services/email_templates/default_email_templates.h"
 #include "data/services/import_mode/import_mode_service.h"
 #include "data/services/office/local_office_service.h"
 #include "data/services/sync_progress/sync_progress_service.h"
@@ -67,6 +69,7 @@ struct OrchestratorHarness {
     RecordingToasts toasts;
     std::vector<SyncProgressState> states;
     Subscription progressSub = progress.observeState().listen([this](const SyncProgressState& s) { states.push_back(s); });
+    bool templatesFail = false;
     std::unique_ptr<SubscriptionServiceServiceImpl> orchestrator;
 
     OrchestratorHarness() {
@@ -89,6 +92,10 @@ struct OrchestratorHarness {
                 .connectivity = &connectivity,
                 .appLock = &lock,
                 .toasts = &toasts,
+                .ensureEmailTemplates = [this]() -> QCoro::Task<void> {
+                    if (templatesFail) throw std::runtime_error("Vorlagen kaputt");
+                    co_await ensureDefaultEmailTemplates(entities, office, *device);
+                },
             },
             timers, SubscriptionServiceServiceImpl::Timing{});
     }
@@ -262,6 +269,76 @@ TEST(SubscriptionServiceITest, FailedTablesAreNamedInOneToastAndAllFailedChanges
     EXPECT_EQ(h.marker(kGlobalSyncMarker), global);
     EXPECT_TRUE(h.orchestrator->baseLoadDone());
     EXPECT_EQ(h.count(log, u"⚠️ Initial load: 37 Tabellen fehlgeschlagen ("_qs), 1);
+}
+
+TEST(SubscriptionServiceITest, ADeltaLoadStillRunningAfterOneAndAHalfSecondsShowsItsChanges) {
+    OrchestratorHarness h;
+    await(h.orchestrator->initialLoad());
+    h.insertRoom("Neu 1");
+    h.insertRoom("Neu 2");
+    bool stall = false;
+    int stalled = 0;
+    Stream<int> release;
+    h.device->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+        if (stall && r.method == "GET" && r.path == u"/rest/v1/room"_qs) {
+            ++stalled;
+            co_await release.first();
+        }
+    });
+    stall = true;
+    const std::size_t before = h.states.size();
+    auto load = h.orchestrator->initialLoad();
+    ASSERT_TRUE(spinUntil([&] { return stalled > 0; }));
+    spinFor(100);
+    EXPECT_EQ(h.states.size(), before);
+    h.timers.advance(1500ms);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& s = h.progress.state();
+        return s.isActive && s.countsRows && s.message == u"Änderungen werden geladen…"_qs;
+    }));
+    EXPECT_GE(h.progress.state().total, 2);
+    stall = false;
+    release.add(1);
+    await(std::move(load));
+    EXPECT_FALSE(h.progress.state().isActive);
+    EXPECT_EQ(h.localRooms(), 2u);
+}
+
+TEST(SubscriptionServiceITest, AFailingLoadCleansUpAndReachesItsCallers) {
+    OrchestratorHarness h;
+    h.templatesFail = true;
+    DebugLogCapture log;
+    EXPECT_THROW(await(h.orchestrator->initialLoad()), std::runtime_error);
+    EXPECT_TRUE(log.contains(u"❌ Initial load failed: Vorlagen kaputt"_qs));
+    EXPECT_TRUE(h.orchestrator->baseLoadDone());
+    EXPECT_FALSE(h.orchestrator->isLoadRunning());
+    EXPECT_FALSE(h.progress.state().isActive);
+    EXPECT_EQ(UniversalDetailsService::combineDebounce(), UniversalDetailsService::kDefaultCombineDebounce);
+    EXPECT_FALSE(BaseUniversalService::onRowsLoaded);
+    EXPECT_FALSE(h.marker(kGlobalSyncMarker));
+    // The next load runs.
+    h.templatesFail = false;
+    await(h.orchestrator->initialLoad());
+    EXPECT_TRUE(h.marker(kGlobalSyncMarker));
+}
+
+TEST(SubscriptionServiceITest, ThePracticeRowFollowsItsOwnChannel) {
+    OrchestratorHarness h;
+    await(h.orchestrator->initialLoad());
+    ASSERT_TRUE(h.office.channelSupervisor());
+    ASSERT_TRUE(spinUntil([&] {
+        auto* ch = h.office.channelSupervisor()->channel(u"office"_qs);
+        return ch && ch->isJoined();
+    }, 10000));
+    await(h.other->from(u"office"_qs).update({{"name", "Praxis umbenannt"}}).eq(u"id"_qs, h.practice.officeId).execute());
+    ASSERT_TRUE(spinUntil([&] {
+        const auto office = await(h.office.getOffice());
+        return office && office->name == u"Praxis umbenannt"_qs;
+    }, 10000));
+    // A delete from the feed clears the local row.
+    await(h.office.applyChange(RealtimeChange{.table = u"office"_qs, .type = u"DELETE"_qs,
+                                              .oldRecord = {{"id", h.practice.officeId}}}));
+    EXPECT_FALSE(await(h.office.getOffice()));
 }
 
 TEST(SubscriptionServiceITest, AForcedResyncWaitsForTheRunningLoadAndThenLoadsInFull) {
