@@ -304,7 +304,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
                 const QString shown = QStringList(state->failed.mid(0, 3)).join(u", "_qs) +
                                       (failedCount >= 4 ? u", …"_qs : QString());
                 ToastService& toasts = m_deps.toasts ? *m_deps.toasts : ToastService::shared();
-                toasts.logWarning(nullptr, u"Einige Daten konnten nicht geladen werden ("_qs + shown +
+                toasts.logWarning(m_deps.rootContext ? m_deps.rootContext() : nullptr, u"Einige Daten konnten nicht geladen werden ("_qs + shown +
                                                u"). Die Synchronisation wird automatisch wiederholt."_qs);
             }
         }

@@ -74,6 +74,9 @@ public:
         ConnectivityService* connectivity = nullptr;  // none: no network watch
         AppLockService* appLock = nullptr;            // none: no unlock trigger
         ToastService* toasts = nullptr;               // none: the process-wide one
+        // The view context of the root navigator for the failure toast; none or null: no toast is shown
+        // (the toast service still writes its debug line).
+        std::function<QObject*()> rootContext;
         // Seeds the built-in e-mail templates after each load; none: the default seeding.
         std::function<QCoro::Task<void>()> ensureEmailTemplates;
     };
