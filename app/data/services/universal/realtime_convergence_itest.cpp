@@ -130,6 +130,7 @@ TEST_P(RealtimeConvergenceITest, TheSecondCacheEqualsTheBackendAfterTwoDroppedSo
         if (cached == expected) break;
     }
     EXPECT_EQ(reconnections, 2) << "seed " << seed;
+    EXPECT_GE(catchUp.runs(), 1) << "seed " << seed;
     ASSERT_EQ(cached.size(), expected.size()) << "seed " << seed;
     for (const auto& [id, row] : expected) {
         ASSERT_TRUE(cached.count(id)) << "missing id " << id << ", seed " << seed;
