@@ -51,6 +51,7 @@
 #include "data/services/details/universal_details_service.h"
 #include "data/entities/configs/sync_tables.h"
 #include "data/services/office/local_office_service.h"
+#include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
@@ -187,8 +188,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 13
     registry.registerLazySingleton<AuditService>([&backend = backend] { return std::make_unique<AuditServiceImpl>(backend); });
     // 14 (the practice id from the local practice row until the practice settings service stands here)
-    registry.registerSingleton<OfficeService>(
-        std::make_unique<LocalOfficeService>(localOfficeId(registry.get<db::AppDatabase>(), backend)));
+    registry.registerSingleton<OfficeService>(std::make_unique<LocalOfficeService>(
+        localOfficeId(registry.get<db::AppDatabase>(), backend), backend, registry.get<db::OfficeDao>()));
     // 15 AdminService (lazy).
     // 16
     registry.registerLazySingleton<TrackingService>(
@@ -246,7 +247,23 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerSingleton<SyncStateService>(std::make_unique<SyncStateServiceImpl>(registry.get<db::SyncStateDao>()));
     // 69 (first state: inactive, 0 of 0)
     registry.registerSingleton(std::make_unique<SyncProgressService>());
-    // 70 SubscriptionService; 71 WaitlistMatchingService.
+    // 70 the sync orchestrator: starts realtime for a restored session and the connectivity watch; the
+    //    app lock (11) is not registered yet, so unlocking triggers nothing.
+    registry.registerSingleton<SubscriptionService>(
+        std::make_unique<SubscriptionServiceServiceImpl>(SubscriptionServiceServiceImpl::Dependencies{
+            .backend = backend,
+            .database = database,
+            .syncState = registry.get<SyncStateService>(),
+            .progress = registry.get<SyncProgressService>(),
+            .entities = entities,
+            .associations = associations,
+            .children = children,
+            .importMode = registry.get<ImportModeService>(),
+            .office = registry.get<OfficeService>(),
+            .connectivity = &registry.get<ConnectivityService>(),
+            .toasts = &toasts,
+        }));
+    // 71 WaitlistMatchingService.
     // 72–75 PublicDataService, BookingService, BookingDraftService, OfficeContextService (all lazy).
     // 76 — the practice record comes from the local table until OfficeService stands at 14.
     registry.registerLazySingleton<SalutationService>(

@@ -1,4 +1,5 @@
 #include "data/di/service_locator.h"
+#include "data/services/universal/subscription_service.h"
 #include "core/debug_log.h"
 #include "data/billing/invoice_number_service.h"
 #include "data/database/daos/office_dao.h"
@@ -131,6 +132,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
         {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
         {"halvex::SyncProgressService", r.kindOf<SyncProgressService>()},
+        {"halvex::SubscriptionService", r.kindOf<SubscriptionService>()},
         {"halvex::SalutationService", r.kindOf<SalutationService>()},
     };
     const std::map<QString, Kind> expectedKinds = {

@@ -3,6 +3,7 @@
 #include "core/safe_json.h"
 
 #include "data/services/backend/auth_client.h"
+#include "data/services/backend/realtime_client.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -25,6 +26,11 @@ BackendClient::BackendClient(BackendConfig config, SecureStorage& storage, QObje
 }
 
 BackendClient::~BackendClient() = default;
+
+RealtimeClient& BackendClient::realtime() {
+    if (!m_realtime) m_realtime = std::make_unique<RealtimeClient>(*this);
+    return *m_realtime;
+}
 
 QCoro::Task<HttpResponse> BackendClient::send(HttpRequest r) {
     if (m_interceptor) {

@@ -19,6 +19,7 @@
 namespace halvex {
 
 class AuthClient;
+class RealtimeClient;
 class SecureStorage;
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -58,6 +59,8 @@ public:
 
     const BackendConfig& config() const { return m_config; }
     AuthClient& auth() { return *m_auth; }
+    // The one realtime socket of this client, created on first use.
+    RealtimeClient& realtime();
     QNetworkAccessManager& network() { return m_network; }
 
     // Headers added to every request (x-actor-name-b64, x-actor-role).
@@ -85,6 +88,7 @@ private:
     BackendConfig m_config;
     QNetworkAccessManager m_network;
     std::unique_ptr<AuthClient> m_auth;
+    std::unique_ptr<RealtimeClient> m_realtime;  // after m_auth: it listens to the auth events
     std::function<HeaderList()> m_headerProvider;
     int m_timeoutMs = 90000;
     SendInterceptor m_interceptor;

@@ -179,8 +179,19 @@ RealtimeChannel* RealtimeClient::channel(const QString& name, std::vector<Postgr
 
 void RealtimeClient::removeChannel(RealtimeChannel* channel) {
     if (!channel) return;
-    channel->unsubscribe();
-    m_channels.erase(channel->topic());
+    auto it = m_channels.find(channel->topic());
+    if (it == m_channels.end() || it->second.get() != channel) return;
+    std::unique_ptr<RealtimeChannel> owned = std::move(it->second);
+    m_channels.erase(it);
+    owned->unsubscribe();
+    owned.release()->deleteLater();
+}
+
+std::vector<QPointer<RealtimeChannel>> RealtimeClient::channelList() const {
+    std::vector<QPointer<RealtimeChannel>> out;
+    out.reserve(m_channels.size());
+    for (const auto& [topic, ch] : m_channels) out.emplace_back(ch.get());
+    return out;
 }
 
 void RealtimeClient::connectSocket() {
@@ -200,14 +211,16 @@ void RealtimeClient::connectSocket() {
 
 void RealtimeClient::disconnect() {
     m_closing = true;
-    for (auto& [topic, ch] : m_channels) ch->socketLost(true);
+    for (const auto& ch : channelList())
+        if (ch) ch->socketLost(true);
     m_socket.close();
 }
 
 void RealtimeClient::setAccessToken(const QString& token) {
     if (token == m_token) return;
     m_token = token;
-    for (auto& [topic, ch] : m_channels) ch->sendAccessToken(token);
+    for (const auto& ch : channelList())
+        if (ch) ch->sendAccessToken(token);
 }
 
 void RealtimeClient::push(const QString& topic, const QString& event, const Json& payload, const QString& ref,
@@ -225,15 +238,16 @@ void RealtimeClient::onConnected() {
     m_pendingHeartbeat.clear();
     m_heartbeat.start();
     m_connection.add(true);
-    for (auto& [topic, ch] : m_channels)
-        if (ch->m_state == RealtimeChannel::State::Joining) ch->sendJoin();
+    for (const auto& ch : channelList())
+        if (ch && ch->m_state == RealtimeChannel::State::Joining) ch->sendJoin();
 }
 
 void RealtimeClient::onDisconnected() {
     m_heartbeat.stop();
     const bool expected = m_closing;
     m_closing = false;
-    for (auto& [topic, ch] : m_channels) ch->socketLost(expected);
+    for (const auto& ch : channelList())
+        if (ch) ch->socketLost(expected);
     m_connection.add(false);
 }
 

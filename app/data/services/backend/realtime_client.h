@@ -45,6 +45,7 @@ public:
     // The last reported status; Closed before the first join.
     RealtimeStatus status() const { return m_lastStatus; }
     bool isJoined() const { return m_state == State::Joined; }
+    bool isJoining() const { return m_state == State::Joining; }
 
     void subscribe();
     void unsubscribe();
@@ -84,6 +85,8 @@ public:
     RealtimeChannel* tableChannel(const QString& table);
     // A channel by name with its subscriptions; an existing channel of that name is returned as is.
     RealtimeChannel* channel(const QString& name, std::vector<PostgresChangesConfig> configs);
+    // Leaves the channel and forgets it; the object is deleted later, so this may run inside one of its
+    // own status reports, and a new channel of the same name can be created at once.
     void removeChannel(RealtimeChannel* channel);
     const std::map<QString, std::unique_ptr<RealtimeChannel>>& channels() const { return m_channels; }
 
@@ -114,6 +117,8 @@ private:
     void onConnected();
     void onDisconnected();
     void sendHeartbeat();
+    // The channels at this moment: a listener called in the loop may remove some.
+    std::vector<QPointer<RealtimeChannel>> channelList() const;
 
     BackendClient& m_backend;
     QWebSocket m_socket;

@@ -2,18 +2,45 @@
 
 #include "data/services/app_context/app_context.h"
 #include "data/services/office/office_service.h"
+#include "data/services/universal/realtime_supervision.h"
+
+#include <memory>
 
 namespace halvex {
 
-// The practice id from the local practice row (the signed-in user's practice, else the one stored). It
-// stands until the practice settings service takes its place.
+class BackendClient;
+struct RealtimeChange;
+namespace db {
+class OfficeDao;
+}
+
+// The practice id from the local practice row (the signed-in user's practice, else the one stored), and
+// with a backend and the practice table the row itself: loaded from the backend and followed over its
+// own realtime channel. It stands until the practice settings service takes its place.
 class LocalOfficeService : public OfficeService {
 public:
     explicit LocalOfficeService(OfficeIdProvider officeId) : m_officeId(std::move(officeId)) {}
+    LocalOfficeService(OfficeIdProvider officeId, BackendClient& client, db::OfficeDao& dao,
+                       TimerSource& timers = TimerSource::system(), RealtimeReconnectTiming reconnect = {});
+    ~LocalOfficeService() override;
+
     QCoro::Task<qint64> getOfficeId() override { return m_officeId(); }
+    QCoro::Task<std::optional<Office>> getOffice() override;
+    QCoro::Task<std::optional<qint64>> initialLoadFromRemote() override;
+    void startSubscription(bool force = false) override;
+
+    // One change of the practice table's feed: a delete clears the local row, an insert or update
+    // replaces it.
+    QCoro::Task<void> applyChange(RealtimeChange change);
+    RealtimeChannelSupervisor* channelSupervisor() { return m_supervisor.get(); }
 
 private:
     OfficeIdProvider m_officeId;
+    BackendClient* m_client = nullptr;
+    db::OfficeDao* m_dao = nullptr;
+    std::unique_ptr<RealtimeChannelSupervisor> m_supervisor;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Subscription m_changes;
 };
 
 }  // namespace halvex

@@ -229,8 +229,13 @@ QCoro::Task<bool> BaseUniversalService::loadTable(QString table) {
 
 QCoro::Task<bool> BaseUniversalService::runLoad(std::shared_ptr<TableOps> ops) {
     m_writtenDuringLoad[ops->table].clear();
-    if (ops->hardDeletes) co_return co_await reconcileByIds(ops);
-    co_return co_await loadSoftDeleteTable(ops);
+    QPointer<BaseUniversalService> self(this);
+    trackLoadVersions(ops->table, true);
+    bool ok = false;
+    if (ops->hardDeletes) ok = co_await reconcileByIds(ops);
+    else ok = co_await loadSoftDeleteTable(ops);
+    if (self) trackLoadVersions(ops->table, false);
+    co_return ok;
 }
 
 QCoro::Task<std::optional<Timestamp>> BaseUniversalService::resolveLastSync(QString table, bool hardDeletes) {
@@ -266,7 +271,7 @@ QCoro::Task<bool> BaseUniversalService::loadSoftDeleteTable(std::shared_ptr<Tabl
                         if (const auto id = idOf(row)) seen.insert(*id);
                 }
                 const std::size_t n = rows.size();
-                co_await ops->writeRows(std::move(rows));
+                co_await writeRowsInOrder(ops, std::move(rows));
                 if (!self) throw serviceGone();
                 total += qint64(n);
                 if (pageMax && (!loadMax || *pageMax > *loadMax)) loadMax = pageMax;
@@ -475,7 +480,7 @@ QCoro::Task<bool> BaseUniversalService::reconcileByIds(std::shared_ptr<TableOps>
                     for (const auto& row : rows)
                         if (const auto id = idOf(row)) seen.insert(*id);
                     total += qint64(rows.size());
-                    co_await ops->writeRows(std::move(rows));
+                    co_await writeRowsInOrder(ops, std::move(rows));
                 },
                 u"*"_qs);
             if (!self) throw serviceGone();
@@ -559,7 +564,7 @@ QCoro::Task<bool> BaseUniversalService::reconcileByIds(std::shared_ptr<TableOps>
                 label);
             if (!self) throw serviceGone();
             const std::size_t n = rows.size();
-            co_await ops->writeRows(std::move(rows));
+            co_await writeRowsInOrder(ops, std::move(rows));
             if (!self) throw serviceGone();
             reportRows(table, n);
             added += qint64(n);
@@ -587,7 +592,7 @@ QCoro::Task<qint64> BaseUniversalService::fetchEditsSince(std::shared_ptr<TableO
         ops->table, since,
         [&](Json& rows) -> QCoro::Task<void> {
             edited += qint64(rows.size());
-            co_await ops->writeRows(std::move(rows));
+            co_await writeRowsInOrder(ops, std::move(rows));
         },
         u"*"_qs);
     co_return edited;

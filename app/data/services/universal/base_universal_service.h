@@ -10,6 +10,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/universal/async_support.h"
 #include "data/services/universal/own_write_echo_filter.h"
+#include "data/services/universal/realtime_supervision.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -148,6 +149,38 @@ public:
 
     void setRetryPolicy(RetryPolicy policy) { m_retry = policy; }
     const RetryPolicy& retryPolicy() const { return m_retry; }
+
+    // ---- Realtime: one channel per table, changes written into the cache in batches
+
+    // Timing of the realtime path: the batch window and the reconnect back-off. Set before the first
+    // subscription.
+    struct RealtimeTiming {
+        int batchWindowMs = 300;
+        RealtimeReconnectTiming reconnect;
+    };
+    void setRealtimeTiming(RealtimeTiming timing, TimerSource& timers = TimerSource::system()) {
+        m_realtimeTiming = timing;
+        m_timers = &timers;
+    }
+
+    // Makes sure the table of T has a live realtime channel (rebuilt with `force`).
+    template <typename T>
+    void startSubscription(bool force = false) {
+        startTableSubscription(getConfig<T>().tableName, force);
+    }
+    void startTableSubscription(const QString& table, bool force = false);
+    // Stops every channel; pending changes are dropped, not written.
+    QCoro::Task<void> pauseSubscriptions();
+    // pauseSubscriptions, then the shared streams and their keep-alive listeners go.
+    QCoro::Task<void> disposeAll();
+    // The supervisor of this service's channels, created on first use.
+    RealtimeChannelSupervisor& channelSupervisor();
+
+    // One change of a table's feed: buffered as an upsert or a delete, own echoes skipped once,
+    // malformed ones logged and ignored.
+    void handleRealtimeChange(const QString& table, const RealtimeChange& change);
+    // Changes of a table waiting for their batch (upserts, deletes).
+    std::pair<int, int> pendingRealtimeChanges(const QString& table) const;
 
     // ---- Local writes of other parts of the engine
 
@@ -350,6 +383,24 @@ protected:
 
 private:
     struct LoadGate;
+    struct RealtimeBuffer;
+
+    struct WriteOrder;
+
+    // Writes of load pages and realtime batches of one table, one after another. While a load of the
+    // table runs, a row older (by updated_at) than the version already written in that load, or one
+    // deleted by realtime meanwhile, is left out: the two paths can deliver a row out of order.
+    QCoro::Task<void> writeRowsInOrder(std::shared_ptr<TableOps> ops, Json rows);
+    QCoro::Task<void> deleteRowsInOrder(std::shared_ptr<TableOps> ops, std::vector<qint64> ids);
+    WriteOrder& writeOrder(const QString& table);
+    void trackLoadVersions(const QString& table, bool on);
+
+    RealtimeChannel* buildChannel(RealtimeClient& realtime, const QString& table);
+    RealtimeBuffer& realtimeBuffer(const QString& table);
+    void bufferRealtimeUpsert(const QString& table, Json row);
+    void bufferRealtimeDelete(const QString& table, qint64 id);
+    void scheduleRealtimeFlush(const QString& table, RealtimeBuffer& buffer);
+    QCoro::Task<void> flushRealtime(QString table);
 
     void logRegistered(const QString& typeName) const;
     QCoro::Task<bool> runLoad(std::shared_ptr<TableOps> ops);
@@ -385,6 +436,13 @@ private:
     std::unordered_map<QString, std::multiset<qint64>> m_pendingPlaceholders;  // by table name
     OwnWriteEchoFilter m_echoFilter;
     qint64 m_lastPlaceholder = 0;
+
+    RealtimeTiming m_realtimeTiming;
+    TimerSource* m_timers = &TimerSource::system();
+    std::unique_ptr<RealtimeChannelSupervisor> m_supervisor;
+    std::unordered_map<QString, std::shared_ptr<RealtimeBuffer>> m_realtimeBuffers;  // by table name
+    std::unordered_map<QString, Subscription> m_changeListeners;                     // by table name
+    std::unordered_map<QString, std::shared_ptr<WriteOrder>> m_writeOrders;          // by table name
 };
 
 // ---- Writes

@@ -1,0 +1,83 @@
+#include "data/services/office/local_office_service.h"
+
+#include "core/debug_log.h"
+#include "data/database/daos/office_dao.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/backend/realtime_client.h"
+
+namespace halvex {
+
+LocalOfficeService::LocalOfficeService(OfficeIdProvider officeId, BackendClient& client, db::OfficeDao& dao,
+                                       TimerSource& timers, RealtimeReconnectTiming reconnect)
+    : m_officeId(std::move(officeId)), m_client(&client), m_dao(&dao) {
+    m_supervisor = std::make_unique<RealtimeChannelSupervisor>(
+        [&client] { return client.auth().currentSession().has_value(); },
+        [&client]() -> RealtimeClient& { return client.realtime(); }, timers, reconnect);
+}
+
+LocalOfficeService::~LocalOfficeService() {
+    *m_alive = false;
+    m_changes.cancel();
+}
+
+QCoro::Task<std::optional<Office>> LocalOfficeService::getOffice() {
+    if (!m_dao) co_return std::nullopt;
+    co_return co_await m_dao->getOffice();
+}
+
+QCoro::Task<std::optional<qint64>> LocalOfficeService::initialLoadFromRemote() {
+    if (!m_client || !m_dao) co_return std::nullopt;
+    QString failure;
+    std::optional<qint64> id;
+    try {
+        const Json rows = co_await m_client->from(u"office"_qs).select().limit(1).rows();
+        if (rows.is_array() && !rows.empty()) {
+            const Office office = Office::fromJson(rows[0]);
+            if (office.id) {
+                co_await m_dao->replaceOffice(office);
+                co_await m_dao->deleteOtherOffices(*office.id);
+                id = office.id;
+            }
+        } else {
+            debugLog(u"⚠️ Praxisdaten: keine Praxis vom Backend erhalten."_qs);
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) debugLog(u"❌ Failed to load office from remote: "_qs + failure);
+    co_return id;
+}
+
+void LocalOfficeService::startSubscription(bool force) {
+    if (!m_supervisor) return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_supervisor->ensure(
+        u"office"_qs,
+        [this, alive](RealtimeClient& realtime) {
+            debugLog(u"📡 Subscribing to realtime changes for office..."_qs);
+            RealtimeChannel* channel = realtime.tableChannel(u"office"_qs);
+            m_changes = channel->changes().listen(nullptr, [this, alive](const RealtimeChange& change) {
+                if (alive.lock()) (void)applyChange(change);
+            });
+            return channel;
+        },
+        force);
+}
+
+QCoro::Task<void> LocalOfficeService::applyChange(RealtimeChange change) {
+    if (!m_dao) co_return;
+    QString failure;
+    try {
+        if (change.type == u"DELETE") {
+            co_await m_dao->clearOffice();
+        } else if (change.type == u"INSERT" || change.type == u"UPDATE") {
+            if (change.record.is_object() && !change.record.empty()) co_await m_dao->replaceOffice(Office::fromJson(change.record));
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) debugLog(u"❌ Failed to process subscription payload for office: "_qs + failure);
+}
+
+}  // namespace halvex

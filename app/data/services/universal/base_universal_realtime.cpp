@@ -1,0 +1,310 @@
+// The realtime half of the sync engine: one channel per table, its changes buffered per table and
+// written into the cache in one batch a window after the first of them.
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/realtime_client.h"
+#include "data/services/universal/base_universal_service.h"
+
+#include <QCoreApplication>
+
+#include <coroutine>
+#include <deque>
+#include <list>
+
+namespace halvex {
+
+struct BaseUniversalService::RealtimeBuffer {
+    // Newest pending row per id, in the order the ids first arrived.
+    std::list<std::pair<qint64, std::shared_ptr<const Json>>> upserts;
+    std::unordered_map<qint64, decltype(upserts)::iterator> upsertIndex;
+    std::set<qint64> deletes;
+    Subscription flushTimer;
+    bool flushing = false;
+    int failedFlushes = 0;
+
+    void setUpsert(qint64 id, std::shared_ptr<const Json> row) {
+        if (auto it = upsertIndex.find(id); it != upsertIndex.end()) {
+            it->second->second = std::move(row);
+            return;
+        }
+        upserts.emplace_back(id, std::move(row));
+        upsertIndex[id] = std::prev(upserts.end());
+    }
+    void eraseUpsert(qint64 id) {
+        if (auto it = upsertIndex.find(id); it != upsertIndex.end()) {
+            upserts.erase(it->second);
+            upsertIndex.erase(it);
+        }
+    }
+};
+
+struct BaseUniversalService::WriteOrder {
+    bool busy = false;
+    std::deque<std::coroutine_handle<>> waiting;
+    // While a load runs: per id the newest updated_at written, none for a row deleted by realtime.
+    bool tracking = false;
+    std::unordered_map<qint64, std::optional<Timestamp>> versions;
+
+    struct Turn {
+        WriteOrder* order;
+        bool await_ready() {
+            if (order->busy) return false;
+            order->busy = true;
+            return true;
+        }
+        void await_suspend(std::coroutine_handle<> h) { order->waiting.push_back(h); }
+        void await_resume() {}
+    };
+    Turn turn() { return Turn{this}; }
+    void done() {
+        if (waiting.empty()) {
+            busy = false;
+            return;
+        }
+        // The next writer keeps the turn; it resumes from the event loop, not inside this one.
+        auto next = waiting.front();
+        waiting.pop_front();
+        QMetaObject::invokeMethod(qApp, [next] { next.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+std::optional<Timestamp> updatedAt(const Json& row) {
+    auto it = row.find("updated_at");
+    if (it == row.end() || !it->is_string()) return std::nullopt;
+    return Timestamp::parseIso(QString::fromStdString(it->get<std::string>()));
+}
+
+// The integer id of a row; none when it is absent or null, an error when it is of another kind.
+std::optional<qint64> rowId(const Json& row) {
+    if (!row.is_object()) return std::nullopt;
+    auto it = row.find("id");
+    if (it == row.end() || it->is_null()) return std::nullopt;
+    if (!it->is_number_integer()) throw std::runtime_error("id is not an integer: " + it->dump());
+    return it->get<qint64>();
+}
+
+}  // namespace
+
+BaseUniversalService::WriteOrder& BaseUniversalService::writeOrder(const QString& table) {
+    auto& order = m_writeOrders[table];
+    if (!order) order = std::make_shared<WriteOrder>();
+    return *order;
+}
+
+void BaseUniversalService::trackLoadVersions(const QString& table, bool on) {
+    WriteOrder& order = writeOrder(table);
+    order.tracking = on;
+    order.versions.clear();
+}
+
+QCoro::Task<void> BaseUniversalService::writeRowsInOrder(std::shared_ptr<TableOps> ops, Json rows) {
+    std::shared_ptr<WriteOrder> order = m_writeOrders[ops->table];
+    if (!order) order = m_writeOrders[ops->table] = std::make_shared<WriteOrder>();
+    co_await order->turn();
+    std::exception_ptr error;
+    try {
+        if (order->tracking && rows.is_array()) {
+            Json kept = Json::array();
+            for (auto& row : rows) {
+                const auto id = row.is_object() && row.contains("id") && row["id"].is_number_integer()
+                                    ? std::optional<qint64>(row["id"].get<qint64>())
+                                    : std::nullopt;
+                const auto version = row.is_object() ? updatedAt(row) : std::nullopt;
+                if (id) {
+                    auto seen = order->versions.find(*id);
+                    if (seen != order->versions.end() && (!seen->second || (version && *version < *seen->second)))
+                        continue;  // deleted meanwhile, or a newer version is already written
+                    if (version) order->versions[*id] = version;
+                }
+                kept.push_back(std::move(row));
+            }
+            rows = std::move(kept);
+        }
+        co_await ops->writeRows(std::move(rows));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    order->done();
+    if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<void> BaseUniversalService::deleteRowsInOrder(std::shared_ptr<TableOps> ops, std::vector<qint64> ids) {
+    std::shared_ptr<WriteOrder> order = m_writeOrders[ops->table];
+    if (!order) order = m_writeOrders[ops->table] = std::make_shared<WriteOrder>();
+    co_await order->turn();
+    std::exception_ptr error;
+    try {
+        if (order->tracking)
+            for (qint64 id : ids) order->versions[id] = std::nullopt;
+        co_await ops->deleteIds(std::move(ids));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    order->done();
+    if (error) std::rethrow_exception(error);
+}
+
+RealtimeChannelSupervisor& BaseUniversalService::channelSupervisor() {
+    if (!m_supervisor) {
+        m_supervisor = std::make_unique<RealtimeChannelSupervisor>(
+            [this] { return m_client.auth().currentSession().has_value(); },
+            [this]() -> RealtimeClient& { return m_client.realtime(); }, *m_timers, m_realtimeTiming.reconnect);
+    }
+    return *m_supervisor;
+}
+
+void BaseUniversalService::startTableSubscription(const QString& table, bool force) {
+    if (!m_loaders.count(table)) throw std::logic_error(("No table registered: " + table).toStdString());
+    channelSupervisor().ensure(
+        table, [this, table](RealtimeClient& realtime) { return buildChannel(realtime, table); }, force);
+}
+
+RealtimeChannel* BaseUniversalService::buildChannel(RealtimeClient& realtime, const QString& table) {
+    debugLog(u"📡 Subscribing to realtime changes for "_qs + table + u"..."_qs);
+    RealtimeChannel* channel = realtime.tableChannel(table);
+    m_changeListeners[table] = channel->changes().listen(
+        nullptr, [this, table](const RealtimeChange& change) { handleRealtimeChange(table, change); });
+    return channel;
+}
+
+void BaseUniversalService::handleRealtimeChange(const QString& table, const RealtimeChange& change) {
+    try {
+        if (change.type == u"DELETE") {
+            const auto id = rowId(change.oldRecord);
+            if (!id) {
+                debugLog(u"ℹ️ Subscription: DELETE für "_qs + table + u" ohne id im Payload — ignoriert."_qs);
+                return;
+            }
+            bufferRealtimeDelete(table, *id);
+            return;
+        }
+        if (change.type != u"INSERT" && change.type != u"UPDATE") return;
+        const bool readable = change.record.is_object() && !change.record.empty() && rowId(change.record);
+        if (!readable) {
+            debugLog(u"ℹ️ Subscription: "_qs + change.type + u" für "_qs + table +
+                     u" ohne lesbare Zeile (RLS-gefiltert) — ignoriert."_qs);
+            return;
+        }
+        bufferRealtimeUpsert(table, change.record);
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Failed to process subscription payload for "_qs + table + u": "_qs + QString::fromUtf8(e.what()));
+    }
+}
+
+BaseUniversalService::RealtimeBuffer& BaseUniversalService::realtimeBuffer(const QString& table) {
+    auto& buffer = m_realtimeBuffers[table];
+    if (!buffer) buffer = std::make_shared<RealtimeBuffer>();
+    return *buffer;
+}
+
+void BaseUniversalService::bufferRealtimeUpsert(const QString& table, Json row) {
+    const qint64 id = *rowId(row);
+    if (m_echoFilter.isEcho(table, row)) {
+        debugLog(u"⏭️ Realtime-Echo der eigenen Aenderung uebersprungen ("_qs + table + u" id "_qs +
+                 QString::number(id) + u")."_qs);
+        return;
+    }
+    RealtimeBuffer& buffer = realtimeBuffer(table);
+    buffer.deletes.erase(id);
+    buffer.setUpsert(id, std::make_shared<const Json>(std::move(row)));
+    scheduleRealtimeFlush(table, buffer);
+}
+
+void BaseUniversalService::bufferRealtimeDelete(const QString& table, qint64 id) {
+    RealtimeBuffer& buffer = realtimeBuffer(table);
+    buffer.eraseUpsert(id);
+    buffer.deletes.insert(id);
+    scheduleRealtimeFlush(table, buffer);
+}
+
+void BaseUniversalService::scheduleRealtimeFlush(const QString& table, RealtimeBuffer& buffer) {
+    // A pending timer is not restarted: the batch is written one window after its first change.
+    if (buffer.flushTimer.active()) return;
+    buffer.flushTimer = m_timers->singleShot(std::chrono::milliseconds(m_realtimeTiming.batchWindowMs),
+                                             [this, table] { flushRealtime(table); });
+}
+
+std::pair<int, int> BaseUniversalService::pendingRealtimeChanges(const QString& table) const {
+    auto it = m_realtimeBuffers.find(table);
+    if (it == m_realtimeBuffers.end()) return {0, 0};
+    return {int(it->second->upserts.size()), int(it->second->deletes.size())};
+}
+
+QCoro::Task<void> BaseUniversalService::flushRealtime(QString table) {
+    auto found = m_realtimeBuffers.find(table);
+    if (found == m_realtimeBuffers.end()) co_return;
+    std::shared_ptr<RealtimeBuffer> buffer = found->second;
+    buffer->flushTimer.cancel();
+    if (buffer->flushing) {
+        scheduleRealtimeFlush(table, *buffer);
+        co_return;
+    }
+    const auto snapshot = buffer->upserts;  // shares the rows: identity tells a newer version apart
+    const std::vector<qint64> deletes(buffer->deletes.begin(), buffer->deletes.end());
+    if (snapshot.empty() && deletes.empty()) co_return;
+    auto ops = m_loaders.at(table);
+    QPointer<BaseUniversalService> self(this);
+
+    auto removeSnapshot = [&] {
+        for (qint64 id : deletes) buffer->deletes.erase(id);
+        for (const auto& [id, row] : snapshot)
+            if (auto it = buffer->upsertIndex.find(id); it != buffer->upsertIndex.end() && it->second->second == row)
+                buffer->eraseUpsert(id);
+    };
+
+    buffer->flushing = true;
+    QString failure;
+    try {
+        if (!deletes.empty()) co_await deleteRowsInOrder(ops, deletes);
+        if (!snapshot.empty()) {
+            Json rows = Json::array();
+            std::vector<qint64> ids;
+            ids.reserve(snapshot.size());
+            for (const auto& [id, row] : snapshot) {
+                rows.push_back(*row);
+                ids.push_back(id);
+            }
+            // A running load must not prune rows that arrived here.
+            if (self) noteLocalWrites(table, ids);
+            co_await writeRowsInOrder(ops, std::move(rows));
+            debugLog(u"✅ Subscription: "_qs + QString::number(snapshot.size()) + u" Zeile(n) fuer "_qs + table +
+                     u" gebuendelt geschrieben."_qs);
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty()) failure = u"unbekannter Fehler"_qs;
+    }
+    buffer->flushing = false;
+    if (!self) co_return;
+    if (failure.isEmpty()) {
+        removeSnapshot();
+        buffer->failedFlushes = 0;
+        co_return;
+    }
+    debugLog(u"❌ Failed to flush realtime buffer for "_qs + table + u": "_qs + failure);
+    if (++buffer->failedFlushes < 3) {
+        scheduleRealtimeFlush(table, *buffer);
+        co_return;
+    }
+    debugLog(u"⚠️ Realtime-Puffer fuer "_qs + table + u" nach 3 Versuchen verworfen ("_qs +
+             QString::number(deletes.size()) + u" Loeschungen, "_qs + QString::number(snapshot.size()) +
+             u" Zeilen)."_qs);
+    removeSnapshot();
+    buffer->failedFlushes = 0;
+}
+
+QCoro::Task<void> BaseUniversalService::pauseSubscriptions() {
+    for (auto& [table, buffer] : m_realtimeBuffers) buffer->flushTimer.cancel();
+    m_realtimeBuffers.clear();
+    m_changeListeners.clear();
+    if (m_supervisor) co_await m_supervisor->stopAll();
+}
+
+QCoro::Task<void> BaseUniversalService::disposeAll() {
+    QPointer<BaseUniversalService> self(this);
+    co_await pauseSubscriptions();
+    if (self) disposeStreams();
+}
+
+}  // namespace halvex

@@ -1,0 +1,584 @@
+#include "data/services/universal/subscription_service.h"
+
+#include "core/app_lifecycle.h"
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "data/database/app_database.h"
+#include "data/services/app_lock/app_lock_service.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/connectivity/connectivity_service.h"
+#include "data/services/details/universal_details_service.h"
+#include "data/services/email_templates/default_email_templates.h"
+#include "data/services/import_mode/import_mode_service.h"
+#include "data/services/office/office_service.h"
+#include "data/services/sync_progress/sync_progress_service.h"
+#include "data/services/sync_state/sync_state_service.h"
+#include "data/services/toast/toast_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
+
+#include <QElapsedTimer>
+#include <climits>
+#include <QPointer>
+
+namespace halvex {
+
+namespace {
+
+constexpr int kEntryCount = 37;
+
+QString errorText(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return u"unbekannter Fehler"_qs;
+}
+
+}  // namespace
+
+// One load that any number of callers wait for.
+struct SubscriptionServiceServiceImpl::LoadRun {
+    bool done = false;
+    std::exception_ptr error;
+    Stream<bool> finished = Stream<bool>::replaying();
+};
+
+// What one load shares with its delayed dialog and its entries.
+struct SubscriptionServiceServiceImpl::LoadState {
+    bool ended = false;
+    bool dialogShown = false;
+    QStringList failed;
+};
+
+const std::vector<SubscriptionServiceServiceImpl::LoadEntry>& SubscriptionServiceServiceImpl::loadEntries() {
+    static const std::vector<LoadEntry> entries = {
+        {u"Praxisdaten"_qs, u"office"_qs},
+        {u"Benutzer"_qs, u"user_profile"_qs},
+        {u"Einladungen"_qs, u"office_invitation"_qs},
+        {u"Therapeuten"_qs, u"therapist"_qs},
+        {u"Leistungen"_qs, u"treatment"_qs},
+        {u"Leistungsblöcke"_qs, u"heilpraktiker_service_block"_qs},
+        {u"Patienten"_qs, u"patient"_qs},
+        {u"Patientenbilder"_qs, u"patient_images"_qs},
+        {u"Rezepte"_qs, u"prescription"_qs},
+        {u"Termine"_qs, u"appointment"_qs},
+        {u"Rechnungen"_qs, u"invoice"_qs},
+        {u"Kontoeingänge"_qs, u"bank_transaction"_qs},
+        {u"Tagesnotizen"_qs, u"calendar_day_note"_qs},
+        {u"E-Mail-Vorlagen"_qs, u"email_templates"_qs},
+        {u"Praxisdokumente"_qs, u"office_document"_qs},
+        {u"Unterschriften"_qs, u"patient_signature"_qs},
+        {u"Versendete E-Mails"_qs, u"sent_email"_qs},
+        {u"Beschwerden"_qs, u"pain_areas"_qs},
+        {u"Räume"_qs, u"room"_qs},
+        {u"Berufsgenossenschaften"_qs, u"accident_insurer"_qs},
+        {u"Anamnesebögen"_qs, u"anamnesis_form"_qs},
+        {u"Warteliste"_qs, u"waitlist_entries"_qs},
+        {u"Briefservice"_qs, u"letter_dispatch"_qs},
+        {u"Empfehlungen"_qs, u"patient_referral"_qs},
+        {u"Therapeut-Leistungen"_qs, u"therapist_treatment"_qs},
+        {u"Rezept-Leistungen"_qs, u"prescription_treatment"_qs},
+        {u"Termin-Leistungen"_qs, u"appointment_treatment"_qs},
+        {u"Abwesenheiten"_qs, u"therapist_absence"_qs},
+        {u"Meetings"_qs, u"therapist_meetings"_qs},
+        {u"Arbeitszeiten"_qs, u"therapist_working_hours"_qs},
+        {u"Dienstplan"_qs, u"therapist_shifts"_qs},
+        {u"Rechnungsposten"_qs, u"invoice_item"_qs},
+        {u"Leistungsblock-Positionen"_qs, u"heilpraktiker_service_block_item"_qs},
+        {u"Termin-Heilpraktiker-Positionen"_qs, u"appointment_heilpraktiker_item"_qs},
+        {u"Kostenträger"_qs, u"health_insurer"_qs},
+        {u"GKV-Tarife"_qs, u"gkv_tariff"_qs},
+        {u"GKV-Abrechnungsläufe"_qs, u"gkv_billing_run"_qs},
+    };
+    return entries;
+}
+
+const std::vector<QString>& SubscriptionServiceServiceImpl::realtimeOrder() {
+    static const std::vector<QString> order = {
+        u"user_profile"_qs, u"office_invitation"_qs, u"appointment"_qs, u"therapist"_qs, u"treatment"_qs,
+        u"heilpraktiker_service_block"_qs, u"patient"_qs, u"patient_images"_qs, u"prescription"_qs, u"pain_areas"_qs,
+        u"bank_transaction"_qs, u"calendar_day_note"_qs,
+        u"therapist_treatment"_qs, u"prescription_treatment"_qs, u"appointment_treatment"_qs,
+        u"invoice"_qs, u"email_templates"_qs, u"office_document"_qs, u"patient_signature"_qs, u"room"_qs,
+        u"accident_insurer"_qs, u"anamnesis_form"_qs, u"waitlist_entries"_qs, u"letter_dispatch"_qs,
+        u"patient_referral"_qs, u"sent_email"_qs, u"health_insurer"_qs, u"gkv_tariff"_qs, u"gkv_billing_run"_qs,
+        u"therapist_absence"_qs, u"therapist_working_hours"_qs, u"therapist_meetings"_qs, u"therapist_shifts"_qs,
+        u"invoice_item"_qs, u"heilpraktiker_service_block_item"_qs, u"appointment_heilpraktiker_item"_qs,
+    };
+    return order;
+}
+
+SubscriptionServiceServiceImpl::SubscriptionServiceServiceImpl(Dependencies deps, TimerSource& timers, Timing timing,
+                                                               QObject* parent)
+    : QObject(parent), m_deps(std::move(deps)), m_timers(timers), m_timing(timing),
+      m_lockPolicy(timers, timing.lockThresholdMs) {
+    m_baseLoadDoneChanges.add(false);
+    m_lifecycle = appLifecycleChanges().listen(this, [this](const AppLifecycleState& s) { didChangeAppLifecycleState(s); });
+    m_importChanges = m_deps.importMode.changes().listen(this, [this](const bool& running) { onImportModeChanged(running); });
+    if (m_deps.appLock)
+        m_lockStates = m_deps.appLock->observeState().listen(this, [this](const AppLockState& s) { onLockStateChanged(s); });
+    RealtimeChannelSupervisor::onReconnected = [self = QPointer<SubscriptionServiceServiceImpl>(this)](const QString&) {
+        if (self) self->realtimeCatchUp().request();
+    };
+    (void)initializeServices();
+}
+
+SubscriptionServiceServiceImpl::~SubscriptionServiceServiceImpl() {
+    RealtimeChannelSupervisor::onReconnected = nullptr;
+    if (BaseUniversalService::onRowsLoaded && m_running) BaseUniversalService::onRowsLoaded = nullptr;
+}
+
+RealtimeCatchUp& SubscriptionServiceServiceImpl::realtimeCatchUp() {
+    if (!m_catchUp)
+        m_catchUp = std::make_unique<RealtimeCatchUp>([this] { return catchUpAfterRealtimeGap(); }, m_timers,
+                                                      m_timing.catchUp);
+    return *m_catchUp;
+}
+
+bool SubscriptionServiceServiceImpl::hasSession() const {
+    return m_deps.backend.auth().currentSession().has_value();
+}
+
+BaseUniversalService* SubscriptionServiceServiceImpl::serviceOf(const QString& table) const {
+    for (BaseUniversalService* s : std::initializer_list<BaseUniversalService*>{&m_deps.entities, &m_deps.associations,
+                                                                               &m_deps.children})
+        if (s->hasLoader(table)) return s;
+    return nullptr;
+}
+
+void SubscriptionServiceServiceImpl::setBaseLoadDone(bool done) {
+    if (m_baseLoadDone == done) return;
+    m_baseLoadDone = done;
+    m_baseLoadDoneChanges.add(done);
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::initializeServices() {
+    debugLog(u"--- Service Initialization Started ---"_qs);
+    startRealtimeSubscriptions(false);
+    initConnectivityOnce();
+    co_return;
+}
+
+void SubscriptionServiceServiceImpl::startRealtimeSubscriptions(bool force) {
+    if (!hasSession()) {
+        debugLog(u"📡 Keine Anmeldung — Realtime-Kanaele warten auf den Login."_qs);
+        return;
+    }
+    m_deps.office.startSubscription(force);
+    for (const QString& table : realtimeOrder()) {
+        if (BaseUniversalService* s = serviceOf(table)) s->startTableSubscription(table, force);
+    }
+    debugLog(u"✅ All services initialized and subscribed successfully"_qs + (force ? u" (forced)"_qs : QString()) +
+             u"!"_qs);
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::pauseRealtimeSubscriptions() {
+    auto a = m_deps.entities.pauseSubscriptions();
+    auto b = m_deps.associations.pauseSubscriptions();
+    auto c = m_deps.children.pauseSubscriptions();
+    co_await std::move(a);
+    co_await std::move(b);
+    co_await std::move(c);
+}
+
+// ---- Loads
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::startLoad(bool quiet) {
+    if (m_running) {
+        debugLog(u"⏳ initialLoad already running — joining in-flight load."_qs);
+        return join(m_running);
+    }
+    // Checked and set with no wait in between: one load at a time.
+    m_lastLoadStartMs = m_timers.monotonicMs();
+    auto run = std::make_shared<LoadRun>();
+    m_running = run;
+    (void)drive(run, quiet);
+    return join(run);
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::join(std::shared_ptr<LoadRun> run) {
+    if (!run->done) co_await run->finished.first();
+    if (run->error) std::rethrow_exception(run->error);
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::drive(std::shared_ptr<LoadRun> run, bool quiet) {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
+    try {
+        co_await runInitialLoad(quiet);
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    if (self && m_running == run) m_running.reset();
+    run->done = true;
+    run->finished.add(true);
+}
+
+void SubscriptionServiceServiceImpl::setRowsHook() {
+    SyncProgressService* progress = &m_deps.progress;
+    BaseUniversalService::onRowsLoaded = [progress](const QString&, int rows) { progress->step(rows); };
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
+    debugLog(u"STEP 1: Loading base data..."_qs);
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+
+    if (co_await isImportRunning()) {
+        debugLog(u"⏸️ Datenimport laeuft — Initial-Load ausgesetzt."_qs);
+        if (self) setBaseLoadDone(true);
+        co_return;
+    }
+    if (!self) co_return;
+    startRealtimeSubscriptions(false);
+
+    const bool reset = co_await consumeDataResetFlag();
+    const bool weekly = co_await shouldRunFullSync();
+    const bool markerFull = weekly || reset;
+    if (!self) co_return;
+    if (weekly && !reset) {
+        debugLog(u"🔄 Weekly full sync due — clearing all per-table sync states."_qs);
+        co_await m_deps.syncState.clear();
+        std::optional<Office> office;
+        try {
+            office = co_await m_deps.office.getOffice();
+        } catch (const std::exception& e) {
+            debugLog(u"⚠️ Praxis nicht lesbar: "_qs + QString::fromUtf8(e.what()));
+        }
+        if (office && office->dataResetAt) co_await m_deps.syncState.setLastSync(kDataResetMarker, office->dataResetAt->toUtc());
+    }
+    if (!self) co_return;
+    const bool forced = std::exchange(m_forcedFullLoad, false);
+    bool full = forced || markerFull;
+    if (!full) full = co_await neverSyncedBefore();
+    if (!self) co_return;
+
+    auto state = std::make_shared<LoadState>();
+    SyncProgressService& progress = m_deps.progress;
+    Subscription deltaTimer;
+    if (full) {
+        progress.start(u"Datenmenge wird ermittelt…"_qs, kEntryCount);
+        state->dialogShown = true;
+        co_await startRowBasedProgress();
+        if (!self) co_return;
+    } else if (!quiet) {
+        deltaTimer = m_timers.singleShot(std::chrono::milliseconds(m_timing.deltaDialogDelayMs),
+                                         [this, state] { (void)showDelayedDeltaDialog(state); });
+    }
+    std::optional<UniversalDetailsService::Duration> debounceBefore;
+    if (UniversalDetailsService::combineDebounce() != std::chrono::seconds(2)) {
+        debounceBefore = UniversalDetailsService::combineDebounce();
+        UniversalDetailsService::setCombineDebounce(std::chrono::seconds(2));
+    }
+
+    std::exception_ptr error;
+    try {
+        std::vector<QCoro::Task<bool>> running;
+        running.reserve(loadEntries().size());
+        for (const auto& entry : loadEntries()) running.push_back(runEntry(entry, state));
+        for (auto& task : running) co_await std::move(task);
+        if (!self) throw std::runtime_error("sync orchestrator closed");
+        BaseUniversalService::onRowsLoaded = nullptr;
+
+        if (m_deps.ensureEmailTemplates) co_await m_deps.ensureEmailTemplates();
+        else co_await ensureDefaultEmailTemplates(m_deps.entities, m_deps.office, m_deps.backend);
+        if (!self) throw std::runtime_error("sync orchestrator closed");
+
+        const int failedCount = int(state->failed.size());
+        if (failedCount < kEntryCount) {
+            const Timestamp now = Clock::nowUtc();
+            co_await m_deps.syncState.setLastSync(kGlobalSyncMarker, now);
+            if (markerFull || !(co_await m_deps.syncState.getLastSync(kFullSyncMarker)))
+                co_await m_deps.syncState.setLastSync(kFullSyncMarker, now);
+            debugLog(u"✅ Initial load completed in "_qs + QString::number(stopwatch.elapsed()) + u"ms."_qs);
+        }
+        if (failedCount > 0) {
+            debugLog(u"⚠️ Initial load: "_qs + QString::number(failedCount) + u" Tabellen fehlgeschlagen ("_qs +
+                     state->failed.join(u", "_qs) + u") — diese Tabellen laden beim naechsten Lauf erneut."_qs);
+            if (failedCount < kEntryCount && self && hasSession()) {
+                const QString shown = QStringList(state->failed.mid(0, 3)).join(u", "_qs) +
+                                      (failedCount >= 4 ? u", …"_qs : QString());
+                ToastService& toasts = m_deps.toasts ? *m_deps.toasts : ToastService::shared();
+                toasts.logWarning(m_deps.rootContext ? m_deps.rootContext() : nullptr, u"Einige Daten konnten nicht geladen werden ("_qs + shown +
+                                               u"). Die Synchronisation wird automatisch wiederholt."_qs);
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) debugLog(u"❌ Initial load failed: "_qs + errorText(error));
+    // The end of every load, also a failed one.
+    if (debounceBefore) UniversalDetailsService::setCombineDebounce(*debounceBefore);
+    BaseUniversalService::onRowsLoaded = nullptr;
+    state->ended = true;
+    deltaTimer.cancel();
+    if (state->dialogShown) progress.finish();
+    if (self) {
+        setBaseLoadDone(true);
+        (void)m_deps.office.backfillFederalStateIfMissing();
+    }
+    if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<bool> SubscriptionServiceServiceImpl::runEntry(LoadEntry entry, std::shared_ptr<LoadState> state) {
+    bool ok = false;
+    try {
+        if (entry.table == u"office") {
+            ok = (co_await m_deps.office.initialLoadFromRemote()).has_value();
+        } else if (BaseUniversalService* s = serviceOf(entry.table)) {
+            ok = co_await s->loadTable(entry.table);
+        }
+    } catch (const std::exception& e) {
+        debugLog(u"❌ "_qs + entry.label + u": "_qs + QString::fromUtf8(e.what()));
+        ok = false;
+    }
+    if (!ok) state->failed << entry.label;
+    if (state->dialogShown && !state->ended && m_deps.progress.state().isActive && !m_deps.progress.state().countsRows)
+        m_deps.progress.step(1, entry.label);
+    co_return ok;
+}
+
+QCoro::Task<qint64> SubscriptionServiceServiceImpl::countRemoteRows(bool includeHardDeleteTables) {
+    auto a = m_deps.entities.countAllRemoteRows(includeHardDeleteTables);
+    auto b = m_deps.associations.countAllRemoteRows(includeHardDeleteTables);
+    auto c = m_deps.children.countAllRemoteRows(includeHardDeleteTables);
+    qint64 sum = 0;
+    for (const auto& [table, n] : co_await std::move(a)) sum += n;
+    for (const auto& [table, n] : co_await std::move(b)) sum += n;
+    for (const auto& [table, n] : co_await std::move(c)) sum += n;
+    co_return sum;
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::startRowBasedProgress() {
+    QString failure;
+    try {
+        const qint64 sum = co_await countRemoteRows(true);
+        if (sum >= 1) {
+            m_deps.progress.switchToRowCounting(u"Daten werden geladen…"_qs, int(std::min<qint64>(sum, INT_MAX)));
+            setRowsHook();
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) debugLog(u"⚠️ Zeilen-Vorabzaehlung fehlgeschlagen: "_qs + failure);
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::showDelayedDeltaDialog(std::shared_ptr<LoadState> state) {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
+    QString failure;
+    qint64 sum = 0;
+    try {
+        sum = co_await countRemoteRows(false);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        debugLog(u"⚠️ Delta-Sync-Dialog: Zaehlung fehlgeschlagen: "_qs + failure);
+        co_return;
+    }
+    if (!self || state->ended || sum <= 0) co_return;
+    state->dialogShown = true;
+    m_deps.progress.start(u"Änderungen werden geladen…"_qs, kEntryCount);
+    m_deps.progress.switchToRowCounting(u"Änderungen werden geladen…"_qs, int(std::min<qint64>(sum, INT_MAX)));
+    setRowsHook();
+}
+
+QCoro::Task<bool> SubscriptionServiceServiceImpl::neverSyncedBefore() {
+    co_return !(co_await m_deps.syncState.getLastSync(kGlobalSyncMarker)).has_value();
+}
+
+QCoro::Task<bool> SubscriptionServiceServiceImpl::shouldRunFullSync() {
+    const auto last = co_await m_deps.syncState.getLastSync(kFullSyncMarker);
+    if (!last) co_return false;
+    co_return Clock::nowUtc().micros() - last->micros() > m_timing.fullLoadIntervalSeconds * 1000000;
+}
+
+QCoro::Task<bool> SubscriptionServiceServiceImpl::consumeDataResetFlag() {
+    QString failure;
+    try {
+        co_await m_deps.office.initialLoadFromRemote();
+        const auto office = co_await m_deps.office.getOffice();
+        if (!office || !office->dataResetAt) co_return false;
+        const Timestamp resetAt = office->dataResetAt->toUtc();
+        const auto consumed = co_await m_deps.syncState.getLastSync(kDataResetMarker);
+        if (consumed && !(resetAt > *consumed)) co_return false;
+        debugLog(u"🧹 Datenimport erkannt ("_qs + resetAt.toIsoString() + u") — lokalen Cache leeren."_qs);
+        co_await m_deps.database.clearAllTables();
+        co_await m_deps.syncState.clear();
+        co_await m_deps.syncState.setLastSync(kDataResetMarker, resetAt);
+        co_return true;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    debugLog(u"⚠️ Reset-Pruefung fehlgeschlagen: "_qs + failure);
+    co_return false;
+}
+
+QCoro::Task<bool> SubscriptionServiceServiceImpl::isImportRunning() {
+    QString failure;
+    try {
+        std::optional<qint64> officeId;
+        if (const auto office = co_await m_deps.office.getOffice()) officeId = office->id;
+        if (!officeId) officeId = co_await m_deps.office.initialLoadFromRemote();
+        if (!officeId) co_return false;
+        m_deps.importMode.start(*officeId);
+        co_return co_await m_deps.importMode.check(*officeId);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    debugLog(u"⚠️ Import-Zustand unklar, Sync laeuft normal weiter: "_qs + failure);
+    co_return false;
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::forceFullResync() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
+    debugLog(u"🔁 Forced full resync requested — clearing sync state."_qs);
+    m_forcedFullLoad = true;
+    for (;;) {
+        // A running load is waited for, so that the full load really follows (its error is its callers').
+        while (self && m_running) {
+            debugLog(u"⏳ initialLoad already running — full resync follows it."_qs);
+            try {
+                co_await join(m_running);
+            } catch (...) {
+            }
+        }
+        if (!self) co_return;
+        QString failure;
+        try {
+            co_await m_deps.database.repairSchema();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty()) debugLog(u"⚠️ Schema-Reparatur uebersprungen: "_qs + failure);
+        co_await m_deps.syncState.clear();
+        if (!self) co_return;
+        if (!m_running) break;  // a load started meanwhile: wait for it and clear again
+    }
+    m_forcedFullLoad = true;
+    co_await startLoad(false);
+}
+
+// ---- Triggers
+
+void SubscriptionServiceServiceImpl::didChangeAppLifecycleState(AppLifecycleState state) {
+    switch (state) {
+    case AppLifecycleState::resumed: (void)resubscribeOnResume(); break;
+    case AppLifecycleState::paused:
+    case AppLifecycleState::hidden: m_forceRestartOnResume = true; break;
+    case AppLifecycleState::inactive:
+    case AppLifecycleState::detached: break;
+    }
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::resubscribeOnResume() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
+    const bool force = std::exchange(m_forceRestartOnResume, false);
+    if (!hasSession()) {
+        debugLog(u"🔄 No active session - skipping resubscribe on resume."_qs);
+        co_return;
+    }
+    debugLog(force ? u"🔄 App resumed - force-restarting all realtime subscriptions."_qs
+                   : u"🔄 Window focused - checking realtime subscriptions."_qs);
+    startRealtimeSubscriptions(force);
+    if (m_resumeReloadRunning) co_return;
+    if (m_lastLoadStartMs && m_timers.monotonicMs() - *m_lastLoadStartMs < m_timing.resumeReloadIntervalMs) co_return;
+    m_resumeReloadRunning = true;
+    debugLog(u"🔄 Resyncing base data from remote after resume..."_qs);
+    QString failure;
+    try {
+        co_await startLoad(false);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!self) co_return;
+    if (failure.isEmpty()) debugLog(u"✅ Resync completed."_qs);
+    else debugLog(u"Resync failed: "_qs + failure);
+    m_resumeReloadRunning = false;
+}
+
+void SubscriptionServiceServiceImpl::onLockStateChanged(const AppLockState& state) {
+    switch (m_lockPolicy.onLockState(state.locked)) {
+    case LockResumeAction::forceRestart:
+        debugLog(u"🔓 Entsperrt nach "_qs + QString::number(m_lockPolicy.lastLockDurationMs() / 60000) +
+                 u" min — alle Realtime-Kanaele werden neu aufgebaut."_qs);
+        m_forceRestartOnResume = true;
+        (void)resubscribeOnResume();
+        break;
+    case LockResumeAction::check:
+        debugLog(u"🔓 Entsperrt — Realtime-Kanaele werden geprueft."_qs);
+        (void)resubscribeOnResume();
+        break;
+    case LockResumeAction::none: break;
+    }
+}
+
+void SubscriptionServiceServiceImpl::onImportModeChanged(bool running) {
+    if (running) {
+        debugLog(u"⏸️ Datenimport laeuft — Realtime pausiert, kein Abgleich."_qs);
+        realtimeCatchUp().cancel();
+        (void)pauseRealtimeSubscriptions();
+        return;
+    }
+    debugLog(u"▶️ Datenimport beendet — Daten werden neu geladen."_qs);
+    startRealtimeSubscriptions(true);
+    auto load = [](QPointer<SubscriptionServiceServiceImpl> self) -> QCoro::Task<void> {
+        try {
+            if (self) co_await self->startLoad(false);
+        } catch (...) {
+            // Logged by the load; nobody waits for this one.
+        }
+    };
+    (void)load(this);
+}
+
+void SubscriptionServiceServiceImpl::initConnectivityOnce() {
+    if (m_connectivityStarted || !m_deps.connectivity) return;
+    m_connectivityStarted = true;
+    try {
+        m_deps.connectivity->init();
+    } catch (const std::exception& e) {
+        debugLog(u"🌐 Verbindungsueberwachung laeuft bereits: "_qs + QString::fromUtf8(e.what()));
+    }
+    m_connectivity = m_deps.connectivity->observeConnectivity().listen(this, [this](const bool& online) {
+        const bool restored = online && m_lastConnectivity == false;
+        m_lastConnectivity = online;
+        if (!restored) return;
+        debugLog(u"🌐 Connectivity restored — running delta sync + restarting subscriptions."_qs);
+        (void)resyncAfterConnectivityRestore();
+    });
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::resyncAfterConnectivityRestore() {
+    if (!hasSession()) {
+        debugLog(u"🌐 Connectivity restored, but no active session — skipping resync."_qs);
+        co_return;
+    }
+    startRealtimeSubscriptions(true);
+    try {
+        co_await startLoad(false);
+    } catch (...) {
+        debugLog(u"⚠️ Delta resync after reconnect failed: "_qs + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> SubscriptionServiceServiceImpl::catchUpAfterRealtimeGap() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
+    if (!hasSession() || m_deps.importMode.isImportRunning()) co_return;
+    if (m_running) {
+        try {
+            co_await join(m_running);
+        } catch (...) {
+        }
+    }
+    if (!self) co_return;
+    debugLog(u"🔄 Realtime-Kanal wieder verbunden — Delta-Sync fuer die Luecke."_qs);
+    co_await startLoad(true);
+}
+
+}  // namespace halvex

@@ -1,0 +1,419 @@
+// The sync orchestrator against the stand-in with a real encrypted cache: full and delta loads with
+// their progress and markers, the weekly full load, the data-reset wipe, a running import, failed
+// tables, the forced resync and the resume, unlock and network triggers on a manual clock.
+#include "core/app_lifecycle.h"
+#include "core/clock.h"
+#include "data/database/daos/room_dao.h"
+#include "data/entities/configs/sync_tables.h"
+#include "data/entities/db/room.h"
+#include "data/services/app_lock/app_lock_service.h"
+#include "data/services/connectivity/fake_connectivity_service.h"
+#include "data/services/details/universal_details_service.h"
+#include "data/services/email_templates/default_email_templates.h"
+#include "data/services/import_mode/import_mode_service.h"
+#include "data/services/office/local_office_service.h"
+#include "data/services/sync_progress/sync_progress_service.h"
+#include "data/services/sync_state/sync_state_service.h"
+#include "data/services/toast/toast_service.h"
+#include "data/services/universal/subscription_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
+#include "stand_in.h"
+#include "test_support/db_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+using namespace std::chrono_literals;
+
+struct RecordingToasts : ToastService {
+    QStringList warnings;
+    void logInfo(QObject*, const QString&, std::optional<QColor>) override {}
+    void logInfoWithAction(QObject*, const QString&, const QString&, std::function<void()>, std::optional<QString>,
+                           std::function<void()>) override {}
+    void logWarning(QObject*, const QString& message) override { warnings << message; }
+    void logError(QObject*, const QString&) override {}
+    void logBlocked(QObject*, const QString&) override {}
+};
+
+struct FakeLock : AppLockService {
+    Stream<AppLockState> states = Stream<AppLockState>::replaying();
+    Stream<AppLockState> observeState() const override { return states; }
+};
+
+void setOfficeColumn(qint64 office, const char* column, std::optional<Timestamp> value) {
+    const Json v = value ? Json(value->toIsoUtc().toStdString()) : Json(nullptr);
+    await(serviceClient()->from(u"office"_qs).update({{column, v}}).eq(u"id"_qs, office).execute());
+}
+
+struct OrchestratorHarness {
+    Practice practice = createPractice(u"Praxis Abgleich"_qs);
+    TestClient other = signedIn(practice.adminEmail);
+    TestClient device = signedIn(practice.adminEmail);
+    DatabaseFixture local;
+    ManualTimerSource timers;
+    SyncStateServiceImpl syncState{local.db->syncStateDao()};
+    SyncProgressService progress;
+    LocalOfficeService office{localOfficeId(*local.db, *device), *device, local.db->officeDao(), timers};
+    std::function<SyncStateService&()> lookup = [this]() -> SyncStateService& { return syncState; };
+    UniversalEntityService entities{*device, lookup};
+    UniversalAssociationService links{*device, lookup, [this]() -> OfficeService& { return office; }};
+    UniversalOneToManyService children{*device, lookup};
+    ImportModeServiceImpl importMode{*device, timers};
+    FakeConnectivityService connectivity;
+    FakeLock lock;
+    RecordingToasts toasts;
+    std::vector<SyncProgressState> states;
+    Subscription progressSub = progress.observeState().listen([this](const SyncProgressState& s) { states.push_back(s); });
+    bool templatesFail = false;
+    std::unique_ptr<SubscriptionServiceServiceImpl> orchestrator;
+
+    OrchestratorHarness() {
+        registerSyncTables(entities, links, children, *local.db);
+        for (BaseUniversalService* s : std::initializer_list<BaseUniversalService*>{&entities, &links, &children}) {
+            s->setRetryPolicy({.attempts = 1, .timeoutMs = 20000, .firstDelayMs = 10});
+            s->setRealtimeTiming({}, timers);
+        }
+        orchestrator = std::make_unique<SubscriptionServiceServiceImpl>(
+            SubscriptionServiceServiceImpl::Dependencies{
+                .backend = *device,
+                .database = *local.db,
+                .syncState = syncState,
+                .progress = progress,
+                .entities = entities,
+                .associations = links,
+                .children = children,
+                .importMode = importMode,
+                .office = office,
+                .connectivity = &connectivity,
+                .appLock = &lock,
+                .toasts = &toasts,
+                .ensureEmailTemplates = [this]() -> QCoro::Task<void> {
+                    if (templatesFail) throw std::runtime_error("Vorlagen kaputt");
+                    co_await ensureDefaultEmailTemplates(entities, office, *device);
+                },
+            },
+            timers, SubscriptionServiceServiceImpl::Timing{});
+    }
+    ~OrchestratorHarness() {
+        orchestrator.reset();
+        device->setSendInterceptor({});
+    }
+    std::optional<Timestamp> marker(const QString& name) { return await(syncState.getLastSync(name)); }
+    Json insertRoom(const std::string& name) {
+        return await(other->from(u"room"_qs).insert({{"office_id", practice.officeId}, {"name", name}}).select().single().rows());
+    }
+    std::size_t localRooms() { return local.sql(u"SELECT id FROM room"_qs).size(); }
+    int count(const DebugLogCapture& log, const QString& prefix) {
+        const QStringList lines = log.lines();
+        return int(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); }));
+    }
+};
+
+TEST(SubscriptionServiceITest, TheFirstLoadIsFullWithItsProgressAndConcurrentCallersJoinIt) {
+    OrchestratorHarness h;
+    h.insertRoom("Raum 1");
+    h.insertRoom("Raum 2");
+    DebugLogCapture log;
+    EXPECT_FALSE(h.orchestrator->baseLoadDone());
+    auto first = h.orchestrator->initialLoad();
+    auto second = h.orchestrator->initialLoad();
+    EXPECT_TRUE(log.contains(u"⏳ initialLoad already running — joining in-flight load."_qs));
+    await(std::move(first));
+    await(std::move(second));
+    EXPECT_EQ(h.count(log, u"✅ Initial load completed in "_qs), 1);
+    EXPECT_TRUE(h.orchestrator->baseLoadDone());
+    EXPECT_EQ(h.localRooms(), 2u);
+    ASSERT_TRUE(h.marker(kGlobalSyncMarker));
+    EXPECT_EQ(h.marker(kFullSyncMarker), h.marker(kGlobalSyncMarker));
+
+    // Counting first, then the rows, then closed.
+    ASSERT_GE(h.states.size(), 3u);
+    auto counting = std::find_if(h.states.begin(), h.states.end(), [](const SyncProgressState& s) {
+        return s.isActive && s.message == u"Datenmenge wird ermittelt…"_qs && s.total == 37 && s.completed == 0;
+    });
+    ASSERT_NE(counting, h.states.end());
+    auto rows = std::find_if(counting, h.states.end(), [](const SyncProgressState& s) {
+        return s.isActive && s.countsRows && s.message == u"Daten werden geladen…"_qs;
+    });
+    ASSERT_NE(rows, h.states.end());
+    EXPECT_GE(rows->total, 2);
+    EXPECT_FALSE(h.states.back().isActive);
+    // The built-in e-mail templates were seeded at the end of the load.
+    EXPECT_FALSE(await(h.other->from(u"email_templates"_qs).select(u"id"_qs).rows()).empty());
+
+    // The next load is a delta load: no dialog unless it still runs after 1.5 s.
+    const std::size_t shown = h.states.size();
+    h.insertRoom("Raum 3");
+    await(h.orchestrator->initialLoad());
+    EXPECT_EQ(h.states.size(), shown);
+    EXPECT_EQ(h.localRooms(), 3u);
+    EXPECT_EQ(h.count(log, u"✅ Initial load completed in "_qs), 2);
+}
+
+TEST(SubscriptionServiceITest, WeeklyFullLoadsAndDataResetsDecideAboutTheWipe) {
+    OrchestratorHarness h;
+    const Timestamp now = Timestamp::fromMicros(Clock::nowUtc().micros() / 1000000 * 1000000, true);
+    ScopedFixedClock clock(now);
+    await(h.orchestrator->initialLoad());
+    const qint64 week = 604800LL * 1000000;
+
+    struct Case {
+        const char* name;
+        qint64 fullSyncAge;  // µs before now
+        bool weekly;
+    };
+    for (const Case c : {Case{"exactly seven days", week, false}, Case{"one second more", week + 1000000, true}}) {
+        SCOPED_TRACE(c.name);
+        DebugLogCapture log;
+        await(h.syncState.setLastSync(kFullSyncMarker, now.addMicros(-c.fullSyncAge)));
+        await(h.syncState.setLastSync(u"room"_qs, now));
+        await(h.orchestrator->initialLoad());
+        EXPECT_EQ(log.contains(u"🔄 Weekly full sync due — clearing all per-table sync states."_qs), c.weekly);
+        // The weekly load writes the marker anew; a delta load leaves it.
+        EXPECT_EQ(*h.marker(kFullSyncMarker), c.weekly ? now : now.addMicros(-c.fullSyncAge));
+    }
+
+    // A device with "__global__" but no "__full_sync__": delta, and the weekly interval starts now.
+    await(h.syncState.clearForTable(kFullSyncMarker));
+    await(h.orchestrator->initialLoad());
+    EXPECT_EQ(h.marker(kFullSyncMarker), std::optional<Timestamp>(now));
+
+    // A data reset newer than the one acted on: the cache is emptied first, then loaded in full.
+    await(h.local.db->roomDao().insertOrUpdate(Room{.id = 999999, .name = u"Nur lokal"_qs, .officeId = h.practice.officeId}));
+    const Timestamp resetAt = now.addMicros(-60 * 1000000LL);
+    setOfficeColumn(h.practice.officeId, "data_reset_at", resetAt);
+    {
+        DebugLogCapture log;
+        const std::size_t before = h.states.size();
+        await(h.orchestrator->initialLoad());
+        EXPECT_TRUE(log.contains(u"🧹 Datenimport erkannt ("_qs + resetAt.toIsoString() + u") — lokalen Cache leeren."_qs))
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(h.local.sql(u"SELECT id FROM room WHERE id = 999999"_qs).empty());
+        EXPECT_EQ(h.marker(kDataResetMarker), std::optional<Timestamp>(resetAt));
+        EXPECT_GT(h.states.size(), before);  // full: with its dialog
+    }
+    // The same reset again: no wipe; the weekly clearing keeps the consumed reset.
+    {
+        DebugLogCapture log;
+        await(h.orchestrator->initialLoad());
+        EXPECT_FALSE(log.contains(u"🧹 Datenimport erkannt ("_qs + resetAt.toIsoString() + u") — lokalen Cache leeren."_qs));
+        await(h.syncState.setLastSync(kFullSyncMarker, now.addMicros(-week - 1000000)));
+        await(h.orchestrator->initialLoad());
+        EXPECT_TRUE(log.contains(u"🔄 Weekly full sync due — clearing all per-table sync states."_qs));
+        EXPECT_EQ(h.marker(kDataResetMarker), std::optional<Timestamp>(resetAt));
+        EXPECT_EQ(h.count(log, u"🧹 Datenimport erkannt"_qs), 0);
+    }
+}
+
+TEST(SubscriptionServiceITest, ARunningImportStopsTheLoadAndItsEndRebuildsTheChannelsAndLoads) {
+    OrchestratorHarness h;
+    h.insertRoom("Raum");
+    await(h.office.initialLoadFromRemote());
+    setOfficeColumn(h.practice.officeId, "import_running_since", Clock::nowUtc());
+    DebugLogCapture log;
+    int restRequests = 0;
+    h.device->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+        if (r.path == u"/rest/v1/room"_qs) ++restRequests;
+        co_return;
+    });
+    await(h.orchestrator->initialLoad());
+    EXPECT_TRUE(log.contains(u"⏸️ Datenimport laeuft — Initial-Load ausgesetzt."_qs));
+    EXPECT_TRUE(h.orchestrator->baseLoadDone());
+    EXPECT_EQ(restRequests, 0);
+    EXPECT_FALSE(h.marker(kGlobalSyncMarker));
+    EXPECT_EQ(h.localRooms(), 0u);
+
+    // The 20 s poll sees the import end: channels rebuilt, a load runs.
+    setOfficeColumn(h.practice.officeId, "import_running_since", std::nullopt);
+    h.timers.advance(20s);
+    ASSERT_TRUE(spinUntil([&] { return log.contains(u"▶️ Datenimport beendet — Daten werden neu geladen."_qs); }, 10000));
+    EXPECT_TRUE(log.contains(u"✅ All services initialized and subscribed successfully (forced)!"_qs));
+    ASSERT_TRUE(spinUntil([&] { return h.count(log, u"✅ Initial load completed in "_qs) == 1; }, 20000));
+    EXPECT_EQ(h.localRooms(), 1u);
+}
+
+TEST(SubscriptionServiceITest, FailedTablesAreNamedInOneToastAndAllFailedChangesNoMarker) {
+    OrchestratorHarness h;
+    const QStringList failing{u"room"_qs, u"patient"_qs, u"invoice"_qs, u"therapist"_qs, u"treatment"_qs};
+    bool offline = false;
+    h.device->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+        const QString table = r.path.mid(QStringLiteral("/rest/v1/").size());
+        if (offline || (r.path.startsWith(u"/rest/v1/"_qs) && failing.contains(table)))
+            throw BackendException(BackendException::Kind::Network, 0, std::nullopt, u"offline"_qs);
+        co_return;
+    });
+    DebugLogCapture log;
+    await(h.orchestrator->initialLoad());
+    ASSERT_EQ(h.toasts.warnings.size(), 1);
+    const QString toast = h.toasts.warnings[0];
+    EXPECT_TRUE(toast.startsWith(u"Einige Daten konnten nicht geladen werden ("_qs)) << toast.toStdString();
+    EXPECT_TRUE(toast.endsWith(u", …). Die Synchronisation wird automatisch wiederholt."_qs)) << toast.toStdString();
+    int named = 0;
+    for (const QString& label : {u"Räume"_qs, u"Patienten"_qs, u"Rechnungen"_qs, u"Therapeuten"_qs, u"Leistungen"_qs})
+        named += toast.contains(label) ? 1 : 0;
+    EXPECT_EQ(named, 3);
+    EXPECT_EQ(h.count(log, u"⚠️ Initial load: 5 Tabellen fehlgeschlagen ("_qs), 1);
+    EXPECT_TRUE(h.marker(kGlobalSyncMarker));
+
+    // Offline: every entry fails, no toast, no marker changes, the load still counts as done.
+    const auto global = h.marker(kGlobalSyncMarker);
+    h.orchestrator->resetInitialBaseLoad();
+    offline = true;
+    await(h.orchestrator->initialLoad());
+    EXPECT_EQ(h.toasts.warnings.size(), 1);
+    EXPECT_EQ(h.marker(kGlobalSyncMarker), global);
+    EXPECT_TRUE(h.orchestrator->baseLoadDone());
+    EXPECT_EQ(h.count(log, u"⚠️ Initial load: 37 Tabellen fehlgeschlagen ("_qs), 1);
+}
+
+TEST(SubscriptionServiceITest, ADeltaLoadStillRunningAfterOneAndAHalfSecondsShowsItsChanges) {
+    OrchestratorHarness h;
+    await(h.orchestrator->initialLoad());
+    h.insertRoom("Neu 1");
+    h.insertRoom("Neu 2");
+    bool stall = false;
+    int stalled = 0;
+    Stream<int> release;
+    h.device->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+        if (stall && r.method == "GET" && r.path == u"/rest/v1/room"_qs) {
+            ++stalled;
+            co_await release.first();
+        }
+    });
+    stall = true;
+    const std::size_t before = h.states.size();
+    auto load = h.orchestrator->initialLoad();
+    ASSERT_TRUE(spinUntil([&] { return stalled > 0; }));
+    spinFor(100);
+    EXPECT_EQ(h.states.size(), before);
+    h.timers.advance(1500ms);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& s = h.progress.state();
+        return s.isActive && s.countsRows && s.message == u"Änderungen werden geladen…"_qs;
+    }));
+    EXPECT_GE(h.progress.state().total, 2);
+    stall = false;
+    release.add(1);
+    await(std::move(load));
+    EXPECT_FALSE(h.progress.state().isActive);
+    EXPECT_EQ(h.localRooms(), 2u);
+}
+
+TEST(SubscriptionServiceITest, AFailingLoadCleansUpAndReachesItsCallers) {
+    OrchestratorHarness h;
+    h.templatesFail = true;
+    DebugLogCapture log;
+    EXPECT_THROW(await(h.orchestrator->initialLoad()), std::runtime_error);
+    EXPECT_TRUE(log.contains(u"❌ Initial load failed: Vorlagen kaputt"_qs));
+    EXPECT_TRUE(h.orchestrator->baseLoadDone());
+    EXPECT_FALSE(h.orchestrator->isLoadRunning());
+    EXPECT_FALSE(h.progress.state().isActive);
+    EXPECT_EQ(UniversalDetailsService::combineDebounce(), UniversalDetailsService::kDefaultCombineDebounce);
+    EXPECT_FALSE(BaseUniversalService::onRowsLoaded);
+    EXPECT_FALSE(h.marker(kGlobalSyncMarker));
+    // The next load runs.
+    h.templatesFail = false;
+    await(h.orchestrator->initialLoad());
+    EXPECT_TRUE(h.marker(kGlobalSyncMarker));
+}
+
+TEST(SubscriptionServiceITest, ThePracticeRowFollowsItsOwnChannel) {
+    OrchestratorHarness h;
+    await(h.orchestrator->initialLoad());
+    ASSERT_TRUE(h.office.channelSupervisor());
+    ASSERT_TRUE(spinUntil([&] {
+        auto* ch = h.office.channelSupervisor()->channel(u"office"_qs);
+        return ch && ch->isJoined();
+    }, 10000));
+    await(h.other->from(u"office"_qs).update({{"name", "Praxis umbenannt"}}).eq(u"id"_qs, h.practice.officeId).execute());
+    ASSERT_TRUE(spinUntil([&] {
+        const auto office = await(h.office.getOffice());
+        return office && office->name == u"Praxis umbenannt"_qs;
+    }, 10000));
+    // A delete from the feed clears the local row.
+    await(h.office.applyChange(RealtimeChange{.table = u"office"_qs, .type = u"DELETE"_qs,
+                                              .oldRecord = {{"id", h.practice.officeId}}}));
+    EXPECT_FALSE(await(h.office.getOffice()));
+}
+
+TEST(SubscriptionServiceITest, AForcedResyncWaitsForTheRunningLoadAndThenLoadsInFull) {
+    OrchestratorHarness h;
+    await(h.orchestrator->initialLoad());
+    h.insertRoom("Neu");
+    DebugLogCapture log;
+    const std::size_t before = h.states.size();
+    auto running = h.orchestrator->initialLoad();  // a delta load
+    await(h.orchestrator->forceFullResync());
+    await(std::move(running));
+    EXPECT_TRUE(log.contains(u"🔁 Forced full resync requested — clearing sync state."_qs));
+    EXPECT_TRUE(log.contains(u"⏳ initialLoad already running — full resync follows it."_qs));
+    EXPECT_EQ(h.count(log, u"✅ Initial load completed in "_qs), 2);
+    // The second load was full: its dialog opened.
+    EXPECT_TRUE(std::any_of(h.states.begin() + qsizetype(before), h.states.end(),
+                            [](const SyncProgressState& s) { return s.message == u"Datenmenge wird ermittelt…"_qs; }));
+    EXPECT_EQ(h.localRooms(), 1u);
+}
+
+TEST(SubscriptionServiceITest, ResumeUnlockAndNetworkReturnFollowTheirRules) {
+    OrchestratorHarness h;
+    await(h.orchestrator->initialLoad());
+    auto loads = [&](const DebugLogCapture& log) { return h.count(log, u"✅ Initial load completed in "_qs); };
+    DebugLogCapture log;
+
+    // Within 900 s of the last load start: channels ensured, no load; minimised first: rebuilt.
+    notifyAppLifecycle(AppLifecycleState::resumed);
+    EXPECT_TRUE(log.contains(u"🔄 Window focused - checking realtime subscriptions."_qs));
+    notifyAppLifecycle(AppLifecycleState::hidden);
+    notifyAppLifecycle(AppLifecycleState::resumed);
+    EXPECT_TRUE(log.contains(u"🔄 App resumed - force-restarting all realtime subscriptions."_qs));
+    spinFor(200);
+    EXPECT_EQ(loads(log), 0);
+
+    // The rebuilt channels subscribed again: one quiet catch-up load 3 s later.
+    h.timers.advance(3s);
+    ASSERT_TRUE(spinUntil([&] { return loads(log) == 1; }, 20000));
+    EXPECT_TRUE(log.contains(u"🔄 Realtime-Kanal wieder verbunden — Delta-Sync fuer die Luecke."_qs));
+
+    // A resume reloads only 900 s after the last load start.
+    h.timers.advance(899s);
+    notifyAppLifecycle(AppLifecycleState::resumed);
+    spinFor(200);
+    EXPECT_EQ(loads(log), 1);
+    h.timers.advance(1s);
+    notifyAppLifecycle(AppLifecycleState::resumed);
+    ASSERT_TRUE(spinUntil([&] { return log.contains(u"✅ Resync completed."_qs); }, 20000))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(loads(log), 2);
+
+    // Unlock after 299 s checks, after 300 s rebuilds; the 900 s rule decides about the reload.
+    h.lock.states.add(AppLockState{.locked = true});
+    h.timers.advance(299s);
+    h.lock.states.add(AppLockState{.locked = false});
+    EXPECT_TRUE(log.contains(u"🔓 Entsperrt — Realtime-Kanaele werden geprueft."_qs));
+    EXPECT_EQ(h.count(log, u"✅ All services initialized and subscribed successfully (forced)!"_qs), 1);
+    h.lock.states.add(AppLockState{.locked = true});
+    h.timers.advance(300s);
+    h.lock.states.add(AppLockState{.locked = false});
+    EXPECT_TRUE(log.contains(u"🔓 Entsperrt nach 5 min — alle Realtime-Kanaele werden neu aufgebaut."_qs));
+    EXPECT_EQ(h.count(log, u"✅ All services initialized and subscribed successfully (forced)!"_qs), 2);
+    spinFor(200);
+    EXPECT_EQ(loads(log), 2);  // 599 s after the last load start
+
+    // The network: the first value triggers nothing; its return restarts the channels and loads.
+    h.connectivity.setOnline(true);
+    h.connectivity.setOnline(false);
+    spinFor(100);
+    EXPECT_EQ(h.count(log, u"🌐 Connectivity restored"_qs), 0);
+    h.connectivity.setOnline(true);
+    EXPECT_EQ(h.count(log, u"🌐 Connectivity restored — running delta sync + restarting subscriptions."_qs), 1);
+    ASSERT_TRUE(spinUntil([&] { return loads(log) == 3; }, 20000));
+    EXPECT_TRUE(h.connectivity.initialised);
+}
+
+}  // namespace
+}  // namespace halvex
