@@ -1,4 +1,5 @@
 #include "data/services/demo_data/demo_data_seeder.h"
+#include "data/services/holiday/holiday_service.h"
 
 #include "core/clock.h"
 #include "core/debug_log.h"
@@ -80,7 +81,9 @@ bool DemoDataSeeder::demoJustSeeded() { return s_demoJustSeeded; }
 void DemoDataSeeder::setDemoJustSeeded(bool value) { s_demoJustSeeded = value; }
 
 DemoDataSeeder::DemoDataSeeder(ServiceRegistry& registry, InsuranceScope scope, Hooks hooks)
-    : m_registry(registry), m_scope(scope), m_hooks(std::move(hooks)) {}
+    : m_registry(registry), m_scope(scope), m_hooks(std::move(hooks)) {
+    if (!m_hooks.federalStateOf) m_hooks.federalStateOf = federalStateCodeForPostalCode;
+}
 
 // ---- Pure rules
 

@@ -34,8 +34,9 @@ using PracticeDocumentVersionOf = std::function<QString(
 // leaves the step out, so a second run adds nothing.
 class DemoDataSeeder {
 public:
-    // Helpers other parts of the system own; without them the federal state is left as it is and no
-    // consents are recorded.
+    // Helpers other parts of the system own: the federal state of a postal code (the holiday service's
+    // table when not given) and the practice document version; without the latter no consents are
+    // recorded.
     struct Hooks {
         FederalStateOfPostalCode federalStateOf;
         PracticeDocumentVersionOf documentVersionOf;

@@ -5,6 +5,7 @@
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/realtime_client.h"
+#include "data/services/holiday/holiday_service.h"
 
 namespace halvex {
 
@@ -47,6 +48,25 @@ QCoro::Task<std::optional<qint64>> LocalOfficeService::initialLoadFromRemote() {
     }
     if (!failure.isEmpty()) debugLog(u"❌ Failed to load office from remote: "_qs + failure);
     co_return id;
+}
+
+QCoro::Task<void> LocalOfficeService::backfillFederalStateIfMissing() {
+    if (!m_client || !m_dao) co_return;
+    QString failure;
+    try {
+        const std::optional<Office> office = co_await m_dao->getOffice();
+        const std::optional<QString> state = office ? federalStateCodeForPostalCode(office->zip) : std::nullopt;
+        if (!office || !office->id || !state) co_return;
+        const Json rows = co_await m_client->from(u"office"_qs).select(u"federal_state"_qs).eq(u"id"_qs, *office->id).rows();
+        if (!rows.is_array() || rows.empty() || !rows[0].is_object()) co_return;
+        const Json current = rows[0].value("federal_state", Json());
+        if (current.is_string() && !QString::fromStdString(current.get<std::string>()).trimmed().isEmpty()) co_return;
+        co_await m_client->from(u"office"_qs).update({{"federal_state", state->toStdString()}}).eq(u"id"_qs, *office->id).execute();
+        debugLog(u"✅ Bundesland der Praxis ergänzt: "_qs + *state);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) debugLog(u"⚠️ Bundesland der Praxis konnte nicht ergänzt werden: "_qs + failure);
 }
 
 void LocalOfficeService::startSubscription(bool force) {

@@ -28,6 +28,7 @@ public:
     QCoro::Task<std::optional<Office>> getOffice() override;
     QCoro::Task<std::optional<qint64>> initialLoadFromRemote() override;
     void startSubscription(bool force = false) override;
+    QCoro::Task<void> backfillFederalStateIfMissing() override;
 
     // One change of the practice table's feed: a delete clears the local row, an insert or update
     // replaces it.

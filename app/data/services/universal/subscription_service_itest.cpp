@@ -415,5 +415,37 @@ TEST(SubscriptionServiceITest, ResumeUnlockAndNetworkReturnFollowTheirRules) {
     EXPECT_TRUE(h.connectivity.initialised);
 }
 
+TEST(SubscriptionServiceITest, TheLoadFillsAnEmptyFederalStateFromThePostalCodeOnly) {
+    OrchestratorHarness h;
+    const auto setOffice = [&](const Json& fields) {
+        await(serviceClient()->from(u"office"_qs).update(fields).eq(u"id"_qs, h.practice.officeId).execute());
+    };
+    const auto backendState = [&] {
+        return await(serviceClient()->from(u"office"_qs).select(u"federal_state"_qs).eq(u"id"_qs, h.practice.officeId).rows())[0]
+            .value("federal_state", Json());
+    };
+    struct Case {
+        Json zip, stored, expected;
+    };
+    const std::vector<Case> cases = {
+        {"80331", nullptr, "BY"},   // empty: filled
+        {"80331", "", "BY"},        // blank counts as empty
+        {"80331", "HE", "HE"},      // a state set by hand stays
+        {"123", nullptr, nullptr},  // no German postal code: nothing written
+        {nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zip.dump() + " " + c.stored.dump());
+        setOffice({{"zip", c.zip}, {"federal_state", c.stored}});
+        await(h.office.initialLoadFromRemote());
+        await(h.office.backfillFederalStateIfMissing());
+        EXPECT_EQ(backendState(), c.expected);
+    }
+    // The orchestrator starts it at the end of each load.
+    setOffice({{"zip", "10115"}, {"federal_state", nullptr}});
+    await(h.orchestrator->initialLoad());
+    EXPECT_TRUE(spinUntil([&] { return backendState() == Json("BE"); }, 10000));
+}
+
 }  // namespace
 }  // namespace halvex
