@@ -269,9 +269,27 @@ void AppRouter::cutTo(std::size_t newDepth, const QVariant& result) {
     }
 }
 
-void AppRouter::navigateTo(const QString& routeName) { navigate(routeNamed(routeName)); }
+namespace {
 
-void AppRouter::replaceAllWith(const QString& routeName) { replaceAll(routeNamed(routeName)); }
+// QML names routes by text: an unknown name or a route that needs its record is written, not thrown.
+std::optional<RouteValue> routeFromQml(const QString& routeName) {
+    try {
+        return routeNamed(routeName);
+    } catch (const std::logic_error& e) {
+        debugLog(u"⚠️ "_qs + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void AppRouter::navigateTo(const QString& routeName) {
+    if (const auto route = routeFromQml(routeName)) navigate(*route);
+}
+
+void AppRouter::replaceAllWith(const QString& routeName) {
+    if (const auto route = routeFromQml(routeName)) replaceAll(*route);
+}
 
 void AppRouter::pushNamed(const QString& routeName, const QJSValue& onClosed) {
     auto task = [](QPointer<AppRouter> self, RouteValue route, QJSValue callback) -> QCoro::Task<void> {
@@ -280,7 +298,9 @@ void AppRouter::pushNamed(const QString& routeName, const QJSValue& onClosed) {
         QJSEngine* engine = self ? qjsEngine(self.data()) : nullptr;
         callback.call({engine ? engine->toScriptValue(result) : QJSValue()});
     };
-    auto t = task(this, routeNamed(routeName), onClosed);
+    const auto route = routeFromQml(routeName);
+    if (!route) return;
+    auto t = task(this, *route, onClosed);
 }
 
 }  // namespace halvex

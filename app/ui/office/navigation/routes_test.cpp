@@ -198,7 +198,8 @@ TEST(TherapistRoleUsageTest, TheRolesInUseAndAllWhenNoneIs) {
         return t;
     };
     EXPECT_EQ(TherapistRoleUsage::fromTherapists({}), (TherapistRoleUsage{true, true, true}));
-    EXPECT_EQ(TherapistRoleUsage::fromTherapists({therapist("physiotherapist")}), (TherapistRoleUsage{true, false, false}));
+    EXPECT_EQ(TherapistRoleUsage::fromTherapists({therapist("physiotherapist")}),
+              (TherapistRoleUsage{true, false, false}));
     EXPECT_EQ(TherapistRoleUsage::fromTherapists({therapist("sport_therapist,heilpraktiker")}),
               (TherapistRoleUsage{false, true, true}));
     EXPECT_EQ(TherapistRoleUsage::fromTherapists({therapist("heilpraktiker", true), therapist("sport_therapist")}),

@@ -31,12 +31,15 @@ FocusScope {
             Keys.onPressed: event => app.handleKey(event)
 
             ForceUpdateOverlay {
+                id: updateOverlay
                 anchors.fill: parent
 
                 ImportModeOverlay {
+                    id: importOverlay
                     anchors.fill: parent
 
                     OnboardingOverlay {
+                        id: onboardingOverlay
                         anchors.fill: parent
 
                         AppLockOverlay {
@@ -66,11 +69,14 @@ FocusScope {
         }
     }
 
+    // Whether an overlay covers the pages: the keys do not reach them then.
+    readonly property bool covered: updateOverlay.blocking || importOverlay.blocking || onboardingOverlay.showing
+
     // Key-down events only: Escape goes back one step when the root stack can; F4 opens the calendar
     // on today and F5 the patients, each once the unsaved-changes guard allows leaving.
     function handleKey(event) {
         event.accepted = false
-        if (event.isAutoRepeat) return
+        if (event.isAutoRepeat || covered) return
         if (event.key === Qt.Key_Escape) {
             if (appRouter.canPop) {
                 routerView.back()

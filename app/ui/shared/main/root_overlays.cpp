@@ -27,11 +27,22 @@ QCoro::Task<void> checkQuietly(ForceUpdateService* service) {
 
 }  // namespace
 
+namespace {
+
+// The overlays alive now: the watch runs while there is one (a rebuilt view tree briefly has two).
+int& liveOverlays() {
+    static int count = 0;
+    return count;
+}
+
+}  // namespace
+
 ForceUpdateOverlayModel::ForceUpdateOverlayModel(QObject* parent) : QObject(parent) {
     ServiceRegistry& registry = ServiceRegistry::instance();
     if (!registry.isRegistered<ForceUpdateService>()) return;
     m_service = &registry.get<ForceUpdateService>();
     m_changes = m_service->changes().listen(this, [this](bool) { Q_EMIT changed(); });
+    ++liveOverlays();
     m_service->startWatching();
     ForceUpdateService* service = m_service;
     auto first = checkQuietly(service);
@@ -39,8 +50,9 @@ ForceUpdateOverlayModel::ForceUpdateOverlayModel(QObject* parent) : QObject(pare
 }
 
 ForceUpdateOverlayModel::~ForceUpdateOverlayModel() {
+    if (!m_service || --liveOverlays() > 0) return;
     // A registry reset may have ended the service before the view.
-    if (m_service && ServiceRegistry::instance().isRegistered<ForceUpdateService>() &&
+    if (ServiceRegistry::instance().isRegistered<ForceUpdateService>() &&
         &ServiceRegistry::instance().get<ForceUpdateService>() == m_service)
         m_service->stopWatching();
 }

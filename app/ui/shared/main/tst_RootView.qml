@@ -31,6 +31,7 @@ Item {
         readonly property var router: app ? app.router : null
 
         function init() {
+            services.setUpdateRequired(false)
             session.signIn(true)
             rebirth = createTemporaryObject(rootComponent, top)
             tryVerify(() => app !== null && router.depth > 0)
@@ -94,6 +95,20 @@ Item {
             keys.press(app, Qt.Key_Escape, false)
             tryCompare(router, "depth", 1)
             compare(router.topRouteName, "MainScaffold")
+        }
+
+        function test_keysDoNotReachThePagesBelowTheUpdateScreen() {
+            router.navigateTo("WaitlistRoute")
+            services.setUpdateRequired(true)
+            tryVerify(() => app.covered)
+            keys.press(app, Qt.Key_Escape, false)
+            keys.press(app, Qt.Key_F5, false)
+            wait(50)
+            compare(router.stackRouteNames, ["MainScaffold", "WaitlistRoute"])
+            services.setUpdateRequired(false)
+            tryVerify(() => !app.covered)
+            keys.press(app, Qt.Key_Escape, false)
+            tryCompare(router, "depth", 1)
         }
 
         function test_rebirthBuildsTheTreeTwiceWithANewRouter() {
