@@ -84,6 +84,9 @@ TEST_F(ForceUpdateServiceTest, TheWatchChecksOnceForEachChangeOfThisPlatformsRow
     EXPECT_EQ(realtime.channels().size(), 1u) << "one channel only";
     RealtimeChannel* channel = realtime.channels().begin()->second.get();
     ASSERT_TRUE(spinUntil([&] { return channel->isJoined(); }, 10000));
+    // The row written before the join may still be delivered; count from here.
+    spinFor(500);
+    notified = 0;
 
     setRow("windows", u"9.0.0"_qs, u"9.0.0"_qs);
     spinFor(500);

@@ -96,6 +96,25 @@ TEST_F(RouterFixture, AfterSignInTheReplacedStackDropsWhatWasHeld) {
     EXPECT_EQ(screens(), (QStringList{u"LoginRoute"_qs, u"MainScaffold"_qs}));
 }
 
+TEST_F(RouterFixture, HomeAfterSignInIsTheCalendarUnlessTheInvitationIsShown) {
+    session.reset();
+    router.start();
+    session = sessionWith(1);
+    navigateHome();
+    EXPECT_EQ(stack(), QStringList{u"MainScaffold"_qs});
+    router.navigate(routeNamed(u"PatientsRoute"_qs));
+    router.navigate(routeNamed(u"WaitlistRoute"_qs));
+    navigateHome();
+    EXPECT_EQ(stack(), QStringList{u"MainScaffold"_qs});
+    EXPECT_EQ(router.selectedTab(), u"CalendarRoute"_qs);
+
+    router.navigateToPath(u"/invite-accepted?email=a%40b.de"_qs);
+    DebugLogCapture log;
+    navigateHome();
+    EXPECT_EQ(router.topRouteName(), u"InviteAcceptedRoute"_qs);
+    EXPECT_TRUE(log.contains(u"🛑 Einladungs-Landingpage aktiv — Auto-Navigation unterdrückt."_qs));
+}
+
 TEST_F(RouterFixture, ASessionThatEndsSendsTheNextPageToTheLoginAndNeverResumesIt) {
     router.start();
     session.reset();
@@ -318,6 +337,17 @@ TEST_F(RouterFixture, TheOpenersWaitFiveSecondsForTheirRecord) {
     test::await(openPatientDetailById(&context, 7, patient, timers));
     EXPECT_EQ(stack(), (QStringList{u"MainScaffold"_qs, u"PatientDetailRoute"_qs}));
     EXPECT_TRUE(router.argsTextAt(1).contains(u"PatientWithDetails(id: 7)"_qs));
+
+    // A context that went away while waiting is not navigated.
+    auto gone = std::make_unique<QObject>();
+    gone->setProperty("router", QVariant::fromValue(static_cast<QObject*>(&router)));
+    Stream<std::optional<PatientWithDetails>> late;
+    bool lateDone = false;
+    auto pending = markDone(openPatientDetailById(gone.get(), 7, late, timers), &lateDone);
+    gone.reset();
+    late.add(PatientWithDetails{.patient = anna});
+    EXPECT_TRUE(lateDone);
+    EXPECT_EQ(router.depth(), 2);
 
     // Therapists: an unknown id opens nothing; a known one opens its detail at the tab.
     auto therapists = Stream<std::vector<TherapistWithDetails>>::replaying();

@@ -1,5 +1,6 @@
 #include "ui/office/navigation/navigation_helpers.h"
 
+#include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/therapist/therapist_service.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
@@ -32,6 +33,16 @@ QCoro::Task<QVariant> pushRoute(QObject* context, RouteValue route) {
 
 void popOnce(QObject* context) {
     if (AppRouter* r = routerFor(context)) r->pop();
+}
+
+void navigateHome() {
+    AppRouter* router = AppRouter::shared();
+    if (!router) return;
+    if (router->topRouteName() == route_names::kInviteAccepted) {
+        debugLog(u"🛑 Einladungs-Landingpage aktiv — Auto-Navigation unterdrückt."_qs);
+        return;
+    }
+    router->replaceAll(routeNamed(route_names::kCalendar));
 }
 
 QCoro::Task<void> openPatientDetailById(QPointer<QObject> context, qint64 patientId,

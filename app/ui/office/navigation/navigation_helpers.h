@@ -31,6 +31,10 @@ QCoro::Task<QVariant> pushRoute(QObject* context, RouteValue route);
 // Pops the top page once, without asking it; nothing without a router.
 void popOnce(QObject* context);
 
+// After a sign-in: replaces the whole root stack of the process-wide router with the calendar (the
+// shell on its calendar tab), unless the invitation landing page is on top. Nothing without a router.
+void navigateHome();
+
 inline constexpr std::chrono::milliseconds kOpenerWait{5000};
 
 // The first value of a stream within the wait, or none when the time ran out.
