@@ -74,7 +74,7 @@ QCoro::Task<void> showTherapistDetailById(QPointer<QObject> context, qint64 ther
 }
 
 void Navigation::navigate(QObject* context, const QString& routeName) {
-    halvex::navigate(context, routeNamed(routeName));
+    if (AppRouter* r = routerFor(context)) r->navigateTo(routeName);
 }
 
 void Navigation::pushRoute(QObject* context, const QString& routeName, const QJSValue& onClosed) {

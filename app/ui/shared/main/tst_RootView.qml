@@ -128,6 +128,25 @@ Item {
             rebirth.keyChanged.disconnect(conn)
         }
 
+        function test_aPageFindsItsRouterAndIsClosedWithAValue() {
+            let closedWith = "nicht geschlossen"
+            const shell = visiblePage()
+            Navigation.pushRoute(shell, "WaitlistRoute", value => closedWith = value)
+            tryVerify(() => visiblePage().routeName === "WaitlistRoute")
+            compare(visiblePage().router, router)
+            router.pop("übernommen")
+            tryCompare(router, "depth", 1)
+            tryVerify(() => closedWith === "übernommen")
+            // A route that needs its record is refused without a page.
+            Navigation.navigate(shell, "ComplaintsRoute")
+            compare(router.depth, 1)
+            // The back button of a page pops once through the router.
+            Navigation.navigate(shell, "PrivacyRoute")
+            tryVerify(() => visiblePage().routeName === "PrivacyRoute")
+            Navigation.popOnce(visiblePage())
+            tryCompare(router, "depth", 1)
+        }
+
         function test_tabsSwitchWithASlide() {
             const shell = visiblePage()
             const switcher = findChild(shell, "tabSwitcher")
