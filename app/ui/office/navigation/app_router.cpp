@@ -78,6 +78,12 @@ QString AppRouter::argsTextAt(int index) const {
     return args ? args->toString() : QString();
 }
 
+std::shared_ptr<const RouteArgs> AppRouter::argsFor(int entryId) const {
+    for (const auto& e : m_entries)
+        if (e.id == entryId) return e.route.args;
+    return nullptr;
+}
+
 bool AppRouter::hasHeldNavigationAt(int index) const {
     return index >= 0 && index < depth() && m_entries[std::size_t(index)].held.has_value();
 }

@@ -92,6 +92,8 @@ public:
     QString selectedTab() const { return m_selectedTab; }
     QStringList tabRouteNames() const;
     const std::vector<Entry>& entries() const { return m_entries; }
+    // The argument record of the page with this entry id (what its page is built from), or none.
+    std::shared_ptr<const RouteArgs> argsFor(int entryId) const;
 
     QQuickItem* navigator() const { return m_navigator; }
     void setNavigator(QQuickItem* item);

@@ -190,6 +190,9 @@ TEST_F(RouterFixture, NavigateGoesBackToAPageOnTheStackAndPushAlwaysAddsOne) {
     router.navigate(routeTo(ComplaintsRouteArgs{.patientId = 2}));
     EXPECT_EQ(stack(), (QStringList{u"MainScaffold"_qs, u"ComplaintsRoute"_qs}));
     EXPECT_EQ(router.argsTextAt(1), u"ComplaintsRouteArgs{key: null, patientId: 2}"_qs);
+    const auto pageArgs = router.argsFor(router.entries()[1].id);
+    ASSERT_TRUE(pageArgs && pageArgs->as<ComplaintsRouteArgs>());
+    EXPECT_EQ(pageArgs->as<ComplaintsRouteArgs>()->patientId, 2) << "the page is built from the record unchanged";
 
     std::optional<QVariant> result;
     auto waiting = storeResult(router.push(routeTo(ComplaintsRouteArgs{.patientId = 2})), &result);
