@@ -17,10 +17,14 @@
 #include "data/services/secure_storage/platform/linux/platform_secure_storage.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/url_scheme/url_scheme_registration.h"
+#include "ui/shared/main/app_values.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -69,7 +73,7 @@ class Startup : public Application {
     Q_PROPERTY(QString phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY phaseChanged)
     Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY phaseChanged)
-    Q_PROPERTY(int rebirth READ rebirth NOTIFY rebirthChanged)
+    Q_PROPERTY(QString downloadsUrl READ downloadsUrl CONSTANT)
 
 public:
     Startup(const QStringList& arguments, HostMessenger* messenger, QQuickView& window)
@@ -85,7 +89,7 @@ public:
     QString phase() const { return m_phase; }
     QString errorText() const { return m_errorText; }
     QString updateMessage() const { return m_updateMessage; }
-    int rebirth() const { return m_rebirth; }
+    QString downloadsUrl() const { return QString::fromUtf8(build::kDownloadsUrl); }
 
     // The error view of a view that failed to build: one report per failure type.
     Q_INVOKABLE void reportViewFailure(const QString& typeName, const QString& library, const QString& stack) {
@@ -96,8 +100,7 @@ public:
         if (m_crash) {
             auto t = m_crash->captureMessage(u"Fehlerfläche: Anwendung neu geladen"_qs, CrashLevel::Warning);
         }
-        ++m_rebirth;
-        Q_EMIT rebirthChanged();
+        requestAppRebirth();
     }
 
     void openLink(const QString& link) override {
@@ -115,7 +118,6 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
-    void rebirthChanged();
 
 private:
     QCoro::Task<void> startCrashReporting() {
@@ -330,7 +332,6 @@ private:
     QString m_phase = u"starting"_qs;
     QString m_errorText;
     QString m_updateMessage;
-    int m_rebirth = 0;
     bool m_started = false;
     bool m_exitAfterStart = false;
 };
@@ -338,6 +339,16 @@ private:
 }  // namespace
 
 std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger* messenger, QQuickView& window) {
+    // Every view shows German (Germany) texts, dates and numbers.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // The toolkit's own German texts of its standard components, where installed.
+    for (const char* catalogue : {"qtbase", "qtdeclarative"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QLocale(), QString::fromLatin1(catalogue), u"_"_qs, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
     if (!appFontsLoaded()) debugLog(u"⚠️ Nicht alle Schriften der Anwendung konnten geladen werden."_qs);
     // Qt 6.4 does not search the resource root of QML modules by itself.
     window.engine()->addImportPath(u"qrc:/qt/qml"_qs);

@@ -118,15 +118,20 @@ TEST(ProgramItest, StartsWithTheStoredSessionAndReachesTheRootView) {
     Program running;
     running.start(home, {});
     ASSERT_TRUE(running.waitFor(u"✅ Start beendet: root"_qs)) << running.output.toStdString();
-    const auto opened = [&] {
+    const auto events = [&](const char* event) {
         test::TestClient backend = test::serviceClient();
         return await(backend->from(u"tracking_event"_qs)
                          .select()
                          .eq(u"office_id"_qs, practice.officeId)
-                         .eq(u"event"_qs, "app_opened")
+                         .eq(u"event"_qs, event)
                          .rows());
     };
-    EXPECT_TRUE(test::spinUntil([&] { return !opened().empty(); }, 10000)) << running.output.toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return !events("app_opened").empty(); }, 10000)) << running.output.toStdString();
+    // The router's first page, the main shell, is recorded as opened.
+    Json screens;
+    EXPECT_TRUE(test::spinUntil([&] { return !(screens = events("screen_opened")).empty(); }, 10000));
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens[0]["properties"], (Json{{"screen", "MainScaffold"}}));
 }
 
 TEST(ProgramItest, ASecondStartHandsItsSignInLinkToTheRunningInstance) {

@@ -3,6 +3,7 @@ set(HALVEX_DATABASE_KEY "" CACHE STRING "Local database key: 64 hexadecimal digi
 set(HALVEX_BACKEND_URL "" CACHE STRING "Base address of the backend")
 set(HALVEX_PUBLISHABLE_KEY "" CACHE STRING "Publishable API key of the backend")
 set(HALVEX_CRASH_DSN "" CACHE STRING "Crash-report DSN")
+set(HALVEX_DOWNLOADS_URL "" CACHE STRING "Address of the product's downloads page")
 
 if(NOT HALVEX_DATABASE_KEY MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "HALVEX_DATABASE_KEY must be set to 64 hexadecimal digits (scripts/run and scripts/test generate a development value).")

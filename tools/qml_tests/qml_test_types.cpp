@@ -1,6 +1,18 @@
 #include "qml_test_types.h"
 
+#include "data/di/service_registry.h"
+#include "data/services/force_update/force_update_service.h"
+#include "data/services/import_mode/import_mode_service.h"
+#include "data/services/sync_progress/sync_progress_service.h"
+#include "fake_shell_services.h"
+#include "ui/office/navigation/app_router.h"
+#include "ui/shared/view_model/unsaved_changes_guard.h"
+
 #include <QtQml/qqml.h>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace halvex::qmltest {
 
@@ -12,7 +24,81 @@ void TestClock::setNow(const QDateTime& now) {
 
 void TestClock::advanceMs(int ms) { *m_nowMs += ms; }
 
+namespace {
+
+std::optional<Session>& testSession() {
+    static std::optional<Session> session;
+    return session;
+}
+
+using tools::FakeForceUpdate;
+using tools::FakeImportMode;
+
+template <typename Interface, typename Fake>
+Fake& fake() {
+    return tools::registeredFake<Interface, Fake>();
+}
+
+}  // namespace
+
+TestSession::~TestSession() { AppRouter::setDefaultSessionSource({}); }
+
+void TestSession::signIn(bool withOffice) {
+    Session s;
+    s.accessToken = u"token"_qs;
+    s.user = Json{{"id", "u1"}, {"app_metadata", Json::object()}};
+    if (withOffice) s.user["app_metadata"]["office_id"] = 1;
+    testSession() = s;
+    AppRouter::setDefaultSessionSource([] { return testSession(); });
+}
+
+void TestSession::signOut() {
+    testSession().reset();
+    AppRouter::setDefaultSessionSource([] { return testSession(); });
+}
+
+void TestServices::setUpdateRequired(bool required, const QString& message) {
+    auto& f = fake<ForceUpdateService, FakeForceUpdate>();
+    f.required = required;
+    f.message_ = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+    f.changes_.add(required);
+}
+
+void TestServices::setImportRunning(bool running) {
+    auto& f = fake<ImportModeService, FakeImportMode>();
+    f.since = running ? std::optional<Timestamp>(Timestamp::fromMillis(0, true)) : std::nullopt;
+    f.changes_.add(running);
+}
+
+void TestServices::setSyncActive(bool active) {
+    ServiceRegistry& r = ServiceRegistry::instance();
+    if (!r.isRegistered<SyncProgressService>()) r.registerSingleton(std::make_unique<SyncProgressService>());
+    auto& p = r.get<SyncProgressService>();
+    if (active)
+        p.start(u"Patienten werden geladen"_qs, 37);
+    else
+        p.finish();
+}
+
+void TestServices::setUnsavedChanges(bool keepEditing) {
+    UnsavedChangesGuard::setCurrentDiscardGuard(
+        std::make_shared<const DiscardGuard>([keepEditing]() -> QCoro::Task<bool> { co_return !keepEditing; }));
+}
+
+void TestKeys::press(QObject* item, int key, bool autoRepeat) {
+    auto* quickItem = qobject_cast<QQuickItem*>(item);
+    QQuickWindow* window = quickItem ? quickItem->window() : nullptr;
+    if (!window) return;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), autoRepeat);
+    QCoreApplication::sendEvent(window, &up);
+}
+
 void registerQmlTestTypes() {
+    qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
+    qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
+    qmlRegisterType<TestKeys>("HalvexTest", 1, 0, "TestKeys");
     qmlRegisterType<SampleViewModel>("HalvexTest", 1, 0, "SampleViewModel");
     qmlRegisterType<TestClock>("HalvexTest", 1, 0, "TestClock");
 }

@@ -46,6 +46,35 @@ private:
     std::shared_ptr<qint64> m_nowMs = std::make_shared<qint64>(0);
 };
 
+// Fixes the session that routers created from QML see (signed in, with or without a practice).
+class TestSession : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~TestSession() override;
+    Q_INVOKABLE void signIn(bool withOffice = true);
+    Q_INVOKABLE void signOut();
+};
+
+// Puts stand-ins for the minimum-version and import-mode services into the process's registry.
+class TestServices : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void setUpdateRequired(bool required, const QString& message = {});
+    Q_INVOKABLE void setImportRunning(bool running);
+    Q_INVOKABLE void setSyncActive(bool active);
+    Q_INVOKABLE void setUnsavedChanges(bool keepEditing);
+};
+
+// Key events the QML test API cannot send: auto-repeated ones.
+class TestKeys : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void press(QObject* item, int key, bool autoRepeat);
+};
+
 void registerQmlTestTypes();
 
 }  // namespace halvex::qmltest

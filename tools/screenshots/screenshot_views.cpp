@@ -1,7 +1,12 @@
 #include "screenshot_views.h"
 
+#include "data/services/sync_progress/sync_progress_service.h"
 #include "data/services/toast/toast_service.h"
+#include "fake_shell_services.h"
+#include "ui/office/navigation/app_router.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 
 namespace halvex::screenshots {
@@ -16,12 +21,91 @@ void styleSheetSetup(QQuickItem* root) {
                             [] {});
 }
 
+std::optional<Session>& session() {
+    static std::optional<Session> s;
+    return s;
+}
+
+// The root view's fixture: a session (with a practice unless signed out) and the overlays' services.
+struct RootFixture {
+    bool signedIn = true;
+    bool updateRequired = false;
+    bool importRunning = false;
+    bool syncing = false;
+};
+
+void setUpRoot(QQuickItem* root, const RootFixture& f) {
+    if (f.signedIn) {
+        Session s;
+        s.accessToken = u"token"_qs;
+        s.user = Json{{"id", "u1"}, {"app_metadata", {{"office_id", 1}}}};
+        session() = s;
+    } else {
+        session().reset();
+    }
+    AppRouter::setDefaultSessionSource([] { return session(); });
+    auto& update = tools::registeredFake<ForceUpdateService, tools::FakeForceUpdate>();
+    update.required = f.updateRequired;
+    update.message_ = std::nullopt;
+    auto& import = tools::registeredFake<ImportModeService, tools::FakeImportMode>();
+    import.since = f.importRunning ? std::optional<Timestamp>(Timestamp::fromMillis(0, true)) : std::nullopt;
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    if (!registry.isRegistered<SyncProgressService>())
+        registry.registerSingleton(std::make_unique<SyncProgressService>());
+    auto& sync = registry.get<SyncProgressService>();
+    sync.finish();
+    if (f.syncing) {
+        sync.start(u"Tabellen werden geladen"_qs, 37);
+        sync.switchToRowCounting(u"Termine und Rezepte werden geladen"_qs, 5678);
+        sync.step(1234);
+    }
+    root->setProperty("ready", true);
+}
+
+// The first-run screen over the shell, for a new practice: welcome, privacy and setup.
+void setUpOnboarding(QQuickItem* root) {
+    setUpRoot(root, {});
+    auto* app = root->property("app").value<QQuickItem*>();
+    if (!app) return;
+    for (QObject* overlay : app->findChildren<QObject*>()) {
+        if (!overlay->property("showing").isValid() || !overlay->metaObject()->className() ||
+            !QByteArray(overlay->metaObject()->className()).startsWith("OnboardingOverlay"))
+            continue;
+        QQmlComponent model(qmlEngine(root));
+        model.setData(
+            "import QtQuick\nQtObject { property bool show: true; property bool showWelcome: true;"
+            " property bool includePrivacy: true; property bool setupNeeded: true;"
+            " property string navigatorKey: \"onboarding-true-true-true\";"
+            " function done() {} function acceptPrivacy() {} }",
+            QUrl());
+        QObject* fake = model.create();
+        fake->setParent(overlay);
+        overlay->setProperty("model", QVariant::fromValue(fake));
+    }
+}
+
+void setUpDownloadStarted(QQuickItem* root) {
+    auto* screen = root->property("screen").value<QObject*>();
+    auto* vm = screen ? screen->property("viewModel").value<QObject*>() : nullptr;
+    if (vm) QMetaObject::invokeMethod(vm, "openDownload", Q_ARG(QString, QString()));
+}
+
 }  // namespace
 
 const std::vector<ScreenshotView>& screenshotViews() {
+    static const QUrl rootPage(u"qrc:/screenshots/pages/RootViewPage.qml"_qs);
     static const std::vector<ScreenshotView> views = {
         {u"style_sheet"_qs, QUrl(u"qrc:/screenshots/pages/StyleSheetPage.qml"_qs), styleSheetSetup},
         {u"email_preview_card"_qs, QUrl(u"qrc:/screenshots/pages/EmailPreviewCardPage.qml"_qs), nullptr},
+        {u"root_shell"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {}); }},
+        {u"root_login"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.signedIn = false}); }},
+        {u"root_update_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.updateRequired = true}); }},
+        {u"root_import_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.importRunning = true}); }},
+        {u"root_onboarding_overlay"_qs, rootPage, setUpOnboarding},
+        {u"root_sync_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.syncing = true}); }},
+        {u"update_app"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), {}},
+        {u"update_app_download_started"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), setUpDownloadStarted},
+        {u"import_screen"_qs, QUrl(u"qrc:/screenshots/pages/ImportScreenPage.qml"_qs), {}},
     };
     return views;
 }

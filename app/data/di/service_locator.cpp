@@ -62,6 +62,8 @@
 #include "data/services/holiday/holiday_service.h"
 #include "data/services/import_mode/import_mode_service.h"
 #include "data/services/preferences/preferences.h"
+#include "data/services/privacy_consent/privacy_consent_service.h"
+#include "data/services/public_data/public_data_service.h"
 #include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/secure_storage/secure_storage.h"
@@ -70,6 +72,7 @@
 #include "data/services/sync_state/sync_state_service.h"
 #include "data/services/toast/toast_service_impl.h"
 #include "data/services/tracking/tracking_service.h"
+#include "ui/office/navigation/detail_navigation_manager.h"
 
 namespace halvex {
 
@@ -207,8 +210,13 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerLazySingleton<FeedbackService>([&backend = backend, &database = database] {
         return std::make_unique<FeedbackServiceImpl>(backend, localOfficeId(database, backend));
     });
-    // 22–28 PrivacyConsentService (lazy), PatientImageService, PatientService, TherapistService,
-    //       LetterService, UserProfileService, TherapistReassignmentService.
+    // 22
+    registry.registerLazySingleton<PrivacyConsentService>([&context = context] {
+        if (!context.preferences) throw std::logic_error("The privacy consent needs the device's preferences.");
+        return std::make_unique<PrivacyConsentServiceImpl>(*context.preferences);
+    });
+    // 23–28 PatientImageService, PatientService, TherapistService, LetterService, UserProfileService,
+    //       TherapistReassignmentService.
     // 29–30 AppointmentService, PrescriptionService.
     // 31–33 BankTransactionService, BankApiDebugService, InvoicePdfService.
     // 34
@@ -264,11 +272,16 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
             .toasts = &toasts,
         }));
     // 71 WaitlistMatchingService.
-    // 72–75 PublicDataService, BookingService, BookingDraftService, OfficeContextService (all lazy).
+    // 72
+    registry.registerLazySingleton<PublicDataService>(
+        [&backend = backend] { return std::make_unique<PublicDataServiceImpl>(backend); });
+    // 73–75 BookingService, BookingDraftService, OfficeContextService (all lazy).
     // 76 — the practice record comes from the local table until OfficeService stands at 14.
     registry.registerLazySingleton<SalutationService>(
         [&registry] { return std::make_unique<SalutationService>(registry.get<db::OfficeDao>().watchOffice()); });
-    // 77 SignatureVerificationService (lazy); 78 DetailNavigationManager.
+    // 77 SignatureVerificationService (lazy).
+    // 78
+    registry.registerSingleton(std::make_unique<DetailNavigationManager>());
     co_await registry.allReady();
 }
 

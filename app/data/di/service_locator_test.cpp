@@ -22,6 +22,8 @@
 #include "data/services/holiday/holiday_service.h"
 #include "data/services/import_mode/import_mode_service.h"
 #include "data/services/preferences/preferences.h"
+#include "data/services/privacy_consent/privacy_consent_service.h"
+#include "data/services/public_data/public_data_service.h"
 #include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/secure_storage/secure_storage.h"
@@ -36,6 +38,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "test_support/db_fixture.h"
+#include "ui/office/navigation/detail_navigation_manager.h"
 #include "test_support/recording_crash_reporter.h"
 
 #include <QDir>
@@ -122,6 +125,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::AdminFeedbackSeenService", r.kindOf<AdminFeedbackSeenService>()},
         {"halvex::ComplaintService", r.kindOf<ComplaintService>()},
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
+        {"halvex::PrivacyConsentService", r.kindOf<PrivacyConsentService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
         {"halvex::AiInputLogService", r.kindOf<AiInputLogService>()},
         {"halvex::HolidayService", r.kindOf<HolidayService>()},
@@ -133,14 +137,17 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
         {"halvex::SyncProgressService", r.kindOf<SyncProgressService>()},
         {"halvex::SubscriptionService", r.kindOf<SubscriptionService>()},
+        {"halvex::PublicDataService", r.kindOf<PublicDataService>()},
         {"halvex::SalutationService", r.kindOf<SalutationService>()},
+        {"halvex::DetailNavigationManager", r.kindOf<DetailNavigationManager>()},
     };
     const std::map<QString, Kind> expectedKinds = {
         {u"halvex::db::AppDatabase"_qs, Kind::Async},     {u"halvex::AuditService"_qs, Kind::Lazy},
         {u"halvex::TrackingService"_qs, Kind::Lazy},      {u"halvex::AdminFeedbackSeenService"_qs, Kind::Lazy},
         {u"halvex::FeedbackService"_qs, Kind::Lazy},      {u"halvex::AddressService"_qs, Kind::Lazy},
         {u"halvex::HelpAssistantService"_qs, Kind::Lazy}, {u"halvex::ReportDraftService"_qs, Kind::Lazy},
-        {u"halvex::SalutationService"_qs, Kind::Lazy},
+        {u"halvex::SalutationService"_qs, Kind::Lazy},    {u"halvex::PrivacyConsentService"_qs, Kind::Lazy},
+        {u"halvex::PublicDataService"_qs, Kind::Lazy},
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const QString name = QString::fromLatin1(order[i].name);
@@ -341,7 +348,9 @@ TEST(ForceUpdate, VersionComparisons) {
     };
     const std::vector<Case> gate = {
         {u"1.0.52"_qs, u"1.0.52"_qs, false}, {u"1.0.9"_qs, u"1.0.10"_qs, true},  {u"1.0.52"_qs, u"1.0.52.1"_qs, false},
-        {u"1.0.52"_qs, u"2"_qs, true},       {u"1.0.52"_qs, u"1.0.52+81"_qs, false}, {u"1.0.5"_qs, u"1.0.52+81"_qs, false},
+        {u"1.0.52"_qs, u"2"_qs, true},       {u"1.0.52"_qs, u"1.0.52+81"_qs, false},
+        // The build suffix is left out: 1.0.5 is below a build of 1.0.52.
+        {u"1.0.5"_qs, u"1.0.52+81"_qs, true},
     };
     for (const Case& c : gate) EXPECT_EQ(isVersionLower(c.installed, c.other), c.lower) << c.installed.toStdString() << " " << c.other.toStdString();
     EXPECT_EQ(compareVersions(u"1.0.52+81"_qs, u"1.0.52"_qs), 0);

@@ -1,6 +1,9 @@
 #include "data/services/force_update/force_update_service.h"
 
+#include "core/debug_log.h"
+#include "data/di/startup_support.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/backend/realtime_client.h"
 
 namespace halvex {
 
@@ -32,8 +35,8 @@ int compareVersions(const QString& a, const QString& b) {
 }
 
 bool isVersionLower(const QString& installed, const QString& other) {
-    const QStringList pa = installed.split(u'.');
-    const QStringList pb = other.split(u'.');
+    const QStringList pa = installed.section(u'+', 0, 0).split(u'.');
+    const QStringList pb = other.section(u'+', 0, 0).split(u'.');
     for (int i = 0; i < 3; ++i) {
         const int x = i < pa.size() ? part(pa[i]) : 0;
         const int y = i < pb.size() ? part(pb[i]) : 0;
@@ -42,8 +45,47 @@ bool isVersionLower(const QString& installed, const QString& other) {
     return false;
 }
 
-ForceUpdateServiceImpl::ForceUpdateServiceImpl(BackendClient& backend, QString installedVersion)
-    : m_backend(backend), m_installed(std::move(installedVersion)) {}
+ForceUpdateServiceImpl::ForceUpdateServiceImpl(BackendClient& backend, QString installedVersion,
+                                               RealtimeClient* realtime)
+    : m_backend(backend), m_installed(std::move(installedVersion)), m_realtime(realtime) {}
+
+ForceUpdateServiceImpl::~ForceUpdateServiceImpl() { stopWatching(); }
+
+void ForceUpdateServiceImpl::startWatching() {
+    if (m_channel) return;
+    if (!m_realtime) {
+        m_ownRealtime = std::make_unique<RealtimeClient>(m_backend);
+        m_realtime = m_ownRealtime.get();
+    }
+    m_channel = m_realtime->channel(
+        u"public:app_version"_qs,
+        {PostgresChangesConfig{.event = u"*"_qs,
+                               .table = u"app_version"_qs,
+                               .filter = u"platform=eq."_qs + QString::fromUtf8(kAppVersionPlatform)}});
+    std::weak_ptr<bool> alive = m_alive;
+    m_channelChanges = m_channel->changes().listen(nullptr, [this, alive](const RealtimeChange&) {
+        if (alive.expired()) return;
+        auto t = checkFromWatch();
+    });
+    m_channel->subscribe();
+}
+
+void ForceUpdateServiceImpl::stopWatching() {
+    if (!m_channel) return;
+    m_channelChanges.cancel();
+    RealtimeChannel* channel = std::exchange(m_channel, nullptr);
+    m_realtime->removeChannel(channel);
+}
+
+QCoro::Task<void> ForceUpdateServiceImpl::checkFromWatch() {
+    std::weak_ptr<bool> alive = m_alive;
+    try {
+        co_await check();
+    } catch (...) {
+        if (!alive.expired())
+            debugLog(u"app_version-Realtime-Check fehlgeschlagen: "_qs + errorText(std::current_exception()));
+    }
+}
 
 QCoro::Task<void> ForceUpdateServiceImpl::check() {
     const Json row = co_await m_backend.from(u"app_version"_qs)

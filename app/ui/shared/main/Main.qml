@@ -2,8 +2,8 @@ import QtQuick
 import Halvex
 
 // The root of the window: the application's own caption bar over the result of the start-up (the root
-// view, the update screen or the boot error), and the toasts above everything. The root view is a
-// placeholder until the router exists.
+// view, the update application or the boot error), and the toasts above everything. The caption bar
+// stays usable above every overlay of the root view.
 Item {
     id: root
     objectName: "appRoot"
@@ -20,9 +20,7 @@ Item {
         objectName: "content"
         anchors.fill: parent
         anchors.topMargin: captionBar.height
-        // Every rebirth builds the whole view tree again.
-        property int generation: startup.rebirth
-        onGenerationChanged: { active = false; active = true }
+        focus: true
         sourceComponent: {
             switch (startup.phase) {
             case "root": return rootView
@@ -50,40 +48,19 @@ Item {
 
     Component {
         id: rootView
-        Item {
+        AppRebirth {
             objectName: "rootView"
-            Text {
-                anchors.centerIn: parent
-                text: "halvex"
-                font.pixelSize: 28
-                color: root.teal
-            }
+            child: Component { MovariApp {} }
         }
     }
 
+    // The update application: its only page is the update screen.
     Component {
         id: updateScreen
-        Item {
+        ForceUpdateScreen {
             objectName: "updateScreen"
-            Column {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 48, 520)
-                spacing: 16
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: "Neue Version erforderlich"
-                    font.pixelSize: 22
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: startup.updateMessage.trim().length > 0
-                          ? startup.updateMessage.trim()
-                          : "Diese Version von halvex wird nicht mehr unterstützt. Bitte aktualisiere die App, um weiterzuarbeiten."
-                }
-            }
+            message: startup.updateMessage
+            downloadsUrl: startup.downloadsUrl
         }
     }
 
@@ -152,60 +129,11 @@ Item {
     }
 
     // The caption bar: the window is frameless, so it is moved and closed here.
-    Rectangle {
+    WindowCaptionBar {
         id: captionBar
         objectName: "captionBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 32
-        color: startup.phase === "bootError" ? root.teal : "#F2F2F2"
-
-        DragHandler {
-            target: null
-            onActiveChanged: if (active) root.Window.window.startSystemMove()
-        }
-        TapHandler {
-            onDoubleTapped: captionBar.toggleMaximized()
-        }
-
-        function toggleMaximized() {
-            const w = root.Window.window
-            if (w.visibility === Window.Maximized) w.showNormal(); else w.showMaximized()
-        }
-
-        Text {
-            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            text: "halvex"
-            color: startup.phase === "bootError" ? "white" : "#333333"
-        }
-        Row {
-            anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
-            Repeater {
-                model: [
-                    { glyph: "\u2013", action: "minimize" },
-                    { glyph: "\u25A1", action: "maximize" },
-                    { glyph: "\u2715", action: "close" }
-                ]
-                delegate: Rectangle {
-                    required property var modelData
-                    height: captionBar.height
-                    width: 46
-                    color: hover.hovered ? (modelData.action === "close" ? "#C42B1C" : "#20000000") : "transparent"
-                    HoverHandler { id: hover }
-                    Text {
-                        anchors.centerIn: parent
-                        text: parent.modelData.glyph
-                        color: startup.phase === "bootError" ? "white" : "#333333"
-                    }
-                    TapHandler { onTapped: parent.act() }
-                    function act() {
-                        const w = root.Window.window
-                        if (modelData.action === "minimize") w.showMinimized()
-                        else if (modelData.action === "maximize") captionBar.toggleMaximized()
-                        else w.close()
-                    }
-                }
-            }
-        }
+        onDark: startup.phase === "bootError"
     }
 
     // Last, so the toasts lie above every view.

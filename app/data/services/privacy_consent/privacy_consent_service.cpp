@@ -1,0 +1,16 @@
+#include "data/services/privacy_consent/privacy_consent_service.h"
+
+#include "core/debug_log.h"
+
+namespace halvex {
+
+bool PrivacyConsentServiceImpl::needsOnboarding() const {
+    try {
+        return m_preferences.getString(kPreferenceKey).value_or(QString()) != kCurrentVersion;
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ Datenschutz-Zustimmung nicht lesbar: "_qs + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+}  // namespace halvex

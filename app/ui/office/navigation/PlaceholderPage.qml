@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Layouts
+import Halvex
+
+// The page of a screen that is not built yet: it names its route.
+Rectangle {
+    id: page
+    objectName: "placeholderPage"
+    property string routeName: ""
+    property string argsText: ""
+    property int entryId: 0
+    property AppRouter router: null
+
+    color: ThemeHelpers.canvasColor
+
+    ButtonIconBack {
+        id: back
+        visible: page.router !== null && page.router.canPop
+        anchors { left: parent.left; top: parent.top; margins: 16 }
+        pressAction: () => Navigation.popOnce(page)
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, 560)
+        spacing: 12
+
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            codePoint: Icons.Info
+            size: 40
+        }
+        TextTitleLarge {
+            objectName: "placeholderTitle"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: page.routeName
+        }
+        TextBodyLarge {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "Diese Ansicht ist noch in Arbeit."
+        }
+        TextBodySmall {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            visible: page.argsText !== ""
+            maxLines: 3
+            opacity: 0.8
+            text: page.argsText
+        }
+    }
+}

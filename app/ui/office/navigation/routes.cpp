@@ -1,0 +1,153 @@
+#include "ui/office/navigation/routes.h"
+
+namespace halvex {
+
+namespace {
+
+using G = RouteGuardKind;
+
+template <RouteArgsRecord T>
+RouteDefinition withArgs(QString name, std::vector<G> guards, bool fallbackToDefaults) {
+    RouteDefinition d{.name = std::move(name), .guards = std::move(guards), .argsName = QString::fromUtf8(T::kName)};
+    if (fallbackToDefaults) d.fallback = [](const QMap<QString, QString>&) { return makeRouteArgs(T{}); };
+    return d;
+}
+
+RouteDefinition plain(QString name, std::vector<G> guards, std::optional<QString> path = std::nullopt) {
+    return RouteDefinition{.name = std::move(name), .explicitPath = std::move(path), .guards = std::move(guards)};
+}
+
+std::optional<QString> queryEmail(const QMap<QString, QString>& query) {
+    const auto it = query.find(QStringLiteral("email"));
+    if (it == query.end() || it->isEmpty()) return std::nullopt;
+    return *it;
+}
+
+std::vector<RouteDefinition> buildTable() {
+    const std::vector<G> a{G::Auth};
+    const std::vector<G> ao{G::Auth, G::Office};
+    const std::vector<G> aor{G::Auth, G::Office, G::RequiredArgs};
+
+    RouteDefinition login = withArgs<LoginRouteArgs>(QStringLiteral("LoginRoute"), {}, false);
+    login.fallback = [](const QMap<QString, QString>& q) {
+        return makeRouteArgs(LoginRouteArgs{.initialEmail = queryEmail(q)});
+    };
+    RouteDefinition invite = withArgs<InviteAcceptedRouteArgs>(QStringLiteral("InviteAcceptedRoute"), {}, false);
+    invite.explicitPath = QStringLiteral("/invite-accepted");
+    invite.fallback = [](const QMap<QString, QString>& q) {
+        return makeRouteArgs(InviteAcceptedRouteArgs{.email = queryEmail(q)});
+    };
+
+    RouteDefinition shell = plain(route_names::kMainScaffold, ao, QStringLiteral("/"));
+    shell.initial = true;
+    shell.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/main/ShellPlaceholderPage.qml"));
+    for (const char* tab : {"CalendarRoute", "PatientsRoute", "TherapistsRoute", "InvoiceRoute", "CommunicationRoute",
+                            "StatisticsRoute", "LeistungenRoute", "OfficeRoute", "ProfileRoute"})
+        shell.children.push_back(plain(QString::fromUtf8(tab), {}));
+    shell.children.front().initial = true;
+
+    return {
+        login,
+        plain(QStringLiteral("SetPasswordRoute"), {}, QStringLiteral("/set-password")),
+        invite,
+        withArgs<LicenseRouteArgs>(QStringLiteral("LicenseRoute"), {}, false),
+        plain(QStringLiteral("LicensesRoute"), {}),
+        plain(QStringLiteral("PrivacyRoute"), {}),
+        plain(QStringLiteral("TermsRoute"), {}),
+        plain(route_names::kNoOffice, a),
+        shell,
+        withArgs<PatientDetailRouteArgs>(QStringLiteral("PatientDetailRoute"), ao, true),
+        withArgs<PatientWizardRouteArgs>(QStringLiteral("PatientWizardRoute"), ao, true),
+        plain(QStringLiteral("StyleGuideRoute"), ao),
+        withArgs<ComplaintsRouteArgs>(QStringLiteral("ComplaintsRoute"), aor, false),
+        withArgs<CreateComplaintRouteArgs>(QStringLiteral("CreateComplaintRoute"), aor, false),
+        withArgs<PatientImageViewerRouteArgs>(QStringLiteral("PatientImageViewerRoute"), aor, false),
+        withArgs<AppointmentDetailRouteArgs>(QStringLiteral("AppointmentDetailRoute"), aor, false),
+        plain(QStringLiteral("AppointmentRequestsRoute"), ao),
+        plain(QStringLiteral("WaitlistRoute"), ao),
+        plain(QStringLiteral("AiScannerRoute"), ao),
+        plain(QStringLiteral("GkvStammdatenImportRoute"), ao),
+        withArgs<WaitlistEntryRouteArgs>(QStringLiteral("WaitlistEntryRoute"), ao, true),
+        withArgs<ReportRouteArgs>(QStringLiteral("ReportRoute"), aor, false),
+        withArgs<EmailTemplateDetailRouteArgs>(QStringLiteral("EmailTemplateDetailRoute"), aor, false),
+        plain(route_names::kStatistics, ao),
+        withArgs<PatientSelectionRouteArgs>(QStringLiteral("PatientSelectionRoute"), ao, true),
+        withArgs<AddAppointmentFinderRouteArgs>(QStringLiteral("AddAppointmentFinderRoute"), aor, false),
+        withArgs<PrescriptionDetailRouteArgs>(QStringLiteral("PrescriptionDetailRoute"), aor, false),
+        withArgs<TherapistDetailRouteArgs>(QStringLiteral("TherapistDetailRoute"), aor, false),
+        withArgs<ShiftScheduleRouteArgs>(QStringLiteral("ShiftScheduleRoute"), aor, false),
+        withArgs<AddOrUpdateTreatmentRouteArgs>(QStringLiteral("AddOrUpdateTreatmentRoute"), ao, true),
+        withArgs<AnamnesisFormEditorRouteArgs>(QStringLiteral("AnamnesisFormEditorRoute"), ao, true),
+        withArgs<PracticeDocumentEditorRouteArgs>(QStringLiteral("PracticeDocumentEditorRoute"), aor, false),
+        withArgs<ServiceBlockEditorRouteArgs>(QStringLiteral("ServiceBlockEditorRoute"), ao, true),
+        withArgs<BankTransactionDetailRouteArgs>(QStringLiteral("BankTransactionDetailRoute"), aor, false),
+        withArgs<InvoiceEditorRouteArgs>(QStringLiteral("InvoiceEditorRoute"), ao, true),
+        withArgs<InvoiceDetailRouteArgs>(QStringLiteral("InvoiceDetailRoute"), aor, false),
+        withArgs<PatientFormOverviewRouteArgs>(QStringLiteral("PatientFormOverviewRoute"), aor, false),
+        withArgs<PatientQuestionnaireRouteArgs>(QStringLiteral("PatientQuestionnaireRoute"), aor, false),
+        withArgs<PatientAnamneseRouteArgs>(QStringLiteral("PatientAnamneseRoute"), aor, false),
+        withArgs<PatientDocumentsRouteArgs>(QStringLiteral("PatientDocumentsRoute"), aor, false),
+        plain(QStringLiteral("PatientQuestionnaireCompleteRoute"), ao),
+        withArgs<OfficeDetailRouteArgs>(QStringLiteral("OfficeDetailRoute"), ao, true),
+        withArgs<PdfViewerRouteArgs>(QStringLiteral("PdfViewerRoute"), aor, false),
+        plain(QStringLiteral("BankApiDebugRoute"), ao),
+    };
+}
+
+}  // namespace
+
+QString defaultRoutePath(const QString& name, bool rootLevel, bool initial) {
+    if (initial) return rootLevel ? QStringLiteral("/") : QString();
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isUpper()) {
+            if (i > 0) out += u'-';
+            out += c.toLower();
+        } else {
+            out += c;
+        }
+    }
+    return rootLevel ? u'/' + out : out;
+}
+
+QString RouteDefinition::path(bool rootLevel) const {
+    return explicitPath ? *explicitPath : defaultRoutePath(name, rootLevel, initial);
+}
+
+const std::vector<RouteDefinition>& routeTable() {
+    static const std::vector<RouteDefinition> table = buildTable();
+    return table;
+}
+
+const RouteDefinition* findRoute(const QString& name) {
+    for (const auto& r : routeTable())
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+const RouteDefinition& mainScaffoldRoute() { return *findRoute(route_names::kMainScaffold); }
+
+const RouteDefinition* findTabRoute(const QString& name) {
+    for (const auto& r : mainScaffoldRoute().children)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+RouteValue routeNamed(const QString& name) {
+    const RouteDefinition* d = findRoute(name);
+    if (!d) d = findTabRoute(name);
+    if (!d) throw std::logic_error("Unknown route: " + name.toStdString());
+    if (d->takesArgs() && !d->fallback) throw std::logic_error("The route needs its arguments: " + name.toStdString());
+    return RouteValue{name, {}, {}};
+}
+
+RouteValue loginRoute(std::optional<QString> initialEmail) {
+    RouteValue v = routeTo(LoginRouteArgs{.initialEmail = initialEmail});
+    v.queryParameters.insert(QStringLiteral("email"), initialEmail.value_or(QString()));
+    return v;
+}
+
+QUrl placeholderPage() { return QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/navigation/PlaceholderPage.qml")); }
+
+}  // namespace halvex

@@ -1,0 +1,96 @@
+import QtQuick
+import Halvex
+
+// The root view of the application: owns the router (published as the one process-wide router) and
+// stacks, from the outside in, the tablet wake lock, the key handling, the update and import
+// overlays, the onboarding overlay, the app lock, the screenshot boundary and the sync overlay around
+// the router's pages. The caption bar lies above all of them in the window.
+FocusScope {
+    id: app
+    objectName: "movariApp"
+    readonly property alias router: appRouter
+    readonly property alias routerView: routerView
+    readonly property alias screenCapture: screenCapture
+
+    AppRouter {
+        id: appRouter
+    }
+
+    Component.onCompleted: appRouter.start()
+
+    TabletWakelock {
+        anchors.fill: parent
+
+        // Handles the keys no focused control inside consumed; it holds the focus when nothing else does.
+        FocusScope {
+            id: keys
+            objectName: "rootKeys"
+            anchors.fill: parent
+            focus: true
+
+            Keys.onPressed: event => app.handleKey(event)
+
+            ForceUpdateOverlay {
+                id: updateOverlay
+                anchors.fill: parent
+
+                ImportModeOverlay {
+                    id: importOverlay
+                    anchors.fill: parent
+
+                    OnboardingOverlay {
+                        id: onboardingOverlay
+                        anchors.fill: parent
+
+                        AppLockOverlay {
+                            anchors.fill: parent
+
+                            // The picture source of screenshots.
+                            Item {
+                                id: screenCapture
+                                objectName: "screenCapture"
+                                anchors.fill: parent
+
+                                SyncOverlay {
+                                    anchors.fill: parent
+
+                                    RouterView {
+                                        id: routerView
+                                        anchors.fill: parent
+                                        focus: true
+                                        router: appRouter
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Whether an overlay covers the pages: the keys do not reach them then.
+    readonly property bool covered: updateOverlay.blocking || importOverlay.blocking || onboardingOverlay.showing
+
+    // Key-down events only: Escape goes back one step when the root stack can; F4 opens the calendar
+    // on today and F5 the patients, each once the unsaved-changes guard allows leaving.
+    function handleKey(event) {
+        event.accepted = false
+        if (event.isAutoRepeat || covered) return
+        if (event.key === Qt.Key_Escape) {
+            if (appRouter.canPop) {
+                routerView.back()
+                event.accepted = true
+            }
+        } else if (event.key === Qt.Key_F4) {
+            event.accepted = true
+            Navigation.whenLeavingAllowed(() => {
+                appRouter.navigateTo("CalendarRoute")
+                AppValues.requestCalendarToday()
+            })
+        } else if (event.key === Qt.Key_F5) {
+            event.accepted = true
+            Navigation.whenLeavingAllowed(() => appRouter.navigateTo("PatientsRoute"))
+        }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Layouts
+import Halvex
+
+// The first-run screen: the welcome step, the acceptance of the privacy policy and terms, and the
+// setup of the practice, as asked; done() when the user finishes. The setup wizard itself follows.
+Rectangle {
+    id: root
+    objectName: "onboardingScreen"
+    property bool showWelcome: false
+    property bool includePrivacy: false
+    property bool setupNeeded: false
+    signal acceptPrivacy()
+    signal done()
+
+    readonly property var steps: {
+        const s = []
+        if (showWelcome) s.push("welcome")
+        if (includePrivacy) s.push("privacy")
+        if (setupNeeded) s.push("setup")
+        return s
+    }
+    property int stepIndex: 0
+    readonly property string step: steps.length > 0 ? steps[Math.min(stepIndex, steps.length - 1)] : ""
+
+    color: ThemeHelpers.canvasColor
+
+    function next() {
+        if (step === "privacy") acceptPrivacy()
+        if (stepIndex + 1 < steps.length) stepIndex += 1
+        else done()
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, 560)
+        spacing: 16
+
+        TextBodySmall {
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.steps.length > 1
+            text: "Schritt " + (root.stepIndex + 1) + " von " + root.steps.length
+        }
+        TextDisplayMedium {
+            objectName: "onboardingTitle"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: root.step === "welcome" ? "Willkommen bei halvex"
+                : root.step === "privacy" ? "Datenschutz und Nutzungsbedingungen"
+                : "Praxis einrichten"
+        }
+        TextBodyLarge {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: root.step === "welcome"
+                  ? "Schön, dass du da bist. In wenigen Schritten ist deine Praxis startklar."
+                  : root.step === "privacy"
+                    ? "Bitte lies die Datenschutzerklärung und die Nutzungsbedingungen und stimme ihnen zu, um halvex auf diesem Gerät zu nutzen."
+                    : "Lege deine Therapeuten an, damit Kalender und Terminplanung loslegen können."
+        }
+        ButtonPrimary {
+            objectName: "onboardingNext"
+            Layout.alignment: Qt.AlignHCenter
+            label: root.step === "privacy" ? "Zustimmen und weiter"
+                 : root.stepIndex + 1 < root.steps.length ? "Weiter" : "Fertig"
+            pressAction: () => root.next()
+        }
+    }
+}

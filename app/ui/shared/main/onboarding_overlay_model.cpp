@@ -1,0 +1,150 @@
+#include "ui/shared/main/onboarding_overlay_model.h"
+
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "data/database/daos/office_dao.h"
+#include "data/di/service_registry.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/privacy_consent/privacy_consent_service.h"
+#include "data/services/therapist/therapist_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "ui/office/navigation/app_router.h"
+#include "ui/shared/main/app_values.h"
+
+namespace halvex {
+
+namespace {
+
+OnboardingOverlayModel::Sources registrySources() {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    OnboardingOverlayModel::Sources s;
+    if (registry.isRegistered<BackendClient>()) {
+        BackendClient* backend = &registry.get<BackendClient>();
+        s.authenticated = [backend] { return backend->auth().currentSession().has_value(); };
+        s.authEvents = backend->auth().onAuthStateChange();
+    }
+    if (registry.isRegistered<db::OfficeDao>()) s.office = registry.get<db::OfficeDao>().watchOffice();
+    if (registry.isRegistered<TherapistService>())
+        s.therapists = registry.get<TherapistService>().observeTherapistsWithDetails();
+    if (registry.isRegistered<PrivacyConsentService>()) {
+        s.needsPrivacy = [] {
+            ServiceRegistry& r = ServiceRegistry::instance();
+            return r.isRegistered<PrivacyConsentService>() && r.get<PrivacyConsentService>().needsOnboarding();
+        };
+        s.acceptPrivacy = [] {
+            ServiceRegistry& r = ServiceRegistry::instance();
+            if (r.isRegistered<PrivacyConsentService>()) r.get<PrivacyConsentService>().accept();
+        };
+    }
+    s.markOnboardingCompleted = &OnboardingOverlayModel::markOnboardingCompleted;
+    s.openCalendar = [] {
+        if (AppRouter* router = AppRouter::shared()) router->navigate(routeNamed(route_names::kCalendar));
+    };
+    return s;
+}
+
+}  // namespace
+
+QCoro::Task<void> OnboardingOverlayModel::markOnboardingCompleted(Office office) {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    if (!office.id || !registry.isRegistered<UniversalEntityService>()) {
+        debugLog(u"⚠️ Onboarding-Abschluss ohne Praxis nicht gespeichert."_qs);
+        co_return;
+    }
+    co_await registry.get<UniversalEntityService>().updateFields<Office>(
+        *office.id, Json{{"onboarding_completed_at", Clock::nowUtc().toIsoUtc().toStdString()}});
+}
+
+OnboardingOverlayModel::OnboardingOverlayModel(QObject* parent) : OnboardingOverlayModel(registrySources(), parent) {}
+
+OnboardingOverlayModel::OnboardingOverlayModel(Sources sources, QObject* parent)
+    : QObject(parent), m_sources(std::move(sources)) {
+    m_restart = connect(&AppValues::instance(), &AppValues::onboardingRestartRequestChanged, this,
+                        [this] { handleRestartRequest(); });
+    checkPrivacy();
+    if (m_sources.baseLoadDone) {
+        m_baseLoadDone = m_sources.baseLoadDone();
+        if (m_sources.baseLoadChanges)
+            m_baseLoadSub = m_sources.baseLoadChanges->listen(this, [this](bool done) {
+                m_baseLoadDone = done;
+                Q_EMIT changed();
+                maybeMarkAlreadySetUp();
+            });
+    }
+    if (m_sources.office)
+        m_officeSub = m_sources.office->listen(this, [this](const std::optional<Office>& office) {
+            m_office = office;
+            Q_EMIT changed();
+            maybeMarkAlreadySetUp();
+        });
+    if (m_sources.therapists)
+        m_therapistSub = m_sources.therapists->listen(this, [this](const std::vector<TherapistWithDetails>& list) {
+            m_therapistsLoaded = true;
+            m_hasTherapists = !list.empty();
+            Q_EMIT changed();
+            maybeMarkAlreadySetUp();
+        });
+    if (m_sources.authEvents)
+        m_authSub = m_sources.authEvents->listen(this, [this](const AuthState& state) {
+            if (state.event == AuthEvent::SignedIn) m_dismissed = false;
+            Q_EMIT changed();
+        });
+}
+
+OnboardingOverlayModel::~OnboardingOverlayModel() { disconnect(m_restart); }
+
+bool OnboardingOverlayModel::setupNeeded() const {
+    return authenticated() && m_office && !m_office->onboardingCompletedAt && m_therapistsLoaded && m_baseLoadDone &&
+           !m_hasTherapists;
+}
+
+QString OnboardingOverlayModel::navigatorKey() const {
+    auto b = [](bool v) { return v ? u"true"_qs : u"false"_qs; };
+    return u"onboarding-"_qs + b(showWelcome()) + u'-' + b(m_privacyNeeded) + u'-' + b(setupNeeded());
+}
+
+void OnboardingOverlayModel::checkPrivacy() {
+    const bool needed = m_sources.needsPrivacy ? m_sources.needsPrivacy() : false;
+    if (needed == m_privacyNeeded) return;
+    m_privacyNeeded = needed;
+    Q_EMIT changed();
+}
+
+void OnboardingOverlayModel::maybeMarkAlreadySetUp() {
+    if (m_marked || m_restartRequested || AppValues::instance().onboardingResetInProgress()) return;
+    if (!authenticated() || !m_office || m_office->onboardingCompletedAt || !m_hasTherapists) return;
+    m_marked = true;
+    if (!m_sources.markOnboardingCompleted) return;
+    // Not awaited; a failure is ignored (tried again by the next overlay).
+    auto task = [](std::function<QCoro::Task<void>(Office)> mark, Office office) -> QCoro::Task<void> {
+        try {
+            co_await mark(std::move(office));
+        } catch (const std::exception& e) {
+            debugLog(u"⚠️ Praxis konnte nicht als eingerichtet markiert werden: "_qs + QString::fromUtf8(e.what()));
+        }
+    };
+    auto t = task(m_sources.markOnboardingCompleted, *m_office);
+}
+
+void OnboardingOverlayModel::done() {
+    if (setupNeeded()) m_dismissed = true;
+    m_welcomeDone = true;
+    m_privacyNeeded = false;
+    Q_EMIT changed();
+    checkPrivacy();
+    if (AppValues::instance().takeDemoSeeded() && m_sources.openCalendar) m_sources.openCalendar();
+}
+
+void OnboardingOverlayModel::acceptPrivacy() {
+    if (m_sources.acceptPrivacy) m_sources.acceptPrivacy();
+}
+
+void OnboardingOverlayModel::handleRestartRequest() {
+    m_restartRequested = true;
+    m_dismissed = false;
+    m_welcomeDone = false;
+    m_privacyNeeded = true;
+    Q_EMIT changed();
+}
+
+}  // namespace halvex

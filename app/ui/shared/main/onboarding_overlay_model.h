@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/stream.h"
+#include "data/entities/db/office.h"
+#include "data/entities/db/therapist_with_details.h"
+#include "data/services/backend/auth_client.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace halvex {
+
+// The state of the onboarding overlay: whether the first-run screen covers the application (privacy
+// acceptance on this device, and the setup wizard for a practice without therapists), with which steps,
+// and the stamping of practices that are already set up.
+class OnboardingOverlayModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool show READ show NOTIFY changed)
+    Q_PROPERTY(bool showWelcome READ showWelcome NOTIFY changed)
+    Q_PROPERTY(bool includePrivacy READ includePrivacy NOTIFY changed)
+    Q_PROPERTY(bool setupNeeded READ setupNeeded NOTIFY changed)
+    Q_PROPERTY(bool privacyNeeded READ privacyNeeded NOTIFY changed)
+    Q_PROPERTY(QString navigatorKey READ navigatorKey NOTIFY changed)
+
+public:
+    struct Sources {
+        std::function<bool()> authenticated;
+        std::optional<Stream<AuthState>> authEvents;
+        std::optional<Stream<std::optional<Office>>> office;
+        std::optional<Stream<std::vector<TherapistWithDetails>>> therapists;
+        // The sync orchestrator's flag; none without an orchestrator.
+        std::function<bool()> baseLoadDone;
+        std::optional<Stream<bool>> baseLoadChanges;
+        // PrivacyConsentService.needsOnboarding; none counts as accepted.
+        std::function<bool()> needsPrivacy;
+        std::function<void()> acceptPrivacy;
+        // OfficeService.markOnboardingCompleted.
+        std::function<QCoro::Task<void>(Office)> markOnboardingCompleted;
+        // Navigates the root router to the calendar.
+        std::function<void()> openCalendar;
+    };
+
+    // QML's form: the sources of the service registry.
+    explicit OnboardingOverlayModel(QObject* parent = nullptr);
+    OnboardingOverlayModel(Sources sources, QObject* parent = nullptr);
+    ~OnboardingOverlayModel() override;
+
+    bool authenticated() const { return m_sources.authenticated && m_sources.authenticated(); }
+    bool setupNeeded() const;
+    bool showWelcome() const { return authenticated() && !m_welcomeDone && setupNeeded(); }
+    bool show() const { return !m_dismissed && authenticated() && (m_privacyNeeded || setupNeeded()); }
+    bool includePrivacy() const { return m_privacyNeeded || setupNeeded(); }
+    bool privacyNeeded() const { return m_privacyNeeded; }
+    bool dismissed() const { return m_dismissed; }
+    bool markedAsSetUp() const { return m_marked; }
+    // "onboarding-" + show welcome, privacy needed, setup needed: a change starts the screen afresh.
+    QString navigatorKey() const;
+
+    // The first-run screen's completion action.
+    Q_INVOKABLE void done();
+    // The privacy step: the device accepts the current version.
+    Q_INVOKABLE void acceptPrivacy();
+
+    // The practice record as a markable value: its completion time is written there.
+    static QCoro::Task<void> markOnboardingCompleted(Office office);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void checkPrivacy();
+    void maybeMarkAlreadySetUp();
+    void handleRestartRequest();
+
+    Sources m_sources;
+    bool m_privacyNeeded = false;
+    bool m_welcomeDone = false;
+    std::optional<Office> m_office;
+    bool m_therapistsLoaded = false;
+    bool m_baseLoadDone = false;
+    bool m_hasTherapists = false;
+    bool m_marked = false;
+    bool m_restartRequested = false;
+    bool m_dismissed = false;
+    Subscription m_officeSub;
+    Subscription m_therapistSub;
+    Subscription m_authSub;
+    Subscription m_baseLoadSub;
+    QMetaObject::Connection m_restart;
+};
+
+}  // namespace halvex

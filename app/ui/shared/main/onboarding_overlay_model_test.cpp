@@ -1,0 +1,152 @@
+#include "ui/shared/main/onboarding_overlay_model.h"
+
+#include "ui/shared/main/app_values.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+struct OnboardingFixture : ::testing::Test {
+    bool signedIn = true;
+    bool privacyNeeded = false;
+    bool baseLoad = true;
+    int marks = 0;
+    int calendarOpened = 0;
+    Stream<AuthState> auth;
+    Stream<std::optional<Office>> office;
+    Stream<std::vector<TherapistWithDetails>> therapists;
+    Stream<bool> baseLoadChanges;
+
+    std::unique_ptr<OnboardingOverlayModel> make(bool withBaseLoad = true) {
+        OnboardingOverlayModel::Sources s;
+        s.authenticated = [this] { return signedIn; };
+        s.authEvents = auth;
+        s.office = office;
+        s.therapists = therapists;
+        if (withBaseLoad) {
+            s.baseLoadDone = [this] { return baseLoad; };
+            s.baseLoadChanges = baseLoadChanges;
+        }
+        s.needsPrivacy = [this] { return privacyNeeded; };
+        s.acceptPrivacy = [this] { privacyNeeded = false; };
+        s.markOnboardingCompleted = [this](Office) -> QCoro::Task<void> {
+            ++marks;
+            co_return;
+        };
+        s.openCalendar = [this] { ++calendarOpened; };
+        return std::make_unique<OnboardingOverlayModel>(std::move(s));
+    }
+
+    static Office newPractice(bool completed = false) {
+        Office o;
+        o.id = 4;
+        if (completed) o.onboardingCompletedAt = Timestamp::fromMillis(0, true);
+        return o;
+    }
+    static std::vector<TherapistWithDetails> oneTherapist() {
+        TherapistWithDetails t;
+        t.therapist.id = 1;
+        return {t};
+    }
+};
+
+TEST_F(OnboardingFixture, ANewPracticeGetsWelcomePrivacyAndSetupAndIsDismissedByCompletion) {
+    auto m = make();
+    office.add(newPractice());
+    EXPECT_FALSE(m->setupNeeded()) << "the therapists have not been loaded yet";
+    therapists.add({});
+    EXPECT_TRUE(m->setupNeeded());
+    EXPECT_TRUE(m->show());
+    EXPECT_TRUE(m->showWelcome());
+    EXPECT_TRUE(m->includePrivacy());
+    EXPECT_EQ(m->navigatorKey(), u"onboarding-true-false-true"_qs);
+    EXPECT_EQ(marks, 0);
+
+    m->done();
+    EXPECT_FALSE(m->show()) << "dismissed although setup is still needed";
+    EXPECT_TRUE(m->dismissed());
+    auth.add({AuthEvent::TokenRefreshed, std::nullopt});
+    EXPECT_FALSE(m->show());
+    auth.add({AuthEvent::SignedIn, std::nullopt});
+    EXPECT_TRUE(m->show()) << "a sign-in brings it back";
+    EXPECT_FALSE(m->showWelcome()) << "the welcome was done";
+}
+
+TEST_F(OnboardingFixture, APracticeWithTherapistsIsStampedOnceAndOnlyPrivacyIsAsked) {
+    privacyNeeded = true;
+    auto m = make();
+    office.add(newPractice());
+    therapists.add(oneTherapist());
+    EXPECT_EQ(marks, 1);
+    EXPECT_TRUE(m->markedAsSetUp());
+    EXPECT_TRUE(m->show());
+    EXPECT_FALSE(m->setupNeeded());
+    EXPECT_FALSE(m->showWelcome());
+    EXPECT_EQ(m->navigatorKey(), u"onboarding-false-true-false"_qs);
+    office.add(newPractice());
+    therapists.add(oneTherapist());
+    EXPECT_EQ(marks, 1) << "stamped once";
+
+    m->acceptPrivacy();
+    m->done();
+    EXPECT_FALSE(m->show());
+}
+
+TEST_F(OnboardingFixture, NothingShowsSignedOutOrWhenEverythingIsDone) {
+    signedIn = false;
+    privacyNeeded = true;
+    auto out = make();
+    office.add(newPractice());
+    therapists.add({});
+    EXPECT_FALSE(out->show());
+    EXPECT_EQ(marks, 0);
+
+    signedIn = true;
+    privacyNeeded = false;
+    auto done = make();
+    office.add(newPractice(true));
+    therapists.add(oneTherapist());
+    EXPECT_FALSE(done->show());
+    EXPECT_EQ(marks, 0) << "an already stamped practice is not stamped again";
+
+    // Without a sync orchestrator the base load never counts as done: setup is never needed.
+    auto noOrchestrator = make(false);
+    office.add(newPractice());
+    therapists.add({});
+    EXPECT_FALSE(noOrchestrator->setupNeeded());
+}
+
+TEST_F(OnboardingFixture, ARestartAsksPrivacyAgainAndStopsTheStamping) {
+    baseLoad = false;
+    auto m = make();
+    office.add(newPractice());
+    therapists.add({});
+    EXPECT_FALSE(m->show());
+    baseLoad = true;
+    baseLoadChanges.add(true);
+    EXPECT_TRUE(m->setupNeeded());
+    m->done();
+    ASSERT_FALSE(m->show());
+
+    AppValues::instance().requestOnboardingRestart();
+    EXPECT_TRUE(m->show());
+    EXPECT_TRUE(m->privacyNeeded());
+    EXPECT_TRUE(m->showWelcome());
+    therapists.add(oneTherapist());
+    EXPECT_EQ(marks, 0) << "no stamping after a restart request";
+    EXPECT_FALSE(m->showWelcome());
+    EXPECT_EQ(m->navigatorKey(), u"onboarding-false-true-false"_qs);
+}
+
+TEST_F(OnboardingFixture, TheDemoPracticeOpensTheCalendarOnce) {
+    auto m = make();
+    AppValues::instance().markDemoSeeded();
+    m->done();
+    EXPECT_EQ(calendarOpened, 1);
+    m->done();
+    EXPECT_EQ(calendarOpened, 1);
+}
+
+}  // namespace
+}  // namespace halvex

@@ -1,0 +1,26 @@
+import QtQuick
+import Halvex
+
+// Over its child, the import screen for as long as the registered import-mode service reports a
+// running import; without that service the child alone.
+Item {
+    id: root
+    default property alias content: holder.data
+    property var model: ownModel
+    readonly property bool blocking: model.registered && model.importRunning
+
+    ImportModeOverlayModel { id: ownModel }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        enabled: !root.blocking
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.blocking
+        focus: active
+        sourceComponent: ImportModeScreen {}
+    }
+}

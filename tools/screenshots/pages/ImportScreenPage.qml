@@ -1,0 +1,17 @@
+import QtQuick
+import Halvex
+
+// The import screen under the caption bar, and the offline banner as the shell shows it.
+Rectangle {
+    color: ThemeHelpers.canvasColor
+    ImportModeScreen {
+        anchors { fill: parent; topMargin: caption.height }
+    }
+    ConnectionError {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+    }
+    WindowCaptionBar {
+        id: caption
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+    }
+}
