@@ -211,6 +211,19 @@ TEST(DaoContractTest, WritesAnnounceOncePerChangeAndIdsAreFresh) {
     EXPECT_EQ(await(rooms.getAll()).size(), 1u);
 }
 
+TEST(DaoContractTest, WritesStartedWithoutAwaitingOutliveTheirAccessObject) {
+    DatabaseFixture f;
+    ChangeRecorder rec(*f.db);
+    {
+        auto rooms = std::make_unique<BaseEntityDao<TestRoom>>(f.db->core(), roomMapping(u"deleted IS NOT TRUE"_qs));
+        (void)rooms->insertOrUpdate({.name = u"A"_qs});
+        (void)rooms->insertAll({{.name = u"B"_qs}});
+        (void)rooms->deleteById(1);
+    }  // gone while its writes run
+    ASSERT_TRUE(spinUntil([&] { return rec.names.size() == 3; }));
+    EXPECT_EQ(f.sql(u"SELECT name FROM room"_qs).size(), 1u);
+}
+
 TEST(DaoContractTest, ReplaceWritesTheWholeRowAndFiltersDiffer) {
     DatabaseFixture f;
     BaseEntityDao<TestRoom> notTrue(f.db->core(), roomMapping(u"deleted IS NOT TRUE"_qs));

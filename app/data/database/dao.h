@@ -171,25 +171,29 @@ public:
         });
     }
 
+    // The write methods hold the core and the mapping themselves: a write started without being
+    // awaited may finish after its table access object is gone.
     QCoro::Task<void> insertOrUpdate(const T& record) const {
         auto map = m_map;
+        auto core = m_core;
         SqlRow row = map->toRow(record);
-        const qint64 rowId = co_await m_core->run(
+        const qint64 rowId = co_await core->run(
             [map, row = std::move(row)](SqliteConnection& c) { return c.insertOrReplace(map->table, row); });
-        if (rowId != 0) m_core->announce(map->table);
+        if (rowId != 0) core->announce(map->table);
     }
 
     // One transaction, one announcement; nothing for an empty list.
     QCoro::Task<void> insertAll(std::vector<T> records) const {
         if (records.empty()) co_return;
         auto map = m_map;
-        co_await m_core->run([map, records = std::move(records)](SqliteConnection& c) {
+        auto core = m_core;
+        co_await core->run([map, records = std::move(records)](SqliteConnection& c) {
             inTransaction(c, [&] {
                 BoundInsert insert(c, map->table);
                 for (const auto& r : records) map->toRow.insertInto(insert, r);
             });
         });
-        m_core->announce(map->table);
+        core->announce(map->table);
     }
 
     QCoro::Task<void> deleteById(qint64 id) const {
@@ -263,10 +267,11 @@ protected:
 
     // Runs a write statement; announces the table it names when it changed at least one row.
     QCoro::Task<int> executeWrite(QString sql, SqlParams params) const {
-        const int changed = co_await m_core->run([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
+        auto core = m_core;
+        const int changed = co_await core->run([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
         if (changed > 0) {
             const QString table = writtenTable(sql);
-            if (!table.isEmpty()) m_core->announce(table);
+            if (!table.isEmpty()) core->announce(table);
         }
         co_return changed;
     }

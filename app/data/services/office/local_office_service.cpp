@@ -52,16 +52,19 @@ QCoro::Task<std::optional<qint64>> LocalOfficeService::initialLoadFromRemote() {
 
 QCoro::Task<void> LocalOfficeService::backfillFederalStateIfMissing() {
     if (!m_client || !m_dao) co_return;
+    // Started without being awaited: the service may be gone when a request returns.
+    const std::weak_ptr<bool> alive = m_alive;
+    BackendClient* client = m_client;
     QString failure;
     try {
         const std::optional<Office> office = co_await m_dao->getOffice();
         const std::optional<QString> state = office ? federalStateCodeForPostalCode(office->zip) : std::nullopt;
-        if (!office || !office->id || !state) co_return;
-        const Json rows = co_await m_client->from(u"office"_qs).select(u"federal_state"_qs).eq(u"id"_qs, *office->id).rows();
-        if (!rows.is_array() || rows.empty() || !rows[0].is_object()) co_return;
+        if (alive.expired() || !office || !office->id || !state) co_return;
+        const Json rows = co_await client->from(u"office"_qs).select(u"federal_state"_qs).eq(u"id"_qs, *office->id).rows();
+        if (alive.expired() || !rows.is_array() || rows.empty() || !rows[0].is_object()) co_return;
         const Json current = rows[0].value("federal_state", Json());
         if (current.is_string() && !QString::fromStdString(current.get<std::string>()).trimmed().isEmpty()) co_return;
-        co_await m_client->from(u"office"_qs).update({{"federal_state", state->toStdString()}}).eq(u"id"_qs, *office->id).execute();
+        co_await client->from(u"office"_qs).update({{"federal_state", state->toStdString()}}).eq(u"id"_qs, *office->id).execute();
         debugLog(u"✅ Bundesland der Praxis ergänzt: "_qs + *state);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
