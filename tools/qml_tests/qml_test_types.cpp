@@ -1,6 +1,9 @@
 #include "qml_test_types.h"
 
 #include <QtQml/qqml.h>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 
 namespace halvex::qmltest {
 
@@ -12,7 +15,23 @@ void TestClock::setNow(const QDateTime& now) {
 
 void TestClock::advanceMs(int ms) { *m_nowMs += ms; }
 
+UrlCatcher::UrlCatcher(QObject* parent) : QObject(parent) {
+    for (const auto* scheme : {"mailto", "tel", "https"}) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "catchUrl");
+}
+
+UrlCatcher::~UrlCatcher() {
+    for (const auto* scheme : {"mailto", "tel", "https"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+QString UrlCatcher::clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+void UrlCatcher::catchUrl(const QUrl& url) {
+    m_urls << url.toString();
+    Q_EMIT urlsChanged();
+}
+
 void registerQmlTestTypes() {
+    qmlRegisterType<UrlCatcher>("HalvexTest", 1, 0, "UrlCatcher");
     qmlRegisterType<SampleViewModel>("HalvexTest", 1, 0, "SampleViewModel");
     qmlRegisterType<TestClock>("HalvexTest", 1, 0, "TestClock");
 }

@@ -4,6 +4,8 @@
 #include "ui/shared/view_model/state_view_model.h"
 
 #include <QObject>
+#include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -44,6 +46,25 @@ public:
 
 private:
     std::shared_ptr<qint64> m_nowMs = std::make_shared<qint64>(0);
+};
+
+// Catches the links that views open through QDesktopServices (mailto, tel, https) and reads the
+// clipboard, while it exists.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList urls READ urls NOTIFY urlsChanged)
+public:
+    explicit UrlCatcher(QObject* parent = nullptr);
+    ~UrlCatcher() override;
+    QStringList urls() const { return m_urls; }
+    Q_INVOKABLE void clear() { m_urls.clear(); Q_EMIT urlsChanged(); }
+    Q_INVOKABLE QString clipboardText() const;
+public Q_SLOTS:
+    void catchUrl(const QUrl& url);
+Q_SIGNALS:
+    void urlsChanged();
+private:
+    QStringList m_urls;
 };
 
 void registerQmlTestTypes();

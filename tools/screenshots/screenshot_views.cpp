@@ -1,5 +1,7 @@
 #include "screenshot_views.h"
 
+#include "form_screenshots.h"
+
 #include "data/services/toast/toast_service.h"
 
 #include <QQuickItem>
@@ -19,9 +21,13 @@ void styleSheetSetup(QQuickItem* root) {
 }  // namespace
 
 const std::vector<ScreenshotView>& screenshotViews() {
-    static const std::vector<ScreenshotView> views = {
-        {u"style_sheet"_qs, QUrl(u"qrc:/screenshots/pages/StyleSheetPage.qml"_qs), styleSheetSetup},
-    };
+    static const std::vector<ScreenshotView> views = [] {
+        std::vector<ScreenshotView> all = {
+            {u"style_sheet"_qs, QUrl(u"qrc:/screenshots/pages/StyleSheetPage.qml"_qs), styleSheetSetup},
+        };
+        for (auto& v : formScreenshotViews()) all.push_back(std::move(v));
+        return all;
+    }();
     return views;
 }
 
