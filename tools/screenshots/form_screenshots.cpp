@@ -128,7 +128,6 @@ void statusFutureSetup(QQuickItem*) {
 void pinWeakSetup(QQuickItem*) {
     (void)promptForNewPin(6, u"Lege einen PIN für Lena Wagner fest. Damit entsperrt sie das Gerät."_qs, u"Neuer PIN"_qs);
     typePin(u"123456"_qs);
-    typePin(u"48"_qs);
 }
 
 void pinConfirmSetup(QQuickItem*) {

@@ -12,6 +12,7 @@ Rectangle {
     component Card: Rectangle {
         default property alias body: column.data
         property string title
+        property alias titleColor: cardTitle.color
         width: page.cardWidth
         implicitHeight: column.implicitHeight + 32
         radius: 16
@@ -21,7 +22,7 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: 16
             spacing: 12
-            TextTitleMedium { text: parent.parent.title; Layout.fillWidth: true }
+            TextTitleMedium { id: cardTitle; text: parent.parent.title; Layout.fillWidth: true }
         }
     }
 
@@ -38,8 +39,12 @@ Rectangle {
 
             Card {
                 title: "Patient bearbeiten"
-                FieldText { label: "Vorname"; required: true; controller: TextController { text: "Lena" }; Layout.fillWidth: true }
-                FieldText { label: "Nachname"; required: true; highlightWhenEmpty: true; controller: TextController {}; Layout.fillWidth: true }
+                color: ThemeHelpers.primaryContainer
+                titleColor: ThemeHelpers.onPrimaryContainer
+                FieldText { label: "Vorname"; required: true; controller: TextController { text: "Lena" }
+                    Layout.fillWidth: true }
+                FieldText { label: "Nachname"; required: true; highlightWhenEmpty: true; controller: TextController {}
+                    Layout.fillWidth: true }
                 FieldText {
                     id: mail
                     label: "E-Mail"; isEmail: true; controller: TextController { text: "lena.wagner@praxis" }
@@ -52,7 +57,8 @@ Rectangle {
                     Layout.fillWidth: true
                     Component.onCompleted: validate()
                 }
-                FieldText { label: "Krankenkasse"; hint: "z. B. AOK Nordost"; autofocus: true; controller: TextController {}; Layout.fillWidth: true }
+                FieldText { label: "Krankenkasse"; hint: "z. B. AOK Nordost"; autofocus: true; controller: TextController {}
+                    Layout.fillWidth: true }
                 FieldText {
                     label: "Notiz"; multiline: true; minLines: 2; maxLines: 4
                     controller: TextController { text: "Knie links nach Kreuzband-OP.\nÜbungen für zu Hause besprochen." }
@@ -62,27 +68,37 @@ Rectangle {
 
             Card {
                 title: "Kontaktdaten (Ansicht)"
-                FieldText { readMode: true; label: "Telefon"; isPhone: true; controller: TextController { text: "+49 30 1234-567" }; Layout.fillWidth: true }
-                FieldText { readMode: true; label: "E-Mail"; isEmail: true; controller: TextController { text: "lena.wagner@praxis-nord.de" }; Layout.fillWidth: true }
-                FieldText { readMode: true; label: "Adresse"; isAddress: true; controller: TextController { text: "Hauptstraße 5\n10115 Berlin" }; Layout.fillWidth: true }
+                FieldText { readMode: true; label: "Telefon"; isPhone: true; controller: TextController { text: "+49 30 1234-567" }
+                    Layout.fillWidth: true }
+                FieldText { readMode: true; label: "E-Mail"; isEmail: true; controller: TextController { text: "lena.wagner@praxis-nord.de" }
+                    Layout.fillWidth: true }
+                FieldText { readMode: true; label: "Adresse"; isAddress: true; controller: TextController { text: "Hauptstraße 5\n10115 Berlin" }
+                    Layout.fillWidth: true }
                 FieldText {
                     readMode: true; label: "Diagnose"; noticeText: "Aus dem Rezept vom 03.03.2025 übernommen."
                     controller: TextController { text: "M23.2 Meniskusschaden, Innenmeniskus" }
                     Layout.fillWidth: true
                 }
-                FieldText { readMode: true; label: "Hausarzt"; controller: TextController {}; editRequestAction: function() {}; Layout.fillWidth: true }
-                FieldText { readMode: true; label: "Zweitkontakt"; controller: TextController {}; Layout.fillWidth: true }
+                FieldText { readMode: true; label: "Hausarzt"; controller: TextController {}
+                    editRequestAction: function() {}; Layout.fillWidth: true }
+                FieldText { readMode: true; label: "Zweitkontakt"; controller: TextController {}
+                    Layout.fillWidth: true }
             }
 
             Card {
                 title: "Suche und Anmeldung"
-                FieldOutlinedSearch { controller: TextController {}; showFilterButton: true; filterAction: function() {}; Layout.fillWidth: true }
-                FieldOutlinedSearch { controller: TextController { text: "Wag" }; Layout.fillWidth: true }
-                FieldOutlinedText { hint: "E-Mail-Adresse"; controller: TextController {}; borderColor: ThemeHelpers.secondaryColor; Layout.fillWidth: true }
-                FieldOutlinedText { hint: "Passwort"; isPassword: true; controller: TextController { text: "Sonnenhof2025" }; Layout.fillWidth: true }
+                FieldOutlinedSearch { controller: TextController {}
+                    showFilterButton: true; filterAction: function() {}; Layout.fillWidth: true }
+                FieldOutlinedSearch { controller: TextController { text: "Wag" }
+                    Layout.fillWidth: true }
+                FieldOutlinedText { hint: "E-Mail-Adresse"; controller: TextController {}
+                    borderColor: ThemeHelpers.secondaryColor; Layout.fillWidth: true }
+                FieldOutlinedText { hint: "Passwort"; isPassword: true; controller: TextController { text: "Sonnenhof2025" }
+                    Layout.fillWidth: true }
                 FieldOutlinedText {
                     id: shown
-                    hint: "Passwort"; isPassword: true; controller: TextController { text: "Sonnenhof2025" }; Layout.fillWidth: true
+                    hint: "Passwort"; isPassword: true; controller: TextController { text: "Sonnenhof2025" }
+                    Layout.fillWidth: true
                     Component.onCompleted: obscured = false
                 }
             }
@@ -99,8 +115,10 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 16
                         spacing: 12
-                        FieldInput { label: "Praxisname"; controller: TextController { text: "Physiotherapie Sonnenhof" }; Layout.fillWidth: true }
-                        FieldInput { label: "Website"; hint: "https://"; controller: TextController {}; Layout.fillWidth: true }
+                        FieldInput { label: "Praxisname"; controller: TextController { text: "Physiotherapie Sonnenhof" }
+                    Layout.fillWidth: true }
+                        FieldInput { label: "Website"; hint: "https://"; controller: TextController {}
+                    Layout.fillWidth: true }
                     }
                 }
             }

@@ -115,6 +115,7 @@ DialogAlertContent {
                 objectName: "reasonField"
                 visible: root.showsReason
                 label: "Grund"
+                textColor: ThemeHelpers.onPrimary
                 controller: root.reasonController
                 multiline: true
                 minLines: 2

@@ -26,6 +26,7 @@ DialogAlertContent {
     content: FieldText {
         objectName: "dialogTextField"
         label: root.fieldLabel
+        textColor: ThemeHelpers.onPrimary
         controller: root.controller
         autofocus: true
         onSubmitted: root.confirmButton.pressAction()

@@ -28,14 +28,14 @@ Item {
             leftField.x = 0
             leftField.y = 0
             leftField.width = Qt.binding(() => root.rightField === null || root.stacked ? root.width : (root.width - 16) / 2)
-            leftField.height = Qt.binding(() => root.leftField.implicitHeight)
+            leftField.height = Qt.binding(() => root.leftField ? root.leftField.implicitHeight : 0)
         }
         if (rightField) {
             rightField.parent = root
             rightField.x = Qt.binding(() => root.stacked ? 0 : (root.width - 16) / 2 + 16)
-            rightField.y = Qt.binding(() => root.stacked ? root.leftField.implicitHeight + 8 : 0)
+            rightField.y = Qt.binding(() => root.stacked && root.leftField ? root.leftField.implicitHeight + 8 : 0)
             rightField.width = Qt.binding(() => root.stacked ? root.width : (root.width - 16) / 2)
-            rightField.height = Qt.binding(() => root.rightField.implicitHeight)
+            rightField.height = Qt.binding(() => root.rightField ? root.rightField.implicitHeight : 0)
         }
     }
     onLeftFieldChanged: place()

@@ -442,21 +442,23 @@ Item {
 
     // ---- Read presentation
 
-    ColumnLayout {
+    Item {
         id: readColumn
         visible: root.readMode
         width: parent.width
-        spacing: 2
+        implicitHeight: readBody.implicitHeight
 
         readonly property color labelColor: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onSurface
         readonly property bool contact: (root.isPhone || root.isEmail || root.isAddress) && root.readValue !== ""
         readonly property bool showsAdd: root.readValue === "" && root.canRequestEdit
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
+        Item {
+            anchors.fill: parent
             ColumnLayout {
-                Layout.fillWidth: true
+                id: readBody
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.rightMargin: root.noticeText !== "" ? 28 : 0
                 spacing: 2
                 RequiredFieldLabel {
                     objectName: "readLabel"
@@ -552,7 +554,10 @@ Item {
                 waitMs: 300
                 backgroundColor: ThemeHelpers.secondaryColor
                 textStyle: ThemeHelpers.bodyLargeOnPrimary
-                Layout.alignment: Qt.AlignVCenter
+                width: 20
+                height: 20
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 Icon { codePoint: FieldIcons.Info; size: 20; color: ThemeHelpers.tertiary }
             }
         }
