@@ -147,7 +147,8 @@ Item {
                 GridLayout {
                     id: actions
                     objectName: "dialogActions"
-                    Layout.fillWidth: true
+                    Layout.fillWidth: !root.stacked
+                    Layout.alignment: root.stacked ? Qt.AlignHCenter : Qt.AlignRight
                     flow: root.stacked ? GridLayout.TopToBottom : GridLayout.LeftToRight
                     rows: root.stacked ? 3 : 1
                     columnSpacing: 8
