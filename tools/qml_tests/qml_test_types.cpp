@@ -13,6 +13,9 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 
 namespace halvex::qmltest {
 
@@ -23,6 +26,21 @@ void TestClock::setNow(const QDateTime& now) {
 }
 
 void TestClock::advanceMs(int ms) { *m_nowMs += ms; }
+
+UrlCatcher::UrlCatcher(QObject* parent) : QObject(parent) {
+    for (const auto* scheme : {"mailto", "tel", "https"}) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "catchUrl");
+}
+
+UrlCatcher::~UrlCatcher() {
+    for (const auto* scheme : {"mailto", "tel", "https"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+QString UrlCatcher::clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+void UrlCatcher::catchUrl(const QUrl& url) {
+    m_urls << url.toString();
+    Q_EMIT urlsChanged();
+}
 
 namespace {
 
@@ -99,6 +117,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
     qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
     qmlRegisterType<TestKeys>("HalvexTest", 1, 0, "TestKeys");
+    qmlRegisterType<UrlCatcher>("HalvexTest", 1, 0, "UrlCatcher");
     qmlRegisterType<SampleViewModel>("HalvexTest", 1, 0, "SampleViewModel");
     qmlRegisterType<TestClock>("HalvexTest", 1, 0, "TestClock");
 }

@@ -4,6 +4,8 @@
 #include "ui/shared/view_model/state_view_model.h"
 
 #include <QObject>
+#include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -73,6 +75,25 @@ class TestKeys : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE void press(QObject* item, int key, bool autoRepeat);
+};
+
+// Catches the links that views open through QDesktopServices (mailto, tel, https) and reads the
+// clipboard, while it exists.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList urls READ urls NOTIFY urlsChanged)
+public:
+    explicit UrlCatcher(QObject* parent = nullptr);
+    ~UrlCatcher() override;
+    QStringList urls() const { return m_urls; }
+    Q_INVOKABLE void clear() { m_urls.clear(); Q_EMIT urlsChanged(); }
+    Q_INVOKABLE QString clipboardText() const;
+public Q_SLOTS:
+    void catchUrl(const QUrl& url);
+Q_SIGNALS:
+    void urlsChanged();
+private:
+    QStringList m_urls;
 };
 
 void registerQmlTestTypes();

@@ -1,6 +1,8 @@
 #include "screenshot_views.h"
 
 #include "data/services/sync_progress/sync_progress_service.h"
+#include "form_screenshots.h"
+
 #include "data/services/toast/toast_service.h"
 #include "fake_shell_services.h"
 #include "ui/office/navigation/app_router.h"
@@ -94,19 +96,23 @@ void setUpDownloadStarted(QQuickItem* root) {
 
 const std::vector<ScreenshotView>& screenshotViews() {
     static const QUrl rootPage(u"qrc:/screenshots/pages/RootViewPage.qml"_qs);
-    static const std::vector<ScreenshotView> views = {
-        {u"style_sheet"_qs, QUrl(u"qrc:/screenshots/pages/StyleSheetPage.qml"_qs), styleSheetSetup},
-        {u"email_preview_card"_qs, QUrl(u"qrc:/screenshots/pages/EmailPreviewCardPage.qml"_qs), nullptr},
-        {u"root_shell"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {}); }},
-        {u"root_login"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.signedIn = false}); }},
-        {u"root_update_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.updateRequired = true}); }},
-        {u"root_import_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.importRunning = true}); }},
-        {u"root_onboarding_overlay"_qs, rootPage, setUpOnboarding},
-        {u"root_sync_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.syncing = true}); }},
-        {u"update_app"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), {}},
-        {u"update_app_download_started"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), setUpDownloadStarted},
-        {u"import_screen"_qs, QUrl(u"qrc:/screenshots/pages/ImportScreenPage.qml"_qs), {}},
-    };
+    static const std::vector<ScreenshotView> views = [] {
+        std::vector<ScreenshotView> all = {
+            {u"style_sheet"_qs, QUrl(u"qrc:/screenshots/pages/StyleSheetPage.qml"_qs), styleSheetSetup},
+            {u"email_preview_card"_qs, QUrl(u"qrc:/screenshots/pages/EmailPreviewCardPage.qml"_qs), nullptr},
+            {u"root_shell"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {}); }},
+            {u"root_login"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.signedIn = false}); }},
+            {u"root_update_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.updateRequired = true}); }},
+            {u"root_import_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.importRunning = true}); }},
+            {u"root_onboarding_overlay"_qs, rootPage, setUpOnboarding},
+            {u"root_sync_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.syncing = true}); }},
+            {u"update_app"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), {}},
+            {u"update_app_download_started"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), setUpDownloadStarted},
+            {u"import_screen"_qs, QUrl(u"qrc:/screenshots/pages/ImportScreenPage.qml"_qs), {}},
+        };
+        for (auto& v : formScreenshotViews()) all.push_back(std::move(v));
+        return all;
+    }();
     return views;
 }
 

@@ -1,0 +1,648 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Halvex
+
+// The text input of the forms and, with readMode, the read presentation of a text value (label
+// above value, with copy, call, WhatsApp, mail and map actions on contact values). The text lives
+// in the caller's controller when one is given (the field never deletes it), else in the field's
+// own, started from initialValue. validate() runs the built-in checks, then the caller's validator.
+Item {
+    id: root
+    objectName: "fieldText"
+
+    property string label: ""
+    property TextController controller: null
+    property string initialValue: ""
+    // Handed to the input as its input-method hints (Qt.ImhDigitsOnly, Qt.ImhEmailCharactersOnly …).
+    property int keyboardType: Qt.ImhNone
+    property bool autofocus: false
+    // function(text) → message, or undefined/"" for none; runs only for non-empty input.
+    property var validator: null
+    // Functions text → text applied to typed and pasted text, in order.
+    property var inputFormatters: []
+    property bool readMode: false
+    property var suggestions: []
+    // Transparent: the theme's colours.
+    property color underlineColor: "transparent"
+    property bool isPhone: false
+    property bool isEmail: false
+    property bool isAddress: false
+    property string noticeText: ""
+    property bool multiline: false
+    property color cursorColor: "transparent"
+    property color textColor: "transparent"
+    property bool highlightWhenEmpty: false
+    property bool required: false
+    property bool onPrimaryContainerStyle: false
+    // The read presentation asks its owner to switch to editing; null: it cannot.
+    property var editRequestAction: null
+    property string hint: ""
+    property int minLines: 1
+    property int maxLines: 1
+    property bool obscureText: false
+
+    // The message under the input after validate(); empty when valid.
+    property string errorText: ""
+
+    // Every edit by the user, and a picked suggestion.
+    signal edited(string text)
+    // Enter in the input while no suggestion is offered.
+    signal submitted(string text)
+    signal suggestionSelected(string text)
+
+    readonly property TextController effectiveController: controller !== null ? controller : internalController
+    readonly property string text: effectiveController ? effectiveController.text : ""
+    readonly property bool showsHighlight: highlightWhenEmpty && text.trim() === ""
+    readonly property color contentColor: textColor.a > 0 ? textColor : ThemeHelpers.onPrimaryContainer
+    readonly property int effectiveMaxLines: obscureText ? 1 : Math.max(1, maxLines)
+    readonly property bool usesArea: !obscureText && (multiline || effectiveMaxLines > 1 || minLines > 1)
+    readonly property Item input: inputLoader.item
+    readonly property bool inputHasFocus: input !== null && input.activeFocus
+    // The suggestion list is on screen (between _showOverlay and _hideOverlay).
+    property bool suggestionsShown: false
+    property var filteredSuggestions: []
+    property int highlightIndex: 0
+    // The text shown by the read presentation.
+    readonly property string readValue: multiline ? text : FieldRules.collapseLineBreaks(text)
+    readonly property bool canRequestEdit: typeof editRequestAction === "function"
+    readonly property alias contactMenu: contactMenu
+    readonly property alias suggestionList: suggestionList
+
+    property bool _syncing: false
+    property bool _closingByCode: false
+    property string _pendingToast: ""
+
+    implicitWidth: 280
+    implicitHeight: readMode ? readColumn.implicitHeight : editColumn.implicitHeight
+
+    TextController { id: internalController; text: root.initialValue }
+    onInitialValueChanged: if (controller === null && internalController.text !== initialValue) internalController.text = initialValue
+
+    // ---- Validation
+
+    function validate() {
+        const check = FieldRules.check(text, required, isEmail, isPhone)
+        let message = check.error !== undefined ? check.error : ""
+        if (message === "" && check.runCallerValidator && typeof validator === "function") {
+            const answer = validator(text)
+            message = answer ? String(answer) : ""
+        }
+        errorText = message
+        return message === ""
+    }
+
+    function focusInput() {
+        if (input) input.forceActiveFocus()
+    }
+
+    // ---- Text between the controller and the input
+
+    function _pushToInput() {
+        if (!input) return
+        if (!effectiveController) return
+        const t = effectiveController.text
+        if (input.text !== t) {
+            _syncing = true
+            input.text = t
+            input.cursorPosition = input.length
+            _syncing = false
+        }
+    }
+
+    function _userEdited(typed) {
+        let t = typed
+        for (let i = 0; i < inputFormatters.length; ++i) t = inputFormatters[i](t)
+        if (!multiline) t = FieldRules.stripLineBreaks(t)
+        if (t !== typed) {
+            const pos = Math.max(0, Math.min(t.length, input.cursorPosition - (typed.length - t.length)))
+            _syncing = true
+            input.text = t
+            input.cursorPosition = pos
+            _syncing = false
+        }
+        if (effectiveController.text !== t) {
+            effectiveController.text = t
+            edited(t)
+        }
+    }
+
+    Connections {
+        target: root.effectiveController
+        function onTextChanged() {
+            root._pushToInput()
+            if (root.controller !== null) afterChange.restart()
+        }
+    }
+    onControllerChanged: {
+        _pushToInput()
+        _removeOverlay()
+    }
+    // After the frame: the line-break clean-up of single-line fields, then the suggestions.
+    Timer {
+        id: afterChange
+        interval: 0
+        onTriggered: {
+            if (!root.multiline && FieldRules.hasLineBreak(root.controller.text))
+                root.controller.text = FieldRules.collapseLineBreaks(root.controller.text)
+            root._updateSuggestions()
+        }
+    }
+
+    // ---- Suggestions
+
+    onSuggestionsChanged: suggestionsChangedTimer.restart()
+    Timer { id: suggestionsChangedTimer; interval: 0; onTriggered: root._updateSuggestions() }
+
+    function _updateSuggestions() {
+        if (!suggestions || suggestions.length === 0 || controller === null || controller.text === "") {
+            _removeOverlay()
+            return
+        }
+        const list = FieldRules.filterSuggestions(suggestions, controller.text)
+        filteredSuggestions = list
+        if (list.length === 0) {
+            _removeOverlay()
+            return
+        }
+        highlightIndex = 0
+        if (inputHasFocus) _showOverlay()
+    }
+    function _showOverlay() {
+        _hideOverlay()
+        suggestionPopup.open()
+        suggestionsShown = true
+    }
+    function _hideOverlay() {
+        if (!suggestionsShown) return
+        suggestionsShown = false
+        _closingByCode = true
+        suggestionPopup.close()
+        _closingByCode = false
+    }
+    function _removeOverlay() {
+        filteredSuggestions = []
+        _hideOverlay()
+    }
+    function _moveHighlight(step) {
+        const n = filteredSuggestions.length
+        if (n === 0) return
+        highlightIndex = (highlightIndex + step + n) % n
+        suggestionList.positionViewAtIndex(highlightIndex, ListView.Contain)
+    }
+    function _clampedIndex() {
+        return Math.max(0, Math.min(highlightIndex, filteredSuggestions.length - 1))
+    }
+    function _selectSuggestion(s) {
+        if (controller !== null) controller.text = s
+        suggestionSelected(s)
+        edited(s)
+        _removeOverlay()
+        _dropFocus()
+    }
+    function _dropFocus() {
+        if (input) input.focus = false
+    }
+    function _handleKey(event) {
+        if (!suggestionsShown || filteredSuggestions.length === 0) return
+        switch (event.key) {
+        case Qt.Key_Down: _moveHighlight(1); event.accepted = true; break
+        case Qt.Key_Up: _moveHighlight(-1); event.accepted = true; break
+        case Qt.Key_Return:
+        case Qt.Key_Enter: _selectSuggestion(filteredSuggestions[_clampedIndex()]); event.accepted = true; break
+        case Qt.Key_Escape: _removeOverlay(); event.accepted = true; break
+        default: break
+        }
+    }
+    function _submit() {
+        if (filteredSuggestions.length > 0) _selectSuggestion(filteredSuggestions[_clampedIndex()])
+        else submitted(text)
+    }
+
+    onInputHasFocusChanged: {
+        if (inputHasFocus) {
+            focusLoss.stop()
+            _updateSuggestions()
+        } else {
+            focusLoss.restart()
+        }
+    }
+    // Lets a click on a row finish before the list goes away.
+    Timer {
+        id: focusLoss
+        interval: 200
+        onTriggered: if (!root.inputHasFocus) root._removeOverlay()
+    }
+
+    // ---- Edit presentation
+
+    ColumnLayout {
+        id: editColumn
+        visible: !root.readMode
+        width: parent.width
+        spacing: 4
+
+        Item {
+            id: fieldBox
+            objectName: "fieldBox"
+            Layout.fillWidth: true
+            readonly property bool floating: root.inputHasFocus || root.text !== ""
+            implicitHeight: 18 + (root.input ? root.input.implicitHeight : 24) + 10
+
+            RequiredFieldLabel {
+                id: floatingLabel
+                objectName: "fieldLabel"
+                label: root.label
+                required: root.required
+                textStyle: ThemeHelpers.bodyLarge
+                pixelSize: fieldBox.floating ? 12 : 16
+                color: root.showsHighlight || (root.errorText !== "" && !fieldBox.floating) ? ThemeHelpers.error
+                       : fieldBox.floating ? root.contentColor : ThemeHelpers.withAlpha(root.contentColor, 0.85)
+                y: fieldBox.floating ? 0 : 18 + ((root.input ? root.input.height : 24) - height) / 2
+                Behavior on y { NumberAnimation { duration: 120 } }
+            }
+
+            Loader {
+                id: inputLoader
+                y: 18
+                width: parent.width
+                sourceComponent: root.usesArea ? areaInput : lineInput
+                onLoaded: {
+                    root._syncing = true
+                    item.text = root.effectiveController.text
+                    item.cursorPosition = item.length
+                    root._syncing = false
+                    if (root.autofocus) Qt.callLater(root.focusInput)
+                }
+            }
+
+            Text {
+                visible: fieldBox.floating && root.text === "" && root.hint !== ""
+                text: root.hint
+                font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
+                color: ThemeHelpers.withAlpha(root.contentColor, 0.5)
+                x: 0
+                y: 18 + (root.input ? root.input.topPadding : 0)
+                width: parent.width
+                elide: Text.ElideRight
+            }
+
+            Rectangle {
+                objectName: "underline"
+                readonly property bool thick: root.inputHasFocus || root.showsHighlight || root.errorText !== ""
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: thick ? 2 : 1
+                color: root.errorText !== "" || root.showsHighlight ? ThemeHelpers.error
+                       : root.inputHasFocus ? (root.underlineColor.a > 0 ? root.underlineColor : ThemeHelpers.primaryColor)
+                       : (root.underlineColor.a > 0 ? root.underlineColor : ThemeHelpers.secondaryColor)
+            }
+        }
+
+        TextBodySmall {
+            objectName: "fieldError"
+            visible: root.errorText !== ""
+            text: root.errorText
+            color: ThemeHelpers.error
+            Layout.fillWidth: true
+        }
+    }
+
+    Component {
+        id: lineInput
+        TextField {
+            objectName: "fieldInput"
+            padding: 0
+            topPadding: 4
+            bottomPadding: 4
+            background: null
+            color: root.contentColor
+            selectionColor: ThemeHelpers.secondaryColor
+            font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
+            inputMethodHints: root.keyboardType
+            echoMode: root.obscureText ? TextInput.Password : TextInput.Normal
+            passwordCharacter: "•"
+            selectByMouse: true
+            cursorDelegate: Rectangle {
+                width: 2
+                color: root.cursorColor.a > 0 ? root.cursorColor : root.contentColor
+                visible: parent.activeFocus && parent.cursorVisible
+            }
+            onTextChanged: if (!root._syncing) root._userEdited(text)
+            Keys.onPressed: (event) => root._handleKey(event)
+            onAccepted: root._submit()
+        }
+    }
+
+    Component {
+        id: areaInput
+        TextArea {
+            id: areaField
+            objectName: "fieldInput"
+            readonly property real lineHeight: fontMetrics.height
+            padding: 0
+            topPadding: 4
+            bottomPadding: 4
+            background: null
+            color: root.contentColor
+            selectionColor: ThemeHelpers.secondaryColor
+            font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
+            inputMethodHints: root.keyboardType | (root.multiline ? Qt.ImhMultiLine : 0)
+            wrapMode: TextEdit.Wrap
+            selectByMouse: true
+            implicitHeight: Math.max(Math.max(1, root.minLines) * lineHeight,
+                                     Math.min(contentHeight, root.effectiveMaxLines * lineHeight)) + topPadding + bottomPadding
+            clip: true
+            cursorDelegate: Rectangle {
+                width: 2
+                color: root.cursorColor.a > 0 ? root.cursorColor : root.contentColor
+                visible: parent.activeFocus && parent.cursorVisible
+            }
+            FontMetrics { id: fontMetrics; font: areaField.font }
+            onTextChanged: if (!root._syncing) root._userEdited(text)
+            Keys.onPressed: (event) => {
+                root._handleKey(event)
+                if (!event.accepted && !root.multiline && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
+                    event.accepted = true
+                    root._submit()
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: suggestionPopup
+        objectName: "suggestionPopup"
+        parent: fieldBox
+        x: 0
+        y: (fieldBox.height > 0 ? fieldBox.height : 56) + 8
+        width: Math.max(fieldBox.width > 0 ? fieldBox.width : 300, 120)
+        padding: 0
+        topPadding: 8
+        bottomPadding: 8
+        focus: false
+        modal: false
+        closePolicy: Popup.CloseOnPressOutside
+        onClosed: {
+            if (root._closingByCode) return
+            // A tap beside the list: the list goes and the field gives up the focus.
+            root.suggestionsShown = false
+            root.filteredSuggestions = []
+            root._dropFocus()
+        }
+        background: Rectangle {
+            color: ThemeHelpers.secondaryColor
+            radius: 32
+            border.color: ThemeHelpers.withAlpha("black", 0.12)
+            border.width: 1
+        }
+        contentItem: ListView {
+            id: suggestionList
+            objectName: "suggestionList"
+            implicitHeight: Math.min(contentHeight, 200 - 16)
+            clip: true
+            model: root.filteredSuggestions
+            boundsBehavior: Flickable.StopAtBounds
+            delegate: Rectangle {
+                id: row
+                required property string modelData
+                required property int index
+                readonly property bool highlighted: index === root.highlightIndex
+                objectName: "suggestion_" + index
+                width: ListView.view.width
+                height: 40
+                color: highlighted ? ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.14) : "transparent"
+                TextBodyMedium {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 24
+                    anchors.right: hintText.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.modelData
+                    maxLines: 1
+                }
+                TextBodySmall {
+                    id: hintText
+                    visible: row.highlighted
+                    text: "Drück ↵"
+                    italic: true
+                    color: "white"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root._selectSuggestion(row.modelData)
+                }
+            }
+        }
+    }
+
+    // ---- Read presentation
+
+    Item {
+        id: readColumn
+        visible: root.readMode
+        width: parent.width
+        implicitHeight: readBody.implicitHeight
+
+        readonly property color labelColor: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onSurface
+        readonly property bool contact: (root.isPhone || root.isEmail || root.isAddress) && root.readValue !== ""
+        readonly property bool showsAdd: root.readValue === "" && root.canRequestEdit
+
+        Item {
+            anchors.fill: parent
+            ColumnLayout {
+                id: readBody
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.rightMargin: root.noticeText !== "" ? 28 : 0
+                spacing: 2
+                RequiredFieldLabel {
+                    objectName: "readLabel"
+                    label: root.label
+                    required: false
+                    textStyle: ThemeHelpers.bodyLarge
+                    pixelSize: 12
+                    color: readColumn.labelColor
+                    opacity: 0.7
+                }
+                Item {
+                    id: valueBox
+                    objectName: "readValue"
+                    Layout.fillWidth: true
+                    implicitHeight: readColumn.showsAdd ? addRow.implicitHeight
+                                    : contactText.visible ? contactText.implicitHeight : selectableText.implicitHeight
+
+                    Row {
+                        id: addRow
+                        objectName: "addHint"
+                        visible: readColumn.showsAdd
+                        spacing: 4
+                        Icon {
+                            codePoint: FieldIcons.Add
+                            size: 18
+                            color: readColumn.labelColor
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        TextTitleMedium {
+                            text: "Hinzufügen"
+                            italic: true
+                            color: readColumn.labelColor
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    TextBodyLarge {
+                        id: contactText
+                        objectName: "contactValue"
+                        // Contact values, and values with an edit switch (a double tap edits).
+                        visible: !readColumn.showsAdd && (readColumn.contact || root.canRequestEdit)
+                        width: parent.width
+                        text: root.readValue
+                        useOnPrimaryContainer: root.onPrimaryContainerStyle
+                        color: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onSurface
+                    }
+                    TextEdit {
+                        id: selectableText
+                        objectName: "selectableValue"
+                        visible: !readColumn.showsAdd && !readColumn.contact && !root.canRequestEdit
+                        width: parent.width
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        text: root.readValue === "" ? "-" : root.readValue
+                        font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
+                        color: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onSurface
+                        selectionColor: ThemeHelpers.secondaryColor
+                    }
+                    HoverHandler {
+                        cursorShape: (readColumn.contact || readColumn.showsAdd) ? Qt.PointingHandCursor : Qt.IBeamCursor
+                    }
+                    TapHandler {
+                        id: readTap
+                        objectName: "readTap"
+                        property point tapPosition: Qt.point(-1, -1)
+                        onPressedChanged: if (pressed) tapPosition = point.position
+                        property double lastTapAt: 0
+                        // A second tap within the double-click interval edits; a lone tap acts
+                        // once that interval has passed.
+                        onTapped: {
+                            const now = Date.now()
+                            if (now - lastTapAt < Qt.styleHints.mouseDoubleClickInterval) {
+                                singleTap.stop()
+                                lastTapAt = 0
+                                root._readDoubleTap()
+                            } else {
+                                lastTapAt = now
+                                singleTap.restart()
+                            }
+                        }
+                    }
+                    Timer {
+                        id: singleTap
+                        interval: Qt.styleHints.mouseDoubleClickInterval
+                        onTriggered: root._readSingleTap(readTap.tapPosition)
+                    }
+                }
+            }
+            TooltipDefault {
+                objectName: "noticeIcon"
+                visible: root.noticeText !== ""
+                message: root.noticeText
+                waitMs: 300
+                backgroundColor: ThemeHelpers.secondaryColor
+                textStyle: ThemeHelpers.bodyLargeOnPrimary
+                width: 20
+                height: 20
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                Icon { codePoint: FieldIcons.Info; size: 20; color: ThemeHelpers.tertiary }
+            }
+        }
+    }
+
+    function _readSingleTap(position) {
+        if (readValue !== "") {
+            if (isPhone) return _showMenu("phone", position)
+            if (isEmail) return _showMenu("email", position)
+            if (isAddress) return FieldRules.openMapSearch(readValue)
+            return
+        }
+        if (canRequestEdit) _enterEditAndFocus()
+    }
+    function _readDoubleTap() {
+        if (readValue !== "" && canRequestEdit) _enterEditAndFocus()
+    }
+    function _enterEditAndFocus() {
+        if (!canRequestEdit) return
+        editRequestAction()
+        Qt.callLater(root.focusInput)
+    }
+
+    // ---- Contact menus
+
+    function _showMenu(kind, position) {
+        contactMenu.kind = kind
+        const p = position.x >= 0 ? valueBox.mapToItem(root, position.x, position.y) : Qt.point(root.width / 2, root.height / 2)
+        contactMenu.popup(root, p.x, p.y)
+    }
+    function _copy(message) {
+        FieldRules.copyToClipboard(readValue)
+        _pendingToast = message
+        copyToast.restart()
+    }
+    // The copy toast only while the field is still shown 100 ms after the copy.
+    Timer {
+        id: copyToast
+        interval: 100
+        onTriggered: Toasts.logInfo(root, root._pendingToast)
+    }
+
+    Menu {
+        id: contactMenu
+        objectName: "contactMenu"
+        property string kind: "phone"
+        readonly property var entries: kind === "email"
+            ? [{ icon: FieldIcons.Copy, text: "Kopieren", act: () => root._copy("E-Mail in die Zwischenablage kopiert.") },
+               { icon: FieldIcons.Mail, text: "Externes E-Mail-Programm", act: () => FieldRules.openMailProgram(root.readValue) }]
+            : [{ icon: FieldIcons.Copy, text: "Kopieren", act: () => root._copy("Telefonnummer in die Zwischenablage kopiert.") },
+               { icon: FieldIcons.Call, text: "Anrufen", act: () => FieldRules.call(root.readValue) },
+               { icon: FieldIcons.Chat, text: "Whatsapp", act: () => FieldRules.openWhatsapp(root.readValue) }]
+        function choose(index) {
+            const e = entries[index]
+            close()
+            e.act()
+        }
+        padding: 8
+        background: Rectangle {
+            implicitWidth: 240
+            color: ThemeHelpers.secondaryColor
+            radius: 24
+        }
+        Instantiator {
+            model: contactMenu.entries
+            onObjectAdded: (index, object) => contactMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => contactMenu.removeItem(object)
+            delegate: MenuItem {
+                required property var modelData
+                required property int index
+                objectName: "menuItem_" + index
+                height: 48
+                leftPadding: 16
+                rightPadding: 16
+                contentItem: Row {
+                    spacing: 8
+                    Icon { codePoint: modelData.icon; size: 22; color: ThemeHelpers.onPrimary; anchors.verticalCenter: parent.verticalCenter }
+                    TextBodyLarge { text: modelData.text; anchors.verticalCenter: parent.verticalCenter }
+                }
+                background: Rectangle {
+                    radius: 16
+                    color: parent.highlighted ? ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.12) : "transparent"
+                }
+                onTriggered: contactMenu.choose(index)
+            }
+        }
+    }
+}

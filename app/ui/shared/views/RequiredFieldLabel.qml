@@ -1,0 +1,46 @@
+import QtQuick
+import Halvex
+
+// The label of a form field: the text in the caller's style and, for a required field, a space
+// and a bold asterisk in the error colour, centred on the line, with the tooltip "Pflichtfeld".
+Row {
+    id: root
+    property string label: ""
+    property bool required: false
+    property var textStyle: ThemeHelpers.bodyLarge
+    property color color: textStyle.color
+    // 0 keeps the style's size.
+    property real pixelSize: 0
+    readonly property alias labelItem: labelText
+    readonly property alias asteriskTooltip: tip
+
+    function sized(f) {
+        return Qt.font({ family: f.family, styleName: f.styleName, weight: f.weight, italic: f.italic,
+                         pixelSize: root.pixelSize > 0 ? root.pixelSize : f.pixelSize })
+    }
+
+    spacing: 0
+
+    Text {
+        id: labelText
+        text: root.label + (root.required ? " " : "")
+        font: root.sized(ThemeHelpers.styledFont(root.textStyle))
+        color: root.color
+        elide: Text.ElideRight
+        anchors.verticalCenter: parent.verticalCenter
+    }
+    TooltipDefault {
+        id: tip
+        visible: root.required
+        message: "Pflichtfeld"
+        waitMs: 300
+        backgroundColor: ThemeHelpers.secondaryColor
+        textStyle: ThemeHelpers.bodyLargeOnPrimary
+        anchors.verticalCenter: parent.verticalCenter
+        Text {
+            text: "*"
+            font: root.sized(ThemeHelpers.styledFont(root.textStyle, 700))
+            color: ThemeHelpers.error
+        }
+    }
+}

@@ -1,0 +1,256 @@
+import QtQuick
+import QtTest
+import Halvex
+import HalvexTest
+
+Item {
+    id: testCase
+    width: 800
+    height: 600
+
+    property var log: []
+    property var results: []
+    property bool answered: false
+
+    function record(what) { log = log.concat([what]) }
+
+    DialogLayer {}
+    Component { id: clockComponent; TestClock {} }
+
+    TestCase {
+        name: "Dialogs"
+        when: windowShown
+
+        function open(view, props) {
+            testCase.answered = false
+            const before = DialogHost.openCount
+            DialogHost.showDialog(view, props).then(function(r) { testCase.results = testCase.results.concat([r]); testCase.answered = true })
+            tryVerify(() => DialogHost.openCount > before)
+            wait(50)  // laid out
+            return topView()
+        }
+
+        function topView() {
+            const layer = findChild(testCase, "dialogLayer")
+            const scrims = layer.children
+            const scrim = scrims[scrims.length - 1]
+            return scrim.contentHolder.children[0]
+        }
+
+        function init() {
+            testCase.log = []
+            testCase.results = []
+        }
+        function cleanup() {
+            DialogHost.dismissAll()
+            tryCompare(DialogHost, "openCount", 0)
+        }
+
+        function test_alertAnswersTrueOrFalse_data() {
+            return [
+                { tag: "confirm", button: "confirm", expected: true, ran: "confirm" },
+                { tag: "cancel", button: "cancel", expected: false, ran: "cancel" },
+            ]
+        }
+        function test_alertAnswersTrueOrFalse(data) {
+            const d = open("DialogAlert", {
+                title: "Termin löschen?", message: "Der Termin am 14.03. um 09:30 wird entfernt.", confirmLabel: "Löschen",
+                confirmAction: function() { testCase.record("confirm") }, cancelAction: function() { testCase.record("cancel") } })
+            mouseClick(data.button === "confirm" ? d.confirmButton : d.cancelButton)
+            tryVerify(() => testCase.answered)
+            compare(testCase.results, [data.expected])
+            compare(testCase.log, [data.ran])
+            compare(DialogHost.openCount, 0)
+        }
+
+        function test_barrierAndEscapeDismissWithoutResult() {
+            open("DialogAlert", { title: "Abmelden?", confirmLabel: "Abmelden" })
+            mouseClick(testCase, 10, 10)
+            tryVerify(() => testCase.answered)
+            compare(testCase.results, [undefined])
+            const d = open("DialogAlert", { title: "Abmelden?", confirmLabel: "Abmelden" })
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => testCase.answered)
+            compare(testCase.results, [undefined, undefined])
+        }
+
+        function test_alertButtonsAndIcons_data() {
+            return [
+                { tag: "save icon", props: { confirmLabel: "Speichern" }, icon: Icons.Save, fill: ThemeHelpers.primaryContainer, text: ThemeHelpers.onPrimaryContainer },
+                { tag: "check icon", props: { confirmLabel: "Übernehmen" }, icon: Icons.Check, fill: ThemeHelpers.primaryContainer, text: ThemeHelpers.onPrimaryContainer },
+                { tag: "own colour", props: { confirmLabel: "Speichern", confirmColor: "#318843" }, icon: Icons.Save, fill: Qt.color("#318843"), text: ThemeHelpers.onPrimary },
+                { tag: "destructive", props: { confirmLabel: "Löschen", destructive: true }, icon: Icons.Delete, fill: ThemeHelpers.error, text: ThemeHelpers.onPrimary },
+                { tag: "given icon", props: { confirmLabel: "Senden", confirmIcon: Icons.Mail }, icon: Icons.Mail, fill: ThemeHelpers.primaryContainer, text: ThemeHelpers.onPrimaryContainer },
+            ]
+        }
+        function test_alertButtonsAndIcons(data) {
+            const props = Object.assign({ title: "Rezept" }, data.props)
+            const d = open("DialogAlert", props)
+            compare(d.confirmButton.icon, data.icon)
+            compare(d.confirmButton.backgroundColor, data.fill)
+            compare(d.confirmButton.foregroundColor, data.text)
+        }
+
+        function test_alertOptionalButtons() {
+            let d = open("DialogAlert", { title: "Hinweis", confirmLabel: "OK", cancelLabel: "" })
+            verify(!d.cancelButton.visible)
+            verify(!d.extraButton.visible)
+            DialogHost.dismissAll()
+            d = open("DialogAlert", { title: "Hinweis", confirmLabel: "OK", extraLabel: "Später" })
+            verify(!d.extraButton.visible)  // a label without an action
+            DialogHost.dismissAll()
+            d = open("DialogAlert", { title: "Hinweis", confirmLabel: "OK", extraLabel: "Später",
+                                               extraAction: function() { testCase.record("extra") } })
+            verify(d.extraButton.visible)
+            mouseClick(d.extraButton)
+            tryVerify(() => testCase.answered)
+            compare(testCase.log, ["extra"])
+            compare(testCase.results[testCase.results.length - 1], undefined)
+        }
+
+        function test_alertStacksButtonsWhenNarrow() {
+            const d = open("DialogAlert", { title: "Serie löschen?", confirmLabel: "Löschen" })
+            verify(!d.stacked)
+            verify(d.confirmButton.x > d.cancelButton.x)
+            d.windowWidth = 300
+            verify(d.stacked)
+            tryVerify(() => d.confirmButton.y < d.cancelButton.y)
+        }
+
+        function test_alertInputField() {
+            const controller = Qt.createQmlObject("import Halvex; TextController {}", testCase)
+            const d = open("DialogAlert", { title: "Anzahl", confirmLabel: "Speichern", inputLabel: "Termine",
+                                                     inputHint: "z. B. 10", inputController: controller, numeric: true })
+            tryVerify(() => d.input.activeFocus)
+            keyClick("1")
+            keyClick("a")
+            keyClick("2")
+            compare(controller.text, "12")
+            compare(d.input.horizontalAlignment, TextInput.AlignHCenter)
+            controller.destroy()
+        }
+
+        function test_contentFrameClosesWithoutResult() {
+            let d = open("DialogAlertContent", { title: "Export", confirmLabel: "Exportieren",
+                                                          confirmAction: function() { testCase.record("export"); return new Promise(function() {}) } })
+            compare(d.confirmButton.icon, Icons.Check)
+            mouseClick(d.confirmButton)
+            tryVerify(() => testCase.answered)
+            compare(testCase.log, ["export"])
+            compare(testCase.results, [undefined])
+
+            d = open("DialogAlertContent", { title: "Export", closeOnAction: false, firstExtraLabel: "Vorschau",
+                                                      firstExtraAction: function() { testCase.record("preview") } })
+            mouseClick(d.firstExtraButton)
+            mouseClick(d.cancelButton)
+            mouseClick(d.confirmButton)
+            compare(testCase.log, ["export", "preview"])
+            compare(DialogHost.openCount, 1)
+            verify(!d.secondExtraButton.visible)
+        }
+
+        function test_discardChanges() {
+            const d = open("DialogDiscardChanges", { discardAction: function() { testCase.record("discard") } })
+            compare(findChild(d, "dialogCard").color, ThemeHelpers.primaryColor)
+            compare(d.confirmButton.backgroundColor, ThemeHelpers.secondaryColor)
+            compare(d.confirmButton.icon, Icons.Check)
+            compare(d.confirmButton.label, "Verwerfen")
+            mouseClick(d.confirmButton)
+            tryVerify(() => testCase.answered)
+            compare(testCase.results, [true])
+            compare(testCase.log, ["discard"])
+        }
+
+        function test_textInputSavesTheText() {
+            const d = open("DialogTextInput", { title: "Vorlage umbenennen", fieldLabel: "Titel", initialText: "Terminerinnerung",
+                                                         saveAction: function(t) { testCase.record(t) } })
+            const field = findChild(d, "dialogTextField")
+            tryVerify(() => field.inputHasFocus)
+            keyClick("X")
+            mouseClick(d.confirmButton)
+            tryVerify(() => testCase.answered)
+            compare(testCase.log, ["TerminerinnerungX"])
+            compare(testCase.results, [undefined])
+        }
+
+        function test_fullResponsiveBreakpoint_data() {
+            return [
+                { tag: "1499", width: 1499, h: 16, v: 16, radius: 0 },
+                { tag: "1500", width: 1500, h: 40, v: 24, radius: 44 },
+            ]
+        }
+        function test_fullResponsiveBreakpoint(data) {
+            const d = open("DialogFullResponsive", {})
+            d.windowWidth = data.width
+            compare(d.horizontalInset, data.h)
+            compare(d.verticalInset, data.v)
+            compare(d.clipRadius, data.radius)
+            compare(d.surface.anchors.leftMargin, data.h)
+            compare(d.surface.anchors.topMargin, data.v)
+            compare(d.surface.color, ThemeHelpers.secondaryColor)
+        }
+
+        function statusDialog(props) {
+            return open("AppointmentStatusDialogContent", Object.assign({
+                saveAction: function(s, r) { testCase.record(s + "|" + (r === undefined ? "-" : r)) } }, props))
+        }
+        function optionNames(d) {
+            return d.offeredStatuses.map(o => o.label)
+        }
+
+        function test_statusFutureAppointmentOffers() {
+            const clock = createTemporaryObject(clockComponent, testCase)
+            clock.setNow(new Date(2026, 2, 10, 9, 0))
+            const d = statusDialog({ appointmentStart: new Date(2026, 2, 14, 9, 30), appointmentStatus: "planned" })
+            compare(optionNames(d), ["Geplant", "Abgesagt durch Praxis", "Abgesagt durch Patient", "Zu spät abgesagt"])
+            const past = statusDialog({ appointmentStart: new Date(2026, 2, 10, 9, 0), appointmentStatus: "planned" })
+            compare(optionNames(past), ["Geplant", "Stattgefunden", "Abgesagt durch Praxis", "Abgesagt durch Patient",
+                                        "Zu spät abgesagt", "Nicht erschienen"])
+        }
+
+        function test_statusRequestedSavesWithReason() {
+            const d = statusDialog({ appointmentStart: new Date(2026, 2, 14, 9, 30), appointmentStatus: "requested" })
+            compare(d.selectedStatus, "requested")
+            for (const o of d.offeredStatuses) verify(!findChild(d, "statusOption_" + o.name).selected)
+            const reason = findChild(d, "reasonField")
+            verify(reason.visible)
+            tryVerify(() => reason.inputHasFocus)
+            keyClick("O")
+            keyClick("K")
+            mouseClick(d.confirmButton)
+            tryVerify(() => testCase.answered)
+            compare(testCase.log, ["requested|OK"])
+            compare(testCase.results, [undefined])
+        }
+
+        function test_statusCancelThenOneTapPlanned() {
+            const d = statusDialog({ appointmentStart: new Date(2026, 2, 10, 9, 0), appointmentStatus: "canceledByOffice",
+                                     statusReason: "Therapeutin erkrankt" })
+            const reason = findChild(d, "reasonField")
+            mouseClick(findChild(d, "statusOption_canceledByPatient"))
+            compare(d.selectedStatus, "canceledByPatient")
+            verify(findChild(d, "statusOption_canceledByPatient").selected)
+            verify(reason.visible)
+            compare(reason.text, "Therapeutin erkrankt")
+            compare(testCase.log, [])
+            mouseClick(findChild(d, "statusOption_planned"))
+            tryVerify(() => testCase.answered)
+            compare(testCase.log, ["planned|-"])
+            compare(testCase.results, ["planned"])
+        }
+
+        function test_statusCancelSavesNothingAndBodyHeightClamps() {
+            const d = statusDialog({ appointmentStart: new Date(2026, 2, 10, 9, 0), appointmentStatus: "completed",
+                                     initialStatus: "didNotShowUp" })
+            compare(d.selectedStatus, "didNotShowUp")
+            compare(d.bodyHeight, 340)  // 600 − 260
+            d.windowHeight = 300
+            compare(d.bodyHeight, 160)
+            d.windowHeight = 1200
+            compare(d.bodyHeight, 560)
+            mouseClick(d.cancelButton)
+            tryVerify(() => testCase.answered)
+            compare(testCase.log, [])
+        }
+    }
+}

@@ -1,0 +1,263 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Halvex
+import HalvexTest
+
+Item {
+    id: testCase
+    width: 800
+    height: 600
+
+    property int editRequests: 0
+    property var picked: []
+    property var edits: []
+    property var submits: []
+
+    Component { id: controllerComponent; TextController {} }
+    Component {
+        id: fieldComponent
+        FieldText {
+            width: 360
+            label: "Therapieart"
+            onSuggestionSelected: (t) => testCase.picked.push(t)
+            onEdited: (t) => testCase.edits.push(t)
+            onSubmitted: (t) => testCase.submits.push(t)
+        }
+    }
+    Component { id: catcherComponent; UrlCatcher {} }
+    Component {
+        id: holderComponent
+        Item {
+            width: 360
+            height: 120
+            property alias field: inner
+            FieldText { id: inner; width: 360; label: "E-Mail"; isEmail: true; readMode: true }
+        }
+    }
+
+
+    TestCase {
+        name: "FieldText"
+        when: windowShown
+
+        function makeField(props) {
+            return createTemporaryObject(fieldComponent, testCase, props)
+        }
+
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i) keyClick(text[i])
+        }
+
+        function init() {
+            testCase.editRequests = 0
+            testCase.picked = []
+            testCase.edits = []
+            testCase.submits = []
+        }
+
+        function test_validation_data() {
+            const rejectAll = function(t) { return "Nicht erlaubt" }
+            return [
+                { tag: "empty optional skips the caller", value: "", required: false, validator: rejectAll, expected: "" },
+                { tag: "blank required", value: "   ", required: true, expected: "Pflichtfeld" },
+                { tag: "mail without dot", value: "lena@praxis", isEmail: true, expected: "Bitte eine gültige E-Mail-Adresse eingeben." },
+                { tag: "mail with two at signs", value: "lena@@praxis.de", isEmail: true, expected: "Bitte eine gültige E-Mail-Adresse eingeben." },
+                { tag: "mail trimmed", value: "  lena.wagner@praxis-nord.de ", isEmail: true, expected: "" },
+                { tag: "built-in first, caller not run", value: "keine-mail", isEmail: true, validator: rejectAll, expected: "Bitte eine gültige E-Mail-Adresse eingeben." },
+                { tag: "phone zero and six", value: "0301234", isPhone: true, expected: "" },
+                { tag: "phone zero and five", value: "030123", isPhone: true, expected: "Bitte eine gültige Telefonnummer eingeben." },
+                { tag: "phone international", value: "+49 30 1234-567", isPhone: true, expected: "" },
+                { tag: "phone parenthesis first", value: "(030) 1234567", isPhone: true, expected: "Bitte eine gültige Telefonnummer eingeben." },
+                { tag: "caller gets the untrimmed text", value: " 12 ", validator: function(t) { return t === " 12 " ? "Ungewöhnlich hohe Zahl an Terminen." : "" }, expected: "Ungewöhnlich hohe Zahl an Terminen." },
+            ]
+        }
+        function test_validation(data) {
+            const f = makeField({ initialValue: data.value, required: !!data.required, isEmail: !!data.isEmail,
+                                  isPhone: !!data.isPhone, validator: data.validator || null })
+            compare(f.validate(), data.expected === "")
+            compare(f.errorText, data.expected)
+            const message = findChild(f, "fieldError")
+            compare(message.visible, data.expected !== "")
+        }
+
+        function test_singleLineLineBreaks() {
+            const c = createTemporaryObject(controllerComponent, testCase)
+            const f = makeField({ controller: c })
+            // Typed or pasted: the line break vanishes.
+            f.input.insert(0, "Hauptstraße 5\n12345 Berlin")
+            compare(c.text, "Hauptstraße 512345 Berlin")
+            compare(testCase.edits[testCase.edits.length - 1], "Hauptstraße 512345 Berlin")
+            // Set by the program: one space, caret at the end.
+            c.text = "Hauptstraße 5\r\n\n12345 Berlin"
+            tryCompare(c, "text", "Hauptstraße 5 12345 Berlin")
+            compare(f.input.text, "Hauptstraße 5 12345 Berlin")
+            compare(f.input.cursorPosition, f.input.length)
+            // A multi-line field keeps them.
+            const m = makeField({ controller: createTemporaryObject(controllerComponent, testCase), multiline: true })
+            m.input.insert(0, "Zeile eins\nZeile zwei")
+            compare(m.controller.text, "Zeile eins\nZeile zwei")
+        }
+
+        function test_highlightWhenEmpty() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "  " })
+            const f = makeField({ controller: c, highlightWhenEmpty: true })
+            verify(f.showsHighlight)
+            compare(findChild(f, "underline").color, ThemeHelpers.error)
+            compare(findChild(f, "underline").height, 2)
+            c.text = "Lena"
+            verify(!f.showsHighlight)
+            compare(findChild(f, "underline").color, ThemeHelpers.secondaryColor)
+        }
+
+        function test_suggestionsWithKeys() {
+            const c = createTemporaryObject(controllerComponent, testCase)
+            const f = makeField({ controller: c, suggestions: ["Krankengymnastik", "KG am Gerät", "Manuelle Therapie"] })
+            f.focusInput()
+            tryVerify(() => f.inputHasFocus)
+            keyClick("k")
+            tryVerify(() => f.suggestionsShown)
+            compare(f.filteredSuggestions, ["Krankengymnastik", "KG am Gerät"])
+            compare(f.highlightIndex, 0)
+            keyClick(Qt.Key_Up)  // wraps to the last row
+            compare(f.highlightIndex, 1)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            compare(f.highlightIndex, 1)
+            keyClick(Qt.Key_Return)
+            compare(c.text, "KG am Gerät")
+            compare(testCase.picked, ["KG am Gerät"])
+            compare(testCase.edits.filter(e => e === "KG am Gerät").length, 1)
+            compare(testCase.submits, [])
+            verify(!f.suggestionsShown)
+            tryVerify(() => !f.inputHasFocus)
+            wait(50)
+            verify(!f.suggestionsShown)
+
+            // Only the start matches, in any case; an emptied field shows nothing.
+            f.focusInput()
+            c.text = "THERAPIE"
+            wait(20)
+            verify(!f.suggestionsShown)
+            c.text = "mA"
+            tryVerify(() => f.suggestionsShown)
+            compare(f.filteredSuggestions, ["Manuelle Therapie"])
+            c.text = ""
+            tryVerify(() => !f.suggestionsShown)
+        }
+
+        function test_escapeClosesTheListAndKeysPassWithoutIt() {
+            const c = createTemporaryObject(controllerComponent, testCase)
+            const f = makeField({ controller: c, suggestions: ["Massage", "Manuelle Therapie"] })
+            f.focusInput()
+            typeText("ma")
+            tryVerify(() => f.suggestionsShown)
+            keyClick(Qt.Key_Escape)
+            verify(!f.suggestionsShown)
+            verify(f.inputHasFocus)
+            compare(c.text, "ma")
+            // Without the list: Enter submits, arrows move the caret.
+            keyClick(Qt.Key_Left)
+            compare(f.input.cursorPosition, 1)
+            keyClick(Qt.Key_Return)
+            compare(testCase.submits, ["ma"])
+        }
+
+        function test_clickOnARowIsNotLostToTheFocusChange() {
+            const c = createTemporaryObject(controllerComponent, testCase)
+            const f = makeField({ controller: c, suggestions: ["Lymphdrainage", "Lymphdrainage 60 Min."] })
+            f.focusInput()
+            typeText("ly")
+            tryVerify(() => f.suggestionsShown)
+            const row = findChild(f.suggestionList, "suggestion_1")
+            verify(row)
+            mouseClick(row)
+            compare(c.text, "Lymphdrainage 60 Min.")
+            compare(testCase.picked, ["Lymphdrainage 60 Min."])
+            verify(!f.suggestionsShown)
+        }
+
+        function test_readPresentationEmptyAndEditSwitch() {
+            const f = makeField({ readMode: true })
+            compare(findChild(f, "selectableValue").text, "-")
+            verify(!findChild(f, "addHint").visible)
+
+            const e = makeField({ readMode: true, editRequestAction: function() { testCase.editRequests++; e.readMode = false } })
+            verify(findChild(e, "addHint").visible)
+            mouseClick(findChild(e, "readValue"))
+            tryCompare(testCase, "editRequests", 1)
+            tryVerify(() => e.inputHasFocus)
+        }
+
+        function test_doubleTapOnAFilledValueEdits() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "Knie links, Zustand nach OP" })
+            const f = makeField({ controller: c, readMode: true, editRequestAction: function() { testCase.editRequests++; f.readMode = false } })
+            const value = findChild(f, "readValue")
+            mouseClick(value)
+            wait(1000)  // longer than a double-click interval
+            compare(testCase.editRequests, 0)
+            mouseDoubleClickSequence(value)
+            tryCompare(testCase, "editRequests", 1)
+            tryVerify(() => f.inputHasFocus)
+            compare(f.input.text, "Knie links, Zustand nach OP")
+        }
+
+        function test_phoneMenuOpensSafeLinks() {
+            const catcher = createTemporaryObject(catcherComponent, testCase)
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "+49 30 1234-567" })
+            const f = makeField({ controller: c, readMode: true, isPhone: true, label: "Telefon" })
+            mouseClick(findChild(f, "readValue"))
+            tryVerify(() => f.contactMenu.opened); wait(50)
+            compare(f.contactMenu.count, 3)
+            mouseClick(f.contactMenu.itemAt(1))  // Anrufen
+            tryCompare(catcher.urls, "length", 1)
+            compare(catcher.urls[0], "tel:+49 30 1234-567")
+            mouseClick(findChild(f, "readValue"))
+            tryVerify(() => f.contactMenu.opened); wait(50)
+            mouseClick(f.contactMenu.itemAt(2))  // Whatsapp
+            tryCompare(catcher.urls, "length", 2)
+            compare(catcher.urls[1], "https://wa.me/+49301234567")
+        }
+
+        function test_mailMenuAndCopyToast() {
+            const catcher = createTemporaryObject(catcherComponent, testCase)
+            ToastOverlayModel.clear()
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "lena@praxis.de?subject=Hallo&body=x" })
+            const f = makeField({ controller: c, readMode: true, isEmail: true, label: "E-Mail" })
+            mouseClick(findChild(f, "readValue"))
+            tryVerify(() => f.contactMenu.opened); wait(50)
+            compare(f.contactMenu.count, 2)
+            mouseClick(f.contactMenu.itemAt(1))  // Externes E-Mail-Programm
+            tryCompare(catcher.urls, "length", 1)
+            compare(catcher.urls[0], "mailto:lena@praxis.de%3Fsubject=Hallo&body=x")
+
+            mouseClick(findChild(f, "readValue"))
+            tryVerify(() => f.contactMenu.opened); wait(50)
+            mouseClick(f.contactMenu.itemAt(0))  // Kopieren
+            compare(catcher.clipboardText(), "lena@praxis.de?subject=Hallo&body=x")
+            tryCompare(ToastOverlayModel, "count", 1)
+        }
+
+        function test_copyThenLeaveWithin100msShowsNoToast() {
+            ToastOverlayModel.clear()
+            const holder = createTemporaryObject(holderComponent, testCase)
+            holder.field.controller = createTemporaryObject(controllerComponent, testCase, { text: "lena@praxis.de" })
+            mouseClick(findChild(holder.field, "readValue"))
+            tryVerify(() => holder.field.contactMenu.opened)
+            mouseClick(holder.field.contactMenu.itemAt(0))
+            holder.destroy()
+            wait(250)
+            compare(ToastOverlayModel.count, 0)
+        }
+
+        function test_requiredLabel() {
+            const f = makeField({ required: true, label: "Nachname" })
+            const label = findChild(f, "fieldLabel")
+            verify(label.asteriskTooltip.visible)
+            compare(label.asteriskTooltip.message, "Pflichtfeld")
+            compare(label.asteriskTooltip.waitMs, 300)
+            const plain = makeField({ label: "Vorname" })
+            verify(!findChild(plain, "fieldLabel").asteriskTooltip.visible)
+        }
+    }
+}
