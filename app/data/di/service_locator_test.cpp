@@ -8,6 +8,7 @@
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
+#include "data/services/appointments/appointment_service.h"
 #include "data/services/audit_log/audit_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
@@ -33,6 +34,7 @@
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
+#include "data/services/waitlist/waitlist_matching_service.h"
 #include "test_support/db_fixture.h"
 #include "test_support/recording_crash_reporter.h"
 
@@ -119,6 +121,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::TrackingService", r.kindOf<TrackingService>()},
         {"halvex::AdminFeedbackSeenService", r.kindOf<AdminFeedbackSeenService>()},
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
+        {"halvex::AppointmentService", r.kindOf<AppointmentService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
         {"halvex::AiInputLogService", r.kindOf<AiInputLogService>()},
         {"halvex::HolidayService", r.kindOf<HolidayService>()},
@@ -129,6 +132,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
         {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
         {"halvex::SyncProgressService", r.kindOf<SyncProgressService>()},
+        {"halvex::WaitlistMatchingService", r.kindOf<WaitlistMatchingService>()},
         {"halvex::SalutationService", r.kindOf<SalutationService>()},
     };
     const std::map<QString, Kind> expectedKinds = {
