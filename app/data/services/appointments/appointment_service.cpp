@@ -53,10 +53,12 @@ AppointmentServiceImpl::AppointmentServiceImpl(UniversalEntityService& entities,
                                                AppointmentEventStore& store)
     : m_entities(entities), m_associations(associations), m_details(details), m_dao(dao), m_store(store) {
     std::tie(m_windowStart, m_windowEnd) = windowForAnchor(Clock::now().date());
-    m_feed = observeAppointmentsWithDetails().listen(nullptr, [this](const List& list) {
-        m_latest = list;
+    // The latest list is the shared stream's replayed one: read there, not copied per emission.
+    m_feedSource = observeAppointmentsWithDetails();
+    m_feed = m_feedSource->listen(nullptr, [this](const List& list) {
+        m_received = true;
         debugLog(u"Data changed. Rebuilding calendar events..."_qs);
-        updateCalendarEvents();
+        updateCalendarEvents(list);
     });
 }
 
@@ -131,7 +133,8 @@ void AppointmentServiceImpl::setCalendarEventWindowForAnchor(const QDate& anchor
     if (start == m_windowStart && end == m_windowEnd) return;
     m_windowStart = start;
     m_windowEnd = end;
-    updateCalendarEvents();
+    const std::optional<List> latest = m_received ? m_feedSource->lastValue() : std::nullopt;
+    updateCalendarEvents(latest ? *latest : List{});
 }
 
 void AppointmentServiceImpl::resetCalendarEventWindowToDefault() {
@@ -161,8 +164,8 @@ std::vector<TimelineEvent<AppointmentWithDetails>> AppointmentServiceImpl::calen
     return events;
 }
 
-void AppointmentServiceImpl::updateCalendarEvents() {
-    auto events = calendarEvents(m_latest, m_windowStart, m_windowEnd);
+void AppointmentServiceImpl::updateCalendarEvents(const List& latest) {
+    auto events = calendarEvents(latest, m_windowStart, m_windowEnd);
     const auto count = events.size();
     m_store.replaceAll(std::move(events));
     debugLog(u"🗓️ Calendar events rebuilt: "_qs + QString::number(count) + u" events."_qs);

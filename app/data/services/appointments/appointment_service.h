@@ -75,15 +75,17 @@ public:
 
 private:
     Stream<List> buildAppointmentsWithDetails(const Stream<std::vector<Appointment>>& appointments);
-    void updateCalendarEvents();
+    void updateCalendarEvents(const List& latest);
 
     UniversalEntityService& m_entities;
     UniversalAssociationService& m_associations;
     UniversalDetailsService& m_details;
     db::AppointmentDao& m_dao;
     AppointmentEventStore& m_store;
+    // The feed's stream (whose replayed list is the latest one received) and its subscription.
+    std::optional<Stream<List>> m_feedSource;
     Subscription m_feed;
-    List m_latest;
+    bool m_received = false;
     QDate m_windowStart;
     QDate m_windowEnd;
     std::optional<Stream<List>> m_shared;
