@@ -42,6 +42,7 @@
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
+#include "data/services/appointments/appointment_service.h"
 #include "data/services/app_context/app_context.h"
 #include "data/services/audit_log/audit_service.h"
 #include "data/services/backend/backend_client.h"
@@ -55,6 +56,7 @@
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
+#include "data/services/waitlist/waitlist_matching_sources.h"
 #include "data/services/feedback/admin_feedback_seen_service.h"
 #include "data/services/feedback/feedback_service.h"
 #include "data/services/force_update/force_update_service.h"
@@ -217,7 +219,11 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     });
     // 23–28 PatientImageService, PatientService, TherapistService, LetterService, UserProfileService,
     //       TherapistReassignmentService.
-    // 29–30 AppointmentService, PrescriptionService.
+    // 29 (its constructor connects the shared appointment stream and the calendar feed)
+    AppointmentService& appointmentService = registry.registerSingleton<AppointmentService>(
+        std::make_unique<AppointmentServiceImpl>(entities, associations, registry.get<UniversalDetailsService>(),
+                                                 registry.get<db::AppointmentDao>()));
+    // 30 PrescriptionService.
     // 31–33 BankTransactionService, BankApiDebugService, InvoicePdfService.
     // 34
     registry.registerSingleton<InvoiceNumberService>(std::make_unique<InvoiceNumberService>(backend));
@@ -271,7 +277,11 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
             .connectivity = &registry.get<ConnectivityService>(),
             .toasts = &toasts,
         }));
-    // 71 WaitlistMatchingService.
+    // 71 — no entry matches until the free-text availability parser is registered.
+    registry.registerSingleton(std::make_unique<WaitlistMatchingService>(
+        localWaitlistMatchingSources(entities, children, associations, registry.get<UniversalDetailsService>(),
+                                     appointmentService, registry.get<db::OfficeDao>()),
+        [](const QString&) { return ParsedAvailability{}; }, holidays));
     // 72
     registry.registerLazySingleton<PublicDataService>(
         [&backend = backend] { return std::make_unique<PublicDataServiceImpl>(backend); });

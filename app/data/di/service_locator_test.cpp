@@ -9,6 +9,7 @@
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
+#include "data/services/appointments/appointment_service.h"
 #include "data/services/audit_log/audit_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
@@ -37,6 +38,7 @@
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
+#include "data/services/waitlist/waitlist_matching_service.h"
 #include "test_support/db_fixture.h"
 #include "ui/office/navigation/detail_navigation_manager.h"
 #include "test_support/recording_crash_reporter.h"
@@ -126,6 +128,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::ComplaintService", r.kindOf<ComplaintService>()},
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
         {"halvex::PrivacyConsentService", r.kindOf<PrivacyConsentService>()},
+        {"halvex::AppointmentService", r.kindOf<AppointmentService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
         {"halvex::AiInputLogService", r.kindOf<AiInputLogService>()},
         {"halvex::HolidayService", r.kindOf<HolidayService>()},
@@ -137,6 +140,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
         {"halvex::SyncProgressService", r.kindOf<SyncProgressService>()},
         {"halvex::SubscriptionService", r.kindOf<SubscriptionService>()},
+        {"halvex::WaitlistMatchingService", r.kindOf<WaitlistMatchingService>()},
         {"halvex::PublicDataService", r.kindOf<PublicDataService>()},
         {"halvex::SalutationService", r.kindOf<SalutationService>()},
         {"halvex::DetailNavigationManager", r.kindOf<DetailNavigationManager>()},
