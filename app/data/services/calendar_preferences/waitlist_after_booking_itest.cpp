@@ -6,8 +6,7 @@
 #include "data/services/calendar_preferences/calendar_preferences_service.h"
 #include "data/services/office/office_service.h"
 #include "data/services/sync_state/sync_state_service.h"
-#include "data/services/toast/toast_overlay.h"
-#include "data/services/toast/toast_service_impl.h"
+#include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
@@ -26,13 +25,19 @@ struct FixedOffice : OfficeService {
     QCoro::Task<qint64> getOfficeId() override { co_return id; }
 };
 
-struct RecordingOverlay : ToastOverlay {
+// The toasts asked for (the themed overlay needs a GUI application, which this executable has not).
+struct RecordingToasts : ToastService {
     QStringList shown;
-    int show(QObject*, ToastRequest request) override {
-        shown << request.title;
-        return int(shown.size());
+    void logInfo(QObject* context, const QString& message, std::optional<QColor>) override {
+        if (context) shown << message;
     }
-    void dismiss(int) override {}
+    void logInfoWithAction(QObject*, const QString& message, const QString&, std::function<void()>,
+                           std::optional<QString>, std::function<void()>) override {
+        shown << message;
+    }
+    void logWarning(QObject*, const QString& message) override { shown << message; }
+    void logError(QObject*, const QString& message) override { shown << message; }
+    void logBlocked(QObject*, const QString& message) override { shown << message; }
 };
 
 TEST(WaitlistAfterBookingITest, SoftDeletesAtTheBackendAndRemovesTheLocalRow) {
@@ -53,8 +58,8 @@ TEST(WaitlistAfterBookingITest, SoftDeletesAtTheBackendAndRemovesTheLocalRow) {
         ++requests;
         co_return;
     });
-    RecordingOverlay overlay;
-    ToastServiceImpl toasts(&overlay, nullptr);
+    RecordingToasts toasts;
+    RecordingToasts& overlay = toasts;
     QObject view;
 
     const Json patient = await(other->from(u"patient"_qs)
