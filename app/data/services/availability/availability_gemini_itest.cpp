@@ -29,8 +29,9 @@ void script(const QString& input, int status, const Json& body) {
 
 int callsWith(const QString& input) {
     return StandIn::instance()
-        .psql(u"SELECT count(*) FROM stand_in.function_call_log WHERE name = 'gemini_text' AND request->>'input' = '%1'"_qs
-                  .arg(input))
+        .psql(
+            u"SELECT count(*) FROM stand_in.function_call_log WHERE name = 'gemini_text' AND request->>'input' = '%1'"_qs
+                .arg(input))
         .trimmed()
         .toInt();
 }
@@ -46,15 +47,18 @@ struct AiHarness {
     AvailabilityService local;
     AppointmentSuggestionsServiceImpl suggestions{local, ai};
     // A text that needs the AI, unique per test run.
-    QString text(const char* words) { return QString::fromUtf8(words) + u' ' + QUuid::createUuid().toString(QUuid::Id128); }
+    QString text(const char* words) {
+        return QString::fromUtf8(words) + u' ' + QUuid::createUuid().toString(QUuid::Id128);
+    }
 };
 
 TEST(AvailabilityGeminiITest, FencedAnswerIsDecodedWithTheRequestBodyAsAgreed) {
     AiHarness h;
     const QString input = h.text("nicht montags");
     script(input, 200,
-           {{"text", "```json\n{\"slots\": [{\"start\": \"2027-01-15T09:00:00\", \"end\": \"2027-01-15T10:00:00\"},"
-                     " {\"start\": \"2027-01-18T14:00:00\", \"end\": \"2027-01-18T15:30:00\"}]}\n```"}});
+           {{"text",
+             "```json\n{\"slots\": [{\"start\": \"2027-01-15T09:00:00\", \"end\": \"2027-01-15T10:00:00\"},"
+             " {\"start\": \"2027-01-18T14:00:00\", \"end\": \"2027-01-18T15:30:00\"}]}\n```"}});
     std::optional<std::vector<DateTimeRange>> ranges;
     {
         ScopedFixedClock clock(Timestamp::localFromParts(QDate(2027, 1, 14), QTime(8, 5, 9), 123456));
@@ -67,14 +71,14 @@ TEST(AvailabilityGeminiITest, FencedAnswerIsDecodedWithTheRequestBodyAsAgreed) {
     EXPECT_TRUE(h.waits.empty());
     const Json request = Json::parse(
         StandIn::instance()
-            .psql(u"SELECT request FROM stand_in.function_call_log WHERE name = 'gemini_text' AND request->>'input' = '%1'"_qs
-                      .arg(input))
+            .psql(
+                u"SELECT request FROM stand_in.function_call_log WHERE name = 'gemini_text' AND request->>'input' = '%1'"_qs
+                    .arg(input))
             .trimmed()
             .toStdString());
-    EXPECT_EQ(nlohmann::json::parse(request.dump()),
-              nlohmann::json({{"operation", "fetch_availability"},
-                              {"input", input.toStdString()},
-                              {"now", "2027-01-14 08:05:09.123456"}}));
+    EXPECT_EQ(nlohmann::json::parse(request.dump()), nlohmann::json({{"operation", "fetch_availability"},
+                                                                     {"input", input.toStdString()},
+                                                                     {"now", "2027-01-14 08:05:09.123456"}}));
 
     // A plain list, and the local parser for a simple text (no call).
     const QString list = h.text("außer freitags");

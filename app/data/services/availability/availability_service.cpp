@@ -41,14 +41,11 @@ struct WordRange {
 
 const std::vector<WordRange>& wordTimeRanges() {
     static const std::vector<WordRange> words = {
-        {u"den ganzen tag"_qs, 0, 0, 23, 59},    {u"ganzen tag"_qs, 0, 0, 23, 59},
-        {u"früh morgens"_qs, 6, 0, 8, 0},        {u"morgens"_qs, 6, 0, 10, 0},
-        {u"vormittags"_qs, 9, 0, 12, 0},         {u"vormittag"_qs, 9, 0, 12, 0},
-        {u"nachmittags"_qs, 14, 0, 18, 0},       {u"nachmittag"_qs, 14, 0, 18, 0},
-        {u"späten nachmittag"_qs, 16, 0, 18, 0}, {u"mittags"_qs, 12, 0, 14, 0},
-        {u"mittag"_qs, 12, 0, 14, 0},            {u"spät abends"_qs, 21, 0, 23, 0},
-        {u"abends"_qs, 18, 0, 22, 0},            {u"abend"_qs, 18, 0, 22, 0},
-        {u"nachts"_qs, 22, 0, 23, 59},
+        {u"den ganzen tag"_qs, 0, 0, 23, 59}, {u"ganzen tag"_qs, 0, 0, 23, 59}, {u"früh morgens"_qs, 6, 0, 8, 0},
+        {u"morgens"_qs, 6, 0, 10, 0},         {u"vormittags"_qs, 9, 0, 12, 0},  {u"vormittag"_qs, 9, 0, 12, 0},
+        {u"nachmittags"_qs, 14, 0, 18, 0},    {u"nachmittag"_qs, 14, 0, 18, 0}, {u"späten nachmittag"_qs, 16, 0, 18, 0},
+        {u"mittags"_qs, 12, 0, 14, 0},        {u"mittag"_qs, 12, 0, 14, 0},     {u"spät abends"_qs, 21, 0, 23, 0},
+        {u"abends"_qs, 18, 0, 22, 0},         {u"abend"_qs, 18, 0, 22, 0},      {u"nachts"_qs, 22, 0, 23, 59},
     };
     return words;
 }
@@ -61,7 +58,8 @@ QString dayTokenOf(const QString& word) {
 }
 
 QString longestFirstAlternation(QStringList words) {
-    std::stable_sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::stable_sort(words.begin(), words.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (QString& w : words) w = QRegularExpression::escape(w);
     return words.join(u'|');
 }
@@ -86,8 +84,8 @@ const QString& timeWordAlternation() {
 
 // ASCII classes and word boundaries (no Unicode properties), as the patterns are written for.
 QRegularExpression rx(const QString& pattern, bool caseInsensitive = false) {
-    return QRegularExpression(pattern, caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                       : QRegularExpression::NoPatternOption);
+    return QRegularExpression(
+        pattern, caseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
 }
 
 // Replaces every match by what `fn` gives; `fn` sees the match on the unchanged input.
@@ -257,9 +255,9 @@ QString AvailabilityService::fixTimes(const QString& text) const {
                          [](const WordRange& a, const WordRange& b) { return a.word.size() > b.word.size(); });
         std::vector<std::pair<QRegularExpression, QString>> out;
         for (const WordRange& w : sorted)
-            out.emplace_back(rx(u"\\b"_qs + QRegularExpression::escape(w.word) + u"\\b"_qs),
-                             timeToken(QString::number(w.h1), QString::number(w.m1), QString::number(w.h2),
-                                       QString::number(w.m2)));
+            out.emplace_back(
+                rx(u"\\b"_qs + QRegularExpression::escape(w.word) + u"\\b"_qs),
+                timeToken(QString::number(w.h1), QString::number(w.m1), QString::number(w.h2), QString::number(w.m2)));
         return out;
     }();
     for (const auto& [re, token] : words) t.replace(re, token);
@@ -271,16 +269,18 @@ QString AvailabilityService::fixTimes(const QString& text) const {
     static const QRegularExpression from = rx(u"(?:ab|nach)\\s+"_qs + time);
     static const QRegularExpression until = rx(u"(?:bis|vor)\\s+"_qs + time);
     static const QRegularExpression dash = rx(time + u"\\s*-\\s*"_qs + time);
-    static const QRegularExpression lone = rx(
-        u"(?<![§\\d:.\\-])(?<!\\b(?:dem|den|der)\\s)\\b(\\d{1,2})(?:[:.](\\d{2}))?\\b(?![:.\\-])"
-        "(?!\\s*(?:tage?n?|termine?n?|mal|x|wochen?|monate?n?|jahre?n?|minuten?|min)\\b)"_qs);
+    static const QRegularExpression lone =
+        rx(u"(?<![§\\d:.\\-])(?<!\\b(?:dem|den|der)\\s)\\b(\\d{1,2})(?:[:.](\\d{2}))?\\b(?![:.\\-])"
+           "(?!\\s*(?:tage?n?|termine?n?|mal|x|wochen?|monate?n?|jahre?n?|minuten?|min)\\b)"_qs);
     const auto twoTimes = [](const QRegularExpressionMatch& m) {
         return timeToken(m.captured(1), m.captured(2), m.captured(3), m.captured(4));
     };
     t = replaceAllMapped(t, between, twoTimes);
     t = replaceAllMapped(t, untilWord, twoTimes);
-    t = replaceAllMapped(t, from, [](const auto& m) { return timeToken(m.captured(1), m.captured(2), u"23"_qs, u"59"_qs); });
-    t = replaceAllMapped(t, until, [](const auto& m) { return timeToken(u"00"_qs, u"00"_qs, m.captured(1), m.captured(2)); });
+    t = replaceAllMapped(t, from,
+                         [](const auto& m) { return timeToken(m.captured(1), m.captured(2), u"23"_qs, u"59"_qs); });
+    t = replaceAllMapped(t, until,
+                         [](const auto& m) { return timeToken(u"00"_qs, u"00"_qs, m.captured(1), m.captured(2)); });
     const QString input = t;
     t = replaceAllMapped(input, dash, [&input, &twoTimes](const QRegularExpressionMatch& m) {
         if (input.left(m.capturedStart()).trimmed().endsWith(u'§')) return m.captured(0);
@@ -392,7 +392,8 @@ ShiftAvailability AvailabilityService::parseShiftSchedule(const QString& text) c
             }
         }
         if (!dateMatch) continue;
-        const auto date = resolveDate(dateMatch->captured(1).toInt(), dateMatch->captured(2).toInt(), dateMatch->captured(3));
+        const auto date =
+            resolveDate(dateMatch->captured(1).toInt(), dateMatch->captured(2).toInt(), dateMatch->captured(3));
         if (!date) continue;
         const QString rest = item.left(dateMatch->capturedStart()) + u' ' + item.mid(dateMatch->capturedEnd());
         std::vector<TimeRange>& ranges = out[*date];
@@ -428,7 +429,8 @@ std::optional<QString> answerText(const Json& answer) {
     if (!answer.is_object() || !answer.contains("text") || !answer["text"].is_string()) return std::nullopt;
     QString text = QString::fromStdString(answer["text"].get<std::string>());
     if (text.size() > AvailabilityServiceGemini::kMaxAnswerChars) {
-        debugLog(u"⚠️ gemini_text fetch_availability: answer too long ("_qs + QString::number(text.size()) + u")"_qs);
+        debugLog(u"⚠️ gemini_text fetch_availability: answer too long ("_qs + QString::number(text.size()) +
+                 u")"_qs);
         return std::nullopt;
     }
     text.replace(u"```json"_qs, QString());
@@ -441,7 +443,8 @@ std::optional<QString> answerText(const Json& answer) {
 QCoro::Task<AvailabilityServiceGemini::Attempt> AvailabilityServiceGemini::request(Json body) {
     QString failure;
     try {
-        co_return Attempt{.answered = true, .text = answerText(co_await invokeFunction(m_client, u"gemini_text"_qs, body))};
+        co_return Attempt{.answered = true,
+                          .text = answerText(co_await invokeFunction(m_client, u"gemini_text"_qs, body))};
     } catch (const BackendException& e) {
         if (e.kind == BackendException::Kind::Function)
             failure = u"gemini_text fetch_availability failed: "_qs + QString::number(e.status) + u' ' +
@@ -475,8 +478,8 @@ bool AppointmentSuggestionsServiceImpl::needsGemini(const QString& text) {
         if (t.contains(QString::fromUtf16(w))) return true;
     static const QRegularExpression week(u"\\bwochen?\\b"_qs);
     if (week.match(t).hasMatch()) return true;
-    for (const char16_t* m : {u"januar", u"feb", u"mär", u"april", u"mai", u"jun", u"jul", u"aug", u"sep", u"okt",
-                              u"nov", u"dez"})
+    for (const char16_t* m :
+         {u"januar", u"feb", u"mär", u"april", u"mai", u"jun", u"jul", u"aug", u"sep", u"okt", u"nov", u"dez"})
         if (t.contains(QString::fromUtf16(m))) return true;
     return false;
 }

@@ -82,15 +82,15 @@ class AppointmentSuggestionsService {
 public:
     virtual ~AppointmentSuggestionsService() = default;
     // None for an empty text or when the AI path fails.
-    virtual QCoro::Task<std::optional<std::vector<DateTimeRange>>> fetchAndParseAvailability(QString text,
-                                                                                            int numberOfWeeks = 20) = 0;
+    virtual QCoro::Task<std::optional<std::vector<DateTimeRange>>> fetchAndParseAvailability(
+        QString text, int numberOfWeeks = 20) = 0;
 };
 
 class AppointmentSuggestionsServiceImpl : public AppointmentSuggestionsService {
 public:
     AppointmentSuggestionsServiceImpl(AvailabilityService& local, AvailabilityServiceGemini& ai);
     QCoro::Task<std::optional<std::vector<DateTimeRange>>> fetchAndParseAvailability(QString text,
-                                                                                    int numberOfWeeks = 20) override;
+                                                                                     int numberOfWeeks = 20) override;
     // Whether the text needs the AI parser (exceptions, weeks, months).
     static bool needsGemini(const QString& text);
     // The ranges of an AI answer text: a list of {start, end} or {"slots": list}. Throws on anything else.

@@ -146,10 +146,17 @@ TEST(AvailabilityServiceTest, ShiftSchedules) {
 
 TEST(AvailabilityServiceTest, ChoosesTheAiForExceptionsWeeksAndMonths) {
     const std::vector<std::pair<const char*, bool>> cases = {
-        {"nicht montags", true}, {"immer außer mittwochs", true}, {"sonst flexibel", true},
-        {"Mittagspause", true},  {"jede Woche", true},            {"in 2 Wochen", true},
-        {"email", true},         {"ab März", true},               {"Mo-Fr vormittags", false},
-        {"Wochenende", false},   {"Di und Do ab 15 Uhr", false},
+        {"nicht montags", true},
+        {"immer außer mittwochs", true},
+        {"sonst flexibel", true},
+        {"Mittagspause", true},
+        {"jede Woche", true},
+        {"in 2 Wochen", true},
+        {"email", true},
+        {"ab März", true},
+        {"Mo-Fr vormittags", false},
+        {"Wochenende", false},
+        {"Di und Do ab 15 Uhr", false},
     };
     for (const auto& [text, ai] : cases)
         EXPECT_EQ(AppointmentSuggestionsServiceImpl::needsGemini(QString::fromUtf8(text)), ai) << text;

@@ -81,20 +81,22 @@ struct ImportHarness {
 };
 
 QByteArray event(const char* summary, const char* start, const char* end) {
-    return QByteArray("BEGIN:VEVENT\r\nDTSTART:") + start + "\r\nDTEND:" + end + "\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\n";
+    return QByteArray("BEGIN:VEVENT\r\nDTSTART:") + start + "\r\nDTEND:" + end + "\r\nSUMMARY:" + summary +
+           "\r\nEND:VEVENT\r\n";
 }
 
 TEST(CalendarImportITest, ImportsMatchedEventsWithOrphanPrescriptionsOnce) {
     ImportHarness h;
     const std::vector<Patient> patients = {h.patient("Anna", "Becker"), h.patient("Jürgen", "Weiß")};
-    const QByteArray file = "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" +
-                            event("KG Becker", "20270111T080000", "20270111T083000") +
-                            event("KG Weiss Jürgen", "20270111T090000", "20270111T093000") +
-                            event("KG Becker", "20270112T080000", "20270112T083000") +
-                            event("Unbekannt", "20270112T090000", "20270112T093000") +
-                            event("KG Becker", "20270113T080000", "") +
-                            event("MT Weiß", "20270113T100000Z", "20270113T104500Z") +
-                            event("KG Becker alt", "20260101T080000", "20260101T083000") + "END:VCALENDAR\r\n";
+    const QByteArray file =
+        "\xEF\xBB\xBF"
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" +
+        event("KG Becker", "20270111T080000", "20270111T083000") +
+        event("KG Weiss Jürgen", "20270111T090000", "20270111T093000") +
+        event("KG Becker", "20270112T080000", "20270112T083000") +
+        event("Unbekannt", "20270112T090000", "20270112T093000") + event("KG Becker", "20270113T080000", "") +
+        event("MT Weiß", "20270113T100000Z", "20270113T104500Z") +
+        event("KG Becker alt", "20260101T080000", "20260101T083000") + "END:VCALENDAR\r\n";
     CalendarMatchResult match;
     {
         ScopedFixedClock clock(Timestamp::localFromParts(QDate(2027, 1, 10), QTime(12, 0)));

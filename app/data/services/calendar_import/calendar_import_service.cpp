@@ -38,8 +38,7 @@ QString CalendarImportService::normalize(const QString& text) {
 
 CalendarMatchResult CalendarImportService::matchFromBytes(const QByteArray& bytes,
                                                           const std::vector<Patient>& patients) {
-    if (bytes.size() > kMaxFileBytes)
-        throw CalendarFileError("Die Kalenderdatei ist zu groß (höchstens 10 MB).");
+    if (bytes.size() > kMaxFileBytes) throw CalendarFileError("Die Kalenderdatei ist zu groß (höchstens 10 MB).");
     const QString text = decodeBytes(bytes);
     if (!text.isEmpty() && !text.contains(u"BEGIN:VCALENDAR"_qs))
         throw CalendarFileError("Die Datei ist keine iCalendar-Datei (.ics).");
@@ -117,7 +116,8 @@ QCoro::Task<int> CalendarImportService::importAppointments(std::vector<MatchedAp
         if (inserted) order.push_back(m.patientId);
         it->second.push_back(std::move(m));
     }
-    if (repeated > 0) debugLog(u"ℹ️ Kalender-Import: "_qs + QString::number(repeated) + u" Termine bestehen schon."_qs);
+    if (repeated > 0)
+        debugLog(u"ℹ️ Kalender-Import: "_qs + QString::number(repeated) + u" Termine bestehen schon."_qs);
 
     std::vector<Appointment> toStore;
     for (const qint64 patientId : order) {
@@ -138,7 +138,8 @@ QCoro::Task<int> CalendarImportService::importAppointments(std::vector<MatchedAp
             failure = QString::fromUtf8(e.what());
         }
         if (!failure.isEmpty())
-            debugLog(u"⚠️ Rezept für Patient "_qs + QString::number(patientId) + u" nicht angelegt: "_qs + failure);
+            debugLog(u"⚠️ Rezept für Patient "_qs + QString::number(patientId) + u" nicht angelegt: "_qs +
+                     failure);
         for (const MatchedAppointment& m : groups[patientId]) {
             Appointment a;
             a.patientId = patientId;

@@ -65,8 +65,7 @@ std::optional<Timestamp> IcsParser::parseDateTime(const QString& nameWithParams,
     if (!d.isValid() || !t.isValid()) return std::nullopt;
     if (!m.captured(7).isEmpty()) return Timestamp::utcFromParts(d, t).toLocal();
     // A time in a named zone is that zone's wall-clock time; a floating time is local wall-clock time.
-    if (const auto zone = zoneOf(nameWithParams))
-        return Timestamp::fromQDateTime(QDateTime(d, t, *zone)).toLocal();
+    if (const auto zone = zoneOf(nameWithParams)) return Timestamp::fromQDateTime(QDateTime(d, t, *zone)).toLocal();
     return Timestamp::localFromParts(d, t);
 }
 

@@ -1,5 +1,5 @@
-#include "data/services/calendar_import/calendar_import_service.h"
 #include "data/services/calendar_import/ics_parser.h"
+#include "data/services/calendar_import/calendar_import_service.h"
 
 #include "core/clock.h"
 #include "test_support/test_util.h"
@@ -51,9 +51,11 @@ const std::vector<Fixture>& fixtures() {
          "BEGIN:DAYLIGHT\r\nDTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
          "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
          "BEGIN:VEVENT\r\nCLASS:PUBLIC\r\nDTSTART;TZID=\"W. Europe Standard Time\":20270310T161500\r\n"
-         "DTEND;TZID=\"W. Europe Standard Time\":20270310T164500\r\nSUMMARY;LANGUAGE=de-de:Lymphdrainage Jürgen Weiß\r\n"
+         "DTEND;TZID=\"W. Europe Standard Time\":20270310T164500\r\nSUMMARY;LANGUAGE=de-de:Lymphdrainage Jürgen "
+         "Weiß\r\n"
          "END:VEVENT\r\n"
-         "BEGIN:VEVENT\r\nDTSTART;TZID=\"W. Europe Standard Time\":20270311T090000\r\nSUMMARY:Ohne Ende\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nDTSTART;TZID=\"W. Europe Standard Time\":20270311T090000\r\nSUMMARY:Ohne "
+         "Ende\r\nEND:VEVENT\r\n"
          "END:VCALENDAR\r\n"},
         // A phone calendar: UTC times with "Z", LF line ends, tab-folded line, an all-day event without DTEND.
         {"phone.ics",
@@ -146,8 +148,9 @@ for path in sys.argv[1:]:
         file.close();
         args << file.fileName();
         for (const IcsEvent& e : parseFixture(f.name))
-            expected << QString::fromLatin1(f.name) + u'\t' + e.summary + u'\t' + QString::number(e.start.micros() / 1000000) +
-                            u'\t' + (e.end ? QString::number(e.end->micros() / 1000000) : u"-"_qs);
+            expected << QString::fromLatin1(f.name) + u'\t' + e.summary + u'\t' +
+                            QString::number(e.start.micros() / 1000000) + u'\t' +
+                            (e.end ? QString::number(e.end->micros() / 1000000) : u"-"_qs);
     }
     QProcess p;
     p.start(python, args);
@@ -163,7 +166,8 @@ TEST(IcsParserTest, LinesValuesAndEscapes) {
     EXPECT_EQ(CalendarImportService::decodeBytes("M\xC3\xBCller"), u"Müller"_qs);
     EXPECT_EQ(CalendarImportService::decodeBytes("M\xFCller"), u"Müller"_qs);
 
-    EXPECT_EQ(IcsParser::unfold(u" lead\r\nA:1\r\n b\rC:2\n\n\tx"_qs), (QStringList{u" lead"_qs, u"A:1b"_qs, u"C:2x"_qs}));
+    EXPECT_EQ(IcsParser::unfold(u" lead\r\nA:1\r\n b\rC:2\n\n\tx"_qs),
+              (QStringList{u" lead"_qs, u"A:1b"_qs, u"C:2x"_qs}));
 
     struct DateCase {
         const char* name;
@@ -176,7 +180,8 @@ TEST(IcsParserTest, LinesValuesAndEscapes) {
         {"DTSTART;VALUE=DATE", "x20270115T083000", local(2027, 1, 15)},
         {"DTSTART", " 20270115T083000 ", local(2027, 1, 15, 8, 30)},
         {"DTSTART", "20270115T083000Z", Timestamp::utcFromParts(QDate(2027, 1, 15), QTime(8, 30)).toLocal()},
-        {"DTSTART;TZID=Europe/Berlin", "20270115T083000", Timestamp::fromQDateTime(QDateTime(QDate(2027, 1, 15), QTime(8, 30), QTimeZone("Europe/Berlin"))).toLocal()},
+        {"DTSTART;TZID=Europe/Berlin", "20270115T083000",
+         Timestamp::fromQDateTime(QDateTime(QDate(2027, 1, 15), QTime(8, 30), QTimeZone("Europe/Berlin"))).toLocal()},
         {"DTSTART;TZID=Mars/Olympus", "20270115T083000", local(2027, 1, 15, 8, 30)},
         {"DTSTART", "20271315T083000", std::nullopt},
         {"DTSTART", "20270115T253000", std::nullopt},
@@ -209,18 +214,25 @@ Patient patient(qint64 id, const char* first, const char* last) {
 
 TEST(CalendarImportMatchTest, MatchesTitlesToPatients) {
     ScopedFixedClock clock(local(2027, 1, 14, 12, 0));
-    const std::vector<Patient> patients = {patient(1, "Anna", "Müller"), patient(2, "Jürgen", "Müller"),
-                                           patient(3, "Peter", "Schmidt"), patient(4, "", "Koch"),
-                                           patient(5, "Nur", ""),          [] { Patient p = patient(0, "Ohne", "Id"); p.id.reset(); return p; }()};
+    const std::vector<Patient> patients = {patient(1, "Anna", "Müller"),
+                                           patient(2, "Jürgen", "Müller"),
+                                           patient(3, "Peter", "Schmidt"),
+                                           patient(4, "", "Koch"),
+                                           patient(5, "Nur", ""),
+                                           [] {
+                                               Patient p = patient(0, "Ohne", "Id");
+                                               p.id.reset();
+                                               return p;
+                                           }()};
     const auto ev = [](const char* title, Timestamp start, std::optional<Timestamp> end = std::nullopt) {
         return IcsEvent{QString::fromUtf8(title), start, end};
     };
     const std::vector<IcsEvent> events = {
         ev("KG Mueller Juergen", local(2027, 1, 15, 8, 0), local(2027, 1, 15, 8, 45)),
-        ev("Müller", local(2027, 1, 15, 9, 0), local(2027, 1, 15, 9, 0)),   // end not after start: 30 min
-        ev("KG Peter", local(2027, 1, 15, 10, 0)),                          // only a first name
+        ev("Müller", local(2027, 1, 15, 9, 0), local(2027, 1, 15, 9, 0)),  // end not after start: 30 min
+        ev("KG Peter", local(2027, 1, 15, 10, 0)),                         // only a first name
         ev("Schmidt gestern", local(2027, 1, 13, 10, 0)),                  // before today: ignored
-        ev("Unbekannt", local(2027, 1, 14, 0, 0)),                          // today, no patient: skipped
+        ev("Unbekannt", local(2027, 1, 14, 0, 0)),                         // today, no patient: skipped
         ev("", local(2027, 1, 16, 0, 0)),
         ev("koch", local(2027, 1, 17, 7, 0)),
         ev("Id Ohne", local(2027, 1, 17, 8, 0)),
@@ -228,12 +240,15 @@ TEST(CalendarImportMatchTest, MatchesTitlesToPatients) {
     };
     const CalendarMatchResult r = CalendarImportService::matchEvents(events, patients);
     ASSERT_EQ(r.matched.size(), 3u);
-    EXPECT_EQ(r.matched[0], (MatchedAppointment{2, u"Jürgen Müller"_qs, local(2027, 1, 15, 8, 0), local(2027, 1, 15, 8, 45)}));
-    EXPECT_EQ(r.matched[1], (MatchedAppointment{1, u"Anna Müller"_qs, local(2027, 1, 15, 9, 0), local(2027, 1, 15, 9, 30)}));
+    EXPECT_EQ(r.matched[0],
+              (MatchedAppointment{2, u"Jürgen Müller"_qs, local(2027, 1, 15, 8, 0), local(2027, 1, 15, 8, 45)}));
+    EXPECT_EQ(r.matched[1],
+              (MatchedAppointment{1, u"Anna Müller"_qs, local(2027, 1, 15, 9, 0), local(2027, 1, 15, 9, 30)}));
     EXPECT_EQ(r.matched[2].patientId, 4);
     EXPECT_EQ(r.matched[2].patientName, u"Koch"_qs);
     EXPECT_EQ(r.skipped, 5);
-    EXPECT_EQ(CalendarImportService::normalize(u"  Dr. MÜLLER-Lüdenscheidt, Straße 5 "_qs), u"dr mueller luedenscheidt strasse 5"_qs);
+    EXPECT_EQ(CalendarImportService::normalize(u"  Dr. MÜLLER-Lüdenscheidt, Straße 5 "_qs),
+              u"dr mueller luedenscheidt strasse 5"_qs);
 }
 
 TEST(CalendarImportMatchTest, RefusesBrokenFilesWithAGermanMessage) {
@@ -245,10 +260,12 @@ TEST(CalendarImportMatchTest, RefusesBrokenFilesWithAGermanMessage) {
         }
         return {};
     };
-    EXPECT_EQ(message(QByteArray(CalendarImportService::kMaxFileBytes + 1, 'A')), "Die Kalenderdatei ist zu groß (höchstens 10 MB).");
+    EXPECT_EQ(message(QByteArray(CalendarImportService::kMaxFileBytes + 1, 'A')),
+              "Die Kalenderdatei ist zu groß (höchstens 10 MB).");
     EXPECT_EQ(message("%PDF-1.7 binary"), "Die Datei ist keine iCalendar-Datei (.ics).");
     QByteArray many = "BEGIN:VCALENDAR\n";
-    for (std::size_t i = 0; i <= CalendarImportService::kMaxEvents; ++i) many += "BEGIN:VEVENT\nDTSTART:20270101\nEND:VEVENT\n";
+    for (std::size_t i = 0; i <= CalendarImportService::kMaxEvents; ++i)
+        many += "BEGIN:VEVENT\nDTSTART:20270101\nEND:VEVENT\n";
     EXPECT_EQ(message(many), "Die Kalenderdatei enthält zu viele Termine (höchstens 20.000).");
     // Empty files and calendars without events give an empty result.
     EXPECT_EQ(message(""), "");

@@ -11,9 +11,12 @@ namespace halvex {
 
 QString calendarViewModeName(CalendarViewMode mode) {
     switch (mode) {
-    case CalendarViewMode::day: return u"day"_qs;
-    case CalendarViewMode::week: return u"week"_qs;
-    case CalendarViewMode::weeks: return u"weeks"_qs;
+        case CalendarViewMode::day:
+            return u"day"_qs;
+        case CalendarViewMode::week:
+            return u"week"_qs;
+        case CalendarViewMode::weeks:
+            return u"weeks"_qs;
     }
     return {};
 }

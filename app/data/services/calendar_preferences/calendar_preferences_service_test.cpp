@@ -37,8 +37,10 @@ TEST(CalendarPreferencesTest, RoundTripsAndReadsStoredFormsLeniently) {
     EXPECT_EQ(await(service.getSelectedTherapistIds()), std::vector<qint64>{});
 
     // Stored values of another form.
-    const std::vector<std::pair<QString, std::optional<CalendarViewMode>>> modes = {
-        {u"month"_qs, std::nullopt}, {u"Week"_qs, std::nullopt}, {u""_qs, std::nullopt}, {u"day"_qs, CalendarViewMode::day}};
+    const std::vector<std::pair<QString, std::optional<CalendarViewMode>>> modes = {{u"month"_qs, std::nullopt},
+                                                                                    {u"Week"_qs, std::nullopt},
+                                                                                    {u""_qs, std::nullopt},
+                                                                                    {u"day"_qs, CalendarViewMode::day}};
     for (const auto& [stored, expected] : modes) {
         preferences.setString(u"calendar_main_view_mode"_qs, stored);
         EXPECT_EQ(await(service.getViewMode()), expected) << stored.toStdString();

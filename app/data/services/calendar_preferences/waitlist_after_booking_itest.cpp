@@ -76,11 +76,13 @@ TEST(WaitlistAfterBookingITest, SoftDeletesAtTheBackendAndRemovesTheLocalRow) {
 
     // Without an id: no call, no toast.
     requests = 0;
-    await(deleteWaitlistEntryAfterBooking(std::nullopt, entities, local.db->waitlistEntryDao(), toasts, [&] { return &view; }));
+    await(deleteWaitlistEntryAfterBooking(std::nullopt, entities, local.db->waitlistEntryDao(), toasts,
+                                          [&] { return &view; }));
     EXPECT_EQ(requests, 0);
     EXPECT_TRUE(overlay.shown.isEmpty());
 
-    await(deleteWaitlistEntryAfterBooking(entry->id, entities, local.db->waitlistEntryDao(), toasts, [&] { return &view; }));
+    await(deleteWaitlistEntryAfterBooking(entry->id, entities, local.db->waitlistEntryDao(), toasts,
+                                          [&] { return &view; }));
     const Json remote =
         await(other->from(u"waitlist_entries"_qs).select(u"deleted"_qs).eq(u"id"_qs, *entry->id).single().rows());
     EXPECT_EQ(remote["deleted"], true);
@@ -89,11 +91,13 @@ TEST(WaitlistAfterBookingITest, SoftDeletesAtTheBackendAndRemovesTheLocalRow) {
 
     // An entry the backend does not have: nothing more happens.
     DebugLogCapture log;
-    await(local.db->waitlistEntryDao().insertOrUpdate(WaitlistEntry{.id = 987654321,
-                                                                    .createdAt = Timestamp::fromMillis(1767225600000, true),
-                                                                    .officeId = practice.officeId,
-                                                                    .patientId = patient["id"].get<qint64>()}));
-    await(deleteWaitlistEntryAfterBooking(987654321, entities, local.db->waitlistEntryDao(), toasts, [&] { return &view; }));
+    await(local.db->waitlistEntryDao().insertOrUpdate(
+        WaitlistEntry{.id = 987654321,
+                      .createdAt = Timestamp::fromMillis(1767225600000, true),
+                      .officeId = practice.officeId,
+                      .patientId = patient["id"].get<qint64>()}));
+    await(deleteWaitlistEntryAfterBooking(987654321, entities, local.db->waitlistEntryDao(), toasts,
+                                          [&] { return &view; }));
     EXPECT_EQ(local.sql(u"SELECT id FROM waitlist_entries"_qs).size(), 1u);
     EXPECT_EQ(overlay.shown.size(), 1);
     // Without a current view the row still goes, and no toast is shown.
