@@ -45,6 +45,9 @@
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/app_context/app_context.h"
 #include "data/services/audit_log/audit_service.h"
+#include "data/services/availability/availability_service.h"
+#include "data/services/calendar_import/calendar_import_service.h"
+#include "data/services/calendar_preferences/calendar_preferences_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
 #include "data/services/complaint/complaint_service.h"
@@ -227,13 +230,19 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 31–33 BankTransactionService, BankApiDebugService, InvoicePdfService.
     // 34
     registry.registerSingleton<InvoiceNumberService>(std::make_unique<InvoiceNumberService>(backend));
-    // 35–45 documents and scheduling services (PdfFlattenService … AvailabilityService).
+    // 35–43 documents services (PdfFlattenService … LawyerExportService).
+    // 44
+    auto& aiAvailability = registry.registerSingleton(std::make_unique<AvailabilityServiceGemini>(backend));
+    // 45
+    auto& availability = registry.registerSingleton(std::make_unique<AvailabilityService>());
     // 46
     registry.registerSingleton<AiInputLogService>(
         std::make_unique<AiInputLogServiceImpl>(backend, localOfficeId(database, backend)));
     // 47
     HolidayService& holidays = registry.registerSingleton<HolidayService>(std::make_unique<HolidayServiceImpl>());
-    // 48 AppointmentSuggestionsService.
+    // 48
+    registry.registerSingleton<AppointmentSuggestionsService>(
+        std::make_unique<AppointmentSuggestionsServiceImpl>(availability, aiAvailability));
     // 49 (starts nothing; the sync orchestrator starts it)
     registry.registerSingleton<ConnectivityService>(
         std::make_unique<ConnectivityServiceImpl>(createSystemConnectivityPlatform()));
@@ -243,20 +252,29 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 51
     registry.registerLazySingleton<AddressService>(
         [&backend = backend] { return std::make_unique<AddressServiceImpl>(backend); });
-    // 52–60 DatevExportService … CardReaderService (lazy).
+    // 52–55 DatevExportService … UnsubscribeImportService (lazy).
+    // 56
+    registry.registerLazySingleton<CalendarImportService>(
+        [&entities = entities] { return std::make_unique<CalendarImportService>(entities); });
+    // 57–60 GkvBillingService … CardReaderService (lazy).
     // 61 — the form of address is read per request from the salutation service.
     registry.registerLazySingleton<HelpAssistantService>([&registry, &backend = backend] {
         return std::make_unique<HelpAssistantServiceImpl>(
             backend, [&registry] { return registry.get<SalutationService>().current() == Salutation::formal; });
     });
-    // 62 CalendarPreferencesService (lazy).
+    // 62
+    registry.registerLazySingleton<CalendarPreferencesService>([&context = context] {
+        if (!context.preferences) throw std::logic_error("Calendar preferences need the device's preferences.");
+        return std::make_unique<CalendarPreferencesService>(*context.preferences);
+    });
     // 63
     registry.registerLazySingleton<ReportDraftService>([&context = context] {
         if (!context.preferences) throw std::logic_error("Report drafts need the device's preferences.");
         return std::make_unique<ReportDraftServiceImpl>(*context.preferences);
     });
-    // 64–67 UnlockPinService, DeviceRegistryService, PermissionService (lazy with its dispose step),
-    //       CalendarConnectionService (all lazy).
+    // 64–66 UnlockPinService, DeviceRegistryService, PermissionService (lazy with its dispose step).
+    // 67
+    registry.registerLazySingleton<CalendarConnectionService>([] { return std::make_unique<CalendarConnectionService>(); });
     // 68
     registry.registerSingleton<SyncStateService>(std::make_unique<SyncStateServiceImpl>(registry.get<db::SyncStateDao>()));
     // 69 (first state: inactive, 0 of 0)
@@ -277,15 +295,20 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
             .connectivity = &registry.get<ConnectivityService>(),
             .toasts = &toasts,
         }));
-    // 71 — no entry matches until the free-text availability parser is registered.
+    // 71 (with its own instance of the free-text parser)
     registry.registerSingleton(std::make_unique<WaitlistMatchingService>(
         localWaitlistMatchingSources(entities, children, associations, registry.get<UniversalDetailsService>(),
                                      appointmentService, registry.get<db::OfficeDao>()),
-        [](const QString&) { return ParsedAvailability{}; }, holidays));
+        [parser = std::make_shared<const AvailabilityService>()](const QString& text) { return parser->parseAvailability(text); },
+        holidays));
     // 72
     registry.registerLazySingleton<PublicDataService>(
         [&backend = backend] { return std::make_unique<PublicDataServiceImpl>(backend); });
-    // 73–75 BookingService, BookingDraftService, OfficeContextService (all lazy).
+    // 73
+    registry.registerLazySingleton<BookingService>([&backend = backend] { return std::make_unique<BookingServiceImpl>(backend); });
+    // 74
+    registry.registerLazySingleton<BookingDraftService>([] { return std::make_unique<BookingDraftService>(); });
+    // 75 OfficeContextService (lazy).
     // 76 — the practice record comes from the local table until OfficeService stands at 14.
     registry.registerLazySingleton<SalutationService>(
         [&registry] { return std::make_unique<SalutationService>(registry.get<db::OfficeDao>().watchOffice()); });

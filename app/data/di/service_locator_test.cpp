@@ -11,6 +11,9 @@
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/audit_log/audit_service.h"
+#include "data/services/availability/availability_service.h"
+#include "data/services/calendar_import/calendar_import_service.h"
+#include "data/services/calendar_preferences/calendar_preferences_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
 #include "data/services/complaint/complaint_service.h"
@@ -130,18 +133,26 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::PrivacyConsentService", r.kindOf<PrivacyConsentService>()},
         {"halvex::AppointmentService", r.kindOf<AppointmentService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
+        {"halvex::AvailabilityServiceGemini", r.kindOf<AvailabilityServiceGemini>()},
+        {"halvex::AvailabilityService", r.kindOf<AvailabilityService>()},
         {"halvex::AiInputLogService", r.kindOf<AiInputLogService>()},
         {"halvex::HolidayService", r.kindOf<HolidayService>()},
+        {"halvex::AppointmentSuggestionsService", r.kindOf<AppointmentSuggestionsService>()},
         {"halvex::ConnectivityService", r.kindOf<ConnectivityService>()},
         {"halvex::AppointmentFinderPreviewService", r.kindOf<AppointmentFinderPreviewService>()},
         {"halvex::AddressService", r.kindOf<AddressService>()},
+        {"halvex::CalendarImportService", r.kindOf<CalendarImportService>()},
         {"halvex::HelpAssistantService", r.kindOf<HelpAssistantService>()},
+        {"halvex::CalendarPreferencesService", r.kindOf<CalendarPreferencesService>()},
         {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
+        {"halvex::CalendarConnectionService", r.kindOf<CalendarConnectionService>()},
         {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
         {"halvex::SyncProgressService", r.kindOf<SyncProgressService>()},
         {"halvex::SubscriptionService", r.kindOf<SubscriptionService>()},
         {"halvex::WaitlistMatchingService", r.kindOf<WaitlistMatchingService>()},
         {"halvex::PublicDataService", r.kindOf<PublicDataService>()},
+        {"halvex::BookingService", r.kindOf<BookingService>()},
+        {"halvex::BookingDraftService", r.kindOf<BookingDraftService>()},
         {"halvex::SalutationService", r.kindOf<SalutationService>()},
         {"halvex::DetailNavigationManager", r.kindOf<DetailNavigationManager>()},
     };
@@ -152,6 +163,9 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::HelpAssistantService"_qs, Kind::Lazy}, {u"halvex::ReportDraftService"_qs, Kind::Lazy},
         {u"halvex::SalutationService"_qs, Kind::Lazy},    {u"halvex::PrivacyConsentService"_qs, Kind::Lazy},
         {u"halvex::PublicDataService"_qs, Kind::Lazy},
+        {u"halvex::CalendarImportService"_qs, Kind::Lazy},
+        {u"halvex::CalendarPreferencesService"_qs, Kind::Lazy}, {u"halvex::CalendarConnectionService"_qs, Kind::Lazy},
+        {u"halvex::BookingService"_qs, Kind::Lazy},       {u"halvex::BookingDraftService"_qs, Kind::Lazy},
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const QString name = QString::fromLatin1(order[i].name);
@@ -178,6 +192,8 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
     EXPECT_TRUE(preferences.getString(ReportDraftServiceImpl::keyFor(7)).has_value());
     r.get<TrackingService>();
     r.get<FeedbackService>();
+    r.get<CalendarImportService>();
+    EXPECT_EQ(await(r.get<CalendarPreferencesService>().getViewMode()), std::nullopt);
     r.get<AddressService>();
     r.get<HelpAssistantService>();
     r.get<AuditService>();

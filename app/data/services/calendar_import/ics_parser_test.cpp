@@ -1,0 +1,277 @@
+#include "data/services/calendar_import/ics_parser.h"
+#include "data/services/calendar_import/calendar_import_service.h"
+
+#include "core/clock.h"
+#include "test_support/test_util.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+Timestamp local(int y, int mo, int d, int h = 0, int mi = 0) {
+    return Timestamp::localFromParts(QDate(y, mo, d), QTime(h, mi));
+}
+
+// Small exports in the forms the big calendar applications write.
+struct Fixture {
+    const char* name;
+    QByteArray bytes;
+};
+
+const std::vector<Fixture>& fixtures() {
+    static const std::vector<Fixture> files = {
+        // A web calendar: CRLF, VTIMEZONE with TZID times, a folded title, a weekly series with an exception,
+        // an all-day event, escaped characters.
+        {"web.ics",
+         "BEGIN:VCALENDAR\r\nPRODID:-//Web//Calendar 70.9054//EN\r\nVERSION:2.0\r\nCALSCALE:GREGORIAN\r\n"
+         "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nX-LIC-LOCATION:Europe/Berlin\r\n"
+         "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\nDTSTART:19700329T020000\r\n"
+         "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+         "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\nDTSTART:19701025T030000\r\n"
+         "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+         "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20270115T083000\r\nDTEND;TZID=Europe/Berlin:20270115T090000\r\n"
+         "RRULE:FREQ=WEEKLY;COUNT=6;BYDAY=FR\r\nEXDATE;TZID=Europe/Berlin:20270122T083000\r\n"
+         "UID:abc123@web\r\nSUMMARY:Krankengymnastik Mül\r\n ler\\, Anna\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20270705T140000\r\nDTEND;TZID=Europe/Berlin:20270705T143000\r\n"
+         "SUMMARY:MT Schmidt\\; Peter\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270201\r\nDTEND;VALUE=DATE:20270202\r\nSUMMARY:Praxis geschlossen\r\n"
+         "END:VEVENT\r\nEND:VCALENDAR\r\n"},
+        // A desktop mail program: byte-order mark, Windows zone names, a title with umlauts in UTF-8.
+        {"desktop.ics",
+         "\xEF\xBB\xBF"
+         "BEGIN:VCALENDAR\r\nPRODID:-//Desktop Mail 16.0//DE\r\nVERSION:2.0\r\nMETHOD:PUBLISH\r\n"
+         "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16011028T030000\r\n"
+         "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+         "BEGIN:DAYLIGHT\r\nDTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+         "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+         "BEGIN:VEVENT\r\nCLASS:PUBLIC\r\nDTSTART;TZID=\"W. Europe Standard Time\":20270310T161500\r\n"
+         "DTEND;TZID=\"W. Europe Standard Time\":20270310T164500\r\nSUMMARY;LANGUAGE=de-de:Lymphdrainage Jürgen "
+         "Weiß\r\n"
+         "END:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nDTSTART;TZID=\"W. Europe Standard Time\":20270311T090000\r\nSUMMARY:Ohne "
+         "Ende\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n"},
+        // A phone calendar: UTC times with "Z", LF line ends, tab-folded line, an all-day event without DTEND.
+        {"phone.ics",
+         "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Phone Inc.//Calendar 14.0//EN\n"
+         "BEGIN:VEVENT\nDTSTAMP:20261201T100000Z\nDTSTART:20270115T083000Z\nDTEND:20270115T091500Z\n"
+         "SUMMARY:Termin \n\tBecker\nEND:VEVENT\n"
+         "BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270801\nSUMMARY:Urlaub\nEND:VEVENT\n"
+         "BEGIN:VEVENT\nDTSTART:20270615T220000Z\nDTEND:20270615T230000Z\nSUMMARY:Spät Koch\nEND:VEVENT\n"
+         "END:VCALENDAR\n"},
+        // An older program writing Latin-1 with floating times.
+        {"latin1.ics",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20270402T100000\r\nDTEND:20270402T103000\r\n"
+         "SUMMARY:KG M\xFCller\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART:20270403T111500\r\nDTEND:20270403T111500\r\n"
+         "SUMMARY:Stra\xDF"
+         "e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+    };
+    return files;
+}
+
+std::vector<IcsEvent> parseFixture(const char* name) {
+    for (const Fixture& f : fixtures())
+        if (qstrcmp(f.name, name) == 0) return IcsParser::parse(CalendarImportService::decodeBytes(f.bytes));
+    return {};
+}
+
+TEST(IcsParserTest, ReadsTheExportsOfCommonCalendarApplications) {
+    auto web = parseFixture("web.ics");
+    ASSERT_EQ(web.size(), 3u);
+    // TZID times are that zone's wall-clock time, whatever the local zone.
+    EXPECT_EQ(web[0].summary, u"Krankengymnastik Müller, Anna"_qs);
+    ASSERT_TRUE(web[0].end);
+    EXPECT_TRUE(web[0].end->isSameInstant(Timestamp::utcFromParts(QDate(2027, 1, 15), QTime(8, 0))));
+    EXPECT_FALSE(web[0].start.isUtc());
+    EXPECT_TRUE(web[0].start.isSameInstant(Timestamp::utcFromParts(QDate(2027, 1, 15), QTime(7, 30))));
+    EXPECT_TRUE(web[1].start.isSameInstant(Timestamp::utcFromParts(QDate(2027, 7, 5), QTime(12, 0))));  // summer time
+    EXPECT_EQ(web[1].summary, u"MT Schmidt; Peter"_qs);
+    EXPECT_EQ(web[2].start, local(2027, 2, 1));
+    EXPECT_EQ(web[2].end, local(2027, 2, 2));
+
+    auto desktop = parseFixture("desktop.ics");
+    ASSERT_EQ(desktop.size(), 2u);
+    EXPECT_EQ(desktop[0].summary, u"Lymphdrainage Jürgen Weiß"_qs);
+    EXPECT_TRUE(desktop[0].start.isSameInstant(Timestamp::utcFromParts(QDate(2027, 3, 10), QTime(15, 15))));
+    EXPECT_EQ(desktop[1].end, std::nullopt);
+
+    auto phone = parseFixture("phone.ics");
+    ASSERT_EQ(phone.size(), 3u);
+    EXPECT_EQ(phone[0].summary, u"Termin Becker"_qs);
+    EXPECT_EQ(phone[0].start, Timestamp::utcFromParts(QDate(2027, 1, 15), QTime(8, 30)).toLocal());
+    EXPECT_EQ(phone[1].start, local(2027, 8, 1));
+    EXPECT_EQ(phone[1].end, std::nullopt);
+
+    auto latin = parseFixture("latin1.ics");
+    ASSERT_EQ(latin.size(), 2u);
+    EXPECT_EQ(latin[0].summary, u"KG Müller"_qs);
+    EXPECT_EQ(latin[0].start, local(2027, 4, 2, 10, 0));  // floating: local wall-clock time
+    EXPECT_EQ(latin[1].summary, u"Straße"_qs);
+}
+
+// python3-icalendar reads the same files; summaries and instants must agree.
+TEST(IcsParserTest, AgreesWithPythonIcalendar) {
+    const QString python = u"/usr/bin/python3"_qs;
+    ASSERT_TRUE(QFile::exists(python));
+    const char* script = R"(
+import sys, datetime, time
+from icalendar import Calendar
+def epoch(v):
+    if not isinstance(v, datetime.datetime):
+        v = datetime.datetime(v.year, v.month, v.day)
+    if v.tzinfo is None:
+        return int(time.mktime(v.timetuple()))
+    return int(v.timestamp())
+for path in sys.argv[1:]:
+    raw = open(path, 'rb').read()
+    if raw.startswith(b'\xef\xbb\xbf'): raw = raw[3:]
+    try: text = raw.decode('utf-8')
+    except UnicodeDecodeError: text = raw.decode('latin-1')
+    for ev in Calendar.from_ical(text).walk('VEVENT'):
+        end = ev.get('dtend')
+        print('%s\t%s\t%d\t%s' % (path.rsplit('/', 1)[-1], str(ev.get('summary', '')).strip(), epoch(ev.get('dtstart').dt),
+              '-' if end is None else str(epoch(end.dt))))
+)";
+    QTemporaryDir dir;
+    QStringList args = {u"-c"_qs, QString::fromUtf8(script)};
+    QStringList expected;
+    for (const Fixture& f : fixtures()) {
+        QFile file(dir.filePath(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.bytes);
+        file.close();
+        args << file.fileName();
+        for (const IcsEvent& e : parseFixture(f.name))
+            expected << QString::fromLatin1(f.name) + u'\t' + e.summary + u'\t' +
+                            QString::number(e.start.micros() / 1000000) + u'\t' +
+                            (e.end ? QString::number(e.end->micros() / 1000000) : u"-"_qs);
+    }
+    QProcess p;
+    p.start(python, args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList got = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(got, expected);
+}
+
+TEST(IcsParserTest, LinesValuesAndEscapes) {
+    EXPECT_EQ(CalendarImportService::decodeBytes("\xEF\xBB\xBF"), QString());
+    EXPECT_EQ(CalendarImportService::decodeBytes("\xEF\xBB"), QString::fromLatin1("\xEF\xBB"));
+    EXPECT_EQ(CalendarImportService::decodeBytes("M\xC3\xBCller"), u"Müller"_qs);
+    EXPECT_EQ(CalendarImportService::decodeBytes("M\xFCller"), u"Müller"_qs);
+
+    EXPECT_EQ(IcsParser::unfold(u" lead\r\nA:1\r\n b\rC:2\n\n\tx"_qs),
+              (QStringList{u" lead"_qs, u"A:1b"_qs, u"C:2x"_qs}));
+
+    struct DateCase {
+        const char* name;
+        const char* value;
+        std::optional<Timestamp> expected;
+    };
+    const std::vector<DateCase> dates = {
+        {"DTSTART;VALUE=DATE", "20270115", local(2027, 1, 15)},
+        {"DTSTART", "20270115", local(2027, 1, 15)},
+        {"DTSTART;VALUE=DATE", "x20270115T083000", local(2027, 1, 15)},
+        {"DTSTART", " 20270115T083000 ", local(2027, 1, 15, 8, 30)},
+        {"DTSTART", "20270115T083000Z", Timestamp::utcFromParts(QDate(2027, 1, 15), QTime(8, 30)).toLocal()},
+        {"DTSTART;TZID=Europe/Berlin", "20270115T083000",
+         Timestamp::fromQDateTime(QDateTime(QDate(2027, 1, 15), QTime(8, 30), QTimeZone("Europe/Berlin"))).toLocal()},
+        {"DTSTART;TZID=Mars/Olympus", "20270115T083000", local(2027, 1, 15, 8, 30)},
+        {"DTSTART", "20271315T083000", std::nullopt},
+        {"DTSTART", "20270115T253000", std::nullopt},
+        {"DTSTART", "2027-01-15T08:30:00", std::nullopt},
+        {"DTSTART;VALUE=DATE", "heute", std::nullopt},
+        {"DTSTART", "", std::nullopt},
+    };
+    for (const DateCase& c : dates)
+        EXPECT_EQ(IcsParser::parseDateTime(QString::fromLatin1(c.name), QString::fromLatin1(c.value)), c.expected)
+            << c.name << ":" << c.value;
+
+    EXPECT_EQ(IcsParser::unescapeText(uR"(a\nb\Nc\,d\;e\\f\)"_qs), u"a\nb\nc,d;e\\f\\"_qs);
+
+    // No DTSTART: dropped; an END without BEGIN and lines outside events are ignored.
+    const auto events = IcsParser::parse(
+        u"END:VEVENT\nSUMMARY:draußen\nBEGIN:VEVENT\nSUMMARY:ohne Beginn\nEND:VEVENT\nBEGIN:VEVENT\nsummary:klein\n"
+        "DTSTART:kaputt\nDTSTART:20270115T080000\nohne Doppelpunkt\nEND:VEVENT\nBEGIN:VEVENT\nDTSTART:20270116T080000"_qs);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].summary, u"klein"_qs);
+    EXPECT_EQ(events[0].start, local(2027, 1, 15, 8, 0));
+}
+
+Patient patient(qint64 id, const char* first, const char* last) {
+    Patient p;
+    p.id = id;
+    p.firstName = QString::fromUtf8(first);
+    p.lastName = QString::fromUtf8(last);
+    return p;
+}
+
+TEST(CalendarImportMatchTest, MatchesTitlesToPatients) {
+    ScopedFixedClock clock(local(2027, 1, 14, 12, 0));
+    const std::vector<Patient> patients = {patient(1, "Anna", "Müller"),
+                                           patient(2, "Jürgen", "Müller"),
+                                           patient(3, "Peter", "Schmidt"),
+                                           patient(4, "", "Koch"),
+                                           patient(5, "Nur", ""),
+                                           [] {
+                                               Patient p = patient(0, "Ohne", "Id");
+                                               p.id.reset();
+                                               return p;
+                                           }()};
+    const auto ev = [](const char* title, Timestamp start, std::optional<Timestamp> end = std::nullopt) {
+        return IcsEvent{QString::fromUtf8(title), start, end};
+    };
+    const std::vector<IcsEvent> events = {
+        ev("KG Mueller Juergen", local(2027, 1, 15, 8, 0), local(2027, 1, 15, 8, 45)),
+        ev("Müller", local(2027, 1, 15, 9, 0), local(2027, 1, 15, 9, 0)),  // end not after start: 30 min
+        ev("KG Peter", local(2027, 1, 15, 10, 0)),                         // only a first name
+        ev("Schmidt gestern", local(2027, 1, 13, 10, 0)),                  // before today: ignored
+        ev("Unbekannt", local(2027, 1, 14, 0, 0)),                         // today, no patient: skipped
+        ev("", local(2027, 1, 16, 0, 0)),
+        ev("koch", local(2027, 1, 17, 7, 0)),
+        ev("Id Ohne", local(2027, 1, 17, 8, 0)),
+        ev("Nur", local(2027, 1, 17, 9, 0)),
+    };
+    const CalendarMatchResult r = CalendarImportService::matchEvents(events, patients);
+    ASSERT_EQ(r.matched.size(), 3u);
+    EXPECT_EQ(r.matched[0],
+              (MatchedAppointment{2, u"Jürgen Müller"_qs, local(2027, 1, 15, 8, 0), local(2027, 1, 15, 8, 45)}));
+    EXPECT_EQ(r.matched[1],
+              (MatchedAppointment{1, u"Anna Müller"_qs, local(2027, 1, 15, 9, 0), local(2027, 1, 15, 9, 30)}));
+    EXPECT_EQ(r.matched[2].patientId, 4);
+    EXPECT_EQ(r.matched[2].patientName, u"Koch"_qs);
+    EXPECT_EQ(r.skipped, 5);
+    EXPECT_EQ(CalendarImportService::normalize(u"  Dr. MÜLLER-Lüdenscheidt, Straße 5 "_qs),
+              u"dr mueller luedenscheidt strasse 5"_qs);
+}
+
+TEST(CalendarImportMatchTest, RefusesBrokenFilesWithAGermanMessage) {
+    const auto message = [](const QByteArray& bytes) -> std::string {
+        try {
+            CalendarImportService::matchFromBytes(bytes, {});
+        } catch (const CalendarFileError& e) {
+            return e.what();
+        }
+        return {};
+    };
+    EXPECT_EQ(message(QByteArray(CalendarImportService::kMaxFileBytes + 1, 'A')),
+              "Die Kalenderdatei ist zu groß (höchstens 10 MB).");
+    EXPECT_EQ(message("%PDF-1.7 binary"), "Die Datei ist keine iCalendar-Datei (.ics).");
+    QByteArray many = "BEGIN:VCALENDAR\n";
+    for (std::size_t i = 0; i <= CalendarImportService::kMaxEvents; ++i)
+        many += "BEGIN:VEVENT\nDTSTART:20270101\nEND:VEVENT\n";
+    EXPECT_EQ(message(many), "Die Kalenderdatei enthält zu viele Termine (höchstens 20.000).");
+    // Empty files and calendars without events give an empty result.
+    EXPECT_EQ(message(""), "");
+    EXPECT_TRUE(CalendarImportService::matchFromBytes("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", {}).matched.empty());
+    EXPECT_EQ(message("\xEF\xBB\xBF"), "");
+}
+
+}  // namespace
+}  // namespace halvex
