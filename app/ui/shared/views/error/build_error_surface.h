@@ -32,10 +32,10 @@ public:
     qreal contentHeightFor(qreal contentWidth);
     static qreal contentWidthFor(qreal width) { return std::clamp(width - 48, 0.0, 420.0); }
     // The button rectangle of the last paint, relative to the box (empty before the first paint).
-    QRectF buttonRect() const { return m_button; }
+    Q_INVOKABLE QRectF buttonRect() const { return m_button; }
     // The content left of the last paint (tests).
-    qreal contentLeft() const { return m_contentLeft; }
-    qreal topGap() const { return m_topGap; }
+    Q_INVOKABLE qreal contentLeft() const { return m_contentLeft; }
+    Q_INVOKABLE qreal topGap() const { return m_topGap; }
 
     void paint(QPainter* painter) override;
 
