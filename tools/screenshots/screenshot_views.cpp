@@ -21,6 +21,10 @@ void styleSheetSetup(QQuickItem* root) {
 const std::vector<ScreenshotView>& screenshotViews() {
     static const std::vector<ScreenshotView> views = {
         {u"style_sheet"_qs, QUrl(u"qrc:/screenshots/pages/StyleSheetPage.qml"_qs), styleSheetSetup},
+        {u"display_views"_qs, QUrl(u"qrc:/screenshots/pages/DisplayViewsPage.qml"_qs), nullptr},
+        {u"overlays"_qs, QUrl(u"qrc:/screenshots/pages/OverlaysPage.qml"_qs), nullptr},
+        {u"boot_error"_qs, QUrl(u"qrc:/screenshots/pages/BootErrorPage.qml"_qs), nullptr},
+        {u"logout_overlay"_qs, QUrl(u"qrc:/screenshots/pages/LogoutPage.qml"_qs), nullptr},
     };
     return views;
 }

@@ -12,7 +12,7 @@ Item {
 
     readonly property string dateText: Qt.formatDate(date, "dd.MM.yyyy")
     readonly property real fieldWidth: (width - 24) / 2
-    implicitHeight: 72 + 1 + 4 + caption.implicitHeight
+    implicitHeight: placeField.implicitHeight
 
     component Highlight: Rectangle {
         property bool filled: false

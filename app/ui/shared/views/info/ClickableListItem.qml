@@ -22,7 +22,8 @@ InfoSection {
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             codePoint: 0xE5C8
             size: 20
-            mirror: Qt.application.layoutDirection === Qt.RightToLeft
+            LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+            transform: Scale { xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1; origin.x: 10 }
         }
         TapHandler { onTapped: if (typeof root.tapAction === "function") root.tapAction() }
     }
