@@ -11,6 +11,7 @@ Item {
     Component { id: paperComponent; PracticeDocumentPaper { width: 600 } }
     Component { id: captionComponent; WindowCaptionBar {} }
     Component { id: surfaceComponent; BuildErrorSurface {} }
+    Component { id: generatorComponent; AvatarGeneratorDialog {} }
 
     function findByName(item, name) {
         if (!item) return null
@@ -87,6 +88,17 @@ Item {
             tryCompare(bar, "maximized", false)
             verify(findByName(bar, "maximizeButton"))
             compare(bar.height, 32)
+        }
+
+        function test_avatarGeneratorWithoutAnswerShowsTheFailure() {
+            const d = createTemporaryObject(generatorComponent, top)
+            d.open()
+            tryCompare(d, "opened", true)
+            verify(!findByName(d.contentItem, "avatarTakeOver").visible)
+            findByName(d.contentItem, "avatarDescription").text = "ab"
+            findByName(d.contentItem, "avatarGenerate").pressAction()
+            tryCompare(findByName(d.contentItem, "avatarFailed"), "visible", true)
+            verify(!findByName(d.contentItem, "avatarTakeOver").visible)
         }
 
         function test_buildErrorSurfaceReloadsOnReleaseInsideTheButton() {
