@@ -109,6 +109,10 @@ const std::vector<ScreenshotView>& screenshotViews() {
             {u"update_app"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), {}},
             {u"update_app_download_started"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), setUpDownloadStarted},
             {u"import_screen"_qs, QUrl(u"qrc:/screenshots/pages/ImportScreenPage.qml"_qs), {}},
+            {u"display_views"_qs, QUrl(u"qrc:/screenshots/pages/DisplayViewsPage.qml"_qs), nullptr},
+            {u"overlays"_qs, QUrl(u"qrc:/screenshots/pages/OverlaysPage.qml"_qs), nullptr},
+            {u"boot_error"_qs, QUrl(u"qrc:/screenshots/pages/BootErrorPage.qml"_qs), nullptr},
+            {u"logout_overlay"_qs, QUrl(u"qrc:/screenshots/pages/LogoutPage.qml"_qs), nullptr},
         };
         for (auto& v : formScreenshotViews()) all.push_back(std::move(v));
         return all;

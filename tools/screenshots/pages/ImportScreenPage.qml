@@ -12,6 +12,6 @@ Rectangle {
     }
     WindowCaptionBar {
         id: caption
-        anchors { left: parent.left; right: parent.right; top: parent.top }
+        anchors { right: parent.right; top: parent.top }
     }
 }

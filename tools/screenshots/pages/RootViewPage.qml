@@ -19,7 +19,7 @@ Rectangle {
 
     WindowCaptionBar {
         id: caption
-        anchors { left: parent.left; right: parent.right; top: parent.top }
+        anchors { right: parent.right; top: parent.top }
     }
 
     ToastOverlay {}

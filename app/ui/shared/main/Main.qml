@@ -128,12 +128,22 @@ Item {
         }
     }
 
-    // The caption bar: the window is frameless, so it is moved and closed here.
-    WindowCaptionBar {
+    // The caption strip: the window is frameless, so it is moved, maximised and closed here.
+    Rectangle {
         id: captionBar
         objectName: "captionBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        onDark: startup.phase === "bootError"
+        height: 32
+        color: startup.phase === "bootError" ? root.teal : "#F2F2F2"
+        WindowCaptionBar {
+            anchors { top: parent.top; right: parent.right }
+            dragAreaWidth: Math.max(0, captionBar.width - 138)
+        }
+    }
+
+    // The host of the dialogs, above the pages and below the toasts.
+    DialogLayer {
+        anchors.fill: parent
     }
 
     // Last, so the toasts lie above every view.

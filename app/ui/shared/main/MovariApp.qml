@@ -15,6 +15,9 @@ FocusScope {
     AppRouter {
         id: appRouter
     }
+    SyncOverlayModel {
+        id: syncOverlayModel
+    }
 
     Component.onCompleted: appRouter.start()
 
@@ -53,6 +56,7 @@ FocusScope {
 
                                 SyncOverlay {
                                     anchors.fill: parent
+                                    progressService: syncOverlayModel.progress
 
                                     RouterView {
                                         id: routerView

@@ -1,0 +1,11 @@
+import QtQuick
+import Halvex
+
+InfoSection {
+    id: root
+    property var openHelpChat: null
+    title: "App-Feedback"
+    subtitle: "Hilf uns, besser zu werden"
+    icon: 0xE87F
+    AppFeedbackInline { width: parent.width; openHelpChat: root.openHelpChat }
+}
