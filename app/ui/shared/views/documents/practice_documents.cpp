@@ -24,31 +24,6 @@ QString kindName(DocumentBlockKind k) {
 
 }  // namespace
 
-QList<DocumentBlock> parseDocumentBlocks(const QString& text) {
-    QList<DocumentBlock> out;
-    const QStringList lines = QString(text).replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n').split(u'\n');
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty()) continue;
-        if (line.startsWith(u"# "))
-            out.push_back({DocumentBlockKind::heading, line.mid(2).trimmed()});
-        else if (line.startsWith(u"- "))
-            out.push_back({DocumentBlockKind::bullet, line.mid(2).trimmed()});
-        else
-            out.push_back({DocumentBlockKind::paragraph, line});
-    }
-    return out;
-}
-
-QString practiceDocumentTitle(const QString& kind) {
-    return kind == u"datenschutz" ? u"Datenschutzerklärung"_qs : u"Einwilligungserklärung"_qs;
-}
-
-QString practiceDocumentAppendixTitle(const QString& kind) {
-    return kind == u"datenschutz" ? u"Anhang: Datenschutzerklärung der halvex-App"_qs
-                                  : u"Anhang: Nutzungsbedingungen der halvex-App"_qs;
-}
-
 const QList<DocumentBlock>& practiceDocumentAppendixBlocks(const QString& kind) {
     return kind == u"datenschutz" ? privacyPolicyBlocks() : termsOfUseBlocks();
 }
@@ -165,7 +140,10 @@ QVariantList PracticeDocuments::toVariant(const QList<DocumentBlock>& blocks) {
     return out;
 }
 
-QVariantList PracticeDocuments::blocks(const QString& text) { return toVariant(parseDocumentBlocks(text)); }
+QVariantList PracticeDocuments::blocks(const QString& text) {
+    const std::vector<DocumentBlock> parsed = parseDocumentBlocks(text);
+    return toVariant(QList<DocumentBlock>(parsed.begin(), parsed.end()));
+}
 QVariantList PracticeDocuments::appendixBlocks(const QString& kind) { return toVariant(practiceDocumentAppendixBlocks(kind)); }
 QVariantList PracticeDocuments::privacyPolicy() { return toVariant(privacyPolicyBlocks()); }
 QVariantList PracticeDocuments::termsOfUse() { return toVariant(termsOfUseBlocks()); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/services/documents/practice_documents.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,20 +11,6 @@
 
 namespace halvex {
 
-enum class DocumentBlockKind { heading, bullet, paragraph };
-
-// One block of a document text.
-struct DocumentBlock {
-    DocumentBlockKind kind = DocumentBlockKind::paragraph;
-    QString text;
-    friend bool operator==(const DocumentBlock&, const DocumentBlock&) = default;
-};
-
-// Lines trimmed, empty ones skipped; "# " starts a heading, "- " a bullet, anything else a paragraph.
-QList<DocumentBlock> parseDocumentBlocks(const QString& text);
-// "Datenschutzerklärung" for "datenschutz", else "Einwilligungserklärung".
-QString practiceDocumentTitle(const QString& kind);
-QString practiceDocumentAppendixTitle(const QString& kind);
 // The application's privacy policy under "datenschutz", its terms of use under any other kind.
 const QList<DocumentBlock>& practiceDocumentAppendixBlocks(const QString& kind);
 
