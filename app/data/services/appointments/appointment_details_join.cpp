@@ -1,6 +1,6 @@
 #include "data/services/appointments/appointment_details_join.h"
+#include "data/services/messages/sent_email_status.h"
 
-#include "data/services/appointments/held_mail_ids.h"
 #include "data/services/documents/practice_documents.h"
 #include "data/services/prescriptions/prescription_completeness.h"
 
@@ -65,7 +65,7 @@ std::vector<AppointmentWithDetails> joinAppointmentsWithDetails(const Appointmen
                          [](const Complaint* a, const Complaint* b) { return b->createdAt < a->createdAt; });
 
     // 5. Appointments named in held mails.
-    const QSet<qint64> heldIds = heldAppointmentMailIds(in.sentEmails);
+    const std::set<qint64> heldIds = appointmentIdsWithHeldMail(in.sentEmails);
 
     // 6. The versions of the current texts.
     const QString privacyVersion = practiceDocumentVersionFor(u"datenschutz"_qs, in.documents, office);
@@ -157,7 +157,7 @@ std::vector<AppointmentWithDetails> joinAppointmentsWithDetails(const Appointmen
         d.anamnesisMissing = !openComplaint.contains(a.patientId);
         d.patientHasUnsignedDocuments = !signedCurrent.contains(a.patientId);
         d.prescriptionIncomplete = incomplete(a.prescriptionId);
-        d.hasHeldMail = a.id && patient->email && !patient->email->trimmed().isEmpty() && heldIds.contains(*a.id);
+        d.hasHeldMail = a.id && patient->email && !patient->email->trimmed().isEmpty() && heldIds.count(*a.id) > 0;
         out.push_back(std::move(d));
     }
     return out;
