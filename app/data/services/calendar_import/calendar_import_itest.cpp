@@ -14,6 +14,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "stand_in.h"
+#include "test_support/fixed_office_service.h"
 #include "test_support/db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,6 @@ namespace halvex {
 namespace {
 
 using namespace halvex::test;
-
-struct FixedOffice : OfficeService {
-    qint64 id = 0;
-    QCoro::Task<qint64> getOfficeId() override { co_return id; }
-};
 
 struct ImportHarness {
     Practice practice = createPractice(u"Praxis Kalenderimport"_qs);

@@ -9,6 +9,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "stand_in.h"
+#include "test_support/fixed_office_service.h"
 #include "test_support/db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,6 @@ namespace {
 
 using namespace halvex::test;
 using namespace std::chrono_literals;
-
-struct FixedOffice : OfficeService {
-    qint64 id = 0;
-    QCoro::Task<qint64> getOfficeId() override { co_return id; }
-};
 
 struct RealtimeHarness {
     Practice practice = createPractice(u"Praxis Echtzeit Sync"_qs);

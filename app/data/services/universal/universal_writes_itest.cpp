@@ -20,6 +20,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "stand_in.h"
+#include "test_support/fixed_office_service.h"
 #include "test_support/db_fixture.h"
 
 #include <qcoro/qcorotimer.h>
@@ -34,11 +35,6 @@ namespace {
 
 using namespace halvex::test;
 using ::testing::HasSubstr;
-
-struct FixedOffice : OfficeService {
-    qint64 id = 0;
-    QCoro::Task<qint64> getOfficeId() override { co_return id; }
-};
 
 struct WriteHarness {
     Practice practice = createPractice(u"Praxis Schreiben"_qs);
