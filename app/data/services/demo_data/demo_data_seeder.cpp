@@ -1,4 +1,5 @@
 #include "data/services/demo_data/demo_data_seeder.h"
+#include "data/services/documents/practice_documents.h"
 #include "data/services/holiday/holiday_service.h"
 
 #include "core/clock.h"
@@ -83,6 +84,7 @@ void DemoDataSeeder::setDemoJustSeeded(bool value) { s_demoJustSeeded = value; }
 DemoDataSeeder::DemoDataSeeder(ServiceRegistry& registry, InsuranceScope scope, Hooks hooks)
     : m_registry(registry), m_scope(scope), m_hooks(std::move(hooks)) {
     if (!m_hooks.federalStateOf) m_hooks.federalStateOf = federalStateCodeForPostalCode;
+    if (!m_hooks.documentVersionOf) m_hooks.documentVersionOf = practiceDocumentVersionFor;
 }
 
 // ---- Pure rules

@@ -34,9 +34,8 @@ using PracticeDocumentVersionOf = std::function<QString(
 // leaves the step out, so a second run adds nothing.
 class DemoDataSeeder {
 public:
-    // Helpers other parts of the system own: the federal state of a postal code (the holiday service's
-    // table when not given) and the practice document version; without the latter no consents are
-    // recorded.
+    // Helpers other parts of the system own: the federal state of a postal code and the version of a
+    // practice document (when not given, the holiday service's table and the document texts' version).
     struct Hooks {
         FederalStateOfPostalCode federalStateOf;
         PracticeDocumentVersionOf documentVersionOf;

@@ -128,6 +128,12 @@ Item {
         }
     }
 
+    // The host of the dialogs, above the pages and below the caption strip and the toasts.
+    DialogLayer {
+        anchors.fill: parent
+        anchors.topMargin: captionBar.height
+    }
+
     // The caption strip: the window is frameless, so it is moved, maximised and closed here.
     Rectangle {
         id: captionBar
@@ -139,11 +145,6 @@ Item {
             anchors { top: parent.top; right: parent.right }
             dragAreaWidth: Math.max(0, captionBar.width - 138)
         }
-    }
-
-    // The host of the dialogs, above the pages and below the toasts.
-    DialogLayer {
-        anchors.fill: parent
     }
 
     // Last, so the toasts lie above every view.

@@ -1,5 +1,7 @@
 #include "ui/shared/main/onboarding_overlay_model.h"
 
+#include "data/services/universal/subscription_service.h"
+
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/database/daos/office_dao.h"
@@ -26,6 +28,11 @@ OnboardingOverlayModel::Sources registrySources() {
     if (registry.isRegistered<db::OfficeDao>()) s.office = registry.get<db::OfficeDao>().watchOffice();
     if (registry.isRegistered<TherapistService>())
         s.therapists = registry.get<TherapistService>().observeTherapistsWithDetails();
+    if (registry.isRegistered<SubscriptionService>()) {
+        const SubscriptionService* sync = &registry.get<SubscriptionService>();
+        s.baseLoadDone = [sync] { return sync->baseLoadDone(); };
+        s.baseLoadChanges = sync->baseLoadDoneChanges();
+    }
     if (registry.isRegistered<PrivacyConsentService>()) {
         s.needsPrivacy = [] {
             ServiceRegistry& r = ServiceRegistry::instance();
