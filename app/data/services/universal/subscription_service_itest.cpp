@@ -43,6 +43,7 @@ struct RecordingToasts : ToastService {
 struct FakeLock : AppLockService {
     Stream<AppLockState> states = Stream<AppLockState>::replaying();
     Stream<AppLockState> observeState() const override { return states; }
+    void lock() override { states.add(AppLockState{.locked = true}); }
 };
 
 void setOfficeColumn(qint64 office, const char* column, std::optional<Timestamp> value) {
