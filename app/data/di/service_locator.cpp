@@ -41,6 +41,10 @@
 #include "data/database/migrations.h"
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
+#include "data/services/app_lock/app_lock_service_impl.h"
+#include "data/services/app_lock/unlock_pin_service.h"
+#include "data/services/audit_actor/audit_actor_service.h"
+#include "data/services/permissions/permission_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/app_context/app_context.h"
@@ -192,7 +196,13 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registerSyncTables(entities, associations, children, registry.get<db::AppDatabase>());
     // 10
     registry.registerSingleton(std::make_unique<UniversalDetailsService>(*context.crashReporter));
-    // 11–12 AppLockService, AuditActorService (started before it is registered).
+    // 11
+    AppLockService& appLock = registry.registerSingleton<AppLockService>(createAppLockService(
+        backend, entities, registry.get<db::AppDatabase>(), [&registry] { return &registry.get<UnlockPinService>(); }));
+    // 12 (started before it is registered)
+    auto auditActor = std::make_unique<AuditActorService>(appLock, backend);
+    auditActor->start();
+    registry.registerSingleton(std::move(auditActor));
     // 13
     registry.registerLazySingleton<AuditService>([&backend = backend] { return std::make_unique<AuditServiceImpl>(backend); });
     // 14 (the practice id from the local practice row until the practice settings service stands here)
@@ -272,15 +282,26 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         if (!context.preferences) throw std::logic_error("Report drafts need the device's preferences.");
         return std::make_unique<ReportDraftServiceImpl>(*context.preferences);
     });
-    // 64–66 UnlockPinService, DeviceRegistryService, PermissionService (lazy with its dispose step).
+    // 64
+    registry.registerLazySingleton<UnlockPinService>([&backend = backend] { return std::make_unique<UnlockPinService>(backend); });
+    // 65 DeviceRegistryService (lazy).
+    // 66
+    registry.registerLazySingleton<PermissionService>(
+        [&appLock, &entities] {
+            return std::make_unique<PermissionService>(appLock.observeState(), entities.observe<Office>());
+        },
+        [](PermissionService& p) -> QCoro::Task<void> {
+            p.dispose();
+            co_return;
+        });
     // 67
     registry.registerLazySingleton<CalendarConnectionService>([] { return std::make_unique<CalendarConnectionService>(); });
     // 68
     registry.registerSingleton<SyncStateService>(std::make_unique<SyncStateServiceImpl>(registry.get<db::SyncStateDao>()));
     // 69 (first state: inactive, 0 of 0)
     registry.registerSingleton(std::make_unique<SyncProgressService>());
-    // 70 the sync orchestrator: starts realtime for a restored session and the connectivity watch; the
-    //    app lock (11) is not registered yet, so unlocking triggers nothing.
+    // 70 the sync orchestrator: starts realtime for a restored session and the connectivity watch; an
+    //    unlock of the app lock (11) checks or rebuilds its channels.
     registry.registerSingleton<SubscriptionService>(
         std::make_unique<SubscriptionServiceServiceImpl>(SubscriptionServiceServiceImpl::Dependencies{
             .backend = backend,
@@ -293,6 +314,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
             .importMode = registry.get<ImportModeService>(),
             .office = registry.get<OfficeService>(),
             .connectivity = &registry.get<ConnectivityService>(),
+            .appLock = &appLock,
             .toasts = &toasts,
         }));
     // 71 (with its own instance of the free-text parser)

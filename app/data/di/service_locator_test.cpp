@@ -1,4 +1,7 @@
 #include "data/di/service_locator.h"
+#include "data/services/app_lock/unlock_pin_service.h"
+#include "data/services/audit_actor/audit_actor_service.h"
+#include "data/services/permissions/permission_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "core/debug_log.h"
 #include "data/billing/invoice_number_service.h"
@@ -124,6 +127,8 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::UniversalAssociationService", r.kindOf<UniversalAssociationService>()},
         {"halvex::UniversalOneToManyService", r.kindOf<UniversalOneToManyService>()},
         {"halvex::UniversalDetailsService", r.kindOf<UniversalDetailsService>()},
+        {"halvex::AppLockService", r.kindOf<AppLockService>()},
+        {"halvex::AuditActorService", r.kindOf<AuditActorService>()},
         {"halvex::AuditService", r.kindOf<AuditService>()},
         {"halvex::OfficeService", r.kindOf<OfficeService>()},
         {"halvex::TrackingService", r.kindOf<TrackingService>()},
@@ -145,6 +150,8 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::HelpAssistantService", r.kindOf<HelpAssistantService>()},
         {"halvex::CalendarPreferencesService", r.kindOf<CalendarPreferencesService>()},
         {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
+        {"halvex::UnlockPinService", r.kindOf<UnlockPinService>()},
+        {"halvex::PermissionService", r.kindOf<PermissionService>()},
         {"halvex::CalendarConnectionService", r.kindOf<CalendarConnectionService>()},
         {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
         {"halvex::SyncProgressService", r.kindOf<SyncProgressService>()},
@@ -166,6 +173,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::CalendarImportService"_qs, Kind::Lazy},
         {u"halvex::CalendarPreferencesService"_qs, Kind::Lazy}, {u"halvex::CalendarConnectionService"_qs, Kind::Lazy},
         {u"halvex::BookingService"_qs, Kind::Lazy},       {u"halvex::BookingDraftService"_qs, Kind::Lazy},
+        {u"halvex::UnlockPinService"_qs, Kind::Lazy},     {u"halvex::PermissionService"_qs, Kind::LazyWithDispose},
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const QString name = QString::fromLatin1(order[i].name);
