@@ -20,9 +20,9 @@ Rectangle {
     // Opens the drop-down popups for the screenshot of the open menus.
     function openMenus() {
         selectField.forceActiveFocus()
-        therapistField.showTherapistPicker()
     }
     function openLines() {
+        therapistField.showTherapistPicker()
         editableDropDown.showDropdownDialog()
     }
 
@@ -77,7 +77,10 @@ Rectangle {
             }
             Card {
                 title: "Stammdaten (Lesen)"
-                FieldDate { label: "Geburtsdatum"; readMode: true; isBirthday: true; value: new Date(); Layout.fillWidth: true }
+                FieldDate {
+                    label: "Geburtsdatum"; readMode: true; isBirthday: true; Layout.fillWidth: true
+                    value: { const d = new Date(); return new Date(d.getFullYear() - 41, d.getMonth(), d.getDate()) }
+                }
                 FieldDate { label: "Rezeptdatum"; readMode: true; value: new Date(2026, 2, 2); Layout.fillWidth: true }
                 FieldDate { label: "Unfalltag"; readMode: true; Layout.fillWidth: true }
                 FieldDropDown { label: "Krankenkasse"; readMode: true; items: []; value: "Techniker Krankenkasse"; Layout.fillWidth: true }

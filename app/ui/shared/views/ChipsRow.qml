@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Layouts
 import Halvex
 
 // Several texts to pick from, as chips or (pill) as rounded pills with a check. The caller keeps
 // the selection: a tap reports the chip's text to toggleAction and the chip changes only when the
 // caller passes a new `selected` list.
-ColumnLayout {
+Column {
     id: root
     objectName: "chipsRow"
 
@@ -28,11 +27,11 @@ ColumnLayout {
         visible: root.label !== ""
         text: root.label
         color: ThemeHelpers.onPrimaryContainer
-        Layout.fillWidth: true
+        width: parent.width
     }
     Flow {
         id: flow
-        Layout.fillWidth: true
+        width: parent.width
         spacing: 4
         Repeater {
             model: root.options

@@ -135,7 +135,7 @@ Item {
                 Layout.rightMargin: 0
                 spacing: 4
                 TextBodySmall {
-                    text: root.mode === "input" ? "Datum eingeben" : "Datum auswählen"
+                    text: "Datum auswählen"
                     color: ThemeHelpers.withAlpha(root.ink, 0.8)
                 }
                 RowLayout {
