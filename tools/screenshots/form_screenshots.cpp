@@ -159,10 +159,42 @@ void pinGeneratedSetup(QQuickItem*) {
 void suggestionsSetup(QQuickItem* root) { QMetaObject::invokeMethod(root, "showSuggestions"); }
 void contactMenuSetup(QQuickItem* root) { QMetaObject::invokeMethod(root, "showContactMenu"); }
 
+// The date picker in one of its views, started on a patient's birth date.
+void datePickerSetup(const QString& mode, const QString& view, const QString& typed) {
+    const QDate initial(1988, 4, 12);
+    auto opened = DialogHost::shared().open(u"ThemedDatePickerDialog"_qs,
+                                            {{u"initialDay"_qs, qint64(initial.toJulianDay())},
+                                             {u"lastDay"_qs, qint64(QDate::currentDate().toJulianDay())},
+                                             {u"startInYearView"_qs, view == u"year"_qs}});
+    if (!opened.view) return;
+    settle(30);
+    if (mode == u"calendar"_qs) QMetaObject::invokeMethod(opened.view, "toggleMode");
+    if (!typed.isEmpty()) {
+        if (auto* input = opened.view->property("input").value<QObject*>()) input->setProperty("text", typed);
+        QMetaObject::invokeMethod(opened.view, "confirm");
+    }
+    settle(50);
+}
+
+void multiSelectSetup(const QString& query) {
+    const QVariantList items{u"Krankengymnastik"_qs, u"Manuelle Therapie"_qs, u"Manuelle Lymphdrainage 45"_qs,
+                             u"Klassische Massage"_qs, u"Wärmepackung"_qs, u"Kältetherapie"_qs,
+                             u"KG am Gerät"_qs};
+    auto opened = DialogHost::shared().open(u"FieldMultiSelectDialog"_qs,
+                                            {{u"title"_qs, u"Heilmittel"_qs},
+                                             {u"items"_qs, items},
+                                             {u"initialSelection"_qs, QVariantList{items[1], items[4]}}});
+    if (!opened.view) return;
+    settle(30);
+    if (auto* search = opened.view->property("searchController").value<QObject*>()) search->setProperty("text", query);
+    settle(50);
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> formScreenshotViews() {
     const QUrl overlays(u"qrc:/screenshots/pages/FieldOverlaysPage.qml"_qs);
+    const QUrl choices(u"qrc:/screenshots/pages/ChoiceControlsPage.qml"_qs);
     return {
         {u"form_fields"_qs, QUrl(u"qrc:/screenshots/pages/FormFieldsPage.qml"_qs), nullptr},
         {u"field_suggestions"_qs, overlays, suggestionsSetup},
@@ -179,6 +211,16 @@ std::vector<ScreenshotView> formScreenshotViews() {
         {u"pin_new_confirm"_qs, kBackdrop, pinConfirmSetup},
         {u"pin_entry_error"_qs, kBackdrop, pinLockedSetup},
         {u"pin_generated"_qs, kBackdrop, pinGeneratedSetup},
+        {u"choice_controls"_qs, choices, nullptr},
+        {u"choice_controls_menus"_qs, choices, [](QQuickItem* r) { QMetaObject::invokeMethod(r, "openMenus"); }},
+        {u"choice_controls_line_list"_qs, choices, [](QQuickItem* r) { QMetaObject::invokeMethod(r, "openLines"); }},
+        {u"date_picker_input"_qs, kBackdrop, [](QQuickItem*) { datePickerSetup(u"input"_qs, u"day"_qs, {}); }},
+        {u"date_picker_input_error"_qs, kBackdrop,
+         [](QQuickItem*) { datePickerSetup(u"input"_qs, u"day"_qs, u"31.02.1988"_qs); }},
+        {u"date_picker_month"_qs, kBackdrop, [](QQuickItem*) { datePickerSetup(u"calendar"_qs, u"day"_qs, {}); }},
+        {u"date_picker_year"_qs, kBackdrop, [](QQuickItem*) { datePickerSetup(u"calendar"_qs, u"year"_qs, {}); }},
+        {u"multi_select_dialog"_qs, kBackdrop, [](QQuickItem*) { multiSelectSetup({}); }},
+        {u"multi_select_no_matches"_qs, kBackdrop, [](QQuickItem*) { multiSelectSetup(u"Fango"_qs); }},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/entities/db/therapist.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -14,6 +15,7 @@ namespace halvex {
 // a therapist (the view then shows nothing). A table cell passes the therapist of its row.
 class TherapistView {
     Q_GADGET
+    QML_VALUE_TYPE(therapistView)
     Q_PROPERTY(QString label MEMBER label CONSTANT)
     Q_PROPERTY(QColor color MEMBER color CONSTANT)
     Q_PROPERTY(bool empty MEMBER empty CONSTANT)

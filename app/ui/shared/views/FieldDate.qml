@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Layouts
+import Halvex
+
+// The date input of the forms and, with readMode, the read presentation of a date. It takes no
+// typed text itself: a tap, or reaching the field with the keyboard, opens the themed German date
+// picker once; the field gives up the focus when the picker closes. Dates from 1 January 1900 up
+// to latestDate (today when none) can be picked.
+Item {
+    id: root
+    objectName: "fieldDate"
+
+    required property string label
+    // A JavaScript Date (or a date-time from C++); null or undefined: none.
+    property var value: null
+    // function(Date): called with a newly picked date (local midnight).
+    property var changedAction: null
+    property bool readMode: false
+    property bool isBirthday: false
+    property bool highlightWhenEmpty: false
+    // The latest date that can be picked; null: today, when the picker opens. Fields for dates that
+    // lie ahead (an exemption's valid-until date) pass a later one, at most 1 January 2100.
+    property var latestDate: null
+
+    // A picker opened through the focus is pending or open.
+    property bool _pickerOpen: false
+    // The picker dialog is open (whatever opened it).
+    property bool pickerShowing: false
+
+    readonly property bool hasValue: DatePicking.dayOf(value) > 0
+    readonly property bool showsHighlight: highlightWhenEmpty && !hasValue
+    readonly property string valueText: hasValue ? DatePicking.formatDay(DatePicking.dayOf(value)) : "-"
+    readonly property string readText: DatePicking.readText(value, isBirthday)
+    readonly property bool showsBirthdayIcon: isBirthday && DatePicking.isBirthdayToday(value)
+    readonly property color contentColor: ThemeHelpers.onPrimaryContainer
+    readonly property alias underline: underlineRect
+    readonly property alias labelItem: editLabel
+
+    activeFocusOnTab: !readMode
+    implicitWidth: 280
+    implicitHeight: readMode ? readColumn.implicitHeight : editBox.implicitHeight
+
+    function latestDay() {
+        if (latestDate === null || latestDate === undefined) return DatePicking.today()
+        const d = DatePicking.dayOf(latestDate)
+        return d > 0 ? Math.min(d, DatePicking.latestPickerDay) : DatePicking.today()
+    }
+
+    // Opens the picker; a changed date goes to changedAction; the field ends without the focus.
+    function selectDate() {
+        if (pickerShowing) return
+        const first = DatePicking.earliestFieldDay
+        const last = latestDay()
+        const start = DatePicking.clamp(DatePicking.startDay(value, isBirthday), first, last)
+        pickerShowing = true
+        DialogHost.showDialog("ThemedDatePickerDialog", {
+            initialDay: start, firstDay: first, lastDay: last, startInYearView: isBirthday
+        }).then(function(result) {
+            root.pickerShowing = false
+            const day = (result === undefined || result === null) ? 0 : Number(result)
+            if (day > 0 && day !== DatePicking.dayOf(root.value) && typeof root.changedAction === "function")
+                root.changedAction(DatePicking.atDay(day))
+            root.focus = false
+        })
+    }
+
+    onActiveFocusChanged: {
+        if (activeFocus && !readMode && !_pickerOpen && !pickerShowing) {
+            _pickerOpen = true
+            Qt.callLater(_openFromFocus)
+        } else if (!activeFocus) {
+            _pickerOpen = false
+        }
+    }
+    function _openFromFocus() {
+        if (_pickerOpen && activeFocus && !readMode) selectDate()
+    }
+
+    // ---- Edit presentation
+
+    Item {
+        id: editBox
+        visible: !root.readMode
+        width: parent.width
+        implicitHeight: 18 + 32 + 6
+
+        RequiredFieldLabel {
+            id: editLabel
+            objectName: "fieldLabel"
+            label: root.label
+            required: false
+            textStyle: ThemeHelpers.bodyLarge
+            pixelSize: 12
+            color: root.showsHighlight ? ThemeHelpers.error : root.contentColor
+        }
+        TextBodyLarge {
+            objectName: "dateText"
+            y: 18
+            height: 32
+            anchors.left: parent.left
+            anchors.right: calendarIcon.left
+            anchors.rightMargin: 8
+            text: root.valueText
+            color: root.contentColor
+            verticalAlignment: Text.AlignVCenter
+            maxLines: 1
+        }
+        Icon {
+            id: calendarIcon
+            y: 18 + 6
+            anchors.right: parent.right
+            codePoint: FormIcons.Calendar
+            size: 20
+            color: ThemeHelpers.withAlpha(root.contentColor, 0.7)
+        }
+        Rectangle {
+            id: underlineRect
+            objectName: "underline"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: root.activeFocus || root.showsHighlight ? 2 : 1
+            color: root.showsHighlight ? ThemeHelpers.error
+                   : root.activeFocus ? ThemeHelpers.primaryColor : ThemeHelpers.secondaryColor
+        }
+        MouseArea {
+            objectName: "dateTapArea"
+            anchors.fill: parent
+            enabled: !root.readMode
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.selectDate()
+        }
+    }
+
+    // ---- Read presentation
+
+    ColumnLayout {
+        id: readColumn
+        visible: root.readMode
+        width: parent.width
+        spacing: 2
+        RequiredFieldLabel {
+            objectName: "readLabel"
+            label: root.label
+            required: false
+            textStyle: ThemeHelpers.bodyLarge
+            pixelSize: 12
+            color: ThemeHelpers.onSurface
+            opacity: 0.7
+        }
+        Row {
+            Layout.fillWidth: true
+            spacing: 0
+            TextEdit {
+                id: readValue
+                objectName: "readValue"
+                text: root.readText
+                readOnly: true
+                selectByMouse: true
+                activeFocusOnPress: false
+                font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
+                color: ThemeHelpers.onSurface
+                selectionColor: ThemeHelpers.secondaryColor
+                width: Math.min(implicitWidth, readColumn.width - (birthday.visible ? birthday.width + 8 : 0))
+                wrapMode: TextEdit.Wrap
+            }
+            Item { width: birthday.visible ? 8 : 0; height: 1 }
+            IconBirthday {
+                id: birthday
+                objectName: "birthdayIcon"
+                visible: root.showsBirthdayIcon
+                anchors.verticalCenter: readValue.verticalCenter
+            }
+        }
+    }
+}
