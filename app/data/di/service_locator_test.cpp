@@ -1,4 +1,5 @@
 #include "data/di/service_locator.h"
+#include "data/services/device_registry/device_registry_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "core/debug_log.h"
 #include "data/billing/invoice_number_service.h"
@@ -145,6 +146,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::HelpAssistantService", r.kindOf<HelpAssistantService>()},
         {"halvex::CalendarPreferencesService", r.kindOf<CalendarPreferencesService>()},
         {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
+        {"halvex::DeviceRegistryService", r.kindOf<DeviceRegistryService>()},
         {"halvex::CalendarConnectionService", r.kindOf<CalendarConnectionService>()},
         {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
         {"halvex::SyncProgressService", r.kindOf<SyncProgressService>()},
@@ -166,6 +168,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::CalendarImportService"_qs, Kind::Lazy},
         {u"halvex::CalendarPreferencesService"_qs, Kind::Lazy}, {u"halvex::CalendarConnectionService"_qs, Kind::Lazy},
         {u"halvex::BookingService"_qs, Kind::Lazy},       {u"halvex::BookingDraftService"_qs, Kind::Lazy},
+        {u"halvex::DeviceRegistryService"_qs, Kind::Lazy},
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const QString name = QString::fromLatin1(order[i].name);
