@@ -54,14 +54,15 @@ QString DeviceRegistryService::newDeviceKey() {
 }
 
 QCoro::Task<QString> DeviceRegistryService::deviceKey() {
-    if (m_deviceKey) co_return *m_deviceKey;
+    // Copies: QCoro moves from an lvalue given to co_return.
+    if (m_deviceKey) co_return QString(*m_deviceKey);
     QString key = m_deps.preferences.getString(kOfficeDeviceKeyPreference).value_or(QString());
     if (key.isEmpty()) {
         key = newDeviceKey();
         m_deps.preferences.setString(kOfficeDeviceKeyPreference, key);
     }
     m_deviceKey = key;
-    co_return key;
+    co_return QString(key);
 }
 
 QCoro::Task<void> DeviceRegistryService::ensureStarted() {
@@ -129,11 +130,24 @@ QCoro::Task<void> DeviceRegistryService::heartbeat() {
             upsert["sign_out_requested_at"] = nullptr;
             upsert["sign_out_at"] = nullptr;
         }
-        const Json stored = co_await m_deps.backend.from(u"office_device"_qs)
-                                .upsert(upsert, u"device_key,office_id"_qs)
-                                .select()
-                                .maybeSingle()
-                                .rows();
+        // A known row is updated in place; a new device is inserted (an upsert on the conflict pair
+        // covers a row created meanwhile by another heartbeat).
+        Json stored;
+        if (row) {
+            stored = co_await m_deps.backend.from(u"office_device"_qs)
+                         .update(upsert)
+                         .eq(u"device_key"_qs, key.toStdString())
+                         .eq(u"office_id"_qs, *officeId)
+                         .select()
+                         .maybeSingle()
+                         .rows();
+        } else {
+            stored = co_await m_deps.backend.from(u"office_device"_qs)
+                         .upsert(upsert, u"device_key,office_id"_qs)
+                         .select()
+                         .maybeSingle()
+                         .rows();
+        }
         if (!self) co_return;
         if (stored.is_object()) co_await handleRow(stored);
     } catch (const std::exception& e) {
