@@ -15,6 +15,7 @@
 #include "data/services/preferences/preferences.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/secure_storage/platform/linux/platform_secure_storage.h"
+#include "data/services/session/session_handler.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/url_scheme/url_scheme_registration.h"
 #include "ui/shared/main/app_values.h"
@@ -31,6 +32,7 @@
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <qcoro/qcorotask.h>
 
@@ -250,7 +252,10 @@ private:
         auto tracking = startTracking(registry.get<TrackingService>());
         // 11. The root view.
         setPhase(u"root"_qs);
-        // 12. Session handling (initSupabase) starts here without being awaited, once it exists.
+        // 12. Session handling: the restored session and every later auth event; not awaited.
+        m_session = std::make_unique<SessionHandler>(*m_backend, *m_preferences, registry);
+        SessionHandler::setShared(m_session.get());
+        auto session = initSupabase();
         handlePendingLinks();
     }
 
@@ -304,9 +309,13 @@ private:
         }
         QPointer<Startup> self(this);
         try {
+            // A link that carries an error (expired, already used) holds no secret: it is reported
+            // whichever flow sent it.
+            const QUrlQuery query(url.query());
+            const bool carriesError = query.hasQueryItem(u"error"_qs) || query.hasQueryItem(u"error_code"_qs);
             const auto verifier = co_await m_storage->read(AuthClient::kVerifierKey);
             if (!self) co_return;
-            if (!verifier || verifier->isEmpty()) {
+            if (!carriesError && (!verifier || verifier->isEmpty())) {
                 debugLog(u"⏭️ Login-Rueckruf ohne eigenen Anmeldevorgang ignoriert."_qs);
                 co_return;
             }
@@ -326,6 +335,7 @@ private:
     std::unique_ptr<SecureStorage> m_storage;
     std::unique_ptr<BackendClient> m_backend;
     std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<SessionHandler> m_session;
     ServiceLocatorContext m_context;
     Subscription m_lifecycle;
     QStringList m_pendingLinks;

@@ -1,6 +1,6 @@
 #include "stand_in.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@ public:
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
+    // A GUI application (offscreen unless told otherwise): the sign-in flow drives real views.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("halvex-tests"));
     QCoreApplication::setApplicationName(QStringLiteral("backend_itests"));
     if (!qEnvironmentVariableIsSet("HALVEX_TEST_VERBOSE")) QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));

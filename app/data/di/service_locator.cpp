@@ -39,6 +39,8 @@
 #include "data/database/daos/waitlist_entry_dao.h"
 #include "data/database/database_key.h"
 #include "data/database/migrations.h"
+#include "data/services/device_registry/device_registry_service.h"
+#include "data/services/session/session_handler.h"
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/app_lock/app_lock_service_impl.h"
@@ -284,7 +286,17 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     });
     // 64
     registry.registerLazySingleton<UnlockPinService>([&backend = backend] { return std::make_unique<UnlockPinService>(backend); });
-    // 65 DeviceRegistryService (lazy).
+    // 65 — its remote sign-out runs the session's logout with the local scope.
+    registry.registerLazySingleton<DeviceRegistryService>([&registry, &context = context] {
+        if (!context.preferences) throw std::logic_error("The device registry needs the device's preferences.");
+        return std::make_unique<DeviceRegistryService>(DeviceRegistryService::Dependencies{
+            .backend = *context.backend,
+            .preferences = *context.preferences,
+            .office = registry.get<OfficeService>(),
+            .appVersion = context.installedVersion.section(u'+', 0, 0),
+            .logoutLocal = [] { return logoutSupabase(SignOutScope::Local); },
+        });
+    });
     // 66
     registry.registerLazySingleton<PermissionService>(
         [&appLock, &entities] {

@@ -2,6 +2,7 @@
 #include "data/services/app_lock/unlock_pin_service.h"
 #include "data/services/audit_actor/audit_actor_service.h"
 #include "data/services/permissions/permission_service.h"
+#include "data/services/device_registry/device_registry_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "core/debug_log.h"
 #include "data/billing/invoice_number_service.h"
@@ -151,6 +152,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::CalendarPreferencesService", r.kindOf<CalendarPreferencesService>()},
         {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
         {"halvex::UnlockPinService", r.kindOf<UnlockPinService>()},
+        {"halvex::DeviceRegistryService", r.kindOf<DeviceRegistryService>()},
         {"halvex::PermissionService", r.kindOf<PermissionService>()},
         {"halvex::CalendarConnectionService", r.kindOf<CalendarConnectionService>()},
         {"halvex::SyncStateService", r.kindOf<SyncStateService>()},
@@ -173,7 +175,8 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::CalendarImportService"_qs, Kind::Lazy},
         {u"halvex::CalendarPreferencesService"_qs, Kind::Lazy}, {u"halvex::CalendarConnectionService"_qs, Kind::Lazy},
         {u"halvex::BookingService"_qs, Kind::Lazy},       {u"halvex::BookingDraftService"_qs, Kind::Lazy},
-        {u"halvex::UnlockPinService"_qs, Kind::Lazy},     {u"halvex::PermissionService"_qs, Kind::LazyWithDispose},
+        {u"halvex::UnlockPinService"_qs, Kind::Lazy},     {u"halvex::DeviceRegistryService"_qs, Kind::Lazy},
+        {u"halvex::PermissionService"_qs, Kind::LazyWithDispose},
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const QString name = QString::fromLatin1(order[i].name);

@@ -90,6 +90,8 @@ public:
     QCoro::Task<Json> updateUser(Json attributes);
     // Ends the session at the backend (failures there are ignored) and forgets it here.
     QCoro::Task<void> signOut(SignOutScope scope = SignOutScope::Global);
+    // Forgets the session here only (announces SignedOut when there was one); the backend is not asked.
+    QCoro::Task<void> forgetSession() { co_await clearSession(); }
 
     // A valid access token (refreshed when it expires within a minute); empty without a session.
     QCoro::Task<QString> accessToken();

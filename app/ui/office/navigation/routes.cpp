@@ -29,11 +29,17 @@ std::vector<RouteDefinition> buildTable() {
     const std::vector<G> aor{G::Auth, G::Office, G::RequiredArgs};
 
     RouteDefinition login = withArgs<LoginRouteArgs>(QStringLiteral("LoginRoute"), {}, false);
+    login.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/login/LoginScreen.qml"));
     login.fallback = [](const QMap<QString, QString>& q) {
         return makeRouteArgs(LoginRouteArgs{.initialEmail = queryEmail(q)});
     };
     RouteDefinition invite = withArgs<InviteAcceptedRouteArgs>(QStringLiteral("InviteAcceptedRoute"), {}, false);
     invite.explicitPath = QStringLiteral("/invite-accepted");
+    invite.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/login/InviteAcceptedScreen.qml"));
+    RouteDefinition setPassword = plain(QStringLiteral("SetPasswordRoute"), {}, QStringLiteral("/set-password"));
+    setPassword.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/login/SetPasswordScreen.qml"));
+    RouteDefinition noOffice = plain(route_names::kNoOffice, a);
+    noOffice.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/login/NoOfficeScreen.qml"));
     invite.fallback = [](const QMap<QString, QString>& q) {
         return makeRouteArgs(InviteAcceptedRouteArgs{.email = queryEmail(q)});
     };
@@ -48,13 +54,13 @@ std::vector<RouteDefinition> buildTable() {
 
     return {
         login,
-        plain(QStringLiteral("SetPasswordRoute"), {}, QStringLiteral("/set-password")),
+        setPassword,
         invite,
         withArgs<LicenseRouteArgs>(QStringLiteral("LicenseRoute"), {}, false),
         plain(QStringLiteral("LicensesRoute"), {}),
         plain(QStringLiteral("PrivacyRoute"), {}),
         plain(QStringLiteral("TermsRoute"), {}),
-        plain(route_names::kNoOffice, a),
+        noOffice,
         shell,
         withArgs<PatientDetailRouteArgs>(QStringLiteral("PatientDetailRoute"), ao, true),
         withArgs<PatientWizardRouteArgs>(QStringLiteral("PatientWizardRoute"), ao, true),

@@ -128,6 +128,14 @@ Item {
         }
     }
 
+    // The cover of a running logout, over the whole root view (the toasts stay above it).
+    Loader {
+        objectName: "logoutOverlayLoader"
+        anchors.fill: content
+        active: LogoutOverlay.shown
+        sourceComponent: LogoutOverlayView {}
+    }
+
     // The host of the dialogs, above the pages and below the caption strip and the toasts.
     DialogLayer {
         anchors.fill: parent

@@ -1,0 +1,395 @@
+#include "data/services/session/session_handler.h"
+
+#include "core/debug_log.h"
+#include "data/database/app_database.h"
+#include "data/di/service_registry.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/device_registry/device_registry_service.h"
+#include "data/services/preferences/preferences.h"
+#include "data/services/toast/toast_service.h"
+#include "data/services/universal/subscription_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
+#include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/routes.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <coroutine>
+
+namespace halvex {
+
+namespace {
+
+SessionHandler* g_shared = nullptr;
+
+// A frame that is never drawn (a hidden window) must not hold the logout: the wait ends after 1 s.
+constexpr int kFrameWaitMs = 1000;
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const BackendException& e) {
+        return e.message + (e.code ? u" ("_qs + *e.code + u")"_qs : QString());
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return u"unbekannter Fehler"_qs;
+}
+
+QQuickWindow* windowOf(AppRouter* router) {
+    if (router && router->navigator() && router->navigator()->window()) return router->navigator()->window();
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (auto* q = qobject_cast<QQuickWindow*>(w)) return q;
+    return nullptr;
+}
+
+void defaultAfterNextFrame(AppRouter* router, std::function<void()> fn) {
+    QQuickWindow* window = windowOf(router);
+    if (!window || !window->isExposed()) {
+        QTimer::singleShot(0, std::move(fn));
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    auto once = [done, fn = std::move(fn)] {
+        if (std::exchange(*done, true)) return;
+        fn();
+    };
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, once, Qt::SingleShotConnection);
+    QTimer::singleShot(kFrameWaitMs, window, once);
+    window->update();
+}
+
+}  // namespace
+
+LogoutOverlay* LogoutOverlay::instance() {
+    static LogoutOverlay* overlay = new LogoutOverlay(QCoreApplication::instance());
+    return overlay;
+}
+
+LogoutOverlay* LogoutOverlay::create(QQmlEngine*, QJSEngine*) {
+    LogoutOverlay* overlay = instance();
+    QQmlEngine::setObjectOwnership(overlay, QQmlEngine::CppOwnership);
+    return overlay;
+}
+
+void LogoutOverlay::setShown(bool shown) {
+    if (shown == m_shown) return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+}
+
+SessionHandler::SessionHandler(BackendClient& backend, Preferences& preferences, ServiceRegistry& registry,
+                               SessionRootView root, QObject* parent)
+    : QObject(parent), m_backend(backend), m_preferences(preferences), m_registry(registry), m_root(std::move(root)) {}
+
+SessionHandler::~SessionHandler() {
+    if (g_shared == this) g_shared = nullptr;
+}
+
+SessionHandler* SessionHandler::shared() { return g_shared; }
+void SessionHandler::setShared(SessionHandler* handler) { g_shared = handler; }
+
+AppRouter* SessionHandler::router() const { return m_root.router ? m_root.router() : AppRouter::shared(); }
+
+QObject* SessionHandler::rootContext() const {
+    if (m_root.context) return m_root.context();
+    AppRouter* r = router();
+    return r ? r->navigator() : nullptr;
+}
+
+QCoro::Task<void> SessionHandler::waitForNextFrame() {
+    struct State {
+        bool done = false;
+        std::coroutine_handle<> waiter;
+    };
+    auto state = std::make_shared<State>();
+    auto finish = [state] {
+        state->done = true;
+        if (state->waiter) std::exchange(state->waiter, nullptr).resume();
+    };
+    if (m_root.afterNextFrame)
+        m_root.afterNextFrame(finish);
+    else
+        defaultAfterNextFrame(router(), finish);
+    struct Awaiter {
+        std::shared_ptr<State> s;
+        bool await_ready() const { return s->done; }
+        void await_suspend(std::coroutine_handle<> h) { s->waiter = h; }
+        void await_resume() const {}
+    };
+    co_await Awaiter{state};
+}
+
+QCoro::Task<void> SessionHandler::init() {
+    if (m_initialised) co_return;
+    m_initialised = true;
+    const std::optional<Session> session = m_backend.auth().currentSession();
+    if (!session)
+        debugLog(u"🔒 No existing session on startup – staying on login screen"_qs);
+    else
+        debugLog(u"🔐 Existing session found on startup: "_qs + session->userId());
+    m_lastToken.reset();
+    m_loadedUserId.reset();
+    m_firstLoadDone = false;
+    m_firstLoadRunning = false;
+    if (session) {
+        QPointer<SessionHandler> self(this);
+        auto run = [self, s = *session] {
+            if (!self) return;
+            [](QPointer<SessionHandler> self, Session s) -> QCoro::Task<void> {
+                try {
+                    co_await self->handleSession(s);
+                } catch (...) {
+                    debugLog(u"❌ Startup handleSession failed: "_qs + describe(std::current_exception()));
+                }
+            }(self, s);
+        };
+        if (m_root.afterNextFrame)
+            m_root.afterNextFrame(run);
+        else
+            defaultAfterNextFrame(router(), run);
+    }
+    m_events = m_backend.auth().onAuthStateChange().listen(this, [this](const AuthState& state) { auto t = onAuthState(state); });
+    m_errors = m_backend.auth().errors().listen(this, [this](const BackendException& e) { onAuthError(e); });
+}
+
+QCoro::Task<void> SessionHandler::onAuthState(AuthState state) {
+    debugLog(u"🔄 Auth state change: "_qs + authEventName(state.event));
+    try {
+        switch (state.event) {
+        case AuthEvent::SignedOut:
+            m_firstLoadDone = false;
+            m_loadedUserId.reset();
+            m_lastToken.reset();
+            // The session ended without a logout of ours (a refresh the backend rejected, a revoked
+            // session): the local part of the logout follows, so nobody stays on cached data.
+            if (!m_logoutRunning) co_await logout(SignOutScope::Local);
+            break;
+        case AuthEvent::PasswordRecovery:
+            if (AppRouter* r = router(); r && rootContext()) r->replaceAll(routeNamed(u"SetPasswordRoute"_qs));
+            break;
+        case AuthEvent::TokenRefreshed:
+        case AuthEvent::InitialSession:
+            debugLog(u"⏭️ "_qs + authEventName(state.event) + u" – skipping (handled at startup or irrelevant)."_qs);
+            break;
+        default:
+            if (state.session) co_await handleSession(*state.session);
+            break;
+        }
+    } catch (...) {
+        debugLog(u"❌ Unhandled error in auth state change handler: "_qs + describe(std::current_exception()));
+    }
+}
+
+void SessionHandler::onAuthError(const BackendException& error) {
+    debugLog(u"❌ Auth state change error: "_qs + error.message + (error.code ? u" ("_qs + *error.code + u")"_qs : QString()));
+    const QString code = error.code.value_or(QString());
+    if (error.kind == BackendException::Kind::Auth && (code == u"access_denied"_qs || code == u"otp_expired"_qs)) {
+        if (QObject* context = rootContext())
+            ToastService::shared().logError(
+                context, u"Der Login-Link ist abgelaufen oder wurde bereits verwendet. Bitte fordere einen neuen Link an."_qs);
+    }
+}
+
+void SessionHandler::navigateHome() {
+    AppRouter* r = router();
+    if (!r || !rootContext()) return;
+    if (r->topRouteName() == u"InviteAcceptedRoute"_qs) {
+        debugLog(u"🛑 Einladungs-Landingpage aktiv — Auto-Navigation unterdrückt."_qs);
+        return;
+    }
+    debugLog(u"🧭 Navigating to Praxis CalendarRoute"_qs);
+    r->replaceAll(routeNamed(u"CalendarRoute"_qs));
+}
+
+QCoro::Task<void> SessionHandler::handleSession(Session session) {
+    debugLog(u"handle session"_qs);
+    debugLog(u"🔐 Authenticated user: "_qs + session.userId());
+    navigateHome();
+    if (m_lastToken && *m_lastToken == session.accessToken) {
+        debugLog(u"⏭️ Session already handled — skipping one-time work."_qs);
+        co_return;
+    }
+    m_lastToken = session.accessToken;
+    QPointer<SessionHandler> self(this);
+
+    try {
+        co_await m_backend.rpc(u"accept_office_invitation_by_email"_qs);
+    } catch (...) {
+        debugLog(u"ℹ️ accept_office_invitation_by_email: "_qs + describe(std::current_exception()));
+    }
+    if (!self) co_return;
+
+    const auto current = m_backend.auth().currentSession();
+    if (current && !current->refreshToken.isEmpty()) {
+        std::optional<BackendException> rejected;
+        try {
+            co_await m_backend.auth().refreshSession();
+        } catch (const BackendException& e) {
+            if (e.isNetworkFailure())
+                debugLog(u"📴 Session refresh übersprungen (offline): "_qs + e.message);
+            else if (e.kind == BackendException::Kind::Auth)
+                rejected = e;
+            else
+                throw;
+        }
+        if (!self) co_return;
+        if (rejected) {
+            debugLog(u"❌ Session refresh failed: "_qs + rejected->message + u" ("_qs + rejected->code.value_or(QString()) + u")"_qs);
+            // A dead session is a logout: cache wiped, login screen (the session ended everywhere).
+            if (!m_logoutRunning) co_await logout(SignOutScope::Global);
+            co_return;
+        }
+    }
+
+    navigateHome();
+    co_await clearCacheOnUserChange(session.userId());
+    if (!self) co_return;
+    if (m_firstLoadRunning) {
+        debugLog(u"⏳ Initial load already in progress, skipping."_qs);
+        co_return;
+    }
+    if (!m_firstLoadDone || m_loadedUserId != session.userId()) {
+        if (!m_registry.isRegistered<SubscriptionService>()) co_return;
+        m_firstLoadRunning = true;
+        m_loadedUserId = session.userId();
+        try {
+            // The orchestrator's realtime and connectivity start, then the load of the cache (a running
+            // load is joined).
+            SubscriptionService& orchestrator = m_registry.get<SubscriptionService>();
+            co_await orchestrator.initializeServices();
+            co_await orchestrator.initialLoad();
+        } catch (...) {
+            if (self) m_firstLoadRunning = false;
+            throw;
+        }
+        if (!self) co_return;
+        m_firstLoadDone = true;
+        m_firstLoadRunning = false;
+    }
+}
+
+QCoro::Task<void> SessionHandler::teardownSync() {
+    if (m_registry.isRegistered<UniversalEntityService>()) co_await m_registry.get<UniversalEntityService>().disposeAll();
+    if (m_registry.isRegistered<UniversalAssociationService>()) co_await m_registry.get<UniversalAssociationService>().disposeAll();
+    if (m_registry.isRegistered<UniversalOneToManyService>()) co_await m_registry.get<UniversalOneToManyService>().disposeAll();
+}
+
+QCoro::Task<void> SessionHandler::clearCacheOnUserChange(QString userId) {
+    try {
+        const std::optional<QString> stored = m_preferences.getString(kLastAuthenticatedUserIdKey);
+        if (stored && *stored == userId) co_return;
+        if (stored && !stored->isEmpty()) {
+            debugLog(u"🧹 Anderer Zugang als zuletzt ("_qs + *stored + u" → "_qs + userId + u") — lokalen Cache leeren."_qs);
+            co_await teardownSync();
+            if (m_registry.isRegistered<db::AppDatabase>()) co_await m_registry.get<db::AppDatabase>().clearAllTables();
+        }
+        m_preferences.setString(kLastAuthenticatedUserIdKey, userId);
+    } catch (...) {
+        debugLog(u"⚠️ Cache-Aufraeumen beim Kontowechsel fehlgeschlagen: "_qs + describe(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> SessionHandler::logout(SignOutScope scope) {
+    QPointer<SessionHandler> self(this);
+    m_logoutRunning = true;
+    LogoutOverlay* overlay = LogoutOverlay::instance();
+    const bool coverShown = !overlay->shown() && rootContext();
+    if (coverShown) overlay->setShown(true);
+
+    // Every step runs whatever the ones before answered: the device always ends signed out, with its
+    // cache empty. A failed step is reported after the login screen is shown.
+    std::exception_ptr failure;
+    auto step = [&failure](const QString& name, std::exception_ptr error) {
+        debugLog(u"❌ Logout failed: "_qs + name + u": "_qs + describe(error));
+        if (!failure) failure = error;
+    };
+
+    try {
+        if (m_registry.isRegistered<DeviceRegistryService>()) {
+            DeviceRegistryService& devices = m_registry.get<DeviceRegistryService>();
+            co_await devices.markSignedOut();
+            co_await devices.stop();
+        }
+    } catch (...) {
+        step(u"Geräteliste"_qs, std::current_exception());
+    }
+    if (!self) co_return;
+    try {
+        co_await teardownSync();
+    } catch (...) {
+        step(u"Abgleich"_qs, std::current_exception());
+    }
+    if (!self) co_return;
+    try {
+        co_await m_backend.auth().signOut(scope);
+    } catch (...) {
+        step(u"Abmeldung am Server"_qs, std::current_exception());
+    }
+    if (!self) co_return;
+    if (m_backend.auth().currentSession()) {
+        // The backend could not be told: this device forgets the session all the same.
+        co_await m_backend.auth().forgetSession();
+        if (!self) co_return;
+    }
+    try {
+        if (m_registry.isRegistered<db::AppDatabase>()) co_await m_registry.get<db::AppDatabase>().clearAllTables();
+    } catch (...) {
+        step(u"Lokaler Cache"_qs, std::current_exception());
+    }
+    if (!self) co_return;
+    if (m_registry.isRegistered<SubscriptionService>()) m_registry.get<SubscriptionService>().resetInitialBaseLoad();
+    m_firstLoadDone = false;
+    m_firstLoadRunning = false;
+    m_loadedUserId.reset();
+    m_lastToken.reset();
+    debugLog(u"✅ Logout completed: subscriptions torn down + session + local cache cleared"_qs);
+
+    if (AppRouter* r = router(); r && rootContext()) {
+        r->replaceAll(loginRoute(std::nullopt));
+        co_await waitForNextFrame();
+        if (!self) co_return;
+        if (QObject* context = rootContext()) {
+            if (failure)
+                ToastService::shared().logError(context, u"Ausloggen fehlgeschlagen."_qs);
+            else
+                ToastService::shared().logInfo(context, u"Erfolgreich ausgeloggt."_qs);
+        }
+    }
+    if (coverShown) overlay->setShown(false);
+    m_logoutRunning = false;
+}
+
+QCoro::Task<void> initSupabase() {
+    SessionHandler* handler = SessionHandler::shared();
+    if (!handler) {
+        debugLog(u"⚠️ initSupabase ohne Sitzungsverwaltung aufgerufen."_qs);
+        co_return;
+    }
+    co_await handler->init();
+}
+
+QCoro::Task<void> logoutSupabase(SignOutScope scope) {
+    QPointer<SessionHandler> handler = SessionHandler::shared();
+    if (!handler) {
+        debugLog(u"⚠️ logoutSupabase ohne Sitzungsverwaltung aufgerufen."_qs);
+        co_return;
+    }
+    co_await handler->logout(scope);
+}
+
+void SessionBridge::logout() { auto t = logoutSupabase(); }
+
+bool SessionBridge::hasSession() const {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    return registry.isRegistered<BackendClient>() && registry.get<BackendClient>().auth().currentSession().has_value();
+}
+
+}  // namespace halvex

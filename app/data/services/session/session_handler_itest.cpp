@@ -1,0 +1,204 @@
+// The session life cycle against the stand-in with a real encrypted cache: sign-ins by password, link
+// and one-time code, the first load, the cache wipe on a change of user, the invitation landing page,
+// a rejected refresh, and logouts that always end signed out on this device.
+#include "data/services/session/session_harness.h"
+#include "test_support/test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+const QString kNavigated = u"🧭 Navigating to Praxis CalendarRoute"_qs;
+
+std::optional<QString> officeDeviceSignOutAt(qint64 officeId) {
+    const QString out = StandIn::instance().psql(
+        u"SELECT coalesce(sign_out_at::text, '-') FROM public.office_device WHERE office_id = %1"_qs.arg(officeId));
+    if (out.trimmed().isEmpty()) return std::nullopt;
+    return out.trimmed();
+}
+
+void clearMails(const QString& email) {
+    StandIn::instance().psql(u"DELETE FROM stand_in.outbox_mail WHERE lower(recipient) = lower('%1')"_qs.arg(email));
+}
+
+TEST(SessionHandlerITest, SignInsLoadOnceWipeOnlyForAnotherUserAndLogoutEndsEverything) {
+    const Practice a = createPractice(u"Praxis Sitzung A"_qs);
+    const Practice b = createPractice(u"Praxis Sitzung B"_qs);
+    SessionHarness h;
+    DebugLogCapture log;
+    await(h.handler->init());
+    EXPECT_TRUE(log.contains(u"🔒 No existing session on startup – staying on login screen"_qs));
+
+    // A first sign-in on a fresh device: nothing wiped, the id stored, the first load run.
+    await(h.device->auth().signInWithPassword(a.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000)) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(h.preferences.getString(kLastAuthenticatedUserIdKey), a.adminUserId);
+    EXPECT_EQ(h.router.topRouteName(), u"MainScaffold"_qs);
+    EXPECT_EQ(h.router.selectedTab(), u"CalendarRoute"_qs);
+    EXPECT_EQ(h.localRows(u"office"_qs), 1u);
+    EXPECT_EQ(h.handler->loadedUserId(), a.adminUserId);
+    EXPECT_EQ(SessionHarness::count(log, u"🧹"_qs), 0);
+
+    // The same user again with a new token: one-time work without wipe, the load not repeated.
+    await(h.device->auth().signInWithPassword(a.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return SessionHarness::count(log, kNavigated) >= 4; }, 15000));
+    spinFor(300);
+    EXPECT_EQ(SessionHarness::count(log, u"✅ Initial load completed in "_qs), 1);
+    EXPECT_EQ(SessionHarness::count(log, u"🧹"_qs), 0);
+    EXPECT_EQ(h.localRows(u"office"_qs), 1u);
+
+    // The heartbeat registered the device; the logout marks it, ends the session and empties the cache.
+    await(h.devices->heartbeat());
+    EXPECT_EQ(officeDeviceSignOutAt(a.officeId), u"-"_qs);
+    const QString oldToken = h.device->auth().currentSession()->accessToken;
+    await(h.handler->logout());
+    EXPECT_FALSE(h.device->auth().currentSession());
+    EXPECT_EQ(h.localRows(u"office"_qs), 0u);
+    EXPECT_FALSE(h.orchestrator->baseLoadDone());
+    EXPECT_EQ(h.router.topRouteName(), u"LoginRoute"_qs);
+    EXPECT_TRUE(h.toasts.has(u"info"_qs, u"Erfolgreich ausgeloggt."_qs));
+    EXPECT_NE(officeDeviceSignOutAt(a.officeId), u"-"_qs);
+    EXPECT_TRUE(log.contains(u"✅ Logout completed: subscriptions torn down + session + local cache cleared"_qs));
+    EXPECT_EQ(h.preferences.getString(kLastAuthenticatedUserIdKey), a.adminUserId) << "kept by the logout";
+    EXPECT_FALSE(h.handler->firstLoadDone());
+    // The global scope ended the session at the backend.
+    const QString sessions = StandIn::instance().psql(
+        u"SELECT count(*) FROM auth.sessions WHERE user_id = '%1'"_qs.arg(a.adminUserId));
+    EXPECT_EQ(sessions.trimmed(), u"0"_qs);
+    Q_UNUSED(oldToken);
+
+    // Another user: the (empty) cache is wiped once more because the stored id differs.
+    await(h.device->auth().signInWithPassword(b.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+    EXPECT_TRUE(log.contains(u"🧹 Anderer Zugang als zuletzt ("_qs + a.adminUserId + u" → "_qs + b.adminUserId +
+                             u") — lokalen Cache leeren."_qs));
+    EXPECT_EQ(h.preferences.getString(kLastAuthenticatedUserIdKey), b.adminUserId);
+    const auto offices = h.local.sql(u"SELECT id FROM office"_qs);
+    ASSERT_EQ(offices.size(), 1u);
+    EXPECT_EQ(offices[0].integer(u"id"), b.officeId);
+}
+
+TEST(SessionHandlerITest, AStoredSessionOnTheInvitationPageAcceptsTheInvitationAndStaysThere) {
+    const Practice a = createPractice(u"Praxis Einladung"_qs);
+    const QString invited = uniqueEmail(u"eingeladen"_qs);
+    const QString userId = createAccount(invited, kPassword);
+    StandIn::instance().psql(u"INSERT INTO public.office_invitation (office_id, email, role, first_name, last_name) "
+                             "VALUES (%1, '%2', 'receptionist', 'Ina', 'Empfang')"_qs.arg(a.officeId).arg(invited));
+    SessionHarness h;
+    await(h.device->auth().signInWithPassword(invited, kPassword));
+    h.router.navigateToPath(u"/invite-accepted?email="_qs + invited);
+    ASSERT_EQ(h.router.topRouteName(), u"InviteAcceptedRoute"_qs);
+
+    DebugLogCapture log;
+    await(h.handler->init());
+    EXPECT_TRUE(log.contains(u"🔐 Existing session found on startup: "_qs + userId));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000)) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(h.router.topRouteName(), u"InviteAcceptedRoute"_qs);
+    EXPECT_EQ(SessionHarness::count(log, u"🛑 Einladungs-Landingpage aktiv — Auto-Navigation unterdrückt."_qs), 2);
+    EXPECT_EQ(SessionHarness::count(log, kNavigated), 0);
+    // The invitation was accepted, and the refreshed session names the practice.
+    EXPECT_EQ(h.device->auth().currentSession()->officeId(), a.officeId);
+    EXPECT_EQ(h.localRows(u"office"_qs), 1u);
+}
+
+TEST(SessionHandlerITest, ARejectedRefreshIsALogout) {
+    const Practice a = createPractice(u"Praxis Abgelaufen"_qs);
+    SessionHarness h;
+    await(h.device->auth().signInWithPassword(a.adminEmail, kPassword));
+    h.router.start();
+    // The backend has ended every session of the account (another device signed out everywhere).
+    StandIn::instance().psql(u"DELETE FROM auth.sessions WHERE user_id = '%1'"_qs.arg(a.adminUserId));
+    DebugLogCapture log;
+    await(h.handler->init());
+    ASSERT_TRUE(spinUntil([&] { return log.contains(u"✅ Logout completed: subscriptions torn down + session + local cache cleared"_qs); }, 15000))
+        << log.lines().join(u'\n').toStdString();
+    spinFor(100);
+    EXPECT_TRUE(SessionHarness::count(log, u"❌ Session refresh failed: "_qs) == 1 || SessionHarness::count(log, u"🔄 Auth state change: signedOut"_qs) >= 1);
+    EXPECT_FALSE(h.device->auth().currentSession());
+    EXPECT_EQ(h.router.topRouteName(), u"LoginRoute"_qs);
+    EXPECT_EQ(SessionHarness::count(log, u"✅ Initial load completed in "_qs), 0);
+    EXPECT_FALSE(h.handler->firstLoadDone());
+}
+
+TEST(SessionHandlerITest, AnUnreachableBackendStillEndsTheSessionOnThisDevice) {
+    const Practice a = createPractice(u"Praxis Offline"_qs);
+    SessionHarness h;
+    await(h.handler->init());
+    await(h.device->auth().signInWithPassword(a.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+    ASSERT_EQ(h.localRows(u"office"_qs), 1u);
+
+    h.device->setSendInterceptor([](const HttpRequest&) -> QCoro::Task<void> {
+        throw BackendException::network(u"Netzwerk nicht erreichbar"_qs);
+        co_return;
+    });
+    DebugLogCapture log;
+    await(h.handler->logout());
+    EXPECT_FALSE(h.device->auth().currentSession());
+    EXPECT_EQ(h.localRows(u"office"_qs), 0u) << "the patient cache goes also offline";
+    EXPECT_EQ(h.router.topRouteName(), u"LoginRoute"_qs);
+    EXPECT_TRUE(h.toasts.has(u"error"_qs, u"Ausloggen fehlgeschlagen."_qs));
+    EXPECT_FALSE(h.toasts.has(u"info"_qs, u"Erfolgreich ausgeloggt."_qs));
+    EXPECT_EQ(SessionHarness::count(log, u"❌ Logout failed: "_qs), 1);
+    EXPECT_FALSE(h.handler->logoutRunning());
+}
+
+TEST(SessionHandlerITest, LinksAndCodesReachTheSessionHandling) {
+    const Practice a = createPractice(u"Praxis Links"_qs);
+    SessionHarness h;
+    await(h.handler->init());
+    h.router.start();
+
+    // A sign-in link opened through the custom scheme signs in and runs the one-time work.
+    await(h.device->auth().signInWithOtp(a.adminEmail));
+    const QString link = QString::fromStdString(latestMail(a.adminEmail)["links"][0].get<std::string>());
+    const QString callback = openLink(link);
+    ASSERT_TRUE(callback.startsWith(u"de.halvex.praxis://login-callback?code="_qs)) << callback.toStdString();
+    await(h.device->auth().handleCallbackUrl(QUrl(callback)));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+
+    // The same link again is used up: the expired-link toast, nothing else changes.
+    const QString again = openLink(link);
+    await(h.device->auth().handleCallbackUrl(QUrl(again)));
+    EXPECT_TRUE(h.toasts.has(u"error"_qs,
+                             u"Der Login-Link ist abgelaufen oder wurde bereits verwendet. Bitte fordere einen neuen Link an."_qs))
+        << again.toStdString();
+    EXPECT_TRUE(h.device->auth().currentSession());
+    EXPECT_EQ(h.router.topRouteName(), u"MainScaffold"_qs);
+
+    // A password-recovery link leads to the set-password screen (the mail limit forgotten first).
+    clearMails(a.adminEmail);
+    await(h.device->auth().resetPasswordForEmail(a.adminEmail));
+    const QString recovery = openLink(QString::fromStdString(latestMail(a.adminEmail)["links"][0].get<std::string>()));
+    await(h.device->auth().handleCallbackUrl(QUrl(recovery)));
+    ASSERT_TRUE(spinUntil([&] { return h.router.topRouteName() == u"SetPasswordRoute"_qs; }, 5000)) << recovery.toStdString();
+
+    // The one-time code of a sign-in mail signs in as well (after a logout).
+    await(h.handler->logout());
+    ASSERT_FALSE(h.device->auth().currentSession());
+    clearMails(a.adminEmail);
+    await(h.device->auth().signInWithOtp(a.adminEmail));
+    const Json mail = latestMail(a.adminEmail);
+    ASSERT_TRUE(mail["code"].is_string());
+    await(h.device->auth().verifyOtp(a.adminEmail, QString::fromStdString(mail["code"].get<std::string>())));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+    EXPECT_EQ(h.router.topRouteName(), u"MainScaffold"_qs);
+}
+
+TEST(SessionHandlerITest, LogoutWithoutViewOrRegisteredServicesRunsItsDataSteps) {
+    const Practice a = createPractice(u"Praxis Ohne Ansicht"_qs);
+    SessionHarness h(false);
+    h.context.reset();
+    await(h.device->auth().signInWithPassword(a.adminEmail, kPassword));
+    await(h.handler->logout(SignOutScope::Local));
+    EXPECT_FALSE(h.device->auth().currentSession());
+    EXPECT_TRUE(h.toasts.shown.empty());
+    EXPECT_EQ(h.router.depth(), 0);
+    EXPECT_FALSE(LogoutOverlay::instance()->shown());
+}
+
+}  // namespace
+}  // namespace halvex
