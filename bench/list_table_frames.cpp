@@ -1,6 +1,6 @@
 // The helper of the ListTableFrame benchmark: renders a list table card offscreen with the given number of
 // rows while scrolling it through, and prints the median frame time in milliseconds ("frame_ms N").
-// Usage: list_table_frames ROWS FRAMES
+// Usage: list_table_frames ROWS FRAMES [STEP (pixels scrolled per frame, 40)]
 #include <QStringList>
 
 #include "ui/shared/theme/app_fonts.h"
@@ -34,6 +34,9 @@ SystemUiOverlayThemed {
         return out
     }
     readonly property Item list: card.tableItem ? card.tableItem.list : null
+    // Toggled before every frame, so that each frame repaints the whole window, rows or not.
+    property bool tick: false
+    Rectangle { z: 10; anchors.fill: parent; color: page.tick ? "#01000000" : "#02000000" }
     ShrinkableTableSection {
         id: card
         anchors.fill: parent
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const int rows = std::atoi(argv[1]);
     const int frames = std::atoi(argv[2]);
+    const double step = argc > 3 ? std::atof(argv[3]) : 40.0;
     halvex::loadAppFonts();
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -116,9 +120,10 @@ int main(int argc, char** argv) {
         if (list) {
             const double maxY = list->property("contentHeight").toDouble() - list->height();
             // Steps of 40 pixels down to the end and back: new rows come into view in most frames.
-            const double y = maxY > 0 ? std::fmod(i * 40.0, 2 * maxY) : 0;
+            const double y = maxY > 0 ? std::fmod(i * step, 2 * maxY) : 0;
             list->setProperty("contentY", (y > maxY ? 2 * maxY - y : y) - list->property("topMargin").toDouble());
         }
+        root->setProperty("tick", i % 2 == 0);
         QElapsedTimer t;
         t.start();
         QCoreApplication::processEvents();

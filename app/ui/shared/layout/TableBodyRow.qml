@@ -68,6 +68,7 @@ Item {
                 readonly property color resolvedTextColor: cellColor.a > 0 ? cellColor
                                                           : (root.textColor.a > 0 ? root.textColor : ThemeHelpers.onPrimaryContainer)
                 objectName: "cell" + index
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 width: root.widths[index] || 0
                 height: Math.max(content.implicitHeight, isIcon || isEditOrDelete || modelData.spacer ? 40 : 0)
                 implicitHeight: height

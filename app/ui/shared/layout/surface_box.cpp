@@ -26,18 +26,21 @@ std::vector<int> boxesForGauss(double sigma) {
     return sizes;
 }
 
-// One box pass along a line of n pixels (strides between them), radius r, from src into dst.
+// One box pass along a line of n pixels (strides between them), radius r, from src into dst; the line's
+// ends are repeated beyond it.
 void boxLine(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int n, int r) {
     if (n <= 0) return;
-    const double scale = 1.0 / (2 * r + 1);
-    double a = 0, rr = 0, g = 0, b = 0;
-    auto at = [&](int i) { return src[std::clamp(i, 0, n - 1) * srcStride]; };
+    const int span = 2 * r + 1;
+    // Fixed point: the sums times this are divided by 2^16.
+    const unsigned scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
+    unsigned a = 0, rr = 0, g = 0, b = 0;
+    auto at = [&](int i) { return src[(i < 0 ? 0 : (i >= n ? n - 1 : i)) * srcStride]; };
     for (int i = -r; i <= r; ++i) {
         const QRgb p = at(i);
         a += qAlpha(p), rr += qRed(p), g += qGreen(p), b += qBlue(p);
     }
     for (int i = 0; i < n; ++i) {
-        dst[i * dstStride] = qRgba(int(rr * scale + 0.5), int(g * scale + 0.5), int(b * scale + 0.5), int(a * scale + 0.5));
+        dst[i * dstStride] = qRgba(int((rr * scale) >> 16), int((g * scale) >> 16), int((b * scale) >> 16), int((a * scale) >> 16));
         const QRgb in = at(i + r + 1);
         const QRgb out = at(i - r);
         a += qAlpha(in) - qAlpha(out), rr += qRed(in) - qRed(out);
@@ -127,10 +130,18 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
         if (!sample.isEmpty()) {
             QImage part = behind->copy(sample);
             part.setDevicePixelRatio(1);
-            blurImage(part, m_blur * dpr);
+            // Blurring a smaller copy and scaling it back looks the same and costs a fraction.
+            const double sigma = m_blur * dpr;
+            const int factor = std::max(1, int(sigma / 1.5));
+            if (factor > 1) {
+                part = part.scaled(std::max(1, part.width() / factor), std::max(1, part.height() / factor),
+                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            }
+            blurImage(part, sigma / factor);
             painter.save();
             painter.setClipPath(path, Qt::IntersectClip);
             painter.resetTransform();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(QRectF(sample.x() / dpr, sample.y() / dpr, sample.width() / dpr, sample.height() / dpr),
                               part);
             painter.restore();
