@@ -4,6 +4,7 @@
 #include "form_screenshots.h"
 #include "lock_screenshots.h"
 #include "signin_screenshots.h"
+#include "layout_screenshots.h"
 
 #include "data/services/toast/toast_service.h"
 #include "fake_shell_services.h"
@@ -119,6 +120,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : formScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : lockScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : signinScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : layoutScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

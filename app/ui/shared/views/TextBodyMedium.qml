@@ -1,8 +1,9 @@
 import QtQuick
 import Halvex
 
-// With useOnPrimaryContainer the style in the on-primary-container colour.
 ThemedText {
+    // The older name of onPrimaryContainer.
     property bool useOnPrimaryContainer: false
-    textStyle: useOnPrimaryContainer ? ThemeHelpers.bodyMediumOnPrimaryContainer : ThemeHelpers.bodyMedium
+    onPrimaryContainer: useOnPrimaryContainer
+    textStyle: ThemeHelpers.bodyMedium
 }

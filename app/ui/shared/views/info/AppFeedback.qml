@@ -1,7 +1,7 @@
 import QtQuick
 import Halvex
 
-InfoSection {
+Section {
     id: root
     property var openHelpChat: null
     title: "App-Feedback"

@@ -2,7 +2,7 @@ import QtQuick
 import Halvex
 
 // The publisher's address (settings of the build).
-InfoSection {
+Section {
     title: "Herausgeber"
     subtitle: "Adresse"
     icon: 0xE0AF

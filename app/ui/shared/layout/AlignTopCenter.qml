@@ -1,0 +1,3 @@
+import QtQuick
+
+AlignBox { alignment: Qt.AlignTop | Qt.AlignHCenter }

@@ -1,0 +1,112 @@
+import QtQuick
+import Halvex
+
+// The tab bar of detail pages: per tab its icon (with the tab's badge) over its label, labels on
+// on-primary in body small below a screen width of 600 and title small from it, a 1-pixel indicator in
+// on-secondary under the selected tab, no divider. A tap reports the index and selects the tab.
+Item {
+    id: root
+    property var tabs: []
+    property var selection: null
+    property bool scrollable: false
+    property real screenWidth: Window.width > 0 ? Window.width : width
+    signal tabTapped(int index)
+
+    readonly property var labelStyle: screenWidth < 600 ? ThemeHelpers.bodySmall : ThemeHelpers.titleSmall
+    readonly property int selectedIndex: selection ? selection.index : 0
+
+    implicitHeight: 72
+    height: 72
+    implicitWidth: tabRow.implicitWidth
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: tabRow.width
+        interactive: root.scrollable && contentWidth > width
+        boundsBehavior: Flickable.StopAtBounds
+        clip: root.scrollable
+        Row {
+            id: tabRow
+            x: root.scrollable ? Math.max(0, (flick.width - width) / 2) : 0
+            width: root.scrollable ? implicitWidth : flick.width
+            height: flick.height
+            Repeater {
+                id: repeater
+                model: root.tabs
+                delegate: Item {
+                    id: tab
+                    required property var modelData
+                    required property int index
+                    objectName: "detailTab" + index
+                    readonly property real naturalWidth: Math.max(24, label.implicitWidth) + 32
+                    width: root.scrollable ? naturalWidth : tabRow.width / Math.max(1, root.tabs.length)
+                    height: tabRow.height
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 16
+                        color: area.pressed ? ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.12)
+                               : area.containsMouse ? ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.06) : "transparent"
+                    }
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Item {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 24
+                            height: 24
+                            visible: (tab.modelData.icon || 0) > 0
+                            VamorIcon { codePoint: tab.modelData.icon || 0; size: 24 }
+                            Rectangle {
+                                objectName: "tabBadge"
+                                readonly property var badge: tab.modelData.badge || null
+                                readonly property bool hasCount: badge !== null && badge.count !== undefined && badge.count !== null
+                                visible: badge !== null
+                                x: 14
+                                y: -4
+                                height: hasCount ? 16 : 8
+                                width: hasCount ? Math.max(16, countText.implicitWidth + 8) : 8
+                                radius: height / 2
+                                color: badge ? ThemeHelpers.colorForTone(badge.tone || 0) : "transparent"
+                                TextBodySmall {
+                                    id: countText
+                                    visible: parent.hasCount
+                                    anchors.centerIn: parent
+                                    text: parent.hasCount ? (parent.badge.count >= 100 ? "99+" : String(parent.badge.count)) : ""
+                                    color: "white"
+                                    font.pixelSize: 10
+                                }
+                            }
+                        }
+                        ThemedText {
+                            id: label
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            textStyle: root.labelStyle
+                            text: tab.modelData.label
+                            color: ThemeHelpers.onPrimary
+                            wrapMode: Text.NoWrap
+                        }
+                    }
+                    Rectangle {
+                        objectName: "tabIndicator"
+                        visible: tab.index === root.selectedIndex
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 1
+                        color: ThemeHelpers.onSecondary
+                    }
+                    MouseArea {
+                        id: area
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: {
+                            root.tabTapped(tab.index)
+                            if (root.selection) root.selection.select(tab.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

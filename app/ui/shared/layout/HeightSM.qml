@@ -1,0 +1,3 @@
+import QtQuick
+
+SpacerBox { boxWidth: 0; boxHeight: 12 }

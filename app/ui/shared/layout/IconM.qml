@@ -1,0 +1,3 @@
+import QtQuick
+
+VamorIcon { size: 16 }

@@ -1,0 +1,4 @@
+import QtQuick
+import Halvex
+
+Pad { padLeft: 16; padTop: 0; padRight: 16; padBottom: 0 }

@@ -1,0 +1,4 @@
+import QtQuick
+import Halvex
+
+Pad { padLeft: 0; padTop: 4; padRight: 0; padBottom: 0 }

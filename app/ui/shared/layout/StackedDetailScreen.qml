@@ -1,0 +1,49 @@
+import QtQuick
+import Halvex
+
+// The base of detail pages bound to a view model: builds the page with `detailBuilder` inside a focus
+// area that takes the keyboard focus when the page opens. Escape (pressed, not repeated) first asks
+// `escapeHandled()` (false unless a page overrides it, such as a form with unsaved changes); unless it
+// answers true the page is popped when its stack allows it. The key is consumed either way.
+FocusScope {
+    id: root
+    property var viewModel: null
+    property Component detailBuilder: null
+    // The stack to pop (anything with depth and pop()); the router when none.
+    property var navigator: null
+    readonly property Item page: loader.item
+
+    function escapeHandled() { return false }
+
+    function popPage() {
+        if (navigator) {
+            if (navigator.depth === undefined || navigator.depth > 1) navigator.pop()
+            return
+        }
+        for (let p = root.parent; p; p = p.parent) {
+            if (typeof p.back === "function") {
+                p.back()
+                return
+            }
+            if (p.depth !== undefined && typeof p.pop === "function") {
+                if (p.depth > 1) p.pop()
+                return
+            }
+        }
+        Navigation.popOnce(root)
+    }
+
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_Escape || event.isAutoRepeat) return
+        event.accepted = true
+        if (!root.escapeHandled()) root.popPage()
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: root.detailBuilder
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Halvex
+
+// The empty-list message on dark cards, in the on-primary colour.
+TextEmptyList {
+    color: ThemeHelpers.onPrimary
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Halvex
+
+// The title of a page in the title-large style.
+TextTitleLarge {
+    onPrimaryContainer: false
+}

@@ -1,0 +1,3 @@
+import QtQuick
+
+SpacerBox { boxWidth: 24; boxHeight: 0 }

@@ -1,0 +1,3 @@
+import QtQuick
+
+SpacerBox { boxWidth: 16; boxHeight: 0 }

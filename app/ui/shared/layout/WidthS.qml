@@ -1,0 +1,3 @@
+import QtQuick
+
+SpacerBox { boxWidth: 8; boxHeight: 0 }

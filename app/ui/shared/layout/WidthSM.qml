@@ -1,0 +1,3 @@
+import QtQuick
+
+SpacerBox { boxWidth: 12; boxHeight: 0 }

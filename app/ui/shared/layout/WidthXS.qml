@@ -1,0 +1,3 @@
+import QtQuick
+
+SpacerBox { boxWidth: 4; boxHeight: 0 }

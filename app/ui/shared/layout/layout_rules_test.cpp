@@ -1,0 +1,151 @@
+#include "ui/shared/layout/layout_rules.h"
+
+#include "ui/shared/layout/surface_box.h"
+#include "ui/shared/theme/theme_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QImage>
+
+namespace halvex {
+namespace {
+
+TEST(LayoutRulesTest, InitialsOfNames) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {u"Anna Schmidt"_qs, u"AS"_qs},
+        {u"  anna maria schmidt "_qs, u"AM"_qs},
+        {u"Hans-Peter"_qs, u"HP"_qs},
+        {u"O'Neill Praxis"_qs, u"ON"_qs},
+        {u"Ölmann"_qs, u"ÖL"_qs},
+        {u"x"_qs, u"XX"_qs},
+        {u"--- !!"_qs, u"??"_qs},
+        {u""_qs, u"??"_qs},
+        {u"   "_qs, u"??"_qs},
+    };
+    for (const auto& [name, initials] : cases) EXPECT_EQ(initialsOf(name), initials) << name.toStdString();
+}
+
+TEST(LayoutRulesTest, SortCycleStartsDescendingAndFlips) {
+    SortChoice choice;
+    choice = nextSortChoice(choice, 1);
+    EXPECT_EQ(choice, (SortChoice{1, false}));
+    choice = nextSortChoice(choice, 1);
+    EXPECT_EQ(choice, (SortChoice{1, true}));
+    choice = nextSortChoice(choice, 1);
+    EXPECT_EQ(choice, (SortChoice{1, false}));
+    choice = nextSortChoice(nextSortChoice(choice, 1), 3);
+    EXPECT_EQ(choice, (SortChoice{3, false}));
+}
+
+TEST(LayoutRulesTest, TableCardFloatsWithHysteresis) {
+    struct Case {
+        bool floating;
+        std::optional<double> measured;
+        double available;
+        bool hasAction;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {false, std::nullopt, 800, true, false},
+        {false, 783.4, 800, true, false},
+        {false, 783.5, 800, true, true},
+        {false, 784, 800, true, true},
+        {true, 700, 800, true, true},
+        {true, 688, 800, true, true},
+        {true, 687.9, 800, true, false},
+        {true, 783, 800, false, true},
+        {true, 782.9, 800, false, false},
+        {true, 100, std::numeric_limits<double>::infinity(), true, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nextTableCardFloating(c.floating, c.measured, c.available, c.hasAction), c.expected)
+            << c.floating << " " << c.measured.value_or(-1) << " " << c.available;
+}
+
+TEST(LayoutRulesTest, TileRowsSplitOnNarrowScreens) {
+    struct Case {
+        int tiles;
+        double width;
+        int firstRow;
+    };
+    const std::vector<Case> cases = {{5, 650, 3}, {4, 650, 4}, {5, 700, 5}, {7, 699, 4}, {6, 300, 3}, {0, 300, 0}};
+    for (const auto& c : cases) EXPECT_EQ(expandedTileFirstRowCount(c.tiles, c.width), c.firstRow) << c.tiles << "@" << c.width;
+}
+
+TEST(LayoutRulesTest, ClampAndCompactThresholds) {
+    EXPECT_EQ(clampIndex(7, 3), 2);
+    EXPECT_EQ(clampIndex(-2, 3), 0);
+    EXPECT_EQ(clampIndex(4, 0), 0);
+    EXPECT_EQ(bottomBarCompactThreshold(false, true), 400);
+    EXPECT_EQ(bottomBarCompactThreshold(true, false), 500);
+    EXPECT_EQ(bottomBarCompactThreshold(true, true), 600);
+}
+
+TEST(LayoutRulesTest, BottomBarWidthCountsButtonsAndLabels) {
+    const QFont font = ThemeHelpers().styledFont(ThemeHelpers().titleMedium());
+    const QFontMetricsF m(font);
+    // Help button alone: 44 + 32 + 8.
+    EXPECT_DOUBLE_EQ(bottomBarNeededWidth({}, font), 84);
+    // Back and help buttons, a leading view, one further action and the primary action.
+    const BottomBarLabels labels{true, true, {u"Vorschau"_qs}, u"Speichern"_qs};
+    const double expected = 88 + 32 + 208 + m.horizontalAdvance(u"Vorschau"_qs) + 74 +
+                            m.horizontalAdvance(u"Speichern"_qs) + 74 + 8 * 4;
+    EXPECT_DOUBLE_EQ(bottomBarNeededWidth(labels, font), expected);
+    // Tabs: at least 24 per label, plus 32 each.
+    EXPECT_DOUBLE_EQ(detailTabsWidth({u"i"_qs, u""_qs}, font), 2 * (24 + 32));
+}
+
+TEST(LayoutRulesTest, ColumnWidthsShareTheFreeWidthByFlex) {
+    const auto widths = columnWidths({{std::nullopt, 1}, {100.0, 5}, {std::nullopt, 3}}, 516, 8);
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_DOUBLE_EQ(widths[1], 100);
+    EXPECT_DOUBLE_EQ(widths[0], 100);
+    EXPECT_DOUBLE_EQ(widths[2], 300);
+    // More fixed width than room: flexible columns get nothing, never less.
+    const auto crowded = columnWidths({{std::nullopt, 1}, {500.0, 1}}, 300, 8);
+    EXPECT_DOUBLE_EQ(crowded[0], 0);
+}
+
+TEST(LayoutRulesTest, LightColoursTakeTheContainerForeground) {
+    LayoutRules rules;
+    ThemeHelpers theme;
+    EXPECT_EQ(rules.foregroundOn(Qt::white), theme.onPrimaryContainer());
+    EXPECT_EQ(rules.foregroundOn(QColor(0xFF06675Fu)), theme.onPrimary());
+    EXPECT_NEAR(rules.borderOn(QColor(0xFF06675Fu)).alphaF(), 0.18, 0.005);
+    const QColor bar = rules.barColor(QColor(100, 200, 50), 230, true);
+    EXPECT_EQ(bar.alpha(), 230);
+    EXPECT_EQ(bar.red(), 90);
+    EXPECT_EQ(bar.green(), 180);
+}
+
+TEST(SurfaceBoxTest, BlurSoftensEdgesAndKeepsFlatAreas) {
+    QImage image(64, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 32; x < 64; ++x) image.setPixel(x, y, qRgb(255, 255, 255));
+    QImage blurred = image;
+    blurImage(blurred, 4);
+    EXPECT_EQ(qRed(blurred.pixel(2, 8)), 0);
+    EXPECT_EQ(qRed(blurred.pixel(61, 8)), 255);
+    const int atEdge = qRed(blurred.pixel(31, 8));
+    EXPECT_GT(atEdge, 40);
+    EXPECT_LT(atEdge, 215);
+    EXPECT_LT(qRed(blurred.pixel(28, 8)), atEdge);
+    QImage untouched = image;
+    blurImage(untouched, 0);
+    EXPECT_EQ(untouched, image);
+}
+
+TEST(SurfaceBoxTest, CornerRadiiApplyPerCorner) {
+    const QPainterPath path = roundedBoxPath(QRectF(0, 0, 100, 100), 32, 0, 0, 0);
+    EXPECT_FALSE(path.contains(QPointF(1, 1)));
+    EXPECT_TRUE(path.contains(QPointF(99, 1)));
+    EXPECT_TRUE(path.contains(QPointF(1, 99)));
+    EXPECT_TRUE(path.contains(QPointF(99, 99)));
+    // A radius larger than half the side is limited to it.
+    EXPECT_TRUE(roundedBoxPath(QRectF(0, 0, 20, 20), 50, 50, 50, 50).contains(QPointF(10, 10)));
+}
+
+}  // namespace
+}  // namespace halvex

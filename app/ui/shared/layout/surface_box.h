@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QQuickItem>
+
+namespace halvex {
+
+// A Gaussian-like blur (three box passes) of an image in place; sigma in pixels, 0 leaves it as it is.
+void blurImage(QImage& image, double sigma);
+
+// The rounded outline of a box with a radius per corner (each limited to half the shorter side).
+QPainterPath roundedBoxPath(const QRectF& rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
+
+// The surface of bars and cards: a fill in `color` (translucent as given) with its own radius per
+// corner and an optional border; with a blur radius, what lies behind it is drawn blurred under the
+// fill, inside the same corners. The blur is drawn by the software renderer (the one of the offscreen
+// platform and of the screenshots); other renderers draw fill and border only.
+class SurfaceBox : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal blurRadius READ blurRadius WRITE setBlurRadius NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal topLeftRadius MEMBER m_topLeft WRITE setTopLeftRadius NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal topRightRadius MEMBER m_topRight WRITE setTopRightRadius NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal bottomLeftRadius MEMBER m_bottomLeft WRITE setBottomLeftRadius NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal bottomRightRadius MEMBER m_bottomRight WRITE setBottomRightRadius NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY appearanceChanged)
+
+public:
+    explicit SurfaceBox(QQuickItem* parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor& c) { set(m_color, c); }
+    qreal blurRadius() const { return m_blur; }
+    void setBlurRadius(qreal r) { set(m_blur, r); }
+    void setTopLeftRadius(qreal r) { set(m_topLeft, r); }
+    void setTopRightRadius(qreal r) { set(m_topRight, r); }
+    void setBottomLeftRadius(qreal r) { set(m_bottomLeft, r); }
+    void setBottomRightRadius(qreal r) { set(m_bottomRight, r); }
+    QColor borderColor() const { return m_borderColor; }
+    void setBorderColor(const QColor& c) { set(m_borderColor, c); }
+    qreal borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(qreal w) { set(m_borderWidth, w); }
+
+    // Draws the surface with the painter in item coordinates; `behind` is the device image under it
+    // (for the blur) and `toDevice` maps item to device coordinates.
+    void paintSurface(QPainter& painter, QImage* behind, const QTransform& toDevice) const;
+
+Q_SIGNALS:
+    void appearanceChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    template <typename T>
+    void set(T& member, const T& value) {
+        if (member == value) return;
+        member = value;
+        Q_EMIT appearanceChanged();
+        update();
+    }
+
+    QColor m_color = Qt::transparent;
+    qreal m_blur = 0;
+    qreal m_topLeft = 0, m_topRight = 0, m_bottomLeft = 0, m_bottomRight = 0;
+    QColor m_borderColor = Qt::transparent;
+    qreal m_borderWidth = 0;
+};
+
+}  // namespace halvex

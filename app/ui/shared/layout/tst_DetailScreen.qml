@@ -1,0 +1,233 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Halvex
+import HalvexTest
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    // The stack the pages live on: a real StackView, popped one page at a time.
+    Item {
+        id: nav
+        anchors.fill: parent
+        property alias depth: stack.depth
+        function pop() { stack.pop() }
+        StackView { id: stack; anchors.fill: parent }
+    }
+
+    // Reads and sets the process-wide trail.
+    DetailTrail { id: probe }
+
+    Component {
+        id: detailPage
+        DetailScreen { navigator: nav; title: "Seite"; body: Component { Item { height: 200 } } }
+    }
+    Component {
+        id: longBody
+        Column { Repeater { model: 20; Rectangle { width: 100; height: 100; color: "transparent" } } }
+    }
+    Component {
+        id: stacked
+        StackedDetailScreen {
+            id: s
+            property bool keep: false
+            navigator: nav
+            function escapeHandled() { return keep }
+            detailBuilder: Component { DetailScreen { title: "Formular"; navigator: nav } }
+        }
+    }
+    Component { id: tabView; Item {} }
+    Component { id: bottomBar; BarBottomBlurred { portrait: false } }
+    Component { id: helpButton; Rectangle { objectName: "help"; width: 40; height: 40 } }
+    Component { id: toolbar; ToolbarBlurred { title: "Titel" } }
+
+    TestCase {
+        name: "DetailScreen"
+        when: windowShown
+
+        function cleanup() {
+            stack.clear()
+            tryCompare(stack, "depth", 0)
+            // Closed pages leave the trail.
+            tryCompare(probe, "entryIds", [])
+            probe.rootMenuTitle = ""
+        }
+
+        function push(props) {
+            const page = stack.push(detailPage, props, StackView.Immediate)
+            waitForRendering(page)
+            return page
+        }
+        function labels(crumbs) { return crumbs.map(c => c.label) }
+
+        function test_rootTitleAloneGivesTwoCrumbs() {
+            const page = push({ title: "Rechnung 2026-014" })
+            compare(page.trail.crumbs.length, 0)
+            probe.rootMenuTitle = "Rechnungen"
+            compare(labels(page.trail.crumbs), ["Rechnungen", "Rechnung 2026-014"])
+            verify(!page.trail.crumbs[1].tappable)
+            compare(page.contentTop, 88 + 32 + 26)
+        }
+
+        function test_trailOfThreePagesAndAMiddleCrumb() {
+            probe.rootMenuTitle = "Patienten"
+            push({ breadcrumbId: "patient_1", title: "Lena Wagner" })
+            push({ breadcrumbId: "prescription_4", title: "Verordnung vom 02.03.", breadcrumbLabel: "Verordnung" })
+            const third = push({ breadcrumbId: "appointment_9", title: "Termin" })
+            tryCompare(third.trail, "registered", true)
+            compare(probe.entryIds, ["patient_1", "prescription_4", "appointment_9"])
+            compare(labels(third.trail.crumbs), ["Patienten", "Lena Wagner", "Verordnung", "Termin"])
+            // Tapping the patient's crumb closes the two pages above it.
+            const crumb = findChild(third, "crumb1")
+            verify(crumb)
+            mouseClick(crumb)
+            tryCompare(stack, "depth", 1)
+            tryCompare(probe, "entryIds", ["patient_1"])
+        }
+
+        function test_rootCrumbReturnsToTheFirstPage() {
+            probe.rootMenuTitle = "Patienten"
+            push({ breadcrumbId: "patient_1", title: "Lena Wagner" })
+            const second = push({ breadcrumbId: "prescription_4", title: "Verordnung" })
+            tryCompare(second.trail, "registered", true)
+            second.trail.tapCrumb(0)
+            tryCompare(stack, "depth", 1)
+        }
+
+        function test_openingAPageAlreadyInTheTrailReturnsToIt() {
+            const first = push({ breadcrumbId: "patient_1", title: "Lena Wagner" })
+            push({ breadcrumbId: "prescription_4", title: "Verordnung" })
+            const again = push({ breadcrumbId: "patient_1", title: "Lena Wagner" })
+            tryCompare(stack, "depth", 1)
+            compare(stack.currentItem, first)
+            tryCompare(probe, "entryIds", ["patient_1"])
+            verify(first.trail.registered)
+        }
+
+        function test_changedIdOrLabelRegistersAgain() {
+            const page = push({ breadcrumbId: "therapist_null", title: "Neuer Therapeut" })
+            tryCompare(page.trail, "registered", true)
+            page.breadcrumbId = "therapist_12"
+            compare(probe.entryIds, ["therapist_12"])
+            page.title = "Jonas Becker"
+            compare(probe.entryIds, ["therapist_12"])
+            const other = push({ title: "Abwesenheit", breadcrumbId: "absence_1" })
+            tryCompare(other.trail, "registered", true)
+            compare(labels(other.trail.crumbs), ["Jonas Becker", "Abwesenheit"])
+        }
+
+        function test_escapeClosesUnlessThePageKeepsIt() {
+            push({ title: "Liste" })
+            const closing = stack.push(stacked, {}, StackView.Immediate)
+            waitForRendering(closing)
+            tryVerify(() => closing.activeFocus)
+            keyPress(Qt.Key_Escape)
+            tryCompare(stack, "depth", 1)
+
+            const keeping = stack.push(stacked, { keep: true }, StackView.Immediate)
+            waitForRendering(keeping)
+            tryVerify(() => keeping.activeFocus)
+            keyPress(Qt.Key_Escape)
+            wait(50)
+            compare(stack.depth, 2)
+            // Another key passes on.
+            keyPress(Qt.Key_A)
+            compare(stack.depth, 2)
+        }
+
+        function test_initialTabIsClamped() {
+            const page = push({ title: "Patient", tabs: [{ label: "A" }, { label: "B" }, { label: "C" }],
+                                tabViews: [tabView, tabView, tabView], initialTabIndex: 7 })
+            compare(page.selection.index, 2)
+            // Tabs without views show the page without tabs.
+            const plain = push({ title: "Patient", tabs: [{ label: "A" }] })
+            verify(!plain.hasTabs)
+        }
+
+        function test_wideTabLabelsScrollAndLimitTheTitle() {
+            const labels5 = ["Stammdaten und Kontakt", "Verordnungen und Rezepte", "Termine und Serien",
+                             "Dokumente und Bilder", "E-Mails und Briefe"]
+            const page = push({ title: "Lena Wagner", tabs: labels5.map(l => ({ label: l })),
+                                tabViews: labels5.map(() => tabView), screenWidth: 800, portrait: false })
+            verify(page.tabsInToolbar)
+            verify(page.toolbarTabsScrollable)
+            compare(page.titleMaxWidth, 320)
+            compare(page.contentTop, 96 + 32)
+            const narrow = push({ title: "Lena Wagner", tabs: [{ label: "A" }, { label: "B" }],
+                                  tabViews: [tabView, tabView], screenWidth: 800, portrait: false })
+            verify(!narrow.toolbarTabsScrollable)
+            // In portrait the tabs have a bar of their own.
+            const upright = push({ title: "Lena Wagner", tabs: [{ label: "A" }, { label: "B" }],
+                                   tabViews: [tabView, tabView], portrait: true })
+            verify(!upright.tabsInToolbar)
+            compare(upright.contentTop, 72 + 32)
+        }
+
+        function test_backButtonsByOrientation() {
+            const data = [
+                { portrait: true, hide: false, bottom: true, top: false },
+                { portrait: false, hide: false, bottom: false, top: true },
+                { portrait: true, hide: true, bottom: false, top: false },
+            ]
+            for (const d of data) {
+                const page = push({ title: "Seite", portrait: d.portrait, hideBackButton: d.hide })
+                const bottom = findChild(page, "bottomBackButton")
+                compare(bottom.visible, d.bottom, JSON.stringify(d))
+                const top = findChild(findChild(page, "centredTitleBar"), "toolbarBackButton")
+                compare(top.visible, d.top, JSON.stringify(d))
+            }
+            // With a title view the toolbar keeps its back button in portrait.
+            const t = createTemporaryObject(toolbar, root, { portrait: true, titleWidget: tabView })
+            verify(t.showsBackButton)
+        }
+
+        function test_scrollToEndButton() {
+            const fits = push({ title: "Kurz", showScrollToBottom: true })
+            wait(50)
+            verify(!fits.scrollToBottomVisible)
+            const tall = push({ title: "Lang", showScrollToBottom: true, body: longBody })
+            tryVerify(() => tall.scrollToBottomVisible)
+            tall.scrollView.contentY = tall.scrollView.maxScroll - 20
+            tryVerify(() => !tall.scrollToBottomVisible)
+        }
+
+        function test_compactBottomBar_data() {
+            return [
+                { tag: "long label with icon turns compact", props: { primaryActionLabel: "Alle Änderungen jetzt speichern und schließen",
+                  primaryActionIcon: Icons.Save, primaryAction: () => {} }, width: 360, screen: 900, compact: true, icon: true },
+                { tag: "without icon stays the filled button", props: { primaryActionLabel: "Alle Änderungen jetzt speichern und schließen",
+                  primaryAction: () => {} }, width: 360, screen: 900, compact: true, icon: false },
+                { tag: "room enough", props: { primaryActionLabel: "Speichern", primaryActionIcon: Icons.Save, primaryAction: () => {} },
+                  width: 700, screen: 900, compact: false, icon: false },
+                { tag: "third and fourth labelled below 600", props: { primaryActionLabel: "OK", primaryActionIcon: Icons.Save,
+                  action3Label: "A", action3Icon: Icons.Info, action4Label: "B", action4Icon: Icons.Info }, width: 1000, screen: 599,
+                  compact: true, icon: true },
+                { tag: "third and fourth labelled at 600", props: { primaryActionLabel: "OK", primaryActionIcon: Icons.Save,
+                  action3Label: "A", action3Icon: Icons.Info, action4Label: "B", action4Icon: Icons.Info }, width: 1000, screen: 600,
+                  compact: false, icon: false },
+            ]
+        }
+        function test_compactBottomBar(data) {
+            const props = Object.assign({ screenWidth: data.screen }, data.props)
+            const bar = createTemporaryObject(bottomBar, root, props)
+            bar.width = data.width
+            verify(bar.barShown)
+            compare(bar.compact, data.compact)
+            compare(findChild(bar, "primaryActionIcon").visible, data.icon)
+            compare(findChild(bar, "primaryActionGap").visible, data.icon)
+            compare(findChild(bar, "primaryActionButton").visible, !data.icon)
+        }
+
+        function test_emptyBottomBarLeavesTheHelpButton() {
+            const bar = createTemporaryObject(bottomBar, root, { helpButton: helpButton, action1Label: "Vorschau", action1Icon: Icons.Info })
+            verify(!bar.barShown)
+            verify(!findChild(bar, "bottomBar").visible)
+            verify(findChild(bar, "floatingHelpButton").item)
+            const withBack = createTemporaryObject(bottomBar, root, { portrait: true })
+            verify(withBack.barShown)
+        }
+    }
+}

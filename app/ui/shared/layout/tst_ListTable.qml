@@ -1,0 +1,149 @@
+import QtQuick
+import QtTest
+import Halvex
+import HalvexTest
+
+Item {
+    id: root
+    width: 1000
+    height: 800
+
+    property var sorts: []
+    Component {
+        id: header
+        TableHeader {
+            width: 900
+            columns: [
+                { title: "Name", sortable: true, onSort: asc => root.sorts.push("name:" + asc) },
+                { title: "Datum", sortable: true, onSort: asc => root.sorts.push("date:" + asc) },
+                { title: "Status" },
+                { title: "Betrag", minScreenWidth: 950 },
+                { title: "Notiz", minScreenWidth: 1150, badgeCount: 3, badgeTooltip: "   " },
+                { title: "", width: 40 },
+                { title: "", width: 40 }
+            ]
+        }
+    }
+    Component {
+        id: row
+        TableBodyRow {
+            width: 900
+            cells: [
+                { text: "Lena Wagner", avatar: true },
+                { text: "02.03.2026" },
+                { text: "Offen", strikeThrough: true },
+                { text: "124,50 €", minScreenWidth: 950 },
+                { text: "Rückruf", minScreenWidth: 1150 },
+                { editAction: true, deleteAction: true, onAction: () => {} },
+                { deleteAction: true, onAction: () => {} }
+            ]
+        }
+    }
+    Component {
+        id: card
+        ShrinkableTableSection {
+            id: c
+            width: 900
+            height: 800
+            property real tableHeight: 100
+            table: Component { Item { implicitHeight: c.tableHeight } }
+            action: Component { Rectangle { width: 120; height: 48 } }
+        }
+    }
+
+    TestCase {
+        name: "ListTable"
+        when: windowShown
+
+        function init() { root.sorts = [] }
+
+        function test_columnsFollowTheScreenWidth_data() {
+            return [
+                { tag: "900", screen: 900, shown: 5 },
+                { tag: "950", screen: 950, shown: 6 },
+                { tag: "1150", screen: 1150, shown: 7 },
+            ]
+        }
+        function test_columnsFollowTheScreenWidth(data) {
+            const h = createTemporaryObject(header, root, { screenWidth: data.screen })
+            compare(h.shownColumns.length, data.shown)
+            const r = createTemporaryObject(row, root, { screenWidth: data.screen })
+            compare(r.shownCells.length, data.shown)
+            // Cells stay under their titles.
+            const titleX = findChild(h, "headerColumn1").mapToItem(root, 0, 0).x
+            const cellX = findChild(r, "cell1").mapToItem(root, 0, 0).x
+            verify(Math.abs(titleX - cellX) <= 8, titleX + " vs " + cellX)
+        }
+
+        function test_sortCycle() {
+            const h = createTemporaryObject(header, root, { screenWidth: 1200 })
+            const name = findChild(h, "headerColumn0")
+            const date = findChild(h, "headerColumn1")
+            mouseClick(name, 10, name.height / 2)
+            mouseClick(name, 10, name.height / 2)
+            mouseClick(date, 10, date.height / 2)
+            compare(root.sorts, ["name:false", "name:true", "date:false"])
+            compare(h.sortedIndex, 1)
+            tryCompare(findChild(name, "sortArrow"), "opacity", 0)
+            tryCompare(findChild(date, "sortArrow"), "opacity", 1)
+            // A title that is not sortable keeps the choice.
+            const status = findChild(h, "headerColumn2")
+            mouseClick(status, 10, status.height / 2)
+            compare(h.sortedIndex, 1)
+            compare(root.sorts.length, 3)
+        }
+
+        function test_badges() {
+            const h = createTemporaryObject(header, root, { screenWidth: 1200 })
+            verify(!findChild(findChild(h, "headerColumn0"), "columnBadge").visible)
+            const badge = findChild(findChild(h, "headerColumn4"), "columnBadge")
+            verify(badge.visible)
+            verify(!badge.tooltipVisible)
+        }
+
+        function test_hoverShowsIconCellsWithoutATapAction() {
+            const r = createTemporaryObject(row, root, { screenWidth: 900 })
+            const editCell = findChild(r, "cell3")
+            const button = findChild(editCell, "cellIconButton").child
+            compare(button.icon, Icons.Edit)
+            compare(button.color, Qt.color("transparent"))
+            mouseMove(r, 50, r.height / 2)
+            tryCompare(r, "hovered", true)
+            compare(button.color, ThemeHelpers.primaryColor)
+            verify(r.height >= 52)
+        }
+
+        function test_avatarAndStrikeThrough() {
+            const r = createTemporaryObject(row, root, { screenWidth: 900 })
+            compare(findChild(r, "avatarInitials").text, "LW")
+            verify(findChild(findChild(r, "cell2"), "cellText").font.strikeout)
+        }
+
+        function test_tableCardFloatsWithHysteresis() {
+            const c = createTemporaryObject(card, root)
+            const action = findChild(c, "tableAction")
+            tryVerify(() => action.item)
+            c.tableHeight = 700
+            tryCompare(c, "measuredHeight", 764)
+            verify(!c.floating)
+            compare(c.card.height, 764)
+            c.tableHeight = 740
+            tryCompare(c, "floating", true)
+            compare(c.card.height, 800)
+            // The action floats over the list, 16 from the right and the bottom.
+            compare(action.x, c.card.width - 120 - 16)
+            compare(action.y, 800 - 48 - 16)
+            c.tableHeight = 690
+            tryCompare(c, "measuredHeight", 690)
+            verify(c.floating)
+            c.tableHeight = 687
+            tryCompare(c, "floating", false)
+            compare(c.card.height, 687 + 64)
+        }
+
+        function test_listPadding() {
+            compare(LayoutRules.tableListPadding(), { left: 0, top: 66, right: 0, bottom: 8 })
+            compare(LayoutRules.tableListPadding(20, 12).bottom, 32)
+        }
+    }
+}

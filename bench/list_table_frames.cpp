@@ -1,0 +1,138 @@
+// The helper of the ListTableFrame benchmark: renders a list table card offscreen with the given number of
+// rows while scrolling it through, and prints the median frame time in milliseconds ("frame_ms N").
+// Usage: list_table_frames ROWS FRAMES [STEP (pixels scrolled per frame, 40)]
+#include <QStringList>
+
+#include "ui/shared/theme/app_fonts.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const char* kTable = R"(
+import QtQuick
+import Halvex
+
+SystemUiOverlayThemed {
+    id: page
+    property int rows: 0
+    readonly property var rowModel: {
+        const out = []
+        for (let i = 0; i < rows; ++i)
+            out.push({ name: "Patientin " + i, date: "0" + (1 + i % 9) + ".03.2026", amount: (i * 7 % 500) + ",00 €",
+                       status: i % 3 === 0 ? "Offen" : "Bezahlt", cancelled: i % 11 === 0 })
+        return out
+    }
+    readonly property Item list: card.tableItem ? card.tableItem.list : null
+    // Toggled before every frame, so that each frame repaints the whole window, rows or not.
+    property bool tick: false
+    Rectangle { z: 10; anchors.fill: parent; color: page.tick ? "#01000000" : "#02000000" }
+    ShrinkableTableSection {
+        id: card
+        anchors.fill: parent
+        anchors.topMargin: 24
+        table: Component {
+            Item {
+                readonly property alias list: list
+                implicitHeight: 66 + list.contentHeight + 8
+                ListView {
+                    id: list
+                    anchors.fill: parent
+                    topMargin: 66
+                    bottomMargin: 8
+                    clip: true
+                    reuseItems: true
+                    model: page.rowModel
+                    delegate: Column {
+                        required property var modelData
+                        width: ListView.view.width
+                        TableBodyRow {
+                            cells: [
+                                { text: modelData.name, avatar: true, weight: 2 },
+                                { text: modelData.date },
+                                { text: modelData.amount, strikeThrough: modelData.cancelled, minScreenWidth: 950 },
+                                { text: modelData.status, badge: { tone: modelData.cancelled ? 0 : 1 }, minScreenWidth: 1150 },
+                                { editAction: true, onAction: function() {} },
+                                { deleteAction: true, onAction: function() {} }
+                            ]
+                            tapAction: function() {}
+                            textColor: ThemeHelpers.onPrimary
+                        }
+                        TableRowDivider {}
+                    }
+                }
+                TableHeader {
+                    columns: [
+                        { title: "Patient", weight: 2, sortable: true }, { title: "Datum", sortable: true },
+                        { title: "Betrag", minScreenWidth: 950 }, { title: "Status", minScreenWidth: 1150 },
+                        { title: "", width: 40 }, { title: "", width: 40 }
+                    ]
+                }
+            }
+        }
+        action: Component { ButtonPrimary { label: "Rechnung erstellen"; icon: Icons.Plus; pressAction: function() {} } }
+    }
+}
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    if (argc < 3) return 2;
+    const int rows = std::atoi(argv[1]);
+    const int frames = std::atoi(argv[2]);
+    const double step = argc > 3 ? std::atof(argv[3]) : 40.0;
+    halvex::loadAppFonts();
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 800);
+    QQmlComponent component(view.engine());
+    component.setData(kTable, QUrl(QStringLiteral("list_table_frames.qml")));
+    auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{QStringLiteral("rows"), rows}}));
+    if (!root) {
+        for (const auto& e : component.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        return 1;
+    }
+    root->setParentItem(view.contentItem());
+    root->setSize(QSizeF(1280, 800));
+    view.show();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        (void)view.grabWindow();
+    }
+    auto* list = root->property("list").value<QQuickItem*>();
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) {
+        if (list) {
+            const double maxY = list->property("contentHeight").toDouble() - list->height();
+            // Steps of 40 pixels down to the end and back: new rows come into view in most frames.
+            const double y = maxY > 0 ? std::fmod(i * step, 2 * maxY) : 0;
+            list->setProperty("contentY", (y > maxY ? 2 * maxY - y : y) - list->property("topMargin").toDouble());
+        }
+        root->setProperty("tick", i % 2 == 0);
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        const QImage frame = view.grabWindow();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (frame.isNull()) return 1;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("frame_ms %.4f\n", times.empty() ? 0.0 : times[times.size() / 2]);
+    std::printf("rows_shown %d\n", list ? list->property("count").toInt() : -1);
+    return 0;
+}
