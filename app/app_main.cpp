@@ -17,6 +17,7 @@
 #include "data/services/secure_storage/platform/linux/platform_secure_storage.h"
 #include "data/services/session/session_handler.h"
 #include "data/services/tracking/tracking_service.h"
+#include "data/services/update_notice/update_notice_service.h"
 #include "data/services/url_scheme/url_scheme_registration.h"
 #include "ui/shared/main/app_values.h"
 #include "ui/shared/theme/app_fonts.h"
@@ -236,6 +237,7 @@ private:
         m_context.installedVersion = QString::fromUtf8(build::kVersion);
         m_preferences = std::make_unique<SettingsPreferences>(appDataDir() + u"/preferences.ini"_qs);
         m_context.preferences = m_preferences.get();
+        setShellPreferences(m_preferences.get());
         const auto failure = co_await fillWithOneRetry(
             [&registry, this]() { return initServiceLocator(registry, m_context); },
             [&registry, this](std::exception_ptr error) { return resetLocalDatabaseAndRetry(registry, error); });

@@ -1,5 +1,7 @@
 #include "qml_test_types.h"
 
+#include "shell_fixture.h"
+
 #include "data/di/service_registry.h"
 #include "data/services/force_update/force_update_service.h"
 #include "data/services/import_mode/import_mode_service.h"
@@ -87,6 +89,17 @@ void TestServices::setImportRunning(bool running) {
     f.since = running ? std::optional<Timestamp>(Timestamp::fromMillis(0, true)) : std::nullopt;
     f.changes_.add(running);
 }
+
+void TestServices::setShellFixture(const QString& role, bool pinSetup, bool openWork, bool offline) {
+    if (role.isEmpty()) {
+        tools::removeShellFixture();
+        return;
+    }
+    const UserRole r = role == u"therapist" ? UserRole::therapist : role == u"receptionist" ? UserRole::receptionist : UserRole::admin;
+    tools::installShellFixture({.role = r, .pinSetup = pinSetup, .openWork = openWork, .offline = offline});
+}
+
+int TestServices::shellLockCount() const { return tools::FixtureShellSources::locks(); }
 
 void TestServices::setSyncActive(bool active) {
     ServiceRegistry& r = ServiceRegistry::instance();

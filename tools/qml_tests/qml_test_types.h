@@ -67,6 +67,9 @@ public:
     Q_INVOKABLE void setImportRunning(bool running);
     Q_INVOKABLE void setSyncActive(bool active);
     Q_INVOKABLE void setUnsavedChanges(bool keepEditing);
+    // Shells created from now on see this role, PIN state, open work and connection ("" removes it).
+    Q_INVOKABLE void setShellFixture(const QString& role, bool pinSetup = false, bool openWork = true, bool offline = false);
+    Q_INVOKABLE int shellLockCount() const;
 };
 
 // Key events the QML test API cannot send: auto-repeated ones.

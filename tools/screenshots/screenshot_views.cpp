@@ -5,6 +5,7 @@
 #include "lock_screenshots.h"
 #include "signin_screenshots.h"
 #include "layout_screenshots.h"
+#include "shell_screenshots.h"
 
 #include "data/services/toast/toast_service.h"
 #include "fake_shell_services.h"
@@ -121,6 +122,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : lockScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : signinScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : layoutScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : shellScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

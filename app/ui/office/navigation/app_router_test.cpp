@@ -238,9 +238,9 @@ TEST_F(RouterFixture, TheViewHearsEveryChangeOfTheStack) {
     router.navigate(routeNamed(u"WaitlistRoute"_qs));
     router.pop();
     router.replaceAll(routeNamed(u"TermsRoute"_qs));
-    EXPECT_EQ(ops, (QStringList{u"push MainScaffold ShellPlaceholderPage.qml MainScaffold"_qs,
+    EXPECT_EQ(ops, (QStringList{u"push MainScaffold MainScaffold.qml MainScaffold"_qs,
                                 u"push WaitlistRoute PlaceholderPage.qml WaitlistRoute"_qs, u"pop 1"_qs, u"clear"_qs,
-                                u"push TermsRoute PlaceholderPage.qml TermsRoute"_qs}));
+                                u"push TermsRoute TermsScreen.qml TermsRoute"_qs}));
     EXPECT_EQ(AppRouter::shared(), &router);
 }
 

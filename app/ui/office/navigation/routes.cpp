@@ -17,6 +17,11 @@ RouteDefinition plain(QString name, std::vector<G> guards, std::optional<QString
     return RouteDefinition{.name = std::move(name), .explicitPath = std::move(path), .guards = std::move(guards)};
 }
 
+RouteDefinition withPage(RouteDefinition d, const char* qmlFile) {
+    d.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/") + QString::fromUtf8(qmlFile));
+    return d;
+}
+
 std::optional<QString> queryEmail(const QMap<QString, QString>& query) {
     const auto it = query.find(QStringLiteral("email"));
     if (it == query.end() || it->isEmpty()) return std::nullopt;
@@ -29,24 +34,23 @@ std::vector<RouteDefinition> buildTable() {
     const std::vector<G> aor{G::Auth, G::Office, G::RequiredArgs};
 
     RouteDefinition login = withArgs<LoginRouteArgs>(QStringLiteral("LoginRoute"), {}, false);
-    login.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/login/LoginScreen.qml"));
+    login = withPage(std::move(login), "ui/office/screens/login/LoginScreen.qml");
     login.fallback = [](const QMap<QString, QString>& q) {
         return makeRouteArgs(LoginRouteArgs{.initialEmail = queryEmail(q)});
     };
     RouteDefinition invite = withArgs<InviteAcceptedRouteArgs>(QStringLiteral("InviteAcceptedRoute"), {}, false);
     invite.explicitPath = QStringLiteral("/invite-accepted");
-    invite.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/login/InviteAcceptedScreen.qml"));
-    RouteDefinition setPassword = plain(QStringLiteral("SetPasswordRoute"), {}, QStringLiteral("/set-password"));
-    setPassword.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/login/SetPasswordScreen.qml"));
-    RouteDefinition noOffice = plain(route_names::kNoOffice, a);
-    noOffice.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/login/NoOfficeScreen.qml"));
+    invite = withPage(std::move(invite), "ui/office/screens/login/InviteAcceptedScreen.qml");
+    const RouteDefinition setPassword = withPage(plain(QStringLiteral("SetPasswordRoute"), {}, QStringLiteral("/set-password")),
+                                                 "ui/office/screens/login/SetPasswordScreen.qml");
+    const RouteDefinition noOffice = withPage(plain(route_names::kNoOffice, a), "ui/office/screens/login/NoOfficeScreen.qml");
     invite.fallback = [](const QMap<QString, QString>& q) {
         return makeRouteArgs(InviteAcceptedRouteArgs{.email = queryEmail(q)});
     };
 
     RouteDefinition shell = plain(route_names::kMainScaffold, ao, QStringLiteral("/"));
     shell.initial = true;
-    shell.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/main/ShellPlaceholderPage.qml"));
+    shell = withPage(std::move(shell), "ui/office/main/MainScaffold.qml");
     for (const char* tab : {"CalendarRoute", "PatientsRoute", "TherapistsRoute", "InvoiceRoute", "CommunicationRoute",
                             "StatisticsRoute", "LeistungenRoute", "OfficeRoute", "ProfileRoute"})
         shell.children.push_back(plain(QString::fromUtf8(tab), {}));
@@ -56,15 +60,16 @@ std::vector<RouteDefinition> buildTable() {
         login,
         setPassword,
         invite,
-        withArgs<LicenseRouteArgs>(QStringLiteral("LicenseRoute"), {}, false),
-        plain(QStringLiteral("LicensesRoute"), {}),
-        plain(QStringLiteral("PrivacyRoute"), {}),
-        plain(QStringLiteral("TermsRoute"), {}),
+        withPage(withArgs<LicenseRouteArgs>(QStringLiteral("LicenseRoute"), {}, false),
+                 "ui/office/screens/info/LicenseScreen.qml"),
+        withPage(plain(QStringLiteral("LicensesRoute"), {}), "ui/office/screens/info/LicensesScreen.qml"),
+        withPage(plain(QStringLiteral("PrivacyRoute"), {}), "ui/office/screens/info/PrivacyScreen.qml"),
+        withPage(plain(QStringLiteral("TermsRoute"), {}), "ui/office/screens/info/TermsScreen.qml"),
         noOffice,
         shell,
         withArgs<PatientDetailRouteArgs>(QStringLiteral("PatientDetailRoute"), ao, true),
         withArgs<PatientWizardRouteArgs>(QStringLiteral("PatientWizardRoute"), ao, true),
-        plain(QStringLiteral("StyleGuideRoute"), ao),
+        withPage(plain(QStringLiteral("StyleGuideRoute"), ao), "ui/office/screens/info/StyleGuideScreen.qml"),
         withArgs<ComplaintsRouteArgs>(QStringLiteral("ComplaintsRoute"), aor, false),
         withArgs<CreateComplaintRouteArgs>(QStringLiteral("CreateComplaintRoute"), aor, false),
         withArgs<PatientImageViewerRouteArgs>(QStringLiteral("PatientImageViewerRoute"), aor, false),

@@ -43,7 +43,7 @@ Item {
         function test_startShowsTheShellOnItsCalendarTab() {
             compare(router.stackRouteNames, ["MainScaffold"])
             compare(router.selectedTab, "CalendarRoute")
-            tryVerify(() => visiblePage() && visiblePage().objectName === "shellPage")
+            tryVerify(() => visiblePage() && visiblePage().objectName === "mainScaffold")
         }
 
         function test_withoutASessionTheLoginPageIsTheOnlyPage() {
@@ -149,7 +149,7 @@ Item {
 
         function test_tabsSwitchWithASlide() {
             const shell = visiblePage()
-            const switcher = findChild(shell, "tabSwitcher")
+            const switcher = findChild(shell, "mainTabs")
             verify(switcher)
             router.navigateTo("InvoiceRoute")
             verify(switcher.switching)

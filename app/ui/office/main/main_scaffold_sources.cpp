@@ -1,0 +1,125 @@
+#include "ui/office/main/main_scaffold_sources.h"
+
+#include "core/clock.h"
+#include "data/database/daos/bank_transaction_dao.h"
+#include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/invoice_dao.h"
+#include "data/database/daos/office_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/patient_signature_dao.h"
+#include "data/database/daos/sent_email_dao.h"
+#include "data/database/daos/treatment_dao.h"
+#include "data/di/service_registry.h"
+#include "data/services/appointments/appointment_service.h"
+#include "data/services/connectivity/connectivity_service.h"
+#include "data/services/therapist/therapist_service.h"
+#include "data/services/universal/subscription_service.h"
+#include "data/services/waitlist/waitlist_matching_service.h"
+#include "ui/office/navigation/detail_navigation_manager.h"
+#include "ui/shared/main/app_values.h"
+
+namespace halvex {
+
+Timestamp MainScaffoldSources::now() { return Clock::now(); }
+
+namespace {
+
+template <typename Dao>
+auto daoStream(ServiceRegistry& registry) -> decltype(registry.get<Dao>().observeAll()) {
+    if (!registry.isRegistered<Dao>()) return {};
+    return registry.get<Dao>().observeAll();
+}
+
+class RegistrySources : public MainScaffoldSources {
+public:
+    RegistrySources() : m_registry(ServiceRegistry::instance()) {
+        // The rights of whoever uses the device, from the role and the practice's overrides.
+        m_lockSub = lockState().listen([this](const AppLockState& s) {
+            m_role = s.effectiveRole;
+            emitPermissions();
+        });
+        m_officeSub = office().listen([this](const std::optional<Office>& o) {
+            m_overrides = o ? o->rolePermissions : std::nullopt;
+            m_haveOffice = true;
+            emitPermissions();
+        });
+        m_onboardingConn = QObject::connect(&AppValues::instance(), &AppValues::onboardingPersistenceRunningChanged,
+                                            [this] { m_onboarding.add(AppValues::instance().onboardingPersistenceRunning()); });
+        m_onboarding.add(AppValues::instance().onboardingPersistenceRunning());
+    }
+    ~RegistrySources() override { QObject::disconnect(m_onboardingConn); }
+
+    Stream<bool> connectivity() override {
+        return m_registry.isRegistered<ConnectivityService>() ? m_registry.get<ConnectivityService>().observeConnectivity()
+                                                              : Stream<bool>();
+    }
+    Stream<AppLockState> lockState() override {
+        return m_registry.isRegistered<AppLockService>() ? m_registry.get<AppLockService>().observeState()
+                                                         : Stream<AppLockState>();
+    }
+    Stream<std::optional<OfficePermissions>> permissions() override { return m_permissions; }
+    Stream<std::vector<Invoice>> invoices() override { return daoStream<db::InvoiceDao>(m_registry); }
+    Stream<std::vector<Patient>> patients() override { return daoStream<db::PatientDao>(m_registry); }
+    Stream<std::vector<PatientSignature>> patientSignatures() override { return daoStream<db::PatientSignatureDao>(m_registry); }
+    Stream<std::vector<SentEmail>> sentEmails() override { return daoStream<db::SentEmailDao>(m_registry); }
+    Stream<std::vector<BankTransaction>> bankTransactions() override { return daoStream<db::BankTransactionDao>(m_registry); }
+    Stream<std::optional<Office>> office() override {
+        return m_registry.isRegistered<db::OfficeDao>() ? m_registry.get<db::OfficeDao>().watchOffice()
+                                                        : Stream<std::optional<Office>>();
+    }
+    Stream<std::vector<AppointmentWithDetails>> appointments() override {
+        return m_registry.isRegistered<AppointmentService>()
+                   ? m_registry.get<AppointmentService>().observeAppointmentsWithDetails()
+                   : Stream<std::vector<AppointmentWithDetails>>();
+    }
+    Stream<QSet<qint64>> matchedWaitlistEntryIds() override {
+        return m_registry.isRegistered<WaitlistMatchingService>()
+                   ? m_registry.get<WaitlistMatchingService>().observeMatchedEntryIds()
+                   : Stream<QSet<qint64>>();
+    }
+    Stream<std::vector<TherapistWithDetails>> therapists() override {
+        return m_registry.isRegistered<TherapistService>() ? m_registry.get<TherapistService>().observeTherapistsWithDetails()
+                                                           : Stream<std::vector<TherapistWithDetails>>();
+    }
+    Stream<std::vector<Treatment>> treatments() override { return daoStream<db::TreatmentDao>(m_registry); }
+    Stream<std::vector<HeilpraktikerServiceBlock>> serviceBlocks() override {
+        return daoStream<db::HeilpraktikerServiceBlockDao>(m_registry);
+    }
+    Stream<bool> baseLoadDone() override {
+        return m_registry.isRegistered<SubscriptionService>() ? m_registry.get<SubscriptionService>().baseLoadDoneChanges()
+                                                              : Stream<bool>();
+    }
+    Stream<bool> onboardingSaving() override { return m_onboarding; }
+    void lock() override {
+        if (m_registry.isRegistered<AppLockService>()) m_registry.get<AppLockService>().lock();
+    }
+    void setRootMenuTitle(const QString& title) override {
+        if (m_registry.isRegistered<DetailNavigationManager>()) m_registry.get<DetailNavigationManager>().setRootMenuTitle(title);
+    }
+
+private:
+    void emitPermissions() {
+        if (!m_role) {
+            m_permissions.add(std::nullopt);
+            return;
+        }
+        if (!m_haveOffice) return;
+        m_permissions.add(OfficePermissions::resolve(*m_role, m_overrides));
+    }
+
+    ServiceRegistry& m_registry;
+    Stream<std::optional<OfficePermissions>> m_permissions = Stream<std::optional<OfficePermissions>>::replaying();
+    Stream<bool> m_onboarding = Stream<bool>::replaying();
+    std::optional<UserRole> m_role;
+    std::optional<Json> m_overrides;
+    bool m_haveOffice = false;
+    Subscription m_lockSub;
+    Subscription m_officeSub;
+    QMetaObject::Connection m_onboardingConn;
+};
+
+}  // namespace
+
+std::unique_ptr<MainScaffoldSources> createRegistryMainScaffoldSources() { return std::make_unique<RegistrySources>(); }
+
+}  // namespace halvex

@@ -1,0 +1,152 @@
+#include "ui/office/main/main_scaffold_view_model.h"
+
+namespace halvex {
+
+namespace {
+
+MainScaffoldViewModel::SourcesFactory& sourcesFactory() {
+    static MainScaffoldViewModel::SourcesFactory f;
+    return f;
+}
+
+}  // namespace
+
+QString MainScaffoldState::userRoleName() const {
+    switch (userRole) {
+    case UserRole::admin: return u"admin"_qs;
+    case UserRole::therapist: return u"therapist"_qs;
+    case UserRole::receptionist: return u"receptionist"_qs;
+    }
+    return {};
+}
+
+MainScaffoldViewModel::MainScaffoldViewModel(QObject* parent)
+    : MainScaffoldViewModel(sourcesFactory() ? sourcesFactory()() : createRegistryMainScaffoldSources(), nullptr, parent) {}
+
+MainScaffoldViewModel::MainScaffoldViewModel(std::unique_ptr<MainScaffoldSources> sources, ToastService* toast, QObject* parent)
+    : StateViewModel<MainScaffoldState>(MainScaffoldState{}, toast, parent),
+      m_sources(std::move(sources)),
+      m_calc(m_sources->badgeRules()) {
+    subscribe();
+}
+
+MainScaffoldViewModel::~MainScaffoldViewModel() {
+    if (!isDisposed()) MainScaffoldViewModel::dispose();
+}
+
+void MainScaffoldViewModel::setSourcesFactory(SourcesFactory factory) { sourcesFactory() = std::move(factory); }
+
+void MainScaffoldViewModel::dispose() {
+    // The listeners on the value holders first, then the stream subscriptions.
+    m_holders.clear();
+    StateViewModelBase::dispose();
+}
+
+void MainScaffoldViewModel::subscribe() {
+    MainScaffoldSources& s = *m_sources;
+    listenTo(s.connectivity(), [this](bool online) {
+        MainScaffoldState next = state();
+        next.online = online;
+        setState(std::move(next));
+    });
+    listenTo(s.lockState(), [this](const AppLockState& lock) {
+        MainScaffoldState next = state();
+        next.userRole = lock.effectiveRole.value_or(UserRole::admin);
+        next.currentAccessNeedsPinSetup = lock.currentAccessNeedsPinSetup;
+        m_missingPinMessage = lock.missingCurrentAccessPinMessage;
+        setState(std::move(next));
+        m_calc.setCurrentAccessNeedsPinSetup(lock.currentAccessNeedsPinSetup);
+        m_calc.recountCalendarRed(m_sources->now());
+        updateNavBadges();
+    });
+    listenTo(s.permissions(), [this](const std::optional<OfficePermissions>& p) {
+        MainScaffoldState next = state();
+        next.permissions = p;
+        setState(std::move(next));
+        m_calc.setPermissions(p);
+        updateNavBadges();
+    });
+    const auto feed = [this](auto stream, auto apply) {
+        listenTo(stream, [this, apply](const auto& value) {
+            apply(value);
+            updateNavBadges();
+        });
+    };
+    feed(s.invoices(), [this](const std::vector<Invoice>& v) { m_calc.setInvoices(v); });
+    feed(s.patients(), [this](const std::vector<Patient>& v) { m_calc.setPatients(v); });
+    feed(s.patientSignatures(), [this](const std::vector<PatientSignature>& v) { m_calc.setPatientSignatures(v); });
+    feed(s.sentEmails(), [this](const std::vector<SentEmail>& v) { m_calc.setSentEmails(v); });
+    feed(s.bankTransactions(), [this](const std::vector<BankTransaction>& v) { m_calc.setBankTransactions(v); });
+    feed(s.office(), [this](const std::optional<Office>& o) {
+        m_calc.setOffice(o);
+        if (m_calc.roomManagementEnabled() != state().roomManagementEnabled ||
+            m_calc.appointmentRequestsEnabled() != state().appointmentRequestsEnabled) {
+            MainScaffoldState next = state();
+            next.roomManagementEnabled = m_calc.roomManagementEnabled();
+            next.appointmentRequestsEnabled = m_calc.appointmentRequestsEnabled();
+            setState(std::move(next));
+        }
+    });
+    feed(s.appointments(), [this](const std::vector<AppointmentWithDetails>& v) { m_calc.setAppointments(v, m_sources->now()); });
+    feed(s.matchedWaitlistEntryIds(), [this](const QSet<qint64>& ids) { m_calc.setMatchedWaitlistEntries(int(ids.size())); });
+    feed(s.therapists(), [this](const std::vector<TherapistWithDetails>& v) { m_calc.setTherapists(v); });
+    feed(s.treatments(), [this](const std::vector<Treatment>& v) { m_calc.setTreatments(v); });
+    feed(s.serviceBlocks(), [this](const std::vector<HeilpraktikerServiceBlock>& v) { m_calc.setServiceBlocks(v); });
+
+    // The value holders: their listeners end first on dispose.
+    const auto hold = [this](Stream<bool> stream, std::function<void(bool)> apply) {
+        m_holders.push_back(stream.listen(this, [this, apply](bool v) {
+            if (isDisposed()) return;
+            apply(v);
+            updateNavBadges();
+        }));
+    };
+    hold(s.messagingEnabled(), [this](bool v) { m_calc.setMessagingEnabled(v); });
+    s.refreshMessagingEnabled();
+    s.ensureDeviceRegistryStarted();
+    hold(s.baseLoadDone(), [this](bool v) { m_calc.setBaseLoadDone(v); });
+    hold(s.onboardingSaving(), [this](bool v) { m_calc.setOnboardingSaving(v); });
+}
+
+void MainScaffoldViewModel::updateNavBadges() {
+    MainScaffoldState next = state();
+    next.navBadges = m_calc.badges();
+    next.heldAppointmentMailsCount = m_calc.heldMailCount();
+    setState(std::move(next));
+}
+
+void MainScaffoldViewModel::lockDevice() {
+    if (state().currentAccessNeedsPinSetup) {
+        toast().logWarning(context(), m_missingPinMessage);
+        return;
+    }
+    m_sources->lock();
+}
+
+void MainScaffoldViewModel::notifyActiveTab(int index) {
+    const auto visible = items();
+    if (index < 0 || index >= int(visible.size())) return;
+    m_rootMenuTitle = visible[std::size_t(index)].label;
+    m_sources->setRootMenuTitle(m_rootMenuTitle);
+    Q_EMIT rootMenuTitleChanged();
+}
+
+QVariantList MainScaffoldViewModel::itemsVariant() const {
+    QVariantList out;
+    for (const MainNavItem& i : items())
+        out.push_back(QVariantMap{{u"type"_qs, mainNavItemTypeName(i.type)},
+                                  {u"label"_qs, i.label},
+                                  {u"icon"_qs, i.icon},
+                                  {u"rounded"_qs, i.rounded},
+                                  {u"mirrored"_qs, i.mirrored},
+                                  {u"route"_qs, i.route}});
+    return out;
+}
+
+QString MainScaffoldViewModel::tabRouterKey() const {
+    QStringList parts{state().userRoleName()};
+    for (const MainNavItem& i : items()) parts << mainNavItemTypeName(i.type);
+    return parts.join(u'-');
+}
+
+}  // namespace halvex

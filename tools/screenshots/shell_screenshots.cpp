@@ -1,0 +1,70 @@
+#include "shell_screenshots.h"
+
+#include "shell_fixture.h"
+#include "ui/shared/views/dialog_host.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQuickItem>
+
+namespace halvex::screenshots {
+
+namespace {
+
+const QUrl kShellPage(u"qrc:/screenshots/pages/ShellPage.qml"_qs);
+const QUrl kInfoPage(u"qrc:/screenshots/pages/InfoScreensPage.qml"_qs);
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void showShell(QQuickItem* root, const tools::ShellFixture& f) {
+    tools::installShellFixture(f);
+    root->setProperty("ready", true);
+    settle(100);
+}
+
+void openMoreSheet(QQuickItem* root) {
+    // A short window: the rail folds the last items into "Mehr"; the sheet shows them.
+    showShell(root, {});
+    auto* shell = root->property("shell").value<QQuickItem*>();
+    if (!shell) return;
+    auto* rail = shell->findChild<QQuickItem*>(u"navigationRail"_qs);
+    if (!rail) return;
+    const int start = rail->property("split").toMap().value(u"own"_qs).toInt();
+    auto* sheet = shell->property("moreSheet").value<QQuickItem*>();
+    if (sheet)
+        QMetaObject::invokeMethod(sheet, "open", Q_ARG(QVariant, start), Q_ARG(QVariant, rail->property("overflowItems")));
+}
+
+void showWhatsNew(QQuickItem* root) {
+    showShell(root, {.openWork = false});
+    QObject* model = nullptr;
+    if (auto* shell = root->property("shell").value<QQuickItem*>())
+        if (auto* listener = shell->findChild<QQuickItem*>(u"whatsNewListener"_qs)) model = listener->property("model").value<QObject*>();
+    if (!model) return;
+    QVariantList sections;
+    QMetaObject::invokeMethod(model, "sectionsBetween", Q_RETURN_ARG(QVariantList, sections), Q_ARG(QString, u"1.0.49"_qs),
+                              Q_ARG(QString, u"1.0.52"_qs));
+    auto* listener = root->property("shell").value<QQuickItem*>()->findChild<QQuickItem*>(u"whatsNewListener"_qs);
+    listener->setProperty("pending", QVariantMap{{u"version"_qs, u"1.0.52"_qs}, {u"sections"_qs, sections}});
+    QMetaObject::invokeMethod(listener, "show");
+}
+
+}  // namespace
+
+std::vector<ScreenshotView> shellScreenshotViews() {
+    return {
+        {u"shell_admin"_qs, kShellPage, [](QQuickItem* r) { showShell(r, {}); }},
+        {u"shell_therapist"_qs, kShellPage, [](QQuickItem* r) { showShell(r, {.role = UserRole::therapist, .pinSetup = true}); }},
+        {u"shell_offline"_qs, kShellPage, [](QQuickItem* r) { showShell(r, {.offline = true}); }},
+        {u"shell_more_sheet"_qs, kShellPage, openMoreSheet},
+        {u"whats_new"_qs, kShellPage, showWhatsNew},
+        {u"licenses"_qs, kInfoPage, [](QQuickItem* r) { r->setProperty("screenName", u"LicensesScreen"_qs); }},
+        {u"style_guide"_qs, kInfoPage, [](QQuickItem* r) { r->setProperty("screenName", u"StyleGuideScreen"_qs); }},
+    };
+}
+
+}  // namespace halvex::screenshots
