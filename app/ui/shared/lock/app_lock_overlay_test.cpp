@@ -265,8 +265,9 @@ TEST(AppLockOverlay, WhileLockedKeysReachOnlyTheLockLayer) {
     EXPECT_EQ(root->property("appKeys").toInt(), 0);
 
     // A tap on the therapist's tile opens the prompt; the typed PIN unlocks.
-    auto* tile = findItem(window->contentItem(), u"lockTile_therapist_5"_qs);
     spinFor(100);
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (tile = findItem(window->contentItem(), u"lockTile_therapist_5"_qs)) && tile->width() > 0; }));
     QTest::mouseClick(window, Qt::LeftButton, {}, tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
     ASSERT_TRUE(spinUntil([&] { return f.model->promptOpen(); }));
     auto* entry = findItem(window->contentItem(), u"lockPinEntry"_qs);

@@ -88,7 +88,7 @@ Item {
         }
         // While unlocking the layer opens from the centre outwards.
         layer.enabled: !root.locked && root.t > 0
-        layer.effect: OpacityMask { maskSource: maskSource }
+        layer.effect: OpacityMask { maskSource: maskTexture }
 
         Loader {
             anchors.fill: parent
@@ -111,7 +111,7 @@ Item {
         }
     }
     ShaderEffectSource {
-        id: maskSource
+        id: maskTexture
         sourceItem: maskGradient
         live: lockLayer.layer.enabled
         hideSource: true
