@@ -52,8 +52,7 @@ Item {
             tryVerify(() => app && router.topRouteName === "LoginRoute")
             compare(router.depth, 1)
             tryVerify(() => visiblePage() && visiblePage().routeName === "LoginRoute")
-            const title = findChild(visiblePage(), "placeholderTitle")
-            compare(title.text, "LoginRoute")
+            compare(visiblePage().objectName, "loginScreen")
         }
 
         function test_f4AndF5OpenCalendarAndPatientsOnKeyDownOnly() {

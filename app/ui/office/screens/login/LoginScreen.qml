@@ -71,7 +71,7 @@ LoginFrame {
             hint: "E-Mail-Adresse"
             keyboardType: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             autofocus: true
-            fillColor: "white"
+            fillColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.08)
             controller: vm.emailController
             onSubmitted: parent.submitted()
         }
@@ -90,7 +90,7 @@ LoginFrame {
         width: 320
         hint: "Passwort"
         isPassword: true
-        fillColor: "white"
+        fillColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.08)
         controller: vm.passwordController
     }
 

@@ -37,7 +37,7 @@ LoginFrame {
         hint: "Neues Passwort"
         isPassword: true
         autofocus: true
-        fillColor: "white"
+        fillColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.08)
         controller: ctrl.passwordController
         onSubmitted: ctrl.save(screen)
     }
