@@ -36,19 +36,23 @@ void openMoreSheet(QQuickItem* root) {
     const int start = rail->property("split").toMap().value(u"own"_qs).toInt();
     auto* sheet = shell->property("moreSheet").value<QQuickItem*>();
     if (sheet)
-        QMetaObject::invokeMethod(sheet, "open", Q_ARG(QVariant, start), Q_ARG(QVariant, rail->property("overflowItems")));
+        QMetaObject::invokeMethod(sheet, "open", Q_ARG(QVariant, start),
+                                  Q_ARG(QVariant, rail->property("overflowItems")));
 }
 
 void showWhatsNew(QQuickItem* root) {
     showShell(root, {.openWork = false});
     QObject* model = nullptr;
     if (auto* shell = root->property("shell").value<QQuickItem*>())
-        if (auto* listener = shell->findChild<QQuickItem*>(u"whatsNewListener"_qs)) model = listener->property("model").value<QObject*>();
+        if (auto* listener = shell->findChild<QQuickItem*>(u"whatsNewListener"_qs))
+            model = listener->property("model").value<QObject*>();
     if (!model) return;
     QVariantList sections;
-    QMetaObject::invokeMethod(model, "sectionsBetween", Q_RETURN_ARG(QVariantList, sections), Q_ARG(QString, u"1.0.49"_qs),
-                              Q_ARG(QString, u"1.0.52"_qs));
-    auto* listener = root->property("shell").value<QQuickItem*>()->findChild<QQuickItem*>(u"whatsNewListener"_qs);
+    QMetaObject::invokeMethod(model, "sectionsBetween", Q_RETURN_ARG(QVariantList, sections),
+                              Q_ARG(QString, u"1.0.49"_qs), Q_ARG(QString, u"1.0.52"_qs));
+    auto* shell = root->property("shell").value<QQuickItem*>();
+    auto* listener = shell ? shell->findChild<QQuickItem*>(u"whatsNewListener"_qs) : nullptr;
+    if (!listener) return;
     listener->setProperty("pending", QVariantMap{{u"version"_qs, u"1.0.52"_qs}, {u"sections"_qs, sections}});
     QMetaObject::invokeMethod(listener, "show");
 }
@@ -58,7 +62,8 @@ void showWhatsNew(QQuickItem* root) {
 std::vector<ScreenshotView> shellScreenshotViews() {
     return {
         {u"shell_admin"_qs, kShellPage, [](QQuickItem* r) { showShell(r, {}); }},
-        {u"shell_therapist"_qs, kShellPage, [](QQuickItem* r) { showShell(r, {.role = UserRole::therapist, .pinSetup = true}); }},
+        {u"shell_therapist"_qs, kShellPage,
+         [](QQuickItem* r) { showShell(r, {.role = UserRole::therapist, .pinSetup = true}); }},
         {u"shell_offline"_qs, kShellPage, [](QQuickItem* r) { showShell(r, {.offline = true}); }},
         {u"shell_more_sheet"_qs, kShellPage, openMoreSheet},
         {u"whats_new"_qs, kShellPage, showWhatsNew},

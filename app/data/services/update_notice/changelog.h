@@ -28,7 +28,8 @@ std::vector<ChangelogSection> collectSections(const QString& lastSeen, const QSt
 
 // The sections split into `columns` columns: with one column all in order; otherwise each section goes
 // to the lowest column so far (leftmost on ties), estimated at 1.5 plus its items' 35-character lines.
-std::vector<std::vector<ChangelogSection>> distributeSections(const std::vector<ChangelogSection>& sections, int columns);
+std::vector<std::vector<ChangelogSection>> distributeSections(const std::vector<ChangelogSection>& sections,
+                                                              int columns);
 // The width of the what's-new content for a screen width, and its number of columns.
 double whatsNewContentWidth(double screenWidth);
 int whatsNewColumns(double contentWidth);

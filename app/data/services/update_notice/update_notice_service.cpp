@@ -18,14 +18,18 @@ UpdateNoticeService::UpdateNoticeService(Preferences& preferences, std::function
     : m_preferences(preferences), m_today(today ? std::move(today) : [] { return QDate::currentDate(); }) {}
 
 QString UpdateNoticeService::dayKey(const QDate& d) {
-    return u"%1-%2-%3"_qs.arg(d.year(), 4, 10, QChar(u'0')).arg(d.month(), 2, 10, QChar(u'0')).arg(d.day(), 2, 10, QChar(u'0'));
+    return u"%1-%2-%3"_qs.arg(d.year(), 4, 10, QChar(u'0'))
+        .arg(d.month(), 2, 10, QChar(u'0'))
+        .arg(d.day(), 2, 10, QChar(u'0'));
 }
 
 bool UpdateNoticeService::shouldShowToday() const {
     return shouldShow(m_preferences.getString(QString::fromLatin1(kLastShownKey)), dayKey(m_today()));
 }
 
-void UpdateNoticeService::markShownToday() { m_preferences.setString(QString::fromLatin1(kLastShownKey), dayKey(m_today())); }
+void UpdateNoticeService::markShownToday() {
+    m_preferences.setString(QString::fromLatin1(kLastShownKey), dayKey(m_today()));
+}
 
 WhatsNewService::WhatsNewService(Preferences& preferences, std::function<std::optional<QString>()> runningVersion)
     : m_preferences(preferences), m_runningVersion(std::move(runningVersion)) {}
@@ -34,9 +38,12 @@ std::optional<QString> WhatsNewService::lastSeenVersion() const {
     return m_preferences.getString(QString::fromLatin1(kLastSeenKey));
 }
 
-void WhatsNewService::markSeen(const QString& version) { m_preferences.setString(QString::fromLatin1(kLastSeenKey), version); }
+void WhatsNewService::markSeen(const QString& version) {
+    m_preferences.setString(QString::fromLatin1(kLastSeenKey), version);
+}
 
-std::vector<ChangelogSection> WhatsNewService::pendingSections(const QString& running, const std::optional<QString>& lastSeen) {
+std::vector<ChangelogSection> WhatsNewService::pendingSections(const QString& running,
+                                                               const std::optional<QString>& lastSeen) {
     if (!lastSeen || lastSeen->trimmed().isEmpty() || compareVersions(*lastSeen, running) >= 0) return {};
     return collectSections(*lastSeen, running);
 }

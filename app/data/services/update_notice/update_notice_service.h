@@ -44,7 +44,8 @@ public:
     std::optional<QString> lastSeenVersion() const;
     void markSeen(const QString& version);
     // Empty on a first run (nothing stored), for the same version and after a downgrade.
-    static std::vector<ChangelogSection> pendingSections(const QString& running, const std::optional<QString>& lastSeen);
+    static std::vector<ChangelogSection> pendingSections(const QString& running,
+                                                         const std::optional<QString>& lastSeen);
     // Stores the running version in any case; nothing when the version cannot be read or nothing is new.
     std::optional<WhatsNewUpdate> consumePendingChanges();
 

@@ -35,12 +35,9 @@ TEST(WhatsNewServiceTest, PendingChangesOncePerVersionAndNeverOnAFirstRunOrDowng
         bool shows;
     };
     const std::vector<Case> cases{
-        {"first run", std::nullopt, u"1.0.52"_qs, false},
-        {"blank stored version", u"  "_qs, u"1.0.52"_qs, false},
-        {"same version", u"1.0.52"_qs, u"1.0.52"_qs, false},
-        {"downgrade", u"1.0.60"_qs, u"1.0.52"_qs, false},
-        {"update", u"1.0.49"_qs, u"1.0.52"_qs, true},
-        {"build suffix", u"1.0.51"_qs, u"1.0.52+81"_qs, true},
+        {"first run", std::nullopt, u"1.0.52"_qs, false},    {"blank stored version", u"  "_qs, u"1.0.52"_qs, false},
+        {"same version", u"1.0.52"_qs, u"1.0.52"_qs, false}, {"downgrade", u"1.0.60"_qs, u"1.0.52"_qs, false},
+        {"update", u"1.0.49"_qs, u"1.0.52"_qs, true},        {"build suffix", u"1.0.51"_qs, u"1.0.52+81"_qs, true},
     };
     for (const Case& c : cases) {
         InMemoryPreferences prefs;
@@ -77,8 +74,8 @@ TEST(ChangelogTest, TheTableHoldsItsVersionsAndCounts) {
 
 TEST(ChangelogTest, SectionsMergeByTitleNewestFirst) {
     const auto sections = collectSections(u"1.0.49"_qs, u"1.0.52"_qs);
-    EXPECT_EQ(titles(sections), (QStringList{u"Kalender & Termine"_qs, u"Abrechnung"_qs, u"Allgemein"_qs, u"Patienten"_qs,
-                                             u"Praxis & Nachrichten"_qs}));
+    EXPECT_EQ(titles(sections), (QStringList{u"Kalender & Termine"_qs, u"Abrechnung"_qs, u"Allgemein"_qs,
+                                             u"Patienten"_qs, u"Praxis & Nachrichten"_qs}));
     ASSERT_EQ(sections[0].items.size(), 11);
     EXPECT_EQ(sections[0].items[0], u"15-Minuten-Raster und 15-Minuten-Termine"_qs);
     EXPECT_EQ(sections[0].items[3], u"Zu spät abgesagte Termine bleiben im Kalender stehen — wie Nicht erschienen"_qs);

@@ -21,22 +21,24 @@ Item {
         if (!model.shouldShowToday() || !alive) return
         model.markShownToday()
         dialogShowing = true
-        DialogHost.showDialog("DialogAlert", {
+        const shown = model.showDialog("DialogAlert", {
             title: "Neue Version verfügbar",
             message: model.noticeText,
             maximumWidth: 380,
             confirmLabel: "Herunterladen",
             confirmIcon: 0xF090,
             cancelLabel: "Später"
-        }).then(function(result) {
-            root.dialogShowing = false
-            if (result === true) root.model.openDownloads()
         })
+        if (!shown) dialogShowing = false
     }
 
     Connections {
         target: root.model
         function onChecked(ok) { root.afterCheck(ok) }
+        function onDialogClosed(confirmed) {
+            root.dialogShowing = false
+            if (confirmed) root.model.openDownloads()
+        }
     }
 
     Timer {

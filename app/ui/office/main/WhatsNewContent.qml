@@ -9,7 +9,9 @@ Item {
     property var sections: []
     property real screenWidth: Window.window ? Window.window.width : 1000
     readonly property WhatsNewModel model: WhatsNewModel {}
-    readonly property real contentWidth: model.contentWidth(screenWidth)
+    // Never wider than the dialog's body.
+    property real availableWidth: parent && parent.width > 0 ? parent.width : 1e9
+    readonly property real contentWidth: Math.min(model.contentWidth(screenWidth), availableWidth)
     readonly property int columnCount: model.columns(contentWidth)
     readonly property var columns: model.distribute(sections, columnCount)
     readonly property real columnWidth: (contentWidth - 16 * (columnCount - 1)) / columnCount

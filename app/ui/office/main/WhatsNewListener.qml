@@ -25,7 +25,7 @@ Item {
     }
 
     function show() {
-        const shown = DialogHost.showDialog("DialogAlert", {
+        const shown = model.showDialog("DialogAlert", {
             title: "Was ist neu in Version " + pending.version,
             content: contentComponent,
             maximumWidth: 940,
@@ -33,11 +33,12 @@ Item {
             confirmIcon: 0xE668,
             cancelLabel: ""
         })
-        if (!shown) {
-            release()
-            return
-        }
-        shown.then(function() { root.release() })
+        if (!shown) release()
+    }
+
+    Connections {
+        target: root.model
+        function onDialogClosed() { root.release() }
     }
 
     Timer {

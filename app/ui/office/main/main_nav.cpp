@@ -7,8 +7,8 @@ namespace halvex {
 
 namespace {
 
-constexpr std::array<const char*, 9> kTypeNames{"calendar",      "patients",   "therapists", "invoice", "communication",
-                                                "statistics",    "leistungen", "office",     "profile"};
+constexpr std::array<const char*, 9> kTypeNames{"calendar",   "patients",   "therapists", "invoice", "communication",
+                                                "statistics", "leistungen", "office",     "profile"};
 
 }  // namespace
 
@@ -36,21 +36,22 @@ const std::vector<MainNavItem>& mainNavItems() {
 }
 
 std::vector<MainNavItem> mainNavItemsForRole(UserRole role, const std::optional<OfficePermissions>& permissions) {
-    const bool backOffice = permissions ? permissions->can(OfficePermission::backofficeTabs) : role != UserRole::therapist;
+    const bool backOffice =
+        permissions ? permissions->can(OfficePermission::backofficeTabs) : role != UserRole::therapist;
     const bool messages = permissions ? permissions->can(OfficePermission::messagesTab) : role != UserRole::therapist;
     std::vector<MainNavItem> out;
     for (const MainNavItem& item : mainNavItems()) {
         switch (item.type) {
-        case MainNavItemType::invoice:
-        case MainNavItemType::statistics:
-        case MainNavItemType::office:
-            if (!backOffice) continue;
-            break;
-        case MainNavItemType::communication:
-            if (!messages) continue;
-            break;
-        default:
-            break;
+            case MainNavItemType::invoice:
+            case MainNavItemType::statistics:
+            case MainNavItemType::office:
+                if (!backOffice) continue;
+                break;
+            case MainNavItemType::communication:
+                if (!messages) continue;
+                break;
+            default:
+                break;
         }
         out.push_back(item);
     }
@@ -71,7 +72,8 @@ std::optional<QString> joinNavHints(const std::vector<std::optional<QString>>& p
     return present.join(u" · "_qs);
 }
 
-std::optional<MainNavBadge> resolveOverflowBadge(const std::vector<MainNavItemType>& overflow, const MainNavBadges& badges) {
+std::optional<MainNavBadge> resolveOverflowBadge(const std::vector<MainNavItemType>& overflow,
+                                                 const MainNavBadges& badges) {
     bool any = false;
     int sum = 0;
     for (MainNavItemType type : overflow) {
@@ -111,7 +113,9 @@ int bottomBarTapDestination(double x, double width, int destinations) {
 }
 
 QVariantMap navBadgeToVariant(const MainNavBadge& badge) {
-    return {{u"tone"_qs, int(badge.tone)}, {u"count"_qs, badge.count.value_or(-1)}, {u"hint"_qs, badge.hint.value_or(QString())}};
+    return {{u"tone"_qs, int(badge.tone)},
+            {u"count"_qs, badge.count.value_or(-1)},
+            {u"hint"_qs, badge.hint.value_or(QString())}};
 }
 
 QVariantMap navBadgesToVariant(const MainNavBadges& badges) {

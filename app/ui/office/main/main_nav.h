@@ -15,7 +15,17 @@
 namespace halvex {
 
 // The areas of the main tab shell, in this order.
-enum class MainNavItemType { calendar, patients, therapists, invoice, communication, statistics, leistungen, office, profile };
+enum class MainNavItemType {
+    calendar,
+    patients,
+    therapists,
+    invoice,
+    communication,
+    statistics,
+    leistungen,
+    office,
+    profile
+};
 
 // "calendar", "patients" … (the member's name).
 QString mainNavItemTypeName(MainNavItemType type);
@@ -50,7 +60,8 @@ std::optional<QString> joinNavHints(const std::vector<std::optional<QString>>& p
 
 // The badge of the "Mehr" entry: the error-toned sum of the overflow items' counts (a dot counts 1);
 // none when no overflow item has a badge.
-std::optional<MainNavBadge> resolveOverflowBadge(const std::vector<MainNavItemType>& overflow, const MainNavBadges& badges);
+std::optional<MainNavBadge> resolveOverflowBadge(const std::vector<MainNavItemType>& overflow,
+                                                 const MainNavBadges& badges);
 
 // The pill text of a count: the number, or "99+" from 100 on.
 QString navBadgeCountText(int count);

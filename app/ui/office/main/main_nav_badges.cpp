@@ -126,7 +126,9 @@ void MainNavBadgeCalculator::setBankTransactions(const std::vector<BankTransacti
     recomputeReceipts();
 }
 
-void MainNavBadgeCalculator::recomputeReceipts() { m_receiptsNeedingAttention = countRedBankTransactions(m_receipts, m_invoices); }
+void MainNavBadgeCalculator::recomputeReceipts() {
+    m_receiptsNeedingAttention = countRedBankTransactions(m_receipts, m_invoices);
+}
 
 void MainNavBadgeCalculator::setSentEmails(const std::vector<SentEmail>& mails) {
     m_failedEmails = m_openLetters = m_heldMails = 0;
@@ -145,8 +147,10 @@ void MainNavBadgeCalculator::setSentEmails(const std::vector<SentEmail>& mails) 
             if (!id) continue;
             const Timestamp at = m.sentAt.value_or(m.createdAt);
             auto it = m_latestDunning.find(*id);
-            if (it == m_latestDunning.end()) m_latestDunning.emplace(*id, at);
-            else if (at > it->second) it->second = at;
+            if (it == m_latestDunning.end())
+                m_latestDunning.emplace(*id, at);
+            else if (at > it->second)
+                it->second = at;
         }
     }
 }
@@ -162,8 +166,10 @@ void MainNavBadgeCalculator::setOffice(const std::optional<Office>& office) {
 void MainNavBadgeCalculator::setTreatments(const std::vector<Treatment>& treatments) {
     m_hasTreatments = m_hasSportTherapies = false;
     for (const Treatment& t : treatments) {
-        if (t.therapyType.value() == u"sporttherapie") m_hasSportTherapies = true;
-        else m_hasTreatments = true;
+        if (t.therapyType.value() == u"sporttherapie")
+            m_hasSportTherapies = true;
+        else
+            m_hasTreatments = true;
     }
 }
 
@@ -235,7 +241,8 @@ MainNavBadges MainNavBadgeCalculator::badges() const {
 
     const int requests = m_appointmentRequests ? m_openRequests : 0;
     put(T::calendar, MainNavBadgeTone::error, m_calendarRed + requests + m_matchedWaitlist,
-        {navHintPart(m_calendarRed, u"offener Hinweis an einem Termin dieser Woche oder ein fehlender Status der letzten Wochen"_qs,
+        {navHintPart(m_calendarRed,
+                     u"offener Hinweis an einem Termin dieser Woche oder ein fehlender Status der letzten Wochen"_qs,
                      u"offene Hinweise an Terminen dieser Woche und fehlende Status der letzten Wochen"_qs),
          navHintPart(requests, u"offene Terminanfrage"_qs, u"offene Terminanfragen"_qs),
          navHintPart(m_matchedWaitlist, u"Warteeintrag mit freiem Termin"_qs, u"Warteeinträge mit freiem Termin"_qs)});
@@ -257,10 +264,12 @@ MainNavBadges MainNavBadgeCalculator::badges() const {
     const int red = redOpenInvoiceCount();
     put(T::invoice, MainNavBadgeTone::error, red + m_receiptsNeedingAttention,
         {navHintPart(red, u"überfällige Rechnung"_qs, u"überfällige Rechnungen"_qs),
-         navHintPart(m_receiptsNeedingAttention, u"Kontoeingang ohne Zuordnung"_qs, u"Kontoeingänge ohne Zuordnung"_qs)});
+         navHintPart(m_receiptsNeedingAttention, u"Kontoeingang ohne Zuordnung"_qs,
+                     u"Kontoeingänge ohne Zuordnung"_qs)});
 
     const bool messagingOff = loaded && !m_messagingEnabled;
-    put(T::communication, MainNavBadgeTone::error, m_failedEmails + m_openLetters + m_heldMails + (messagingOff ? 1 : 0),
+    put(T::communication, MainNavBadgeTone::error,
+        m_failedEmails + m_openLetters + m_heldMails + (messagingOff ? 1 : 0),
         {navHintPart(m_failedEmails, u"fehlgeschlagene E-Mail"_qs, u"fehlgeschlagene E-Mails"_qs),
          navHintPart(m_openLetters, u"offener Briefversand"_qs, u"offene Briefversände"_qs),
          navHintPart(m_heldMails, u"Nachricht wartet auf Freigabe"_qs, u"Nachrichten warten auf Freigabe"_qs),
@@ -273,12 +282,14 @@ MainNavBadges MainNavBadgeCalculator::badges() const {
         therapists.reserve(m_therapists.size());
         for (const auto& t : m_therapists) therapists.push_back(t.therapist);
         const auto usage = TherapistRoleUsage::fromTherapists(therapists);
-        emptyCategories = emptyLeistungenCategoryCount(m_hasServiceBlocks, m_hasSportTherapies, m_hasTreatments,
-                                                       usage.usesTreatments, usage.usesSportTherapies, usage.usesServiceBlocks);
+        emptyCategories =
+            emptyLeistungenCategoryCount(m_hasServiceBlocks, m_hasSportTherapies, m_hasTreatments, usage.usesTreatments,
+                                         usage.usesSportTherapies, usage.usesServiceBlocks);
     }
     put(T::office, MainNavBadgeTone::error, setup + emptyCategories,
         {navHintPart(setup, u"offener Einrichtungsschritt"_qs, u"offene Einrichtungsschritte"_qs),
-         navHintPart(emptyCategories, u"Leistungs-Kategorie ohne Einträge"_qs, u"Leistungs-Kategorien ohne Einträge"_qs)});
+         navHintPart(emptyCategories, u"Leistungs-Kategorie ohne Einträge"_qs,
+                     u"Leistungs-Kategorien ohne Einträge"_qs)});
     return out;
 }
 

@@ -64,7 +64,9 @@ public:
     void setOffice(const std::optional<Office>& office);
     void setTherapists(std::vector<TherapistWithDetails> therapists) { m_therapists = std::move(therapists); }
     void setTreatments(const std::vector<Treatment>& treatments);
-    void setServiceBlocks(const std::vector<HeilpraktikerServiceBlock>& blocks) { m_hasServiceBlocks = !blocks.empty(); }
+    void setServiceBlocks(const std::vector<HeilpraktikerServiceBlock>& blocks) {
+        m_hasServiceBlocks = !blocks.empty();
+    }
     // Deleted ones included; `now` for the red indicators.
     void setAppointments(std::vector<AppointmentWithDetails> appointments, const Timestamp& now);
     // The red indicators count for the person who uses the device: recounted on each lock change.

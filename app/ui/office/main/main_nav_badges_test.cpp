@@ -27,7 +27,8 @@ BankTransaction receipt(double amount, const char16_t* status, std::optional<qin
     return t;
 }
 
-SentEmail mail(const char16_t* tpl, Json metadata, const char16_t* status = u"sent", const char16_t* provider = u"email") {
+SentEmail mail(const char16_t* tpl, Json metadata, const char16_t* status = u"sent",
+               const char16_t* provider = u"email") {
     SentEmail m;
     m.id = 1;
     m.templateIdentifier = QString::fromUtf16(tpl);
@@ -127,8 +128,11 @@ TEST(MainNavBadgesTest, AppointmentRequestsCountOnlyWhileTheyWaitForThePractice)
         std::optional<bool> booking, autoConfirm;
         bool counts;
     };
-    const std::vector<Case> cases{{true, std::nullopt, true}, {true, false, true}, {true, true, false},
-                                  {false, std::nullopt, false}, {std::nullopt, std::nullopt, false}};
+    const std::vector<Case> cases{{true, std::nullopt, true},
+                                  {true, false, true},
+                                  {true, true, false},
+                                  {false, std::nullopt, false},
+                                  {std::nullopt, std::nullopt, false}};
     AppointmentWithDetails requested;
     requested.appointment.id = 7;
     requested.appointment.status = u"requested"_qs;
@@ -165,8 +169,9 @@ TEST(MainNavBadgesTest, CalendarAddsRedIndicatorsRequestsAndWaitlistMatches) {
     calc.setAppointments({a, placeholderWithoutId}, Clock::now());
     calc.setMatchedWaitlistEntries(1);
     EXPECT_EQ(calc.badges().at(T::calendar).count, 3);
-    EXPECT_EQ(calc.badges().at(T::calendar).hint,
-              u"2 offene Hinweise an Terminen dieser Woche und fehlende Status der letzten Wochen · 1 Warteeintrag mit freiem Termin"_qs);
+    EXPECT_EQ(
+        calc.badges().at(T::calendar).hint,
+        u"2 offene Hinweise an Terminen dieser Woche und fehlende Status der letzten Wochen · 1 Warteeintrag mit freiem Termin"_qs);
 }
 
 TEST(MainNavBadgesTest, TwoProposalsOfOnePatientCountOnceAsAWarning) {
@@ -187,7 +192,8 @@ TEST(MainNavBadgesTest, TwoProposalsOfOnePatientCountOnceAsAWarning) {
         s.proposedData = std::move(data);
         return s;
     };
-    calc.setPatientSignatures({proposal(5, u"pending", {{"first_name", "Lea"}}), proposal(5, u"pending", {{"city", "Kiel"}}),
+    calc.setPatientSignatures({proposal(5, u"pending", {{"first_name", "Lea"}}),
+                               proposal(5, u"pending", {{"city", "Kiel"}}),
                                proposal(5, u"pending", {{"first_name", "Lena"}}),  // nothing changes
                                proposal(6, u"pending", {{"city", "Kiel"}}),        // deleted patient
                                proposal(5, u"accepted", {{"city", "Kiel"}})});

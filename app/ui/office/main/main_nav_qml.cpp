@@ -13,8 +13,12 @@ QVariantMap splitToVariant(const NavDestinationSplit& s) {
 int MainNavLayout::railFits(double height, double topInset, double bottomInset) const {
     return navigationRailFits(height, topInset, bottomInset);
 }
-QVariantMap MainNavLayout::railSplit(int itemCount, int fits) const { return splitToVariant(navigationRailSplit(itemCount, fits)); }
-QVariantMap MainNavLayout::barSplit(int itemCount, double width) const { return splitToVariant(bottomBarSplit(itemCount, width)); }
+QVariantMap MainNavLayout::railSplit(int itemCount, int fits) const {
+    return splitToVariant(navigationRailSplit(itemCount, fits));
+}
+QVariantMap MainNavLayout::barSplit(int itemCount, double width) const {
+    return splitToVariant(bottomBarSplit(itemCount, width));
+}
 
 int MainNavLayout::selectedDestination(const QVariantMap& split, int activeIndex) const {
     NavDestinationSplit s{split.value(u"own"_qs).toInt(), split.value(u"overflow"_qs).toBool()};

@@ -27,13 +27,17 @@ TEST(MainNavItemsTest, TheItemsFollowTheRoleAndTheRights) {
         {"admin without rights", UserRole::admin, std::nullopt, all},
         {"receptionist without rights", UserRole::receptionist, std::nullopt, all},
         {"therapist without rights", UserRole::therapist, std::nullopt, four},
-        {"therapist with default rights", UserRole::therapist, OfficePermissions::resolve(UserRole::therapist, std::nullopt), four},
+        {"therapist with default rights", UserRole::therapist,
+         OfficePermissions::resolve(UserRole::therapist, std::nullopt), four},
         {"receptionist with default rights", UserRole::receptionist,
          OfficePermissions::resolve(UserRole::receptionist, std::nullopt), all},
-        {"back office taken away, messages kept", UserRole::receptionist,
+        {"back office taken away, messages kept",
+         UserRole::receptionist,
          OfficePermissions::resolve(UserRole::receptionist, noBackOffice),
          {u"Termine"_qs, u"Patienten"_qs, u"Therapeuten"_qs, u"Nachrichten"_qs, u"Profil"_qs}},
-        {"therapist granted messages", UserRole::therapist, OfficePermissions::resolve(UserRole::therapist, therapistMessages),
+        {"therapist granted messages",
+         UserRole::therapist,
+         OfficePermissions::resolve(UserRole::therapist, therapistMessages),
          {u"Termine"_qs, u"Patienten"_qs, u"Therapeuten"_qs, u"Nachrichten"_qs, u"Profil"_qs}},
         // The rights decide, not the role.
         {"admin role with a therapist's rights", UserRole::admin,
@@ -75,12 +79,10 @@ TEST(MainNavLayoutTest, TheRailFitsItsHeightAndFoldsTheRestIntoMehr) {
         bool overflow;
     };
     const std::vector<Case> cases{
-        {8, 5, 4, true},   // four items and "Mehr"
-        {8, 8, 8, false},  // fits equals the items: no "Mehr"
-        {8, 9, 8, false},
-        {8, 1, 1, true},  // too short: one item and "Mehr"
-        {8, -2, 1, true},
-        {4, 3, 2, true},
+        {8, 5, 4, true},                    // four items and "Mehr"
+        {8, 8, 8, false},                   // fits equals the items: no "Mehr"
+        {8, 9, 8, false}, {8, 1, 1, true},  // too short: one item and "Mehr"
+        {8, -2, 1, true}, {4, 3, 2, true},
     };
     for (const Case& c : cases) {
         const auto s = navigationRailSplit(c.items, c.fits);
@@ -111,16 +113,12 @@ TEST(MainNavLayoutTest, BarTapsSelectEqualCells) {
         int n, expected;
     };
     const std::vector<Case> cases{
-        {500, 500, 5, 4},  // the far right edge: the last cell
-        {499.9, 500, 5, 4},
-        {150, 500, 5, 1},  // the second of five cells, between two icons
-        {0, 500, 5, 0},
-        {-10, 500, 5, 0},
-        {600, 500, 5, 4},
-        {100, 0, 5, -1},
-        {100, 500, 0, -1},
+        {500, 500, 5, 4},                      // the far right edge: the last cell
+        {499.9, 500, 5, 4}, {150, 500, 5, 1},  // the second of five cells, between two icons
+        {0, 500, 5, 0},     {-10, 500, 5, 0}, {600, 500, 5, 4}, {100, 0, 5, -1}, {100, 500, 0, -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(bottomBarTapDestination(c.x, c.width, c.n), c.expected) << c.x << "/" << c.width;
+    for (const Case& c : cases)
+        EXPECT_EQ(bottomBarTapDestination(c.x, c.width, c.n), c.expected) << c.x << "/" << c.width;
 }
 
 TEST(MainNavLayoutTest, TheOverflowBadgeSumsCountsAndDotsAsError) {

@@ -43,15 +43,17 @@ public:
             m_haveOffice = true;
             emitPermissions();
         });
-        m_onboardingConn = QObject::connect(&AppValues::instance(), &AppValues::onboardingPersistenceRunningChanged,
-                                            [this] { m_onboarding.add(AppValues::instance().onboardingPersistenceRunning()); });
+        m_onboardingConn =
+            QObject::connect(&AppValues::instance(), &AppValues::onboardingPersistenceRunningChanged,
+                             [this] { m_onboarding.add(AppValues::instance().onboardingPersistenceRunning()); });
         m_onboarding.add(AppValues::instance().onboardingPersistenceRunning());
     }
     ~RegistrySources() override { QObject::disconnect(m_onboardingConn); }
 
     Stream<bool> connectivity() override {
-        return m_registry.isRegistered<ConnectivityService>() ? m_registry.get<ConnectivityService>().observeConnectivity()
-                                                              : Stream<bool>();
+        return m_registry.isRegistered<ConnectivityService>()
+                   ? m_registry.get<ConnectivityService>().observeConnectivity()
+                   : Stream<bool>();
     }
     Stream<AppLockState> lockState() override {
         return m_registry.isRegistered<AppLockService>() ? m_registry.get<AppLockService>().observeState()
@@ -60,9 +62,13 @@ public:
     Stream<std::optional<OfficePermissions>> permissions() override { return m_permissions; }
     Stream<std::vector<Invoice>> invoices() override { return daoStream<db::InvoiceDao>(m_registry); }
     Stream<std::vector<Patient>> patients() override { return daoStream<db::PatientDao>(m_registry); }
-    Stream<std::vector<PatientSignature>> patientSignatures() override { return daoStream<db::PatientSignatureDao>(m_registry); }
+    Stream<std::vector<PatientSignature>> patientSignatures() override {
+        return daoStream<db::PatientSignatureDao>(m_registry);
+    }
     Stream<std::vector<SentEmail>> sentEmails() override { return daoStream<db::SentEmailDao>(m_registry); }
-    Stream<std::vector<BankTransaction>> bankTransactions() override { return daoStream<db::BankTransactionDao>(m_registry); }
+    Stream<std::vector<BankTransaction>> bankTransactions() override {
+        return daoStream<db::BankTransactionDao>(m_registry);
+    }
     Stream<std::optional<Office>> office() override {
         return m_registry.isRegistered<db::OfficeDao>() ? m_registry.get<db::OfficeDao>().watchOffice()
                                                         : Stream<std::optional<Office>>();
@@ -78,23 +84,26 @@ public:
                    : Stream<QSet<qint64>>();
     }
     Stream<std::vector<TherapistWithDetails>> therapists() override {
-        return m_registry.isRegistered<TherapistService>() ? m_registry.get<TherapistService>().observeTherapistsWithDetails()
-                                                           : Stream<std::vector<TherapistWithDetails>>();
+        return m_registry.isRegistered<TherapistService>()
+                   ? m_registry.get<TherapistService>().observeTherapistsWithDetails()
+                   : Stream<std::vector<TherapistWithDetails>>();
     }
     Stream<std::vector<Treatment>> treatments() override { return daoStream<db::TreatmentDao>(m_registry); }
     Stream<std::vector<HeilpraktikerServiceBlock>> serviceBlocks() override {
         return daoStream<db::HeilpraktikerServiceBlockDao>(m_registry);
     }
     Stream<bool> baseLoadDone() override {
-        return m_registry.isRegistered<SubscriptionService>() ? m_registry.get<SubscriptionService>().baseLoadDoneChanges()
-                                                              : Stream<bool>();
+        return m_registry.isRegistered<SubscriptionService>()
+                   ? m_registry.get<SubscriptionService>().baseLoadDoneChanges()
+                   : Stream<bool>();
     }
     Stream<bool> onboardingSaving() override { return m_onboarding; }
     void lock() override {
         if (m_registry.isRegistered<AppLockService>()) m_registry.get<AppLockService>().lock();
     }
     void setRootMenuTitle(const QString& title) override {
-        if (m_registry.isRegistered<DetailNavigationManager>()) m_registry.get<DetailNavigationManager>().setRootMenuTitle(title);
+        if (m_registry.isRegistered<DetailNavigationManager>())
+            m_registry.get<DetailNavigationManager>().setRootMenuTitle(title);
     }
 
 private:

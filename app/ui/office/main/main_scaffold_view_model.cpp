@@ -13,17 +13,22 @@ MainScaffoldViewModel::SourcesFactory& sourcesFactory() {
 
 QString MainScaffoldState::userRoleName() const {
     switch (userRole) {
-    case UserRole::admin: return u"admin"_qs;
-    case UserRole::therapist: return u"therapist"_qs;
-    case UserRole::receptionist: return u"receptionist"_qs;
+        case UserRole::admin:
+            return u"admin"_qs;
+        case UserRole::therapist:
+            return u"therapist"_qs;
+        case UserRole::receptionist:
+            return u"receptionist"_qs;
     }
     return {};
 }
 
 MainScaffoldViewModel::MainScaffoldViewModel(QObject* parent)
-    : MainScaffoldViewModel(sourcesFactory() ? sourcesFactory()() : createRegistryMainScaffoldSources(), nullptr, parent) {}
+    : MainScaffoldViewModel(sourcesFactory() ? sourcesFactory()() : createRegistryMainScaffoldSources(), nullptr,
+                            parent) {}
 
-MainScaffoldViewModel::MainScaffoldViewModel(std::unique_ptr<MainScaffoldSources> sources, ToastService* toast, QObject* parent)
+MainScaffoldViewModel::MainScaffoldViewModel(std::unique_ptr<MainScaffoldSources> sources, ToastService* toast,
+                                             QObject* parent)
     : StateViewModel<MainScaffoldState>(MainScaffoldState{}, toast, parent),
       m_sources(std::move(sources)),
       m_calc(m_sources->badgeRules()) {
@@ -87,8 +92,10 @@ void MainScaffoldViewModel::subscribe() {
             setState(std::move(next));
         }
     });
-    feed(s.appointments(), [this](const std::vector<AppointmentWithDetails>& v) { m_calc.setAppointments(v, m_sources->now()); });
-    feed(s.matchedWaitlistEntryIds(), [this](const QSet<qint64>& ids) { m_calc.setMatchedWaitlistEntries(int(ids.size())); });
+    feed(s.appointments(),
+         [this](const std::vector<AppointmentWithDetails>& v) { m_calc.setAppointments(v, m_sources->now()); });
+    feed(s.matchedWaitlistEntryIds(),
+         [this](const QSet<qint64>& ids) { m_calc.setMatchedWaitlistEntries(int(ids.size())); });
     feed(s.therapists(), [this](const std::vector<TherapistWithDetails>& v) { m_calc.setTherapists(v); });
     feed(s.treatments(), [this](const std::vector<Treatment>& v) { m_calc.setTreatments(v); });
     feed(s.serviceBlocks(), [this](const std::vector<HeilpraktikerServiceBlock>& v) { m_calc.setServiceBlocks(v); });

@@ -58,7 +58,8 @@ TEST(MainScaffoldViewModelTest, StartsOnlineAsAdminWithAllItems) {
     EXPECT_TRUE(f.vm.state().online);
     EXPECT_EQ(f.vm.state().userRole, UserRole::admin);
     EXPECT_EQ(f.vm.items().size(), 8u);
-    EXPECT_EQ(f.vm.tabRouterKey(), u"admin-calendar-patients-therapists-invoice-communication-statistics-office-profile"_qs);
+    EXPECT_EQ(f.vm.tabRouterKey(),
+              u"admin-calendar-patients-therapists-invoice-communication-statistics-office-profile"_qs);
     EXPECT_EQ(f.sources->refreshes, 1);
     f.sources->online.add(false);
     EXPECT_FALSE(f.vm.state().online);
@@ -72,7 +73,8 @@ TEST(MainScaffoldViewModelTest, TheLockStateDecidesTheItemsAndTheTabRouterKey) {
     });
     f.sources->lockStream.add(AppLockState{.effectiveRole = UserRole::therapist});
     EXPECT_EQ(types(f.vm), (QStringList{u"calendar"_qs, u"patients"_qs, u"therapists"_qs, u"profile"_qs}));
-    f.sources->rights.add(OfficePermissions::resolve(UserRole::therapist, Json{{"therapist", {{"messages_tab", true}}}}));
+    f.sources->rights.add(
+        OfficePermissions::resolve(UserRole::therapist, Json{{"therapist", {{"messages_tab", true}}}}));
     EXPECT_TRUE(types(f.vm).contains(u"communication"_qs));
     EXPECT_EQ(keys, (QStringList{u"therapist-calendar-patients-therapists-profile"_qs,
                                  u"therapist-calendar-patients-therapists-communication-profile"_qs}));
@@ -84,7 +86,8 @@ TEST(MainScaffoldViewModelTest, BadgesFollowEveryInputAndWaitForTheFirstLoad) {
     EXPECT_FALSE(f.vm.state().navBadges.count(MainNavItemType::communication));
     f.sources->loaded.add(true);
     ASSERT_TRUE(f.vm.state().navBadges.count(MainNavItemType::communication));
-    EXPECT_EQ(f.vm.state().navBadges.at(MainNavItemType::communication).hint, u"Nachrichtenversand ist abgeschaltet"_qs);
+    EXPECT_EQ(f.vm.state().navBadges.at(MainNavItemType::communication).hint,
+              u"Nachrichtenversand ist abgeschaltet"_qs);
     f.sources->saving.add(true);
     EXPECT_FALSE(f.vm.state().navBadges.count(MainNavItemType::communication));
     f.sources->saving.add(false);
@@ -125,9 +128,10 @@ TEST(MainScaffoldViewModelTest, LockingWarnsWhileTheAccessHasNoPin) {
     QQuickWindow window;
     auto* view = new QQuickItem(window.contentItem());
     f.vm.attachContext(view);
-    f.sources->lockStream.add(AppLockState{.effectiveRole = UserRole::therapist,
-                                     .currentAccessNeedsPinSetup = true,
-                                     .missingCurrentAccessPinMessage = u"Bitte einen PIN für diesen Therapeuten vergeben."_qs});
+    f.sources->lockStream.add(
+        AppLockState{.effectiveRole = UserRole::therapist,
+                     .currentAccessNeedsPinSetup = true,
+                     .missingCurrentAccessPinMessage = u"Bitte einen PIN für diesen Therapeuten vergeben."_qs});
     f.vm.lockDevice();
     EXPECT_EQ(f.sources->locks, 0);
     ASSERT_EQ(f.overlay.count(), 1);

@@ -5,6 +5,7 @@
 #include "data/services/force_update/force_update_service.h"
 #include "data/services/sync_progress/sync_progress_service.h"
 #include "ui/shared/main/root_overlays.h"
+#include "ui/shared/views/dialog_host.h"
 #include "ui/shared/views/info/brand_info.h"
 
 #include <QDesktopServices>
@@ -39,7 +40,8 @@ QString UpdateNoticeModel::latestVersion() const {
 QString UpdateNoticeModel::noticeText() const {
     const QString message = m_service ? m_service->message().value_or(QString()).trimmed() : QString();
     if (!message.isEmpty()) return message;
-    return u"Version "_qs + latestVersion() + u" von halvex ist verfügbar. Aktualisiere die App, um alle Neuerungen zu erhalten."_qs;
+    return u"Version "_qs + latestVersion() +
+           u" von halvex ist verfügbar. Aktualisiere die App, um alle Neuerungen zu erhalten."_qs;
 }
 
 QString UpdateNoticeModel::bannerTextFor(bool downloading) const {
@@ -86,6 +88,23 @@ bool UpdateNoticeModel::openDownloads() const {
     return opened;
 }
 
+namespace {
+// Opens the dialog and emits dialogClosed on the owner once it closes, unless the owner is gone.
+template <typename Owner>
+bool showGuarded(Owner* owner, const QString& view, const QVariantMap& properties) {
+    const auto opened = DialogHost::shared().open(view, properties);
+    if (!opened.handle) return false;
+    [](QPointer<Owner> self, QPointer<DialogHandle> handle) -> QCoro::Task<void> {
+        const DialogResult result = co_await DialogHost::result(handle);
+        if (self) Q_EMIT self->dialogClosed(result && result->toBool());
+    }(QPointer<Owner>(owner), opened.handle);
+    return true;
+}
+}  // namespace
+
+bool UpdateNoticeModel::showDialog(const QString& view, const QVariantMap& properties) { return showGuarded(this, view, properties); }
+bool WhatsNewModel::showDialog(const QString& view, const QVariantMap& properties) { return showGuarded(this, view, properties); }
+
 QVariantList sectionsToVariant(const std::vector<ChangelogSection>& sections) {
     QVariantList out;
     for (const auto& s : sections) out.push_back(QVariantMap{{u"title"_qs, s.title}, {u"items"_qs, s.items}});
@@ -95,9 +114,8 @@ QVariantList sectionsToVariant(const std::vector<ChangelogSection>& sections) {
 WhatsNewModel::WhatsNewModel(QObject* parent) : QObject(parent) {
     ServiceRegistry& r = ServiceRegistry::instance();
     if (r.isRegistered<SyncProgressService>())
-        m_sync = r.get<SyncProgressService>().observeState().listen(this, [this](const SyncProgressState&) {
-            Q_EMIT syncRunningChanged();
-        });
+        m_sync = r.get<SyncProgressService>().observeState().listen(
+            this, [this](const SyncProgressState&) { Q_EMIT syncRunningChanged(); });
 }
 
 WhatsNewModel::~WhatsNewModel() = default;

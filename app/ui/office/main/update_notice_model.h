@@ -47,10 +47,14 @@ public:
     Q_INVOKABLE void markShownToday();
     // Opens the downloads page in the browser; false (with the debug line) when it cannot be opened.
     Q_INVOKABLE bool openDownloads() const;
+    // Shows a dialog and reports its answer with dialogClosed(confirmed) while this model lives; false
+    // when no dialog could open.
+    Q_INVOKABLE bool showDialog(const QString& view, const QVariantMap& properties);
 
 Q_SIGNALS:
     void changed();
     void checked(bool ok);
+    void dialogClosed(bool confirmed);
 
 private:
     ForceUpdateService* m_service = nullptr;
@@ -77,9 +81,12 @@ public:
     Q_INVOKABLE QVariantList distribute(const QVariantList& sections, int columns) const;
     Q_INVOKABLE double contentWidth(double screenWidth) const { return whatsNewContentWidth(screenWidth); }
     Q_INVOKABLE int columns(double contentWidth) const { return whatsNewColumns(contentWidth); }
+    // As UpdateNoticeModel::showDialog.
+    Q_INVOKABLE bool showDialog(const QString& view, const QVariantMap& properties);
 
 Q_SIGNALS:
     void syncRunningChanged();
+    void dialogClosed(bool confirmed);
 
 private:
     Subscription m_sync;

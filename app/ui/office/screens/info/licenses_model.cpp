@@ -79,7 +79,8 @@ bool LicensesModel::loaded() const { return cache().packages.has_value(); }
 QVariantList LicensesModel::packages() const {
     QVariantList out;
     if (!cache().packages) return out;
-    for (const auto& p : *cache().packages) out.push_back(QVariantMap{{u"name"_qs, p.name}, {u"firstLine"_qs, firstLine(p)}});
+    for (const auto& p : *cache().packages)
+        out.push_back(QVariantMap{{u"name"_qs, p.name}, {u"firstLine"_qs, firstLine(p)}});
     return out;
 }
 
@@ -107,7 +108,8 @@ QVariantList LicensesModel::licensesOf(const QString& name) const {
         if (p.name != name) continue;
         for (const auto& sequence : p.licenses) {
             QVariantList paragraphs;
-            for (const auto& para : sequence) paragraphs.push_back(QVariantMap{{u"text"_qs, para.text}, {u"indent"_qs, para.indent}});
+            for (const auto& para : sequence)
+                paragraphs.push_back(QVariantMap{{u"text"_qs, para.text}, {u"indent"_qs, para.indent}});
             out.push_back(paragraphs);
         }
     }

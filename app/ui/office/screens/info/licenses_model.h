@@ -32,7 +32,8 @@ struct LicensePackage {
 
 // The licence notices of the libraries the program contains (a resource of the program); none when
 // the file cannot be read or is not a list of entries.
-std::optional<std::vector<LicenseRegistryEntry>> readLicenseRegistry(const QString& path = QStringLiteral(":/assets/licenses/licenses.json"));
+std::optional<std::vector<LicenseRegistryEntry>> readLicenseRegistry(
+    const QString& path = QStringLiteral(":/assets/licenses/licenses.json"));
 // One item per package, its entries' paragraphs in registry order, sorted by name without regard to case.
 std::vector<LicensePackage> groupLicenses(const std::vector<LicenseRegistryEntry>& entries);
 

@@ -37,8 +37,8 @@ TEST(LicensesTest, TheProgramsNoticesNameTheLibrariesItContains) {
     ASSERT_TRUE(entries);
     const auto grouped = groupLicenses(*entries);
     const QStringList all = names(grouped);
-    for (const char* lib : {"Qt Core", "Qt Quick", "QCoro", "nlohmann/json", "OpenSSL", "SQLite3 Multiple Ciphers", "QtKeychain",
-                            "libqrencode", "Material Symbols", "Roboto", "Montserrat"})
+    for (const char* lib : {"Qt Core", "Qt Quick", "QCoro", "nlohmann/json", "OpenSSL", "SQLite3 Multiple Ciphers",
+                            "QtKeychain", "libqrencode", "Material Symbols", "Roboto", "Montserrat"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(lib))) << lib;
     for (qsizetype i = 1; i < all.size(); ++i) EXPECT_LE(QString::compare(all[i - 1], all[i], Qt::CaseInsensitive), 0);
     for (const auto& p : grouped) {
