@@ -12,6 +12,8 @@
 #include "data/di/service_registry.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/connectivity/connectivity_service.h"
+#include "data/services/device_registry/device_registry_service.h"
+#include "data/services/permissions/permission_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/waitlist/waitlist_matching_service.h"
@@ -33,16 +35,6 @@ auto daoStream(ServiceRegistry& registry) -> decltype(registry.get<Dao>().observ
 class RegistrySources : public MainScaffoldSources {
 public:
     RegistrySources() : m_registry(ServiceRegistry::instance()) {
-        // The rights of whoever uses the device, from the role and the practice's overrides.
-        m_lockSub = lockState().listen([this](const AppLockState& s) {
-            m_role = s.effectiveRole;
-            emitPermissions();
-        });
-        m_officeSub = office().listen([this](const std::optional<Office>& o) {
-            m_overrides = o ? o->rolePermissions : std::nullopt;
-            m_haveOffice = true;
-            emitPermissions();
-        });
         m_onboardingConn =
             QObject::connect(&AppValues::instance(), &AppValues::onboardingPersistenceRunningChanged,
                              [this] { m_onboarding.add(AppValues::instance().onboardingPersistenceRunning()); });
@@ -59,7 +51,12 @@ public:
         return m_registry.isRegistered<AppLockService>() ? m_registry.get<AppLockService>().observeState()
                                                          : Stream<AppLockState>();
     }
-    Stream<std::optional<OfficePermissions>> permissions() override { return m_permissions; }
+    // The rights of whoever uses the device, as the permission service resolves them.
+    Stream<std::optional<OfficePermissions>> permissions() override {
+        if (!m_registry.isRegistered<PermissionService>()) return {};
+        return m_registry.get<PermissionService>().observe().map(
+            [](const OfficePermissions& p) { return std::optional<OfficePermissions>(p); });
+    }
     Stream<std::vector<Invoice>> invoices() override { return daoStream<db::InvoiceDao>(m_registry); }
     Stream<std::vector<Patient>> patients() override { return daoStream<db::PatientDao>(m_registry); }
     Stream<std::vector<PatientSignature>> patientSignatures() override {
@@ -98,6 +95,9 @@ public:
                    : Stream<bool>();
     }
     Stream<bool> onboardingSaving() override { return m_onboarding; }
+    void ensureDeviceRegistryStarted() override {
+        if (m_registry.isRegistered<DeviceRegistryService>()) m_registry.get<DeviceRegistryService>().ensureStarted();
+    }
     void lock() override {
         if (m_registry.isRegistered<AppLockService>()) m_registry.get<AppLockService>().lock();
     }
@@ -107,23 +107,8 @@ public:
     }
 
 private:
-    void emitPermissions() {
-        if (!m_role) {
-            m_permissions.add(std::nullopt);
-            return;
-        }
-        if (!m_haveOffice) return;
-        m_permissions.add(OfficePermissions::resolve(*m_role, m_overrides));
-    }
-
     ServiceRegistry& m_registry;
-    Stream<std::optional<OfficePermissions>> m_permissions = Stream<std::optional<OfficePermissions>>::replaying();
     Stream<bool> m_onboarding = Stream<bool>::replaying();
-    std::optional<UserRole> m_role;
-    std::optional<Json> m_overrides;
-    bool m_haveOffice = false;
-    Subscription m_lockSub;
-    Subscription m_officeSub;
     QMetaObject::Connection m_onboardingConn;
 };
 

@@ -50,9 +50,7 @@ public:
     virtual Timestamp now();
 };
 
-// The sources of the registered services and tables; what is not registered stays silent. Until a
-// permission service exists the rights are resolved from the lock state's role and the practice's
-// overrides.
+// The sources of the registered services and tables; what is not registered stays silent.
 std::unique_ptr<MainScaffoldSources> createRegistryMainScaffoldSources();
 
 }  // namespace halvex

@@ -47,6 +47,7 @@ FocusScope {
 
                         AppLockOverlay {
                             anchors.fill: parent
+                            onLogoutRequested: Session.logout()
 
                             // The picture source of screenshots.
                             Item {
