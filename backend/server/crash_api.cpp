@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QUuid>
@@ -39,9 +39,11 @@ bool store(const Settings& settings, Json event) {
     // Named in the order of arrival.
     static quint64 received = 0;
     const QString seq = QStringLiteral("%1-%2").arg(QDateTime::currentMSecsSinceEpoch(), 14, 10, QChar(u'0')).arg(++received, 8, 10, QChar(u'0'));
-    QFile f(dir + u'/' + seq + u'-' + id + QStringLiteral(".json"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    // Written to a temporary file and renamed, so that a reader never sees half an event.
+    QSaveFile f(dir + u'/' + seq + u'-' + id + QStringLiteral(".json"));
+    if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(QByteArray::fromStdString(event.dump(2)));
+    if (!f.commit()) return false;
     std::printf("crash event %s (%s)\n", id.toStdString().c_str(), event.value("level", "error").c_str());
     return true;
 }
