@@ -1,5 +1,7 @@
 #include "qml_test_types.h"
 
+#include "ui/shared/help/one_time_hints.h"
+
 #include "data/di/service_registry.h"
 #include "data/services/force_update/force_update_service.h"
 #include "data/services/import_mode/import_mode_service.h"
@@ -96,6 +98,15 @@ void TestServices::setSyncActive(bool active) {
         p.start(u"Patienten werden geladen"_qs, 37);
     else
         p.finish();
+}
+
+void TestServices::setHintsLocked(bool locked) {
+    static const Stream<bool> states = [] {
+        Stream<bool> s = Stream<bool>::replaying();
+        OneTimeHints::instance().setLockedSource(s);
+        return s;
+    }();
+    states.add(locked);
 }
 
 void TestServices::setUnsavedChanges(bool keepEditing) {

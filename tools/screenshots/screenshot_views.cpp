@@ -2,6 +2,7 @@
 
 #include "data/services/sync_progress/sync_progress_service.h"
 #include "form_screenshots.h"
+#include "help_screenshots.h"
 
 #include "data/services/toast/toast_service.h"
 #include "fake_shell_services.h"
@@ -115,6 +116,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
             {u"logout_overlay"_qs, QUrl(u"qrc:/screenshots/pages/LogoutPage.qml"_qs), nullptr},
         };
         for (auto& v : formScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : helpScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;
