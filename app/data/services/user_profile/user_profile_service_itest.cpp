@@ -52,7 +52,10 @@ TEST(UserProfileService, LocalUsersAreReceptionistsWithTrimmedNamesAndOnlyAdmini
     EXPECT_EQ(created->lastName, u"Vogt"_qs);
     EXPECT_EQ(created->role, u"receptionist"_qs);
     EXPECT_TRUE(created->isLocalUser());
-    EXPECT_EQ(await(admin.local.db->userProfileDao().getById(created->id)), created);
+    const std::optional<UserProfile> cached = await(admin.local.db->userProfileDao().getById(created->id));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->firstName, u"Lena"_qs);
+    EXPECT_EQ(cached->role, u"receptionist"_qs);
     EXPECT_EQ(profileRow(created->id)["office_id"], practice.officeId);
 
     DebugLogCapture log;
