@@ -192,7 +192,7 @@ Item {
                     ButtonPrimary {
                         id: linkButton
                         objectName: "linkButton"
-                        visible: !row.typing && row.message.linkKey !== ""
+                        visible: !row.typing && !!row.message.linkKey
                         x: 4
                         y: bubble.y + bubble.height + 4
                         label: row.message.linkLabel || ""
