@@ -2,19 +2,16 @@ import QtQuick
 import Halvex
 
 // The profile page's own minimal frame until the shared page frame is in place: the background
-// and a vertical scroll area; content goes into the Flickable.
-Rectangle {
+// and a vertical scroll area holding the content.
+Flickable {
     id: frame
-    color: ThemeHelpers.canvasColor
-    default property alias content: scroller.contentData
-    property alias contentHeight: scroller.contentHeight
-    readonly property real contentWidth: scroller.width
-    Flickable {
-        id: scroller
-        objectName: "profileScroller"
+    contentWidth: width
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    Rectangle {
+        parent: frame
         anchors.fill: parent
-        contentWidth: width
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
+        z: -1
+        color: ThemeHelpers.canvasColor
     }
 }

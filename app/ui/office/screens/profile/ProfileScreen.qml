@@ -50,38 +50,38 @@ ProfileFrame {
                     spacing: 12
                     ButtonOutlined {
                         objectName: "pinButton"
-                        visible: page.s.showsPinButton
+                        visible: !!page.s.showsPinButton
                         label: page.s.pinButtonLabel || ""
                         pressAction: page.s.busy ? null : () => page.viewModel.setOwnPin()
                     }
                     ButtonOutlined {
                         objectName: "passwordButton"
-                        visible: page.s.canChangePassword
+                        visible: !!page.s.canChangePassword
                         label: "Passwort ändern"
                         pressAction: () => Navigation.pushRoute(page, "SetPasswordRoute")
                     }
                     ButtonOutlined {
                         objectName: "resyncButton"
-                        visible: page.s.canForceResync
+                        visible: !!page.s.canForceResync
                         label: "Daten neu laden"
                         pressAction: page.s.busy ? null : () => page.viewModel.confirmForceResync()
                     }
                     ButtonOutlined {
                         objectName: "logoutButton"
-                        visible: page.s.canLogout
+                        visible: !!page.s.canLogout
                         label: "Ausloggen"
                         pressAction: () => page.viewModel.logout()
                     }
                     ButtonOutlined {
                         objectName: "deleteAccountButton"
-                        visible: page.s.canDeleteAccount
+                        visible: !!page.s.canDeleteAccount
                         label: "Konto löschen"
                         pressAction: page.s.busy ? null : () => page.viewModel.deleteAccount()
                     }
                 }
-                Item { visible: page.s.canChooseActivePrescriptionConfirm; width: 1; height: 16 }
+                Item { visible: !!page.s.canChooseActivePrescriptionConfirm; width: 1; height: 16 }
                 Item {
-                    visible: page.s.canChooseActivePrescriptionConfirm
+                    visible: !!page.s.canChooseActivePrescriptionConfirm
                     width: parent.width
                     height: askLabel.implicitHeight + askHint.implicitHeight + 8
                     TextTitleSmall {
@@ -108,10 +108,10 @@ ProfileFrame {
                         color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.75)
                     }
                 }
-                Item { visible: page.s.needsPinSetup; width: 1; height: 16 }
+                Item { visible: !!page.s.needsPinSetup; width: 1; height: 16 }
                 StatusPill {
                     objectName: "pinPill"
-                    visible: page.s.needsPinSetup
+                    visible: !!page.s.needsPinSetup
                     label: "Bitte einen PIN vergeben"
                     color: "#C34A36"
                 }
@@ -150,10 +150,10 @@ ProfileFrame {
             itemTitle: "halvex bewerten"
             tapAction: () => page.rateRequested()
         }
-        Item { visible: page.s.showsDebug; width: 1; height: 16 }
+        Item { visible: !!page.s.showsDebug; width: 1; height: 16 }
         InfoSection {
             objectName: "debugSection"
-            visible: page.s.showsDebug
+            visible: !!page.s.showsDebug
             width: parent.width
             title: "Debug"
             subtitle: "Entwicklung"
