@@ -1,6 +1,7 @@
 #include "qml_test_types.h"
 
 #include "shell_fixture.h"
+#include "ui/shared/help/one_time_hints.h"
 
 #include "data/di/service_registry.h"
 #include "data/services/force_update/force_update_service.h"
@@ -109,6 +110,15 @@ void TestServices::setSyncActive(bool active) {
         p.start(u"Patienten werden geladen"_qs, 37);
     else
         p.finish();
+}
+
+void TestServices::setHintsLocked(bool locked) {
+    static const Stream<bool> states = [] {
+        Stream<bool> s = Stream<bool>::replaying();
+        OneTimeHints::instance().setLockedSource(s);
+        return s;
+    }();
+    states.add(locked);
 }
 
 void TestServices::setUnsavedChanges(bool keepEditing) {

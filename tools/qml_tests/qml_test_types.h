@@ -66,6 +66,8 @@ public:
     Q_INVOKABLE void setUpdateRequired(bool required, const QString& message = {});
     Q_INVOKABLE void setImportRunning(bool running);
     Q_INVOKABLE void setSyncActive(bool active);
+    // The lock state the one-time hints see.
+    Q_INVOKABLE void setHintsLocked(bool locked);
     Q_INVOKABLE void setUnsavedChanges(bool keepEditing);
     // Shells created from now on see this role, PIN state, open work and connection ("" removes it).
     Q_INVOKABLE void setShellFixture(const QString& role, bool pinSetup = false, bool openWork = true, bool offline = false);

@@ -6,6 +6,7 @@
 #include "signin_screenshots.h"
 #include "layout_screenshots.h"
 #include "shell_screenshots.h"
+#include "help_screenshots.h"
 
 #include "data/services/toast/toast_service.h"
 #include "fake_shell_services.h"
@@ -123,6 +124,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : signinScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : layoutScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : shellScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : helpScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

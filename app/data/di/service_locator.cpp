@@ -70,6 +70,7 @@
 #include "data/services/feedback/feedback_service.h"
 #include "data/services/force_update/force_update_service.h"
 #include "data/services/help_assistant/help_assistant_service.h"
+#include "data/services/hints/one_time_hint_memory.h"
 #include "data/services/holiday/holiday_service.h"
 #include "data/services/import_mode/import_mode_service.h"
 #include "data/services/preferences/preferences.h"
@@ -83,6 +84,7 @@
 #include "data/services/sync_state/sync_state_service.h"
 #include "data/services/toast/toast_service_impl.h"
 #include "data/services/tracking/tracking_service.h"
+#include "data/services/user_profile/user_profile_service.h"
 #include "ui/office/navigation/detail_navigation_manager.h"
 
 namespace halvex {
@@ -232,8 +234,16 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         if (!context.preferences) throw std::logic_error("The privacy consent needs the device's preferences.");
         return std::make_unique<PrivacyConsentServiceImpl>(*context.preferences);
     });
-    // 23–28 PatientImageService, PatientService, TherapistService, LetterService, UserProfileService,
-    //       TherapistReassignmentService.
+    // 23–26 PatientImageService, PatientService, TherapistService, LetterService.
+    // 27
+    registry.registerSingleton<UserProfileService>(std::make_unique<UserProfileServiceImpl>(
+        backend, entities, database.userProfileDao(), localOfficeId(database, backend)));
+    // beside it the seen-memory of the one-time hints (per person using the device)
+    registry.registerLazySingleton<OneTimeHintMemory>([&context = context] {
+        if (!context.preferences) throw std::logic_error("The one-time hints need the device's preferences.");
+        return std::make_unique<OneTimeHintMemory>(*context.preferences, [] { return OneTimeHintMemory::registryScope(); });
+    });
+    // 28 TherapistReassignmentService.
     // 29 (its constructor connects the shared appointment stream and the calendar feed)
     AppointmentService& appointmentService = registry.registerSingleton<AppointmentService>(
         std::make_unique<AppointmentServiceImpl>(entities, associations, registry.get<UniversalDetailsService>(),

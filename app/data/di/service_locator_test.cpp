@@ -3,6 +3,8 @@
 #include "data/services/audit_actor/audit_actor_service.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/device_registry/device_registry_service.h"
+#include "data/services/hints/one_time_hint_memory.h"
+#include "data/services/user_profile/user_profile_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "core/debug_log.h"
 #include "data/billing/invoice_number_service.h"
@@ -137,6 +139,8 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::ComplaintService", r.kindOf<ComplaintService>()},
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
         {"halvex::PrivacyConsentService", r.kindOf<PrivacyConsentService>()},
+        {"halvex::UserProfileService", r.kindOf<UserProfileService>()},
+        {"halvex::OneTimeHintMemory", r.kindOf<OneTimeHintMemory>()},
         {"halvex::AppointmentService", r.kindOf<AppointmentService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
         {"halvex::AvailabilityServiceGemini", r.kindOf<AvailabilityServiceGemini>()},
@@ -171,7 +175,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::FeedbackService"_qs, Kind::Lazy},      {u"halvex::AddressService"_qs, Kind::Lazy},
         {u"halvex::HelpAssistantService"_qs, Kind::Lazy}, {u"halvex::ReportDraftService"_qs, Kind::Lazy},
         {u"halvex::SalutationService"_qs, Kind::Lazy},    {u"halvex::PrivacyConsentService"_qs, Kind::Lazy},
-        {u"halvex::PublicDataService"_qs, Kind::Lazy},
+        {u"halvex::PublicDataService"_qs, Kind::Lazy},    {u"halvex::OneTimeHintMemory"_qs, Kind::Lazy},
         {u"halvex::CalendarImportService"_qs, Kind::Lazy},
         {u"halvex::CalendarPreferencesService"_qs, Kind::Lazy}, {u"halvex::CalendarConnectionService"_qs, Kind::Lazy},
         {u"halvex::BookingService"_qs, Kind::Lazy},       {u"halvex::BookingDraftService"_qs, Kind::Lazy},

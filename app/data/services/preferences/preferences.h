@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -17,6 +18,8 @@ public:
     virtual std::optional<QString> getString(const QString& key) const = 0;
     virtual void setString(const QString& key, const QString& value) = 0;
     virtual void remove(const QString& key) = 0;
+    // Every stored key; none for a store that cannot list them.
+    virtual QStringList keys() const { return {}; }
 };
 
 // Preferences in an INI file through QSettings.
@@ -26,6 +29,7 @@ public:
     std::optional<QString> getString(const QString& key) const override;
     void setString(const QString& key, const QString& value) override;
     void remove(const QString& key) override;
+    QStringList keys() const override { return m_settings->allKeys(); }
 
 private:
     std::unique_ptr<QSettings> m_settings;
@@ -37,6 +41,11 @@ public:
     std::optional<QString> getString(const QString& key) const override;
     void setString(const QString& key, const QString& value) override { m_values[key] = value; }
     void remove(const QString& key) override { m_values.erase(key); }
+    QStringList keys() const override {
+        QStringList all;
+        for (const auto& [key, value] : m_values) all << key;
+        return all;
+    }
 
 private:
     std::map<QString, QString> m_values;

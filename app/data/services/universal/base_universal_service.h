@@ -24,12 +24,22 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
 namespace halvex {
+
+// The id of a record whether it keeps it optional or as a plain number (0: none yet).
+template <typename T>
+std::optional<qint64> recordIdOf(const T& record) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(record.id)>, qint64>)
+        return record.id != 0 ? std::optional<qint64>(record.id) : std::nullopt;
+    else
+        return record.id;
+}
 
 class BackendClient;
 class SyncStateService;
@@ -272,7 +282,9 @@ protected:
             co_return std::nullopt;
         }
         rememberOwnWrite(config->tableName, row);
-        if (stored && stored->id) noteLocalWrites(config->tableName, {*stored->id});
+        if (stored) {
+            if (const auto id = recordIdOf(*stored)) noteLocalWrites(config->tableName, {*id});
+        }
         co_return stored;
     }
 
@@ -284,7 +296,7 @@ protected:
         std::vector<qint64> ids;
         for (const auto& row : rows) {
             records.push_back(config->fromJson(row));
-            if (records.back().id) ids.push_back(*records.back().id);
+            if (const auto id = recordIdOf(records.back())) ids.push_back(*id);
         }
         co_await config->dao->insertAll(records);
         if (remember)

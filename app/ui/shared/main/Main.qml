@@ -64,68 +64,18 @@ Item {
         }
     }
 
+    // The start-up error: the window's one page, independent of the router, the theme and the services.
     Component {
         id: bootError
-        Item {
+        BootErrorApp {
             objectName: "bootError"
-            Column {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 48, 520)
-                spacing: 16
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "\u26A0"
-                    font.pixelSize: 56
-                    color: "white"
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: "halvex konnte nicht starten"
-                    font.pixelSize: 22
-                    color: "white"
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    color: "white"
-                    text: "Bitte starte den Computer neu und öffne halvex danach erneut. Hilft das nicht, installiere die aktuelle Version von der Download-Seite und wende dich an den Support."
-                }
-                Text {
-                    objectName: "bootErrorText"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 6
-                    elide: Text.ElideRight
-                    font.pixelSize: 12
-                    color: "#D0FFFFFF"
-                    text: startup.errorText
-                }
-            }
+            errorText: startup.errorText
         }
     }
 
     Component {
         id: buildErrorView
-        Rectangle {
-            color: "#FFFFFF"
-            Column {
-                anchors.centerIn: parent
-                spacing: 12
-                Text { text: "Diese Ansicht konnte nicht geladen werden"; font.pixelSize: 18 }
-                Text { text: "Der Fehler wurde automatisch gemeldet." }
-                Rectangle {
-                    width: reload.implicitWidth + 32
-                    height: 36
-                    radius: 18
-                    color: root.teal
-                    Text { id: reload; anchors.centerIn: parent; text: "Anwendung neu laden"; color: "white" }
-                    MouseArea { anchors.fill: parent; onReleased: startup.requestRebirth() }
-                }
-            }
-        }
+        BuildErrorView {}
     }
 
     // The cover of a running logout, over the whole root view (the toasts stay above it).
@@ -142,11 +92,16 @@ Item {
         anchors.topMargin: captionBar.height
     }
 
-    // The caption strip: the window is frameless, so it is moved, maximised and closed here.
+    // The caption strip: the window is frameless, so it is moved, maximised and closed here. It lies
+    // in the window's content item above the popup layer, so no menu, tooltip or dialog covers it.
     Rectangle {
         id: captionBar
         objectName: "captionBar"
-        anchors { left: parent.left; right: parent.right; top: parent.top }
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        z: 2000000
+        x: 0
+        y: 0
+        width: root.width
         height: 32
         color: startup.phase === "bootError" ? root.teal : "#F2F2F2"
         WindowCaptionBar {

@@ -162,6 +162,46 @@ TEST_F(PictureBytesTest, FailuresReachTheCallerAndAreNotCached) {
     EXPECT_EQ(storageReads, 1);  // only the missing file of this backend was requested
 }
 
+// A picture whose signing the backend refuses (another practice's file, a file that is gone, a
+// backend that is not reached) fails to load and nothing is kept of it.
+TEST_F(PictureBytesTest, RefusedSigningFailsTheLoadWithoutDownload) {
+    const Practice other = createPractice(u"Praxis Fremd"_qs);
+    TestClient otherAdmin = signedIn(other.adminEmail);
+    StorageClient otherStorage(*otherAdmin);
+    const QString foreignPath = u"%1/therapists/%2.png"_qs.arg(other.officeId).arg(uuid());
+    await(otherStorage.upload(u"images"_qs, foreignPath, encoded("PNG"), {.contentType = u"image/png"_qs}));
+    const QString foreign = otherStorage.publicUrl(u"images"_qs, foreignPath);
+    const QString gone = StorageClient(**admin).publicUrl(
+        u"images"_qs, u"%1/therapists/%2.png"_qs.arg(practice->officeId).arg(uuid()));
+
+    for (const QString& address : {foreign, gone}) {
+        SCOPED_TRACE(address.toStdString());
+        try {
+            await(store->load(address));
+            ADD_FAILURE() << "loaded";
+        } catch (const std::exception&) {
+        }
+        EXPECT_FALSE(store->isCached(address));
+    }
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+
+    // The same with a backend that does not answer at all.
+    InMemorySecureStorage keys;
+    BackendConfig offline = (*admin)->config();
+    offline.url = u"http://127.0.0.1:1"_qs;
+    BackendClient unreachable(offline, keys);
+    StorageUrlSigner::setShared(std::make_shared<StorageUrlSigner>(unreachable));
+    const QString address = offline.url + u"/storage/v1/object/public/images/%1/therapists/a.png"_qs.arg(practice->officeId);
+    auto offlineStore = PictureBytes::forBackend(unreachable, disk.path());
+    try {
+        await(offlineStore->load(address));
+        ADD_FAILURE() << "loaded offline";
+    } catch (const std::exception&) {
+    }
+    EXPECT_FALSE(offlineStore->isCached(address));
+    StorageUrlSigner::setShared(signer);
+}
+
 TEST(PictureBytesUnitTest, DataUrlsAndAddressRules) {
     QTemporaryDir disk;
     PictureBytes store([](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); },

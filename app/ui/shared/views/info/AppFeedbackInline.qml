@@ -1,8 +1,8 @@
 import QtQuick
 import Halvex
 
-// The invitation to give feedback; the button opens the help chat in feedback mode through
-// openHelpChat(feedbackMode), given by the screen.
+// The invitation to give feedback; the button opens the help chat in feedback mode (through
+// openHelpChat(feedbackMode) when the screen gives one).
 Item {
     id: root
     property var openHelpChat: null
@@ -27,6 +27,7 @@ Item {
             pressAction: () => {
                 root.feedbackRequested()
                 if (typeof root.openHelpChat === "function") root.openHelpChat(true)
+                else HelpChat.open(root, true)
             }
         }
     }

@@ -1,11 +1,13 @@
 import QtQuick
 import Halvex
 
-// "Version: x.y.z", centred; nothing while the version is not known or cannot be read.
+// "Version: x.y.z", centred; nothing until the package information has arrived, and nothing when it
+// cannot be read.
 Item {
     id: root
-    property string version: BrandInfo.version
+    property string version: lookup.version
     implicitHeight: version !== "" ? line.implicitHeight : 0
+    VersionLookup { id: lookup }
     TextBodyMedium {
         id: line
         objectName: "versionLine"

@@ -1,0 +1,122 @@
+#include "data/services/user_profile/user_profile_service.h"
+
+#include "core/debug_log.h"
+#include "data/database/daos/user_profile_dao.h"
+#include "data/entities/configs/sync_tables.h"
+#include "data/services/sync_state/sync_state_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
+#include "stand_in.h"
+#include "test_support/db_fixture.h"
+#include "test_support/test_util.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+// One signed-in account of a practice with the sync services over a fresh encrypted cache.
+struct ProfileHarness {
+    explicit ProfileHarness(const Practice& p, const QString& email) : practice(p), device(signedIn(email)) {
+        registerSyncTables(entities, links, children, *local.db);
+    }
+    Practice practice;
+    TestClient device;
+    DatabaseFixture local;
+    SyncStateServiceImpl syncState{local.db->syncStateDao()};
+    std::function<SyncStateService&()> lookup = [this]() -> SyncStateService& { return syncState; };
+    UniversalEntityService entities{*device, lookup};
+    UniversalAssociationService links{*device, lookup};
+    UniversalOneToManyService children{*device, lookup};
+    UserProfileServiceImpl service{*device, entities, local.db->userProfileDao(),
+                                   [id = practice.officeId]() -> QCoro::Task<qint64> { co_return id; }};
+};
+
+Json profileRow(qint64 id) {
+    TestClient s = serviceClient();
+    return await(s->from(u"user_profile"_qs).select().eq(u"id"_qs, id).rows()).at(0);
+}
+
+TEST(UserProfileService, LocalUsersAreReceptionistsWithTrimmedNamesAndOnlyAdministratorsCreateThem) {
+    const Practice practice = createPractice(u"Praxis Lokale Benutzer"_qs);
+    ProfileHarness admin(practice, practice.adminEmail);
+    const std::optional<UserProfile> created = await(admin.service.createLocalUser(u"  Lena "_qs, u" Vogt  "_qs));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->firstName, u"Lena"_qs);
+    EXPECT_EQ(created->lastName, u"Vogt"_qs);
+    EXPECT_EQ(created->role, u"receptionist"_qs);
+    EXPECT_TRUE(created->isLocalUser());
+    const std::optional<UserProfile> cached = await(admin.local.db->userProfileDao().getById(created->id));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->firstName, u"Lena"_qs);
+    EXPECT_EQ(cached->role, u"receptionist"_qs);
+    EXPECT_EQ(profileRow(created->id)["office_id"], practice.officeId);
+
+    DebugLogCapture log;
+    ProfileHarness desk(practice, addPracticeUser(practice.officeId, u"receptionist"_qs));
+    EXPECT_EQ(await(desk.service.createLocalUser(u"Max"_qs, u"Roth"_qs)), std::nullopt);
+    EXPECT_FALSE(log.lines().filter(u"Benutzer konnte nicht angelegt werden: "_qs).isEmpty());
+}
+
+TEST(UserProfileService, ProfilePicturesAreStoredAndRemoved) {
+    const Practice practice = createPractice(u"Praxis Profilbild"_qs);
+    ProfileHarness admin(practice, practice.adminEmail);
+    const UserProfile local = *await(admin.service.createLocalUser(u"Jana"_qs, u"Kurz"_qs));
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "PNG");
+
+    EXPECT_TRUE(await(admin.service.uploadImageFromBytes(local.id, bytes)));
+    const QString url = QString::fromStdString(profileRow(local.id)["image_url"].get<std::string>());
+    EXPECT_TRUE(url.contains(u"/storage/v1/object/public/branding/%1/users/"_qs.arg(practice.officeId))) << url.toStdString();
+    EXPECT_EQ(await(admin.local.db->userProfileDao().getById(local.id))->imageUrl, url);
+    // A file extension that could change the stored path is refused before any upload.
+    EXPECT_FALSE(await(admin.service.uploadImageFromBytes(local.id, bytes, u"png/../x"_qs)));
+    // Without a picker nothing is picked.
+    EXPECT_FALSE(await(admin.service.pickAndUploadImage(local.id)));
+
+    EXPECT_TRUE(await(admin.service.removeImage(local.id)));
+    EXPECT_TRUE(profileRow(local.id)["image_url"].is_null());
+}
+
+TEST(UserProfileService, DeletingTheOwnAccountAsksForThePracticeDeletionOnlyForTheLastAccount) {
+    const Practice practice = createPractice(u"Praxis Kontolöschung"_qs);
+    const QString colleague = addPracticeUser(practice.officeId, u"therapist"_qs);
+    {
+        ProfileHarness first(practice, colleague);
+        EXPECT_FALSE(await(first.service.deleteOwnAccount()).officeDeletionRequested);
+    }
+    ProfileHarness last(practice, practice.adminEmail);
+    // A refusal with a message fails with that message and deletes nothing.
+    TestClient s = serviceClient();
+    await(s->from(u"function_script"_qs)
+              .schema(u"stand_in"_qs)
+              .insert({{"name", "delete_own_account"},
+                       {"status", 200},
+                       {"body", {{"ok", false}, {"error", "Löschung gesperrt"}}},
+                       {"remaining_uses", 1}})
+              .execute());
+    try {
+        await(last.service.deleteOwnAccount());
+        ADD_FAILURE() << "deleted";
+    } catch (const AccountDeletionError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), u"Löschung gesperrt"_qs);
+    }
+    EXPECT_TRUE(await(last.service.deleteOwnAccount()).officeDeletionRequested);
+    EXPECT_EQ(StandIn::instance()
+                  .psql(u"SELECT count(*) FROM stand_in.office_deletion_request WHERE office_id = %1"_qs.arg(practice.officeId))
+                  .trimmed(),
+              u"1"_qs);
+}
+
+}  // namespace
+}  // namespace halvex

@@ -1,0 +1,329 @@
+#include "ui/office/screens/profile/profile_view_model.h"
+
+#include "core/debug_log.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/database/daos/user_profile_dao.h"
+#include "data/di/service_registry.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/hints/one_time_hint_memory.h"
+#include "data/services/office/office_service.h"
+#include "data/services/privacy_consent/privacy_consent_service.h"
+#include "data/services/toast/toast_service.h"
+#include "data/services/universal/subscription_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/user_profile/user_profile_service.h"
+#include "ui/shared/help/one_time_hints.h"
+#include "ui/shared/main/app_values.h"
+#include "ui/shared/views/pin_dialogs.h"
+#include "ui/shared/views/standard_dialogs.h"
+
+namespace halvex {
+
+namespace {
+template <typename T>
+T* registered() {
+    auto& registry = ServiceRegistry::instance();
+    return registry.isReady<T>() ? &registry.get<T>() : nullptr;
+}
+}  // namespace
+
+QString profileRoleLabel(UserRole role) {
+    switch (role) {
+    case UserRole::therapist: return u"Therapeut"_qs;
+    case UserRole::receptionist: return u"Empfang"_qs;
+    case UserRole::admin: break;
+    }
+    return u"Admin"_qs;
+}
+
+QColor darkTherapistColor(qint64 colorIndex) {
+    static const quint32 palette[10] = {0xFF40845A, 0xFF005B69, 0xFF006283, 0xFF466495, 0xFF786398,
+                                        0xFFB64C58, 0xFFB8822C, 0xFFBA5C43, 0xFF4A55A0, 0xFF7D4673};
+    const qint64 i = ((colorIndex % 10) + 10) % 10;
+    return QColor::fromRgba(palette[i]);
+}
+
+ProfileViewModel::ProfileViewModel(QObject* parent)
+    : ProfileViewModel(
+          Dependencies{
+              .access = registered<ProfileAccessSource>(),
+              .lock = registered<AppLockService>(),
+              .entities = registered<UniversalEntityService>(),
+              .therapists = registered<db::TherapistDao>(),
+              .profiles = registered<UserProfileService>(),
+              .sync = registered<SubscriptionService>(),
+              .sessionEmail =
+                  [] {
+                      BackendClient* backend = registered<BackendClient>();
+                      const auto session = backend ? backend->auth().currentSession() : std::nullopt;
+                      return session ? session->email() : QString();
+                  },
+              .resetOnboardingSteps = registryResetSteps(),
+          },
+          parent) {}
+
+ProfileViewModel::ProfileViewModel(Dependencies deps, QObject* parent)
+    : StateViewModel<ProfileState>(ProfileState{}, deps.toast, parent), m_deps(std::move(deps)) {
+    if (m_deps.lock) listenTo(m_deps.lock->observeState(), [this](const AppLockState& s) { onLock(s); });
+    if (m_deps.access) listenTo(m_deps.access->observeAccess(), [this](const ProfileAccess& a) { onAccess(a); });
+    rebuild();
+}
+
+ProfileViewModel::~ProfileViewModel() { *m_alive = false; }
+
+void ProfileViewModel::onLock(const AppLockState& lock) {
+    m_lock = lock;
+    rebuild();
+}
+
+void ProfileViewModel::onAccess(const ProfileAccess& access) {
+    const std::optional<qint64> previousTherapist =
+        m_access.kind == ProfileAccessKind::therapist ? m_access.activeTherapistId : std::nullopt;
+    m_access = access;
+    const std::optional<qint64> therapist =
+        access.kind == ProfileAccessKind::therapist ? access.activeTherapistId : std::nullopt;
+    if (therapist != previousTherapist) {
+        m_therapistName.reset();
+        if (therapist) (void)loadTherapistName(*therapist);
+    }
+    rebuild();
+}
+
+QCoro::Task<void> ProfileViewModel::loadTherapistName(qint64 id) {
+    if (!m_deps.therapists) co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::optional<Therapist> therapist = co_await m_deps.therapists->getById(id);
+    if (!*alive || m_access.activeTherapistId != id) co_return;
+    m_therapistName = therapist ? therapist->formattedName() : u"Therapeut"_qs;
+    rebuild();
+}
+
+void ProfileViewModel::rebuild() {
+    ProfileState s;
+    const bool therapistActive = m_access.kind == ProfileAccessKind::therapist && m_access.activeTherapistId;
+    const bool localUserActive = m_access.kind == ProfileAccessKind::localUser && m_access.activeUserProfileId;
+    if (m_access.authenticatedUser)
+        s.accountEmail = m_access.authenticatedUser->email;
+    else if (m_deps.sessionEmail)
+        s.accountEmail = m_deps.sessionEmail();
+    if (therapistActive) {
+        s.activeTitle = m_therapistName.value_or(u"Therapeut"_qs) + u" (Therapeut)"_qs;
+    } else if (localUserActive) {
+        const auto& profile = m_access.currentUserProfile;
+        s.activeTitle = (profile ? profile->formattedName() : u"Benutzer"_qs) + u" ("_qs +
+                        profileRoleLabel(profile ? profile->userRole() : UserRole::receptionist) + u")"_qs;
+    } else {
+        const UserRole role = m_access.authenticatedUser ? m_access.authenticatedUser->userRole() : UserRole::admin;
+        s.activeTitle = s.accountEmail.isEmpty() ? profileRoleLabel(role)
+                                                 : s.accountEmail + u" ("_qs + profileRoleLabel(role) + u")"_qs;
+    }
+    s.needsPinSetup = m_lock.currentAccessNeedsPinSetup;
+    s.showsPinButton = !m_access.isTestPractice;
+    s.pinButtonLabel = s.needsPinSetup ? u"PIN vergeben"_qs : u"PIN ändern"_qs;
+    s.canChangePassword = m_access.kind != ProfileAccessKind::therapist && m_access.kind != ProfileAccessKind::localUser;
+    s.canLogout = m_access.canLogout;
+    s.canDeleteAccount = s.canLogout && !s.accountEmail.isEmpty();
+    s.canForceResync = m_lock.effectiveRole != UserRole::therapist;
+    s.canChooseActivePrescriptionConfirm = m_access.currentUserProfile.has_value();
+    if (m_pendingAsk)
+        s.asksBeforeActivePrescription = *m_pendingAsk;
+    else
+        s.asksBeforeActivePrescription =
+            !(m_access.currentUserProfile && m_access.currentUserProfile->confirmActivePrescription == false);
+    // Resetting the onboarding affects the whole practice: administrators only.
+    s.showsDebug = m_lock.effectiveRole == UserRole::admin;
+    s.busy = m_busy;
+    setState(std::move(s));
+}
+
+void ProfileViewModel::setBusy(bool busy) {
+    m_busy = busy;
+    rebuild();
+}
+
+bool ProfileViewModel::shown() const { return !isDisposed() && isContextMounted(context()); }
+
+QCoro::Task<void> ProfileViewModel::setOwnPinNow() {
+    if (!context()) co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    int length = m_lock.effectiveRole == UserRole::admin ? 6 : 4;
+    QString title = u"PIN vergeben"_qs;
+    std::optional<QColor> background, button;
+    if (m_access.kind == ProfileAccessKind::therapist && m_access.activeTherapistId) {
+        length = 4;
+        title = u"Therapeuten-PIN vergeben"_qs;
+        if (m_deps.therapists) {
+            const std::optional<Therapist> t = co_await m_deps.therapists->getById(*m_access.activeTherapistId);
+            if (!*alive) co_return;
+            if (t) {
+                background = darkTherapistColor(t->color);
+                button = QColor::fromRgba(t->getColor());
+            }
+        }
+    }
+    const QString hint = u"Wähle einen "_qs + QString::number(length) + u"-stelligen PIN — "_qs +
+                         u"keine drei gleichen Ziffern, keine Folge, keine Jahreszahl."_qs;
+    const std::optional<QString> pin = co_await promptForNewPin(length, hint, title, background, button);
+    if (!*alive || !pin || !shown()) co_return;
+    setBusy(true);
+    const bool stored = m_deps.access ? co_await m_deps.access->setOwnPin(*pin) : false;
+    if (!*alive) co_return;
+    setBusy(false);
+    if (!shown()) co_return;
+    if (stored)
+        toast().logInfo(context(), u"PIN wurde gespeichert."_qs);
+    else
+        toast().logError(context(), u"PIN konnte nicht gespeichert werden."_qs);
+}
+
+QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) {
+    const auto& profile = m_access.currentUserProfile;
+    if (!profile || profile->id <= 0 || !m_deps.entities) co_return;
+    const qint64 id = profile->id;
+    const std::shared_ptr<bool> alive = m_alive;
+    m_pendingAsk = ask;
+    rebuild();
+    bool ok = false;
+    try {
+        // Asking is the default: it is stored as the empty value.
+        ok = co_await m_deps.entities->updateFields<UserProfile>(
+            id, Json{{"confirm_active_prescription", ask ? Json(nullptr) : Json(false)}});
+    } catch (const std::exception& e) {
+        debugLog(u"❌ confirm_active_prescription: "_qs + QString::fromUtf8(e.what()));
+    }
+    if (!*alive || ok) co_return;
+    m_pendingAsk.reset();
+    rebuild();
+    toast().logError(context(), u"Einstellung konnte nicht gespeichert werden."_qs);
+}
+
+QCoro::Task<void> ProfileViewModel::confirmForceResyncNow() {
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::optional<bool> confirmed = co_await showDialogAlert(
+        {.title = u"Daten neu laden"_qs,
+         .message = u"Es werden alle Daten neu vom Server geladen. Das kann je nach Datenmenge eine Weile dauern. "
+                    "Möchtest du fortfahren?"_qs,
+         .confirmLabel = u"Synchronisieren"_qs,
+         .cancelLabel = u"Nein"_qs});
+    if (!*alive || confirmed != true) co_return;
+    co_await forceResync();
+}
+
+QCoro::Task<void> ProfileViewModel::forceResync() {
+    const std::shared_ptr<bool> alive = m_alive;
+    setBusy(true);
+    bool ok = false;
+    try {
+        if (!m_deps.sync) throw std::runtime_error("no sync service");
+        co_await m_deps.sync->forceFullResync();
+        ok = true;
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Synchronisierung fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
+    }
+    if (!*alive) co_return;
+    setBusy(false);
+    if (!shown()) co_return;
+    if (ok)
+        toast().logInfo(context(), u"Synchronisierung abgeschlossen."_qs);
+    else
+        toast().logError(context(), u"Synchronisierung fehlgeschlagen."_qs);
+}
+
+void ProfileViewModel::logout() {
+    m_busy = true;
+    rebuild();
+    // The busy flag stays: the login screen replaces this one.
+    if (context()) Q_EMIT logoutRequested();
+}
+
+QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
+    const std::shared_ptr<bool> alive = m_alive;
+    TextController input;
+    const std::optional<bool> confirmed = co_await showDialogAlert(
+        {.title = u"Konto endgültig löschen?"_qs,
+         .message = u"Dein Zugang zu halvex wird sofort und unwiderruflich gelöscht — du kannst dich danach nicht "
+                    "mehr anmelden.\n\nBist du der letzte Benutzer mit eigenem Zugang, wird zusätzlich die Löschung "
+                    "der kompletten Praxis mit allen Patienten-, Termin- und Rechnungsdaten beim halvex-Betrieb "
+                    "beantragt.\n\nGib zur Bestätigung deine E-Mail-Adresse ein."_qs,
+         .maximumWidth = 380,
+         .confirmLabel = u"Konto löschen"_qs,
+         .cancelLabel = u"Abbrechen"_qs,
+         .destructive = true,
+         .inputLabel = u"E-Mail-Adresse"_qs,
+         .inputHint = accountEmail,
+         .inputController = &input});
+    const QString typed = input.text().trimmed();
+    if (!*alive || confirmed != true || !shown()) co_return;
+    if (typed.toLower() != accountEmail.trimmed().toLower()) {
+        toast().logError(context(), u"Die eingegebene E-Mail-Adresse stimmt nicht mit deinem Konto überein."_qs);
+        co_return;
+    }
+    setBusy(true);
+    AccountDeletionResult result;
+    try {
+        if (!m_deps.profiles) throw std::runtime_error("no user profile service");
+        result = co_await m_deps.profiles->deleteOwnAccount();
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Konto konnte nicht gelöscht werden: "_qs + QString::fromUtf8(e.what()));
+        if (!*alive) co_return;
+        setBusy(false);
+        if (shown()) toast().logError(context(), u"Konto konnte nicht gelöscht werden. Bitte versuche es später erneut."_qs);
+        co_return;
+    }
+    if (!*alive || !shown()) co_return;
+    co_await showDialogAlert(
+        {.title = u"Konto gelöscht"_qs,
+         .message = result.officeDeletionRequested
+                        ? u"Dein Zugang wurde gelöscht. Da kein weiterer Benutzer mit eigenem Zugang übrig ist, wurde "
+                          "die Löschung der Praxisdaten beim halvex-Betrieb beantragt und wird dort bestätigt."_qs
+                        : u"Dein Zugang wurde gelöscht. Die Praxis bleibt für die übrigen Benutzer bestehen."_qs,
+         .maximumWidth = 380,
+         .confirmLabel = u"Schließen"_qs,
+         .cancelLabel = QString()});
+    if (!*alive || !shown()) co_return;
+    Q_EMIT logoutRequested();
+}
+
+QCoro::Task<void> ProfileViewModel::resetOnboardingNow() {
+    const std::shared_ptr<bool> alive = m_alive;
+    AppValues& values = AppValues::instance();
+    values.setOnboardingResetInProgress(true);
+    try {
+        if (m_deps.resetOnboardingSteps) co_await m_deps.resetOnboardingSteps();
+    } catch (...) {
+        values.setOnboardingResetInProgress(false);
+        throw;
+    }
+    values.setOnboardingResetInProgress(false);
+    values.requestOnboardingRestart();
+    if (!*alive || !shown()) co_return;
+    toast().logInfo(context(), u"Onboarding und Hilfe-Hinweise zurückgesetzt — es startet gleich neu."_qs);
+}
+
+std::function<QCoro::Task<void>()> ProfileViewModel::registryResetSteps() {
+    return []() -> QCoro::Task<void> {
+        if (auto* consent = registered<PrivacyConsentService>()) consent->reset();
+        co_await OneTimeHints::memory().resetAll();
+        AppValues::instance().setHeldMailTriggeredByUser(false);
+        UniversalEntityService* entities = registered<UniversalEntityService>();
+        if (!entities) co_return;
+        // Every local profile asks again before adding to the active prescription.
+        if (auto* profiles = registered<db::UserProfileDao>()) {
+            std::vector<qint64> ids;
+            for (const UserProfile& p : co_await profiles->getAll())
+                if (p.confirmActivePrescription == false) ids.push_back(p.id);
+            if (!ids.empty())
+                co_await entities->updateFieldsForIds<UserProfile>(ids, Json{{"confirm_active_prescription", true}});
+        }
+        OfficeService* office = registered<OfficeService>();
+        const std::optional<Office> row = office ? co_await office->getOffice() : std::nullopt;
+        if (!row || !row->id) {
+            debugLog(u"resetOnboarding: keine Praxis gespeichert"_qs);
+            co_return;
+        }
+        co_await entities->updateFields<Office>(*row->id, Json{{"onboarding_completed_at", nullptr}});
+    };
+}
+
+}  // namespace halvex

@@ -1,0 +1,153 @@
+import QtQuick
+import QtTest
+import Halvex
+import HalvexTest
+
+// One-time hints in a real window: one at a time, waiting for locks, loads, dialogs and the gate.
+Item {
+    id: top
+    width: 1000
+    height: 700
+
+    TestServices { id: services }
+    DialogLayer {}
+
+    Component {
+        id: hintComponent
+        OneTimeHint {
+            x: 100
+            y: 100
+            title: "Titel"
+            text: "Erklärung"
+            Rectangle { width: 40; height: 40; color: "teal" }
+        }
+    }
+
+    TestCase {
+        name: "OneTimeHints"
+        when: windowShown
+
+        function layers() {
+            const found = []
+            const items = top.parent.children
+            for (let i = 0; i < items.length; ++i) if (items[i].objectName === "hintLayer") found.push(items[i])
+            return found
+        }
+        function hint(id, props) {
+            const p = props || {}
+            p.hintId = id
+            return createTemporaryObject(hintComponent, top, p)
+        }
+        function understood() {
+            const l = layers()
+            verify(l.length === 1)
+            const ok = findChild(l[0], "hintUnderstood")
+            mouseClick(ok)
+        }
+
+        function init() {
+            services.setHintsLocked(false)
+            services.setSyncActive(false)
+            DialogHost.dismissAll()
+            let done = false
+            OneTimeHints.resetAll().then(() => done = true)
+            tryVerify(() => done)
+        }
+        function cleanup() {
+            while (OneTimeHints.blockCount > 0) OneTimeHints.release()
+        }
+
+        function test_twoHintsShowOneAfterTheOther() {
+            const a = hint("a_" + Math.random())
+            const b = hint("b_" + Math.random(), { x: 600 })
+            tryVerify(() => a.shown || b.shown)
+            wait(100)
+            verify(!(a.shown && b.shown))
+            compare(layers().length, 1)
+            const first = a.shown ? a : b
+            const second = a.shown ? b : a
+            understood()
+            tryVerify(() => second.shown)
+            verify(!first.shown)  // marked when shown: it stays away
+            compare(layers().length, 1)
+        }
+
+        function test_aDismissedHintThatIsNotMarkedComesBack() {
+            let dismissed = 0
+            const h = hint("bulk_" + Math.random(), { markSeenWhenShown: false, dismissedAction: () => dismissed++ })
+            tryVerify(() => h.shown)
+            // A tap on the dimmed layer dismisses as well.
+            mouseClick(findChild(layers()[0], "hintDim"), 900, 600)
+            compare(dismissed, 1)
+            tryVerify(() => h.shown)
+            h.hintEnabled = false
+            verify(!h.shown)
+            tryVerify(() => layers().length === 0)
+        }
+
+        function test_theLockTakesTheHintAwayAndAMarkedOneStaysAway() {
+            const h = hint("lock_" + Math.random())
+            tryVerify(() => h.shown)
+            services.setHintsLocked(true)
+            verify(!h.shown)
+            services.setHintsLocked(false)
+            wait(1300)
+            verify(!h.shown)
+        }
+
+        function test_loadsAndTheGateHoldHintsBack() {
+            services.setSyncActive(true)
+            const h = hint("sync_" + Math.random(), { markSeenWhenShown: false })
+            wait(1300)
+            verify(!h.shown)
+            services.setSyncActive(false)
+            tryVerify(() => h.shown)
+            OneTimeHints.block()
+            OneTimeHints.block()
+            verify(!h.shown)
+            OneTimeHints.release()
+            wait(200)
+            verify(!h.shown)
+            OneTimeHints.release()
+            tryVerify(() => h.shown)
+        }
+
+        function test_aDialogOverThePageHoldsTheHintUntilALaterTrigger() {
+            DialogHost.showDialog("DialogAlert", { title: "Offen", confirmLabel: "OK" })
+            tryVerify(() => DialogHost.openCount === 1)
+            const h = hint("dialog_" + Math.random())
+            wait(1300)
+            verify(!h.shown)
+            DialogHost.dismissAll()
+            OneTimeHints.block()
+            OneTimeHints.release()
+            tryVerify(() => h.shown)
+        }
+
+        function test_resetAllShowsSeenHintsAgain() {
+            const id = "reset_" + Math.random()
+            let h = hint(id)
+            tryVerify(() => h.shown)
+            understood()
+            h.destroy()
+            wait(50)
+            h = hint(id)
+            wait(1300)
+            verify(!h.shown)
+            let done = false
+            OneTimeHints.resetAll().then(() => done = true)
+            tryVerify(() => done)
+            OneTimeHints.block()
+            OneTimeHints.release()
+            tryVerify(() => h.shown)
+        }
+
+        function test_theBubbleGoesLeftWhenTheRightSideHasNoRoom() {
+            const h = hint("side_" + Math.random(), { x: 900 })
+            tryVerify(() => h.shown)
+            const bubble = findChild(layers()[0], "hintBubble")
+            compare(h.resolvedSide, 1)
+            verify(bubble.x + bubble.width <= 900)
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#include "ui/shared/views/image/avatar_camera.h"
+#include "ui/shared/views/image/camera_view.h"
+
+#include "ui/shared/views/dialog_host.h"
+#include "test_support/test_util.h"
+
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+// A camera that always shows one frame (no camera is attached to the test machine).
+class StillCamera : public CameraDevice {
+public:
+    bool isAvailable() const override { return true; }
+    QImage currentFrame() override {
+        QImage frame(640, 480, QImage::Format_RGB32);
+        frame.fill(QColor(0x40, 0x84, 0x5A));
+        return frame;
+    }
+};
+
+class AvatarCameraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(u"qrc:/qt/qml"_qs);
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport Halvex\nWindow { width: 800; height: 600; visible: true; DialogLayer {} }",
+                          QUrl());
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        ASSERT_TRUE(test::spinUntil([] { return DialogHost::shared().host() != nullptr; }));
+    }
+    void TearDown() override {
+        CameraView::setDevice(nullptr);
+        window.reset();
+        engine.reset();
+    }
+    static QQuickItem* openDialog() {
+        test::spinUntil([] { return !DialogHost::shared().openViews().isEmpty(); }, 2000);
+        const auto views = DialogHost::shared().openViews();
+        return views.isEmpty() ? nullptr : views.last();
+    }
+
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(AvatarCameraTest, TakenPhotoClosesTheDialogBeforeTheActionRuns) {
+    CameraView::setDevice(std::make_shared<StillCamera>());
+    QByteArray received;
+    int openWhileActionRan = -1;
+    auto flow = showAvatarCameraDialog([&](QByteArray bytes) -> QCoro::Task<void> {
+        openWhileActionRan = DialogHost::shared().openCount();
+        received = bytes;
+        co_return;
+    });
+    QQuickItem* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    auto* box = dialog->findChild<QQuickItem*>(u"cameraBox"_qs);
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ(box->width(), 4.0 / 3.0 * box->height());  // 4:3 inside 16 px of the window
+    EXPECT_LE(box->width(), 800 - 32);
+    EXPECT_FALSE(dialog->findChild<QQuickItem*>(u"noCamera"_qs)->isVisible());
+    auto* preview = dialog->findChild<QQuickItem*>(u"cameraPreview"_qs);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(QMetaObject::invokeMethod(preview, "capture"));
+    test::await(std::move(flow));
+    EXPECT_EQ(openWhileActionRan, 0);
+    const QImage photo = QImage::fromData(received, "JPEG");
+    EXPECT_EQ(photo.size(), QSize(640, 480));
+}
+
+TEST_F(AvatarCameraTest, WithoutCameraTheDialogSaysSoAndRunsNothing) {
+    bool ran = false;
+    auto flow = showAvatarCameraDialog([&](QByteArray) -> QCoro::Task<void> {
+        ran = true;
+        co_return;
+    });
+    QQuickItem* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->findChild<QQuickItem*>(u"noCamera"_qs)->isVisible());
+    EXPECT_FALSE(dialog->findChild<QQuickItem*>(u"shutterButton"_qs)->isVisible());
+    bool captured = true;
+    QMetaObject::invokeMethod(dialog->findChild<QQuickItem*>(u"cameraPreview"_qs), "capture", Q_RETURN_ARG(bool, captured));
+    EXPECT_FALSE(captured);
+    EXPECT_TRUE(DialogHost::shared().dismissTop());  // a tap outside
+    test::await(std::move(flow));
+    EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace halvex
