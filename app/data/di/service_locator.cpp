@@ -44,6 +44,7 @@
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/app_lock/app_lock_service_impl.h"
+#include "data/services/app_lock/lock_profile_access.h"
 #include "data/services/app_lock/unlock_pin_service.h"
 #include "data/services/audit_actor/audit_actor_service.h"
 #include "data/services/permissions/permission_service.h"
@@ -203,6 +204,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 11
     AppLockService& appLock = registry.registerSingleton<AppLockService>(createAppLockService(
         backend, entities, registry.get<db::AppDatabase>(), [&registry] { return &registry.get<UnlockPinService>(); }));
+    registry.registerSingleton<ProfileAccessSource>(createLockProfileAccess(appLock));
     // 12 (started before it is registered)
     auto auditActor = std::make_unique<AuditActorService>(appLock, backend);
     auditActor->start();

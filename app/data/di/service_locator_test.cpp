@@ -4,6 +4,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/device_registry/device_registry_service.h"
 #include "data/services/hints/one_time_hint_memory.h"
+#include "data/services/user_profile/profile_access.h"
 #include "data/services/user_profile/user_profile_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "core/debug_log.h"
@@ -131,6 +132,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::UniversalOneToManyService", r.kindOf<UniversalOneToManyService>()},
         {"halvex::UniversalDetailsService", r.kindOf<UniversalDetailsService>()},
         {"halvex::AppLockService", r.kindOf<AppLockService>()},
+        {"halvex::ProfileAccessSource", r.kindOf<ProfileAccessSource>()},
         {"halvex::AuditActorService", r.kindOf<AuditActorService>()},
         {"halvex::AuditService", r.kindOf<AuditService>()},
         {"halvex::OfficeService", r.kindOf<OfficeService>()},

@@ -16,8 +16,8 @@ Rectangle {
     property real topInset: 0
     property real bottomInset: 0
     // The help views' slots: the rail's help button and the floating one of portrait windows.
-    property Component helpButton: null
-    property Component helpFloatingButton: null
+    property Component helpButton: Component { RailHelpButton {} }
+    property Component helpFloatingButton: Component { HelpFloatingButton {} }
 
     readonly property var vmState: viewModel.state
     readonly property var items: viewModel.items

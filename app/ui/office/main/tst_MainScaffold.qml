@@ -28,6 +28,8 @@ Item {
 
     TestCase {
         name: "MainScaffold"
+        // The one-time hints of the help button stay away; they have their own tests.
+        function initTestCase() { services.setHintsLocked(true) }
         when: windowShown
 
         function cleanup() { services.setShellFixture("") }

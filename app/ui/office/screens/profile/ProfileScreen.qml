@@ -4,7 +4,7 @@ import Halvex
 
 // The profile tab: who works on the device and in which role, the person's own actions, the
 // prescription question, feedback, publisher, legal pages, rating, the developer section
-// (administrators only) and the version. Sign-out and rating are signals the shell connects.
+// (administrators only) and the version. Sign-out runs the session's logout; rating is a signal.
 ProfileFrame {
     id: page
     objectName: "profileScreen"
@@ -17,6 +17,7 @@ ProfileFrame {
 
     signal logoutRequested()
     signal rateRequested()
+    onLogoutRequested: Session.logout()
 
     Connections {
         target: page.viewModel
