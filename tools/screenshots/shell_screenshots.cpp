@@ -57,6 +57,15 @@ void showWhatsNew(QQuickItem* root) {
     QMetaObject::invokeMethod(listener, "show");
 }
 
+// The style guide scrolled to its end, where the layout kit's samples are.
+void showStyleGuideEnd(QQuickItem* root) {
+    root->setProperty("screenName", u"StyleGuideScreen"_qs);
+    settle(300);
+    auto* page = root->findChild<QQuickItem*>(u"styleGuideScreen"_qs);
+    auto* scroll = page ? page->property("scrollView").value<QQuickItem*>() : nullptr;
+    if (scroll) scroll->setProperty("contentY", scroll->property("maxScroll"));
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> shellScreenshotViews() {
@@ -67,8 +76,10 @@ std::vector<ScreenshotView> shellScreenshotViews() {
         {u"shell_offline"_qs, kShellPage, [](QQuickItem* r) { showShell(r, {.offline = true}); }},
         {u"shell_more_sheet"_qs, kShellPage, openMoreSheet},
         {u"whats_new"_qs, kShellPage, showWhatsNew},
+        {u"privacy"_qs, kInfoPage, [](QQuickItem* r) { r->setProperty("screenName", u"PrivacyScreen"_qs); }},
         {u"licenses"_qs, kInfoPage, [](QQuickItem* r) { r->setProperty("screenName", u"LicensesScreen"_qs); }},
         {u"style_guide"_qs, kInfoPage, [](QQuickItem* r) { r->setProperty("screenName", u"StyleGuideScreen"_qs); }},
+        {u"style_guide_end"_qs, kInfoPage, showStyleGuideEnd},
     };
 }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import Halvex
 
-// One of the information screens by name (licences, style guide).
+// One of the information screens by name (privacy, licences, style guide).
 Rectangle {
     id: page
     color: ThemeHelpers.canvasColor

@@ -2,14 +2,19 @@ import QtQuick
 import Halvex
 
 // The built-in privacy policy.
-InfoScreenFrame {
+DetailScreen {
     id: screen
     objectName: "privacyScreen"
+    property string routeName: ""
+    property string argsText: ""
+    property int entryId: 0
+    property AppRouter router: null
     title: "Datenschutzerklärung"
-    Flickable {
-        anchors.fill: parent
-        contentHeight: sections.implicitHeight
-        clip: true
-        PrivacyPolicySections { id: sections; width: parent.width }
+    body: Component {
+        Section {
+            darkSurface: false
+            padding: 16
+            PrivacyPolicySections { width: parent.width }
+        }
     }
 }

@@ -4,9 +4,13 @@ import Halvex
 
 // The design system's building blocks with their usage counts (a manual snapshot). Every button in
 // the samples does nothing.
-InfoScreenFrame {
+DetailScreen {
     id: screen
     objectName: "styleGuideScreen"
+    property string routeName: ""
+    property string argsText: ""
+    property int entryId: 0
+    property AppRouter router: null
     title: "Style Guide"
     readonly property string screenKey: "style_guide"
 
@@ -99,14 +103,10 @@ InfoScreenFrame {
         TextBodySmall { anchors { bottom: parent.bottom; left: parent.left; margins: 8 } text: parent.name; color: parent.textColor; fontWeight: 600 }
     }
 
-    Flickable {
-        anchors.fill: parent
-        contentHeight: page.implicitHeight
-        clip: true
+    body: Component {
         Column {
             id: page
             objectName: "styleGuideColumn"
-            width: parent.width
             spacing: 16
 
             Rectangle {
@@ -233,15 +233,9 @@ InfoScreenFrame {
                 SampleLabel { name: "FieldText"; badge: "×119" }
                 FieldText { width: Math.min(parent.width, 360); label: "Beispiel"; initialValue: "Wert" }
                 SampleLabel { name: "SectionReadField"; badge: "×32" }
-                Column {
-                    TextBodySmall { text: "Label"; color: ThemeHelpers.onPrimary; opacity: 0.8 }
-                    TextBodyLarge { text: "Wert"; color: ThemeHelpers.onPrimary }
-                }
+                SectionReadField { objectName: "sampleReadField"; label: "Label"; value: "Wert" }
                 SampleLabel { name: "SectionReadField (leer)"; badge: "×32" }
-                Column {
-                    TextBodySmall { text: "Label"; color: ThemeHelpers.onPrimary; opacity: 0.8 }
-                    TextBodyLarge { text: "Hinzufügen"; color: ThemeHelpers.onPrimary; opacity: 0.6 }
-                }
+                SectionReadField { objectName: "sampleReadFieldEmpty"; label: "Label"; tapAction: () => {} }
             }
 
             GroupCard {
@@ -263,49 +257,53 @@ InfoScreenFrame {
                 objectName: "groupOrganismen"
                 title: "Organismen"; subtitle: "Sections, Tab-Menü, Bottom-Bar"; icon: 0xE8F1
                 SampleLabel { name: "Section (dark = true, Standard)"; badge: "alpha 150" }
-                Rectangle {
-                    width: parent.width; height: 84; radius: 24; color: Qt.rgba(0, 0, 0, 150 / 255)
-                    Column {
-                        x: 16; y: 12; spacing: 2
-                        TextTitleMedium { text: "Section"; color: ThemeHelpers.onPrimary }
-                        TextBodySmall { text: "mit Icon & Untertitel"; color: ThemeHelpers.onPrimary }
-                        TextBodyMedium { text: "Inhalt"; color: ThemeHelpers.onPrimary }
-                    }
+                Section {
+                    objectName: "sampleSectionDark"
+                    width: parent.width
+                    title: "Section"
+                    subtitle: "mit Icon & Untertitel"
+                    icon: Icons.Info
+                    padding: 16
+                    TextBodyMedium { text: "Inhalt"; color: ThemeHelpers.onPrimary }
                 }
                 SampleLabel { name: "Section (dark = false, Edit/Handlungsbedarf)"; badge: "alpha 215" }
-                Rectangle {
-                    width: parent.width; height: 56; radius: 24; color: Qt.rgba(1, 1, 1, 215 / 255)
-                    TextTitleMedium { x: 16; anchors.verticalCenter: parent.verticalCenter; text: "Section hell"; color: ThemeHelpers.primaryColor }
+                Section {
+                    objectName: "sampleSectionLight"
+                    width: parent.width
+                    darkSurface: false
+                    title: "Section hell"
+                    padding: 8
                 }
                 SampleLabel { name: "Section (color-Override, nur Therapeuten-Screen)"; badge: "alpha 215" }
-                Rectangle {
-                    width: parent.width; height: 56; radius: 24
-                    color: Qt.rgba(ThemeHelpers.secondaryColor.r, ThemeHelpers.secondaryColor.g, ThemeHelpers.secondaryColor.b, 215 / 255)
-                    TextTitleMedium { x: 16; anchors.verticalCenter: parent.verticalCenter; text: "Section eingefärbt"; color: ThemeHelpers.onSecondary }
+                Section {
+                    objectName: "sampleSectionTinted"
+                    width: parent.width
+                    color: ThemeHelpers.secondaryColor
+                    title: "Section eingefärbt"
+                    padding: 8
                 }
                 SampleLabel { name: "DetailTabBar (Tab-Menü)"; badge: "×3" }
-                Row {
-                    spacing: 8
-                    Repeater {
-                        model: ["Eins", "Zwei", "Drei"]
-                        delegate: Rectangle {
-                            required property string modelData
-                            required property int index
-                            width: 96; height: 36; radius: 18
-                            color: index === 0 ? ThemeHelpers.secondaryColor : Qt.rgba(1, 1, 1, 0.1)
-                            TextBodyMedium { anchors.centerIn: parent; text: parent.modelData; color: ThemeHelpers.onPrimary }
-                        }
-                    }
+                DetailTabBar {
+                    objectName: "sampleTabBar"
+                    width: parent.width
+                    tabs: [{ label: "Eins", icon: Icons.Person }, { label: "Zwei", icon: Icons.Event }, { label: "Drei", icon: Icons.Mail }]
+                    selection: TabSelection { count: 3 }
+                    screenWidth: screen.screenWidth
                 }
                 SampleLabel { name: "BarBottomBlurred (Bottom-Bar)"; badge: "×2" }
-                Rectangle {
-                    width: parent.width; height: 64; radius: 24; color: Qt.rgba(0, 0, 0, 0.25)
-                    Row {
-                        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-                        spacing: 8
-                        ButtonOutlined { label: "Abbrechen"; pressAction: () => {} }
-                        ButtonPrimary { label: "Speichern"; pressAction: () => {} }
-                    }
+                BarBottomBlurred {
+                    objectName: "sampleBottomBar"
+                    width: parent.width
+                    portrait: false
+                    hideBackButton: true
+                    barColor: ThemeHelpers.secondaryColor
+                    action1Label: "Abbrechen"
+                    action1Icon: Icons.Close
+                    action1: () => {}
+                    primaryActionLabel: "Speichern"
+                    primaryActionIcon: Icons.Save
+                    primaryAction: () => {}
+                    screenWidth: screen.screenWidth
                 }
             }
         }

@@ -2,14 +2,19 @@ import QtQuick
 import Halvex
 
 // The built-in terms of use.
-InfoScreenFrame {
+DetailScreen {
     id: screen
     objectName: "termsScreen"
+    property string routeName: ""
+    property string argsText: ""
+    property int entryId: 0
+    property AppRouter router: null
     title: "Nutzungsbedingungen"
-    Flickable {
-        anchors.fill: parent
-        contentHeight: sections.implicitHeight
-        clip: true
-        TermsSections { id: sections; width: parent.width }
+    body: Component {
+        Section {
+            darkSurface: false
+            padding: 16
+            TermsSections { width: parent.width }
+        }
     }
 }
