@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 
 namespace halvex {
 namespace {
@@ -135,6 +136,63 @@ TEST(SurfaceBoxTest, BlurSoftensEdgesAndKeepsFlatAreas) {
     QImage untouched = image;
     blurImage(untouched, 0);
     EXPECT_EQ(untouched, image);
+}
+
+// One frame of a surface over `backdrop`: the backdrop is drawn, then the surface over it at (20, 20).
+QImage surfaceFrame(const SurfaceBox& box, const QImage& backdrop) {
+    QImage frame = backdrop.copy();
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QTransform toDevice = QTransform::fromTranslate(20, 20);
+    painter.setTransform(toDevice);
+    box.paintSurface(painter, &frame, toDevice);
+    return frame;
+}
+
+TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
+    QImage striped(160, 120, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < striped.height(); ++y)
+        for (int x = 0; x < striped.width(); ++x) striped.setPixel(x, y, (x / 7 + y / 5) % 2 ? qRgb(250, 240, 10) : qRgb(20, 30, 200));
+    auto spot = [&striped](QRect where) {
+        QImage image = striped.copy();
+        QPainter(&image).fillRect(where, QColor(255, 0, 255));
+        return image;
+    };
+    const QImage spotted = spot(QRect(56, 46, 8, 8));
+    const QImage spottedOutside = spot(QRect(146, 108, 12, 12));  // beyond the surface and its blur margin
+
+    SurfaceBox box;
+    box.setSize(QSizeF(90, 60));
+    box.setColor(QColor(255, 255, 255, 80));
+    box.setTopLeftRadius(12);
+    struct Step {
+        const char* what;
+        const QImage* backdrop;
+        qreal blur;
+        int computations;
+    };
+    const std::vector<Step> steps = {
+        {"first frame", &striped, 6, 1},
+        {"same backdrop", &striped, 6, 1},
+        {"a pixel changed behind", &spotted, 6, 2},
+        {"the changed backdrop again", &spotted, 6, 2},
+        {"a change outside what is sampled", &striped, 6, 3},
+        {"outside only", &spottedOutside, 6, 3},
+        {"another blur radius", &spottedOutside, 4, 4},
+    };
+    for (const Step& step : steps) {
+        box.setBlurRadius(step.blur);
+        const QImage frame = surfaceFrame(box, *step.backdrop);
+        EXPECT_EQ(box.blurComputations(), step.computations) << step.what;
+        // Reused or not, the frame is the one a surface without history draws.
+        SurfaceBox fresh;
+        fresh.setSize(box.size());
+        fresh.setColor(box.color());
+        fresh.setTopLeftRadius(12);
+        fresh.setBlurRadius(step.blur);
+        EXPECT_EQ(frame, surfaceFrame(fresh, *step.backdrop)) << step.what;
+        EXPECT_EQ(fresh.blurComputations(), 1) << step.what;
+    }
 }
 
 TEST(SurfaceBoxTest, CornerRadiiApplyPerCorner) {

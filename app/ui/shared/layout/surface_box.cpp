@@ -1,5 +1,6 @@
 #include "ui/shared/layout/surface_box.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -128,22 +129,45 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
         const int margin = int(std::ceil(m_blur * dpr * 3));
         const QRect sample = pixelRect.adjusted(-margin, -margin, margin, margin) & behind->rect();
         if (!sample.isEmpty()) {
-            QImage part = behind->copy(sample);
-            part.setDevicePixelRatio(1);
             // Blurring a smaller copy and scaling it back looks the same and costs a fraction.
             const double sigma = m_blur * dpr;
             const int factor = std::max(1, int(sigma / 1.5));
-            if (factor > 1) {
-                part = part.scaled(std::max(1, part.width() / factor), std::max(1, part.height() / factor),
+            QImage part;
+            if (factor > 1 && behind->depth() % 8 == 0) {
+                // Reduced straight from the backdrop, without a full-size copy first.
+                const QImage view(behind->constBits() + qsizetype(sample.y()) * behind->bytesPerLine() +
+                                      qsizetype(sample.x()) * (behind->depth() / 8),
+                                  sample.width(), sample.height(), behind->bytesPerLine(), behind->format());
+                part = view.scaled(std::max(1, sample.width() / factor), std::max(1, sample.height() / factor),
                                    Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            } else {
+                part = behind->copy(sample);
             }
-            blurImage(part, sigma / factor);
+            part.setDevicePixelRatio(1);
+            part.setColorSpace(behind->colorSpace());
+            const double reducedSigma = sigma / factor;
+            // The backdrop rarely changes between frames (content scrolling over it is drawn later):
+            // the same reduced backdrop gives the same blur, kept scaled back to the sampled size.
+            if (m_blurCache.drawn.isNull() || m_blurCache.sigma != reducedSigma || m_blurCache.source != part ||
+                m_blurCache.drawn.size() != sample.size()) {
+                m_blurCache.source = part;
+                m_blurCache.sigma = reducedSigma;
+                blurImage(part, reducedSigma);
+                QImage drawn(sample.size(), QImage::Format_ARGB32_Premultiplied);
+                drawn.fill(Qt::transparent);
+                {
+                    QPainter scale(&drawn);
+                    scale.setRenderHint(QPainter::SmoothPixmapTransform);
+                    scale.drawImage(QRectF(QPointF(0, 0), QSizeF(sample.size())), part);
+                }
+                drawn.setDevicePixelRatio(dpr);
+                m_blurCache.drawn = drawn;
+                ++m_blurCache.computations;
+            }
             painter.save();
             painter.setClipPath(path, Qt::IntersectClip);
             painter.resetTransform();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(sample.x() / dpr, sample.y() / dpr, sample.width() / dpr, sample.height() / dpr),
-                              part);
+            painter.drawImage(QPointF(sample.x() / dpr, sample.y() / dpr), m_blurCache.drawn);
             painter.restore();
         }
     }

@@ -50,6 +50,9 @@ public:
     // (for the blur) and `toDevice` maps item to device coordinates.
     void paintSurface(QPainter& painter, QImage* behind, const QTransform& toDevice) const;
 
+    // How often the blur has been computed; frames whose backdrop is unchanged reuse the last one.
+    int blurComputations() const { return m_blurCache.computations; }
+
 Q_SIGNALS:
     void appearanceChanged();
 
@@ -71,6 +74,16 @@ private:
     qreal m_topLeft = 0, m_topRight = 0, m_bottomLeft = 0, m_bottomRight = 0;
     QColor m_borderColor = Qt::transparent;
     qreal m_borderWidth = 0;
+
+    // The last blur: the reduced backdrop it was computed from, the sigma and the result at the
+    // sampled size.
+    struct BlurCache {
+        QImage source;
+        double sigma = 0;
+        QImage drawn;
+        int computations = 0;
+    };
+    mutable BlurCache m_blurCache;
 };
 
 }  // namespace halvex
