@@ -1,17 +1,21 @@
 import QtQuick
 import Halvex
 
-// The profile page's own minimal frame until the shared page frame is in place: the background
-// and a vertical scroll area holding the content.
-Flickable {
+// The profile page's frame: the themed page frame with its background picture and, over it, a
+// vertical scroll area holding the content.
+SystemUiOverlayThemed {
     id: frame
-    contentWidth: width
-    clip: true
-    boundsBehavior: Flickable.StopAtBounds
-    Rectangle {
-        parent: frame
+    showBackgroundImage: true
+    default property alias scrollContent: flick.flickableData
+    property alias contentHeight: flick.contentHeight
+    readonly property real contentWidth: width
+
+    Flickable {
+        id: flick
+        objectName: "profileScroll"
         anchors.fill: parent
-        z: -1
-        color: ThemeHelpers.canvasColor
+        contentWidth: width
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
     }
 }

@@ -34,7 +34,7 @@ ProfileFrame {
         spacing: 0
 
         Item { width: 1; height: 32 }
-        InfoSection {
+        Section {
             objectName: "signedInSection"
             width: parent.width
             title: "Angemeldet"
@@ -152,7 +152,7 @@ ProfileFrame {
             tapAction: () => page.rateRequested()
         }
         Item { visible: !!page.s.showsDebug; width: 1; height: 16 }
-        InfoSection {
+        Section {
             objectName: "debugSection"
             visible: !!page.s.showsDebug
             width: parent.width
