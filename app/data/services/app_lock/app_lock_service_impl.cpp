@@ -390,20 +390,25 @@ void AppLockServiceImpl::upgradeHash(const QString& table, qint64 id, const Chec
     }(m_sources.updateFields, table, id, std::move(fields));
 }
 
+void AppLockServiceImpl::unlockAs(ActiveAccessType access, std::optional<qint64> userProfileId,
+                                  std::optional<qint64> therapistId) {
+    AppLockState s = m_state;
+    s.locked = false;
+    s.questionnaireLock = false;
+    s.activeAccessType = access;
+    s.activeUserProfileId = userProfileId;
+    s.activeTherapistId = therapistId;
+    publish(std::move(s));
+    restartTimer();
+}
+
 PinVerificationResult AppLockServiceImpl::unlockAuthenticatedUserWithPin(const QString& pin) {
     if (!m_state.authenticatedUser) return PinVerificationResult::unavailable;
     const UserProfile profile = *m_state.authenticatedUser;
     const Check c{profile.unlockPinHash, profile.unlockPinSalt, parsedRole(profile)};
     const PinVerificationResult r = check(kAuthenticatedUserEntityKey, c, pin);
     if (r != PinVerificationResult::success) return r;
-    AppLockState s = m_state;
-    s.locked = false;
-    s.questionnaireLock = false;
-    s.activeAccessType = ActiveAccessType::authenticatedUser;
-    s.activeUserProfileId = profile.id;
-    s.activeTherapistId.reset();
-    publish(std::move(s));
-    restartTimer();
+    unlockAs(ActiveAccessType::authenticatedUser, profile.id, std::nullopt);
     upgradeHash(u"user_profile"_qs, profile.id, c, pin, pinLengthForUserProfile(profile));
     return r;
 }
@@ -413,14 +418,7 @@ PinVerificationResult AppLockServiceImpl::unlockTherapistWithPin(const Therapist
     const Check c{therapist.unlockPinHash, therapist.unlockPinSalt, std::nullopt};
     const PinVerificationResult r = check(therapistEntityKey(therapist.id), c, pin);
     if (r != PinVerificationResult::success) return r;
-    AppLockState s = m_state;
-    s.locked = false;
-    s.questionnaireLock = false;
-    s.activeAccessType = ActiveAccessType::therapist;
-    s.activeTherapistId = therapist.id;
-    s.activeUserProfileId.reset();
-    publish(std::move(s));
-    restartTimer();
+    unlockAs(ActiveAccessType::therapist, std::nullopt, therapist.id);
     upgradeHash(u"therapist"_qs, *therapist.id, c, pin, 4);
     return r;
 }
@@ -429,14 +427,7 @@ PinVerificationResult AppLockServiceImpl::unlockLocalUserWithPin(const UserProfi
     const Check c{profile.unlockPinHash, profile.unlockPinSalt, parsedRole(profile)};
     const PinVerificationResult r = check(userProfileEntityKey(profile.id), c, pin);
     if (r != PinVerificationResult::success) return r;
-    AppLockState s = m_state;
-    s.locked = false;
-    s.questionnaireLock = false;
-    s.activeAccessType = ActiveAccessType::localUser;
-    s.activeUserProfileId = profile.id;
-    s.activeTherapistId.reset();
-    publish(std::move(s));
-    restartTimer();
+    unlockAs(ActiveAccessType::localUser, profile.id, std::nullopt);
     upgradeHash(u"user_profile"_qs, profile.id, c, pin, pinLengthForUserProfile(profile));
     return r;
 }

@@ -97,6 +97,8 @@ private:
     void fallBackToAccount(AppLockState& s);
     void publish(AppLockState s);
     void restartTimer();
+    // Opens the device for one person: unlocked, that access active, the inactivity timer anew.
+    void unlockAs(ActiveAccessType access, std::optional<qint64> userProfileId, std::optional<qint64> therapistId);
     void stopTimer();
     void onTimer();
     void loadAttempts(qint64 officeId);

@@ -264,33 +264,22 @@ QCoro::Task<void> LoginViewModel::registerTask(QPointer<QObject> context) {
 }
 
 QCoro::Task<void> LoginViewModel::resendConfirmationTask(QPointer<QObject> context) {
-    if (m_requestRunning || isDisposed()) co_return;
-    if (!validateEmail()) co_return;
-    m_requestRunning = true;
-    QPointer<LoginViewModel> self(this);
-    update([](LoginState& s) { s.authBusy = true; });
-    std::exception_ptr error;
-    try {
-        co_await backend().auth().resendSignUp(trimmedEmail(), kRedirect);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) co_return;
-    if (!error) {
-        startMailCooldown();
-        toast().logInfo(context, u"Bestätigungs-E-Mail erneut gesendet. Bitte prüfe dein Postfach (auch den Spam-Ordner)."_qs);
-    } else {
-        logFailure(u"❌ Bestätigungs-E-Mail erneut senden fehlgeschlagen: "_qs, error);
-        if (const auto hint = mailRateLimitHint(error))
-            toast().logBlocked(context, *hint);
-        else
-            toast().logError(context, u"Bestätigungs-E-Mail konnte nicht gesendet werden."_qs);
-    }
-    m_requestRunning = false;
-    update([](LoginState& s) { s.authBusy = false; });
+    co_await mailRequestTask(
+        context, [this] { return backend().auth().resendSignUp(trimmedEmail(), kRedirect); },
+        u"Bestätigungs-E-Mail erneut gesendet. Bitte prüfe dein Postfach (auch den Spam-Ordner)."_qs,
+        u"❌ Bestätigungs-E-Mail erneut senden fehlgeschlagen: "_qs, u"Bestätigungs-E-Mail konnte nicht gesendet werden."_qs);
 }
 
 QCoro::Task<void> LoginViewModel::sendPasswordResetTask(QPointer<QObject> context) {
+    co_await mailRequestTask(
+        context, [this] { return backend().auth().resetPasswordForEmail(trimmedEmail(), kRedirect); },
+        u"Wir haben dir einen Link zum Festlegen deines Passworts geschickt. Bitte prüfe dein Postfach "
+        u"(auch den Spam-Ordner)."_qs,
+        u"❌ Passwort-Reset senden fehlgeschlagen: "_qs, u"Link konnte nicht gesendet werden. Bitte erneut versuchen."_qs);
+}
+
+QCoro::Task<void> LoginViewModel::mailRequestTask(QPointer<QObject> context, std::function<QCoro::Task<void>()> request,
+                                                  QString sentText, QString failureLog, QString failureText) {
     if (m_requestRunning || isDisposed()) co_return;
     if (!validateEmail()) co_return;
     m_requestRunning = true;
@@ -298,21 +287,20 @@ QCoro::Task<void> LoginViewModel::sendPasswordResetTask(QPointer<QObject> contex
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     try {
-        co_await backend().auth().resetPasswordForEmail(trimmedEmail(), kRedirect);
+        co_await request();
     } catch (...) {
         error = std::current_exception();
     }
     if (!self) co_return;
     if (!error) {
         startMailCooldown();
-        toast().logInfo(context, u"Wir haben dir einen Link zum Festlegen deines Passworts geschickt. Bitte prüfe dein Postfach "
-                                 u"(auch den Spam-Ordner)."_qs);
+        toast().logInfo(context, sentText);
     } else {
-        logFailure(u"❌ Passwort-Reset senden fehlgeschlagen: "_qs, error);
+        logFailure(failureLog, error);
         if (const auto hint = mailRateLimitHint(error))
             toast().logBlocked(context, *hint);
         else
-            toast().logError(context, u"Link konnte nicht gesendet werden. Bitte erneut versuchen."_qs);
+            toast().logError(context, failureText);
     }
     m_requestRunning = false;
     update([](LoginState& s) { s.authBusy = false; });

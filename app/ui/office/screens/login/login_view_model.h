@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 
@@ -98,6 +100,9 @@ public:
     QCoro::Task<void> registerTask(QPointer<QObject> context);
     QCoro::Task<void> resendConfirmationTask(QPointer<QObject> context);
     QCoro::Task<void> sendPasswordResetTask(QPointer<QObject> context);
+    // A mail request (confirmation, password reset): busy while it runs, the cooldown and a toast after.
+    QCoro::Task<void> mailRequestTask(QPointer<QObject> context, std::function<QCoro::Task<void>()> request,
+                                      QString sentText, QString failureLog, QString failureText);
 
     // A request of any flow is running; a second submit is ignored then.
     bool requestRunning() const { return m_requestRunning; }
