@@ -56,4 +56,16 @@ BackendException BackendException::network(const QString& message) {
     return BackendException(Kind::Network, 0, std::nullopt, message);
 }
 
+QString failureMessage(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const BackendException& e) {
+        return e.message;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unbekannter Fehler");
+}
+
 }  // namespace halvex

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -35,5 +36,9 @@ public:
     // The backend could not be reached (offline, refused, timed out): worth retrying later.
     bool isNetworkFailure() const { return kind == Kind::Network; }
 };
+
+// The text of a failure for logs and messages: a backend failure's message, else what() of the
+// exception, else "unbekannter Fehler".
+QString failureMessage(const std::exception_ptr& error);
 
 }  // namespace halvex

@@ -3,6 +3,7 @@
 #include "ui/shared/views/dialog_host.h"
 
 #include "core/clock.h"
+#include "test_support/dialog_window_fixture.h"
 #include "test_support/test_util.h"
 
 #include <QQmlComponent>
@@ -80,38 +81,7 @@ TEST(DatePickingTest, ReadText) {
 }
 
 // The themed picker opened from C++ in a real window with the dialog layer.
-class ThemedDatePickerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(u"qrc:/qt/qml"_qs);
-        QQmlComponent component(engine.get());
-        component.setData(R"(
-            import QtQuick
-            import Halvex
-            Window {
-                width: 800; height: 600; visible: true
-                DialogLayer {}
-            })",
-                          QUrl());
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(test::spinUntil([] { return DialogHost::shared().host() != nullptr; }));
-    }
-    void TearDown() override {
-        DialogHost::shared().dismissAll();
-        window.reset();
-        engine.reset();
-    }
-    static QQuickItem* topView() {
-        test::spinUntil([] { return !DialogHost::shared().openViews().isEmpty(); }, 2000);
-        const auto views = DialogHost::shared().openViews();
-        return views.isEmpty() ? nullptr : views.last();
-    }
-
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-};
+class ThemedDatePickerTest : public test::DialogWindowTest {};
 
 TEST_F(ThemedDatePickerTest, ReachesYear2100AndClampsItsStart) {
     auto picked = showThemedDatePicker(QDate(2150, 6, 1));

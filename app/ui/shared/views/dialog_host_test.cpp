@@ -4,6 +4,7 @@
 #include "ui/shared/views/standard_dialogs.h"
 
 #include "core/clock.h"
+#include "test_support/dialog_window_fixture.h"
 #include "test_support/test_util.h"
 
 #include <QQmlComponent>
@@ -19,34 +20,8 @@ namespace halvex {
 namespace {
 
 // A window with the dialog layer, as the root view has it.
-class DialogHostTest : public ::testing::Test {
+class DialogHostTest : public test::DialogWindowTest {
 protected:
-    void SetUp() override {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(u"qrc:/qt/qml"_qs);
-        QQmlComponent component(engine.get());
-        component.setData(R"(
-            import QtQuick
-            import Halvex
-            Window {
-                width: 800; height: 600; visible: true
-                DialogLayer {}
-            })",
-                          QUrl());
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(test::spinUntil([] { return DialogHost::shared().host() != nullptr; }));
-    }
-    void TearDown() override {
-        window.reset();
-        engine.reset();
-    }
-
-    QQuickItem* topView() {
-        test::spinUntil([] { return !DialogHost::shared().openViews().isEmpty(); }, 2000);
-        const auto views = DialogHost::shared().openViews();
-        return views.isEmpty() ? nullptr : views.last();
-    }
     static void pressConfirm(QQuickItem* view) {
         auto* button = view->property("confirmButton").value<QQuickItem*>();
         ASSERT_TRUE(button);
@@ -56,9 +31,6 @@ protected:
         field->setProperty("text", text);
         test::spinUntil([] { return false; }, 30);  // the deferred submit
     }
-
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(DialogHostTest, AlertIsAwaitableFromCpp) {

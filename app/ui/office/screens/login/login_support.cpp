@@ -1,5 +1,6 @@
 #include "ui/office/screens/login/login_support.h"
 
+#include "data/services/backend/backend_exception.h"
 #include "build_settings.h"
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
@@ -24,18 +25,6 @@ std::function<bool(const QUrl&)>& urlOpener() {
 }
 
 BackendClient& registeredBackend() { return ServiceRegistry::instance().get<BackendClient>(); }
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const BackendException& e) {
-        return e.message;
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return u"unbekannter Fehler"_qs;
-}
 
 }  // namespace
 
@@ -98,7 +87,7 @@ QCoro::Task<void> SetPasswordController::saveTask(QPointer<QObject> context) {
     if (!error) {
         toasts.logInfo(context, u"Passwort gespeichert. Du kannst dich jetzt mit E-Mail und Passwort anmelden."_qs);
     } else {
-        debugLog(u"❌ Passwort setzen fehlgeschlagen: "_qs + describe(error));
+        debugLog(u"❌ Passwort setzen fehlgeschlagen: "_qs + failureMessage(error));
         try {
             std::rethrow_exception(error);
         } catch (const BackendException& e) {
@@ -106,7 +95,7 @@ QCoro::Task<void> SetPasswordController::saveTask(QPointer<QObject> context) {
                 debugLog(u"   code: "_qs + e.code.value_or(u"-"_qs) + u", status: "_qs + QString::number(e.status) + u", message: "_qs + e.message);
         } catch (...) {
         }
-        toasts.logError(context, u"Passwort konnte nicht gesetzt werden: "_qs + describe(error));
+        toasts.logError(context, u"Passwort konnte nicht gesetzt werden: "_qs + failureMessage(error));
     }
     if (isContextMounted(context)) setBusy(false);
 }

@@ -1,5 +1,6 @@
 #include "ui/office/screens/login/login_view_model.h"
 
+#include "data/services/backend/backend_exception.h"
 #include "build_settings.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
@@ -24,21 +25,9 @@ bool isValidEmailSyntax(const QString& email) {
 
 QDateTime now() { return Clock::now().toQDateTime(); }
 
-QString describe(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const BackendException& e) {
-        return e.message;
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return u"unbekannter Fehler"_qs;
-}
-
 // The failure's text, and for an auth failure a second line with its code, status and message.
 void logFailure(const QString& prefix, const std::exception_ptr& error) {
-    debugLog(prefix + describe(error));
+    debugLog(prefix + failureMessage(error));
     try {
         std::rethrow_exception(error);
     } catch (const BackendException& e) {
@@ -248,7 +237,7 @@ QCoro::Task<void> LoginViewModel::registerTask(QPointer<QObject> context) {
     if (!self) co_return;
     if (error) {
         logFailure(u"❌ Registrierung fehlgeschlagen: "_qs, error);
-        toast().logError(context, u"Registrierung fehlgeschlagen: "_qs + describe(error));
+        toast().logError(context, u"Registrierung fehlgeschlagen: "_qs + failureMessage(error));
     } else if (isContextMounted(context)) {
         const Json& user = result.user;
         if (user.is_object() && user.contains("identities") && user["identities"].is_array() && user["identities"].empty()) {
