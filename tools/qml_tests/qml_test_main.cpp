@@ -3,6 +3,7 @@
 
 #include <QtQuickTest/quicktest.h>
 #include <QObject>
+#include <QQmlContext>
 #include <QQmlEngine>
 
 // Registers the bundled fonts and the test types before the QML tests run.
@@ -13,6 +14,8 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         halvex::qmltest::registerQmlTestTypes();
+        // The window root's start-up state, as the program sets it.
+        engine->rootContext()->setContextProperty(QStringLiteral("startup"), new halvex::qmltest::TestStartup(engine));
     }
 };
 

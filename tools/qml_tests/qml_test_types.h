@@ -48,6 +48,33 @@ private:
     std::shared_ptr<qint64> m_nowMs = std::make_shared<qint64>(0);
 };
 
+// The start-up state the window's root reads (`startup`): settable phase and texts; view failures are counted.
+class TestStartup : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString phase MEMBER m_phase NOTIFY phaseChanged)
+    Q_PROPERTY(QString errorText MEMBER m_errorText NOTIFY phaseChanged)
+    Q_PROPERTY(QString updateMessage MEMBER m_updateMessage NOTIFY phaseChanged)
+    Q_PROPERTY(QString downloadsUrl MEMBER m_downloadsUrl CONSTANT)
+    Q_PROPERTY(int viewFailures MEMBER m_viewFailures NOTIFY phaseChanged)
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void reportViewFailure(const QString&, const QString&, const QString&) {
+        ++m_viewFailures;
+        Q_EMIT phaseChanged();
+    }
+    Q_INVOKABLE void requestRebirth() {}
+
+Q_SIGNALS:
+    void phaseChanged();
+
+private:
+    QString m_phase;
+    QString m_errorText;
+    QString m_updateMessage;
+    QString m_downloadsUrl = u"https://halvex.de/download"_qs;
+    int m_viewFailures = 0;
+};
+
 // Fixes the session that routers created from QML see (signed in, with or without a practice).
 class TestSession : public QObject {
     Q_OBJECT
