@@ -55,9 +55,9 @@ TEST(DeviceRegistryITest, TheHeartbeatKeepsOneRowPerPracticeAndDeviceAndClearsAn
     EXPECT_TRUE(row["sign_out_requested_at"].is_null());
     EXPECT_TRUE(row["sign_out_at"].is_null());
 
-    // Signed out earlier and in use again: the old sign-out mark is emptied, still one row. (The backend
-    // keeps a sign-out request itself; only its server function sets it.)
-    StandIn::instance().psql(u"UPDATE public.office_device SET sign_out_requested_at = NULL, "
+    // Signed out remotely earlier and in use again: the carried-out request and its mark are emptied,
+    // still one row.
+    StandIn::instance().psql(u"UPDATE public.office_device SET sign_out_requested_at = now() - interval '1 day', "
                              "sign_out_at = now(), last_seen_at = now() - interval '1 day' WHERE device_key = '%1'"_qs.arg(key));
     await(d.devices->heartbeat());
     row = deviceRow(d.practice.officeId, key);
@@ -132,6 +132,23 @@ TEST(DeviceRegistryITest, ARemoteSignOutEndsOnlyThisDevicesSession) {
     // The local scope leaves the account's other sessions valid.
     EXPECT_NO_THROW(await(admin->auth().getUser()));
     EXPECT_NO_THROW(await(admin->from(u"office"_qs).select().rows()));
+
+    // Signed in again, the device stays signed in: its heartbeat empties the carried-out request.
+    await(d.device->auth().signInWithPassword(d.practice.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return d.handler->firstLoadDone(); }, 30000));
+    await(d.devices->heartbeat());
+    spinFor(300);
+    EXPECT_TRUE(d.device->auth().currentSession());
+    const Json again = deviceRow(d.practice.officeId, key);
+    EXPECT_TRUE(again["sign_out_requested_at"].is_null());
+    EXPECT_TRUE(again["sign_out_at"].is_null());
+    // A pending request is not cleared by the device's own writes.
+    StandIn::instance().psql(u"UPDATE public.office_device SET sign_out_requested_at = now() WHERE device_key = '%1'"_qs.arg(key));
+    await(admin->from(u"office_device"_qs)
+              .update({{"sign_out_requested_at", nullptr}, {"sign_out_at", nullptr}})
+              .eq(u"device_key"_qs, key.toStdString())
+              .execute());
+    EXPECT_FALSE(deviceRow(d.practice.officeId, key)["sign_out_requested_at"].is_null());
 }
 
 TEST(DeviceRegistryITest, ARequestSeenWithoutViewStillLogsOutBeforeTheRowSaysSignedOut) {
