@@ -208,16 +208,15 @@ BEGIN
 END
 $$;
 
--- Devices: the remote sign-out request is set through the server function only, and cleared by a
--- client only together with the mark that the device carried it out (the device in use again); the
--- session of the writing token is recorded so that a remote sign-out can end it.
+-- Devices: the remote sign-out request is set through the server function only; the session of the
+-- writing token is recorded so that a remote sign-out can end it.
 CREATE OR REPLACE FUNCTION app.tg_office_device_owned() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   IF app.is_client() THEN
     IF TG_OP = 'INSERT' THEN
       NEW.sign_out_requested_at := NULL;
-    ELSIF NOT (OLD.sign_out_at IS NOT NULL AND NEW.sign_out_at IS NULL AND NEW.sign_out_requested_at IS NULL) THEN
+    ELSE
       NEW.sign_out_requested_at := OLD.sign_out_requested_at;
     END IF;
     NEW.session_id := nullif(auth.jwt() ->> 'session_id', '')::uuid;
