@@ -150,6 +150,7 @@ LoginFrame {
                 width: 320
                 label: "Passwort anmelden / registrieren"
                 textColor: ThemeHelpers.primaryColor
+                accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
                 pressAction: () => vm.showPasswordLogin()
             }
         }
@@ -201,6 +202,7 @@ LoginFrame {
                 width: 320
                 label: "Abbrechen"
                 textColor: ThemeHelpers.primaryColor
+                accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
                 pressAction: () => vm.cancel()
             }
         }
@@ -246,6 +248,7 @@ LoginFrame {
                 width: 320
                 label: "Registrieren"
                 textColor: ThemeHelpers.primaryColor
+                accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
                 pressAction: () => vm.registerAccount(screen)
             }
             CooldownBuilder {
@@ -259,15 +262,19 @@ LoginFrame {
                     ButtonOutlined {
                         objectName: "passwordResetButton"
                         width: 320
+                        compact: true
                         label: "Passwort einrichten / vergessen"
                         textColor: ThemeHelpers.primaryColor
+                        accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
                         pressAction: passwordCooldown.mailAllowed ? () => vm.sendPasswordReset(screen) : null
                     }
                     ButtonOutlined {
                         objectName: "resendButton"
                         width: 320
+                        compact: true
                         label: "Bestätigungs-E-Mail erneut senden"
                         textColor: ThemeHelpers.primaryColor
+                        accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
                         pressAction: passwordCooldown.mailAllowed ? () => vm.resendConfirmation(screen) : null
                     }
                     CooldownHint { remainingMs: passwordCooldown.remainingMs }
@@ -278,6 +285,7 @@ LoginFrame {
                 width: 320
                 label: "Zurück zum Login-Link"
                 textColor: ThemeHelpers.primaryColor
+                accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
                 pressAction: () => vm.cancel()
             }
         }
@@ -319,8 +327,10 @@ LoginFrame {
                     ButtonOutlined {
                         objectName: "resendButton"
                         width: 320
+                        compact: true
                         label: "Erneut senden"
                         textColor: ThemeHelpers.primaryColor
+                        accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
                         pressAction: resendCooldown.remainingMs <= 0 && !screen.loginState.authBusy
                                      ? () => vm.resendConfirmation(screen) : null
                     }
@@ -332,6 +342,7 @@ LoginFrame {
                 width: 320
                 label: "Zurück zur Anmeldung"
                 textColor: ThemeHelpers.primaryColor
+                accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
                 pressAction: () => vm.cancel()
             }
         }

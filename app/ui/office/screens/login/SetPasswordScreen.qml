@@ -63,6 +63,7 @@ LoginFrame {
         width: 320
         label: "Abbrechen"
         textColor: ThemeHelpers.primaryColor
+        accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
         pressAction: () => ctrl.cancel(screen.router)
     }
 }
