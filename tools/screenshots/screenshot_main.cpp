@@ -4,7 +4,9 @@
 
 #include "screenshot_views.h"
 
+#include "data/services/hints/one_time_hint_memory.h"
 #include "data/services/toast/toast_overlay.h"
+#include "ui/shared/help/one_time_hints.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTextStream>
+
+#include <qcoro/qcorotask.h>
 
 #include <cstdio>
 
@@ -32,6 +36,8 @@ void settle(int ms) {
 
 bool render(const ScreenshotView& view, QSize size, const QString& outDir) {
     ToastOverlayModel::instance()->clear();
+    // Every view as on a device that has seen no one-time hint yet.
+    QCoro::waitFor(OneTimeHints::memory().resetAll());
     QQmlEngine engine;
     // Qt 6.4 does not search the resource root of QML modules by itself.
     engine.addImportPath(u"qrc:/qt/qml"_qs);

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Halvex
 
-// The page of a screen that is not built yet: it names its route.
+// The page of a screen that is not built yet: it names its screen.
 Rectangle {
     id: page
     objectName: "placeholderPage"
@@ -34,7 +34,7 @@ Rectangle {
             objectName: "placeholderTitle"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: page.routeName
+            text: HelpChat.screenLabelForRoute(page.routeName)
         }
         TextBodyLarge {
             Layout.fillWidth: true

@@ -12,6 +12,9 @@ Item {
     property int side: 0
     property var dismissAction: null
     property color color: ThemeHelpers.primaryColor
+    // How far the pointer lies from the middle of its side (when the bubble was moved to stay inside
+    // the window), kept clear of the rounded corners.
+    property real pointerShift: 0
 
     readonly property bool horizontalPointer: side === 0 || side === 1
     readonly property real pointerDepth: side === 4 ? 0 : 10
@@ -19,6 +22,17 @@ Item {
 
     width: boxWidth + (horizontalPointer ? pointerDepth : 0)
     height: box.height + (horizontalPointer ? 0 : pointerDepth)
+
+    // The shadow where shader effects are not drawn (the software renderer).
+    Rectangle {
+        visible: !box.layer.enabled
+        x: box.x
+        y: box.y + 4
+        width: box.width
+        height: box.height
+        radius: box.radius
+        color: Qt.rgba(0, 0, 0, 0.2)
+    }
 
     Rectangle {
         id: box
@@ -29,7 +43,7 @@ Item {
         height: column.implicitHeight + 32
         radius: 14
         color: root.color
-        layer.enabled: true
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: DropShadow {
             horizontalOffset: 0
             verticalOffset: 6
@@ -98,8 +112,11 @@ Item {
         visible: root.side !== 4
         width: root.horizontalPointer ? 10 : 18
         height: root.horizontalPointer ? 18 : 10
-        x: root.side === 0 ? 0 : root.side === 1 ? box.width : box.width / 2 - width / 2
-        y: root.side === 2 ? 0 : root.side === 3 ? box.height : box.y + box.height / 2 - height / 2
+        function along(centre, size, length) {
+            return Math.max(box.radius, Math.min(centre + root.pointerShift - size / 2, length - box.radius - size))
+        }
+        x: root.side === 0 ? 0 : root.side === 1 ? box.width : box.x + along(box.width / 2, width, box.width)
+        y: root.side === 2 ? 0 : root.side === 3 ? box.height : box.y + along(box.height / 2, height, box.height)
         property color fill: root.color
         property int pointing: root.side
         onFillChanged: requestPaint()

@@ -139,12 +139,17 @@ Item {
                 side: root.resolvedSide
                 dismissAction: () => root.dismiss()
                 readonly property rect t: layerItem.targetRect
-                x: side === 0 ? t.x + t.width + 4
-                   : side === 1 ? t.x - width - 4
-                   : t.x + t.width / 2 - width / 2
-                y: side === 2 ? t.y + t.height + 4
-                   : side === 3 ? t.y - height - 4
-                   : t.y + t.height / 2 - height / 2
+                readonly property real anchoredX: side === 0 ? t.x + t.width + 4
+                                                  : side === 1 ? t.x - width - 4
+                                                  : t.x + t.width / 2 - width / 2
+                readonly property real anchoredY: side === 2 ? t.y + t.height + 4
+                                                  : side === 3 ? t.y - height - 4
+                                                  : t.y + t.height / 2 - height / 2
+                // Kept inside the window along the side it points from; the pointer stays on the target.
+                function inside(value, size, room) { return Math.max(8, Math.min(value, room - size - 8)) }
+                x: horizontalPointer ? anchoredX : inside(anchoredX, width, layerItem.width)
+                y: horizontalPointer ? inside(anchoredY, height, layerItem.height) : anchoredY
+                pointerShift: horizontalPointer ? anchoredY - y : anchoredX - x
             }
         }
     }

@@ -66,6 +66,11 @@ Item {
             compare(layers().length, 1)
             const first = a.shown ? a : b
             const second = a.shown ? b : a
+            // The bubble itself is drawn, not only its pointer.
+            const box = findChild(layers()[0], "hintBox")
+            waitForRendering(box)
+            const inside = box.mapToItem(null, 6, box.height / 2)
+            compare(grabImage(box.Window.contentItem).pixel(inside.x, inside.y), ThemeHelpers.primaryColor)
             understood()
             tryVerify(() => second.shown)
             verify(!first.shown)  // marked when shown: it stays away
@@ -148,6 +153,20 @@ Item {
             const bubble = findChild(layers()[0], "hintBubble")
             compare(h.resolvedSide, 1)
             verify(bubble.x + bubble.width <= 900)
+        }
+
+        function test_aTargetAtTheWindowEdgeKeepsTheBubbleInsideAndThePointerOnIt() {
+            const h = hint("edge_" + Math.random(), { x: 16, y: 650, text: "Frag mich alles! Ich kenne die komplette Anwendung — von Terminen über Abrechnung bis zu den Einstellungen." })
+            tryVerify(() => h.shown)
+            const layer = layers()[0]
+            const bubble = findChild(layer, "hintBubble")
+            tryVerify(() => bubble.visible)
+            verify(bubble.y + bubble.height <= layer.height - 8, "the whole bubble with its button is on screen")
+            verify(bubble.y >= 8)
+            const pointer = findChild(bubble, "hintPointer")
+            const tip = pointer.mapToItem(layer, 0, pointer.height / 2)
+            const target = h.mapToItem(layer, 0, h.height / 2)
+            fuzzyCompare(tip.y, target.y, 1)
         }
     }
 }

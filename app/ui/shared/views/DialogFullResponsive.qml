@@ -28,8 +28,9 @@ Item {
         radius: root.clipRadius
         color: ThemeHelpers.secondaryColor
         clip: true
-        // The child clipped to the rounded corners.
-        layer.enabled: root.clipRadius > 0
+        // The child clipped to the rounded corners (the software renderer draws no shader effects: there
+        // it is clipped to the box).
+        layer.enabled: root.clipRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: OpacityMask {
             maskSource: Rectangle { width: surface.width; height: surface.height; radius: root.clipRadius }
         }

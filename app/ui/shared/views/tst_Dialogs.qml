@@ -188,6 +188,10 @@ Item {
             compare(d.surface.anchors.leftMargin, data.h)
             compare(d.surface.anchors.topMargin, data.v)
             compare(d.surface.color, ThemeHelpers.secondaryColor)
+            // The card is drawn with either corner shape.
+            waitForRendering(d.surface)
+            const centre = d.surface.mapToItem(null, d.surface.width / 2, d.surface.height / 2)
+            compare(grabImage(d.surface.Window.contentItem).pixel(centre.x, centre.y), ThemeHelpers.secondaryColor)
         }
 
         function statusDialog(props) {
