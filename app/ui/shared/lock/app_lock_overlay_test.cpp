@@ -5,6 +5,7 @@
 #include "test_support/test_util.h"
 #include "ui/shared/lock/app_lock_overlay_model.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -237,9 +238,10 @@ TEST(AppLockOverlay, WhileLockedKeysReachOnlyTheLockLayer) {
                 id: overlay
                 anchors.fill: parent
                 model: lockModel
-                Item {
+                Rectangle {
                     objectName: "appContent"
                     anchors.fill: parent
+                    color: "#FF00FF"
                     focus: true
                     Keys.onPressed: event => appKeys++
                 }
@@ -263,6 +265,13 @@ TEST(AppLockOverlay, WhileLockedKeysReachOnlyTheLockLayer) {
     key(Qt::Key_F5);
     key(Qt::Key_A, u"a"_qs);
     EXPECT_EQ(root->property("appKeys").toInt(), 0);
+
+    // Nothing of the application shows through the locked screen.
+    spinFor(600);
+    const QImage before = window->grabWindow();
+    content->setProperty("color", QColor(u"#00FF00"_qs));
+    spinFor(100);
+    EXPECT_EQ(window->grabWindow(), before);
 
     // A tap on the therapist's tile opens the prompt; the typed PIN unlocks.
     spinFor(100);

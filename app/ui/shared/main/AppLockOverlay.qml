@@ -27,6 +27,9 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
+        // The software renderer draws no blur: there the application is not drawn while the lock
+        // screen covers it fully (it keeps its focus and state).
+        opacity: root.locked && root.layerOpacity >= 1 && GraphicsInfo.api === GraphicsInfo.Software ? 0 : 1
     }
 
     onLockedChanged: {
@@ -72,6 +75,12 @@ Item {
             anchors.fill: parent
             source: behind
             radius: 24
+        }
+        // The software renderer draws no blur: there an opaque surface hides the application.
+        Rectangle {
+            anchors.fill: parent
+            visible: GraphicsInfo.api === GraphicsInfo.Software
+            color: ThemeHelpers.primaryColor
         }
         // Takes every pointer event while locked.
         MouseArea {
