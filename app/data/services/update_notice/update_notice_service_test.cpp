@@ -1,5 +1,7 @@
 #include "data/services/update_notice/update_notice_service.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -59,15 +61,71 @@ TEST(WhatsNewServiceTest, AnUnreadableVersionStoresNothing) {
     EXPECT_EQ(service.lastSeenVersion(), u"1.0.40"_qs);
 }
 
-TEST(ChangelogTest, TheTableHoldsItsVersionsAndCounts) {
+TEST(ChangelogTest, TheTableHoldsItsVersionsSectionsAndCounts) {
+    struct Row {
+        const char* version;
+        const char* sections;  // "Title (items), …"
+    };
+    const std::vector<Row> table{
+        {"1.0.52", "Kalender & Termine (3)"},
+        {"1.0.51", "Abrechnung (1), Allgemein (1)"},
+        {"1.0.50", "Abrechnung (2), Kalender & Termine (8), Patienten (3), Praxis & Nachrichten (2)"},
+        {"1.0.49", "Kalender & Termine (3), Patienten (2), Abrechnung (3), Praxis (1), Darstellung (5)"},
+        {"1.0.48", "Kalender & Termine (2)"},
+        {"1.0.47", "Kalender & Termine (2)"},
+        {"1.0.46", "Kalender & Termine (3)"},
+        {"1.0.44", "Kalender & Termine (5), Praxis (3)"},
+        {"1.0.43",
+         "Kalender & Termine (23), Anmeldung (1), Hinweise (4), Nachrichten (27), Patienten (41), "
+         "Statistik (15), Praxis (9), Abrechnung (17), Darstellung (7), Patienten-App (6)"},
+        {"1.0.42",
+         "Scanner (1), Patienten & Rezepte (5), Kalender & Termine (52), Nachrichten & Briefe (6), "
+         "Praxis (16), Termine (7), Behoben (29)"},
+        {"1.0.40", "Einwilligungen (7), Leistungen (6), Patienten & Rezepte (4), Abrechnung (1), Behoben (5)"},
+        {"1.0.39", "Nachrichten & Briefe (2), Design (1), Behoben (3)"},
+        {"1.0.38", "Kalender & Termine (1), Patienten & Rezepte (5), Nachrichten & Briefe (1), Behoben (5)"},
+        {"1.0.37",
+         "Kalender & Termine (5), Patienten & Rezepte (8), Datenschutz (6), Statistik (13), "
+         "Abrechnung (2), Nachrichten & Briefe (4), Drucken (3), Behoben (6), Design (3), "
+         "Team & Rollen (3)"},
+        {"1.0.32", "Kalender & Termine (2), Behoben (2), Abrechnung (1), Patienten & Rezepte (12)"},
+        {"1.0.31", "Patienten & Rezepte (7), Kalender & Termine (1), Nachrichten (1), Behoben (11), Design (1)"},
+        {"1.0.30", "Behoben (5)"},
+        {"1.0.29", "Nachrichten (1), Behoben (1)"},
+        {"1.0.28", "Abrechnung (1), Kalender & Termine (1), Patienten (1)"},
+        {"1.0.27", "Kalender & Termine (1), Patienten (1)"},
+        {"1.0.26", "Kalender & Termine (4), Praxis (1)"},
+        {"1.0.25",
+         "Praxis (2), Patienten (6), Therapeuten (1), Anamnesebogen (8), Abrechnung (6), "
+         "Kalender & Termine (3), Start & Synchronisation (3)"},
+        {"1.0.24",
+         "Hilfe & Hinweise (2), Schneller (1), Therapeuten (2), Praxis (2), Rechnungen (3), "
+         "Kalender & Termine (9), Abrechnung (2), Dokumente (3), Allgemein (5)"},
+        {"1.0.22",
+         "Praxis & Team (2), Kalender & Termine (4), Patienten & Rezepte (4), Abrechnung (2), "
+         "Allgemein (3)"},
+        {"1.0.21", "Allgemein (6)"},
+        {"1.0.20", "Allgemein (3)"},
+        {"1.0.19", "Allgemein (4)"},
+    };
     const auto& entries = changelogEntries();
-    ASSERT_EQ(entries.size(), 27u);
-    EXPECT_EQ(entries.front().version, u"1.0.52"_qs);
-    EXPECT_EQ(entries.back().version, u"1.0.19"_qs);
-    int items143 = 0;
-    for (const auto& s : entries[8].sections) items143 += int(s.items.size());
-    EXPECT_EQ(entries[8].version, u"1.0.43"_qs);
-    EXPECT_EQ(items143, 150);
+    ASSERT_EQ(entries.size(), table.size());
+    QSet<QString> seen;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const ChangelogEntry& e = entries[i];
+        EXPECT_EQ(e.version, QString::fromUtf8(table[i].version));
+        QStringList sections;
+        for (const auto& s : e.sections) {
+            sections << u"%1 (%2)"_qs.arg(s.title).arg(s.items.size());
+            for (const QString& item : s.items) {
+                EXPECT_FALSE(item.trimmed().isEmpty()) << table[i].version;
+                EXPECT_FALSE(item.contains(u"Verbesserung"_qs)) << item.toStdString();
+                EXPECT_FALSE(seen.contains(item)) << "repeated: " << item.toStdString();
+                seen.insert(item);
+            }
+        }
+        EXPECT_EQ(sections.join(u", "_qs), QString::fromUtf8(table[i].sections)) << table[i].version;
+    }
     EXPECT_EQ(entries[2].sections[3].items[0],
               u"Praxis: Druckvorlagen, Einwilligungen und Anamnesebögen unter einem Tab „Dokumente\""_qs);
 }
