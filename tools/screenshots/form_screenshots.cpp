@@ -1,4 +1,5 @@
 #include "form_screenshots.h"
+#include "screenshot_views.h"
 
 #include "ui/shared/views/appointment_status_dialog.h"
 #include "ui/shared/views/dialog_host.h"
@@ -15,12 +16,6 @@ namespace halvex::screenshots {
 namespace {
 
 const QUrl kBackdrop(u"qrc:/screenshots/pages/DialogBackdropPage.qml"_qs);
-
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 QQuickItem* topDialog() {
     const auto views = DialogHost::shared().openViews();

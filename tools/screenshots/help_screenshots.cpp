@@ -1,4 +1,5 @@
 #include "help_screenshots.h"
+#include "screenshot_views.h"
 
 #include "data/database/daos/therapist_dao.h"
 #include "data/services/help_assistant/help_assistant_service.h"
@@ -21,12 +22,6 @@ namespace halvex::screenshots {
 namespace {
 
 const QUrl kBackdrop(u"qrc:/screenshots/pages/DialogBackdropPage.qml"_qs);
-
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // The assistant's answer for the fixture conversation.
 class FixtureAssistant : public HelpAssistantService {

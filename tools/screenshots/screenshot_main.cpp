@@ -28,16 +28,11 @@ using namespace halvex::screenshots;
 
 namespace {
 
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 bool render(const ScreenshotView& view, QSize size, const QString& outDir) {
     ToastOverlayModel::instance()->clear();
     // Every view as on a device that has seen no one-time hint yet.
     QCoro::waitFor(OneTimeHints::memory().resetAll());
+    while (OneTimeHints::instance().blockCount() > 0) OneTimeHints::instance().release();
     QQmlEngine engine;
     // Qt 6.4 does not search the resource root of QML modules by itself.
     engine.addImportPath(u"qrc:/qt/qml"_qs);

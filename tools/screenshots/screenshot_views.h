@@ -18,6 +18,10 @@ struct ScreenshotView {
     std::function<void(QQuickItem* root)> setup;
 };
 
+// Runs the event loop for `ms` milliseconds, with the deletions objects asked for (there is no
+// running event loop that would carry them out).
+void settle(int ms);
+
 // Every registered view, in order. Later screens add their rows in screenshot_views.cpp.
 const std::vector<ScreenshotView>& screenshotViews();
 

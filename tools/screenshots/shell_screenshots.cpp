@@ -1,4 +1,5 @@
 #include "shell_screenshots.h"
+#include "screenshot_views.h"
 
 #include "shell_fixture.h"
 #include "ui/shared/views/dialog_host.h"
@@ -13,12 +14,6 @@ namespace {
 
 const QUrl kShellPage(u"qrc:/screenshots/pages/ShellPage.qml"_qs);
 const QUrl kInfoPage(u"qrc:/screenshots/pages/InfoScreensPage.qml"_qs);
-
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 void showShell(QQuickItem* root, const tools::ShellFixture& f) {
     tools::installShellFixture(f);
@@ -53,8 +48,8 @@ void showWhatsNew(QQuickItem* root) {
     auto* shell = root->property("shell").value<QQuickItem*>();
     auto* listener = shell ? shell->findChild<QQuickItem*>(u"whatsNewListener"_qs) : nullptr;
     if (!listener) return;
-    listener->setProperty("pending", QVariantMap{{u"version"_qs, u"1.0.52"_qs}, {u"sections"_qs, sections}});
-    QMetaObject::invokeMethod(listener, "show");
+    const QVariant update = QVariantMap{{u"version"_qs, u"1.0.52"_qs}, {u"sections"_qs, sections}};
+    QMetaObject::invokeMethod(listener, "present", Q_ARG(QVariant, update));
 }
 
 // The style guide scrolled to its end, where the layout kit's samples are.

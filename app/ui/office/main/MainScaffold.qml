@@ -158,5 +158,5 @@ Rectangle {
     }
 
     UpdateNoticeListener {}
-    WhatsNewListener {}
+    WhatsNewListener { hintGate: OneTimeHints }
 }

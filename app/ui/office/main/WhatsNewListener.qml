@@ -19,8 +19,14 @@ Item {
     function run() {
         const update = model.consumePendingChanges()
         if (!update || !alive) return
+        present(update)
+    }
+
+    // Holds the hints back and shows the dialog of `update` once no load runs.
+    function present(update) {
         pending = update
         if (hintGate && typeof hintGate.block === "function") hintGate.block()
+        waitForSync.interval = 0
         waitForSync.start()
     }
 

@@ -176,6 +176,18 @@ Item {
             compare(slot.active, false)  // landscape: the rail carries it
         }
 
+        function test_whatsNewHoldsTheHintsBackWhileItsDialogIsOpen() {
+            services.setShellFixture("admin", false, false)
+            const shell = createTemporaryObject(shellComponent, top)
+            const listener = findChild(shell, "whatsNewListener")
+            const blocks = OneTimeHints.blockCount
+            listener.present({ version: "1.0.52", sections: listener.model.sectionsBetween("1.0.51", "1.0.52") })
+            compare(OneTimeHints.blockCount, blocks + 1)
+            tryVerify(() => DialogHost.openCount > 0)
+            DialogHost.dismissAll()
+            tryCompare(OneTimeHints, "blockCount", blocks)
+        }
+
         function test_lockingWarnsWithoutAPin() {
             services.setShellFixture("therapist", true, false)
             const shell = createTemporaryObject(shellComponent, top)
