@@ -1,7 +1,10 @@
 #include "help_screenshots.h"
 #include "screenshot_views.h"
 
+#include "data/database/app_database.h"
 #include "data/database/daos/therapist_dao.h"
+#include "data/database/database_key.h"
+#include "data/database/migrations.h"
 #include "data/services/help_assistant/help_assistant_service.h"
 #include "data/services/user_profile/profile_access.h"
 #include "ui/office/screens/profile/profile_view_model.h"
@@ -16,6 +19,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
 
 namespace halvex::screenshots {
 
@@ -92,6 +98,26 @@ UserProfile fixtureProfile(qint64 id, QString email, QString role, QString first
     return p;
 }
 
+// The practice's therapists, in an encrypted database of its own for the run of the harness.
+db::TherapistDao& fixtureTherapists() {
+    static QTemporaryDir dir;
+    static const std::unique_ptr<db::AppDatabase> database = [] {
+        auto d = QCoro::waitFor(db::AppDatabase::databaseBuilder(dir.path() + u"/fixture.db"_qs)
+                                    .addMigrations(db::appMigrations())
+                                    .setConfigure([](db::SqliteConnection& c) {
+                                        c.query(DatabaseKeyService::pragmaKeyStatement(DatabaseKeyService::key()));
+                                    })
+                                    .build());
+        Therapist lena;
+        lena.id = 3;
+        lena.firstName = u"Lena"_qs;
+        lena.lastName = u"Wagner"_qs;
+        QCoro::waitFor(d->therapistDao().insertOrUpdate(lena));
+        return d;
+    }();
+    return database->therapistDao();
+}
+
 std::function<void(QQuickItem*)> profileSetup(AppLockState lock, ProfileAccess access) {
     return [lock, access](QQuickItem* root) {
         auto* source = new FixtureAccess();
@@ -103,6 +129,7 @@ std::function<void(QQuickItem*)> profileSetup(AppLockState lock, ProfileAccess a
             ProfileViewModel::Dependencies{
                 .access = source,
                 .lock = source,
+                .therapists = &fixtureTherapists(),
                 .sessionEmail = [] { return u"leitung@physio-am-hafen.de"_qs; },
             },
             screen);
