@@ -201,6 +201,8 @@ BaseUniversalService::RealtimeBuffer& BaseUniversalService::realtimeBuffer(const
 void BaseUniversalService::bufferRealtimeUpsert(const QString& table, Json row) {
     const qint64 id = *rowId(row);
     if (m_echoFilter.isEcho(table, row)) {
+        // What waits in the batch for this row came before the echo and is older than the mirrored row.
+        realtimeBuffer(table).eraseUpsert(id);
         debugLog(u"⏭️ Realtime-Echo der eigenen Aenderung uebersprungen ("_qs + table + u" id "_qs +
                  QString::number(id) + u")."_qs);
         return;
@@ -262,14 +264,19 @@ QCoro::Task<void> BaseUniversalService::flushRealtime(QString table) {
             std::vector<qint64> ids;
             ids.reserve(snapshot.size());
             for (const auto& [id, row] : snapshot) {
+                // A change that arrived before the answer to an own write of the row, and that the
+                // row mirrored from that answer (or a later one) already holds.
+                if (m_echoFilter.isSuperseded(table, *row)) continue;
                 rows.push_back(*row);
                 ids.push_back(id);
             }
-            // A running load must not prune rows that arrived here.
-            if (self) noteLocalWrites(table, ids);
-            co_await writeRowsInOrder(ops, std::move(rows));
-            debugLog(u"✅ Subscription: "_qs + QString::number(snapshot.size()) + u" Zeile(n) fuer "_qs + table +
-                     u" gebuendelt geschrieben."_qs);
+            if (!ids.empty()) {
+                // A running load must not prune rows that arrived here.
+                if (self) noteLocalWrites(table, ids);
+                co_await writeRowsInOrder(ops, std::move(rows));
+                debugLog(u"✅ Subscription: "_qs + QString::number(ids.size()) + u" Zeile(n) fuer "_qs + table +
+                         u" gebuendelt geschrieben."_qs);
+            }
         }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());

@@ -38,7 +38,17 @@ void OwnWriteEchoFilter::remember(const QString& table, const Json& row) {
     }
 }
 
+bool OwnWriteEchoFilter::isSuperseded(const QString& table, const Json& row) const {
+    auto t = m_tables.find(table);
+    if (t == m_tables.end()) return false;
+    const auto key = keyOf(row);
+    if (!key) return false;
+    auto it = t->second.entries.find(key->id);
+    return it != t->second.entries.end() && key->updatedAt < it->second.first;
+}
+
 bool OwnWriteEchoFilter::isEcho(const QString& table, const Json& row) {
+    if (isSuperseded(table, row)) return true;
     auto t = m_tables.find(table);
     if (t == m_tables.end()) return false;
     const auto key = keyOf(row);

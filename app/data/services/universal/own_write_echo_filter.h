@@ -23,8 +23,12 @@ public:
     // ignored. A remembered id takes the new time and keeps its place.
     void remember(const QString& table, const Json& row);
     // True when the row is the echo of a remembered write (same id and updated_at); the entry is
-    // consumed. A row with the same id and another updated_at was changed elsewhere: false.
+    // consumed. A row with the same id and a later updated_at was changed elsewhere: false; one with an
+    // earlier updated_at is superseded by the remembered write: true, and the entry stays.
     bool isEcho(const QString& table, const Json& row);
+    // True when the row is older (by updated_at) than the own write of it remembered last: that write's
+    // returned row already holds it, and writing it would bring back older values. Consumes nothing.
+    bool isSuperseded(const QString& table, const Json& row) const;
 
     int size(const QString& table) const;
 

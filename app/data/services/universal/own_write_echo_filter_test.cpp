@@ -27,6 +27,19 @@ TEST(OwnWriteEchoFilterTest, AnEchoIsSkippedOnceAndOnlyWithTheSameVersion) {
     EXPECT_EQ(f.size(u"room"_qs), 0);
 }
 
+TEST(OwnWriteEchoFilterTest, TheLateEchoOfAnEarlierWriteOfTheSameRowIsSkippedToo) {
+    OwnWriteEchoFilter f;
+    f.remember(u"room"_qs, row(1, "2026-03-01T10:00:00Z"));
+    f.remember(u"room"_qs, row(1, "2026-03-01T10:00:01Z"));
+    // The first write's echo arrives after the second write: it would restore the first values.
+    EXPECT_TRUE(f.isSuperseded(u"room"_qs, row(1, "2026-03-01T10:00:00Z")));
+    EXPECT_TRUE(f.isEcho(u"room"_qs, row(1, "2026-03-01T10:00:00Z")));
+    EXPECT_FALSE(f.isSuperseded(u"room"_qs, row(1, "2026-03-01T10:00:01Z")));
+    EXPECT_FALSE(f.isSuperseded(u"room"_qs, row(1, "2026-03-01T10:00:02Z")));
+    EXPECT_TRUE(f.isEcho(u"room"_qs, row(1, "2026-03-01T10:00:01Z")));
+    EXPECT_EQ(f.size(u"room"_qs), 0);
+}
+
 TEST(OwnWriteEchoFilterTest, TwoHundredPerTableOldestFirst) {
     OwnWriteEchoFilter f;
     for (int i = 1; i <= 201; ++i) f.remember(u"room"_qs, row(i, "2026-03-01T10:00:00Z"));

@@ -141,10 +141,25 @@ Rectangle {
             readonly property bool inset: ["invoice", "communication", "statistics", "leistungen", "office", "profile"]
                                           .indexOf(type) < 0
             objectName: "tabPage_" + type
+            readonly property string routeName: page.pageRoutes[tab.pageIndex] || ""
+            // The tab's own screen where its route has one, else the placeholder.
+            readonly property url screenUrl: page.router ? page.router.tabPageUrl(routeName) : ""
+            readonly property bool hasScreen: screenUrl.toString() !== ""
             PlaceholderPage {
+                visible: !tab.hasScreen
                 anchors { fill: parent; topMargin: tab.inset ? 32 : 0 }
-                routeName: page.pageRoutes[tab.pageIndex] || ""
+                routeName: tab.routeName
                 color: "transparent"
+            }
+            Loader {
+                objectName: "tabScreen"
+                active: tab.hasScreen
+                anchors { fill: parent; topMargin: tab.inset ? 32 : 0 }
+                source: tab.screenUrl
+                onLoaded: {
+                    item.routeName = tab.routeName
+                    item.router = page.router
+                }
             }
         }
     }

@@ -78,6 +78,11 @@ QString AppRouter::argsTextAt(int index) const {
     return args ? args->toString() : QString();
 }
 
+QUrl AppRouter::tabPageUrl(const QString& tabRouteName) const {
+    const RouteDefinition* d = findTabRoute(tabRouteName);
+    return d ? d->page : QUrl();
+}
+
 std::shared_ptr<const RouteArgs> AppRouter::argsFor(int entryId) const {
     for (const auto& e : m_entries)
         if (e.id == entryId) return e.route.args;

@@ -85,6 +85,8 @@ public:
     Q_INVOKABLE void replaceAllWith(const QString& routeName);
     Q_INVOKABLE QString argsTextAt(int index) const;
     Q_INVOKABLE bool hasHeldNavigationAt(int index) const;
+    // The screen of a main tab's route; empty while that screen is not built.
+    Q_INVOKABLE QUrl tabPageUrl(const QString& tabRouteName) const;
 
     int depth() const { return int(m_entries.size()); }
     QString topRouteName() const { return m_entries.empty() ? QString() : m_entries.back().route.name; }
