@@ -169,6 +169,13 @@ TestClient serviceClient() {
     return c;
 }
 
+void scriptFunction(const char* name, const Json& matcher, int status, const Json& body, int uses) {
+    TestClient service = serviceClient();
+    Json row = {{"name", name}, {"status", status}, {"body", body}, {"remaining_uses", uses}};
+    if (!matcher.empty()) row["matcher"] = matcher;
+    await(service->from(u"function_script"_qs).schema(u"stand_in"_qs).insert(row).execute());
+}
+
 QString uniqueEmail(const QString& prefix) {
     static std::atomic<int> counter{0};
     return prefix + u'-' + QString::number(++counter) + u'-' + randomText().left(8) + u"@praxis.test"_qs;

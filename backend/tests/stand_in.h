@@ -58,6 +58,10 @@ TestClient anonClient();
 // Calls with the service key (the backend's own role; bypasses row-level security).
 TestClient serviceClient();
 
+// Scripts the stand-in's next answers of a server function to requests whose body contains `matcher`
+// (an empty object matches every request).
+void scriptFunction(const char* name, const Json& matcher, int status, const Json& body, int uses = 1);
+
 // A fresh e-mail address.
 QString uniqueEmail(const QString& prefix = QStringLiteral("user"));
 // A confirmed account; returns its user id.

@@ -16,15 +16,7 @@ using namespace halvex::test;
 
 // Scripts one answer of gemini_text for requests with this input.
 void script(const QString& input, int status, const Json& body) {
-    TestClient service = serviceClient();
-    await(service->from(u"function_script"_qs)
-              .schema(u"stand_in"_qs)
-              .insert({{"name", "gemini_text"},
-                       {"matcher", {{"operation", "fetch_availability"}, {"input", input.toStdString()}}},
-                       {"status", status},
-                       {"body", body},
-                       {"remaining_uses", 1}})
-              .execute());
+    scriptFunction("gemini_text", Json{{"operation", "fetch_availability"}, {"input", input.toStdString()}}, status, body);
 }
 
 int callsWith(const QString& input) {

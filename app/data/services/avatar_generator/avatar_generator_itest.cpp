@@ -15,15 +15,7 @@ using namespace halvex::test;
 
 // Scripts the next answer of the avatar function for one description.
 void script(const QString& description, int status, const Json& body) {
-    TestClient service = serviceClient();
-    await(service->from(u"function_script"_qs)
-              .schema(u"stand_in"_qs)
-              .insert({{"name", "gemini_avatar"},
-                       {"matcher", {{"description", description.toStdString()}}},
-                       {"status", status},
-                       {"body", body},
-                       {"remaining_uses", 1}})
-              .execute());
+    scriptFunction("gemini_avatar", Json{{"description", description.toStdString()}}, status, body);
 }
 
 qint64 calls(const QString& description) {

@@ -15,15 +15,7 @@ using namespace halvex::test;
 
 // Scripts the next answer of the help function for requests from one screen.
 void script(const QString& screen, int status, const Json& body) {
-    TestClient service = serviceClient();
-    await(service->from(u"function_script"_qs)
-              .schema(u"stand_in"_qs)
-              .insert({{"name", "help_assistant"},
-                       {"matcher", {{"screen", screen.toStdString()}}},
-                       {"status", status},
-                       {"body", body},
-                       {"remaining_uses", 1}})
-              .execute());
+    scriptFunction("help_assistant", Json{{"screen", screen.toStdString()}}, status, body);
 }
 
 TEST(HelpAssistantTest, OneExchangeWithTheServerFunction) {

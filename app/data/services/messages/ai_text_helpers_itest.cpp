@@ -15,15 +15,7 @@ using namespace halvex::test;
 
 // Scripts the next answer of the AI text function to requests that contain `matcher`.
 void script(const Json& matcher, int status, const Json& body) {
-    TestClient service = serviceClient();
-    await(service->from(u"function_script"_qs)
-              .schema(u"stand_in"_qs)
-              .insert({{"name", "gemini_text"},
-                       {"matcher", matcher},
-                       {"status", status},
-                       {"body", body},
-                       {"remaining_uses", 1}})
-              .execute());
+    scriptFunction("gemini_text", matcher, status, body);
 }
 
 // The body of the newest call of the AI text function whose input starts with the marker.

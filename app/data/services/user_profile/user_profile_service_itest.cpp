@@ -97,14 +97,7 @@ TEST(UserProfileService, DeletingTheOwnAccountAsksForThePracticeDeletionOnlyForT
     }
     ProfileHarness last(practice, practice.adminEmail);
     // A refusal with a message fails with that message and deletes nothing.
-    TestClient s = serviceClient();
-    await(s->from(u"function_script"_qs)
-              .schema(u"stand_in"_qs)
-              .insert({{"name", "delete_own_account"},
-                       {"status", 200},
-                       {"body", {{"ok", false}, {"error", "Löschung gesperrt"}}},
-                       {"remaining_uses", 1}})
-              .execute());
+    scriptFunction("delete_own_account", Json::object(), 200, Json{{"ok", false}, {"error", "Löschung gesperrt"}});
     try {
         await(last.service.deleteOwnAccount());
         ADD_FAILURE() << "deleted";

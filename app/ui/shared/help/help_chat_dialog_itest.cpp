@@ -22,15 +22,7 @@ QString unique(const QString& text) {
 
 // The next answer of the help function to a conversation whose messages hold this question.
 void scriptAnswer(const QString& question, int status, const Json& body) {
-    TestClient service = serviceClient();
-    await(service->from(u"function_script"_qs)
-              .schema(u"stand_in"_qs)
-              .insert({{"name", "help_assistant"},
-                       {"matcher", {{"messages", Json::array({{{"text", question.toStdString()}}})}}},
-                       {"status", status},
-                       {"body", body},
-                       {"remaining_uses", 1}})
-              .execute());
+    scriptFunction("help_assistant", Json{{"messages", Json::array({{{"text", question.toStdString()}}})}}, status, body);
 }
 
 // The requests that reached the help function with this question as the latest message.

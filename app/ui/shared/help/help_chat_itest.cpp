@@ -27,15 +27,7 @@ using namespace halvex::test;
 
 // Scripts the next answers of the help function for one screen label.
 void script(const QString& screen, int status, const Json& body, int uses = 1) {
-    TestClient service = serviceClient();
-    await(service->from(u"function_script"_qs)
-              .schema(u"stand_in"_qs)
-              .insert({{"name", "help_assistant"},
-                       {"matcher", {{"screen", screen.toStdString()}}},
-                       {"status", status},
-                       {"body", body},
-                       {"remaining_uses", uses}})
-              .execute());
+    scriptFunction("help_assistant", Json{{"screen", screen.toStdString()}}, status, body, uses);
 }
 
 int helpCalls(const QString& screen) {

@@ -120,14 +120,7 @@ TEST_F(ProfileScreenITest, TheAccountIsDeletedOnlyWithItsOwnAddressAndThenSigned
     EXPECT_EQ(deletionCalls(), callsBefore);
 
     // The backend refuses: told so, still signed in on the profile.
-    TestClient service = serviceClient();
-    await(service->from(u"function_script"_qs)
-              .schema(u"stand_in"_qs)
-              .insert({{"name", "delete_own_account"},
-                       {"status", 200},
-                       {"body", {{"ok", false}, {"error", "Löschung gesperrt"}}},
-                       {"remaining_uses", 1}})
-              .execute());
+    scriptFunction("delete_own_account", Json::object(), 200, Json{{"ok", false}, {"error", "Löschung gesperrt"}});
     confirmDeletionWith(practice.adminEmail);
     EXPECT_TRUE(spinUntil(
         [] { return toastShown(u"Konto konnte nicht gelöscht werden. Bitte versuche es später erneut."_qs); }, 10000));
