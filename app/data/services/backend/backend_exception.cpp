@@ -1,5 +1,6 @@
 #include "data/services/backend/backend_exception.h"
 
+#include "core/debug_log.h"
 #include "core/safe_json.h"
 
 namespace halvex {
@@ -66,6 +67,17 @@ QString failureMessage(const std::exception_ptr& error) {
     } catch (...) {
     }
     return QStringLiteral("unbekannter Fehler");
+}
+
+void logFailure(const QString& prefix, const std::exception_ptr& error) {
+    debugLog(prefix + failureMessage(error));
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const BackendException& e) {
+        if (e.kind == BackendException::Kind::Auth)
+            debugLog(u"   code: "_qs + e.code.value_or(u"-"_qs) + u", status: "_qs + QString::number(e.status) + u", message: "_qs + e.message);
+    } catch (...) {
+    }
 }
 
 }  // namespace halvex

@@ -41,4 +41,8 @@ public:
 // exception, else "unbekannter Fehler".
 QString failureMessage(const std::exception_ptr& error);
 
+// Writes prefix + failureMessage to the debug log, and for an auth failure a second line with its code,
+// status and message.
+void logFailure(const QString& prefix, const std::exception_ptr& error);
+
 }  // namespace halvex

@@ -21,6 +21,8 @@
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
+#include "test_support/recording_toasts.h"
+#include "test_support/sync_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +31,6 @@ namespace {
 
 using namespace halvex::test;
 using namespace std::chrono_literals;
-
-struct RecordingToasts : ToastService {
-    QStringList warnings;
-    void logInfo(QObject*, const QString&, std::optional<QColor>) override {}
-    void logInfoWithAction(QObject*, const QString&, const QString&, std::function<void()>, std::optional<QString>,
-                           std::function<void()>) override {}
-    void logWarning(QObject*, const QString& message) override { warnings << message; }
-    void logError(QObject*, const QString&) override {}
-    void logBlocked(QObject*, const QString&) override {}
-};
 
 struct FakeLock : AppLockService {
     Stream<AppLockState> states = Stream<AppLockState>::replaying();
@@ -57,54 +49,31 @@ struct OrchestratorHarness {
     TestClient device = signedIn(practice.adminEmail);
     DatabaseFixture local;
     ManualTimerSource timers;
-    SyncStateServiceImpl syncState{local.db->syncStateDao()};
-    SyncProgressService progress;
-    LocalOfficeService office{localOfficeId(*local.db, *device), *device, local.db->officeDao(), timers};
-    std::function<SyncStateService&()> lookup = [this]() -> SyncStateService& { return syncState; };
-    UniversalEntityService entities{*device, lookup};
-    UniversalAssociationService links{*device, lookup, [this]() -> OfficeService& { return office; }};
-    UniversalOneToManyService children{*device, lookup};
-    ImportModeServiceImpl importMode{*device, timers};
+    SyncStack sync{*device, *local.db, timers};
     FakeConnectivityService connectivity;
     FakeLock lock;
     RecordingToasts toasts;
     std::vector<SyncProgressState> states;
-    Subscription progressSub = progress.observeState().listen([this](const SyncProgressState& s) { states.push_back(s); });
+    Subscription progressSub = sync.progress.observeState().listen([this](const SyncProgressState& s) { states.push_back(s); });
     bool templatesFail = false;
     std::unique_ptr<SubscriptionServiceServiceImpl> orchestrator;
 
     OrchestratorHarness() {
-        registerSyncTables(entities, links, children, *local.db);
-        for (BaseUniversalService* s : std::initializer_list<BaseUniversalService*>{&entities, &links, &children}) {
-            s->setRetryPolicy({.attempts = 1, .timeoutMs = 20000, .firstDelayMs = 10});
-            s->setRealtimeTiming({}, timers);
-        }
-        orchestrator = std::make_unique<SubscriptionServiceServiceImpl>(
-            SubscriptionServiceServiceImpl::Dependencies{
-                .backend = *device,
-                .database = *local.db,
-                .syncState = syncState,
-                .progress = progress,
-                .entities = entities,
-                .associations = links,
-                .children = children,
-                .importMode = importMode,
-                .office = office,
-                .connectivity = &connectivity,
-                .appLock = &lock,
-                .toasts = &toasts,
-                .ensureEmailTemplates = [this]() -> QCoro::Task<void> {
-                    if (templatesFail) throw std::runtime_error("Vorlagen kaputt");
-                    co_await ensureDefaultEmailTemplates(entities, office, *device);
-                },
-            },
-            timers, SubscriptionServiceServiceImpl::Timing{});
+        SubscriptionServiceServiceImpl::Dependencies deps = sync.orchestratorDependencies();
+        deps.connectivity = &connectivity;
+        deps.appLock = &lock;
+        deps.toasts = &toasts;
+        deps.ensureEmailTemplates = [this]() -> QCoro::Task<void> {
+            if (templatesFail) throw std::runtime_error("Vorlagen kaputt");
+            co_await ensureDefaultEmailTemplates(sync.entities, sync.office, *device);
+        };
+        orchestrator = std::make_unique<SubscriptionServiceServiceImpl>(deps, timers, SubscriptionServiceServiceImpl::Timing{});
     }
     ~OrchestratorHarness() {
         orchestrator.reset();
         device->setSendInterceptor({});
     }
-    std::optional<Timestamp> marker(const QString& name) { return await(syncState.getLastSync(name)); }
+    std::optional<Timestamp> marker(const QString& name) { return await(sync.syncState.getLastSync(name)); }
     Json insertRoom(const std::string& name) {
         return await(other->from(u"room"_qs).insert({{"office_id", practice.officeId}, {"name", name}}).select().single().rows());
     }
@@ -171,8 +140,8 @@ TEST(SubscriptionServiceITest, WeeklyFullLoadsAndDataResetsDecideAboutTheWipe) {
     for (const Case c : {Case{"exactly seven days", week, false}, Case{"one second more", week + 1000000, true}}) {
         SCOPED_TRACE(c.name);
         DebugLogCapture log;
-        await(h.syncState.setLastSync(kFullSyncMarker, now.addMicros(-c.fullSyncAge)));
-        await(h.syncState.setLastSync(u"room"_qs, now));
+        await(h.sync.syncState.setLastSync(kFullSyncMarker, now.addMicros(-c.fullSyncAge)));
+        await(h.sync.syncState.setLastSync(u"room"_qs, now));
         await(h.orchestrator->initialLoad());
         EXPECT_EQ(log.contains(u"🔄 Weekly full sync due — clearing all per-table sync states."_qs), c.weekly);
         // The weekly load writes the marker anew; a delta load leaves it.
@@ -180,7 +149,7 @@ TEST(SubscriptionServiceITest, WeeklyFullLoadsAndDataResetsDecideAboutTheWipe) {
     }
 
     // A device with "__global__" but no "__full_sync__": delta, and the weekly interval starts now.
-    await(h.syncState.clearForTable(kFullSyncMarker));
+    await(h.sync.syncState.clearForTable(kFullSyncMarker));
     await(h.orchestrator->initialLoad());
     EXPECT_EQ(h.marker(kFullSyncMarker), std::optional<Timestamp>(now));
 
@@ -203,7 +172,7 @@ TEST(SubscriptionServiceITest, WeeklyFullLoadsAndDataResetsDecideAboutTheWipe) {
         DebugLogCapture log;
         await(h.orchestrator->initialLoad());
         EXPECT_FALSE(log.contains(u"🧹 Datenimport erkannt ("_qs + resetAt.toIsoString() + u") — lokalen Cache leeren."_qs));
-        await(h.syncState.setLastSync(kFullSyncMarker, now.addMicros(-week - 1000000)));
+        await(h.sync.syncState.setLastSync(kFullSyncMarker, now.addMicros(-week - 1000000)));
         await(h.orchestrator->initialLoad());
         EXPECT_TRUE(log.contains(u"🔄 Weekly full sync due — clearing all per-table sync states."_qs));
         EXPECT_EQ(h.marker(kDataResetMarker), std::optional<Timestamp>(resetAt));
@@ -214,7 +183,7 @@ TEST(SubscriptionServiceITest, WeeklyFullLoadsAndDataResetsDecideAboutTheWipe) {
 TEST(SubscriptionServiceITest, ARunningImportStopsTheLoadAndItsEndRebuildsTheChannelsAndLoads) {
     OrchestratorHarness h;
     h.insertRoom("Raum");
-    await(h.office.initialLoadFromRemote());
+    await(h.sync.office.initialLoadFromRemote());
     setOfficeColumn(h.practice.officeId, "import_running_since", Clock::nowUtc());
     DebugLogCapture log;
     int restRequests = 0;
@@ -250,8 +219,8 @@ TEST(SubscriptionServiceITest, FailedTablesAreNamedInOneToastAndAllFailedChanges
     });
     DebugLogCapture log;
     await(h.orchestrator->initialLoad());
-    ASSERT_EQ(h.toasts.warnings.size(), 1);
-    const QString toast = h.toasts.warnings[0];
+    ASSERT_EQ(h.toasts.of(u"warning"_qs).size(), 1);
+    const QString toast = h.toasts.of(u"warning"_qs)[0];
     EXPECT_TRUE(toast.startsWith(u"Einige Daten konnten nicht geladen werden ("_qs)) << toast.toStdString();
     EXPECT_TRUE(toast.endsWith(u", …). Die Synchronisation wird automatisch wiederholt."_qs)) << toast.toStdString();
     int named = 0;
@@ -266,7 +235,7 @@ TEST(SubscriptionServiceITest, FailedTablesAreNamedInOneToastAndAllFailedChanges
     h.orchestrator->resetInitialBaseLoad();
     offline = true;
     await(h.orchestrator->initialLoad());
-    EXPECT_EQ(h.toasts.warnings.size(), 1);
+    EXPECT_EQ(h.toasts.of(u"warning"_qs).size(), 1);
     EXPECT_EQ(h.marker(kGlobalSyncMarker), global);
     EXPECT_TRUE(h.orchestrator->baseLoadDone());
     EXPECT_EQ(h.count(log, u"⚠️ Initial load: 37 Tabellen fehlgeschlagen ("_qs), 1);
@@ -294,14 +263,14 @@ TEST(SubscriptionServiceITest, ADeltaLoadStillRunningAfterOneAndAHalfSecondsShow
     EXPECT_EQ(h.states.size(), before);
     h.timers.advance(1500ms);
     ASSERT_TRUE(spinUntil([&] {
-        const auto& s = h.progress.state();
+        const auto& s = h.sync.progress.state();
         return s.isActive && s.countsRows && s.message == u"Änderungen werden geladen…"_qs;
     }));
-    EXPECT_GE(h.progress.state().total, 2);
+    EXPECT_GE(h.sync.progress.state().total, 2);
     stall = false;
     release.add(1);
     await(std::move(load));
-    EXPECT_FALSE(h.progress.state().isActive);
+    EXPECT_FALSE(h.sync.progress.state().isActive);
     EXPECT_EQ(h.localRooms(), 2u);
 }
 
@@ -313,7 +282,7 @@ TEST(SubscriptionServiceITest, AFailingLoadCleansUpAndReachesItsCallers) {
     EXPECT_TRUE(log.contains(u"❌ Initial load failed: Vorlagen kaputt"_qs));
     EXPECT_TRUE(h.orchestrator->baseLoadDone());
     EXPECT_FALSE(h.orchestrator->isLoadRunning());
-    EXPECT_FALSE(h.progress.state().isActive);
+    EXPECT_FALSE(h.sync.progress.state().isActive);
     EXPECT_EQ(UniversalDetailsService::combineDebounce(), UniversalDetailsService::kDefaultCombineDebounce);
     EXPECT_FALSE(BaseUniversalService::onRowsLoaded);
     EXPECT_FALSE(h.marker(kGlobalSyncMarker));
@@ -326,20 +295,20 @@ TEST(SubscriptionServiceITest, AFailingLoadCleansUpAndReachesItsCallers) {
 TEST(SubscriptionServiceITest, ThePracticeRowFollowsItsOwnChannel) {
     OrchestratorHarness h;
     await(h.orchestrator->initialLoad());
-    ASSERT_TRUE(h.office.channelSupervisor());
+    ASSERT_TRUE(h.sync.office.channelSupervisor());
     ASSERT_TRUE(spinUntil([&] {
-        auto* ch = h.office.channelSupervisor()->channel(u"office"_qs);
+        auto* ch = h.sync.office.channelSupervisor()->channel(u"office"_qs);
         return ch && ch->isJoined();
     }, 10000));
     await(h.other->from(u"office"_qs).update({{"name", "Praxis umbenannt"}}).eq(u"id"_qs, h.practice.officeId).execute());
     ASSERT_TRUE(spinUntil([&] {
-        const auto office = await(h.office.getOffice());
+        const auto office = await(h.sync.office.getOffice());
         return office && office->name == u"Praxis umbenannt"_qs;
     }, 10000));
     // A delete from the feed clears the local row.
-    await(h.office.applyChange(RealtimeChange{.table = u"office"_qs, .type = u"DELETE"_qs,
+    await(h.sync.office.applyChange(RealtimeChange{.table = u"office"_qs, .type = u"DELETE"_qs,
                                               .oldRecord = {{"id", h.practice.officeId}}}));
-    EXPECT_FALSE(await(h.office.getOffice()));
+    EXPECT_FALSE(await(h.sync.office.getOffice()));
 }
 
 TEST(SubscriptionServiceITest, AForcedResyncWaitsForTheRunningLoadAndThenLoadsInFull) {
@@ -438,8 +407,8 @@ TEST(SubscriptionServiceITest, TheLoadFillsAnEmptyFederalStateFromThePostalCodeO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zip.dump() + " " + c.stored.dump());
         setOffice({{"zip", c.zip}, {"federal_state", c.stored}});
-        await(h.office.initialLoadFromRemote());
-        await(h.office.backfillFederalStateIfMissing());
+        await(h.sync.office.initialLoadFromRemote());
+        await(h.sync.office.backfillFederalStateIfMissing());
         EXPECT_EQ(backendState(), c.expected);
     }
     // The orchestrator starts it at the end of each load.

@@ -18,13 +18,6 @@ namespace {
 // Bubble width 280 + pointer 10 + gap 4 + margin 12.
 constexpr qreal kSideRoom = 306;
 
-// The lock overlay covers the whole application while the signed-in account still has to set its PIN;
-// a hint shown then would point at something hidden (and, marked when shown, never come back).
-bool coveredByPinSetup(const AppLockState& state) {
-    return state.currentAccessNeedsPinSetup && state.authenticatedUser &&
-           state.activeAccessType == ActiveAccessType::authenticatedUser;
-}
-
 std::shared_ptr<OneTimeHintMemory>& sharedMemory() {
     static std::shared_ptr<OneTimeHintMemory> memory;
     return memory;
@@ -89,13 +82,15 @@ void OneTimeHints::connectSources() {
         });
         Q_EMIT syncActiveChanged();
     }
-    // A registry filled anew (after a reset) has another lock service: follow that one.
+    // Hints wait while the device is locked and while the PIN set-up covers the application (a hint
+    // shown then would point at something hidden and, marked when shown, never come back). A registry
+    // filled anew (after a reset) has another lock service: follow that one.
     if (!m_lockInjected && registry.isReady<AppLockService>()) {
         const Stream<AppLockState> states = registry.get<AppLockService>().observeState();
         if (states.state().get() != m_lockStates.get()) {
             m_lockStates = states.state();
             m_lockSubscription = states.listen(
-                this, [this](const AppLockState& state) { setLocked(state.locked || coveredByPinSetup(state)); });
+                this, [this](const AppLockState& state) { setLocked(state.locked || state.pinSetupCoversApp()); });
         }
     }
 }

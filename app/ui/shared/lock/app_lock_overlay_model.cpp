@@ -94,10 +94,7 @@ void AppLockOverlayModel::setLockLayer(QQuickItem* item) {
     Q_EMIT lockLayerChanged();
 }
 
-bool AppLockOverlayModel::needsPinSetup() const {
-    return !m_state.locked && m_state.currentAccessNeedsPinSetup && m_state.authenticatedUser &&
-           m_state.activeAccessType == ActiveAccessType::authenticatedUser;
-}
+bool AppLockOverlayModel::needsPinSetup() const { return m_state.pinSetupCoversApp(); }
 
 void AppLockOverlayModel::onState(const AppLockState& s) {
     const bool wasLocked = m_state.locked;

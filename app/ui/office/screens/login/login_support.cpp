@@ -87,14 +87,7 @@ QCoro::Task<void> SetPasswordController::saveTask(QPointer<QObject> context) {
     if (!error) {
         toasts.logInfo(context, u"Passwort gespeichert. Du kannst dich jetzt mit E-Mail und Passwort anmelden."_qs);
     } else {
-        debugLog(u"❌ Passwort setzen fehlgeschlagen: "_qs + failureMessage(error));
-        try {
-            std::rethrow_exception(error);
-        } catch (const BackendException& e) {
-            if (e.kind == BackendException::Kind::Auth)
-                debugLog(u"   code: "_qs + e.code.value_or(u"-"_qs) + u", status: "_qs + QString::number(e.status) + u", message: "_qs + e.message);
-        } catch (...) {
-        }
+        logFailure(u"❌ Passwort setzen fehlgeschlagen: "_qs, error);
         toasts.logError(context, u"Passwort konnte nicht gesetzt werden: "_qs + failureMessage(error));
     }
     if (isContextMounted(context)) setBusy(false);

@@ -25,18 +25,6 @@ bool isValidEmailSyntax(const QString& email) {
 
 QDateTime now() { return Clock::now().toQDateTime(); }
 
-// The failure's text, and for an auth failure a second line with its code, status and message.
-void logFailure(const QString& prefix, const std::exception_ptr& error) {
-    debugLog(prefix + failureMessage(error));
-    try {
-        std::rethrow_exception(error);
-    } catch (const BackendException& e) {
-        if (e.kind == BackendException::Kind::Auth)
-            debugLog(u"   code: "_qs + e.code.value_or(u"-"_qs) + u", status: "_qs + QString::number(e.status) + u", message: "_qs + e.message);
-    } catch (...) {
-    }
-}
-
 bool hasAuthCode(const std::exception_ptr& error, const QString& code) {
     try {
         std::rethrow_exception(error);
