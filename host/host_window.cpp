@@ -15,12 +15,11 @@ void prepareTopLevelWindow(QQuickView& window, const QString& title) {
 
 void showAfterFirstFrame(QQuickView& window) {
     window.setOpacity(0.0);
-    auto* connection = new QMetaObject::Connection;
-    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, connection] {
-        QObject::disconnect(*connection);
-        delete connection;
-        window.setOpacity(1.0);
-    });
+    // frameSwapped comes from the render thread under the threaded loop; single-shot drops the connection
+    // at the first emission, so later queued emissions never reach the slot.
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [&window] { window.setOpacity(1.0); },
+        Qt::SingleShotConnection);
     window.show();
 }
 
