@@ -1,4 +1,5 @@
-// The program itself, started as a process under the offscreen platform against the stand-in.
+// The program itself, started as a process against the stand-in: under the offscreen platform, and on a
+// real X display (Xvfb with Mesa) where Qt Quick runs its threaded render loop as on a desktop.
 #include "data/database/database_key.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
@@ -9,7 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -36,9 +40,19 @@ struct Home {
         QDir().mkpath(support() + u"/databases"_qs);
     }
 
+    // The X display to show the window on; empty: the offscreen platform.
+    QString display;
+
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        if (display.isEmpty()) {
+            env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        } else {
+            env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+            env.insert(u"DISPLAY"_qs, display);
+            env.remove(u"QSG_RENDER_LOOP"_qs);
+            env.remove(u"QT_QUICK_BACKEND"_qs);
+        }
         env.insert(u"HOME"_qs, dir->path());
         env.insert(u"XDG_DATA_HOME"_qs, data());
         env.insert(u"XDG_CONFIG_HOME"_qs, dir->path() + u"/config"_qs);
@@ -49,6 +63,8 @@ struct Home {
         env.insert(u"HALVEX_PUBLISHABLE_KEY"_qs, StandIn::instance().publishableKey());
         env.insert(u"HALVEX_CRASH_DSN"_qs, StandIn::instance().crashDsn());
         env.remove(u"QT_LOGGING_RULES"_qs);
+        // The scene graph names the render loop it chose.
+        if (!display.isEmpty()) env.insert(u"QT_LOGGING_RULES"_qs, u"qt.scenegraph.general=true"_qs);
         return env;
     }
 
@@ -209,6 +225,136 @@ TEST(ProgramItest, TwoFailedFillsShowTheBootErrorWithTheFirstText) {
     EXPECT_EQ(runToEnd(home, {u"--exit-after-start"_qs}, &out), 4) << out.toStdString();
     EXPECT_TRUE(out.contains(u"❌ Datenbank-Reset fehlgeschlagen: "_qs)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"✅ Start beendet: bootError"_qs)) << out.toStdString();
+}
+
+// An X server of the test's own (Xvfb with Mesa's software OpenGL), driven as a person would: xdotool
+// moves, clicks and types, ImageMagick's import reads the screen.
+class XDisplay {
+public:
+    XDisplay() {
+        // -displayfd: the server takes a free display number and writes it once it accepts clients.
+        m_server.start(tool(u"Xvfb"_qs), {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"1600x1000x24"_qs,
+                                          u"-nolisten"_qs, u"tcp"_qs, u"-noreset"_qs});
+        test::spinUntil([&] {
+            m_number += QString::fromUtf8(m_server.readAllStandardOutput());
+            return m_number.contains(u'\n') || m_server.state() == QProcess::NotRunning;
+        }, 15000);
+        m_number = m_number.trimmed();
+    }
+    ~XDisplay() {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) m_server.kill();
+    }
+    bool ready() const { return m_server.state() == QProcess::Running && !m_number.isEmpty(); }
+    QString name() const { return u":"_qs + m_number; }
+
+    void click(QPoint at) const {
+        run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(at.x()), QString::number(at.y()), u"click"_qs, u"1"_qs});
+    }
+    void type(const QString& text) const { run(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"20"_qs, text}); }
+    QImage grab() const {
+        return QImage::fromData(run(u"import"_qs, {u"-window"_qs, u"root"_qs, u"png:-"_qs}), "PNG");
+    }
+    // Waits until the screen shows what the predicate looks for; the last picture stays for the message.
+    bool waitForScreen(const std::function<bool(const QImage&)>& shows, int ms = 15000) {
+        return test::spinUntil([&] {
+            m_last = grab();
+            if (!m_last.isNull() && shows(m_last)) return true;
+            QThread::msleep(100);
+            return false;
+        }, ms);
+    }
+    // Saves the last picture beside the test's scratch files; returns where.
+    QString keepLast(const QString& name) const {
+        const QString file = qEnvironmentVariable("HALVEX_TEST_TMP", QDir::tempPath()) + u"/"_qs + name + u".png"_qs;
+        m_last.save(file);
+        return file;
+    }
+
+private:
+    static QString tool(const QString& name) { return QStandardPaths::findExecutable(name); }
+    QByteArray run(const QString& program, const QStringList& args) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_qs, name());
+        p.setProcessEnvironment(env);
+        p.start(tool(program), args);
+        p.waitForFinished(15000);
+        return p.readAllStandardOutput();
+    }
+
+    QProcess m_server;
+    QString m_number;
+    QImage m_last;
+};
+
+// The window lies at (10, 10) with 1280 × 720 points; places below are screen points of that layout.
+constexpr QPoint kWindowOrigin{10, 10};
+QPoint at(int x, int y) { return kWindowOrigin + QPoint(x, y); }
+bool isTeal(QRgb c) { return qGreen(c) > qRed(c) + 40 && qBlue(c) > qRed(c) + 30; }
+bool isWhite(QRgb c) { return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240; }
+
+class ProgramDesktopItest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(u"Xvfb"_qs).isEmpty() || QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty() ||
+            QStandardPaths::findExecutable(u"import"_qs).isEmpty())
+            GTEST_FAIL() << "Xvfb, xdotool and import are needed (scripts/install-deps)";
+        ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+        home.display = x.name();
+    }
+    XDisplay x;
+    Home home;
+};
+
+// The login card: white in the middle of the window on the teal background.
+bool showsLoginCard(const QImage& s) { return isWhite(s.pixel(at(640, 376))) && isTeal(s.pixel(at(90, 490))); }
+
+TEST_F(ProgramDesktopItest, StartsWithoutSessionOnTheLoginScreenUnderTheThreadedRenderLoop) {
+    QString out;
+    EXPECT_EQ(runToEnd(home, {u"--exit-after-start"_qs}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"threaded render loop"_qs)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"🔒 Keine gespeicherte Sitzung."_qs)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"✅ Start beendet: root"_qs)) << out.toStdString();
+}
+
+TEST_F(ProgramDesktopItest, ASignInByPasswordLeadsThroughConsentAndPinToTheShellAndTheCloseButtonEndsIt) {
+    const test::Practice practice = test::createPractice(u"Praxis Desktop"_qs);
+    Program p;
+    p.start(home, {});
+    ASSERT_TRUE(p.waitFor(u"✅ Start beendet: root"_qs)) << p.output.toStdString();
+    ASSERT_TRUE(x.waitForScreen(showsLoginCard)) << x.keepLast(u"desktop-login"_qs).toStdString();
+
+    // "Passwort anmelden / registrieren": the taller password card reaches higher up.
+    x.click(at(635, 539));
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return isWhite(s.pixel(at(640, 80))); }))
+        << x.keepLast(u"desktop-password-form"_qs).toStdString();
+    x.click(at(640, 304));
+    x.type(practice.adminEmail);
+    x.click(at(610, 376));
+    x.type(test::kPassword);
+    x.click(at(541, 490));  // "Einloggen"
+    ASSERT_TRUE(p.waitFor(u"✅ Initial load completed in "_qs)) << p.output.toStdString();
+
+    // The consent page covers the window in teal; "Zustimmen und weiter".
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return isTeal(s.pixel(at(640, 376))); }))
+        << x.keepLast(u"desktop-consent"_qs).toStdString();
+    x.click(at(640, 467));
+    // The PIN set-up, entered twice.
+    test::spinFor(1500);
+    x.type(u"135792"_qs);
+    test::spinFor(1000);
+    x.type(u"135792"_qs);
+    // The shell's navigation rail on the left: its "Termine" tab.
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) {
+        // No dialog card above the page any more, and the rail is darker than the page.
+        return !isWhite(s.pixel(at(640, 150))) && qGreen(s.pixel(at(40, 300))) < qGreen(s.pixel(at(640, 150)));
+    })) << x.keepLast(u"desktop-shell"_qs).toStdString();
+
+    // The caption bar's close button ends the program normally.
+    x.click(at(1256, 14));
+    EXPECT_EQ(p.finish(15000), 0) << p.output.toStdString();
+    EXPECT_FALSE(p.output.contains(u"Segmentation"_qs));
 }
 
 }  // namespace
