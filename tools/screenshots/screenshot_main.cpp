@@ -1,6 +1,8 @@
 // Renders the registered views offscreen with their fixture data into PNG files, each at a
 // narrow and a wide window size: <out>/<name>-800x600.png and <out>/<name>-1600x1000.png.
-// Usage: halvex_screenshots --out DIR [--list] [NAME …]
+// --desktop renders them on the X display instead, with the platform's own scene graph (OpenGL and the
+// threaded render loop, as on a desktop); --size WxH renders one size only.
+// Usage: halvex_screenshots --out DIR [--list] [--desktop] [--size WxH] [NAME …]
 
 #include "screenshot_views.h"
 
@@ -62,16 +64,36 @@ bool render(const ScreenshotView& view, QSize size, const QString& outDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    bool desktop = false;
+    for (int i = 1; i < argc; ++i) desktop = desktop || qstrcmp(argv[i], "--desktop") == 0;
+    if (desktop) {
+        if (!qEnvironmentVariableIsSet("DISPLAY")) {
+            std::fprintf(stderr, "--desktop needs an X display (DISPLAY)\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
     QString outDir = u"screenshots"_qs;
     QStringList names;
+    QList<QSize> sizes{QSize(800, 600), QSize(1600, 1000)};
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--out" && i + 1 < args.size()) {
             outDir = args[++i];
+        } else if (args[i] == u"--desktop") {
+        } else if (args[i] == u"--size" && i + 1 < args.size()) {
+            const QStringList wh = args[++i].split(u'x');
+            const QSize size = wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+            if (size.isEmpty()) {
+                std::fprintf(stderr, "--size takes WIDTHxHEIGHT\n");
+                return 1;
+            }
+            sizes = {size};
         } else if (args[i] == u"--list") {
             for (const auto& v : screenshotViews()) std::printf("%s\n", qPrintable(v.name));
             return 0;
@@ -85,7 +107,7 @@ int main(int argc, char** argv) {
     int rendered = 0;
     for (const auto& view : screenshotViews()) {
         if (!names.isEmpty() && !names.contains(view.name)) continue;
-        for (QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
+        for (QSize size : sizes) {
             if (!render(view, size, outDir)) ++failures;
             ++rendered;
         }
