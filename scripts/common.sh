@@ -14,12 +14,20 @@ dev_key() {
   cat "$dir/dev-database-key"
 }
 
+# Wall seconds of the phases so far, as "name seconds" lines in $PHASES (when set).
+phase_start() { PHASE_T0=$SECONDS; }
+phase_end() { [ -n "${PHASES:-}" ] && echo "$1 $((SECONDS - PHASE_T0))" >> "$PHASES"; return 0; }
+
 configure_and_build() {
   local dir="$1"; shift
   local key
   key="$(dev_key "$dir")"
+  phase_start
   # clang: GCC 12 miscompiles temporaries (lambdas among them) inside co_await expressions.
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DHALVEX_DATABASE_KEY="$key" "$@" >/dev/null
+  phase_end configure
+  phase_start
   cmake --build "$dir" --parallel "$(nproc)"
+  phase_end build
 }

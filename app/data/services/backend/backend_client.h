@@ -79,6 +79,7 @@ public:
 
     // Request timeout in milliseconds (a load attempt may take 90 s).
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
 
     // Runs before every request and may throw or wait: tests put a failing or stalling transport here.
     using SendInterceptor = std::function<QCoro::Task<void>(const HttpRequest&)>;

@@ -20,6 +20,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace halvex {
@@ -30,6 +31,8 @@ SessionHandler* g_shared = nullptr;
 
 // A frame that is never drawn (a hidden window) must not hold the logout: the wait ends after 1 s.
 constexpr int kFrameWaitMs = 1000;
+// A backend that takes longer to answer a logout request has failed that step; the device signs out anyway.
+constexpr int kLogoutRequestTimeoutMs = 5000;
 
 QString describe(const std::exception_ptr& error) {
     try {
@@ -311,6 +314,9 @@ QCoro::Task<void> SessionHandler::logout(SignOutScope scope) {
         debugLog(u"❌ Logout failed: "_qs + name + u": "_qs + describe(error));
         if (!failure) failure = error;
     };
+    // The device's and the server's sign-out must not hold the login screen back by the load time-out.
+    const int requestTimeoutMs = m_backend.timeoutMs();
+    m_backend.setTimeoutMs(std::min(requestTimeoutMs, kLogoutRequestTimeoutMs));
 
     try {
         if (m_registry.isRegistered<DeviceRegistryService>()) {
@@ -334,6 +340,7 @@ QCoro::Task<void> SessionHandler::logout(SignOutScope scope) {
         step(u"Abmeldung am Server"_qs, std::current_exception());
     }
     if (!self) co_return;
+    m_backend.setTimeoutMs(requestTimeoutMs);
     if (m_backend.auth().currentSession()) {
         // The backend could not be told: this device forgets the session all the same.
         co_await m_backend.auth().forgetSession();

@@ -4,6 +4,9 @@
 #include "data/services/session/session_harness.h"
 #include "test_support/test_util.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -144,6 +147,40 @@ TEST(SessionHandlerITest, AnUnreachableBackendStillEndsTheSessionOnThisDevice) {
     EXPECT_FALSE(h.toasts.has(u"info"_qs, u"Erfolgreich ausgeloggt."_qs));
     EXPECT_EQ(SessionHarness::count(log, u"❌ Logout failed: "_qs), 1);
     EXPECT_FALSE(h.handler->logoutRunning());
+}
+
+TEST(SessionHandlerITest, ABackendThatDoesNotAnswerTheSignOutStillReachesTheLoginScreenSoon) {
+    const Practice a = createPractice(u"Praxis Stillstand"_qs);
+    SessionHarness h;
+    await(h.handler->init());
+    await(h.device->auth().signInWithPassword(a.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+
+    // Another transaction holds the device list and the sessions: the backend takes the requests and
+    // answers none of them until it ends (cancelled at the end of the test).
+    QProcess holder;
+    holder.start(QStringLiteral(HALVEX_SOURCE_DIR "/scripts/backend-cluster"),
+                 {u"psql"_qs, StandIn::instance().clusterDir(), u"-qtAX"_qs, u"-c"_qs,
+                  u"BEGIN; LOCK TABLE public.office_device, auth.sessions IN ACCESS EXCLUSIVE MODE; "
+                  "SELECT pg_sleep(20); COMMIT;"_qs});
+    ASSERT_TRUE(spinUntil([] {
+        return StandIn::instance()
+                   .psql(u"SELECT count(*) FROM pg_locks WHERE granted AND mode = 'AccessExclusiveLock' "
+                         "AND relation = 'auth.sessions'::regclass"_qs)
+                   .trimmed() == u"1"_qs;
+    }, 10000)) << holder.readAllStandardError().toStdString() << holder.readAllStandardOutput().toStdString();
+
+    QElapsedTimer took;
+    took.start();
+    await(h.handler->logout());
+    EXPECT_LT(took.elapsed(), 15000) << "each request of the logout waits 5 s at most";
+    EXPECT_FALSE(h.device->auth().currentSession());
+    EXPECT_EQ(h.router.topRouteName(), u"LoginRoute"_qs);
+    EXPECT_TRUE(h.toasts.has(u"error"_qs, u"Ausloggen fehlgeschlagen."_qs));
+    EXPECT_EQ(h.device->timeoutMs(), 90000) << "later requests have their usual time-out again";
+    StandIn::instance().psql(u"SELECT pg_cancel_backend(pid) FROM pg_locks WHERE granted "
+                             "AND mode = 'AccessExclusiveLock' AND relation = 'auth.sessions'::regclass"_qs);
+    holder.waitForFinished(30000);
 }
 
 TEST(SessionHandlerITest, LinksAndCodesReachTheSessionHandling) {
