@@ -8,6 +8,7 @@
 #include "data/services/backend/realtime_client.h"
 #include "data/services/office/office_service.h"
 #include "data/services/preferences/preferences.h"
+#include "utils/platform_name.h"
 
 #include <QDateTime>
 #include <QHostInfo>
