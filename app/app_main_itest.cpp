@@ -7,6 +7,7 @@
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 #include "test_support/test_util.h"
+#include "utils/platform_name.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,12 +190,14 @@ TEST(ProgramItest, ASecondStartHandsItsSignInLinkToTheRunningInstance) {
 
 TEST(ProgramItest, AMandatoryUpdateEndsTheStartBeforeTheRegistry) {
     Home home;
-    StandIn::instance().psql(u"INSERT INTO public.app_version (platform, latest_version, min_version, message) "
-                             "VALUES ('linux', '99.0.0', '99.0.0', 'Bitte aktualisieren') "
-                             "ON CONFLICT (platform) DO UPDATE SET min_version = excluded.min_version"_qs);
+    const QString platform = QString::fromLatin1(platformKey());
+    StandIn::instance().psql(
+        u"INSERT INTO public.app_version (platform, latest_version, min_version, message) "
+        "VALUES ('%1', '99.0.0', '99.0.0', 'Bitte aktualisieren') "
+        "ON CONFLICT (platform) DO UPDATE SET min_version = excluded.min_version"_qs.arg(platform));
     QString out;
     const int code = runToEnd(home, {u"--exit-after-start"_qs}, &out);
-    StandIn::instance().psql(u"DELETE FROM public.app_version WHERE platform = 'linux'"_qs);
+    StandIn::instance().psql(u"DELETE FROM public.app_version WHERE platform = '%1'"_qs.arg(platform));
     EXPECT_EQ(code, 3) << out.toStdString();
     EXPECT_TRUE(out.contains(u"✅ Start beendet: update"_qs)) << out.toStdString();
     EXPECT_FALSE(out.contains(u"Lokale Datenbank"_qs)) << "no service registered";

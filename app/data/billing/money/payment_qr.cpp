@@ -10,11 +10,36 @@ namespace halvex {
 
 namespace {
 
-// One line of the code: a line break inside a value would shift every following field.
+// Limits of the EPC guidelines: fields in characters (Unicode code points), the whole text in bytes.
+constexpr int kMaxBicChars = 11;
+constexpr int kMaxIbanChars = 34;
+constexpr int kMaxNameChars = 70;
+constexpr int kMaxRemittanceChars = 140;
+constexpr qsizetype kMaxPayloadBytes = 331;
+
+// One line of the code: a line break inside a value would shift every following field. Composed
+// form, so that an umlaut typed as letter and diaeresis counts as one character.
 QString field(QString value) {
     value.replace(u"\r\n"_qs, u" "_qs);
     value.replace(u'\n', u' ');
     value.replace(u'\r', u' ');
+    return value.normalized(QString::NormalizationForm_C).trimmed();
+}
+
+int characterCount(const QString& value) { return int(value.toUcs4().size()); }
+
+// The text without its last character; a surrogate pair goes as a whole.
+void dropLastCharacter(QString& value) {
+    if (value.isEmpty()) return;
+    const qsizetype n = value.size();
+    value.chop(n >= 2 && value.at(n - 1).isLowSurrogate() && value.at(n - 2).isHighSurrogate() ? 2 : 1);
+}
+
+// At most `max` characters, cut at a character boundary, without blanks left at the cut.
+QString cutToCharacters(QString value, int max) {
+    int count = characterCount(value);
+    if (count <= max) return value;
+    while (count-- > max) dropLastCharacter(value);
     return value.trimmed();
 }
 
@@ -22,25 +47,43 @@ QString field(QString value) {
 
 QString buildSepaPaymentQrPayload(const QString& bic, const QString& iban, const QString& payeeName,
                                   const QString& remittance, double amountEuros) {
-    QString name = field(payeeName);
+    QString name = cutToCharacters(field(payeeName), kMaxNameChars);
     if (name.isEmpty()) name = u"Praxis"_qs;
-    QString text = field(remittance);
+    QString text = cutToCharacters(field(remittance), kMaxRemittanceChars);
     if (text.isEmpty()) text = u"Rechnung"_qs;
+    // A cut account or bank code could name another account: an over-long one is left out instead
+    // (without a BIC the bank takes it from the IBAN; without an IBAN no app offers the transfer).
+    QString bankCode = field(bic).toUpper();
+    if (characterCount(bankCode) > kMaxBicChars) bankCode.clear();
     QString account = iban;
     account.remove(u' ');
-    const QStringList lines = {
+    account = field(account);
+    if (characterCount(account) > kMaxIbanChars) account.clear();
+    QStringList lines = {
         u"BCD"_qs,
         u"002"_qs,
         u"1"_qs,
         u"SCT"_qs,
-        field(bic).toUpper(),
+        bankCode,
         name,
-        field(account),
+        account,
         u"EUR"_qs + QString::number(amountEuros, 'f', 2),
         QString(),
         QString(),
         text,
     };
+    // Over the byte limit (many multi-byte characters): shorten the longer of name and remittance.
+    qsizetype bytes = lines.join(u'\n').toUtf8().size();
+    QString& lineName = lines[5];
+    QString& lineText = lines[10];
+    while (bytes > kMaxPayloadBytes && !(lineName.isEmpty() && lineText.isEmpty())) {
+        QString& longer = lineName.toUtf8().size() >= lineText.toUtf8().size() ? lineName : lineText;
+        const qsizetype before = longer.toUtf8().size();
+        dropLastCharacter(longer);
+        bytes -= before - longer.toUtf8().size();
+    }
+    lineName = lineName.trimmed();
+    lineText = lineText.trimmed();
     return lines.join(u'\n');
 }
 

@@ -81,5 +81,101 @@ TEST(PaymentQrTest, DecoderReadsTheFieldsBack) {
     EXPECT_EQ(decoded[0], payload);
 }
 
+// The payload's fields as a banking app reads them from the rendered code.
+QStringList decodedFields(const QString& payload) {
+    const QImage image = qrCodeImage(payload, 4);
+    if (image.isNull()) return {};
+    const QStringList decoded = decodeQr(image);
+    if (decoded.size() != 1) return {};
+    EXPECT_EQ(decoded[0], payload);
+    return decoded[0].split(u'\n');
+}
+
+int characters(const QString& s) { return int(s.toUcs4().size()); }
+
+// Whole characters only: no lone surrogate, and the UTF-8 bytes read back to the same text.
+void expectWholeCharacters(const QString& s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i).isHighSurrogate()) {
+            ASSERT_LT(i + 1, s.size());
+            ASSERT_TRUE(s.at(++i).isLowSurrogate());
+        } else {
+            ASSERT_FALSE(s.at(i).isLowSurrogate()) << i;
+        }
+    }
+    EXPECT_EQ(QString::fromUtf8(s.toUtf8()), s);
+}
+
+TEST(PaymentQrTest, NameAndRemittanceAreCutToTheFormatsCharacterLimits) {
+    const QString name =
+        u"Gemeinschaftspraxis für Physiotherapie und Krankengymnastik Jürgen Müller-Lüdenscheidt & Söhne GbR"_qs;
+    const QString remittance =
+        u"Rechnung R2603-17 über Krankengymnastik, Manuelle Lymphdrainage und Wärmetherapie "
+        u"für Frau Gänßlein-Überschär, Behandlungszeitraum März bis Mai, bitte übergeben"_qs;
+    ASSERT_GT(characters(name), 70);
+    ASSERT_GT(characters(remittance), 140);
+    const QString payload =
+        buildSepaPaymentQrPayload(u"GENODEF1S04"_qs, u"DE02120300000000202051"_qs, name, remittance, 86.75);
+    EXPECT_LE(payload.toUtf8().size(), 331);
+    const QStringList fields = decodedFields(payload);
+    ASSERT_EQ(fields.size(), 11);
+    EXPECT_EQ(fields[5], name.left(70).trimmed());  // no surrogates here: 70 code units are 70 characters
+    EXPECT_EQ(fields[10], remittance.left(140).trimmed());
+    EXPECT_EQ(fields[4], u"GENODEF1S04"_qs);
+    EXPECT_EQ(fields[6], u"DE02120300000000202051"_qs);
+
+    // A character outside the basic plane counts once and is never split; a decomposed umlaut counts once.
+    const QString emoji = QString::fromUcs4(U"\U0001F9B4", 1);  // two UTF-16 units, four UTF-8 bytes
+    const QString atTheCut = QString(69, u'a') + emoji + u"bc"_qs;
+    const QStringList cut = buildSepaPaymentQrPayload(u""_qs, u"DE02"_qs, atTheCut, u"R1"_qs, 1).split(u'\n');
+    EXPECT_EQ(cut[5], QString(69, u'a') + emoji);
+    expectWholeCharacters(cut[5]);
+    const QString decomposed = u"Mu\u0308ller"_qs + QString(64, u'x');  // 71 code points, 70 characters
+    EXPECT_EQ(buildSepaPaymentQrPayload(u""_qs, u"DE02"_qs, decomposed, u"R1"_qs, 1).split(u'\n')[5],
+              u"Müller"_qs + QString(64, u'x'));
+}
+
+TEST(PaymentQrTest, TheWholeTextStaysWithin331BytesAndDecodes) {
+    // Umlauts take two bytes each: 70 + 140 characters of them are far over the byte limit.
+    const QString name = QString(70, u'Ö');
+    const QString remittance = u"R2603-17 "_qs + QString(131, u'ä');
+    const QString emojiName = QString(35, u'ü') + QString::fromUcs4(U"\U0001F9B4\U0001F9B4\U0001F9B4", 3).repeated(12);
+    struct Case {
+        QString name;
+        QString remittance;
+    };
+    for (const Case& c : {Case{name, remittance}, Case{emojiName, remittance}}) {
+        const QString payload = buildSepaPaymentQrPayload(u"COBADEFFXXX"_qs, u"DE89 3704 0044 0532 0130 00"_qs, c.name,
+                                                          c.remittance, 123456.78);
+        EXPECT_LE(payload.toUtf8().size(), 331);
+        const QStringList fields = decodedFields(payload);
+        ASSERT_EQ(fields.size(), 11);
+        expectWholeCharacters(fields[5]);
+        expectWholeCharacters(fields[10]);
+        EXPECT_TRUE(c.name.startsWith(fields[5]));
+        EXPECT_TRUE(c.remittance.startsWith(fields[10]));
+        EXPECT_LE(characters(fields[5]), 70);
+        EXPECT_LE(characters(fields[10]), 140);
+        EXPECT_EQ(fields[7], u"EUR123456.78"_qs);
+        // Not shortened further than it must be (one character of at most four bytes too many).
+        EXPECT_GT(payload.toUtf8().size(), 331 - 4);
+    }
+    // A short name and remittance are kept whole.
+    const QString fits = buildSepaPaymentQrPayload(u""_qs, u"DE02"_qs, u"Ömer Öztürk"_qs, u"R1"_qs, 1);
+    EXPECT_EQ(fits.split(u'\n')[5], u"Ömer Öztürk"_qs);
+}
+
+TEST(PaymentQrTest, AnOverlongBicOrIbanIsLeftOutNotCut) {
+    const QStringList lines =
+        buildSepaPaymentQrPayload(u"COBADEFFXXXX"_qs, u"DE89 3704 0044 0532 0130 0012 3456 7890 123"_qs, u"Praxis"_qs,
+                                  u"R1"_qs, 1)
+            .split(u'\n');
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[4], u""_qs);
+    EXPECT_EQ(lines[6], u""_qs);  // 35 characters
+    const QString longest = u"MT84MALT011000012345MTLCAST001S"_qs + u"ABC"_qs;  // 34 characters
+    EXPECT_EQ(buildSepaPaymentQrPayload(u"COBADEFF"_qs, longest, u"P"_qs, u"R"_qs, 1).split(u'\n')[6], longest);
+}
+
 }  // namespace
 }  // namespace halvex

@@ -154,6 +154,23 @@ const QStringList& syncedTableNames() {
     return names;
 }
 
+std::optional<QString> irregularForeignKeyTarget(const QString& table, const QString& column) {
+    struct ForeignKey {
+        const char16_t* table;
+        const char16_t* column;
+        const char16_t* target;
+    };
+    static constexpr ForeignKey keys[] = {
+        {u"patient", u"insurer_id", u"health_insurer"},
+        {u"waitlist_entries", u"preferred_therapist_id", u"therapist"},
+        {u"bank_transaction", u"matched_invoice_id", u"invoice"},
+        {u"heilpraktiker_service_block_item", u"block_id", u"heilpraktiker_service_block"},
+    };
+    for (const auto& k : keys)
+        if (table == QStringView(k.table) && column == QStringView(k.column)) return QString::fromUtf16(k.target);
+    return std::nullopt;
+}
+
 void registerSyncTables(UniversalEntityService& entities, UniversalAssociationService& associations,
                         UniversalOneToManyService& children, db::AppDatabase& database) {
     registerEntityTables(entities, database);

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace halvex {
 
 namespace db {
@@ -20,6 +22,10 @@ void registerOneToManyTables(UniversalOneToManyService& service, db::AppDatabase
 
 // The names of the 37 synchronised tables, in registration order.
 const QStringList& syncedTableNames();
+
+// The table that a foreign key of `table` on `column` references, for the columns not named after
+// the table they reference (`insurer_id` of `patient` → `health_insurer`); none for the others.
+std::optional<QString> irregularForeignKeyTarget(const QString& table, const QString& column);
 
 // All 37, each with its service.
 void registerSyncTables(UniversalEntityService& entities, UniversalAssociationService& associations,

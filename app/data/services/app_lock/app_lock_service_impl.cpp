@@ -90,7 +90,7 @@ QString missingPinMessage(const AppLockState& s) {
 
 AppLockServiceImpl::AppLockServiceImpl(Sources sources, TimerSource& timers, QObject* parent)
     : QObject(parent), m_sources(std::move(sources)), m_timers(timers) {
-    if (!m_sources.nowMs) m_sources.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (!m_sources.nowMs) m_sources.nowMs = [] { return Clock::now().millisFloor(); };
     m_attemptsLoaded = !m_sources.attemptStore;
     publish(m_state);
     m_therapistSub = m_sources.therapists.listen(this, [this](const std::vector<Therapist>& l) { onTherapists(l); });

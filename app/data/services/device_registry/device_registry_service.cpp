@@ -1,5 +1,6 @@
 #include "data/services/device_registry/device_registry_service.h"
 
+#include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
@@ -7,6 +8,7 @@
 #include "data/services/backend/realtime_client.h"
 #include "data/services/office/office_service.h"
 #include "data/services/preferences/preferences.h"
+#include "utils/platform_name.h"
 
 #include <QDateTime>
 #include <QHostInfo>
@@ -27,7 +29,7 @@ QCoro::Task<std::optional<qint64>> officeIdOrNull(OfficeService& office) {
     co_return id;
 }
 
-QString nowIsoUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString nowIsoUtc() { return Clock::nowUtc().toIsoString(); }
 
 QString what(const std::exception& e) { return QString::fromUtf8(e.what()); }
 

@@ -74,7 +74,6 @@ public:
 
     void didChangeAppLifecycleState(AppLifecycleState state);
 
-    static QString platformLabel() { return QStringLiteral("Windows"); }
     static QString deviceName();
     // 32 characters of a–z and 0–9 from the secure random source.
     static QString newDeviceKey();

@@ -2,6 +2,7 @@
 // list, removal, and a remote sign-out from a second client that reaches this device through realtime.
 #include "data/services/session/session_harness.h"
 #include "test_support/test_util.h"
+#include "utils/platform_name.h"
 
 #include <QRegularExpression>
 
@@ -47,7 +48,7 @@ TEST(DeviceRegistryITest, TheHeartbeatKeepsOneRowPerPracticeAndDeviceAndClearsAn
     ASSERT_TRUE(d.devices->isStarted());
     Json row = deviceRow(d.practice.officeId, key);
     ASSERT_TRUE(row.is_object());
-    EXPECT_EQ(row["platform"], "Windows");
+    EXPECT_EQ(row["platform"], platformLabel().toStdString());
     EXPECT_EQ(row["app_version"], "1.2.3");
     EXPECT_EQ(row["app_role"], "praxis");
     EXPECT_EQ(row["user_uuid"], d.practice.adminUserId.toStdString());

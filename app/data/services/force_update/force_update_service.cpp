@@ -4,6 +4,7 @@
 #include "data/di/startup_support.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/realtime_client.h"
+#include "utils/platform_name.h"
 
 namespace halvex {
 
@@ -61,7 +62,7 @@ void ForceUpdateServiceImpl::startWatching() {
         u"public:app_version"_qs,
         {PostgresChangesConfig{.event = u"*"_qs,
                                .table = u"app_version"_qs,
-                               .filter = u"platform=eq."_qs + QString::fromUtf8(kAppVersionPlatform)}});
+                               .filter = u"platform=eq."_qs + QString::fromLatin1(platformKey())}});
     std::weak_ptr<bool> alive = m_alive;
     m_channelChanges = m_channel->changes().listen(nullptr, [this, alive](const RealtimeChange&) {
         if (alive.expired()) return;
@@ -90,7 +91,7 @@ QCoro::Task<void> ForceUpdateServiceImpl::checkFromWatch() {
 QCoro::Task<void> ForceUpdateServiceImpl::check() {
     const Json row = co_await m_backend.from(u"app_version"_qs)
                          .select(u"latest_version,min_version,download_url,message"_qs)
-                         .eq(u"platform"_qs, kAppVersionPlatform)
+                         .eq(u"platform"_qs, platformKey())
                          .limit(1)
                          .maybeSingle()
                          .rows();

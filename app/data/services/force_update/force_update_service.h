@@ -15,9 +15,6 @@ class BackendClient;
 class RealtimeChannel;
 class RealtimeClient;
 
-// The platform row of the backend table app_version this program reads.
-inline constexpr const char* kAppVersionPlatform = "linux";
-
 // Numeric comparison of dot-separated versions, any number of parts, the part before "+" only: -1, 0, 1.
 int compareVersions(const QString& a, const QString& b);
 // The gate's rule: the first three parts only, a part that is not a plain number counts as 0. A build

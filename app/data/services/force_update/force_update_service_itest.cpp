@@ -5,6 +5,7 @@
 #include "data/services/backend/realtime_client.h"
 #include "stand_in.h"
 #include "test_support/test_util.h"
+#include "utils/platform_name.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST_F(ForceUpdateServiceTest, TheCheckReadsThisPlatformsRow) {
                           Case{"latest 2", u" 2 "_qs, u""_qs, false, true},
                           Case{"blank minimum", u"1.0.52"_qs, u"   "_qs, false, false}}) {
         SCOPED_TRACE(c.name);
-        setRow(kAppVersionPlatform, c.latest, c.minimum, u"Bitte aktualisieren"_qs);
+        setRow(platformKey(), c.latest, c.minimum, u"Bitte aktualisieren"_qs);
         const int before = notified;
         await(service.check());
         EXPECT_EQ(notified, before + 1);
@@ -72,7 +73,7 @@ TEST_F(ForceUpdateServiceTest, TheCheckReadsThisPlatformsRow) {
 }
 
 TEST_F(ForceUpdateServiceTest, TheWatchChecksOnceForEachChangeOfThisPlatformsRow) {
-    setRow(kAppVersionPlatform, u"1.0.0"_qs, u"1.0.0"_qs);
+    setRow(platformKey(), u"1.0.0"_qs, u"1.0.0"_qs);
     RealtimeClient realtime(**admin);
     ForceUpdateServiceImpl service(**admin, u"1.0.0"_qs, &realtime);
     int notified = 0;
@@ -88,11 +89,11 @@ TEST_F(ForceUpdateServiceTest, TheWatchChecksOnceForEachChangeOfThisPlatformsRow
     spinFor(500);
     notified = 0;
 
-    setRow("windows", u"9.0.0"_qs, u"9.0.0"_qs);
+    setRow(std::string_view(platformKey()) == "windows" ? "macos" : "windows", u"9.0.0"_qs, u"9.0.0"_qs);
     spinFor(500);
     EXPECT_EQ(notified, 0) << "another platform's row does not reach the watch";
 
-    setRow(kAppVersionPlatform, u"1.0.1"_qs, u"1.0.1"_qs, u"Neue Version"_qs);
+    setRow(platformKey(), u"1.0.1"_qs, u"1.0.1"_qs, u"Neue Version"_qs);
     ASSERT_TRUE(spinUntil([&] { return notified >= 1; }, 10000));
     spinFor(300);
     EXPECT_EQ(notified, 1);
@@ -100,7 +101,7 @@ TEST_F(ForceUpdateServiceTest, TheWatchChecksOnceForEachChangeOfThisPlatformsRow
     EXPECT_EQ(service.message(), u"Neue Version"_qs);
 
     // Lowering the minimum again lifts the block.
-    setRow(kAppVersionPlatform, u"1.0.1"_qs, u"1.0.0"_qs);
+    setRow(platformKey(), u"1.0.1"_qs, u"1.0.0"_qs);
     ASSERT_TRUE(spinUntil([&] { return notified >= 2; }, 10000));
     EXPECT_FALSE(service.updateRequired());
     EXPECT_TRUE(service.updateAvailable());
@@ -108,7 +109,7 @@ TEST_F(ForceUpdateServiceTest, TheWatchChecksOnceForEachChangeOfThisPlatformsRow
     service.stopWatching();
     EXPECT_FALSE(service.isWatching());
     EXPECT_TRUE(realtime.channels().empty());
-    setRow(kAppVersionPlatform, u"1.0.2"_qs, u"1.0.2"_qs);
+    setRow(platformKey(), u"1.0.2"_qs, u"1.0.2"_qs);
     spinFor(500);
     EXPECT_EQ(notified, 2) << "no check after the watch ended";
 }

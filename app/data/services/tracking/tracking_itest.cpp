@@ -4,6 +4,7 @@
 
 #include "stand_in.h"
 #include "test_support/test_util.h"
+#include "utils/platform_name.h"
 
 #include <set>
 
@@ -53,7 +54,7 @@ TEST(TrackingTest, EventsAreRowsSentInTheBackground) {
     const Json r = rows();
     EXPECT_EQ(r[0]["event"], "app_opened");
     EXPECT_EQ(r[0]["properties"], Json::object());
-    EXPECT_EQ(r[0]["platform"], "windows");
+    EXPECT_EQ(r[0]["platform"], platformKey());  // the row the version gate reads names the same system
     EXPECT_TRUE(r[0]["app_version"].is_null());
     EXPECT_EQ(r[0]["app_role"], "praxis");
     EXPECT_EQ(r[0]["user_id"], practice.adminUserId.toStdString());

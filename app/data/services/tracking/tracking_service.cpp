@@ -1,6 +1,7 @@
 #include "data/services/tracking/tracking_service.h"
 
 #include "data/services/backend/backend_client.h"
+#include "utils/platform_name.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,7 @@ QCoro::Task<void> TrackingServiceImpl::init() {
 void TrackingServiceImpl::track(QString event, std::optional<Json> properties) {
     Json row = {{"event", event.toStdString()},
                 {"properties", properties && properties->is_object() ? *properties : Json::object()},
-                {"platform", "windows"},
+                {"platform", platformKey()},
                 {"app_version", m_appVersion ? Json(m_appVersion->toStdString()) : Json(nullptr)},
                 {"app_role", "praxis"}};
     (void)insert(m_client, std::move(row));  // not awaited

@@ -144,14 +144,27 @@ std::optional<QString> BaseUniversalService::foreignKeyViolationTable(std::excep
     static const QRegularExpression constraint(u"foreign key constraint \"([^\"]+)\""_qs);
     const auto m = constraint.match(backend->message);
     if (!m.hasMatch()) return std::nullopt;
-    // Constraint names begin with their table's name, which may itself hold underscores.
+    // A constraint is named <written table>_<column>_fkey; the written table may hold underscores, so
+    // take the one the message names, else the longest known table the name starts with.
     const QString name = m.captured(1);
+    if (!name.endsWith(u"_fkey"_qs)) return std::nullopt;
     QStringList tables = syncedTableNames();
     tables += tableNames();
-    std::optional<QString> best;
-    for (const QString& t : tables)
-        if (name.startsWith(t + u'_') && (!best || t.size() > best->size())) best = t;
-    return best;
+    static const QRegularExpression onTable(u"on table \"([^\"]+)\""_qs);
+    QString written;
+    if (const auto w = onTable.match(backend->message); w.hasMatch() && name.startsWith(w.captured(1) + u'_'))
+        written = w.captured(1);
+    else
+        for (const QString& t : tables)
+            if (name.startsWith(t + u'_') && t.size() > written.size()) written = t;
+    const qsizetype columnLength = name.size() - written.size() - 1 - 5;
+    if (written.isEmpty() || columnLength <= 0) return std::nullopt;
+    const QString column = name.sliced(written.size() + 1, columnLength);
+    if (auto target = irregularForeignKeyTarget(written, column)) return target;
+    if (!column.endsWith(u"_id"_qs)) return std::nullopt;
+    const QString target = column.chopped(3);
+    if (!tables.contains(target)) return std::nullopt;
+    return target;
 }
 
 QCoro::Task<void> BaseUniversalService::repairCacheAfterForeignKeyViolation(std::exception_ptr error) {

@@ -223,8 +223,8 @@ public:
     void rememberOwnWrite(const QString& table, const Json& row) { m_echoFilter.remember(table, row); }
     OwnWriteEchoFilter& echoFilter() { return m_echoFilter; }
 
-    // The table a foreign-key violation (23503) names: from the error's details, else the longest
-    // synchronised table name that the constraint name starts with; none for other errors.
+    // The table a foreign-key violation (23503) found a row missing in: the one its details name, else
+    // the table the constraint's column references; none for other errors.
     std::optional<QString> foreignKeyViolationTable(std::exception_ptr error) const;
     // Reloads the named table in full when this service owns it.
     QCoro::Task<void> repairCacheAfterForeignKeyViolation(std::exception_ptr error);

@@ -54,7 +54,7 @@ TEST(OwnWriteEchoFilterTest, TwoHundredPerTableOldestFirst) {
     EXPECT_TRUE(f.isEcho(u"room"_qs, row(501, "2026-03-01T10:00:00Z")));
 }
 
-TEST(ForeignKeyViolationTableTest, DetailsFirstThenTheLongestTableTheConstraintStartsWith) {
+TEST(ForeignKeyViolationTableTest, TheDetailsTableElseTheTableTheConstraintsColumnReferences) {
     InMemorySecureStorage storage;
     BackendClient client{BackendConfig{u"http://127.0.0.1:9"_qs, u"key"_qs}, storage};
     UniversalEntityService s(client, []() -> SyncStateService& { throw std::logic_error("unused"); });
@@ -62,22 +62,42 @@ TEST(ForeignKeyViolationTableTest, DetailsFirstThenTheLongestTableTheConstraintS
         return std::make_exception_ptr(BackendException(BackendException::Kind::Rest, 409, QString::fromLatin1(code),
                                                         QString::fromUtf8(message), details));
     };
+    auto onTable = [&](const char* table, const char* constraint) {
+        return fk(("insert or update on table \"" + std::string(table) + "\" violates foreign key constraint \"" +
+                   constraint + "\"")
+                      .c_str(),
+                  std::nullopt);
+    };
     struct Case {
         std::exception_ptr error;
         std::optional<QString> table;
     };
     const std::vector<Case> cases = {
-        {fk("insert or update on table \"appointment\" violates foreign key constraint \"appointment_patient_id_fkey\"",
-            u"Key is not present in table \"patient\"."_qs),
+        // The details name the table whose row is missing; they win over the constraint.
+        {fk("insert or update on table \"appointment\" violates foreign key constraint \"appointment_room_id_fkey\"",
+            u"Key (office_id, patient_id)=(1, 5) is not present in table \"patient\"."_qs),
          u"patient"_qs},
-        {fk("insert or update on table \"patient_images\" violates foreign key constraint "
-            "\"patient_images_patient_id_fkey\"",
-            std::nullopt),
-         u"patient_images"_qs},
-        {fk("insert or update on table \"heilpraktiker_service_block_item\" violates foreign key constraint "
-            "\"heilpraktiker_service_block_item_block_id_fkey\"",
-            std::nullopt),
-         u"heilpraktiker_service_block_item"_qs},
+        // Without details: the column after the written table's name.
+        {onTable("appointment", "appointment_therapist_id_fkey"), u"therapist"_qs},
+        {onTable("patient_images", "patient_images_patient_id_fkey"), u"patient"_qs},
+        {onTable("appointment_treatment", "appointment_treatment_appointment_id_fkey"), u"appointment"_qs},
+        {onTable("prescription", "prescription_accident_insurer_id_fkey"), u"accident_insurer"_qs},
+        {onTable("room", "room_office_id_fkey"), u"office"_qs},
+        // Columns not named after the table they reference.
+        {onTable("heilpraktiker_service_block_item", "heilpraktiker_service_block_item_block_id_fkey"),
+         u"heilpraktiker_service_block"_qs},
+        {onTable("patient", "patient_insurer_id_fkey"), u"health_insurer"_qs},
+        {onTable("waitlist_entries", "waitlist_entries_preferred_therapist_id_fkey"), u"therapist"_qs},
+        {onTable("bank_transaction", "bank_transaction_matched_invoice_id_fkey"), u"invoice"_qs},
+        // No table in the message: the longest known table the constraint starts with is the written one.
+        {fk("violates foreign key constraint \"appointment_heilpraktiker_item_appointment_id_fkey\"", std::nullopt),
+         u"appointment"_qs},
+        // A written table outside the registry still names the column.
+        {onTable("stand_in_log", "stand_in_log_patient_id_fkey"), u"patient"_qs},
+        // Nothing known is referenced.
+        {onTable("appointment", "appointment_reminder_id_fkey"), std::nullopt},
+        {onTable("appointment", "appointment_fkey"), std::nullopt},
+        {onTable("appointment", "appointment_patient_fk"), std::nullopt},
         {fk("violates foreign key constraint \"unknown_thing_id_fkey\"", std::nullopt), std::nullopt},
         {fk("duplicate key value violates unique constraint \"room_pkey\"", u"Key (id)=(1) already exists."_qs,
             "23505"),

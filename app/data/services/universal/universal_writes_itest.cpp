@@ -239,6 +239,49 @@ TEST(UniversalWritesITest, AForeignKeyViolationReloadsTheTableItNames) {
         log.contains(u"⚠️ FK-Verletzung auf \"therapist\" — Tabelle hier nicht registriert, kein Repair."_qs));
 }
 
+TEST(UniversalWritesITest, ARealForeignKeyViolationNamesTheMissingRowsTableWithAndWithoutDetails) {
+    WriteHarness h;
+    const qint64 patient = idOf(h.insert("patient", {{"first_name", "P"}, {"last_name", "Q"}}));
+    constexpr qint64 missing = 777777777;
+    struct Case {
+        const char* table;
+        Json row;
+        const char* referenced;
+    };
+    const std::vector<Case> cases = {
+        {"appointment",
+         {{"patient_id", patient},
+          {"therapist_id", missing},
+          {"start", "2026-05-04T09:00:00+00:00"},
+          {"end", "2026-05-04T09:30:00+00:00"}},
+         "therapist"},
+        {"patient_images", {{"patient_id", missing}}, "patient"},
+        {"heilpraktiker_service_block_item", {{"block_id", missing}}, "heilpraktiker_service_block"},
+        {"waitlist_entries", {{"patient_id", patient}, {"preferred_therapist_id", missing}}, "therapist"},
+        {"patient", {{"first_name", "P"}, {"last_name", "Q"}, {"insurer_id", missing}}, "health_insurer"},
+        {"bank_transaction", {{"matched_invoice_id", missing}}, "invoice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::optional<BackendException> error;
+        try {
+            h.insert(c.table, c.row);
+        } catch (const BackendException& e) {
+            error = e;
+        }
+        ASSERT_TRUE(error);
+        ASSERT_EQ(error->code, u"23503"_qs) << error->message.toStdString();
+        EXPECT_THAT(error->message.toStdString(), HasSubstr("_fkey"));
+        const QString referenced = QString::fromLatin1(c.referenced);
+        EXPECT_EQ(h.entities.foreignKeyViolationTable(std::make_exception_ptr(*error)), referenced)
+            << error->details.value_or(QString()).toStdString();
+        BackendException bare = *error;
+        bare.details.reset();
+        EXPECT_EQ(h.entities.foreignKeyViolationTable(std::make_exception_ptr(bare)), referenced)
+            << error->message.toStdString();
+    }
+}
+
 TEST(UniversalWritesITest, TheRealtimeEchoOfAnOwnWriteIsRecognisedOnce) {
     WriteHarness h;
     RealtimeClient rt(*h.device);

@@ -1,5 +1,6 @@
 #include "data/services/update_notice/update_notice_service.h"
 
+#include "core/clock.h"
 #include "data/services/force_update/force_update_service.h"
 
 namespace halvex {
@@ -15,7 +16,7 @@ void setShellPreferences(Preferences* preferences) { preferencesSlot() = prefere
 Preferences* shellPreferences() { return preferencesSlot(); }
 
 UpdateNoticeService::UpdateNoticeService(Preferences& preferences, std::function<QDate()> today)
-    : m_preferences(preferences), m_today(today ? std::move(today) : [] { return QDate::currentDate(); }) {}
+    : m_preferences(preferences), m_today(today ? std::move(today) : [] { return Clock::now().toLocal().date(); }) {}
 
 QString UpdateNoticeService::dayKey(const QDate& d) {
     return u"%1-%2-%3"_qs.arg(d.year(), 4, 10, QChar(u'0'))

@@ -1,5 +1,6 @@
 #include "data/services/waitlist/waitlist_matching_service.h"
 
+#include "core/clock.h"
 #include "core/stream_ops.h"
 #include "data/services/holiday/holiday_service.h"
 
@@ -42,7 +43,8 @@ Stream<QSet<qint64>> WaitlistMatchingService::observeMatchedEntryIds() {
             if (sub->active()) return;  // stays subscribed for the life of the service
             *sub = combined.listen(nullptr, [this, weakOut](const auto& v) {
                 const auto& [entries, therapists, appointments, office, patients] = v;
-                auto ids = match(entries, therapists, appointments, office, patients, QDateTime::currentDateTime());
+                auto ids =
+                    match(entries, therapists, appointments, office, patients, Clock::now().toLocal().toQDateTime());
                 if (auto o = weakOut.lock()) o->add(ids);
             });
         },
@@ -60,7 +62,7 @@ QCoro::Task<std::optional<WaitlistMatch>> WaitlistMatchingService::findFirstMatc
     const auto patients = co_await m_sources.patients().first();
     co_return scan(entry, therapists.value_or(std::vector<TherapistWithDetails>{}),
                    appointments.value_or(std::vector<AppointmentWithDetails>{}), office,
-                   patients.value_or(std::vector<PatientWithDetails>{}), QDateTime::currentDateTime());
+                   patients.value_or(std::vector<PatientWithDetails>{}), Clock::now().toLocal().toQDateTime());
 }
 
 QSet<qint64> WaitlistMatchingService::match(const std::vector<WaitlistEntry>& entries,

@@ -175,24 +175,33 @@ TEST(WaitlistMatching, WindowArithmetic) {
               (W{{500, 600}, {660, 1000}}));
 }
 
-TEST(WaitlistMatching, MatchedIdsUpdateLive) {
-    Fixture f;
+// The five inputs of the live matching as streams the test feeds.
+struct LiveSources {
     Stream<std::vector<WaitlistEntry>> entries = Stream<std::vector<WaitlistEntry>>::replaying();
     Stream<std::vector<TherapistWithDetails>> therapists = Stream<std::vector<TherapistWithDetails>>::replaying();
     Stream<std::vector<AppointmentWithDetails>> appointments = Stream<std::vector<AppointmentWithDetails>>::replaying();
     Stream<std::optional<Office>> office = Stream<std::optional<Office>>::replaying();
     Stream<std::vector<PatientWithDetails>> patients = Stream<std::vector<PatientWithDetails>>::replaying();
-    WaitlistMatchingSources sources{
-        .entries = [=] { return entries; },
-        .therapists = [=] { return therapists; },
-        .appointments = [=] { return appointments; },
-        .office = [=] { return office; },
-        .patients = [=] { return patients; },
-        .getOffice = [=]() -> QCoro::Task<std::optional<Office>> {
-            co_return office.lastValue().value_or(std::nullopt);
-        },
-    };
-    WaitlistMatchingService service(sources, parse, f.holidays);
+
+    WaitlistMatchingSources sources() const {
+        return WaitlistMatchingSources{
+            .entries = [e = entries] { return e; },
+            .therapists = [t = therapists] { return t; },
+            .appointments = [a = appointments] { return a; },
+            .office = [o = office] { return o; },
+            .patients = [p = patients] { return p; },
+            .getOffice = [o = office]() -> QCoro::Task<std::optional<Office>> {
+                co_return o.lastValue().value_or(std::nullopt);
+            },
+        };
+    }
+};
+
+TEST(WaitlistMatching, MatchedIdsUpdateLive) {
+    Fixture f;
+    LiveSources in;
+    auto& [entries, therapists, appointments, office, patients] = in;
+    WaitlistMatchingService service(in.sources(), parse, f.holidays);
     auto stream = service.observeMatchedEntryIds();
     EXPECT_EQ(stream.state(), service.observeMatchedEntryIds().state());
     std::vector<QSet<qint64>> seen;
@@ -217,6 +226,38 @@ TEST(WaitlistMatching, MatchedIdsUpdateLive) {
     const auto match = test::await(service.findFirstMatch(entry(2, u"sa"_qs)));
     ASSERT_TRUE(match);
     EXPECT_EQ(match->start, QDateTime(QDate(2026, 12, 19), QTime(8, 0)));
+}
+
+TEST(WaitlistMatching, TheLiveMatchingAndTheOneOffSearchFollowTheApplicationClock) {
+    Fixture f;  // the clock stands at Wednesday 16 December 2026, 16:40
+    LiveSources in;
+    WaitlistMatchingService service(in.sources(), parse, f.holidays);
+    std::optional<QSet<qint64>> ids;
+    auto sub = service.observeMatchedEntryIds().listen([&](const QSet<qint64>& s) { ids = s; });
+    // Valid for today only: 16:40–17:00 holds the 20 minutes of entry 1, not the 30 of entry 2.
+    const std::vector<WaitlistEntry> todayOnly = {entry(1, u"alle"_qs, 20, 1), entry(2, u"alle"_qs, 30, 1)};
+    in.entries.add(todayOnly);
+    in.therapists.add({therapist(1)});
+    in.appointments.add({});
+    in.office.add(f.office);
+    in.patients.add(f.patients);
+    EXPECT_EQ(ids, (QSet<qint64>{1}));
+    EXPECT_EQ(test::await(service.findFirstMatch(todayOnly[0])),
+              (WaitlistMatch{1, QDateTime(QDate(2026, 12, 16), QTime(16, 40)), 20}));
+    EXPECT_FALSE(test::await(service.findFirstMatch(todayOnly[1])));
+
+    // Earlier the same day both fit, from the clock's minute on.
+    f.clock.set(Timestamp::fromQDateTime(QDateTime(QDate(2026, 12, 16), QTime(9, 15))));
+    in.entries.add(todayOnly);
+    EXPECT_EQ(ids, (QSet<qint64>{1, 2}));
+    EXPECT_EQ(test::await(service.findFirstMatch(todayOnly[1])),
+              (WaitlistMatch{1, QDateTime(QDate(2026, 12, 16), QTime(9, 15)), 30}));
+
+    // Two days on, the one-day entries have expired.
+    f.clock.set(Timestamp::fromQDateTime(QDateTime(QDate(2026, 12, 18), QTime(8, 0))));
+    in.entries.add(todayOnly);
+    EXPECT_EQ(ids, QSet<qint64>{});
+    EXPECT_FALSE(test::await(service.findFirstMatch(todayOnly[0])));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ Item {
     id: root
     default property alias content: holder.data
     property bool clockShown: false
-    property date now: new Date()
+    property date now: new Date(SelectionRules.nowMs())
 
     function dismiss() {
         tick.stop()
@@ -34,7 +34,7 @@ Item {
         running: true
         onTriggered: {
             if (!ScreenShape.isTablet(root)) return
-            root.now = new Date()
+            root.now = new Date(SelectionRules.nowMs())
             root.clockShown = true
             tick.start()
         }
@@ -43,7 +43,7 @@ Item {
         id: tick
         interval: 1000
         repeat: true
-        onTriggered: root.now = new Date()
+        onTriggered: root.now = new Date(SelectionRules.nowMs())
     }
 
     Rectangle {

@@ -1,5 +1,6 @@
 #include "ui/shared/lock/app_lock_overlay_model.h"
 
+#include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/app_lock/pin_rules.h"
@@ -73,7 +74,7 @@ QVariantMap tileMap(const QString& key, const QString& kind, const QString& name
 AppLockOverlayModel::AppLockOverlayModel(QObject* parent) : AppLockOverlayModel(registrySources(), parent) {}
 
 AppLockOverlayModel::AppLockOverlayModel(Sources sources, QObject* parent) : QObject(parent), m_sources(std::move(sources)) {
-    if (!m_sources.nowMs) m_sources.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (!m_sources.nowMs) m_sources.nowMs = [] { return Clock::now().millisFloor(); };
     if (!m_sources.lock) return;
     m_state = m_sources.lock->currentState();
     if (m_state.locked) m_personBeforeLock = m_state.actingPersonKey();

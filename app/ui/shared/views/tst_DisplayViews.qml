@@ -1,12 +1,14 @@
 import QtQuick
 import QtTest
 import Halvex
+import HalvexTest
 
 Item {
     id: top
     width: 800
     height: 600
 
+    TestClock { id: clock }
     Component { id: imageComponent; SupabaseImage { width: 40; height: 40; errorView: Item { property string error } } }
     Component { id: paperComponent; PracticeDocumentPaper { width: 600 } }
     Component { id: captionComponent; WindowCaptionBar {} }
@@ -43,7 +45,11 @@ Item {
         }
 
         function test_paperAppendixAndHints() {
-            const p = createTemporaryObject(paperComponent, top, { kind: "datenschutz", text: "# Hinweise\nText", formal: false })
+            clock.setNow(new Date(2026, 11, 24, 9, 30))
+            const p = createTemporaryObject(paperComponent, top, { kind: "datenschutz", text: "# Hinweise\nText", formal: false, place: "Kiel" })
+            compare(findByName(p, "placeText").text, "Kiel, 24.12.2026")  // dated by the application clock
+            clock.reset()
+            p.place = ""
             compare(findByName(p, "paperTitle").text, "Datenschutzerklärung")
             compare(findByName(p, "appendixTitle").text, "Anhang: Datenschutzerklärung der halvex-App")
             verify(findByName(p, "appendix").visible)

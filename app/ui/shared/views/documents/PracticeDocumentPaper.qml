@@ -9,7 +9,7 @@ Rectangle {
     property string text: ""
     property var appendixBlocks: PracticeDocuments.appendixBlocks(kind)
     property string place: ""
-    property date date: new Date()
+    property date date: new Date(SelectionRules.nowMs())
     property string signature: ""
     property bool formal: true
 

@@ -6,7 +6,7 @@ import Halvex
 Item {
     id: root
     property string place: ""
-    property date date: new Date()
+    property date date: new Date(SelectionRules.nowMs())
     property string signature: ""
     property bool formal: true
 
