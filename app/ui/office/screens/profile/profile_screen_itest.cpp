@@ -2,6 +2,7 @@
 // in the account's profile (and moved back when storing fails), and the account deletion with its
 // e-mail confirmation, through the stand-in to the login screen.
 #include "data/services/app_lock/app_lock_service.h"
+#include "ui/office/screens/profile/profile_view_model.h"
 #include "test_support/signed_in_app_fixture.h"
 
 namespace halvex {
@@ -149,6 +150,20 @@ TEST_F(ProfileScreenITest, TheAccountIsDeletedOnlyWithItsOwnAddressAndThenSigned
         << router().topRouteName().toStdString();
     EXPECT_FALSE(backend->auth().currentSession());
     EXPECT_TRUE(waitFor(u"loginScreen"_qs));
+}
+
+TEST_F(ProfileScreenITest, ADeletedAccountSignsOutEvenWhenTheProfileScreenWasTakenDownMeanwhile) {
+    confirmDeletionWith(practice.adminEmail);
+    ASSERT_TRUE(spinUntil(
+        [] { return topDialog() && topDialog()->property("title").toString() == u"Konto gelöscht"_qs; }, 10000));
+    // The shell rebuilds its pages while the dialog is open (the account's rows leave the cache).
+    auto* viewModel = screen->findChild<ProfileViewModel*>();
+    ASSERT_TRUE(viewModel);
+    viewModel->dispose();
+    click(confirmButtonOf(topDialog()));
+    ASSERT_TRUE(spinUntil([] { return router().topRouteName() == u"LoginRoute"_qs; }, 15000))
+        << router().topRouteName().toStdString();
+    EXPECT_FALSE(backend->auth().currentSession());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "data/services/hints/one_time_hint_memory.h"
 #include "data/services/office/office_service.h"
 #include "data/services/privacy_consent/privacy_consent_service.h"
+#include "data/services/session/session_handler.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -271,7 +272,11 @@ QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
         if (shown()) toast().logError(context(), u"Konto konnte nicht gelöscht werden. Bitte versuche es später erneut."_qs);
         co_return;
     }
-    if (!*alive || !shown()) co_return;
+    // The account is gone: the device signs out even when this screen was taken down meanwhile.
+    if (!*alive || !shown()) {
+        auto logout = logoutSupabase();
+        co_return;
+    }
     co_await showDialogAlert(
         {.title = u"Konto gelöscht"_qs,
          .message = result.officeDeletionRequested
@@ -281,7 +286,10 @@ QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
          .maximumWidth = 380,
          .confirmLabel = u"Schließen"_qs,
          .cancelLabel = QString()});
-    if (!*alive || !shown()) co_return;
+    if (!*alive || !shown()) {
+        auto logout = logoutSupabase();
+        co_return;
+    }
     Q_EMIT logoutRequested();
 }
 
