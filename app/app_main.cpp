@@ -19,6 +19,8 @@
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/update_notice/update_notice_service.h"
 #include "data/services/url_scheme/url_scheme_registration.h"
+#include "ui/office/navigation/detail_navigation_manager.h"
+#include "ui/office/navigation/session_navigation.h"
 #include "ui/shared/main/app_values.h"
 #include "ui/shared/theme/app_fonts.h"
 
@@ -237,6 +239,7 @@ private:
         m_context.installedVersion = QString::fromUtf8(build::kVersion);
         m_preferences = std::make_unique<SettingsPreferences>(appDataDir() + u"/preferences.ini"_qs);
         m_context.preferences = m_preferences.get();
+        m_context.registerViewServices = provideDetailNavigation;
         setShellPreferences(m_preferences.get());
         const auto failure = co_await fillWithOneRetry(
             [&registry, this]() { return initServiceLocator(registry, m_context); },
@@ -255,7 +258,9 @@ private:
         // 11. The root view.
         setPhase(u"root"_qs);
         // 12. Session handling: the restored session and every later auth event; not awaited.
-        m_session = std::make_unique<SessionHandler>(*m_backend, *m_preferences, registry);
+        m_sessionNavigation = std::make_unique<SessionNavigation>();
+        m_session = std::make_unique<SessionHandler>(*m_backend, *m_preferences, registry, m_sessionNavigation->rootView());
+        m_sessionNavigation->follow(*m_session);
         SessionHandler::setShared(m_session.get());
         auto session = initSupabase();
         handlePendingLinks();
@@ -337,6 +342,7 @@ private:
     std::unique_ptr<SecureStorage> m_storage;
     std::unique_ptr<BackendClient> m_backend;
     std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<SessionNavigation> m_sessionNavigation;
     std::unique_ptr<SessionHandler> m_session;
     ServiceLocatorContext m_context;
     Subscription m_lifecycle;

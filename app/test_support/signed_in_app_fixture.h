@@ -19,6 +19,8 @@
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/test_util.h"
 #include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/detail_navigation_manager.h"
+#include "ui/office/navigation/session_navigation.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QQmlComponent>
@@ -46,12 +48,14 @@ protected:
         context.databaseKey = testKey();
         context.installedVersion = u"1.0.0"_qs;
         context.preferences = &preferences;
+        context.registerViewServices = provideDetailNavigation;
         QDir().mkpath(context.location.folder);
         await(initServiceLocator(registry(), context));
         registry().get<SalutationService>().bindToLocalOffice();
         // This device accepted the privacy terms earlier: no first-run screen over the pages.
         registry().get<PrivacyConsentService>().accept();
-        session = std::make_unique<SessionHandler>(*backend, preferences, registry());
+        session = std::make_unique<SessionHandler>(*backend, preferences, registry(), sessionNavigation.rootView());
+        sessionNavigation.follow(*session);
         SessionHandler::setShared(session.get());
 
         engine = std::make_unique<QQmlEngine>();
@@ -196,6 +200,7 @@ protected:
     InMemoryPreferences preferences;
     std::unique_ptr<BackendClient> backend;
     ServiceLocatorContext context;
+    SessionNavigation sessionNavigation;
     std::unique_ptr<SessionHandler> session;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;

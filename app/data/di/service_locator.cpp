@@ -86,7 +86,6 @@
 #include "data/services/toast/toast_service_impl.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/user_profile/user_profile_service.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
 
 namespace halvex {
 
@@ -359,8 +358,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerLazySingleton<SalutationService>(
         [&registry] { return std::make_unique<SalutationService>(registry.get<db::OfficeDao>().watchOffice()); });
     // 77 SignatureVerificationService (lazy).
-    // 78
-    registry.registerSingleton(std::make_unique<DetailNavigationManager>());
+    // 78 DetailNavigationManager, from the view layer.
+    if (context.registerViewServices) context.registerViewServices(registry);
     co_await registry.allReady();
 }
 

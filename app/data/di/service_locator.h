@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 namespace halvex {
@@ -30,6 +32,9 @@ struct ServiceLocatorContext {
     bool localDatabaseReset = false;
     // The device's preferences (report drafts); when none, services that need them fail at their lookup.
     Preferences* preferences = nullptr;
+    // The view layer's registrations, made last of all (the breadcrumb trail of the detail pages); none
+    // where no views are shown.
+    std::function<void(ServiceRegistry&)> registerViewServices;
 };
 
 // Opens the local database at the current path (after the legacy takeover): prepares the file for the

@@ -50,7 +50,6 @@
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "data/services/waitlist/waitlist_matching_service.h"
 #include "test_support/db_fixture.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
 #include "test_support/recording_crash_reporter.h"
 
 #include <QDir>
@@ -62,6 +61,10 @@
 #include <gtest/gtest.h>
 
 namespace halvex {
+
+// What the view layer registers through the context (the breadcrumb trail in the program).
+struct ViewServiceProbe {};
+
 namespace {
 
 using test::await;
@@ -74,6 +77,9 @@ struct LocatorFixture {
     ServiceLocatorContext context{&storage, &backend, &crash,
                                   DatabaseLocation{dir->path() + u"/support/databases"_qs, dir->path() + u"/legacy/databases"_qs},
                                   test::testKey(), u"0.1.0"_qs};
+    LocatorFixture() {
+        context.registerViewServices = [](ServiceRegistry& r) { r.registerSingleton(std::make_unique<ViewServiceProbe>()); };
+    }
 
     std::vector<db::SqlRow> rows(db::AppDatabase& d, const QString& sql) {
         return await(d.core()->run([sql](db::SqliteConnection& c) { return c.query(sql); }));
@@ -169,7 +175,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::BookingService", r.kindOf<BookingService>()},
         {"halvex::BookingDraftService", r.kindOf<BookingDraftService>()},
         {"halvex::SalutationService", r.kindOf<SalutationService>()},
-        {"halvex::DetailNavigationManager", r.kindOf<DetailNavigationManager>()},
+        {"halvex::ViewServiceProbe", r.kindOf<ViewServiceProbe>()},
     };
     const std::map<QString, Kind> expectedKinds = {
         {u"halvex::db::AppDatabase"_qs, Kind::Async},     {u"halvex::AuditService"_qs, Kind::Lazy},
@@ -191,6 +197,8 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         EXPECT_EQ(order[i].kind, kind);
         if (i > 0) EXPECT_LT(at(order[i - 1].name), at(order[i].name));
     }
+    // The view layer's registrations come last of all.
+    EXPECT_EQ(names.back(), u"halvex::ViewServiceProbe"_qs);
     // The toasts and the image addresses of the views go through what the registry holds.
     EXPECT_EQ(&ToastService::shared(), &r.get<ToastService>());
     EXPECT_NE(StorageUrlSigner::shared(), nullptr);

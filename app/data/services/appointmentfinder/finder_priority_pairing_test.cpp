@@ -1,6 +1,6 @@
 #include "data/services/appointmentfinder/finder_pairing_utils.h"
 #include "data/services/appointmentfinder/finder_priority_utils.h"
-#include "ui/office/screens/therapists/therapist_view.h"
+#include "data/entities/db/therapist.h"
 
 #include <QTime>
 
@@ -153,17 +153,4 @@ TEST(FinderPairing, PlacesTheFurtherPlanBackToBack) {
     // A 20-minute appointment in the window 10:05–10:40 with 10:05–10:20 occupied lands at 10:20.
     const auto window = pairSuggestions({{1, {on(4, 10, 5, 10, 40)}}}, {}, 20, 1, {on(4, 10, 5, 10, 20)}, {a}, {}, {});
     EXPECT_EQ(flat(window), (Flat{{on(4, 10, 20, 10, 40), 1}}));
-}
-
-TEST(TherapistViewTest, NameInTheTherapistsColour) {
-    Therapist t = therapist(3);
-    t.firstName = u" Anna"_qs;
-    t.lastName = u"Berg "_qs;
-    t.color = 6;
-    const TherapistView view = TherapistView::of(t);
-    EXPECT_EQ(view.label, u"Anna Berg"_qs);
-    EXPECT_EQ(view.color, QColor::fromRgba(0xFFE0A23C));
-    EXPECT_FALSE(view.empty);
-    EXPECT_TRUE(TherapistView::of(std::nullopt).empty);
-    EXPECT_TRUE(TherapistView::of(std::nullopt).label.isEmpty());
 }

@@ -1,6 +1,6 @@
 // The device registry against the stand-in: the heartbeat's row, the stable device key, the practice's
 // list, removal, and a remote sign-out from a second client that reaches this device through realtime.
-#include "data/services/session/session_harness.h"
+#include "test_support/session_harness.h"
 #include "test_support/test_util.h"
 #include "utils/platform_name.h"
 

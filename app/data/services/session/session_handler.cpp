@@ -11,8 +11,6 @@
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/routes.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -46,15 +44,15 @@ QString describe(const std::exception_ptr& error) {
     return u"unbekannter Fehler"_qs;
 }
 
-QQuickWindow* windowOf(AppRouter* router) {
-    if (router && router->navigator() && router->navigator()->window()) return router->navigator()->window();
+QQuickWindow* windowOf(QObject* context) {
+    if (auto* item = qobject_cast<QQuickItem*>(context); item && item->window()) return item->window();
     for (QWindow* w : QGuiApplication::topLevelWindows())
         if (auto* q = qobject_cast<QQuickWindow*>(w)) return q;
     return nullptr;
 }
 
-void defaultAfterNextFrame(AppRouter* router, std::function<void()> fn) {
-    QQuickWindow* window = windowOf(router);
+void defaultAfterNextFrame(QObject* context, std::function<void()> fn) {
+    QQuickWindow* window = windowOf(context);
     if (!window || !window->isExposed()) {
         QTimer::singleShot(0, std::move(fn));
         return;
@@ -99,13 +97,7 @@ SessionHandler::~SessionHandler() {
 SessionHandler* SessionHandler::shared() { return g_shared; }
 void SessionHandler::setShared(SessionHandler* handler) { g_shared = handler; }
 
-AppRouter* SessionHandler::router() const { return m_root.router ? m_root.router() : AppRouter::shared(); }
-
-QObject* SessionHandler::rootContext() const {
-    if (m_root.context) return m_root.context();
-    AppRouter* r = router();
-    return r ? r->navigator() : nullptr;
-}
+QObject* SessionHandler::rootContext() const { return m_root.context ? m_root.context() : nullptr; }
 
 QCoro::Task<void> SessionHandler::waitForNextFrame() {
     struct State {
@@ -120,7 +112,7 @@ QCoro::Task<void> SessionHandler::waitForNextFrame() {
     if (m_root.afterNextFrame)
         m_root.afterNextFrame(finish);
     else
-        defaultAfterNextFrame(router(), finish);
+        defaultAfterNextFrame(rootContext(), finish);
     struct Awaiter {
         std::shared_ptr<State> s;
         bool await_ready() const { return s->done; }
@@ -157,7 +149,7 @@ QCoro::Task<void> SessionHandler::init() {
         if (m_root.afterNextFrame)
             m_root.afterNextFrame(run);
         else
-            defaultAfterNextFrame(router(), run);
+            defaultAfterNextFrame(rootContext(), run);
     }
     m_events = m_backend.auth().onAuthStateChange().listen(this, [this](const AuthState& state) { auto t = onAuthState(state); });
     m_errors = m_backend.auth().errors().listen(this, [this](const BackendException& e) { onAuthError(e); });
@@ -176,7 +168,7 @@ QCoro::Task<void> SessionHandler::onAuthState(AuthState state) {
             if (!m_logoutRunning) co_await logout(SignOutScope::Local);
             break;
         case AuthEvent::PasswordRecovery:
-            if (AppRouter* r = router(); r && rootContext()) r->replaceAll(routeNamed(u"SetPasswordRoute"_qs));
+            if (rootContext()) Q_EMIT sessionEvent(SessionEvent::PasswordRecovery);
             break;
         case AuthEvent::TokenRefreshed:
         case AuthEvent::InitialSession:
@@ -202,14 +194,7 @@ void SessionHandler::onAuthError(const BackendException& error) {
 }
 
 void SessionHandler::navigateHome() {
-    AppRouter* r = router();
-    if (!r || !rootContext()) return;
-    if (r->topRouteName() == u"InviteAcceptedRoute"_qs) {
-        debugLog(u"🛑 Einladungs-Landingpage aktiv — Auto-Navigation unterdrückt."_qs);
-        return;
-    }
-    debugLog(u"🧭 Navigating to Praxis CalendarRoute"_qs);
-    r->replaceAll(routeNamed(u"CalendarRoute"_qs));
+    if (rootContext()) Q_EMIT sessionEvent(SessionEvent::SignedIn);
 }
 
 QCoro::Task<void> SessionHandler::handleSession(Session session) {
@@ -359,8 +344,8 @@ QCoro::Task<void> SessionHandler::logout(SignOutScope scope) {
     m_lastToken.reset();
     debugLog(u"✅ Logout completed: subscriptions torn down + session + local cache cleared"_qs);
 
-    if (AppRouter* r = router(); r && rootContext()) {
-        r->replaceAll(loginRoute(std::nullopt));
+    if (rootContext()) {
+        Q_EMIT sessionEvent(SessionEvent::LoggedOut);
         co_await waitForNextFrame();
         if (!self) co_return;
         if (QObject* context = rootContext()) {

@@ -17,21 +17,31 @@ class QQmlEngine;
 
 namespace halvex {
 
-class AppRouter;
 class BackendClient;
 class Preferences;
 class ServiceRegistry;
 
 inline const QString kLastAuthenticatedUserIdKey = QStringLiteral("last_authenticated_user_id");
 
-// What the session handling needs of the root view. Every member may be left empty: the defaults use
-// the process-wide router (its navigator item is the root context) and the window it is shown in.
+// What the session handling needs of the root view. Without a context nothing is navigated and no toast
+// is shown; the default frame wait uses the context's window (or the first window of the application).
 struct SessionRootView {
-    std::function<AppRouter*()> router;
     // The root navigator's current view context (toasts and navigation); none until the root view is built.
     std::function<QObject*()> context;
     // Runs the callback once the next frame has been drawn (or soon, when nothing is drawn).
     std::function<void(std::function<void()>)> afterNextFrame;
+};
+
+// What happened to the session, for the root view's navigation. Reported only while a root context
+// exists, synchronously: the navigation has been applied when the report returns.
+enum class SessionEvent {
+    // A session is being handled (restored, signed in, or handled again after its refresh): the
+    // calendar, unless the invitation landing page is on top.
+    SignedIn,
+    // A password-recovery link was opened: the set-password page.
+    PasswordRecovery,
+    // A logout has done its work: the login page, before the closing toast.
+    LoggedOut,
 };
 
 // Whether the logout cover is shown; the root window shows LogoutOverlayView while it is (QML singleton
@@ -80,17 +90,19 @@ public:
     std::optional<QString> loadedUserId() const { return m_loadedUserId; }
     bool firstLoadDone() const { return m_firstLoadDone; }
 
-    // Sends the user to the calendar unless the invitation landing page is on top.
+    // Sends the user to the calendar unless the invitation landing page is on top (reports SignedIn).
     void navigateHome();
     QCoro::Task<void> handleSession(Session session);
     QCoro::Task<void> clearCacheOnUserChange(QString userId);
+
+Q_SIGNALS:
+    void sessionEvent(halvex::SessionEvent event);
 
 private:
     QCoro::Task<void> onAuthState(AuthState state);
     void onAuthError(const BackendException& error);
     QCoro::Task<void> teardownSync();
     QCoro::Task<void> waitForNextFrame();
-    AppRouter* router() const;
     QObject* rootContext() const;
 
     BackendClient& m_backend;

@@ -1,7 +1,7 @@
 // The session life cycle against the stand-in with a real encrypted cache: sign-ins by password, link
 // and one-time code, the first load, the cache wipe on a change of user, the invitation landing page,
 // a rejected refresh, and logouts that always end signed out on this device.
-#include "data/services/session/session_harness.h"
+#include "test_support/session_harness.h"
 #include "test_support/test_util.h"
 
 #include <QElapsedTimer>

@@ -5,6 +5,20 @@
 
 namespace halvex {
 
+QString toastRoleName(ToastRole role) {
+    switch (role) {
+    case ToastRole::Info:
+        return u"info"_qs;
+    case ToastRole::Warning:
+        return u"warning"_qs;
+    case ToastRole::Error:
+        return u"error"_qs;
+    case ToastRole::Blocked:
+        return u"blocked"_qs;
+    }
+    return u"info"_qs;
+}
+
 ToastOverlayModel::ToastOverlayModel(QObject* parent) : QAbstractListModel(parent) {}
 ToastOverlayModel::~ToastOverlayModel() = default;
 
@@ -91,10 +105,10 @@ QVariant ToastOverlayModel::data(const QModelIndex& index, int role) const {
             return r.title;
         case TitleMaxLinesRole:
             return r.titleMaxLines;
-        case BackgroundRole:
-            return r.background;
-        case ForegroundRole:
-            return r.foreground;
+        case ToastRoleRole:
+            return toastRoleName(r.role);
+        case AccentColorRole:
+            return r.accentColor ? QVariant(*r.accentColor) : QVariant();
         case IconRole: {
             const char32_t cp = r.explicitIcon.value_or(r.type.icon);
             return QString::fromUcs4(&cp, 1);
@@ -119,8 +133,8 @@ QHash<int, QByteArray> ToastOverlayModel::roleNames() const {
     return {{HandleRole, "handle"},
             {TitleRole, "title"},
             {TitleMaxLinesRole, "titleMaxLines"},
-            {BackgroundRole, "background"},
-            {ForegroundRole, "foreground"},
+            {ToastRoleRole, "role"},
+            {AccentColorRole, "accentColor"},
             {IconRole, "icon"},
             {RadiusRole, "radius"},
             {ActionLabelsRole, "actionLabels"},

@@ -18,10 +18,16 @@ class QTimer;
 
 namespace halvex {
 
-// The type of a toast: a name, a colour and an icon of the icon font.
+// What a toast tells. The overlay takes the toast's colours from it: the theme's primary colour behind
+// information, its error colour behind the others, the text and the icons in onPrimary.
+enum class ToastRole { Info, Warning, Error, Blocked };
+
+// "info", "warning", "error", "blocked": the role as the overlay view reads it.
+QString toastRoleName(ToastRole role);
+
+// The type of a toast: a name and an icon of the icon font (drawn in the toast's foreground colour).
 struct ToastType {
     QString name;
-    QColor color;
     char32_t icon = 0;
 };
 
@@ -36,8 +42,9 @@ struct ToastRequest {
     int titleMaxLines = 4;
     ToastType type;
     QString style = u"flat"_qs;
-    QColor background;
-    QColor foreground;
+    ToastRole role = ToastRole::Info;
+    // Behind the toast in place of its role's colour (an information toast in a therapist's colour).
+    std::optional<QColor> accentColor;
     std::optional<char32_t> explicitIcon;
     qreal borderRadius = 12;
     Qt::Alignment alignment = Qt::AlignBottom | Qt::AlignHCenter;
@@ -70,8 +77,8 @@ public:
         HandleRole = Qt::UserRole + 1,
         TitleRole,
         TitleMaxLinesRole,
-        BackgroundRole,
-        ForegroundRole,
+        ToastRoleRole,
+        AccentColorRole,
         IconRole,
         RadiusRole,
         ActionLabelsRole,

@@ -2,7 +2,6 @@
 
 #include "core/debug_log.h"
 #include "data/services/crash_report/crash_reporter.h"
-#include "ui/shared/theme/material_theme.h"
 #include "utils/toast_reading_time.h"
 
 #include <QQuickItem>
@@ -15,9 +14,7 @@ namespace {
 
 ToastService* g_shared = nullptr;
 
-const QColor& onPrimary() { return appTheme().colors.onPrimary; }
-
-ToastType customType(char32_t icon) { return ToastType{QString(), onPrimary(), icon}; }
+ToastType customType(char32_t icon) { return ToastType{QString(), icon}; }
 
 }  // namespace
 
@@ -38,15 +35,15 @@ bool isContextMounted(QObject* context) {
 ToastServiceImpl::ToastServiceImpl(ToastOverlay* overlay, CrashReporter* crashReporter)
     : m_overlay(overlay), m_crashReporter(crashReporter) {}
 
-void ToastServiceImpl::showToast(const QColor& background, QObject* context, const QString& message,
-                                 const ToastType& type, std::optional<char32_t> explicitIcon) {
+void ToastServiceImpl::showToast(ToastRole role, std::optional<QColor> accentColor, QObject* context,
+                                 const QString& message, char32_t icon, std::optional<char32_t> explicitIcon) {
     if (!m_overlay) return;
     ToastRequest r;
     r.title = message;
     r.titleMaxLines = 4;
-    r.type = type;
-    r.background = background;
-    r.foreground = onPrimary();
+    r.type = customType(icon);
+    r.role = role;
+    r.accentColor = accentColor;
     r.explicitIcon = explicitIcon;
     r.autoCloseMs = int(toastReadingTime(message).count());
     m_overlay->show(context, std::move(r));
@@ -55,26 +52,26 @@ void ToastServiceImpl::showToast(const QColor& background, QObject* context, con
 void ToastServiceImpl::logInfo(QObject* context, const QString& message, std::optional<QColor> accentColor) {
     debugLog(u"show info toast: "_qs + message);
     if (!isContextMounted(context)) return;
-    showToast(accentColor.value_or(appTheme().colors.primary), context, message, customType(kCheckIcon), std::nullopt);
+    showToast(ToastRole::Info, accentColor, context, message, kCheckIcon, std::nullopt);
 }
 
 void ToastServiceImpl::logWarning(QObject* context, const QString& message) {
     debugLog(u"show warning toast: "_qs + message);
     if (!isContextMounted(context)) return;
-    showToast(appTheme().colors.error, context, message, customType(kWarningIcon), std::nullopt);
+    showToast(ToastRole::Warning, std::nullopt, context, message, kWarningIcon, std::nullopt);
 }
 
 void ToastServiceImpl::logError(QObject* context, const QString& message) {
     debugLog(u"❌ "_qs + message);
     reportToCrashReporting(message);
     if (!isContextMounted(context)) return;
-    showToast(appTheme().colors.error, context, message, customType(kErrorIcon), std::nullopt);
+    showToast(ToastRole::Error, std::nullopt, context, message, kErrorIcon, std::nullopt);
 }
 
 void ToastServiceImpl::logBlocked(QObject* context, const QString& message) {
     debugLog(u"🚫 "_qs + message);
     if (!isContextMounted(context)) return;
-    showToast(appTheme().colors.error, context, message, customType(kBlockedIcon), kBlockedIcon);
+    showToast(ToastRole::Blocked, std::nullopt, context, message, kBlockedIcon, kBlockedIcon);
 }
 
 void ToastServiceImpl::logInfoWithAction(QObject* context, const QString& message, const QString& actionLabel,
@@ -95,8 +92,7 @@ void ToastServiceImpl::logInfoWithAction(QObject* context, const QString& messag
     r.title = message;
     r.titleMaxLines = 4;
     r.type = customType(kCheckIcon);
-    r.background = appTheme().colors.primary;
-    r.foreground = onPrimary();
+    r.role = ToastRole::Info;
     r.autoCloseMs = int(toastReadingTime(message, true).count());
     r.actions.push_back({actionLabel, button(std::move(onAction))});
     if (secondaryLabel && onSecondary) r.actions.push_back({*secondaryLabel, button(std::move(onSecondary))});

@@ -27,8 +27,8 @@ public:
     static constexpr char32_t kBlockedIcon = 0xE615;
 
 private:
-    void showToast(const QColor& background, QObject* context, const QString& message, const ToastType& type,
-                   std::optional<char32_t> explicitIcon);
+    void showToast(ToastRole role, std::optional<QColor> accentColor, QObject* context, const QString& message,
+                   char32_t icon, std::optional<char32_t> explicitIcon);
     void reportToCrashReporting(const QString& message);
 
     ToastOverlay* m_overlay;

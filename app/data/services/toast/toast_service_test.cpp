@@ -3,7 +3,6 @@
 #include "core/debug_log.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/test_util.h"
-#include "ui/shared/theme/material_theme.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -35,31 +34,29 @@ struct ToastFixture : ::testing::Test {
     }
 };
 
-const QColor kPrimary(0xFF06675Fu);
-const QColor kError(0xFFC34A36u);
-const QColor kWhite(0xFFFFFFFFu);
-
 }  // namespace
 
-TEST_F(ToastFixture, EachKindHasItsDebugLineColourIconAndTime) {
+TEST_F(ToastFixture, EachKindHasItsDebugLineRoleIconAndTime) {
     const QString message = u"Der Termin wurde gespeichert."_qs;  // 4 words: 1 s + 1.2 s, raised to 4 s
     struct Case {
         std::function<void()> call;
         QString line;
-        QColor background;
+        ToastRole role;
+        std::optional<QColor> accent;
         char32_t icon;
         std::optional<char32_t> explicitIcon;
     };
     const std::vector<Case> cases = {
-        {[&] { service.logInfo(view.item, message); }, u"show info toast: "_qs + message, kPrimary, 0xE668, {}},
+        {[&] { service.logInfo(view.item, message); }, u"show info toast: "_qs + message, ToastRole::Info, {}, 0xE668, {}},
         {[&] { service.logInfo(view.item, message, QColor(0xFF3366AAu)); },
          u"show info toast: "_qs + message,
+         ToastRole::Info,
          QColor(0xFF3366AAu),
          0xE668,
          {}},
-        {[&] { service.logWarning(view.item, message); }, u"show warning toast: "_qs + message, kError, 0xF083, {}},
-        {[&] { service.logError(view.item, message); }, u"❌ "_qs + message, kError, 0xF8B6, {}},
-        {[&] { service.logBlocked(view.item, message); }, u"🚫 "_qs + message, kError, 0xE615, 0xE615},
+        {[&] { service.logWarning(view.item, message); }, u"show warning toast: "_qs + message, ToastRole::Warning, {}, 0xF083, {}},
+        {[&] { service.logError(view.item, message); }, u"❌ "_qs + message, ToastRole::Error, {}, 0xF8B6, {}},
+        {[&] { service.logBlocked(view.item, message); }, u"🚫 "_qs + message, ToastRole::Blocked, {}, 0xE615, 0xE615},
     };
     for (const auto& c : cases) {
         overlay.clear();
@@ -69,10 +66,9 @@ TEST_F(ToastFixture, EachKindHasItsDebugLineColourIconAndTime) {
         const ToastRequest& r = only();
         EXPECT_EQ(r.title, message);
         EXPECT_EQ(r.titleMaxLines, 4);
-        EXPECT_EQ(r.background, c.background) << c.line.toStdString();
-        EXPECT_EQ(r.foreground, kWhite);
+        EXPECT_EQ(r.role, c.role) << c.line.toStdString();
+        EXPECT_EQ(r.accentColor, c.accent) << c.line.toStdString();
         EXPECT_EQ(r.type.name, QString());
-        EXPECT_EQ(r.type.color, kWhite);
         EXPECT_EQ(r.type.icon, c.icon);
         EXPECT_EQ(r.explicitIcon, c.explicitIcon);
         EXPECT_EQ(r.borderRadius, 12);
@@ -153,7 +149,8 @@ TEST_F(ToastFixture, ActionToastButtonsRunTheirCallbackOnceAndClose) {
         QStringList labels;
         for (const auto& a : r.actions) labels << a.label;
         EXPECT_EQ(labels, c.labels);
-        EXPECT_EQ(r.background, kPrimary);
+        EXPECT_EQ(r.role, ToastRole::Info);
+        EXPECT_FALSE(r.accentColor);
         EXPECT_EQ(r.type.icon, 0xE668);
         EXPECT_FALSE(r.explicitIcon);
         EXPECT_EQ(r.autoCloseMs, 4000);  // 2 words: 3 s + 0.6 s, raised to 4 s

@@ -1,5 +1,7 @@
 #include "ui/office/navigation/detail_navigation_manager.h"
 
+#include "data/di/service_registry.h"
+
 namespace halvex {
 
 std::optional<DetailNavEntry> DetailNavigationManager::registerOrDedup(DetailNavEntry entry) {
@@ -56,6 +58,10 @@ std::vector<BreadcrumbItem> DetailNavigationManager::breadcrumbsFor(const std::o
     if (out.empty() && !earlier) return {};
     if (!pageTitle.isEmpty()) out.push_back({pageTitle, {}});
     return out;
+}
+
+void provideDetailNavigation(ServiceRegistry& registry) {
+    registry.registerSingleton(std::make_unique<DetailNavigationManager>());
 }
 
 }  // namespace halvex

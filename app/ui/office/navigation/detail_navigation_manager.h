@@ -9,6 +9,8 @@
 
 namespace halvex {
 
+class ServiceRegistry;
+
 // One step of the breadcrumb trail: a detail page (id unique within the trail), its title and the
 // action that brings the user back to it.
 struct DetailNavEntry {
@@ -51,5 +53,9 @@ private:
     std::vector<DetailNavEntry> m_entries;
     std::optional<QString> m_rootMenuTitle;
 };
+
+// Registers the process-wide trail (at once, as the registry's last service); start-up hands it to the
+// registry fill.
+void provideDetailNavigation(ServiceRegistry& registry);
 
 }  // namespace halvex

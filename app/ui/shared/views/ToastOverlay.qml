@@ -9,6 +9,13 @@ Item {
     anchors.fill: parent
     z: 1000
 
+    // Behind a toast: its accent colour, else the primary colour for information and the error
+    // colour for warnings, errors and refusals.
+    function backgroundOf(role, accentColor) {
+        if (accentColor !== undefined && accentColor !== null) return accentColor
+        return role === "info" ? ThemeHelpers.primaryColor : ThemeHelpers.error
+    }
+
     ListView {
         id: list
         objectName: "toastList"
@@ -28,8 +35,8 @@ Item {
             width: ListView.view.width
             title: model.title
             titleMaxLines: model.titleMaxLines
-            color: model.background
-            foreground: model.foreground
+            color: root.backgroundOf(model.role, model.accentColor)
+            foreground: ThemeHelpers.onPrimary
             iconGlyph: model.icon
             actionLabels: model.actionLabels
             closeButton: model.closeButton

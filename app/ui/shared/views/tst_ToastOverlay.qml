@@ -63,6 +63,24 @@ Item {
             compare(ToastOverlayModel.count, 0)
         }
 
+        // The overlay takes the colours from the toast's role; an accent colour replaces the background.
+        function test_colourOfEachRole_data() {
+            return [
+                { tag: "info", log: () => Toasts.logInfo(root, "Gespeichert."), background: ThemeHelpers.primaryColor },
+                { tag: "info in an accent colour", log: () => Toasts.logInfoWithColor(root, "Gespeichert.", "#3366aa"),
+                  background: Qt.color("#3366aa") },
+                { tag: "warning", log: () => Toasts.logWarning(root, "Gespeichert."), background: ThemeHelpers.error },
+                { tag: "error", log: () => Toasts.logError(root, "Gespeichert."), background: ThemeHelpers.error },
+                { tag: "blocked", log: () => Toasts.logBlocked(root, "Gespeichert."), background: ThemeHelpers.error },
+            ]
+        }
+        function test_colourOfEachRole(data) {
+            data.log()
+            const card = shownCard("Gespeichert.")
+            compare(card.color, data.background)
+            compare(card.foreground, ThemeHelpers.onPrimary)
+        }
+
         function test_longMessageCutAfterFourLines() {
             let words = []
             for (let i = 0; i < 60; ++i) words.push("Behandlungsdokumentation")

@@ -4,7 +4,7 @@
 
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
-#include "data/services/session/session_harness.h"
+#include "test_support/session_harness.h"
 #include "test_support/test_util.h"
 
 #include <QRegularExpression>

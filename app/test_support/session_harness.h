@@ -2,7 +2,8 @@
 
 // A device for the session and device-registry integration tests: one backend client of the stand-in,
 // a real encrypted cache with the sync services and the orchestrator, the registry the session handling
-// looks services up in, a router without view and a recording toast service.
+// looks services up in, a router without view that follows the session's events and a recording toast
+// service.
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/connectivity/fake_connectivity_service.h"
@@ -16,6 +17,7 @@
 #include "test_support/recording_toasts.h"
 #include "test_support/sync_stack.h"
 #include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/session_navigation.h"
 
 #include <QTimer>
 
@@ -35,6 +37,7 @@ struct SessionHarness {
                      OfficeGuard([this] { return device->auth().currentSession(); })};
     // Set to null to act as if no view were shown.
     std::unique_ptr<QObject> context = std::make_unique<QObject>();
+    SessionNavigation navigation{[this] { return &router; }};
     std::unique_ptr<SessionHandler> handler;
     DeviceRegistryService* devices = nullptr;
 
@@ -51,10 +54,10 @@ struct SessionHarness {
         registry.registerReference<SubscriptionService>(*orchestrator);
         handler = std::make_unique<SessionHandler>(*device, preferences, registry,
                                                    SessionRootView{
-                                                       .router = [this] { return &router; },
                                                        .context = [this] { return context.get(); },
                                                        .afterNextFrame = [](std::function<void()> fn) { QTimer::singleShot(0, fn); },
                                                    });
+        navigation.follow(*handler);
         if (withDeviceRegistry) {
             devices = &registry.registerSingleton(std::make_unique<DeviceRegistryService>(DeviceRegistryService::Dependencies{
                 .backend = *device,

@@ -1,0 +1,26 @@
+# Fails when a file under the data layer includes a header of the view layer: the data layer reports
+# what happened (signals, streams, roles) and the views under app/ui apply it.
+# Usage: cmake -DAPP_DIR=<app folder> -P DataIncludesNoUi.cmake
+if(NOT APP_DIR)
+  message(FATAL_ERROR "APP_DIR is not set")
+endif()
+file(GLOB_RECURSE _files LIST_DIRECTORIES false "${APP_DIR}/data/*")
+set(_offending "")
+foreach(_f IN LISTS _files)
+  if(NOT _f MATCHES "\\.(h|hpp|cpp|cc|c|inc)$")
+    continue()
+  endif()
+  # "ui/…", <ui/…>, "app/ui/…" and relative paths that climb into app/ui.
+  file(STRINGS "${_f}" _hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](\\./)*((\\.\\./)+|app/)?ui/")
+  foreach(_line IN LISTS _hits)
+    file(RELATIVE_PATH _rel "${APP_DIR}" "${_f}")
+    string(STRIP "${_line}" _line)
+    list(APPEND _offending "app/${_rel}: ${_line}")
+  endforeach()
+endforeach()
+if(_offending)
+  list(JOIN _offending "\n  " _text)
+  message(FATAL_ERROR "Files under app/data include view-layer headers:\n  ${_text}")
+endif()
+list(LENGTH _files _count)
+message(STATUS "No file under app/data includes a ui/ header (${_count} files checked).")
