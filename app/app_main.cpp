@@ -21,6 +21,7 @@
 #include "data/services/url_scheme/url_scheme_registration.h"
 #include "ui/shared/main/app_values.h"
 #include "ui/shared/theme/app_fonts.h"
+#include "ui/shared/views/image/image_file_picker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -237,6 +238,7 @@ private:
         m_context.installedVersion = QString::fromUtf8(build::kVersion);
         m_preferences = std::make_unique<SettingsPreferences>(appDataDir() + u"/preferences.ini"_qs);
         m_context.preferences = m_preferences.get();
+        m_context.imagePicker = pickImageFile;
         setShellPreferences(m_preferences.get());
         const auto failure = co_await fillWithOneRetry(
             [&registry, this]() { return initServiceLocator(registry, m_context); },

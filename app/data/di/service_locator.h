@@ -2,6 +2,7 @@
 
 #include "data/di/database_location.h"
 #include "data/di/service_registry.h"
+#include "data/services/office/office_image_uploader.h"
 
 #include <QString>
 
@@ -30,6 +31,8 @@ struct ServiceLocatorContext {
     bool localDatabaseReset = false;
     // The device's preferences (report drafts); when none, services that need them fail at their lookup.
     Preferences* preferences = nullptr;
+    // The file dialog for pictures, from the user interface; when none, no picture can be picked.
+    ImagePicker imagePicker;
 };
 
 // Opens the local database at the current path (after the legacy takeover): prepares the file for the
