@@ -5,6 +5,8 @@
 #include "test_support/test_util.h"
 
 #include <QImage>
+#include <QCameraDevice>
+#include <QMediaDevices>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -70,6 +72,7 @@ TEST_F(AvatarCameraTest, TakenPhotoClosesTheDialogBeforeTheActionRuns) {
 }
 
 TEST_F(AvatarCameraTest, WithoutCameraTheDialogSaysSoAndRunsNothing) {
+    if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "a camera is attached to this machine";
     bool ran = false;
     auto flow = showAvatarCameraDialog([&](QByteArray) -> QCoro::Task<void> {
         ran = true;
