@@ -23,6 +23,7 @@
 #include "ui/office/navigation/session_navigation.h"
 #include "ui/shared/main/app_values.h"
 #include "ui/shared/theme/app_fonts.h"
+#include "ui/shared/views/image/image_file_picker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -240,6 +241,7 @@ private:
         m_preferences = std::make_unique<SettingsPreferences>(appDataDir() + u"/preferences.ini"_qs);
         m_context.preferences = m_preferences.get();
         m_context.registerViewServices = provideDetailNavigation;
+        m_context.imagePicker = pickImageFile;
         setShellPreferences(m_preferences.get());
         const auto failure = co_await fillWithOneRetry(
             [&registry, this]() { return initServiceLocator(registry, m_context); },

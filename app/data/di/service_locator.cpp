@@ -238,7 +238,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 23–26 PatientImageService, PatientService, TherapistService, LetterService.
     // 27
     registry.registerSingleton<UserProfileService>(std::make_unique<UserProfileServiceImpl>(
-        backend, entities, database.userProfileDao(), localOfficeId(database, backend)));
+        backend, entities, database.userProfileDao(), localOfficeId(database, backend), context.imagePicker));
     // beside it the seen-memory of the one-time hints (per person using the device)
     registry.registerLazySingleton<OneTimeHintMemory>([&context = context] {
         if (!context.preferences) throw std::logic_error("The one-time hints need the device's preferences.");

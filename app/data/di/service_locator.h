@@ -2,6 +2,7 @@
 
 #include "data/di/database_location.h"
 #include "data/di/service_registry.h"
+#include "data/services/office/office_image_uploader.h"
 
 #include <QString>
 
@@ -35,6 +36,8 @@ struct ServiceLocatorContext {
     // The view layer's registrations, made last of all (the breadcrumb trail of the detail pages); none
     // where no views are shown.
     std::function<void(ServiceRegistry&)> registerViewServices;
+    // The file dialog for pictures, from the user interface; when none, no picture can be picked.
+    ImagePicker imagePicker;
 };
 
 // Opens the local database at the current path (after the legacy takeover): prepares the file for the

@@ -2,6 +2,7 @@
 
 #include "data/entities/db/user_profile.h"
 #include "data/services/app_context/app_context.h"
+#include "data/services/office/office_image_uploader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,12 +32,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A picture picked by the user: its bytes and file extension.
-struct PickedImage {
-    QByteArray bytes;
-    QString extension;
-};
-
 // Local users, profile pictures and the deletion of the signed-in account.
 class UserProfileService {
 public:
@@ -52,9 +47,7 @@ public:
 
 class UserProfileServiceImpl : public UserProfileService {
 public:
-    // The picture picker opens a file dialog; none: no picture is picked.
-    using ImagePicker = std::function<QCoro::Task<std::optional<PickedImage>>()>;
-
+    // Without a picker no picture is picked.
     UserProfileServiceImpl(BackendClient& client, UniversalEntityService& entities, db::UserProfileDao& profiles,
                            OfficeIdProvider officeId, ImagePicker picker = {});
 

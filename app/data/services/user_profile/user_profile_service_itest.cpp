@@ -3,6 +3,7 @@
 #include "core/debug_log.h"
 #include "data/database/daos/user_profile_dao.h"
 #include "data/entities/configs/sync_tables.h"
+#include "data/services/backend/storage_client.h"
 #include "data/services/sync_state/sync_state_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -23,7 +24,10 @@ using namespace halvex::test;
 
 // One signed-in account of a practice with the sync services over a fresh encrypted cache.
 struct ProfileHarness {
-    explicit ProfileHarness(const Practice& p, const QString& email) : practice(p), device(signedIn(email)) {
+    explicit ProfileHarness(const Practice& p, const QString& email, ImagePicker picker = {})
+        : practice(p), device(signedIn(email)), service(*device, entities, local.db->userProfileDao(),
+                                                          [id = p.officeId]() -> QCoro::Task<qint64> { co_return id; },
+                                                          std::move(picker)) {
         registerSyncTables(entities, links, children, *local.db);
     }
     Practice practice;
@@ -34,8 +38,7 @@ struct ProfileHarness {
     UniversalEntityService entities{*device, lookup};
     UniversalAssociationService links{*device, lookup};
     UniversalOneToManyService children{*device, lookup};
-    UserProfileServiceImpl service{*device, entities, local.db->userProfileDao(),
-                                   [id = practice.officeId]() -> QCoro::Task<qint64> { co_return id; }};
+    UserProfileServiceImpl service;
 };
 
 Json profileRow(qint64 id) {
@@ -86,6 +89,39 @@ TEST(UserProfileService, ProfilePicturesAreStoredAndRemoved) {
 
     EXPECT_TRUE(await(admin.service.removeImage(local.id)));
     EXPECT_TRUE(profileRow(local.id)["image_url"].is_null());
+}
+
+TEST(UserProfileService, APickedPictureIsStoredWithItsExtensionAndACancelledPickStoresNothing) {
+    const Practice practice = createPractice(u"Praxis Bildauswahl"_qs);
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray jpeg;
+    QBuffer b(&jpeg);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "JPEG");
+    int picks = 0;
+    std::optional<PickedImage> next = PickedImage{.bytes = jpeg, .extension = u"JPG"_qs};
+    ProfileHarness admin(practice, practice.adminEmail, [&]() -> QCoro::Task<std::optional<PickedImage>> {
+        ++picks;
+        co_return next;
+    });
+    const UserProfile local = *await(admin.service.createLocalUser(u"Ida"_qs, u"Berg"_qs));
+
+    ASSERT_TRUE(await(admin.service.pickAndUploadImage(local.id)));
+    EXPECT_EQ(picks, 1);
+    const QString url = QString::fromStdString(profileRow(local.id)["image_url"].get<std::string>());
+    const QString marker = u"/object/public/branding/"_qs;
+    ASSERT_TRUE(url.contains(marker)) << url.toStdString();
+    const QString path = url.mid(url.indexOf(marker) + marker.size());
+    EXPECT_TRUE(path.endsWith(u".jpg"_qs, Qt::CaseInsensitive)) << path.toStdString();
+    StorageClient storage(*admin.device);
+    EXPECT_EQ(await(storage.download(u"branding"_qs, path)), jpeg);
+
+    // Cancelled: nothing is uploaded and the stored picture stays.
+    next.reset();
+    EXPECT_FALSE(await(admin.service.pickAndUploadImage(local.id)));
+    EXPECT_EQ(picks, 2);
+    EXPECT_EQ(QString::fromStdString(profileRow(local.id)["image_url"].get<std::string>()), url);
 }
 
 TEST(UserProfileService, DeletingTheOwnAccountAsksForThePracticeDeletionOnlyForTheLastAccount) {

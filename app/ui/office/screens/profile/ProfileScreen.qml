@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Halvex
 
 // The profile tab: who works on the device and in which role, the person's own actions, the
-// prescription question, feedback, publisher, legal pages, rating, the developer section
-// (administrators only) and the version. Sign-out runs the session's logout; rating is a signal.
+// prescription question, feedback, publisher, legal pages, the developer section (administrators
+// only) and the version. Sign-out runs the session's logout. There is no rating entry: a desktop
+// has no in-app store review.
 ProfileFrame {
     id: page
     objectName: "profileScreen"
@@ -16,7 +17,6 @@ ProfileFrame {
     readonly property var s: viewModel ? viewModel.state : ({})
 
     signal logoutRequested()
-    signal rateRequested()
     onLogoutRequested: Session.logout()
 
     Connections {
@@ -143,13 +143,6 @@ ProfileFrame {
             width: parent.width
             itemTitle: "Lizenzen"
             tapAction: () => Navigation.navigate(page, "LicensesRoute")
-        }
-        Item { width: 1; height: 16 }
-        ClickableListItem {
-            objectName: "rateEntry"
-            width: parent.width
-            itemTitle: "halvex bewerten"
-            tapAction: () => page.rateRequested()
         }
         Item { visible: !!page.s.showsDebug; width: 1; height: 16 }
         Section {

@@ -1,61 +1,74 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtMultimedia
 import Halvex
 
-// The camera view: the live picture with a shutter button; the captured photo's JPEG bytes go to
-// capturedAction. Without a camera a notice instead.
+// The camera view: the live picture of the first camera with a round shutter button; the photo's JPEG
+// bytes go to capturedAction. While the camera starts a progress indicator, without a camera or when
+// it fails to start the reason, centred.
 Rectangle {
     id: root
     objectName: "cameraView"
     property var capturedAction: null
-    readonly property bool available: preview.available
+    readonly property bool available: camera.ready
+    readonly property alias errorText: camera.errorText
     color: "#000000"
 
-    CameraPreview {
-        id: preview
-        objectName: "cameraPreview"
-        anchors.fill: parent
+    PlatformCamera {
+        id: camera
+        objectName: "platformCamera"
+        videoOutput: preview
         onCaptured: (bytes) => { if (typeof root.capturedAction === "function") root.capturedAction(bytes) }
     }
 
-    Column {
-        objectName: "noCamera"
-        visible: !preview.available
+    VideoOutput {
+        id: preview
+        objectName: "cameraPreview"
+        anchors.fill: parent
+        visible: camera.ready
+        fillMode: VideoOutput.PreserveAspectCrop
+    }
+
+    TextBodyMedium {
+        objectName: "cameraError"
+        visible: camera.errorText !== ""
         anchors.centerIn: parent
         width: parent.width - 48
-        spacing: 12
-        Icon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            codePoint: 0xE1A8
-            size: 48
-            color: "#FFFFFF"
-        }
-        TextTitleMedium {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: "Keine Kamera gefunden"
-            color: "#FFFFFF"
-        }
-        TextBodyMedium {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            text: "Schließe eine Kamera an oder lade ein vorhandenes Bild hoch."
-            color: "#B3FFFFFF"
-        }
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: camera.errorText
+        color: "#FFFFFF"
+    }
+
+    BusyIndicator {
+        objectName: "cameraStarting"
+        visible: camera.errorText === "" && !camera.ready
+        running: visible
+        anchors.centerIn: parent
+        width: 32
+        height: 32
     }
 
     Rectangle {
         id: shutter
         objectName: "shutterButton"
-        visible: preview.available
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
-        width: 64
-        height: 64
-        radius: 32
-        color: "#FFFFFF"
-        border.width: 4
-        border.color: "#80000000"
-        function press() { preview.capture() }
-        TapHandler { onTapped: shutter.press() }
+        visible: camera.ready
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 32 }
+        width: 56
+        height: 56
+        radius: 28
+        color: ThemeHelpers.primaryColor
+        function press() { camera.capture() }
+        Icon {
+            anchors.centerIn: parent
+            codePoint: 0xE412
+            size: 28
+            color: ThemeHelpers.onPrimary
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: shutter.press()
+        }
     }
 }

@@ -5,6 +5,8 @@
 #include "test_support/test_util.h"
 
 #include <QImage>
+#include <QCameraDevice>
+#include <QMediaDevices>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,17 +16,6 @@
 
 namespace halvex {
 namespace {
-
-// A camera that always shows one frame (no camera is attached to the test machine).
-class StillCamera : public CameraDevice {
-public:
-    bool isAvailable() const override { return true; }
-    QImage currentFrame() override {
-        QImage frame(640, 480, QImage::Format_RGB32);
-        frame.fill(QColor(0x40, 0x84, 0x5A));
-        return frame;
-    }
-};
 
 class AvatarCameraTest : public ::testing::Test {
 protected:
@@ -39,7 +30,6 @@ protected:
         ASSERT_TRUE(test::spinUntil([] { return DialogHost::shared().host() != nullptr; }));
     }
     void TearDown() override {
-        CameraView::setDevice(nullptr);
         window.reset();
         engine.reset();
     }
@@ -53,8 +43,9 @@ protected:
     std::unique_ptr<QQuickWindow> window;
 };
 
+// No camera is attached to the test machine: the taken photo is handed to the camera where the
+// image capture hands it over.
 TEST_F(AvatarCameraTest, TakenPhotoClosesTheDialogBeforeTheActionRuns) {
-    CameraView::setDevice(std::make_shared<StillCamera>());
     QByteArray received;
     int openWhileActionRan = -1;
     auto flow = showAvatarCameraDialog([&](QByteArray bytes) -> QCoro::Task<void> {
@@ -68,17 +59,20 @@ TEST_F(AvatarCameraTest, TakenPhotoClosesTheDialogBeforeTheActionRuns) {
     ASSERT_TRUE(box);
     EXPECT_DOUBLE_EQ(box->width(), 4.0 / 3.0 * box->height());  // 4:3 inside 16 px of the window
     EXPECT_LE(box->width(), 800 - 32);
-    EXPECT_FALSE(dialog->findChild<QQuickItem*>(u"noCamera"_qs)->isVisible());
-    auto* preview = dialog->findChild<QQuickItem*>(u"cameraPreview"_qs);
-    ASSERT_TRUE(preview);
-    EXPECT_TRUE(QMetaObject::invokeMethod(preview, "capture"));
+    auto* camera = dialog->findChild<PlatformCamera*>(u"platformCamera"_qs);
+    ASSERT_TRUE(camera);
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(QColor(0x40, 0x84, 0x5A));
+    camera->deliver(photo);
     test::await(std::move(flow));
     EXPECT_EQ(openWhileActionRan, 0);
-    const QImage photo = QImage::fromData(received, "JPEG");
-    EXPECT_EQ(photo.size(), QSize(640, 480));
+    const QImage taken = QImage::fromData(received, "JPEG");
+    EXPECT_EQ(taken.size(), QSize(640, 480));
+    EXPECT_NEAR(qGreen(taken.pixel(320, 240)), 0x84, 4);
 }
 
 TEST_F(AvatarCameraTest, WithoutCameraTheDialogSaysSoAndRunsNothing) {
+    if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "a camera is attached to this machine";
     bool ran = false;
     auto flow = showAvatarCameraDialog([&](QByteArray) -> QCoro::Task<void> {
         ran = true;
@@ -86,11 +80,17 @@ TEST_F(AvatarCameraTest, WithoutCameraTheDialogSaysSoAndRunsNothing) {
     });
     QQuickItem* dialog = openDialog();
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->findChild<QQuickItem*>(u"noCamera"_qs)->isVisible());
+    auto* error = dialog->findChild<QQuickItem*>(u"cameraError"_qs);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text").toString(), u"Keine Kamera gefunden."_qs);
     EXPECT_FALSE(dialog->findChild<QQuickItem*>(u"shutterButton"_qs)->isVisible());
-    bool captured = true;
-    QMetaObject::invokeMethod(dialog->findChild<QQuickItem*>(u"cameraPreview"_qs), "capture", Q_RETURN_ARG(bool, captured));
-    EXPECT_FALSE(captured);
+    EXPECT_FALSE(dialog->findChild<QQuickItem*>(u"cameraStarting"_qs)->isVisible());
+    EXPECT_FALSE(dialog->findChild<QQuickItem*>(u"cameraPreview"_qs)->isVisible());
+    auto* camera = dialog->findChild<PlatformCamera*>(u"platformCamera"_qs);
+    ASSERT_TRUE(camera);
+    EXPECT_FALSE(camera->ready());
+    EXPECT_FALSE(camera->capture());
     EXPECT_TRUE(DialogHost::shared().dismissTop());  // a tap outside
     test::await(std::move(flow));
     EXPECT_FALSE(ran);

@@ -3,56 +3,61 @@
 #include <QtQml/qqmlregistration.h>
 #include <QByteArray>
 #include <QImage>
-#include <QQuickPaintedItem>
-#include <QTimer>
+#include <QMediaCaptureSession>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
 
 #include <memory>
 
+class QCamera;
+class QImageCapture;
+
 namespace halvex {
 
-// The device camera as the camera view needs it: whether one is there and its current frame.
-class CameraDevice {
-public:
-    virtual ~CameraDevice() = default;
-    virtual bool isAvailable() const = 0;
-    // The newest frame; null when none has arrived yet.
-    virtual QImage currentFrame() = 0;
-};
-
-// What the machine offers when no camera driver is built in: no camera.
-class NoCameraDevice : public CameraDevice {
-public:
-    bool isAvailable() const override { return false; }
-    QImage currentFrame() override { return {}; }
-};
-
-// The live camera picture (the view paints the newest frame, about 30 times a second) and the
-// capture of one photo as JPEG bytes. Without a camera it paints nothing and `available` is false.
-class CameraView : public QQuickPaintedItem {
+// The platform camera of the camera view: the first camera of the machine at its highest resolution,
+// without audio, previewed in a VideoOutput, one photo at a time handed over as JPEG bytes. It looks
+// for cameras once, when it is created; without one `errorText` says so, and any failure of starting
+// the camera gives "Kamera nicht verfügbar.". The camera stops when the object goes.
+class PlatformCamera : public QObject, public QQmlParserStatus {
     Q_OBJECT
-    QML_NAMED_ELEMENT(CameraPreview)
-    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
+    Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
 public:
-    explicit CameraView(QQuickItem* parent = nullptr);
+    explicit PlatformCamera(QObject* parent = nullptr);
+    ~PlatformCamera() override;
 
-    // The process-wide camera; tests put a device of their own in (none: no camera).
-    static void setDevice(std::shared_ptr<CameraDevice> device);
-    static std::shared_ptr<CameraDevice> device();
+    void classBegin() override {}
+    void componentComplete() override { start(); }
 
-    bool available() const { return m_device && m_device->isAvailable(); }
-    void paint(QPainter* painter) override;
-    // Emits `captured` with the current frame as JPEG; false without a frame.
+    QString errorText() const { return m_errorText; }
+    // A started camera: the preview shows and pictures can be taken.
+    bool ready() const;
+    QObject* videoOutput() const { return m_videoOutput; }
+    void setVideoOutput(QObject* output);
+
+    // Takes a picture; it arrives as `captured`. False when the camera is not ready.
     Q_INVOKABLE bool capture();
+    // A taken picture: emits `captured` with it as JPEG (the image capture's signal lands here).
+    void deliver(const QImage& image);
 
 Q_SIGNALS:
-    void availableChanged();
+    void stateChanged();
+    void videoOutputChanged();
     void captured(const QByteArray& bytes);
 
 private:
-    void pull();
-    std::shared_ptr<CameraDevice> m_device;
-    QImage m_frame;
-    QTimer m_timer;
+    void start();
+    void fail(const QString& detail);
+
+    QMediaCaptureSession m_session;
+    std::unique_ptr<QImageCapture> m_imageCapture;
+    std::unique_ptr<QCamera> m_camera;
+    QPointer<QObject> m_videoOutput;
+    QString m_errorText;
 };
 
 }  // namespace halvex
