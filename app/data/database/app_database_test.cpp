@@ -222,6 +222,15 @@ TEST(DaoContractTest, WritesStartedWithoutAwaitingOutliveTheirAccessObject) {
     }  // gone while its writes run
     ASSERT_TRUE(spinUntil([&] { return rec.names.size() == 3; }));
     EXPECT_EQ(f.sql(u"SELECT name FROM room"_qs).size(), 1u);
+
+    // The sync watermarks too: a replace announces its table after its access object is gone.
+    rec.names.clear();
+    {
+        db::SyncStateDao states(f.db->core());
+        (void)states.replaceForTable(u"room"_qs, {.tableName = u"room"_qs, .lastSyncAt = u"2026-12-15T10:00:00Z"_qs});
+    }
+    ASSERT_TRUE(spinUntil([&] { return rec.names.size() == 1; }));
+    EXPECT_EQ(f.sql(u"SELECT table_name FROM sync_state"_qs).size(), 1u);
 }
 
 TEST(DaoContractTest, ReplaceWritesTheWholeRowAndFiltersDiffer) {

@@ -41,16 +41,18 @@ QCoro::Task<void> SyncStateDao::deleteAll() const {
 }
 
 QCoro::Task<void> SyncStateDao::replaceForTable(const QString& key, const SyncState& state) const {
+    // Copies: the write may outlive this access object.
     auto map = m_map;
+    auto core = m_core;
     SqlRow row = map->toRow(state);
-    const auto [deleted, inserted] = co_await m_core->run([key, row = std::move(row), map](SqliteConnection& c) {
+    const auto [deleted, inserted] = co_await core->run([key, row = std::move(row), map](SqliteConnection& c) {
         return inTransaction(c, [&] {
             const int d = c.execute(u"DELETE FROM sync_state WHERE table_name = ?1"_qs, sqlArgs(key));
             const qint64 id = c.insertOrReplace(map->table, row);
             return std::pair<int, qint64>(d, id);
         });
     });
-    if (deleted > 0 || inserted != 0) m_core->announce(map->table);
+    if (deleted > 0 || inserted != 0) core->announce(map->table);
 }
 
 }  // namespace halvex::db
