@@ -515,15 +515,18 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
                         sets += (sets.empty() ? "" : ", ") + Pg::quoteIdent(c) + " = EXCLUDED." + Pg::quoteIdent(c);
                 onConflict = " ON CONFLICT (" + target + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
             }
-            // Every written row comes back with whether it was inserted (a merged row was updated).
-            const std::string returningAll = " RETURNING to_json(_t)::text" + std::string(merge ? ", _t.xmax = 0" : ", true");
+            // The rows come back only for a representation (returning them needs the right to read them);
+            // a merge also tells of each row whether it was inserted, for the answer's status.
+            std::string returningAll;
+            if (representation) returningAll = " RETURNING to_json(_t)::text, " + std::string(merge ? "_t.xmax = 0" : "true");
+            else if (merge) returningAll = " RETURNING _t.xmax = 0";
 
             std::vector<std::string> rows;
             bool inserted = false;
             auto collect = [&](const PgResult& res) {
                 for (int i = 0; i < res.rows(); ++i) {
-                    rows.push_back(res.text(i, 0));
-                    inserted = inserted || res.text(i, 1) == "t";
+                    if (representation) rows.push_back(res.text(i, 0));
+                    inserted = inserted || res.text(i, res.columns() - 1) == "t";
                 }
             };
             if (cols.empty()) {
