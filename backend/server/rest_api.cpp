@@ -47,10 +47,13 @@ std::optional<long long> parseInt(const std::string& s) {
 }
 
 // The Prefer header's tokens ("return=representation", "count=exact", ...).
+// Unknown tokens and values are ignored, as with the platform's lenient handling.
 struct Preferences {
     std::string returning = "minimal";
+    bool returningGiven = false;
     bool countExact = false;
-    std::string resolution;
+    std::string resolution;      // "merge-duplicates", "ignore-duplicates" or empty
+    bool missingDefault = false;  // missing=default: absent keys take the column default, not null
 };
 
 Preferences preferences(const Request& r) {
@@ -59,11 +62,18 @@ Preferences preferences(const Request& r) {
         const auto t = trim(token);
         const auto eq = t.find('=');
         if (eq == std::string::npos) continue;
-        const auto key = t.substr(0, eq);
-        const auto value = t.substr(eq + 1);
-        if (key == "return") p.returning = value;
-        else if (key == "count") p.countExact = value == "exact";
-        else if (key == "resolution") p.resolution = value;
+        const auto key = trim(t.substr(0, eq));
+        const auto value = trim(t.substr(eq + 1));
+        if (key == "return" && (value == "minimal" || value == "representation" || value == "headers-only")) {
+            p.returning = value;
+            p.returningGiven = true;
+        } else if (key == "count") {
+            p.countExact = value == "exact";
+        } else if (key == "resolution" && (value == "merge-duplicates" || value == "ignore-duplicates")) {
+            p.resolution = value;
+        } else if (key == "missing" && (value == "default" || value == "null")) {
+            p.missingDefault = value == "default";
+        }
     }
     return p;
 }
@@ -259,6 +269,65 @@ void checkWriteColumns(const Table& t, const Json& row) {
                                       "Could not find the '" + key + "' column of '" + t.name + "' in the schema cache");
 }
 
+// A comma-separated list of column names, each bare or in double quotes ("a","b" as the platform's
+// JavaScript client sends the `columns` parameter).
+std::vector<std::string> parseColumnNames(const std::string& raw, const std::string& what) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false, wasQuoted = false;
+    auto finish = [&] {
+        const std::string name = wasQuoted ? cur : trim(cur);
+        if (name.empty()) throw ApiError::postgrest(400, "PGRST100", "failed to parse " + what + " parameter (" + raw + ")");
+        out.push_back(name);
+        cur.clear();
+        wasQuoted = false;
+    };
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < raw.size()) cur += raw[++i];
+            else if (c == '"') quoted = false;
+            else cur += c;
+        } else if (c == '"') {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            finish();
+        } else {
+            cur += c;
+        }
+    }
+    if (quoted) throw ApiError::postgrest(400, "PGRST100", "failed to parse " + what + " parameter (" + raw + ")");
+    finish();
+    return out;
+}
+
+// The columns an insert takes from its objects: those the `columns` parameter names (other keys are
+// ignored, absent ones are null or the column default), else the keys of the first object, which every
+// object must share.
+std::vector<std::string> insertColumns(const Request& r, const Table& t, const Json& rows) {
+    std::vector<std::string> cols;
+    for (const auto& row : rows)
+        if (!row.is_object()) throw ApiError::postgrest(400, "PGRST102", "All object keys must match");
+    if (const auto given = r.queryValue("columns"); !given.empty()) {
+        for (const auto& name : parseColumnNames(given, "columns")) {
+            if (!t.column(name))
+                throw ApiError::postgrest(400, "PGRST204",
+                                          "Could not find the '" + name + "' column of '" + t.name + "' in the schema cache");
+            if (std::find(cols.begin(), cols.end(), name) == cols.end()) cols.push_back(name);
+        }
+        return cols;
+    }
+    if (rows.empty()) return cols;
+    checkWriteColumns(t, rows[0]);
+    for (const auto& [key, _] : rows[0].items()) cols.push_back(key);
+    for (const auto& row : rows) {
+        bool same = row.size() == cols.size();
+        for (std::size_t i = 0; same && i < cols.size(); ++i) same = row.contains(cols[i]);
+        if (!same) throw ApiError::postgrest(400, "PGRST102", "All object keys must match");
+    }
+    return cols;
+}
+
 std::string joinRows(const std::vector<std::string>& rows) {
     std::string out = "[";
     for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
@@ -423,46 +492,84 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
             Json body = parseRestBody(request);
             if (body.is_object()) body = Json::array({body});
             if (!body.is_array()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
+            const std::vector<std::string> cols = insertColumns(request, *t, body);
             std::vector<std::string> conflict;
             if (const auto oc = request.queryValue("on_conflict"); !oc.empty()) {
-                for (const auto& c : split(oc, ',')) {
-                    requireColumn(*t, trim(c));
-                    conflict.push_back(trim(c));
+                for (const auto& c : parseColumnNames(oc, "on_conflict")) {
+                    requireColumn(*t, c);
+                    conflict.push_back(c);
                 }
             } else {
                 conflict = t->primaryKey;
             }
+            // Without a conflict target (no primary key, no on_conflict) the resolution does not apply.
+            const std::string resolution = conflict.empty() ? std::string() : prefer.resolution;
+            const bool merge = resolution == "merge-duplicates";
+
+            std::string onConflict;
+            if (!resolution.empty()) {
+                std::string target, sets;
+                for (const auto& c : conflict) target += (target.empty() ? "" : ", ") + Pg::quoteIdent(c);
+                if (merge)
+                    for (const auto& c : cols)
+                        sets += (sets.empty() ? "" : ", ") + Pg::quoteIdent(c) + " = EXCLUDED." + Pg::quoteIdent(c);
+                onConflict = " ON CONFLICT (" + target + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
+            }
+            // The rows come back only for a representation (returning them needs the right to read them);
+            // a merge also tells of each row whether it was inserted, for the answer's status.
+            std::string returningAll;
+            if (representation) returningAll = " RETURNING to_json(_t)::text, " + std::string(merge ? "_t.xmax = 0" : "true");
+            else if (merge) returningAll = " RETURNING _t.xmax = 0";
+
             std::vector<std::string> rows;
-            for (const auto& row : body) {
-                checkWriteColumns(*t, row);
+            bool inserted = false;
+            auto collect = [&](const PgResult& res) {
+                for (int i = 0; i < res.rows(); ++i) {
+                    if (representation) rows.push_back(res.text(i, 0));
+                    inserted = inserted || res.text(i, res.columns() - 1) == "t";
+                }
+            };
+            if (cols.empty()) {
+                // Objects without columns: one row of defaults each.
+                for (std::size_t i = 0; i < body.size(); ++i)
+                    collect(m_pg.exec("INSERT INTO " + qualified(*t) + " AS _t DEFAULT VALUES" + onConflict + returningAll));
+            } else if (!body.empty()) {
+                // One statement for all rows, so a batch that hits one row twice fails as a whole.
                 Sql sql;
-                std::string stmt;
-                std::string cols;
-                for (const auto& [key, _] : row.items()) cols += (cols.empty() ? "" : ", ") + Pg::quoteIdent(key);
-                if (cols.empty()) {
-                    stmt = "INSERT INTO " + qualified(*t) + " AS _t DEFAULT VALUES";
-                } else {
-                    stmt = "INSERT INTO " + qualified(*t) + " AS _t (" + cols + ") SELECT " + cols +
-                           " FROM json_populate_record(NULL::" + qualified(*t) + ", " + sql.bind(row.dump()) + "::json)";
+                std::string names, values;
+                for (const auto& c : cols) names += (names.empty() ? "" : ", ") + Pg::quoteIdent(c);
+                for (const auto& row : body) {
+                    const std::string record = "(json_populate_record(NULL::" + qualified(*t) + ", " + sql.bind(row.dump()) + "::json))";
+                    std::string cells;
+                    for (const auto& c : cols) {
+                        const bool absent = !row.contains(c);
+                        cells += (cells.empty() ? "" : ", ") +
+                                 (absent && prefer.missingDefault ? std::string("DEFAULT") : record + "." + Pg::quoteIdent(c));
+                    }
+                    values += (values.empty() ? "(" : ", (") + cells + ")";
                 }
-                if (!prefer.resolution.empty() && !conflict.empty()) {
-                    std::string target;
-                    for (const auto& c : conflict) target += (target.empty() ? "" : ", ") + Pg::quoteIdent(c);
-                    std::string sets;
-                    if (prefer.resolution == "merge-duplicates")
-                        for (const auto& [key, _] : row.items())
-                            sets += (sets.empty() ? "" : ", ") + Pg::quoteIdent(key) + " = EXCLUDED." + Pg::quoteIdent(key);
-                    stmt += " ON CONFLICT (" + target + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
-                }
-                const auto res = m_pg.exec(stmt + returning, sql.params);
-                for (int i = 0; i < res.rows(); ++i) rows.push_back(res.text(i, 0));
+                collect(m_pg.exec("INSERT INTO " + qualified(*t) + " AS _t (" + names + ") VALUES " + values + onConflict + returningAll,
+                                  sql.params));
             }
-            if (!representation) return Response::empty(201);
-            if (single) {
+
+            // Created when a row was inserted; a merge that only updated rows answers 200.
+            const int status = merge && !inserted ? 200 : 201;
+            std::string applied;
+            auto apply = [&](const std::string& p) { applied += (applied.empty() ? "" : ", ") + p; };
+            if (!resolution.empty()) apply("resolution=" + resolution);
+            if (prefer.missingDefault) apply("missing=default");
+            if (prefer.returningGiven) apply("return=" + prefer.returning);
+            Response r;
+            if (!representation) {
+                r = Response::empty(status);
+            } else if (single) {
                 if (rows.size() != 1) throw notSingle((long long)rows.size());
-                return jsonText(201, rows[0], true);
+                r = jsonText(status, rows[0], true);
+            } else {
+                r = jsonText(status, joinRows(rows));
             }
-            return jsonText(201, joinRows(rows));
+            if (!applied.empty()) r.headers.push_back({"Preference-Applied", applied});
+            return r;
         }
 
         if (m == "PATCH" || m == "DELETE") {

@@ -94,9 +94,31 @@ QueryBuilder& QueryBuilder::maybeSingle() {
     return *this;
 }
 
-QueryBuilder& QueryBuilder::insert(const Json& rowOrRows) {
+namespace {
+
+// The keys of an array's rows in first-seen order, each in double quotes.
+QString columnsOf(const Json& rows) {
+    if (!rows.is_array()) return {};
+    QStringList names;
+    for (const Json& row : rows) {
+        if (!row.is_object()) continue;
+        for (const auto& [key, _] : row.items()) {
+            QString name = QString::fromStdString(key);
+            name.replace(u'\\', u"\\\\"_qs).replace(u'"', u"\\\""_qs);
+            name = u'"' + name + u'"';
+            if (!names.contains(name)) names << name;
+        }
+    }
+    return names.join(u',');
+}
+
+}  // namespace
+
+QueryBuilder& QueryBuilder::insert(const Json& rowOrRows, bool defaultToNull) {
     m_method = "POST";
     m_body = rowOrRows;
+    m_columns = columnsOf(rowOrRows);
+    m_missingDefault = !m_columns.isEmpty() && !defaultToNull;
     return *this;
 }
 
@@ -106,9 +128,8 @@ QueryBuilder& QueryBuilder::update(const Json& fields) {
     return *this;
 }
 
-QueryBuilder& QueryBuilder::upsert(const Json& rowOrRows, const QString& onConflict, bool ignoreDuplicates) {
-    m_method = "POST";
-    m_body = rowOrRows;
+QueryBuilder& QueryBuilder::upsert(const Json& rowOrRows, const QString& onConflict, bool ignoreDuplicates, bool defaultToNull) {
+    insert(rowOrRows, defaultToNull);
     m_onConflict = onConflict;
     m_resolution = ignoreDuplicates ? u"ignore-duplicates"_qs : u"merge-duplicates"_qs;
     return *this;
@@ -137,6 +158,7 @@ QByteArray QueryBuilder::encodedQuery() const {
     if (!m_order.isEmpty()) params.append({u"order"_qs, m_order.join(u',')});
     if (m_limit) params.append({u"limit"_qs, QString::number(*m_limit)});
     if (m_offset) params.append({u"offset"_qs, QString::number(*m_offset)});
+    if (!m_columns.isEmpty()) params.append({u"columns"_qs, m_columns});
     if (!m_onConflict.isEmpty()) params.append({u"on_conflict"_qs, m_onConflict});
     QByteArray q;
     for (const auto& [k, v] : params) {
@@ -165,6 +187,7 @@ QCoro::Task<QueryResult> QueryBuilder::run(BackendClient* client, QueryBuilder b
     if (write) prefer << (b.m_select ? u"return=representation"_qs : u"return=minimal"_qs);
     if (b.m_count) prefer << u"count=exact"_qs;
     if (!b.m_resolution.isEmpty()) prefer << u"resolution="_qs + b.m_resolution;
+    if (b.m_missingDefault) prefer << u"missing=default"_qs;
     if (!prefer.isEmpty()) r.headers.append(qMakePair(QByteArray("Prefer"), prefer.join(u',').toUtf8()));
     if (b.m_shape == Shape::Single) r.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/vnd.pgrst.object+json")));
     if (b.m_range) {

@@ -64,11 +64,14 @@ public:
     // At most one row: an object or null; more than one fails like single().
     QueryBuilder& maybeSingle();
 
-    QueryBuilder& insert(const Json& rowOrRows);
+    // An array of rows names the union of its keys (columns=); a key missing in a row then takes the
+    // column default (Prefer: missing=default), or null with defaultToNull.
+    QueryBuilder& insert(const Json& rowOrRows, bool defaultToNull = false);
     QueryBuilder& update(const Json& fields);
     // Insert, or update the sent columns of the row that conflicts on onConflict (comma-separated
     // columns; the primary key when empty). ignoreDuplicates leaves conflicting rows unchanged.
-    QueryBuilder& upsert(const Json& rowOrRows, const QString& onConflict = {}, bool ignoreDuplicates = false);
+    QueryBuilder& upsert(const Json& rowOrRows, const QString& onConflict = {}, bool ignoreDuplicates = false,
+                         bool defaultToNull = false);
     QueryBuilder& remove();
 
     QueryBuilder& header(const QByteArray& name, const QByteArray& value);
@@ -101,6 +104,8 @@ private:
     bool m_head = false;
     enum class Shape { Rows, Single, MaybeSingle } m_shape = Shape::Rows;
     std::optional<Json> m_body;
+    QString m_columns;
+    bool m_missingDefault = false;
     QString m_onConflict;
     QString m_resolution;
     QList<QPair<QByteArray, QByteArray>> m_headers;

@@ -24,6 +24,11 @@ TEST(QueryBuilderTextTest, QueryIsPercentEncodedInOrder) {
     QueryBuilder u(nullptr, u"office_device"_qs);
     u.upsert({{"device_key", "k"}}, u"device_key,office_id"_qs).select();
     EXPECT_EQ(u.encodedQuery(), QByteArray("on_conflict=device_key%2Coffice_id"));
+    // Rows of an array name the union of their keys, quoted.
+    QueryBuilder a(nullptr, u"office_device"_qs);
+    a.upsert(Json::array({{{"device_key", "k"}, {"office_id", 1}}, {{"device_key", "j"}, {"say \"hi\"", "x"}}}), u"device_key,office_id"_qs);
+    EXPECT_EQ(a.encodedQuery(),
+              QByteArray("columns=%22device_key%22%2C%22office_id%22%2C%22say%20%5C%22hi%5C%22%22&on_conflict=device_key%2Coffice_id"));
     QueryBuilder e(nullptr, u"patient"_qs);
     e.eq(u"first_name"_qs, "A&B=C+D ü");
     EXPECT_EQ(e.encodedQuery(), QByteArray("first_name=eq.A%26B%3DC%2BD%20%C3%BC"));

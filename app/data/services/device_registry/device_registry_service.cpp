@@ -132,24 +132,11 @@ QCoro::Task<void> DeviceRegistryService::heartbeat() {
             upsert["sign_out_requested_at"] = nullptr;
             upsert["sign_out_at"] = nullptr;
         }
-        // A known row is updated in place; a new device is inserted (an upsert on the conflict pair
-        // covers a row created meanwhile by another heartbeat).
-        Json stored;
-        if (row) {
-            stored = co_await m_deps.backend.from(u"office_device"_qs)
-                         .update(upsert)
-                         .eq(u"device_key"_qs, key.toStdString())
-                         .eq(u"office_id"_qs, *officeId)
-                         .select()
-                         .maybeSingle()
-                         .rows();
-        } else {
-            stored = co_await m_deps.backend.from(u"office_device"_qs)
-                         .upsert(upsert, u"device_key,office_id"_qs)
-                         .select()
-                         .maybeSingle()
-                         .rows();
-        }
+        const Json stored = co_await m_deps.backend.from(u"office_device"_qs)
+                                .upsert(upsert, u"device_key,office_id"_qs)
+                                .select()
+                                .maybeSingle()
+                                .rows();
         if (!self) co_return;
         if (stored.is_object()) co_await handleRow(stored);
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 // The device registry against the stand-in: the heartbeat's row, the stable device key, the practice's
 // list, removal, and a remote sign-out from a second client that reaches this device through realtime.
+#include "core/timestamp.h"
 #include "test_support/session_harness.h"
 #include "test_support/test_util.h"
 #include "utils/platform_name.h"
@@ -60,11 +61,16 @@ TEST(DeviceRegistryITest, TheHeartbeatKeepsOneRowPerPracticeAndDeviceAndClearsAn
     // still one row.
     StandIn::instance().psql(u"UPDATE public.office_device SET sign_out_requested_at = now() - interval '1 day', "
                              "sign_out_at = now(), last_seen_at = now() - interval '1 day' WHERE device_key = '%1'"_qs.arg(key));
+    const Json first = row;
     await(d.devices->heartbeat());
     row = deviceRow(d.practice.officeId, key);
     EXPECT_TRUE(row["sign_out_at"].is_null());
     EXPECT_TRUE(row["sign_out_requested_at"].is_null());
     EXPECT_TRUE(d.device->auth().currentSession());
+    // The upsert updated the row in place: same id, this heartbeat's time.
+    EXPECT_EQ(row["id"], first["id"]);
+    EXPECT_GE(*Timestamp::parseIso(QString::fromStdString(row["last_seen_at"].get<std::string>())),
+              *Timestamp::parseIso(QString::fromStdString(first["last_seen_at"].get<std::string>())));
     EXPECT_EQ(StandIn::instance().psql(u"SELECT count(*) FROM public.office_device WHERE device_key = '%1'"_qs.arg(key)).trimmed(), u"1"_qs);
 
     // The periodic heartbeat and the resume both send one.
