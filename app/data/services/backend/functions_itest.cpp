@@ -306,7 +306,7 @@ TEST_F(FunctionsTest, PinCopiesAreStoredForOwnRecordsAndRevealedToAdminsWithAudi
     EXPECT_EQ(call(adminA, "unlock_pin", {{"action", "reveal"}, {"kind", "therapist"}, {"id", t}}), Json({{"pin", "482913"}}));
     EXPECT_EQ(StandIn::instance().psql(u"SELECT count(*) FROM public.audit_log WHERE table_name = 'therapist' AND record_id = %1 AND operation = 'reveal'"_qs.arg(t)),
               u"1"_qs);
-    EXPECT_EQ(StandIn::instance().psql(u"SELECT position('482913' in encode(cipher, 'escape')) FROM stand_in.unlock_pin_copy WHERE record_id = %1"_qs.arg(t)), u"0"_qs);
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT position('482913' in encode(cipher, 'escape')) FROM stand_in.unlock_pin_copy WHERE kind = 'therapist' AND record_id = %1"_qs.arg(t)), u"0"_qs);
 }
 
 TEST_F(FunctionsTest, BankFetchReadsTheDummyPayloadOfTestPracticesOnly) {
