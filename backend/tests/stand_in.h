@@ -8,6 +8,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -77,6 +80,17 @@ Practice createPractice(const QString& name);
 QString addPracticeUser(qint64 officeId, const QString& role);
 inline const QString kPassword = QStringLiteral("Geheim-Passwort-1");
 TestClient signedIn(const QString& email, const QString& password = kPassword);
+
+// The backend's refusal of what f does; a test failure when f succeeds.
+inline BackendException backendFailure(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const BackendException& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no failure";
+    return BackendException::network(QStringLiteral("none"));
+}
 
 // The newest mail of the outbox to an address (stand_in.outbox_mail row), or null.
 Json latestMail(const QString& email);

@@ -35,16 +35,6 @@ QString mailLink(const QString& email) {
     return QString::fromStdString(mail["links"][0].get<std::string>());
 }
 
-BackendException authFailure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const BackendException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no failure";
-    return BackendException::network(u"none"_qs);
-}
-
 TEST(AuthClientTest, SignUpNeedsConfirmationAndTheLinkSignsInWithPkce) {
     auto c = anonClient();
     EventLog log(c->auth());
@@ -55,7 +45,7 @@ TEST(AuthClientTest, SignUpNeedsConfirmationAndTheLinkSignsInWithPkce) {
     EXPECT_EQ(r.user["email"], email.toLower().toStdString());
     EXPECT_EQ(r.user["identities"].size(), 1u);
     EXPECT_THROW(await(c->auth().signInWithPassword(email, kPassword)), BackendException);
-    EXPECT_EQ(authFailure([&] { await(c->auth().signInWithPassword(email, kPassword)); }).code, u"email_not_confirmed"_qs);
+    EXPECT_EQ(backendFailure([&] { await(c->auth().signInWithPassword(email, kPassword)); }).code, u"email_not_confirmed"_qs);
 
     // The mail's link lands on the callback with a code, which the client exchanges with its verifier.
     const QString location = openLink(mailLink(email));
@@ -96,7 +86,7 @@ TEST(AuthClientTest, PasswordSignInAndItsRefusals) {
     EXPECT_EQ(log.events(), std::vector<AuthEvent>{AuthEvent::SignedIn});
 
     for (const auto& attempt : {std::pair{email, u"falsch"_qs}, std::pair{uniqueEmail(), kPassword}}) {
-        const auto e = authFailure([&] { await(anonClient()->auth().signInWithPassword(attempt.first, attempt.second)); });
+        const auto e = backendFailure([&] { await(anonClient()->auth().signInWithPassword(attempt.first, attempt.second)); });
         EXPECT_EQ(e.kind, BackendException::Kind::Auth);
         EXPECT_EQ(e.status, 400);
         EXPECT_EQ(e.code, u"invalid_credentials"_qs);
@@ -138,7 +128,7 @@ TEST(AuthClientTest, OneTimeCodeCreatesAndSignsInANewAccount) {
     EXPECT_EQ(mail["kind"], "signup");
     const QString code = QString::fromStdString(mail["code"].get<std::string>());
     EXPECT_EQ(code.size(), 6);
-    EXPECT_EQ(authFailure([&] { await(c->auth().verifyOtp(email, code == u"000000" ? u"111111"_qs : u"000000"_qs)); }).code,
+    EXPECT_EQ(backendFailure([&] { await(c->auth().verifyOtp(email, code == u"000000" ? u"111111"_qs : u"000000"_qs)); }).code,
               u"otp_expired"_qs);
     const Session s = await(c->auth().verifyOtp(email, code));
     EXPECT_EQ(s.email(), email.toLower());
@@ -163,7 +153,7 @@ TEST(AuthClientTest, MailsToOneAddressAreRateLimited) {
     createAccount(email, kPassword);
     auto c = anonClient();
     await(c->auth().signInWithOtp(email));
-    const auto e = authFailure([&] { await(c->auth().resetPasswordForEmail(email)); });
+    const auto e = backendFailure([&] { await(c->auth().resetPasswordForEmail(email)); });
     EXPECT_EQ(e.status, 429);
     EXPECT_EQ(e.code, u"over_email_send_rate_limit"_qs);
     EXPECT_THAT(e.message.toStdString(), MatchesRegex("For security purposes, you can only request this after [0-9]+ seconds\\."));
@@ -174,7 +164,7 @@ TEST(AuthClientTest, ResendAndRecoveryLeadToPasswordRecovery) {
     auto c = anonClient();
     await(c->auth().signUp(email, kPassword));
     // A resend right after the sign-up mail is limited; the address is still unconfirmed.
-    EXPECT_EQ(authFailure([&] { await(c->auth().resendSignUp(email)); }).status, 429);
+    EXPECT_EQ(backendFailure([&] { await(c->auth().resendSignUp(email)); }).status, 429);
 
     const QString confirmed = uniqueEmail(u"recover"_qs);
     createAccount(confirmed, kPassword);
@@ -217,7 +207,7 @@ TEST(AuthClientTest, RefreshRotatesTheRefreshToken) {
     restored.storage->entries = c.storage->entries;
     await(restored->auth().initialize());
     EXPECT_TRUE(restored->auth().currentSession());
-    const auto e = authFailure([&] { await(restored->auth().refreshSession()); });
+    const auto e = backendFailure([&] { await(restored->auth().refreshSession()); });
     EXPECT_EQ(e.code, u"refresh_token_not_found"_qs);
     EXPECT_FALSE(restored->auth().currentSession());
     EXPECT_FALSE(restored.storage->entries.contains(AuthClient::kSessionKey));
@@ -285,9 +275,9 @@ TEST(AuthClientTest, GlobalSignOutEndsEverySessionLocalOnlyItsOwn) {
 
     await(a->auth().signOut());
     EXPECT_FALSE(a->auth().currentSession());
-    EXPECT_EQ(authFailure([&] { await(b->auth().getUser()); }).code, u"session_not_found"_qs);
+    EXPECT_EQ(backendFailure([&] { await(b->auth().getUser()); }).code, u"session_not_found"_qs);
     EventLog bLog(b->auth());
-    EXPECT_EQ(authFailure([&] { await(b->auth().refreshSession()); }).code, u"refresh_token_not_found"_qs);
+    EXPECT_EQ(backendFailure([&] { await(b->auth().refreshSession()); }).code, u"refresh_token_not_found"_qs);
     EXPECT_EQ(bLog.events(), std::vector<AuthEvent>{AuthEvent::SignedOut});
 }
 

@@ -18,16 +18,6 @@ namespace {
 using namespace halvex::test;
 using ::testing::HasSubstr;
 
-BackendException functionFailure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const BackendException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no failure";
-    return BackendException::network(u"none"_qs);
-}
-
 class FunctionsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -48,7 +38,7 @@ protected:
         return await(invokeFunction(**c, QString::fromLatin1(name), std::move(body)));
     }
     static BackendException refusal(TestClient* c, const char* name, Json body = Json::object()) {
-        return functionFailure([&] { call(c, name, std::move(body)); });
+        return backendFailure([&] { call(c, name, std::move(body)); });
     }
     static Json insert(TestClient* c, const char* table, Json row) {
         return await((*c)->from(QString::fromLatin1(table)).insert(row).select().single().rows());
@@ -75,7 +65,7 @@ protected:
 
 TEST_F(FunctionsTest, CallsWithoutSessionAreUnauthorisedAndUnknownNamesNotFound) {
     TestClient anon = anonClient();
-    const BackendException e = functionFailure([&] { await(invokeFunction(*anon, u"send_pending_email"_qs, {{"sent_email_id", 1}})); });
+    const BackendException e = backendFailure([&] { await(invokeFunction(*anon, u"send_pending_email"_qs, {{"sent_email_id", 1}})); });
     EXPECT_EQ(e.kind, BackendException::Kind::Function);
     EXPECT_EQ(e.status, 401);
     EXPECT_EQ(e.code, u"unauthorized"_qs);

@@ -15,16 +15,6 @@ namespace {
 using namespace halvex::test;
 using ::testing::HasSubstr;
 
-BackendException restFailure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const BackendException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no failure";
-    return BackendException::network(u"none"_qs);
-}
-
 std::vector<std::string> keys(const Json& row) {
     std::vector<std::string> out;
     for (const auto& [k, _] : row.items()) out.push_back(k);
@@ -93,7 +83,7 @@ TEST_F(QueryBuilderTest, SelectsAllColumnsOrAList) {
     EXPECT_TRUE(all[0]["color"].is_number_integer());
     const Json some = await(db().from(u"therapist"_qs).select(u"id,first_name"_qs).eq(u"id"_qs, id).rows());
     EXPECT_EQ(keys(some[0]), (std::vector<std::string>{"id", "first_name"}));
-    EXPECT_EQ(restFailure([&] { await(db().from(u"therapist"_qs).select(u"id,nope"_qs).rows()); }).code, u"42703"_qs);
+    EXPECT_EQ(backendFailure([&] { await(db().from(u"therapist"_qs).select(u"id,nope"_qs).rows()); }).code, u"42703"_qs);
 }
 
 TEST_F(QueryBuilderTest, FiltersCombineEqGtInAndBooleans) {
@@ -182,7 +172,7 @@ TEST_F(QueryBuilderTest, SingleAndMaybeSingle) {
     const Json one = await(db().from(u"therapist"_qs).select().eq(u"id"_qs, id).single().rows());
     EXPECT_TRUE(one.is_object());
     EXPECT_EQ(one["id"], id);
-    const auto e = restFailure([&] { await(db().from(u"therapist"_qs).select().eq(u"id"_qs, -1).single().rows()); });
+    const auto e = backendFailure([&] { await(db().from(u"therapist"_qs).select().eq(u"id"_qs, -1).single().rows()); });
     EXPECT_EQ(e.status, 406);
     EXPECT_EQ(e.code, u"PGRST116"_qs);
     EXPECT_TRUE(await(db().from(u"therapist"_qs).select().eq(u"id"_qs, -1).maybeSingle().rows()).is_null());
@@ -270,7 +260,7 @@ TEST_F(QueryBuilderTest, DeletesByIdAndByLinkColumns) {
     EXPECT_TRUE(await(db().from(u"therapist_treatment"_qs).select().eq(u"therapist_id"_qs, t).rows()).empty());
     // Soft-delete tables have no hard delete.
     const qint64 p = patient();
-    EXPECT_EQ(restFailure([&] { await(db().from(u"patient"_qs).remove().eq(u"id"_qs, p).execute()); }).status, 403);
+    EXPECT_EQ(backendFailure([&] { await(db().from(u"patient"_qs).remove().eq(u"id"_qs, p).execute()); }).status, 403);
 }
 
 TEST_F(QueryBuilderTest, UpsertUpdatesOnlyTheSentColumns) {
@@ -296,13 +286,13 @@ TEST_F(QueryBuilderTest, UpsertUpdatesOnlyTheSentColumns) {
 TEST_F(QueryBuilderTest, ErrorsCarryPostgrestShapesAndStatuses) {
     // An unknown column in a write body (the media_type retry relies on it).
     const qint64 p = patient();
-    auto e = restFailure([&] { await(db().from(u"patient_images"_qs).insert({{"office_id", office()}, {"patient_id", p}, {"media_kind", "video"}}).select().execute()); });
+    auto e = backendFailure([&] { await(db().from(u"patient_images"_qs).insert({{"office_id", office()}, {"patient_id", p}, {"media_kind", "video"}}).select().execute()); });
     EXPECT_EQ(e.status, 400);
     EXPECT_EQ(e.code, u"PGRST204"_qs);
     EXPECT_THAT(e.message.toStdString(), HasSubstr("'media_kind' column of 'patient_images'"));
 
     // A foreign key that points nowhere: the table in the details, the default constraint name in the message.
-    e = restFailure([&] { await(db().from(u"patient"_qs).insert({{"office_id", office()}, {"first_name", "F"}, {"last_name", "K"}, {"therapist_id", 987654}}).execute()); });
+    e = backendFailure([&] { await(db().from(u"patient"_qs).insert({{"office_id", office()}, {"first_name", "F"}, {"last_name", "K"}, {"therapist_id", 987654}}).execute()); });
     EXPECT_EQ(e.status, 409);
     EXPECT_EQ(e.code, u"23503"_qs);
     ASSERT_TRUE(e.details);
@@ -316,26 +306,26 @@ TEST_F(QueryBuilderTest, ErrorsCarryPostgrestShapesAndStatuses) {
     const qint64 t = therapist("Doppelt"), tr = treatment();
     const Json link = {{"therapist_id", t}, {"treatment_id", tr}, {"office_id", office()}};
     await(db().from(u"therapist_treatment"_qs).insert(link).select().single().execute());
-    e = restFailure([&] { await(db().from(u"therapist_treatment"_qs).insert(link).select().single().execute()); });
+    e = backendFailure([&] { await(db().from(u"therapist_treatment"_qs).insert(link).select().single().execute()); });
     EXPECT_EQ(e.status, 409);
     EXPECT_EQ(e.code, u"23505"_qs);
     EXPECT_THAT(e.message.toStdString(), HasSubstr("therapist_treatment_therapist_id_treatment_id_office_id_key"));
 
     // A value of the wrong kind, and a check.
-    e = restFailure([&] { await(db().from(u"therapist"_qs).insert({{"office_id", office()}, {"color", 2.5}}).execute()); });
+    e = backendFailure([&] { await(db().from(u"therapist"_qs).insert({{"office_id", office()}, {"color", 2.5}}).execute()); });
     EXPECT_EQ(e.status, 400);
     EXPECT_EQ(e.code, u"22P02"_qs);
-    e = restFailure([&] { await(db().from(u"therapist"_qs).insert({{"office_id", office()}, {"color", 12}}).execute()); });
+    e = backendFailure([&] { await(db().from(u"therapist"_qs).insert({{"office_id", office()}, {"color", 12}}).execute()); });
     EXPECT_EQ(e.code, u"23514"_qs);
     EXPECT_THAT(e.message.toStdString(), HasSubstr("therapist_color_check"));
 
     // Unknown tables and procedures.
-    EXPECT_EQ(restFailure([&] { await(db().from(u"nope"_qs).select().execute()); }).status, 404);
-    e = restFailure([&] { await(db().rpc(u"nope"_qs)); });
+    EXPECT_EQ(backendFailure([&] { await(db().from(u"nope"_qs).select().execute()); }).status, 404);
+    e = backendFailure([&] { await(db().rpc(u"nope"_qs)); });
     EXPECT_EQ(e.status, 404);
     EXPECT_EQ(e.code, u"PGRST202"_qs);
     // Without a session the app sees only what anonymous callers may.
-    EXPECT_EQ(restFailure([&] { await(anonClient()->from(u"patient"_qs).select().execute()); }).status, 401);
+    EXPECT_EQ(backendFailure([&] { await(anonClient()->from(u"patient"_qs).select().execute()); }).status, 401);
     EXPECT_NO_THROW(await(anonClient()->from(u"app_version"_qs).select(u"platform,download_url"_qs).execute()));
 }
 
@@ -345,7 +335,7 @@ TEST_F(QueryBuilderTest, OverlappingAppointmentsAreRefused) {
     appointment(t, p, "2032-01-05T09:00:00.000Z", "2032-01-05T09:30:00.000Z");
 
     auto overlap = [&](qint64 therapistId, std::optional<qint64> patientId, const char* s, const char* e) {
-        return restFailure([&] { appointment(therapistId, patientId, s, e); });
+        return backendFailure([&] { appointment(therapistId, patientId, s, e); });
     };
     auto e = overlap(t, q, "2032-01-05T09:15:00.000Z", "2032-01-05T09:45:00.000Z");
     EXPECT_EQ(e.status, 409);
@@ -364,7 +354,7 @@ TEST_F(QueryBuilderTest, OverlappingAppointmentsAreRefused) {
     const Json missed = appointment(t2, q, "2032-01-07T09:00:00.000Z", "2032-01-07T10:00:00.000Z", "didNotShowUp");
     EXPECT_NO_THROW(appointment(t2, p, "2032-01-07T09:00:00.000Z", "2032-01-07T10:00:00.000Z"));
     // A batch that overlaps itself fails as a whole.
-    e = restFailure([&] {
+    e = backendFailure([&] {
         await(db().from(u"appointment"_qs).insert(Json::array({
             {{"office_id", office()}, {"therapist_id", t2}, {"patient_id", q}, {"start", "2032-02-01T09:00:00.000Z"}, {"end", "2032-02-01T10:00:00.000Z"}},
             {{"office_id", office()}, {"therapist_id", t2}, {"patient_id", q}, {"start", "2032-02-01T09:30:00.000Z"}, {"end", "2032-02-01T10:30:00.000Z"}},
@@ -373,7 +363,7 @@ TEST_F(QueryBuilderTest, OverlappingAppointmentsAreRefused) {
     EXPECT_EQ(e.code, u"23P01"_qs);
     EXPECT_TRUE(await(db().from(u"appointment"_qs).select().eq(u"therapist_id"_qs, t2).gte(u"start"_qs, "2032-02-01T00:00:00Z").rows()).empty());
     // Moving the missed appointment back to "planned" now clashes.
-    e = restFailure([&] { await(db().from(u"appointment"_qs).update({{"status", "planned"}}).eq(u"id"_qs, missed["id"]).execute()); });
+    e = backendFailure([&] { await(db().from(u"appointment"_qs).update({{"status", "planned"}}).eq(u"id"_qs, missed["id"]).execute()); });
     EXPECT_EQ(e.code, u"23P01"_qs);
 }
 
@@ -398,7 +388,7 @@ TEST_F(QueryBuilderTest, ActorHeadersAreRecordedNotTrusted) {
     // The headers grant nothing: a receptionist account stays a receptionist whatever the role header says.
     auto reception = signedIn(addPracticeUser(office(), u"receptionist"_qs));
     const Json own = await(reception->from(u"user_profile"_qs).select(u"id"_qs).eq(u"uuid"_qs, reception->auth().currentSession()->userId().toStdString()).single().rows());
-    EXPECT_EQ(restFailure([&] { await(reception->from(u"user_profile"_qs).update({{"role", "admin"}}).eq(u"id"_qs, own["id"]).header("x-actor-role", "admin").execute()); }).status, 403);
+    EXPECT_EQ(backendFailure([&] { await(reception->from(u"user_profile"_qs).update({{"role", "admin"}}).eq(u"id"_qs, own["id"]).header("x-actor-role", "admin").execute()); }).status, 403);
 }
 
 TEST_F(QueryBuilderTest, ProceduresAnswerWithTheirJsonKinds) {
@@ -411,8 +401,8 @@ TEST_F(QueryBuilderTest, ProceduresAnswerWithTheirJsonKinds) {
     EXPECT_EQ(await(db().rpc(u"seed_accident_insurers"_qs, {{"p_office_id", office()}})), 0);
     const qint64 a = patient(), b = patient();
     EXPECT_TRUE(await(db().rpc(u"merge_patients"_qs, {{"p_source", a}, {"p_target", b}})).is_null());
-    EXPECT_EQ(restFailure([&] { await(db().rpc(u"merge_patients"_qs, {{"p_source", a}, {"p_target", a}})); }).code, u"22023"_qs);
-    EXPECT_EQ(restFailure([&] { await(db().rpc(u"geocode_zip"_qs, {{"zip", "80331"}})); }).code, u"PGRST202"_qs);
+    EXPECT_EQ(backendFailure([&] { await(db().rpc(u"merge_patients"_qs, {{"p_source", a}, {"p_target", a}})); }).code, u"22023"_qs);
+    EXPECT_EQ(backendFailure([&] { await(db().rpc(u"geocode_zip"_qs, {{"zip", "80331"}})); }).code, u"PGRST202"_qs);
 }
 
 }  // namespace

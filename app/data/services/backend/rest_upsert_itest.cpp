@@ -14,16 +14,6 @@ namespace {
 
 using namespace halvex::test;
 
-BackendException restFailure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const BackendException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no failure";
-    return BackendException::network(u"none"_qs);
-}
-
 class RestUpsertTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -150,7 +140,7 @@ TEST_F(RestUpsertTest, ABatchThatMeetsOneRowTwiceWritesNothing) {
     Json one = device(*a, key), two = device(*a, key);
     one["device_name"] = "eins";
     two["device_name"] = "zwei";
-    const auto e = restFailure([&] {
+    const auto e = backendFailure([&] {
         await((*adminA)->from(u"office_device"_qs).upsert(Json::array({one, two}), u"device_key,office_id"_qs).execute());
     });
     EXPECT_EQ(e.status, 400);
@@ -168,7 +158,7 @@ TEST_F(RestUpsertTest, RowLevelSecurityGuardsTheInsertAndTheUpdatePath) {
     Json foreign = device(*a, key);
     foreign["user_uuid"] = b->adminUserId.toStdString();
     foreign["device_name"] = "B";
-    auto e = restFailure([&] { await((*adminB)->from(u"office_device"_qs).upsert(foreign, u"device_key,office_id"_qs).execute()); });
+    auto e = backendFailure([&] { await((*adminB)->from(u"office_device"_qs).upsert(foreign, u"device_key,office_id"_qs).execute()); });
     EXPECT_EQ(e.status, 403);
     EXPECT_EQ(e.code, u"42501"_qs);
 
@@ -181,7 +171,7 @@ TEST_F(RestUpsertTest, RowLevelSecurityGuardsTheInsertAndTheUpdatePath) {
                                       .select()
                                       .single()
                                       .rows());
-    e = restFailure([&] {
+    e = backendFailure([&] {
         await((*adminB)->from(u"therapist"_qs)
                   .upsert({{"office_id", b->officeId}, {"first_name", "Bert"}, {"calendar_feed_token", token}}, u"calendar_feed_token"_qs)
                   .select()
@@ -195,7 +185,7 @@ TEST_F(RestUpsertTest, RowLevelSecurityGuardsTheInsertAndTheUpdatePath) {
 
     // Without a session nothing is written.
     auto anon = anonClient();
-    e = restFailure([&] { await(anon->from(u"office_device"_qs).upsert(mine, u"device_key,office_id"_qs).execute()); });
+    e = backendFailure([&] { await(anon->from(u"office_device"_qs).upsert(mine, u"device_key,office_id"_qs).execute()); });
     EXPECT_EQ(e.status, 401);
 }
 

@@ -15,16 +15,6 @@ namespace {
 
 using namespace halvex::test;
 
-BackendException storageFailure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const BackendException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no failure";
-    return BackendException::network(u"none"_qs);
-}
-
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 class StorageTest : public ::testing::Test {
@@ -111,7 +101,7 @@ TEST_F(StorageTest, InsertRefusesAnExistingObjectAndUpsertReplacesIt) {
     StorageClient storage(**adminA);
     const QString path = u"%1/invoices/invoice_%2.pdf"_qs.arg(a->officeId).arg(QDateTime::currentMSecsSinceEpoch());
     await(storage.upload(u"documents"_qs, path, "erste", {.contentType = u"application/pdf"_qs}));
-    const BackendException e = storageFailure([&] { await(storage.upload(u"documents"_qs, path, "zweite", {.contentType = u"application/pdf"_qs})); });
+    const BackendException e = backendFailure([&] { await(storage.upload(u"documents"_qs, path, "zweite", {.contentType = u"application/pdf"_qs})); });
     EXPECT_EQ(e.status, 409);
     EXPECT_EQ(e.code, u"Duplicate"_qs);
     EXPECT_EQ(e.message, u"The resource already exists"_qs);
@@ -120,7 +110,7 @@ TEST_F(StorageTest, InsertRefusesAnExistingObjectAndUpsertReplacesIt) {
     EXPECT_EQ(await(storage.download(u"documents"_qs, path)), "zweite");
 
     EXPECT_EQ(await(storage.remove(u"documents"_qs, {path, u"%1/invoices/missing.pdf"_qs.arg(a->officeId)})), QStringList{path});
-    EXPECT_EQ(storageFailure([&] { await(storage.download(u"documents"_qs, path)); }).status, 404);
+    EXPECT_EQ(backendFailure([&] { await(storage.download(u"documents"_qs, path)); }).status, 404);
 }
 
 TEST_F(StorageTest, ASignedUrlExpiresAndIsBoundToItsPath) {
@@ -133,12 +123,12 @@ TEST_F(StorageTest, ASignedUrlExpiresAndIsBoundToItsPath) {
     const QString shortLived = await(storage.createSignedUrl(u"signatures"_qs, path, 1));
     QString moved = shortLived;
     moved.replace(u"signature_1"_qs, u"signature_2"_qs);
-    EXPECT_EQ(storageFailure([&] { await(storage.downloadUrl(moved)); }).status, 400);
+    EXPECT_EQ(backendFailure([&] { await(storage.downloadUrl(moved)); }).status, 400);
     QString forged = shortLived;
     forged.chop(2);
-    EXPECT_EQ(storageFailure([&] { await(storage.downloadUrl(forged + u"xx"_qs)); }).status, 400);
+    EXPECT_EQ(backendFailure([&] { await(storage.downloadUrl(forged + u"xx"_qs)); }).status, 400);
     spinFor(2100);
-    const BackendException expired = storageFailure([&] { await(storage.downloadUrl(shortLived)); });
+    const BackendException expired = backendFailure([&] { await(storage.downloadUrl(shortLived)); });
     EXPECT_EQ(expired.status, 400);
     EXPECT_EQ(expired.code, u"InvalidJWT"_qs);
 }
@@ -149,19 +139,19 @@ TEST_F(StorageTest, AnotherPracticeCanNeitherReadSignNorRemove) {
     const QString path = photoPath(a->officeId);
     await(storageA.upload(u"images"_qs, path, bytes, {.contentType = u"image/jpeg"_qs}));
 
-    EXPECT_EQ(storageFailure([&] { await(storageB.download(u"images"_qs, path)); }).status, 404);
-    EXPECT_EQ(storageFailure([&] { await(storageB.createSignedUrl(u"images"_qs, path)); }).status, 404);
+    EXPECT_EQ(backendFailure([&] { await(storageB.download(u"images"_qs, path)); }).status, 404);
+    EXPECT_EQ(backendFailure([&] { await(storageB.createSignedUrl(u"images"_qs, path)); }).status, 404);
     EXPECT_TRUE(await(storageB.remove(u"images"_qs, {path})).isEmpty());
-    EXPECT_EQ(storageFailure([&] { await(storageB.upload(u"images"_qs, path, "fremd", {.contentType = u"image/jpeg"_qs, .upsert = true})); })
+    EXPECT_EQ(backendFailure([&] { await(storageB.upload(u"images"_qs, path, "fremd", {.contentType = u"image/jpeg"_qs, .upsert = true})); })
                   .status,
               403);
-    EXPECT_EQ(storageFailure([&] { await(storageB.upload(u"documents"_qs, u"%1/documents/general_1.pdf"_qs.arg(a->officeId), "x")); }).status, 403);
+    EXPECT_EQ(backendFailure([&] { await(storageB.upload(u"documents"_qs, u"%1/documents/general_1.pdf"_qs.arg(a->officeId), "x")); }).status, 403);
     EXPECT_EQ(await(storageA.download(u"images"_qs, path)), bytes);
 
     // Without a session nothing is reachable.
     TestClient anon = anonClient();
     StorageClient storageAnon(*anon);
-    EXPECT_EQ(storageFailure([&] { await(storageAnon.download(u"images"_qs, path)); }).status, 403);
+    EXPECT_EQ(backendFailure([&] { await(storageAnon.download(u"images"_qs, path)); }).status, 403);
 }
 
 TEST_F(StorageTest, PathsLeavingTheBucketAndForbiddenKindsAreRefused) {
@@ -197,11 +187,11 @@ TEST_F(StorageTest, OnlyBrandingIsPublicAndFeedbackWithoutPracticeIsWriteOnly) {
 
     const QString photo = photoPath(a->officeId);
     await(storage.upload(u"images"_qs, photo, bytes, {.contentType = u"image/jpeg"_qs}));
-    EXPECT_EQ(storageFailure([&] { await(storage.downloadUrl(storage.publicUrl(u"images"_qs, photo))); }).status, 400);
+    EXPECT_EQ(backendFailure([&] { await(storage.downloadUrl(storage.publicUrl(u"images"_qs, photo))); }).status, 400);
 
     const QString feedback = u"feedback/%1.png"_qs.arg(uuid());
     await(storage.upload(u"images"_qs, feedback, "bildschirm", {.contentType = u"image/png"_qs}));
-    EXPECT_EQ(storageFailure([&] { await(storage.download(u"images"_qs, feedback)); }).status, 404);
+    EXPECT_EQ(backendFailure([&] { await(storage.download(u"images"_qs, feedback)); }).status, 404);
     EXPECT_EQ(await(storage.remove(u"images"_qs, {feedback})), QStringList());
 }
 
