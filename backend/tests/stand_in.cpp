@@ -7,17 +7,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
-#include <QFileInfo>
-
 
 #include <qcoro/qcoronetworkreply.h>
 
 #include <atomic>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace halvex::test {
 
@@ -60,8 +61,19 @@ static void stopAbandonedClusters(const QString& base) {
     }
 }
 
+// Whether every folder from the root down to `path` lets other users pass.
+static bool passableByOthers(const QString& path) {
+    for (QDir d(QFileInfo(path).absoluteFilePath());;) {
+        if (!QFileInfo(d.path()).permission(QFileDevice::ExeOther)) return false;
+        if (d.isRoot() || !d.cdUp()) return true;
+    }
+}
+
 void StandIn::start() {
-    const QString base = qEnvironmentVariable("HALVEX_TEST_TMP", QDir::tempPath());
+    QString base = qEnvironmentVariable("HALVEX_TEST_TMP", QDir::tempPath());
+    // As root the server runs as another user, who must reach the cluster folder: a checkout inside a
+    // private folder (mktemp -d) keeps its cluster in the system's temporary folder instead.
+    if (::geteuid() == 0 && !passableByOthers(base)) base = QDir::tempPath() + u"/halvex-standin"_qs;
     QDir().mkpath(base);
     stopAbandonedClusters(base);
     m_dir = std::make_unique<QTemporaryDir>(base + u"/standin-XXXXXX"_qs);
