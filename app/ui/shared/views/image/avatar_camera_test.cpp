@@ -2,6 +2,7 @@
 #include "ui/shared/views/image/camera_view.h"
 
 #include "ui/shared/views/dialog_host.h"
+#include "test_support/dialog_window_fixture.h"
 #include "test_support/test_util.h"
 
 #include <QImage>
@@ -17,31 +18,7 @@
 namespace halvex {
 namespace {
 
-class AvatarCameraTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(u"qrc:/qt/qml"_qs);
-        QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport Halvex\nWindow { width: 800; height: 600; visible: true; DialogLayer {} }",
-                          QUrl());
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(test::spinUntil([] { return DialogHost::shared().host() != nullptr; }));
-    }
-    void TearDown() override {
-        window.reset();
-        engine.reset();
-    }
-    static QQuickItem* openDialog() {
-        test::spinUntil([] { return !DialogHost::shared().openViews().isEmpty(); }, 2000);
-        const auto views = DialogHost::shared().openViews();
-        return views.isEmpty() ? nullptr : views.last();
-    }
-
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-};
+using AvatarCameraTest = test::DialogWindowTest;
 
 // No camera is attached to the test machine: the taken photo is handed to the camera where the
 // image capture hands it over.
@@ -53,7 +30,7 @@ TEST_F(AvatarCameraTest, TakenPhotoClosesTheDialogBeforeTheActionRuns) {
         received = bytes;
         co_return;
     });
-    QQuickItem* dialog = openDialog();
+    QQuickItem* dialog = topView();
     ASSERT_TRUE(dialog);
     auto* box = dialog->findChild<QQuickItem*>(u"cameraBox"_qs);
     ASSERT_TRUE(box);
@@ -78,7 +55,7 @@ TEST_F(AvatarCameraTest, WithoutCameraTheDialogSaysSoAndRunsNothing) {
         ran = true;
         co_return;
     });
-    QQuickItem* dialog = openDialog();
+    QQuickItem* dialog = topView();
     ASSERT_TRUE(dialog);
     auto* error = dialog->findChild<QQuickItem*>(u"cameraError"_qs);
     ASSERT_TRUE(error);

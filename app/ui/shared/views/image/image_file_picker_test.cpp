@@ -1,6 +1,7 @@
 #include "ui/shared/views/image/image_file_picker.h"
 
 #include "core/debug_log.h"
+#include "test_support/dialog_window_fixture.h"
 #include "test_support/test_util.h"
 #include "ui/shared/views/dialog_host.h"
 
@@ -17,23 +18,8 @@
 namespace halvex {
 namespace {
 
-class ImageFilePickerTest : public ::testing::Test {
+class ImageFilePickerTest : public test::DialogWindowTest {
 protected:
-    void SetUp() override {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(u"qrc:/qt/qml"_qs);
-        QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport Halvex\nWindow { width: 800; height: 600; visible: true; DialogLayer {} }",
-                          QUrl());
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(test::spinUntil([] { return DialogHost::shared().host() != nullptr; }));
-    }
-    void TearDown() override {
-        DialogHost::shared().dismissAll();
-        window.reset();
-        engine.reset();
-    }
     // The file chooser of the open picture dialog, once it shows.
     static QObject* openChooser() {
         QObject* chooser = nullptr;
@@ -56,9 +42,6 @@ protected:
         impl->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(path).path()));
         ASSERT_TRUE(impl->setProperty("selectedFile", QUrl::fromLocalFile(path)));
     }
-
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(ImageFilePickerTest, TheChosenFileIsReadWithItsExtension) {
