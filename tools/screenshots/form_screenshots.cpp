@@ -3,6 +3,7 @@
 
 #include "ui/shared/views/appointment_status_dialog.h"
 #include "ui/shared/views/dialog_host.h"
+#include "ui/shared/views/image/avatar_camera.h"
 #include "ui/shared/views/icons.h"
 #include "ui/shared/views/pin_dialogs.h"
 #include "ui/shared/views/standard_dialogs.h"
@@ -54,6 +55,11 @@ void alertSetup(QQuickItem*) {
         .message = u"Der Termin von Lena Wagner am Do., 13.03. um 09:30 wird abgesagt. Sie erhält darüber eine E-Mail."_qs,
         .confirmLabel = u"Absagen"_qs,
     });
+}
+
+// The machine's own cameras: without one the dialog says so.
+void avatarCameraSetup(QQuickItem*) {
+    (void)showAvatarCameraDialog([](QByteArray) -> QCoro::Task<void> { co_return; });
 }
 
 void alertDestructiveSetup(QQuickItem*) {
@@ -195,6 +201,7 @@ std::vector<ScreenshotView> formScreenshotViews() {
         {u"field_suggestions"_qs, overlays, suggestionsSetup},
         {u"field_contact_menu"_qs, overlays, contactMenuSetup},
         {u"dialog_alert"_qs, kBackdrop, alertSetup},
+        {u"avatar_camera"_qs, kBackdrop, avatarCameraSetup},
         {u"dialog_alert_destructive"_qs, kBackdrop, alertDestructiveSetup},
         {u"dialog_alert_input"_qs, kBackdrop, alertInputSetup},
         {u"dialog_discard_changes"_qs, kBackdrop, discardSetup},

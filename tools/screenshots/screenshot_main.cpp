@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(outDir);
     int failures = 0;
     int rendered = 0;
+    // The names asked for; those left in `names` afterwards are unknown.
+    const QStringList wanted = names;
     for (const auto& view : screenshotViews()) {
-        if (!names.isEmpty() && !names.contains(view.name)) continue;
+        if (!wanted.isEmpty() && !wanted.contains(view.name)) continue;
         for (QSize size : sizes) {
             if (!render(view, size, outDir)) ++failures;
             ++rendered;
