@@ -255,6 +255,8 @@ public:
         run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(at.x()), QString::number(at.y()), u"click"_qs, u"1"_qs});
     }
     void type(const QString& text) const { run(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"20"_qs, text}); }
+    // One key pressed and released, by its X name ("F4", "Escape").
+    void key(const QString& name) const { run(u"xdotool"_qs, {u"key"_qs, name}); }
     QImage grab() const {
         return QImage::fromData(run(u"import"_qs, {u"-window"_qs, u"root"_qs, u"png:-"_qs}), "PNG");
     }
@@ -312,6 +314,14 @@ protected:
 
 // The login card: white in the middle of the window on the teal background.
 bool showsLoginCard(const QImage& s) { return isWhite(s.pixel(at(640, 376))) && isTeal(s.pixel(at(90, 490))); }
+// The shell: no dialog card above the page, and the navigation rail on the left darker than the page.
+bool showsShell(const QImage& s) {
+    return !isWhite(s.pixel(at(640, 150))) && qGreen(s.pixel(at(40, 300))) < qGreen(s.pixel(at(640, 150)));
+}
+// The rail's destination at that height is the selected one: its pill is lighter than the rail.
+bool railSelects(const QImage& s, int y) { return qGreen(s.pixel(at(30, y))) > qGreen(s.pixel(at(30, 300))) + 15; }
+constexpr int kRailCalendar = 37;
+constexpr int kRailPatients = 128;
 
 TEST_F(ProgramDesktopItest, StartsWithoutSessionOnTheLoginScreenUnderTheThreadedRenderLoop) {
     QString out;
@@ -321,10 +331,9 @@ TEST_F(ProgramDesktopItest, StartsWithoutSessionOnTheLoginScreenUnderTheThreaded
     EXPECT_TRUE(out.contains(u"✅ Start beendet: root"_qs)) << out.toStdString();
 }
 
-TEST_F(ProgramDesktopItest, ASignInByPasswordLeadsThroughConsentAndPinToTheShellAndTheCloseButtonEndsIt) {
-    const test::Practice practice = test::createPractice(u"Praxis Desktop"_qs);
-    Program p;
-    p.start(home, {});
+// Signs in by password on the login screen, agrees on the consent page and waits for the shell; the
+// one-time hint of the help button is tapped away. An account without a PIN is not held up by a PIN set-up.
+void signInToTheShell(XDisplay& x, Program& p, const test::Practice& practice) {
     ASSERT_TRUE(p.waitFor(u"✅ Start beendet: root"_qs)) << p.output.toStdString();
     ASSERT_TRUE(x.waitForScreen(showsLoginCard)) << x.keepLast(u"desktop-login"_qs).toStdString();
 
@@ -332,31 +341,62 @@ TEST_F(ProgramDesktopItest, ASignInByPasswordLeadsThroughConsentAndPinToTheShell
     x.click(at(635, 539));
     ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return isWhite(s.pixel(at(640, 80))); }))
         << x.keepLast(u"desktop-password-form"_qs).toStdString();
-    x.click(at(640, 304));
+    x.click(at(640, 272));
     x.type(practice.adminEmail);
-    x.click(at(610, 376));
+    x.click(at(610, 344));
     x.type(test::kPassword);
-    x.click(at(541, 490));  // "Einloggen"
+    x.click(at(541, 458));  // "Einloggen"
     ASSERT_TRUE(p.waitFor(u"✅ Initial load completed in "_qs)) << p.output.toStdString();
 
-    // The consent page covers the window in teal; "Zustimmen und weiter".
-    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return isTeal(s.pixel(at(640, 376))); }))
+    // The consent page covers the window in teal, the shell not yet shown; "Zustimmen" below the texts.
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return isTeal(s.pixel(at(640, 376))) && !showsShell(s); }))
         << x.keepLast(u"desktop-consent"_qs).toStdString();
-    x.click(at(640, 467));
-    // The PIN set-up, entered twice.
+    x.click(at(640, 633));
+    ASSERT_TRUE(x.waitForScreen(showsShell)) << x.keepLast(u"desktop-shell"_qs).toStdString();
+    // "Verstanden" on the help button's hint, which dims the window while it shows.
     test::spinFor(1500);
-    x.type(u"135792"_qs);
-    test::spinFor(1000);
-    x.type(u"135792"_qs);
-    // The shell's navigation rail on the left: its "Termine" tab.
-    ASSERT_TRUE(x.waitForScreen([](const QImage& s) {
-        // No dialog card above the page any more, and the rail is darker than the page.
-        return !isWhite(s.pixel(at(640, 150))) && qGreen(s.pixel(at(40, 300))) < qGreen(s.pixel(at(640, 150)));
-    })) << x.keepLast(u"desktop-shell"_qs).toStdString();
+    x.click(at(293, 658));
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return showsShell(s) && railSelects(s, kRailCalendar); }))
+        << x.keepLast(u"desktop-shell-calendar"_qs).toStdString();
+}
 
-    // The caption bar's close button ends the program normally.
+TEST_F(ProgramDesktopItest, ASignInByPasswordLeadsThroughConsentToTheShellAndTheCloseButtonEndsIt) {
+    const test::Practice practice = test::createPractice(u"Praxis Desktop"_qs);
+    Program p;
+    p.start(home, {});
+    signInToTheShell(x, p, practice);
+    if (HasFatalFailure()) return;
+
+    // The caption bar's close button, in the window's top-right corner, ends the program normally.
     x.click(at(1256, 14));
     EXPECT_EQ(p.finish(15000), 0) << p.output.toStdString();
+    EXPECT_FALSE(p.output.contains(u"Segmentation"_qs));
+}
+
+// F5 opens the patients and F4 the calendar, typed into the window as a person types them: on any
+// destination, also after a click into the page.
+TEST_F(ProgramDesktopItest, F4AndF5TypedIntoTheWindowOpenTheCalendarAndThePatients) {
+    const test::Practice practice = test::createPractice(u"Praxis Tasten"_qs);
+    Program p;
+    p.start(home, {});
+    signInToTheShell(x, p, practice);
+    if (HasFatalFailure()) return;
+
+    const auto shows = [](int rail) {
+        return [rail](const QImage& s) {
+            return railSelects(s, rail) && !railSelects(s, rail == kRailCalendar ? kRailPatients : kRailCalendar);
+        };
+    };
+    x.key(u"F5"_qs);
+    ASSERT_TRUE(x.waitForScreen(shows(kRailPatients), 5000)) << x.keepLast(u"desktop-f5"_qs).toStdString();
+    x.click(at(690, 490));  // into the page
+    x.key(u"F4"_qs);
+    ASSERT_TRUE(x.waitForScreen(shows(kRailCalendar), 5000)) << x.keepLast(u"desktop-f4"_qs).toStdString();
+    x.click(at(40, 218));  // the rail's "Therapeuten"
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, 218); }, 5000))
+        << x.keepLast(u"desktop-therapists"_qs).toStdString();
+    x.key(u"F5"_qs);
+    ASSERT_TRUE(x.waitForScreen(shows(kRailPatients), 5000)) << x.keepLast(u"desktop-f5-again"_qs).toStdString();
     EXPECT_FALSE(p.output.contains(u"Segmentation"_qs));
 }
 

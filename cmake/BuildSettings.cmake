@@ -20,8 +20,13 @@ if(NOT _key_len EQUAL 64)
 endif()
 string(TOLOWER "${HALVEX_DATABASE_KEY}" _key)
 
-# The key is kept masked in the binary: each byte XOR a mask byte drawn at configure time.
-string(RANDOM LENGTH 64 ALPHABET "0123456789abcdef" _mask)
+# The key is kept masked in the binary: each byte XOR a mask byte, drawn once per build folder (a new
+# mask at every configure would rewrite the generated header and rebuild whatever includes it).
+if(NOT HALVEX_KEY_MASK MATCHES "^[0-9a-f]+$")
+  string(RANDOM LENGTH 64 ALPHABET "0123456789abcdef" _drawn_mask)
+  set(HALVEX_KEY_MASK "${_drawn_mask}" CACHE INTERNAL "Mask of the local database key in the binary")
+endif()
+set(_mask "${HALVEX_KEY_MASK}")
 set(_masked "")
 set(_mask_bytes "")
 foreach(i RANGE 0 31)

@@ -1,5 +1,8 @@
 #include "host_window.h"
 
+#include "build_settings.h"
+#include "ui/shared/views/info/brand_info.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -10,6 +13,16 @@
 
 namespace halvex::host {
 namespace {
+
+TEST(HostWindow, TheProgramCarriesTheBuildsVersion) {
+    setApplicationIdentity();
+    EXPECT_EQ(QCoreApplication::applicationName(), u"praxis"_qs);
+    EXPECT_EQ(QCoreApplication::organizationName(), u"halvex"_qs);
+    // The profile's version line and the what's-new check read it.
+    EXPECT_FALSE(QCoreApplication::applicationVersion().isEmpty());
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QString::fromUtf8(build::kVersion));
+    EXPECT_EQ(BrandInfo::version(), QString::fromUtf8(build::kVersion));
+}
 
 TEST(HostWindow, FramelessSizedAndShownAfterItsFirstFrame) {
     QQuickView window;
@@ -35,6 +48,33 @@ TEST(HostWindow, FramelessSizedAndShownAfterItsFirstFrame) {
     ASSERT_TRUE(swapped);
     EXPECT_EQ(window.opacity(), 1.0);
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST(HostWindow, AWindowWhoseContentIsNotReadyStaysHiddenUntilItIs) {
+    QQuickView window;
+    prepareTopLevelWindow(window, u"halvex"_qs);
+    QQmlComponent c(window.engine());
+    c.setData("import QtQuick\nRectangle { color: 'teal'; property bool ready: false }", QUrl(u"root.qml"_qs));
+    QObject* root = c.create();
+    ASSERT_TRUE(root);
+    window.setContent(QUrl(u"root.qml"_qs), &c, root);  // the window owns it from here
+    ASSERT_EQ(window.rootObject(), root);
+
+    bool swapped = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    showAfterFirstFrame(window);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(swapped);
+
+    root->setProperty("ready", true);
+    EXPECT_TRUE(window.isVisible());
+    t.restart();
+    while (!swapped && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(window.opacity(), 1.0);
 }
 
 }  // namespace

@@ -17,9 +17,7 @@ int main(int argc, char** argv) {
     }
 
     QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("halvex"));
-    QGuiApplication::setApplicationName(QStringLiteral("praxis"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("halvex"));
+    setApplicationIdentity();
     // The toolkit has taken its own options (such as -platform) out of argv by now.
     const QStringList arguments = argumentsFromArgv(argc, argv);
 

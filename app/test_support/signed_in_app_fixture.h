@@ -7,6 +7,7 @@
 #include "data/di/database_location.h"
 #include "data/di/service_locator.h"
 #include "data/di/service_registry.h"
+#include "data/services/app_lock/app_lock_service.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/preferences/preferences.h"
@@ -114,20 +115,13 @@ protected:
         ASSERT_TRUE(spinUntil([] { return registry().get<SubscriptionService>().baseLoadDone(); }, 60000));
     }
 
-    // A new account has no PIN yet: the lock overlay covers everything until one is typed, twice.
+    // A new account has no PIN yet (the device cannot be locked until it has one): it gets one, as
+    // the profile's "PIN vergeben" stores it.
     void setUpPin(const QString& pin) {
-        QQuickItem* cover = waitFor(u"lockPinSetup"_qs, nullptr, 10000);
-        ASSERT_TRUE(cover);
-        QQuickItem* input = waitFor(u"pinInput"_qs, cover);
-        ASSERT_TRUE(spinUntil([&] { return input->hasActiveFocus(); }));
-        typeText(pin);
-        ASSERT_TRUE(spinUntil([&] {
-            QQuickItem* message = find(u"pinMessage"_qs, cover);
-            return message && message->property("text").toString() == u"Gib denselben PIN erneut ein."_qs &&
-                   input->hasActiveFocus() && input->property("text").toString().isEmpty();
-        }));
-        typeText(pin);
-        ASSERT_TRUE(spinUntil([&] { return !find(u"lockPinSetup"_qs); }, 15000));
+        AppLockService& lock = registry().get<AppLockService>();
+        ASSERT_TRUE(lock.currentState().currentAccessNeedsPinSetup);
+        ASSERT_TRUE(await(lock.setOwnPin(pin)));
+        ASSERT_TRUE(spinUntil([&] { return !lock.currentState().currentAccessNeedsPinSetup; }, 15000));
     }
 
     // Someone new on this device sees the hint on the rail's help button first and taps it away.

@@ -80,8 +80,9 @@ void setUpRoot(QQuickItem* root, const RootFixture& f) {
     root->setProperty("ready", true);
 }
 
-// The first-run screen over the shell, for a new practice: welcome, privacy and setup.
-void setUpOnboarding(QQuickItem* root) {
+// The first-run screen over the shell: for a new practice welcome, privacy and setup; with privacyOnly
+// the consent step alone, as a new device of a set-up practice shows it.
+void setUpOnboarding(QQuickItem* root, bool privacyOnly = false) {
     setUpRoot(root, {});
     auto* app = root->property("app").value<QQuickItem*>();
     if (!app) return;
@@ -91,10 +92,14 @@ void setUpOnboarding(QQuickItem* root) {
             continue;
         QQmlComponent model(qmlEngine(root));
         model.setData(
-            "import QtQuick\nQtObject { property bool show: true; property bool showWelcome: true;"
-            " property bool includePrivacy: true; property bool setupNeeded: true;"
-            " property string navigatorKey: \"onboarding-true-true-true\";"
-            " function done() {} function acceptPrivacy() {} }",
+            (privacyOnly ? QByteArray("import QtQuick\nQtObject { property bool show: true; property bool showWelcome: false;"
+                                      " property bool includePrivacy: true; property bool setupNeeded: false;"
+                                      " property string navigatorKey: \"onboarding-false-true-false\";"
+                                      " function done() {} function acceptPrivacy() {} }")
+                         : QByteArray("import QtQuick\nQtObject { property bool show: true; property bool showWelcome: true;"
+                                      " property bool includePrivacy: true; property bool setupNeeded: true;"
+                                      " property string navigatorKey: \"onboarding-true-true-true\";"
+                                      " function done() {} function acceptPrivacy() {} }")),
             QUrl());
         QObject* fake = model.create();
         fake->setParent(overlay);
@@ -120,7 +125,8 @@ const std::vector<ScreenshotView>& screenshotViews() {
             {u"root_login"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.signedIn = false}); }},
             {u"root_update_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.updateRequired = true}); }},
             {u"root_import_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.importRunning = true}); }},
-            {u"root_onboarding_overlay"_qs, rootPage, setUpOnboarding},
+            {u"root_onboarding_overlay"_qs, rootPage, [](QQuickItem* r) { setUpOnboarding(r); }},
+            {u"root_onboarding_privacy"_qs, rootPage, [](QQuickItem* r) { setUpOnboarding(r, true); }},
             {u"root_sync_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.syncing = true}); }},
             {u"update_app"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), {}},
             {u"update_app_download_started"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), setUpDownloadStarted},

@@ -5,7 +5,7 @@ import Halvex
 Rectangle {
     color: ThemeHelpers.canvasColor
     ImportModeScreen {
-        anchors { fill: parent; topMargin: caption.height }
+        anchors.fill: parent
     }
     ConnectionError {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

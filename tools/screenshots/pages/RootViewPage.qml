@@ -11,7 +11,7 @@ Rectangle {
 
     Loader {
         id: rebirth
-        anchors { fill: parent; topMargin: caption.height }
+        anchors.fill: parent
         active: page.ready
         focus: true
         sourceComponent: AppRebirth { child: Component { MovariApp {} } }

@@ -8,7 +8,7 @@ Rectangle {
     readonly property alias screen: screen
     ForceUpdateScreen {
         id: screen
-        anchors { fill: parent; topMargin: caption.height }
+        anchors.fill: parent
         message: "Version 1.2 bringt die neue Abrechnung für Kassenrezepte. Bitte aktualisiere halvex, bevor du weiterarbeitest."
         downloadsUrl: ""
     }

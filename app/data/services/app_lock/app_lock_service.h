@@ -77,12 +77,6 @@ struct AppLockState {
         return activeAccessType == ActiveAccessType::authenticatedUser && activeUserProfileId.has_value();
     }
     bool canLogout() const;
-    // The signed-in account acts and must set its PIN first: the PIN set-up covers the application
-    // (while the device is not locked).
-    bool pinSetupCoversApp() const {
-        return !locked && currentAccessNeedsPinSetup && authenticatedUser.has_value() &&
-               activeAccessType == ActiveAccessType::authenticatedUser;
-    }
     bool authenticatedUserHasPin() const;
     bool activeLocalUserHasPin() const;
     bool activeTherapistHasPin() const;

@@ -128,6 +128,30 @@ TEST_F(ImportModeServiceTest, OnePollTimerPerOfficeEvery20Seconds) {
     EXPECT_TRUE(ended);
 }
 
+// The poll of the running program: as the practice's admin it sees its own import, without a session (a
+// poll before the sign-in, or after the sign-out) and as another practice's admin it sees none, and
+// neither is refused.
+TEST_F(ImportModeServiceTest, ThePollSeesOnlyItsOwnPracticesImportAndIsNeverRefused) {
+    setImportRunningSince(a->officeId, now.addMicros(-5LL * 1000000));
+    TestClient anonymous = anonClient();
+    TestClient adminB = signedIn(b->adminEmail);
+    struct Case {
+        const char* name;
+        BackendClient* client;
+        bool sees;
+    };
+    DebugLogCapture log;
+    for (const Case& c : {Case{"admin of the practice", &**adminA, true}, Case{"no session", &*anonymous, false},
+                          Case{"admin of another practice", &*adminB, false}}) {
+        SCOPED_TRACE(c.name);
+        ImportModeServiceImpl poll{*c.client, timers};
+        EXPECT_EQ(await(poll.check(a->officeId)), c.sees);
+        EXPECT_EQ(poll.isImportRunning(), c.sees);
+        poll.dispose();
+    }
+    EXPECT_TRUE(log.lines().filter(u"Import-Status nicht abrufbar"_qs).isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
 TEST_F(ImportModeServiceTest, AFailingCheckKeepsTheState) {
     setImportRunningSince(a->officeId, now.addMicros(-10LL * 1000000));
     ASSERT_TRUE(await(service.check(a->officeId)));

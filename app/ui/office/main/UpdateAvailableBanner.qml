@@ -19,11 +19,12 @@ Rectangle {
     Row {
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         spacing: 12
-        BusyIndicator {
+        ProgressRing {
             visible: root.downloadStarted
             width: 16
             height: 16
-            running: visible
+            strokeWidth: 2
+            color: ThemeHelpers.onPrimary
             anchors.verticalCenter: parent.verticalCenter
         }
         Icon {

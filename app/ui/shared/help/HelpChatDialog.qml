@@ -215,6 +215,7 @@ Item {
                     placeholderText: "Frage eingeben …"
                     placeholderTextColor: Qt.rgba(0, 0, 0, 0.54)
                     color: "black"
+                    font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
                     leftPadding: 16
                     rightPadding: 16
                     verticalAlignment: TextInput.AlignVCenter
@@ -282,6 +283,7 @@ Item {
                     placeholderText: "Feedback oder Fehlerbeschreibung …"
                     placeholderTextColor: Qt.rgba(0, 0, 0, 0.54)
                     color: "black"
+                    font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
                     wrapMode: TextEdit.Wrap
                     padding: 16
                     background: Rectangle { radius: 24; color: "white" }

@@ -44,13 +44,10 @@ protected:
         finishOnboarding(practice.officeId, {{"patient_salutation", "formal"}});
         signIn(addPracticeUser(practice.officeId, u"receptionist"_qs));
         if (HasFatalFailure()) return;
-        // While the PIN set-up covers the shell, the help button's hint waits; it shows once the PIN is set.
-        ASSERT_TRUE(waitFor(u"lockPinSetup"_qs, nullptr, 10000));
-        spinFor(1500);
-        EXPECT_FALSE(find(u"hintUnderstood"_qs));
-        setUpPin(u"2859"_qs);
-        if (HasFatalFailure()) return;
+        // Nothing covers the shell of an account without a PIN: the help button's hint shows after the load.
         dismissHelpHint();
+        if (HasFatalFailure()) return;
+        setUpPin(u"2859"_qs);
     }
     void TearDown() override {
         HelpTabRequest::instance().clear();

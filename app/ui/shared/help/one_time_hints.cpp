@@ -82,15 +82,15 @@ void OneTimeHints::connectSources() {
         });
         Q_EMIT syncActiveChanged();
     }
-    // Hints wait while the device is locked and while the PIN set-up covers the application (a hint
-    // shown then would point at something hidden and, marked when shown, never come back). A registry
-    // filled anew (after a reset) has another lock service: follow that one.
+    // Hints wait while the device is locked (a hint shown then would point at something hidden and,
+    // marked when shown, never come back). A registry filled anew (after a reset) has another lock
+    // service: follow that one.
     if (!m_lockInjected && registry.isReady<AppLockService>()) {
         const Stream<AppLockState> states = registry.get<AppLockService>().observeState();
         if (states.state().get() != m_lockStates.get()) {
             m_lockStates = states.state();
             m_lockSubscription = states.listen(
-                this, [this](const AppLockState& state) { setLocked(state.locked || state.pinSetupCoversApp()); });
+                this, [this](const AppLockState& state) { setLocked(state.locked); });
         }
     }
 }

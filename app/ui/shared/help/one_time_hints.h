@@ -29,8 +29,8 @@ enum class HintBubbleSide { rightOfTarget, leftOfTarget, belowTarget, aboveTarge
 HintBubbleSide resolveHintSide(HintBubbleSide side, const QRectF& targetInWindow, qreal windowWidth);
 
 // What all one-time hints share: the one hint on screen, the revision that makes waiting hints try
-// again, the gate that blockers (the what's-new dialog) hold, whether the device is locked (or covered
-// by the PIN set-up) or a load runs, and the seen-memory. In QML the singleton OneTimeHints.
+// again, the gate that blockers (the what's-new dialog, the blocking overlays) hold, whether the device
+// is locked or a load runs, and the seen-memory. In QML the singleton OneTimeHints.
 class OneTimeHints : public QObject {
     Q_OBJECT
     QML_ELEMENT

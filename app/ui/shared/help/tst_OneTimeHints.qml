@@ -23,6 +23,18 @@ Item {
         }
     }
 
+    // The application's blocking overlays, the way the root view stacks them.
+    Component {
+        id: overlaysComponent
+        ForceUpdateOverlay {
+            anchors.fill: parent
+            ImportModeOverlay {
+                anchors.fill: parent
+                OnboardingOverlay { anchors.fill: parent }
+            }
+        }
+    }
+
     TestCase {
         name: "OneTimeHints"
         when: windowShown
@@ -54,6 +66,8 @@ Item {
             tryVerify(() => done)
         }
         function cleanup() {
+            services.setUpdateRequired(false)
+            services.setImportRunning(false)
             while (OneTimeHints.blockCount > 0) OneTimeHints.release()
         }
 
@@ -115,6 +129,34 @@ Item {
             verify(!h.shown)
             OneTimeHints.release()
             tryVerify(() => h.shown)
+        }
+
+        function test_blockingOverlaysHoldHintsBackAndTakeAShownOneAway() {
+            const overlays = createTemporaryObject(overlaysComponent, top)
+            const cases = [
+                { name: "update", on: () => services.setUpdateRequired(true), off: () => services.setUpdateRequired(false) },
+                { name: "import", on: () => services.setImportRunning(true), off: () => services.setImportRunning(false) },
+            ]
+            for (const c of cases) {
+                const h = hint(c.name + "_" + Math.random(), { markSeenWhenShown: false })
+                tryVerify(() => h.shown, 3000, c.name)
+                c.on()
+                tryVerify(() => !h.shown, 3000, c.name + ": taken away when the overlay comes up")
+                tryVerify(() => layers().length === 0, 3000, c.name)
+                wait(1300)  // past the hint's own retry
+                verify(!h.shown, c.name + ": waits while the overlay is up")
+                c.off()
+                tryVerify(() => h.shown, 3000, c.name + ": shown once the overlay is gone")
+                understood()
+                h.destroy()
+            }
+            // A hint created under a running import never shows before the import ends.
+            services.setImportRunning(true)
+            const late = hint("late_" + Math.random())
+            wait(1300)
+            verify(!late.shown)
+            services.setImportRunning(false)
+            tryVerify(() => late.shown)
         }
 
         function test_aDialogOverThePageHoldsTheHintUntilALaterTrigger() {

@@ -95,7 +95,6 @@ void AppLockOverlayModel::setLockLayer(QQuickItem* item) {
     Q_EMIT lockLayerChanged();
 }
 
-bool AppLockOverlayModel::needsPinSetup() const { return m_state.pinSetupCoversApp(); }
 
 void AppLockOverlayModel::onState(const AppLockState& s) {
     const bool wasLocked = m_state.locked;
@@ -308,22 +307,8 @@ void AppLockOverlayModel::registerActivity() {
     if (m_sources.lock) m_sources.lock->registerActivity();
 }
 
-void AppLockOverlayModel::setupOwnPin(const QString& pin) {
-    if (!m_sources.lock) return;
-    if (const auto weak = PinUtils::weakPinReason(pin)) {
-        Q_EMIT pinSetupFinished(false, u"PIN zu einfach. "_qs + *weak);
-        return;
-    }
-    QPointer<AppLockOverlayModel> self(this);
-    [](QPointer<AppLockOverlayModel> self, AppLockService* lock, QString pin) -> QCoro::Task<void> {
-        const bool ok = co_await lock->setOwnPin(pin);
-        if (!self) co_return;
-        Q_EMIT self->pinSetupFinished(ok, ok ? QString() : u"Der PIN konnte nicht gespeichert werden."_qs);
-    }(self, m_sources.lock, pin);
-}
-
 bool AppLockOverlayModel::swallowsKey(QObject* receiver) const {
-    if (!(m_state.locked || needsPinSetup())) return false;
+    if (!m_state.locked) return false;
     if (qobject_cast<QWindow*>(receiver)) return false;  // the window hands the key to its focus item
     auto* item = qobject_cast<QQuickItem*>(receiver);
     return !(item && m_lockLayer && (item == m_lockLayer || m_lockLayer->isAncestorOf(item)));

@@ -27,8 +27,6 @@ class AppLockOverlayModel : public QObject {
     Q_PROPERTY(bool available READ available CONSTANT)
     Q_PROPERTY(bool locked READ locked NOTIFY stateChanged)
     Q_PROPERTY(bool questionnaireLock READ questionnaireLock NOTIFY stateChanged)
-    Q_PROPERTY(bool needsPinSetup READ needsPinSetup NOTIFY stateChanged)
-    Q_PROPERTY(int ownPinLength READ ownPinLength NOTIFY stateChanged)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY stateChanged)
     Q_PROPERTY(bool promptOpen READ promptOpen NOTIFY promptChanged)
     Q_PROPERTY(QString promptKey READ promptKey NOTIFY promptChanged)
@@ -70,8 +68,6 @@ public:
     bool locked() const { return m_state.locked; }
     bool questionnaireLock() const { return m_state.locked && m_state.questionnaireLock; }
     // Signed in, unlocked and the acting account has no PIN yet: the PIN set-up covers the app.
-    bool needsPinSetup() const;
-    int ownPinLength() const { return m_state.effectiveRole == UserRole::admin ? 6 : 4; }
     QVariantList tiles() const;
     bool promptOpen() const { return m_prompt.has_value(); }
     QString promptKey() const { return m_prompt ? m_prompt->key : QString(); }
@@ -99,8 +95,6 @@ public:
     Q_INVOKABLE void registerActivity();
     // "Stattdessen ausloggen".
     Q_INVOKABLE void signOut() { Q_EMIT logoutRequested(); }
-    // The PIN set-up: stores the acting account's first PIN; the answer comes as pinSetupFinished.
-    Q_INVOKABLE void setupOwnPin(const QString& pin);
 
     // The error text of a verification result for a prompt (the missing-PIN message is the person's).
     static QString errorTextFor(PinVerificationResult result, const QString& missingPinMessage);
@@ -113,7 +107,6 @@ Q_SIGNALS:
     void questionnaireErrorChanged();
     void lockLayerChanged();
     void logoutRequested();
-    void pinSetupFinished(bool ok, const QString& error);
     // After an unlock by another person than before the lock.
     void actingPersonChanged();
 

@@ -126,16 +126,6 @@ Item {
         hideSource: true
         visible: false
     }
-    // The PIN set-up covers the application without the lock animation.
-    Loader {
-        id: setupLayer
-        anchors.fill: parent
-        active: root.model.needsPinSetup
-        sourceComponent: LockPinSetup {
-            model: root.model
-            MouseArea { anchors.fill: parent; z: -1; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
-        }
-    }
 
     }
 

@@ -3,7 +3,8 @@ import Halvex
 
 // Holds the root view and builds it again from scratch on every change of appRebirthRequest, under
 // the key "app-rebirth-" + the counter: a new router, new overlays and screens; services stay.
-Item {
+// A focus scope, so that the root view inside holds the keyboard focus it is given.
+FocusScope {
     id: rebirth
     objectName: "appRebirth"
     property Component child: null

@@ -9,6 +9,8 @@ Item {
     objectName: "appRoot"
 
     readonly property color teal: "#06675F"
+    // The start-up has a result on screen: the host shows the window only from then on.
+    readonly property bool ready: startup.phase !== "starting" && startup.phase !== "" && content.status !== Loader.Loading
 
     Rectangle {
         anchors.fill: parent
@@ -19,7 +21,6 @@ Item {
         id: content
         objectName: "content"
         anchors.fill: parent
-        anchors.topMargin: captionBar.height
         focus: true
         sourceComponent: {
             switch (startup.phase) {
@@ -86,28 +87,20 @@ Item {
         sourceComponent: LogoutOverlayView {}
     }
 
-    // The host of the dialogs, above the pages and below the caption strip and the toasts.
+    // The host of the dialogs, above the pages and below the caption bar and the toasts.
     DialogLayer {
         anchors.fill: parent
-        anchors.topMargin: captionBar.height
     }
 
-    // The caption strip: the window is frameless, so it is moved, maximised and closed here. It lies
-    // in the window's content item above the popup layer, so no menu, tooltip or dialog covers it.
-    Rectangle {
+    // The caption bar over the top-right corner: the window is frameless, so it is moved, maximised
+    // and closed here. It lies in the window's content item above the popup layer, so no menu,
+    // tooltip or dialog covers it; only where it lies does it take the pointer.
+    WindowCaptionBar {
         id: captionBar
         objectName: "captionBar"
         parent: root.Window.window ? root.Window.window.contentItem : root
         z: 2000000
-        x: 0
-        y: 0
-        width: root.width
-        height: 32
-        color: startup.phase === "bootError" ? root.teal : "#F2F2F2"
-        WindowCaptionBar {
-            anchors { top: parent.top; right: parent.right }
-            dragAreaWidth: Math.max(0, captionBar.width - 138)
-        }
+        anchors { top: parent.top; right: parent.right }
     }
 
     // Last, so the toasts lie above every view.

@@ -19,7 +19,25 @@ FocusScope {
         id: syncOverlayModel
     }
 
-    Component.onCompleted: appRouter.start()
+    Component.onCompleted: {
+        appRouter.start()
+        reclaimFocus()
+    }
+
+    // When nothing holds the keyboard focus any more (a dialog or overlay that had it went away, or the
+    // window has just been shown), the key handling takes it, so that the keys keep working.
+    function reclaimFocus() {
+        const w = app.Window.window
+        if (!w || !app.visible) return
+        const holder = w.activeFocusItem
+        let idle = holder === null || holder === w.contentItem
+        for (let p = app.parent; !idle && p; p = p.parent) idle = holder === p
+        if (idle) keys.forceActiveFocus()
+    }
+    Connections {
+        target: app.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(app.reclaimFocus) }
+    }
 
     TabletWakelock {
         anchors.fill: parent

@@ -11,6 +11,8 @@ Item {
 
     OnboardingOverlayModel { id: ownModel }
 
+    HintBlocker { active: root.showing }
+
     Item {
         id: holder
         anchors.fill: parent

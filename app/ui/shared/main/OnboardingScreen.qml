@@ -33,7 +33,7 @@ Rectangle {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 64, 560)
+        width: Math.min(parent.width - 64, root.step === "privacy" ? 680 : 560)
         spacing: 16
 
         TextBodySmall {
@@ -41,8 +41,15 @@ Rectangle {
             visible: root.steps.length > 1
             text: "Schritt " + (root.stepIndex + 1) + " von " + root.steps.length
         }
+        OnboardingPrivacyStep {
+            visible: root.step === "privacy"
+            Layout.fillWidth: true
+            // What is left of the window's height beside the other parts of the step.
+            boxHeight: root.height - 300
+        }
         TextDisplayMedium {
             objectName: "onboardingTitle"
+            visible: root.step !== "privacy"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: root.step === "welcome" ? "Willkommen bei halvex"
@@ -50,18 +57,17 @@ Rectangle {
                 : "Praxis einrichten"
         }
         TextBodyLarge {
+            visible: root.step !== "privacy"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: root.step === "welcome"
                   ? "Schön, dass du da bist. In wenigen Schritten ist deine Praxis startklar."
-                  : root.step === "privacy"
-                    ? "Bitte lies die Datenschutzerklärung und die Nutzungsbedingungen und stimme ihnen zu, um halvex auf diesem Gerät zu nutzen."
-                    : "Lege deine Therapeuten an, damit Kalender und Terminplanung loslegen können."
+                  : "Lege deine Therapeuten an, damit Kalender und Terminplanung loslegen können."
         }
         ButtonPrimary {
             objectName: "onboardingNext"
             Layout.alignment: Qt.AlignHCenter
-            label: root.step === "privacy" ? "Zustimmen und weiter"
+            label: root.step === "privacy" ? "Zustimmen"
                  : root.stepIndex + 1 < root.steps.length ? "Weiter" : "Fertig"
             pressAction: () => root.next()
         }

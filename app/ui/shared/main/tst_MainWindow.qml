@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Halvex
 
-// The window's root: the boot-error page and the caption strip above every popup, offscreen.
+// The window's root: the boot-error page and the caption bar above every popup, offscreen.
 Item {
     id: top
     width: 800
@@ -56,37 +56,47 @@ Item {
             verify(findChild(page, "bootErrorHint").text.startsWith("Bitte starte den Rechner neu"))
             verify(!findChild(main, "rootView"), "no root view without a start")
             verify(!findChild(main, "splash"))
-            // The caption strip takes the page's colour, and its buttons stay.
+            // The page fills the window; the caption bar lies over its top-right corner only.
             const bar = findChild(top.Window.window.contentItem, "captionBar")
             verify(bar)
-            compare(bar.color, Qt.color("#06675F"))
             verify(findChild(bar, "closeButton"))
             waitForRendering(main)
-            compare(pixel(5, 16), Qt.color("#06675F"), "caption strip")
+            compare(pixel(5, 16), Qt.color("#06675F"), "the page's top-left corner")
             compare(pixel(5, 300), Qt.color("#06675F"), "page")
+            verify(isPlate(pixel(top.width - 134, 4)), "the buttons' light plate")
+            verify(pixel(top.width - 23, 16).r < 0.5, "the close glyph's dark ink on the plate")
             // A later phase replaces the page.
             startup.phase = "update"
             tryVerify(() => findChild(main, "updateScreen") !== null)
             tryVerify(() => !findChild(main, "bootError"))
         }
 
-        function test_captionStripLiesAboveEveryPopup() {
+        // The light plate behind the caption buttons, whatever lies below it.
+        function isPlate(c) { return c.r > 0.9 && c.g > 0.9 && c.b > 0.9 }
+
+        function test_captionBarLiesAboveEveryPopupInTheTopRightCorner() {
             const main = createTemporaryObject(mainComponent, top)
             const bar = findChild(top.Window.window.contentItem, "captionBar")
             verify(bar)
             compare(bar.height, 32)
+            const origin = bar.mapToItem(top, 0, 0)
+            compare(origin.y, 0)
+            compare(origin.x + bar.width, top.width)
+            verify(bar.width < 320, "a small bar, not a strip: " + bar.width)
             const cover = createTemporaryObject(coverComponent, top)
             cover.open()
             tryCompare(cover, "opened", true)
             waitForRendering(main)
-            // The popup covers the page, not the strip.
+            // The popup covers the page, also its top-left corner, not the bar.
             compare(pixel(400, 300), Qt.color("#FF0000"))
-            compare(pixel(5, 16), Qt.color("#F2F2F2"))
+            compare(pixel(5, 16), Qt.color("#FF0000"))
+            verify(isPlate(pixel(top.width - 134, 4)))
+            verify(pixel(top.width - 23, 16).r < 0.5)
             // A dialog of the dialog layer too.
             DialogHost.showDialog("DialogAlert", { title: "Termin verschieben?", message: "Der Termin liegt in der Vergangenheit." })
             tryVerify(() => DialogHost.openCount > 0)
             waitForRendering(main)
-            compare(pixel(5, 16), Qt.color("#F2F2F2"))
+            verify(isPlate(pixel(top.width - 134, 4)))
             // Its buttons take clicks past the modal popup.
             const button = findChild(bar, "maximizeButton")
             verify(button)

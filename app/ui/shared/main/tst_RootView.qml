@@ -73,6 +73,30 @@ Item {
             compare(router.stackRouteNames, ["MainScaffold"])
         }
 
+        // Keys typed into the window, as a person types them: they reach the root view also when the
+        // control that held the focus went away (a closed dialog), and on whatever destination is shown.
+        function test_keysTypedIntoTheWindowReachTheRootViewWhenNothingElseHoldsTheFocus() {
+            const field = createTemporaryQmlObject("import QtQuick; TextInput { width: 40; height: 20 }", top)
+            field.forceActiveFocus()
+            verify(field.activeFocus)
+            field.destroy()
+            // The root view takes the focus back once the field is gone.
+            tryVerify(() => app.activeFocus)
+            const cases = [
+                { key: Qt.Key_F5, from: "CalendarRoute", tab: "PatientsRoute" },
+                { key: Qt.Key_F4, from: "PatientsRoute", tab: "CalendarRoute" },
+                { key: Qt.Key_F5, from: "InvoiceRoute", tab: "PatientsRoute" },
+                { key: Qt.Key_F4, from: "WaitlistRoute", tab: "CalendarRoute" },
+            ]
+            for (const c of cases) {
+                router.navigateTo(c.from)
+                tryVerify(() => router.selectedTab === c.from || router.topRouteName === c.from, 3000, c.from)
+                keyClick(c.key)
+                tryCompare(router, "selectedTab", c.tab, 3000, c.from)
+                compare(router.stackRouteNames, ["MainScaffold"], c.from)
+            }
+        }
+
         function test_unsavedChangesKeepTheScreen() {
             router.navigateTo("WaitlistRoute")
             services.setUnsavedChanges(true)

@@ -281,9 +281,10 @@ Item {
                 text: root.hint
                 font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
                 color: ThemeHelpers.withAlpha(root.contentColor, 0.5)
-                x: 0
+                // Past the 2-px cursor, which stands at the start of the empty input.
+                x: 4
                 y: 18 + (root.input ? root.input.topPadding : 0)
-                width: parent.width
+                width: parent.width - x
                 elide: Text.ElideRight
             }
 
@@ -353,7 +354,9 @@ Item {
             selectByMouse: true
             implicitHeight: Math.max(Math.max(1, root.minLines) * lineHeight,
                                      Math.min(contentHeight, root.effectiveMaxLines * lineHeight)) + topPadding + bottomPadding
-            clip: true
+            // Only text past the last line needs a clip of its own: under the software renderer an own clip
+            // takes the place of an enclosing one, so a field scrolled out of a dialog's body would still draw.
+            clip: contentHeight > height - topPadding - bottomPadding
             cursorDelegate: Rectangle {
                 width: 2
                 color: root.cursorColor.a > 0 ? root.cursorColor : root.contentColor

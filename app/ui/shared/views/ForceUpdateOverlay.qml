@@ -11,6 +11,8 @@ Item {
 
     ForceUpdateOverlayModel { id: ownModel }
 
+    HintBlocker { active: root.blocking }
+
     Item {
         id: holder
         anchors.fill: parent

@@ -49,12 +49,11 @@ Rectangle {
             icon: Icons.Download
             pressAction: () => root.viewModel.openDownload(root.downloadsUrl)
         }
-        BusyIndicator {
+        ProgressRing {
             objectName: "downloadProgress"
             Layout.alignment: Qt.AlignHCenter
             visible: root.viewModel.downloadStarted
-            running: visible
-            palette.dark: ThemeHelpers.onPrimary
+            color: ThemeHelpers.onPrimary
         }
         TextBodyMedium {
             Layout.fillWidth: true

@@ -15,15 +15,18 @@ DetailScreen {
     property string packageName: model.packageNameFor(router, entryId)
     readonly property var blocks: model.licensesOf(packageName)
     title: "Lizenz"
+    breadcrumbId: "license_" + packageName
 
     body: Component {
         Section {
             id: card
             darkSurface: false
             padding: 16
+            // Lines of a readable length on wide windows.
             Column {
                 id: column
-                width: parent.width
+                width: Math.min(parent.width, 760)
+                x: (parent.width - width) / 2
                 spacing: 24
                 Repeater {
                     model: screen.blocks

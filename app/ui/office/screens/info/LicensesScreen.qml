@@ -12,6 +12,7 @@ DetailScreen {
     property AppRouter router: null
     property LicensesModel model: LicensesModel {}
     title: "Lizenzen"
+    breadcrumbId: "licenses"
 
     Component.onCompleted: model.load()
 
@@ -26,11 +27,10 @@ DetailScreen {
                 width: parent.width
                 readonly property bool hasRows: screen.model.loaded && screen.model.packages.length > 0
 
-                BusyIndicator {
+                ProgressRing {
                     objectName: "licensesProgress"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: screen.model.loading
-                    running: visible
                 }
                 TextBodyLarge {
                     objectName: "licensesEmpty"

@@ -14,7 +14,8 @@ DetailScreen {
         Section {
             darkSurface: false
             padding: 16
-            TermsSections { width: parent.width }
+            // Lines of a readable length on wide windows.
+            TermsSections { width: Math.min(parent.width, 760); x: (parent.width - width) / 2 }
         }
     }
 }

@@ -90,6 +90,10 @@ Item {
             verify(licence.blocks.length > 0)
             tryVerify(() => findChild(licence, "licenseParagraph") !== null)
             verify(findChild(licence, "licenseParagraph").text.indexOf("Qt Company") >= 0)
+            // The trail leads back through the list.
+            tryVerify(() => licence.trail.crumbs.length >= 2)
+            const crumbs = licence.trail.crumbs.map(c => c.label)
+            compare(crumbs.slice(-2), ["Lizenzen", "Lizenz"])
             mouseClick(toolbarBack(licence))
             tryVerify(() => page() === list)
         }

@@ -41,6 +41,7 @@ Popup {
             wrapMode: TextEdit.Wrap
             placeholderText: "z. B. keine Haare, blonder Bart, Brille"
             color: ThemeHelpers.onPrimary
+            font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
             placeholderTextColor: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.6)
             background: Rectangle { radius: 8; color: "transparent"; border.width: 1; border.color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.4) }
         }

@@ -18,32 +18,13 @@ Rectangle {
             text: "Sie werden ausgeloggt"
             color: ThemeHelpers.onSecondary
         }
-        BusyIndicator {
+        ProgressRing {
+            objectName: "logoutProgress"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 24
             height: 24
-            running: true
-            contentItem: Item {
-                implicitWidth: 24
-                implicitHeight: 24
-                Canvas {
-                    id: ring
-                    anchors.fill: parent
-                    property real angle: 0
-                    onAngleChanged: requestPaint()
-                    onPaint: {
-                        const ctx = getContext("2d")
-                        ctx.reset()
-                        ctx.lineWidth = 2
-                        ctx.lineCap = "round"
-                        ctx.strokeStyle = ThemeHelpers.onSecondary
-                        ctx.beginPath()
-                        ctx.arc(12, 12, 11, angle, angle + Math.PI * 1.5)
-                        ctx.stroke()
-                    }
-                    NumberAnimation on angle { from: 0; to: Math.PI * 2; duration: 1000; loops: Animation.Infinite }
-                }
-            }
+            strokeWidth: 2.5
+            color: ThemeHelpers.onSecondary
         }
     }
 }
