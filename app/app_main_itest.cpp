@@ -313,7 +313,7 @@ protected:
 };
 
 // The login card: white in the middle of the window on the teal background.
-bool showsLoginCard(const QImage& s) { return isWhite(s.pixel(at(640, 376))) && isTeal(s.pixel(at(90, 490))); }
+bool showsLoginCard(const QImage& s) { return isWhite(s.pixel(at(540, 296))) && isTeal(s.pixel(at(90, 490))); }
 // The shell: no dialog card above the page, and the navigation rail on the left darker than the page.
 bool showsShell(const QImage& s) {
     return !isWhite(s.pixel(at(640, 150))) && qGreen(s.pixel(at(40, 300))) < qGreen(s.pixel(at(640, 150)));
@@ -348,8 +348,11 @@ void signInToTheShell(XDisplay& x, Program& p, const test::Practice& practice) {
     x.click(at(541, 458));  // "Einloggen"
     ASSERT_TRUE(p.waitFor(u"✅ Initial load completed in "_qs)) << p.output.toStdString();
 
-    // The consent page covers the window in teal, the shell not yet shown; "Zustimmen" below the texts.
-    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return isTeal(s.pixel(at(640, 376))) && !showsShell(s); }))
+    // The consent page covers the window in teal, the shell not yet shown; "Zustimmen" below the texts,
+    // darker than the page beside it.
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) {
+        return isTeal(s.pixel(at(100, 376))) && !showsShell(s) && qGreen(s.pixel(at(640, 633))) + 8 < qGreen(s.pixel(at(100, 633)));
+    }))
         << x.keepLast(u"desktop-consent"_qs).toStdString();
     x.click(at(640, 633));
     ASSERT_TRUE(x.waitForScreen(showsShell)) << x.keepLast(u"desktop-shell"_qs).toStdString();
@@ -397,6 +400,20 @@ TEST_F(ProgramDesktopItest, F4AndF5TypedIntoTheWindowOpenTheCalendarAndThePatien
         << x.keepLast(u"desktop-therapists"_qs).toStdString();
     x.key(u"F5"_qs);
     ASSERT_TRUE(x.waitForScreen(shows(kRailPatients), 5000)) << x.keepLast(u"desktop-f5-again"_qs).toStdString();
+
+    // A dialog that took the focus and went away: the help chat, opened from the rail and closed with Escape.
+    const QImage before = x.grab();
+    x.click(at(48, 589));
+    // The dialog's scrim dims the rail while it is open.
+    const int railGreen = qGreen(before.pixel(at(40, 300)));
+    ASSERT_TRUE(x.waitForScreen([&](const QImage& s) { return qGreen(s.pixel(at(40, 300))) + 20 < railGreen; }, 5000))
+        << x.keepLast(u"desktop-help-chat"_qs).toStdString();
+    test::spinFor(500);
+    x.key(u"Escape"_qs);
+    ASSERT_TRUE(x.waitForScreen([&](const QImage& s) { return std::abs(qGreen(s.pixel(at(40, 300))) - railGreen) <= 3; }, 5000))
+        << x.keepLast(u"desktop-help-chat-closed"_qs).toStdString();
+    x.key(u"F4"_qs);
+    ASSERT_TRUE(x.waitForScreen(shows(kRailCalendar), 5000)) << x.keepLast(u"desktop-f4-after-dialog"_qs).toStdString();
     EXPECT_FALSE(p.output.contains(u"Segmentation"_qs));
 }
 

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQuickItem>
+#include <QVariantList>
+
+#include <algorithm>
 
 namespace halvex::screenshots {
 
@@ -28,11 +31,16 @@ void openMoreSheet(QQuickItem* root) {
     if (!shell) return;
     auto* rail = shell->findChild<QQuickItem*>(u"navigationRail"_qs);
     if (!rail) return;
-    const int start = rail->property("split").toMap().value(u"own"_qs).toInt();
+    int start = rail->property("split").toMap().value(u"own"_qs).toInt();
+    QVariant entries = rail->property("overflowItems");
+    // A tall window has room for every item: the sheet shows the last three, as a shorter one would.
+    if (entries.toList().isEmpty()) {
+        const QVariantList items = rail->property("items").toList();
+        start = std::max(0, int(items.size()) - 3);
+        entries = QVariant(items.mid(start));
+    }
     auto* sheet = shell->property("moreSheet").value<QQuickItem*>();
-    if (sheet)
-        QMetaObject::invokeMethod(sheet, "open", Q_ARG(QVariant, start),
-                                  Q_ARG(QVariant, rail->property("overflowItems")));
+    if (sheet) QMetaObject::invokeMethod(sheet, "open", Q_ARG(QVariant, start), Q_ARG(QVariant, entries));
 }
 
 void showWhatsNew(QQuickItem* root) {

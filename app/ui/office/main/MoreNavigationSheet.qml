@@ -34,6 +34,9 @@ Item {
     visible: false
     z: 100
 
+    // A modal sheet: no one-time hint above it while it is open.
+    HintBlocker { active: root.opened }
+
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.45)

@@ -39,6 +39,11 @@ Item {
             contentHeight: column.implicitHeight + 32
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            // On a short window the rows below and the sign-out are scrolled to; the bar shows that.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "lockScrollBar"
+                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
             Column {
                 id: column

@@ -243,6 +243,25 @@ Item {
             compare(testCase.results, ["planned"])
         }
 
+        // At 800 × 600 the options and the reason field are taller than the body: the body scrolls, and
+        // nothing of it (the reason's text below the options) is drawn outside the dialog.
+        function test_statusBodyScrollsWithinTheDialog() {
+            const d = statusDialog({ appointmentStart: new Date(2026, 2, 10, 9, 0), appointmentStatus: "canceledByPatient",
+                                     statusReason: "Krank, meldet sich für einen neuen Termin." })
+            const body = findChild(d, "statusBody")
+            verify(body.contentHeight > body.height, "taller than its body")
+            waitForRendering(d)
+            const image = grabImage(testCase)
+            const card = d.card.mapToItem(testCase, 0, 0)
+            let bright = 0
+            for (let y = card.y + d.card.height + 2; y < Math.min(testCase.height, card.y + d.card.height + 40); ++y)
+                for (let x = card.x + 8; x < card.x + d.card.width - 8; x += 2)
+                    if (image.pixel(x, y).r > 0.8) ++bright
+            compare(bright, 0, "no text below the dialog")
+            body.contentY = body.contentHeight - body.height
+            tryVerify(() => findChild(d, "reasonField").mapToItem(d.card, 0, 0).y < d.card.height)
+        }
+
         function test_statusCancelSavesNothingAndBodyHeightClamps() {
             const d = statusDialog({ appointmentStart: new Date(2026, 2, 10, 9, 0), appointmentStatus: "completed",
                                      initialStatus: "didNotShowUp" })

@@ -22,7 +22,7 @@ DetailScreen {
         { name: "error", count: 27, color: ThemeHelpers.error, text: "white" },
         { name: "onSurface", count: 13, color: ThemeHelpers.canvasColor, text: ThemeHelpers.onSurface },
         { name: "outline", count: 1, color: ThemeHelpers.outline, text: "white" },
-        { name: "outlineVariant", count: 11, color: ThemeHelpers.outlineVariant, text: "white" }
+        { name: "outlineVariant", count: 11, color: ThemeHelpers.outlineVariant, text: ThemeHelpers.onPrimaryContainer }
     ]
     readonly property var therapistColors: ["#4FA571", "#007283", "#007AA4", "#577DBA", "#967CBE",
                                              "#C97A83", "#E0A23C", "#E07A5E", "#5D6BC0", "#9B5B8F"]
