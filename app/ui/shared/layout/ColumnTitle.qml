@@ -45,13 +45,13 @@ Item {
             message: root.badgeTooltip.trim()
             tooltipVisible: root.badgeTooltip.trim() !== ""
             backgroundColor: ThemeHelpers.error
-            width: pill.width
-            height: pill.height
             anchors.verticalCenter: parent.verticalCenter
+            // The wrapper takes its child's implicit size and gives the child its own size back.
             Rectangle {
                 id: pill
-                height: 18
-                width: Math.max(18, badgeText.implicitWidth + 10)
+                objectName: "columnBadgePill"
+                implicitHeight: 18
+                implicitWidth: Math.max(18, badgeText.implicitWidth + 10)
                 radius: 9
                 color: ThemeHelpers.error
                 TextBodySmall {

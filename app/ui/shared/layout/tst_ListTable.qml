@@ -99,6 +99,14 @@ Item {
             const badge = findChild(findChild(h, "headerColumn4"), "columnBadge")
             verify(badge.visible)
             verify(!badge.tooltipVisible)
+            // A red pill of its own after the title, not the number over the title.
+            const pill = findChild(badge, "columnBadgePill")
+            verify(pill.width >= 18 && pill.height === 18, pill.width + " × " + pill.height)
+            const title = findChild(findChild(h, "headerColumn4"), "columnTitleText")
+            verify(badge.mapToItem(h, 0, 0).x >= title.mapToItem(h, 0, 0).x + title.width, "after the title")
+            waitForRendering(h)
+            const centre = pill.mapToItem(root, 2, pill.height / 2)
+            compare(grabImage(root).pixel(centre.x, centre.y), ThemeHelpers.error)
         }
 
         function test_hoverShowsIconCellsWithoutATapAction() {
