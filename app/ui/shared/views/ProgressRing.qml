@@ -18,8 +18,9 @@ Item {
     Shape {
         id: shape
         anchors.fill: parent
-        // Smooth edges without a curve renderer.
-        layer.enabled: true
+        // Smooth edges: the software renderer draws the path antialiased, the others through a multisampled layer.
+        antialiasing: true
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.samples: 4
         ShapePath {
             strokeColor: ring.color

@@ -19,6 +19,9 @@ Rectangle {
 
     radius: 12
     color: ThemeHelpers.primaryColor
+    // A hairline keeps the flat box apart from a page of its own colour (the teal pages).
+    border.width: 1
+    border.color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.28)
     implicitWidth: 480
     implicitHeight: layout.implicitHeight + 24
 
