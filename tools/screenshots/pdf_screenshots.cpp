@@ -2,6 +2,8 @@
 
 #include "data/services/pdf/branded_pdf.h"
 #include "data/services/pdf/pdf_layout.h"
+#include "utils/document_output.h"
+#include "ui/shared/views/pdf/desktop_document_output.h"
 #include "ui/shared/views/pdf/pdf_thumbnail_loader.h"
 #include "ui/shared/views/pdf/pdf_viewer_view_model.h"
 
@@ -94,6 +96,21 @@ void setUpViewer(QQuickItem* root) {
     settle(600);
 }
 
+// The viewer with the print dialog open over it, listing three printers.
+void setUpPrintDialog(QQuickItem* root) {
+    setUpViewer(root);
+    DocumentOutput::setShared(std::make_shared<DesktopDocumentOutput>(
+        []() -> QCoro::Task<std::vector<PrinterInfo>> {
+            co_return std::vector<PrinterInfo>{{u"empfang"_qs, u"Empfang (Brother HL-L2350)"_qs, true},
+                                               {u"buero"_qs, u"Büro Farbdrucker"_qs, false},
+                                               {u"behandlung"_qs, u"Behandlungsraum 2"_qs, false}};
+        },
+        [](QString, QString, QByteArray, int) -> QCoro::Task<void> { co_return; }));
+    auto* viewer = root->findChild<QQuickItem*>(u"pdfViewer"_qs);
+    if (auto* vm = viewer ? viewer->property("viewModel").value<PdfViewerViewModel*>() : nullptr) vm->print(viewer);
+    settle(600);
+}
+
 void setUpThumbnails(QQuickItem* root) {
     PdfThumbnailLoader::setDownloadForTests([](QString, QString path) -> QCoro::Task<QByteArray> {
         if (path.endsWith(u"4.pdf")) co_return QByteArray("kein PDF");
@@ -113,6 +130,7 @@ void setUpThumbnails(QQuickItem* root) {
 
 std::vector<ScreenshotView> pdfScreenshotViews() {
     return {{u"pdf_viewer"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs), setUpViewer},
+            {u"pdf_print_dialog"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs), setUpPrintDialog},
             {u"pdf_thumbnails"_qs, QUrl(u"qrc:/screenshots/pages/PdfThumbnailsPage.qml"_qs), setUpThumbnails}};
 }
 
