@@ -88,6 +88,21 @@ const PdfWord* findWord(const std::vector<PdfWord>& words, const QString& text, 
     return nullptr;
 }
 
+Office pdfSamplePractice(std::optional<QString> brand, bool ownStationery) {
+    Office o;
+    o.name = u"Physio am Markt"_qs;
+    o.street = u"Marktplatz"_qs;
+    o.houseNumber = u"3"_qs;
+    o.zip = u"79098"_qs;
+    o.city = u"Freiburg"_qs;
+    o.phoneNumber = u"0761 123456"_qs;
+    o.email = u"info@physio-markt.de"_qs;
+    o.website = u"www.physio-markt.de"_qs;
+    o.brandColor = std::move(brand);
+    o.usesOwnLetterStationery = ownStationery;
+    return o;
+}
+
 QString zbarRead(const QImage& image) {
     auto dir = tempDir();
     const QString path = dir->filePath(u"code.png"_qs);

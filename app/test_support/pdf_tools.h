@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/entities/db/office.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -33,6 +35,9 @@ struct PdfWord {
 std::vector<PdfWord> pdfWords(const QByteArray& pdf);
 // The first word with the text, on the page when given (>0).
 const PdfWord* findWord(const std::vector<PdfWord>& words, const QString& text, int page = 0);
+
+// A practice with every field the branded documents show (Freiburg, brand colour as given).
+Office pdfSamplePractice(std::optional<QString> brand = QStringLiteral("#088177"), bool ownStationery = false);
 
 // What zbarimg reads from the picture (raw), empty when nothing.
 QString zbarRead(const QImage& image);

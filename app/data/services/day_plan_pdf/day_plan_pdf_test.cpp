@@ -15,18 +15,7 @@ const QDate kDay(2025, 3, 5);  // Wednesday
 
 Timestamp at(int hour, int minute) { return Timestamp::localFromParts(kDay, QTime(hour, minute)); }
 
-Office practice(bool ownStationery = false) {
-    Office o;
-    o.name = u"Physio am Markt"_qs;
-    o.street = u"Marktplatz"_qs;
-    o.houseNumber = u"3"_qs;
-    o.zip = u"79098"_qs;
-    o.city = u"Freiburg"_qs;
-    o.email = u"info@physio-markt.de"_qs;
-    o.brandColor = u"#088177"_qs;
-    o.usesOwnLetterStationery = ownStationery;
-    return o;
-}
+Office practice(bool ownStationery = false) { return pdfSamplePractice(u"#088177"_qs, ownStationery); }
 
 DayPlanColumn column(int n, std::vector<DayPlanEntry> entries = {}) {
     DayPlanColumn c;

@@ -20,18 +20,7 @@ using namespace halvex::test;
 using namespace halvex::pdf;
 
 Office practice(std::optional<QString> brand = u"#088177"_qs, bool ownStationery = false) {
-    Office o;
-    o.name = u"Physio am Markt"_qs;
-    o.street = u"Marktplatz"_qs;
-    o.houseNumber = u"3"_qs;
-    o.zip = u"79098"_qs;
-    o.city = u"Freiburg"_qs;
-    o.phoneNumber = u"0761 123456"_qs;
-    o.email = u"info@physio-markt.de"_qs;
-    o.website = u"www.physio-markt.de"_qs;
-    o.brandColor = brand;
-    o.usesOwnLetterStationery = ownStationery;
-    return o;
+    return pdfSamplePractice(std::move(brand), ownStationery);
 }
 
 QByteArray pngBytes(const QImage& image, const char* format = "PNG") {
