@@ -86,6 +86,17 @@ TEST(DayPlanPdfTest, SevenTherapistsOnTwoPagesWithHeaderGridAndFooter) {
     EXPECT_TRUE(all.contains(u"M. Groß"_qs));
     EXPECT_FALSE(all.contains(u"Unsichtbar"_qs));
     EXPECT_TRUE(pdfInfo(pdf).contains(u"Tagesplan_05-03-2025.pdf"_qs));
+
+    // The tile's fill: its colour mixed toward white by 0.68.
+    const auto words = pdfWords(pdf);
+    const PdfWord* lena = findWord(words, u"Lena"_qs);
+    ASSERT_TRUE(lena);
+    const QImage page = pdfPage(pdf, 1, 144);
+    ASSERT_FALSE(page.isNull());
+    const QColor fill = page.pixelColor(int((lena->box.left() + 100) * 2), int((lena->box.top() + 45) * 2));
+    EXPECT_NEAR(fill.red(), 201, 3);
+    EXPECT_NEAR(fill.green(), 213, 3);
+    EXPECT_NEAR(fill.blue(), 233, 3);
 }
 
 TEST(DayPlanPdfTest, SixColumnsUseShortNamesAndTheBandsAndFillsStayInTheirBoxes) {

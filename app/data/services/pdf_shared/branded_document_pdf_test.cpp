@@ -102,7 +102,8 @@ TEST(BrandedDocumentPdfTest, TwoPagesNameTheirPageInTheSlotAndTitlesTakeTheCalle
     EXPECT_NEAR(von->box.center().x(), 595.28 / 2, 12) << "centred";
 
     const PdfWord* small = findWord(words, u"Einwilligung"_qs);
-    const PdfWord* large = findWord(pdfWords(signedSample(frame, 1, 16)), u"Einwilligung"_qs);
+    const auto largeWords = pdfWords(signedSample(frame, 1, 16));
+    const PdfWord* large = findWord(largeWords, u"Einwilligung"_qs);
     ASSERT_TRUE(small && large);
     EXPECT_NEAR(large->box.height() / small->box.height(), 16.0 / 13.0, 0.05);
 }
