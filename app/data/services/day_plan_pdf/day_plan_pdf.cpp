@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "data/services/pdf/pdf_layout.h"
 #include "utils/date_time_formatting.h"
+#include "utils/document_file_name.h"
 #include "utils/pdf_print_utils.h"
 
 #include <QPainter>
@@ -259,7 +260,7 @@ QByteArray DayPlanPdfRenderer::buildPdf(const DayPlanPdfData& data) const {
 }
 
 QString dayPlanDocumentName(const QDate& date) {
-    return u"Tagesplan_"_qs + date.toString(u"dd.MM.yyyy"_qs).replace(u'.', u'-') + u".pdf"_qs;
+    return documentFileName(u"Tagesplan_"_qs + date.toString(u"dd.MM.yyyy"_qs).replace(u'.', u'-') + u".pdf"_qs);
 }
 
 DayPlanPdfServiceImpl::DayPlanPdfServiceImpl(OfficeSource office, StorageDownload download)
