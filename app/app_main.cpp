@@ -24,6 +24,7 @@
 #include "ui/shared/main/app_values.h"
 #include "ui/shared/theme/app_fonts.h"
 #include "ui/shared/views/image/image_file_picker.h"
+#include "ui/shared/views/pdf/desktop_document_output.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -242,6 +243,7 @@ private:
         m_context.preferences = m_preferences.get();
         m_context.registerViewServices = provideDetailNavigation;
         m_context.imagePicker = pickImageFile;
+        DocumentOutput::setShared(std::make_shared<DesktopDocumentOutput>());
         setShellPreferences(m_preferences.get());
         const auto failure = co_await fillWithOneRetry(
             [&registry, this]() { return initServiceLocator(registry, m_context); },

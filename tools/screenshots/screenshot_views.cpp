@@ -7,6 +7,7 @@
 #include "layout_screenshots.h"
 #include "shell_screenshots.h"
 #include "help_screenshots.h"
+#include "pdf_screenshots.h"
 
 #include "data/services/toast/toast_service.h"
 #include "fake_shell_services.h"
@@ -142,6 +143,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : layoutScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : shellScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : helpScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : pdfScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

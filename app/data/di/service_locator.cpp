@@ -56,6 +56,7 @@
 #include "data/services/calendar_import/calendar_import_service.h"
 #include "data/services/calendar_preferences/calendar_preferences_service.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/day_plan_pdf/day_plan_pdf.h"
 #include "data/services/connectivity/connectivity_service.h"
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/crash_report/crash_reporter.h"
@@ -254,6 +255,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 34
     registry.registerSingleton<InvoiceNumberService>(std::make_unique<InvoiceNumberService>(backend));
     // 35–43 documents services (PdfFlattenService … LawyerExportService).
+    registry.registerSingleton<DayPlanPdfService>(std::make_unique<DayPlanPdfServiceImpl>(
+        [&registry]() { return registry.get<OfficeService>().getOffice(); }));
     // 44
     auto& aiAvailability = registry.registerSingleton(std::make_unique<AvailabilityServiceGemini>(backend));
     // 45

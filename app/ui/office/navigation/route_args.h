@@ -105,6 +105,7 @@ std::shared_ptr<const RouteArgs> makeRouteArgs(T value) {
 }
 
 using route_values::Action;
+using route_values::AsyncAnswer;
 using route_values::LicenseEntry;
 using ScanData = std::map<QString, QString>;
 
@@ -372,12 +373,12 @@ struct PatientWizardRouteArgs {
 struct PdfViewerRouteArgs {
     static constexpr const char* kName = "PdfViewerRouteArgs";
     std::optional<QString> key;
-    QString url;
+    QString imageUrl;
     QString title;
     Action onRename;
-    Action onDelete;
+    AsyncAnswer onDelete;  // true when the document was deleted
     auto fields() const {
-        return std::tuple{routeField("key", key), routeField("url", url), routeField("title", title),
+        return std::tuple{routeField("key", key), routeField("imageUrl", imageUrl), routeField("title", title),
                           routeField("onRename", onRename), routeField("onDelete", onDelete)};
     }
 };

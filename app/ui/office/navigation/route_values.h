@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -28,6 +30,12 @@ namespace halvex::route_values {
 // A callback of an argument record: it takes no part in equality or hash.
 struct Action {
     std::function<void()> run;
+    explicit operator bool() const { return bool(run); }
+};
+
+// A callback whose answer comes later (a deletion the user may still refuse): no part in equality or hash.
+struct AsyncAnswer {
+    std::function<QCoro::Task<bool>()> run;
     explicit operator bool() const { return bool(run); }
 };
 
@@ -94,6 +102,7 @@ inline bool equal(qint64 a, qint64 b) { return a == b; }
 inline bool equal(const QString& a, const QString& b) { return a == b; }
 inline bool equal(const QDateTime& a, const QDateTime& b) { return a == b; }
 inline bool equal(const Action&, const Action&) { return true; }
+inline bool equal(const AsyncAnswer&, const AsyncAnswer&) { return true; }
 inline bool equal(const LicenseEntry& a, const LicenseEntry& b) { return a == b; }
 template <typename R>
 requires requires(const R& r) { content(r); }
@@ -105,6 +114,7 @@ inline std::size_t hash(qint64 v) { return std::hash<qint64>{}(v); }
 inline std::size_t hash(const QString& v) { return qHash(v); }
 inline std::size_t hash(const QDateTime& v) { return std::hash<qint64>{}(v.toMSecsSinceEpoch()); }
 inline std::size_t hash(const Action&) { return 0; }
+inline std::size_t hash(const AsyncAnswer&) { return 0; }
 inline std::size_t hash(const LicenseEntry& v) { return combine(qHash(v.packages.join(u'\n')), qHash(v.text)); }
 template <typename R>
 requires requires(const R& r) { content(r); }
@@ -116,6 +126,7 @@ inline QString text(qint64 v) { return QString::number(v); }
 inline QString text(const QString& v) { return v; }
 inline QString text(const QDateTime& v) { return v.toString(Qt::ISODateWithMs); }
 inline QString text(const Action& v) { return v ? QStringLiteral("Closure") : QStringLiteral("null"); }
+inline QString text(const AsyncAnswer& v) { return v ? QStringLiteral("Closure") : QStringLiteral("null"); }
 inline QString text(const LicenseEntry& v) {
     return QStringLiteral("LicenseEntry(") + v.packages.join(QStringLiteral(", ")) + u')';
 }

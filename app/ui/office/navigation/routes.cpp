@@ -102,7 +102,8 @@ std::vector<RouteDefinition> buildTable() {
         withArgs<PatientDocumentsRouteArgs>(QStringLiteral("PatientDocumentsRoute"), aor, false),
         plain(QStringLiteral("PatientQuestionnaireCompleteRoute"), ao),
         withArgs<OfficeDetailRouteArgs>(QStringLiteral("OfficeDetailRoute"), ao, true),
-        withArgs<PdfViewerRouteArgs>(QStringLiteral("PdfViewerRoute"), aor, false),
+        withPage(withArgs<PdfViewerRouteArgs>(QStringLiteral("PdfViewerRoute"), aor, false),
+                 "ui/shared/views/pdf/PdfViewerScreen.qml"),
         plain(QStringLiteral("BankApiDebugRoute"), ao),
     };
 }

@@ -116,14 +116,15 @@ TEST(RouteValueTest, NamesAndTheLoginQuery) {
 
 TEST(RouteArgsTest, EqualityHashAndTextForm) {
     int renamed = 0;
-    const PdfViewerRouteArgs a{.url = u"docs/1.pdf"_qs, .title = u"Befund"_qs, .onRename = {[&] { ++renamed; }}};
-    const PdfViewerRouteArgs b{.url = u"docs/1.pdf"_qs, .title = u"Befund"_qs, .onDelete = {[] {}}};
-    const PdfViewerRouteArgs c{.url = u"docs/2.pdf"_qs, .title = u"Befund"_qs};
+    const PdfViewerRouteArgs a{.imageUrl = u"docs/1.pdf"_qs, .title = u"Befund"_qs, .onRename = {[&] { ++renamed; }}};
+    const PdfViewerRouteArgs b{.imageUrl = u"docs/1.pdf"_qs, .title = u"Befund"_qs,
+                               .onDelete = {[]() -> QCoro::Task<bool> { co_return true; }}};
+    const PdfViewerRouteArgs c{.imageUrl = u"docs/2.pdf"_qs, .title = u"Befund"_qs};
     EXPECT_TRUE(a == b) << "the callbacks take no part";
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_FALSE(a == c);
     EXPECT_EQ(routeArgsText(a),
-              u"PdfViewerRouteArgs{key: null, url: docs/1.pdf, title: Befund, onRename: Closure, onDelete: null}"_qs);
+              u"PdfViewerRouteArgs{key: null, imageUrl: docs/1.pdf, title: Befund, onRename: Closure, onDelete: null}"_qs);
 
     // The hash is the exclusive-or of the fields' hashes.
     const ComplaintsRouteArgs complaints{.patientId = 42};
