@@ -13,12 +13,23 @@ Rectangle {
         { firstName: "Sophie", lastName: "Becker", imageUrl: "asset://assets/images/demo/therapeutin.webp" },
         { firstName: "Max", lastName: "Bär", imageUrl: "asset://assets/images/demo/fehlt.webp" },
     ]
-    readonly property var sizes: page.width >= 1200 ? [24, 32, 40, 56, 80, 120] : [24, 32, 40, 56, 80]
+    readonly property var sizes: page.width >= 1200 ? [24, 32, 40, 56, 80, 120] : [24, 32, 40, 56, 72]
+
+    // A light list surface, as the patient lists show the pictures.
+    Rectangle {
+        x: 16
+        y: 16
+        width: list.width + 48
+        height: list.height + 48
+        radius: 16
+        color: ThemeHelpers.primaryContainer
+    }
 
     Column {
-        x: 24
-        y: 24
-        spacing: 20
+        id: list
+        x: 40
+        y: 40
+        spacing: page.width >= 1200 ? 20 : 8
         Repeater {
             model: page.patients
             delegate: Row {
@@ -30,7 +41,7 @@ Rectangle {
                     width: 170
                     anchors.verticalCenter: parent.verticalCenter
                     text: (line.modelData.firstName + " " + line.modelData.lastName).trim()
-                    color: ThemeHelpers.onPrimary
+                    color: ThemeHelpers.onPrimaryContainer
                 }
                 Repeater {
                     model: page.sizes
@@ -46,7 +57,7 @@ Rectangle {
         }
         Row {
             spacing: 16
-            TextBodyMedium { width: 170; text: "Ohne Patient"; color: ThemeHelpers.onPrimary; anchors.verticalCenter: parent.verticalCenter }
+            TextBodyMedium { width: 170; text: "Ohne Patient"; color: ThemeHelpers.onPrimaryContainer; anchors.verticalCenter: parent.verticalCenter }
             PatientAvatar { size: 56; patient: null }
         }
     }

@@ -42,7 +42,7 @@ Rectangle {
             compare(text.text, row.initials)
             compare(text.color, ThemeHelpers.onSecondary)
             compare(text.font.pixelSize, Math.round(80 * 0.32))
-            compare(text.font.weight, 600)
+            compare(text.font.weight, ThemeHelpers.styledFont(ThemeHelpers.bodyMedium, 600, false).weight)  // 600 as the bundled fonts give it
             compare(text.maximumLineCount, 1)
             verify(!findByName(a, "avatarPicture").active)  // no address: no picture is asked for
         }
