@@ -54,6 +54,31 @@ QStringList titles(const std::vector<GkvDeadlineWarning>& list) {
 
 const QString kWithoutMark = u"Ohne Kennbuchstabe (T, K oder F) auf der Verordnung verliert sie "_qs;
 
+// One case of a rule that gives at most one warning: none, or its severity and text.
+struct RuleCase {
+    const char* name;
+    Prescription p;
+    std::vector<Timestamp> dates;
+    QDate today;
+    std::optional<S> severity;
+    QString text;
+};
+
+// The rule's warning is the one titled `near` (severity warning) or `passed` (severity expired).
+void expectRule(const std::vector<RuleCase>& cases, const QString& near, const QString& passed) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto list = warnings(c.p, c.dates, c.today);
+        auto w = titled(list, near);
+        if (!w) w = titled(list, passed);
+        ASSERT_EQ(w.has_value(), c.severity.has_value());
+        if (!w) continue;
+        EXPECT_EQ(w->severity, *c.severity);
+        EXPECT_EQ(w->title, *c.severity == S::warning ? near : passed);
+        EXPECT_EQ(w->text, c.text);
+    }
+}
+
 TEST(GkvDeadlines, StartOfTreatment) {
     const QDate issue(2026, 3, 1);  // deadline 29 March 2026: the spring change of the clocks
     const auto plain = statutory(issue);
@@ -61,15 +86,7 @@ TEST(GkvDeadlines, StartOfTreatment) {
     urgent.urgent = true;
     auto discharge = statutory(issue, 6, u"discharge_management");
     discharge.urgent = true;
-    struct Case {
-        const char* name;
-        Prescription p;
-        std::vector<Timestamp> dates;
-        QDate today;
-        std::optional<S> severity;  // none: no start warning
-        QString text;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RuleCase> cases = {
         {"eight days before the deadline", plain, {}, QDate(2026, 3, 21), std::nullopt, {}},
         {"seven days before", plain, {}, QDate(2026, 3, 22), S::warning,
          u"Die Behandlung muss bis zum 29.03.2026 beginnen, sonst verliert die Verordnung ihre Gültigkeit."_qs},
@@ -87,31 +104,13 @@ TEST(GkvDeadlines, StartOfTreatment) {
         {"first appointment late, deadline passed", plain, starts({QDate(2026, 4, 2)}), QDate(2026, 3, 31), S::expired,
          u"Die Behandlung hätte bis zum 29.03.2026 beginnen müssen, der erste Termin liegt aber am 02.04.2026. Die Verordnung ist damit ungültig — beim Arzt eine neue anfordern."_qs},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto list = warnings(c.p, c.dates, c.today);
-        const auto w = list.empty() || !list.front().title.startsWith(u"Behandlungsbeginn") ? std::nullopt
-                                                                                              : std::optional(list.front());
-        ASSERT_EQ(w.has_value(), c.severity.has_value());
-        if (!w) continue;
-        EXPECT_EQ(w->severity, *c.severity);
-        EXPECT_EQ(w->title, *c.severity == S::warning ? u"Behandlungsbeginn läuft ab"_qs : u"Behandlungsbeginn versäumt"_qs);
-        EXPECT_EQ(w->text, c.text);
-    }
+    expectRule(cases, u"Behandlungsbeginn läuft ab"_qs, u"Behandlungsbeginn versäumt"_qs);
 }
 
 TEST(GkvDeadlines, PeriodOfValidity) {
     const auto six = statutory(QDate(2026, 1, 30), 6);
     const auto seven = statutory(QDate(2026, 1, 30), 7);
-    struct Case {
-        const char* name;
-        Prescription p;
-        std::vector<Timestamp> dates;
-        QDate today;
-        std::optional<S> severity;
-        QString text;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RuleCase> cases = {
         {"six units from 31 January: 30 April, 8 days ahead", six, series(QDate(2026, 1, 31), 6, 7), QDate(2026, 4, 22),
          std::nullopt, {}},
         {"six units: 7 days ahead", six, series(QDate(2026, 1, 31), 6, 7), QDate(2026, 4, 23), S::warning,
@@ -133,16 +132,7 @@ TEST(GkvDeadlines, PeriodOfValidity) {
          starts({QDate(2026, 10, 22), QDate(2026, 10, 26)}), QDate(2026, 10, 25), S::warning,
          u"Die Verordnung ist bis zum 01.11.2026 gültig. Alle Termine sind geplant."_qs},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto list = warnings(c.p, c.dates, c.today);
-        auto w = titled(list, u"Verordnung läuft ab"_qs);
-        if (!w) w = titled(list, u"Verordnung abgelaufen"_qs);
-        ASSERT_EQ(w.has_value(), c.severity.has_value());
-        if (!w) continue;
-        EXPECT_EQ(w->severity, *c.severity);
-        EXPECT_EQ(w->text, c.text);
-    }
+    expectRule(cases, u"Verordnung läuft ab"_qs, u"Verordnung abgelaufen"_qs);
 
     // Ten units ending in five days: all planned, or two of twelve still open.
     const QDate first(2026, 1, 12);
@@ -161,15 +151,7 @@ TEST(GkvDeadlines, InterruptionOfMoreThanFourteenCalendarDays) {
         p.interruptionMark = QString::fromUtf16(mark);
         return p;
     };
-    struct Case {
-        const char* name;
-        Prescription p;
-        std::vector<Timestamp> dates;
-        QDate today;
-        std::optional<S> severity;
-        QString text;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RuleCase> cases = {
         {"1 and 16 June, both past", statutory(QDate(2026, 5, 30), 2), starts({QDate(2026, 6, 1), QDate(2026, 6, 16)}),
          QDate(2026, 6, 20), S::expired,
          u"Zwischen dem 01.06.2026 und dem 16.06.2026 liegen 15 Tage. "_qs + kWithoutMark +
@@ -206,17 +188,7 @@ TEST(GkvDeadlines, InterruptionOfMoreThanFourteenCalendarDays) {
         {"last appointment still ahead", statutory(QDate(2026, 5, 30), 6), starts({QDate(2026, 6, 20)}), QDate(2026, 6, 16),
          std::nullopt, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto list = warnings(c.p, c.dates, c.today);
-        auto w = titled(list, u"Unterbrechung droht"_qs);
-        if (!w) w = titled(list, u"Unterbrechung über 14 Tage"_qs);
-        ASSERT_EQ(w.has_value(), c.severity.has_value());
-        if (!w) continue;
-        EXPECT_EQ(w->severity, *c.severity);
-        EXPECT_EQ(w->title, *c.severity == S::warning ? u"Unterbrechung droht"_qs : u"Unterbrechung über 14 Tage"_qs);
-        EXPECT_EQ(w->text, c.text);
-    }
+    expectRule(cases, u"Unterbrechung droht"_qs, u"Unterbrechung über 14 Tage"_qs);
 }
 
 TEST(GkvDeadlines, FrequencyPerWeek) {
