@@ -83,11 +83,12 @@ std::vector<PrescriptionWithDetails> joinPrescriptionsWithDetails(const std::vec
     out.reserve(prescriptions.size());
     for (const Prescription& p : prescriptions) {
         PrescriptionWithDetails d{.prescription = p};
+        // Ids are the table's key: each group belongs to one prescription and is handed over.
         if (p.id)
             if (auto g = groups.find(*p.id); g != groups.end()) {
-                d.appointments = g->second.appointments;
-                d.treatments = g->second.treatments;
-                d.treatmentCounts = g->second.counts;
+                d.appointments = std::move(g->second.appointments);
+                d.treatments = std::move(g->second.treatments);
+                d.treatmentCounts = std::move(g->second.counts);
             }
         out.push_back(std::move(d));
     }
