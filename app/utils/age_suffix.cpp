@@ -2,6 +2,9 @@
 
 #include "core/clock.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace halvex {
 
 int ageInYears(const QDate& birthDate, const QDate& today) {
@@ -12,6 +15,8 @@ int ageInYears(const QDate& birthDate, const QDate& today) {
     return years;
 }
 
+int ageInYears(const QDate& birthDate) { return ageInYears(birthDate, Clock::now().date()); }
+
 QString ageSuffix(const QDate& birthDate, const QDate& today) {
     if (!birthDate.isValid() || !today.isValid()) return {};
     const int age = ageInYears(birthDate, today);
@@ -21,6 +26,16 @@ QString ageSuffix(const QDate& birthDate, const QDate& today) {
 }
 
 QString ageSuffix(const QDate& birthDate) { return ageSuffix(birthDate, Clock::now().date()); }
+
+Timestamp normalizeBirthCentury(const Timestamp& date) {
+    const QDate d = date.toLocal().date();
+    const int currentYear = Clock::now().date().year();
+    if (d.year() > 1899 && d.year() <= currentYear) return date;
+    const int yy = std::abs(d.year()) % 100;
+    const int year = 2000 + yy > currentYear ? 1900 + yy : 2000 + yy;
+    // 29 February of a year that is no leap year in the repaired century falls on the 28th.
+    return Timestamp::localMidnight(QDate(year, d.month(), std::min(d.day(), QDate(year, d.month(), 1).daysInMonth())));
+}
 
 bool isBirthdayOn(const QDate& birthDate, const QDate& today) {
     return birthDate.isValid() && today.isValid() && birthDate.month() == today.month() &&

@@ -10,6 +10,7 @@
 #include "pdf_screenshots.h"
 
 #include "data/services/toast/toast_service.h"
+#include "utils/gkv_prescription_deadlines.h"
 #include "fake_shell_services.h"
 #include "ui/office/navigation/app_router.h"
 
@@ -108,6 +109,31 @@ void setUpOnboarding(QQuickItem* root, bool privacyOnly = false) {
     }
 }
 
+// Two statutory prescriptions as the deadline rules see them on 5 January 2026: one that misses its
+// deadlines, one whose deadlines are near.
+void setUpPrescriptionDeadlines(QQuickItem* root) {
+    const auto at = [](int y, int m, int d) { return Timestamp::localFromParts(QDate(y, m, d), QTime(9, 30)); };
+    const Timestamp now = at(2026, 1, 5);
+    Prescription late;
+    late.formType = u"discharge_management"_qs;
+    late.issueDate = Timestamp::localMidnight(QDate(2025, 12, 1));
+    late.numberOfAppointments = 6;
+    late.frequencyPerWeekMin = 2;
+    late.coPaymentStatus = u"exempt"_qs;
+    const std::vector<Timestamp> lateDates = {at(2025, 12, 10), at(2025, 12, 11), at(2025, 12, 16),
+                                              at(2025, 12, 31), at(2026, 1, 1),   at(2026, 1, 2)};
+    root->setProperty("expiredWarnings",
+                      deadlineWarningsForView(deadlineWarningsFor(late, lateDates, std::nullopt, true, now)));
+    Prescription near;
+    near.formType = u"statutory"_qs;
+    near.issueDate = Timestamp::localMidnight(QDate(2025, 12, 5));
+    near.numberOfAppointments = 10;
+    near.frequencyPerWeekMin = 1;
+    near.frequencyPerWeekMax = 2;
+    const std::vector<Timestamp> nearDates = {at(2025, 12, 22), at(2025, 12, 23), at(2025, 12, 24), at(2025, 12, 29)};
+    root->setProperty("nearWarnings", deadlineWarningsForView(deadlineWarningsFor(near, nearDates, std::nullopt, true, now)));
+}
+
 void setUpDownloadStarted(QQuickItem* root) {
     auto* screen = root->property("screen").value<QObject*>();
     auto* vm = screen ? screen->property("viewModel").value<QObject*>() : nullptr;
@@ -136,6 +162,9 @@ const std::vector<ScreenshotView>& screenshotViews() {
             {u"overlays"_qs, QUrl(u"qrc:/screenshots/pages/OverlaysPage.qml"_qs), nullptr},
             {u"boot_error"_qs, QUrl(u"qrc:/screenshots/pages/BootErrorPage.qml"_qs), nullptr},
             {u"logout_overlay"_qs, QUrl(u"qrc:/screenshots/pages/LogoutPage.qml"_qs), nullptr},
+            {u"prescription_deadline_warnings"_qs, QUrl(u"qrc:/screenshots/pages/PrescriptionDeadlinesPage.qml"_qs),
+             setUpPrescriptionDeadlines},
+            {u"patient_avatars"_qs, QUrl(u"qrc:/screenshots/pages/PatientAvatarsPage.qml"_qs), nullptr},
         };
         for (auto& v : formScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : lockScreenshotViews()) all.push_back(std::move(v));

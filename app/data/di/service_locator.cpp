@@ -50,6 +50,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/appointments/appointment_service.h"
+#include "data/services/prescriptions/prescription_service.h"
 #include "data/services/app_context/app_context.h"
 #include "data/services/audit_log/audit_service.h"
 #include "data/services/availability/availability_service.h"
@@ -250,7 +251,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     AppointmentService& appointmentService = registry.registerSingleton<AppointmentService>(
         std::make_unique<AppointmentServiceImpl>(entities, associations, registry.get<UniversalDetailsService>(),
                                                  registry.get<db::AppointmentDao>()));
-    // 30 PrescriptionService.
+    // 30 (looks the sync services up in the registry)
+    registry.registerSingleton<PrescriptionService>(std::make_unique<PrescriptionServiceImpl>(registry));
     // 31–33 BankTransactionService, BankApiDebugService, InvoicePdfService.
     // 34
     registry.registerSingleton<InvoiceNumberService>(std::make_unique<InvoiceNumberService>(backend));

@@ -17,6 +17,7 @@
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/appointments/appointment_service.h"
+#include "data/services/prescriptions/prescription_service.h"
 #include "data/services/audit_log/audit_service.h"
 #include "data/services/availability/availability_service.h"
 #include "data/services/calendar_import/calendar_import_service.h"
@@ -150,6 +151,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::UserProfileService", r.kindOf<UserProfileService>()},
         {"halvex::OneTimeHintMemory", r.kindOf<OneTimeHintMemory>()},
         {"halvex::AppointmentService", r.kindOf<AppointmentService>()},
+        {"halvex::PrescriptionService", r.kindOf<PrescriptionService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
         {"halvex::AvailabilityServiceGemini", r.kindOf<AvailabilityServiceGemini>()},
         {"halvex::AvailabilityService", r.kindOf<AvailabilityService>()},
@@ -197,6 +199,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         EXPECT_EQ(order[i].kind, kind);
         if (i > 0) EXPECT_LT(at(order[i - 1].name), at(order[i].name));
     }
+    EXPECT_EQ(at("halvex::PrescriptionService"), at("halvex::AppointmentService") + 1);
     // The view layer's registrations come last of all.
     EXPECT_EQ(names.back(), u"halvex::ViewServiceProbe"_qs);
     // The toasts and the image addresses of the views go through what the registry holds.

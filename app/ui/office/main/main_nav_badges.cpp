@@ -3,6 +3,7 @@
 #include "data/billing/invoice_rules.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/therapist/therapist_service.h"
+#include "utils/patient_proposal_utils.h"
 #include "utils/therapist_availability.h"
 
 #include <cmath>
@@ -13,36 +14,12 @@ namespace {
 
 QString norm(const QString& s) { return s.trimmed().toLower(); }
 
-QString badgeJsonText(const Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>()).trimmed();
-    if (v.is_null()) return {};
-    return QString::fromStdString(v.dump());
-}
-
 }  // namespace
 
 int MainNavBadgeRules::navBadgeRedIndicatorCount(const AppointmentWithDetails&, const Timestamp&) const { return 0; }
 
 bool MainNavBadgeRules::isPatientProposalActionable(const PatientSignature& signature, const Patient& patient) const {
-    if (!signature.proposedData || !signature.proposedData->is_object()) return false;
-    const Json& data = *signature.proposedData;
-    if (signature.documentType == u"complaint_proposal") {
-        for (const auto& [key, value] : data.items())
-            if (value.is_array() && !value.empty()) return true;
-        return false;
-    }
-    const Json current = patient.toJson(false);
-    for (const auto& [key, value] : data.items()) {
-        QString proposed = badgeJsonText(value);
-        if (proposed.isEmpty() || value.is_array() || value.is_object()) continue;
-        QString now = current.contains(key) ? badgeJsonText(current[key]) : QString();
-        if (key.find("birth") != std::string::npos) {
-            proposed = proposed.left(10);
-            now = now.left(10);
-        }
-        if (proposed != now) return true;
-    }
-    return false;
+    return halvex::isPatientProposalActionable(signature, patient);
 }
 
 std::map<qint64, qint64> assignedCentsByInvoiceId(const std::vector<BankTransaction>& receipts) {
