@@ -4,15 +4,7 @@
 #include "data/database/daos/therapist_dao.h"
 #include "data/database/daos/therapist_meeting_dao.h"
 #include "data/database/daos/therapist_working_hours_dao.h"
-#include "data/entities/configs/sync_tables.h"
-#include "data/services/backend/backend_client.h"
-#include "data/services/details/universal_details_service.h"
-#include "data/services/secure_storage/secure_storage.h"
-#include "data/services/sync_state/sync_state_service.h"
-#include "data/services/universal/universal_association_service.h"
-#include "data/services/universal/universal_entity_service.h"
-#include "data/services/universal/universal_one_to_many_service.h"
-#include "test_support/db_fixture.h"
+#include "test_support/local_sync_services.h"
 
 #include <gtest/gtest.h>
 
@@ -28,18 +20,8 @@ Therapist therapist(qint64 id, bool active = true, bool deleted = false) {
 }
 
 TEST(TherapistService, JoinsLiveTherapistsActiveOrNotWithTheirRowsAndAllMeetings) {
-    DatabaseFixture f;
-    InMemorySecureStorage storage;
-    BackendClient client{BackendConfig{u"http://127.0.0.1:9"_qs, u"key"_qs}, storage};
-    SyncStateServiceImpl syncState{f.db->syncStateDao()};
-    std::function<SyncStateService&()> lookup = [&]() -> SyncStateService& { return syncState; };
-    UniversalEntityService entities{client, lookup};
-    UniversalAssociationService links{client, lookup};
-    UniversalOneToManyService children{client, lookup};
-    registerSyncTables(entities, links, children, *f.db);
-    DisabledCrashReporter crash;
-    UniversalDetailsService details{crash};
-    TherapistServiceImpl service(entities, children, links, details);
+    LocalSyncServices f;
+    TherapistServiceImpl service(f.entities, f.children, f.links, f.details);
 
     await(f.db->therapistDao().insertAll({therapist(1), therapist(2, false), therapist(3, true, true)}));
     TherapistWorkingHour h;

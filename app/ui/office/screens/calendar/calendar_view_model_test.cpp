@@ -13,21 +13,13 @@
 #include "data/database/daos/patient_dao.h"
 #include "data/database/daos/therapist_dao.h"
 #include "data/database/daos/therapist_working_hours_dao.h"
-#include "data/entities/configs/sync_tables.h"
 #include "data/services/app_context/app_context.h"
-#include "data/services/backend/backend_client.h"
 #include "data/services/demo_data/demo_data_samples.h"
-#include "data/services/details/universal_details_service.h"
 #include "data/services/holiday/holiday_service.h"
 #include "data/services/office/local_office_service.h"
 #include "data/services/preferences/preferences.h"
-#include "data/services/secure_storage/secure_storage.h"
-#include "data/services/sync_state/sync_state_service.h"
 #include "data/services/therapist/therapist_service_impl.h"
-#include "data/services/universal/universal_association_service.h"
-#include "data/services/universal/universal_entity_service.h"
-#include "data/services/universal/universal_one_to_many_service.h"
-#include "test_support/db_fixture.h"
+#include "test_support/local_sync_services.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
 #include "ui/shared/main/app_values.h"
@@ -72,16 +64,7 @@ std::vector<qint64> idsOf(const std::vector<Therapist>& list) {
 }
 
 // The practice in the encrypted cache and the services the calendar reads, wired as at start.
-struct Practice : DatabaseFixture {
-    InMemorySecureStorage storage;
-    BackendClient client{BackendConfig{u"http://127.0.0.1:9"_qs, u"key"_qs}, storage};
-    SyncStateServiceImpl syncState{db->syncStateDao()};
-    std::function<SyncStateService&()> lookup = [this]() -> SyncStateService& { return syncState; };
-    UniversalEntityService entities{client, lookup};
-    UniversalAssociationService links{client, lookup};
-    UniversalOneToManyService children{client, lookup};
-    DisabledCrashReporter detailsCrash;
-    UniversalDetailsService details{detailsCrash};
+struct Practice : LocalSyncServices {
     AppointmentEventStore store;
     std::unique_ptr<AppointmentServiceImpl> appointments;
     TherapistServiceImpl therapistService{entities, children, links, details};
@@ -98,7 +81,6 @@ struct Practice : DatabaseFixture {
     // The practice of the demo data: Freiburg (Baden-Württemberg), Katrin Engel and Daniel Brückner with
     // their week, a colleague without working hours and a former colleague.
     explicit Practice(bool officeShowsWeekends = true) {
-        registerSyncTables(entities, links, children, *db);
         CalendarViewModel::setSessionViewMode(CalendarViewMode::week);
         Office o;
         o.id = 1, o.name = demo::kPracticeName.toString(), o.zip = demo::kPracticeZip.toString();
