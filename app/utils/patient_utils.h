@@ -7,7 +7,8 @@
 
 namespace halvex {
 
-// Lower case with "ä" → "ae", "ö" → "oe", "ü" → "ue", "ß" → "ss".
+// The one text folding of searches: lower case, then "ä" → "ae", "ö" → "oe", "ü" → "ue", "ß" → "ss".
+// Nothing is trimmed.
 QString normalizeForSearch(const QString& text);
 
 // The name keys ("first|last", each part trimmed and normalised) of the current name and of each previous

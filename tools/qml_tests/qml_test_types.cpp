@@ -136,6 +136,23 @@ void TestKeys::press(QObject* item, int key, bool autoRepeat) {
     QCoreApplication::sendEvent(window, &up);
 }
 
+TestEventStore::TestEventStore(QObject* parent) : QObject(parent) {
+    m_store = mainEventStore().addListener(this, [this] {
+        ++m_storeNotifications;
+        Q_EMIT storeNotified();
+    });
+}
+
+void TestEventStore::addEvent(const QDate& day, int hour, const QString& title, int therapistId) {
+    AppointmentWithDetails d;
+    d.appointment.therapistId = therapistId;
+    d.therapist.id = therapistId;
+    const Timestamp start = Timestamp::localFromParts(day, QTime(hour, 0));
+    const Timestamp end = Timestamp::localFromParts(day, QTime(hour, 30));
+    d.appointment.start = start, d.appointment.end = end;
+    mainEventStore().addAll({{.day = start, .start = start, .end = end, .title = title, .description = {}, .payload = d}});
+}
+
 void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
     qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
@@ -143,6 +160,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<UrlCatcher>("HalvexTest", 1, 0, "UrlCatcher");
     qmlRegisterType<SampleViewModel>("HalvexTest", 1, 0, "SampleViewModel");
     qmlRegisterType<TestClock>("HalvexTest", 1, 0, "TestClock");
+    qmlRegisterType<TestEventStore>("HalvexTest", 1, 0, "TestEventStore");
 }
 
 }  // namespace halvex::qmltest

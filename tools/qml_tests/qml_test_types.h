@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "data/services/appointments/appointment_service.h"
 #include "ui/shared/view_model/state_view_model.h"
 
 #include <QObject>
@@ -129,6 +130,26 @@ private:
 };
 
 void registerQmlTestTypes();
+
+
+// Changes the calendar's event store from QML tests: events of a patient and a therapist on a day,
+// and a count of the store's own notifications.
+class TestEventStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int storeNotifications MEMBER m_storeNotifications NOTIFY storeNotified)
+public:
+    explicit TestEventStore(QObject* parent = nullptr);
+    ~TestEventStore() override { mainEventStore().replaceAll({}); }
+    Q_INVOKABLE void addEvent(const QDate& day, int hour, const QString& title, int therapistId = 1);
+    Q_INVOKABLE void clear() { mainEventStore().replaceAll({}); }
+
+Q_SIGNALS:
+    void storeNotified();
+
+private:
+    int m_storeNotifications = 0;
+    Subscription m_store;
+};
 
 }  // namespace halvex::qmltest
 

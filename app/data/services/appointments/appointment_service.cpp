@@ -154,7 +154,7 @@ std::vector<TimelineEvent<AppointmentWithDetails>> AppointmentServiceImpl::calen
         if (a.start < from || !(a.start < to)) continue;
         if (a.start == a.end) continue;
         const QString therapist = d.therapist.firstName + u' ' + d.therapist.lastName;
-        events.push_back({.day = a.start.toLocal().date(),
+        events.push_back({.day = a.start,
                           .start = a.start,
                           .end = a.end,
                           .title = d.patient.firstName + u' ' + d.patient.lastName,

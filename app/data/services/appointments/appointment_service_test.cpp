@@ -138,11 +138,10 @@ TEST(AppointmentService, SharedStreamJoinsTheCacheAndReemitsOnChangesOfJoinedTab
 
     // The calendar store: not the deleted one, not the one cancelled by the patient.
     std::vector<qint64> ids;
-    for (const QDate& d : f.store.days())
-        for (const auto& e : f.store.eventsOn(d)) ids.push_back(*e.payload->appointment.id);
+    for (const auto& e : f.store.events()) ids.push_back(*e.payload->appointment.id);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<qint64>{1, 2, 4}));
-    const auto& todays = f.store.eventsOn(today);
+    const auto todays = f.store.eventsOnDay(today);
     const auto blockerEvent =
         std::find_if(todays.begin(), todays.end(), [](const auto& e) { return e.payload->appointment.blocker; });
     ASSERT_NE(blockerEvent, todays.end());

@@ -2,6 +2,7 @@
 
 #include "core/debug_log.h"
 #include "data/database/daos/office_dao.h"
+#include "data/database/daos/user_profile_dao.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/realtime_client.h"
@@ -25,6 +26,46 @@ LocalOfficeService::~LocalOfficeService() {
 QCoro::Task<std::optional<Office>> LocalOfficeService::getOffice() {
     if (!m_dao) co_return std::nullopt;
     co_return co_await m_dao->getOffice();
+}
+
+namespace {
+
+// The values of the stream that `select` gives for the latest value of `outer`; each outer value
+// drops the inner stream before it.
+template <typename O, typename T, typename F>
+Stream<T> switchToLatest(Stream<O> outer, F select) {
+    Stream<T> out;
+    auto outerSub = std::make_shared<Subscription>();
+    auto innerSub = std::make_shared<Subscription>();
+    std::weak_ptr<typename Stream<T>::State> weakOut = out.state();
+    out.setHooks(
+        [outer, select, outerSub, innerSub, weakOut] {
+            *outerSub = outer.listen(nullptr, [select, innerSub, weakOut](const O& v) {
+                innerSub->cancel();
+                *innerSub = select(v).listen(nullptr, [weakOut](const T& value) {
+                    if (auto o = weakOut.lock()) o->add(value);
+                });
+            });
+        },
+        [outerSub, innerSub] {
+            outerSub->cancel();
+            innerSub->cancel();
+        });
+    return out;
+}
+
+}  // namespace
+
+Stream<std::optional<Office>> LocalOfficeService::observeOffice() {
+    if (!m_dao) return {};
+    db::OfficeDao* dao = m_dao;
+    const auto session = m_client ? m_client->auth().currentSession() : std::nullopt;
+    if (!session || !m_profiles) return dao->watchOffice();
+    return switchToLatest<std::optional<UserProfile>, std::optional<Office>>(
+        m_profiles->observeByUuid(session->userId()), [dao](const std::optional<UserProfile>& profile) {
+            if (!profile || profile->officeId == 0) return dao->watchOffice();
+            return dao->watchOfficeById(profile->officeId);
+        });
 }
 
 QCoro::Task<std::optional<qint64>> LocalOfficeService::initialLoadFromRemote() {

@@ -12,6 +12,7 @@ class BackendClient;
 struct RealtimeChange;
 namespace db {
 class OfficeDao;
+class UserProfileDao;
 }
 
 // The practice id from the local practice row (the signed-in user's practice, else the one stored), and
@@ -26,6 +27,11 @@ public:
 
     QCoro::Task<qint64> getOfficeId() override { return m_officeId(); }
     QCoro::Task<std::optional<Office>> getOffice() override;
+    // With a signed-in user (read once, at the call) and the profiles set: the practice of the user's
+    // profile, switching when the profile changes (the first practice row for a profile without one);
+    // otherwise the first practice row.
+    Stream<std::optional<Office>> observeOffice() override;
+    void setUserProfiles(db::UserProfileDao* profiles) { m_profiles = profiles; }
     QCoro::Task<std::optional<qint64>> initialLoadFromRemote() override;
     void startSubscription(bool force = false) override;
     QCoro::Task<void> backfillFederalStateIfMissing() override;
@@ -39,6 +45,7 @@ private:
     OfficeIdProvider m_officeId;
     BackendClient* m_client = nullptr;
     db::OfficeDao* m_dao = nullptr;
+    db::UserProfileDao* m_profiles = nullptr;
     std::unique_ptr<RealtimeChannelSupervisor> m_supervisor;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Subscription m_changes;

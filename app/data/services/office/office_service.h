@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/stream.h"
 #include "data/entities/db/office.h"
 
 #include <qcoro/qcorotask.h>
@@ -21,6 +22,8 @@ public:
 
     // The local practice row, none when there is none.
     virtual QCoro::Task<std::optional<Office>> getOffice() { co_return std::nullopt; }
+    // The current practice record (none while there is none), again after every local change of it.
+    virtual Stream<std::optional<Office>> observeOffice() { return {}; }
     // Reloads the practice row from the backend into the cache; its id, none when it failed.
     virtual QCoro::Task<std::optional<qint64>> initialLoadFromRemote() { co_return std::nullopt; }
     // Makes sure the realtime channel of the practice table runs (rebuilt with `force`).

@@ -4,6 +4,7 @@
 #include "data/entities/db/therapist_with_details.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace halvex {
@@ -35,9 +36,20 @@ struct TherapistRoleUsage {
 class TherapistService {
 public:
     virtual ~TherapistService() = default;
-    // The shared replaying stream of all therapists with their details; a new value whenever one of the
-    // joined local tables changes.
+    // Every therapist that is not deleted, active or not, in table order, with its details; a new value
+    // whenever one of the joined local tables changes (paced by the details service).
     virtual Stream<std::vector<TherapistWithDetails>> observeTherapistsWithDetails() = 0;
+
+    // The only therapist that is not deleted (`active` is not looked at); none for none or several.
+    static std::optional<Therapist> soleActiveTherapist(const std::vector<Therapist>& therapists) {
+        std::optional<Therapist> sole;
+        for (const Therapist& t : therapists) {
+            if (t.deleted) continue;
+            if (sole) return std::nullopt;
+            sole = t;
+        }
+        return sole;
+    }
 };
 
 }  // namespace halvex

@@ -3,6 +3,7 @@
 #include "data/database/daos/office_dao.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/details/universal_details_service.h"
+#include "data/services/therapist/therapist_service_impl.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
@@ -16,23 +17,8 @@ WaitlistMatchingSources localWaitlistMatchingSources(UniversalEntityService& ent
                                                      db::OfficeDao& offices) {
     return WaitlistMatchingSources{
         .entries = [&entities] { return entities.observe<WaitlistEntry>(); },
-        .therapists =
-            [&entities, &children, &links, &details] {
-                return details.observeList(
-                    entities.observe<Therapist>(),
-                    std::tuple{children.observe<TherapistAbsence>(), links.observe<TherapistTreatment>(),
-                               children.observe<TherapistWorkingHour>(),
-                               entities.observeAllIncludingDeleted<Treatment>(), children.observe<TherapistShift>(),
-                               children.observe<TherapistMeeting>()},
-                    [](const std::vector<Therapist>& therapists, const std::vector<TherapistAbsence>& absences,
-                       const std::vector<TherapistTreatment>& treatmentLinks,
-                       const std::vector<TherapistWorkingHour>& hours, const std::vector<Treatment>& catalogue,
-                       const std::vector<TherapistShift>& shifts, const std::vector<TherapistMeeting>& meetings)
-                        -> QCoro::Task<std::vector<TherapistWithDetails>> {
-                        co_return TherapistWithDetails::join(
-                            {therapists, absences, treatmentLinks, hours, catalogue, shifts, meetings});
-                    });
-            },
+        .therapists = [&entities, &children, &links,
+                       &details] { return observeTherapistsWithDetails(entities, children, links, details); },
         .appointments = [&appointments] { return appointments.observeAppointmentsWithDetails(); },
         .office = [&offices] { return offices.watchOffice(); },
         .patients =

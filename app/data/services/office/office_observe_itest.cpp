@@ -1,0 +1,71 @@
+// The stream of the current practice record: following the signed-in user's profile, or the single
+// local practice row without a signed-in user.
+#include "data/database/daos/office_dao.h"
+#include "data/database/daos/user_profile_dao.h"
+#include "data/services/app_context/app_context.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/office/local_office_service.h"
+#include "stand_in.h"
+#include "test_support/db_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+Office office(qint64 id, const QString& name) {
+    Office o;
+    o.id = id, o.name = name;
+    return o;
+}
+
+struct Seen {
+    std::vector<std::optional<qint64>> ids;
+    Subscription sub;
+    explicit Seen(const Stream<std::optional<Office>>& s)
+        : sub(s.listen([this](const std::optional<Office>& o) { ids.push_back(o ? o->id : std::nullopt); })) {}
+    bool last(std::optional<qint64> id) const { return !ids.empty() && ids.back() == id; }
+};
+
+TEST(OfficeServiceITest, ObserveOfficeFollowsTheSignedInUsersProfile) {
+    Practice practice = createPractice(u"Praxis am Schlossberg"_qs);
+    TestClient device = signedIn(practice.adminEmail);
+    DatabaseFixture local;
+    LocalOfficeService service(localOfficeId(*local.db, *device), *device, local.db->officeDao());
+    service.setUserProfiles(&local.db->userProfileDao());
+    UserProfile me;
+    me.id = 1, me.uuid = device->auth().currentSession()->userId(), me.officeId = practice.officeId;
+    me.email = practice.adminEmail;
+    await(local.db->userProfileDao().insertAll({me}));
+    await(local.db->officeDao().insertAll({office(practice.officeId, u"Praxis am Schlossberg"_qs)}));
+
+    Seen seen(service.observeOffice());
+    ASSERT_TRUE(spinUntil([&] { return seen.last(practice.officeId); }));
+
+    // A profile pointing to a practice not cached yet: none until its row arrives.
+    const qint64 other = practice.officeId + 1000;
+    me.officeId = other;
+    await(local.db->userProfileDao().insertAll({me}));
+    ASSERT_TRUE(spinUntil([&] { return seen.last(std::nullopt); }));
+    await(local.db->officeDao().insertAll({office(other, u"Zweitpraxis"_qs)}));
+    ASSERT_TRUE(spinUntil([&] { return seen.last(other); }));
+
+    // A profile without a practice: the first local practice row, whichever it is.
+    me.officeId = 0;
+    await(local.db->userProfileDao().insertAll({me}));
+    await(local.db->officeDao().clearOffice());
+    await(local.db->officeDao().insertAll({office(practice.officeId, u"Praxis am Schlossberg"_qs)}));
+    ASSERT_TRUE(spinUntil([&] { return seen.last(practice.officeId); }));
+
+    // Without a signed-in user the profiles are not looked at.
+    TestClient anonymous = anonClient();
+    LocalOfficeService signedOut(localOfficeId(*local.db, *anonymous), *anonymous, local.db->officeDao());
+    signedOut.setUserProfiles(&local.db->userProfileDao());
+    Seen single(signedOut.observeOffice());
+    ASSERT_TRUE(spinUntil([&] { return single.last(practice.officeId); }));
+}
+
+}  // namespace
+}  // namespace halvex

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "core/timer_source.h"
+#include "data/entities/db/calendar_day_note.h"
+#include "data/entities/db/invoice.h"
+#include "data/entities/db/office.h"
+#include "data/entities/db/therapist_with_details.h"
+#include "data/entities/enums/staff_enums.h"
+#include "data/services/app_lock/app_lock_service.h"
+#include "ui/office/screens/calendar/calendar_globals.h"
+#include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/text_controller.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QDateTime>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace halvex {
+
+class CrashReporter;
+class HolidayService;
+
+// What the calendar screen shows. Replaced by a modified copy on each change, compared by value.
+struct CalendarState {
+    Q_GADGET
+    QML_VALUE_TYPE(calendarState)
+    Q_PROPERTY(QString selectedViewMode READ selectedViewModeName)
+    Q_PROPERTY(QDateTime selectedDate READ selectedDateTime)
+    // A date-time, or undefined while no jump or page change happened.
+    Q_PROPERTY(QVariant selectedDateInPicker READ selectedDateInPickerVariant)
+    // [{id, firstName, lastName, color}] in the service's order.
+    Q_PROPERTY(QVariantList therapists READ therapistsVariant)
+    Q_PROPERTY(QVariantList selectedTherapists READ selectedTherapistsVariant)
+    Q_PROPERTY(QVariantMap dayNotesByDate READ dayNotesVariant)
+    Q_PROPERTY(int openingHour MEMBER openingHour)
+    Q_PROPERTY(int closingHour MEMBER closingHour)
+    Q_PROPERTY(int slotLength MEMBER slotLength)
+    Q_PROPERTY(int appointmentDurationMinutes MEMBER appointmentDurationMinutes)
+    Q_PROPERTY(QString filterText MEMBER filterText)
+    Q_PROPERTY(bool topBarExpanded MEMBER topBarExpanded)
+public:
+    CalendarViewMode selectedViewMode = CalendarViewMode::week;
+    Timestamp selectedDate;
+    std::optional<Timestamp> selectedDateInPicker;
+    std::vector<Therapist> therapists;          // the active therapists, in the service's order
+    std::vector<Therapist> selectedTherapists;  // the shown ones, in the selection's order
+    std::map<QString, QString> dayNotesByDate;  // date key → label of each visible day that has one
+    int openingHour = 7;
+    int closingHour = 18;
+    int slotLength = 60;
+    int appointmentDurationMinutes = 60;
+    QString filterText;
+    bool topBarExpanded = false;
+
+    QString selectedViewModeName() const { return calendarViewModeName(selectedViewMode); }
+    QDateTime selectedDateTime() const { return selectedDate.toQDateTime(); }
+    QVariant selectedDateInPickerVariant() const;
+    QVariantList therapistsVariant() const;
+    QVariantList selectedTherapistsVariant() const;
+    QVariantMap dayNotesVariant() const;
+    friend bool operator==(const CalendarState& a, const CalendarState& b);
+};
+
+// Handles on the mounted views the view model animates: the day and week timelines and the mini
+// calendar's month grid. A view sets its handle while it is shown; an unset handle skips the animation.
+// The timelines offer animateToDate(date), the month grid animateToMonth(date).
+class CalendarKeys : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the calendar's view model")
+    Q_PROPERTY(QObject* dayTimeline MEMBER dayTimeline NOTIFY changed)
+    Q_PROPERTY(QObject* weekTimeline MEMBER weekTimeline NOTIFY changed)
+    Q_PROPERTY(QObject* monthGrid MEMBER monthGrid NOTIFY changed)
+public:
+    using QObject::QObject;
+    QPointer<QObject> dayTimeline;
+    QPointer<QObject> weekTimeline;
+    QPointer<QObject> monthGrid;
+Q_SIGNALS:
+    void changed();
+};
+
+// The calendar's view model: whose appointments are shown (the selection and the store's filter),
+// where the calendar pages to, when weekends show, which hours the grid spans and the days' labels.
+class CalendarViewModel : public StateViewModel<CalendarState> {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(CalendarKeys* keys READ keys CONSTANT)
+    Q_PROPERTY(TextController* searchController READ searchController CONSTANT)
+    Q_PROPERTY(bool showWeekends READ showWeekends NOTIFY stateChanged)
+    Q_PROPERTY(bool weekendFilterEnabled READ weekendFilterEnabled NOTIFY stateChanged)
+    // The weekend switch is offered to the main user of a practice that shows weekends.
+    Q_PROPERTY(bool weekendSwitchOffered READ weekendSwitchOffered NOTIFY stateChanged)
+    Q_PROPERTY(QVariant officeZip READ officeZipVariant NOTIFY stateChanged)
+public:
+    // Where the view model's inputs come from.
+    struct Dependencies {
+        AppointmentService& appointments;
+        HolidayService& holidays;
+        CalendarPreferencesService& preferences;
+        Stream<AppLockState> lockState;
+        Stream<std::vector<TherapistWithDetails>> therapists;
+        Stream<std::optional<Office>> office;
+        Stream<std::vector<CalendarDayNote>> dayNotes;
+        Stream<std::vector<Invoice>> invoices;
+        CrashReporter* crashReporter = nullptr;
+        AppointmentEventStore* store = nullptr;  // mainEventStore() when not given
+        TimerSource* timers = nullptr;          // the system's when not given
+    };
+    // The registered services' inputs (QML's form).
+    static Dependencies registryDependencies();
+
+    explicit CalendarViewModel(QObject* parent = nullptr);
+    CalendarViewModel(Dependencies deps, ToastService* toast = nullptr, QObject* parent = nullptr);
+    ~CalendarViewModel() override;
+
+    // The mode a new view model starts with; the last one chosen in this run.
+    static CalendarViewMode sessionViewMode();
+    static void setSessionViewMode(CalendarViewMode mode);
+
+    CalendarKeys* keys() { return &m_keys; }
+    TextController* searchController() { return &m_search; }
+
+    // ---- Reading
+    bool showWeekends() const;
+    bool weekendFilterEnabled() const { return m_weekendFilterEnabled; }
+    bool weekendSwitchOffered() const { return m_officeShowsWeekends && !m_isTherapistAccess; }
+    std::optional<QString> noteForDay(const QDate& day) const;
+    Q_INVOKABLE QVariant noteForDay(const QDateTime& day) const;
+    bool isTherapistAccess() const { return m_isTherapistAccess; }
+    bool isNarrowLayout() const { return m_isNarrowLayout; }
+    std::optional<qint64> officeId() const { return m_officeId; }
+    std::optional<QString> officeZip() const { return m_officeZip; }
+    QVariant officeZipVariant() const { return m_officeZip ? QVariant(*m_officeZip) : QVariant(); }
+    SchedulingMode schedulingMode() const { return m_schedulingMode; }
+    const std::vector<TherapistWithDetails>& therapistsWithDetails() const { return m_therapistsWithDetails; }
+    const QSet<qint64>& billedPrescriptionIdSet() const { return m_billedPrescriptionIds; }
+    std::optional<std::vector<qint64>> savedTherapistIds() const { return m_savedTherapistIds; }
+
+    // ---- Search and small setters
+    Q_INVOKABLE void filter(const QString& text);
+    Q_INVOKABLE void clearSearch();
+    CalendarState setDateInPicker(const Timestamp& date);
+    Q_INVOKABLE void setDateInPicker(const QDateTime& date) { setDateInPicker(Timestamp::fromQDateTime(date)); }
+    Q_INVOKABLE CalendarState expand();
+
+    // ---- Therapists
+    void addTherapistToFilter(const Therapist& therapist);
+    void removeFromFilter(const Therapist& therapist);
+    // QML's form: a therapist of the state's list by id.
+    Q_INVOKABLE void addTherapistToFilter(qint64 therapistId);
+    Q_INVOKABLE void removeFromFilter(qint64 therapistId);
+
+    // ---- Navigation, modes and weekends
+    void setCalendarViewMode(CalendarViewMode mode);
+    Q_INVOKABLE void setCalendarViewMode(const QString& modeName);
+    Q_INVOKABLE void setNarrowLayout(bool narrow);
+    Q_INVOKABLE void setWeekendFilterEnabled(bool enabled);
+    void onCalendarPageChanged(const Timestamp& firstDayOfPage);
+    Q_INVOKABLE void onCalendarPageChanged(const QDateTime& firstDayOfPage) {
+        onCalendarPageChanged(Timestamp::fromQDateTime(firstDayOfPage));
+    }
+    void jumpToDate(const Timestamp& date);
+    Q_INVOKABLE void jumpToDate(const QDateTime& date) { jumpToDate(Timestamp::fromQDateTime(date)); }
+    Q_INVOKABLE void jumpToToday();
+    Q_INVOKABLE void previousPage();
+    Q_INVOKABLE void nextPage();
+
+    // A failure while taking a delivery of the named stream: reported (the stream's name and the
+    // error's kind), then shown as an error toast, or written to the debug log before the screen is shown.
+    void handleStreamError(const QString& streamName, std::exception_ptr error);
+
+    void dispose() override;
+
+    // ---- Rules without state
+    // The date key "yyyy-MM-dd" of local calendar fields (the year as a plain number).
+    static QString dateKey(const QDate& date);
+    // Now; with weekends hidden a Saturday or Sunday gives the coming Monday at the current hour and minute.
+    static Timestamp today(bool weekendsShown);
+    // A Saturday or Sunday gives the following Monday at midnight; other dates stay.
+    static Timestamp skipWeekend(const Timestamp& date);
+    // The header of a page: the long date of a day; the month (and the end's month when it differs) of
+    // a week or nine weeks, their Monday and end taken by calendar days.
+    static QString formatHeader(CalendarViewMode mode, const QDate& date);
+    // Minutes of the practice's default appointment: the exact preset texts, else the slot length.
+    static int appointmentDurationFor(const std::optional<QString>& preset, int slotLength);
+
+private:
+    void subscribe();
+    QCoro::Task<void> loadMainPreferences();
+    template <typename T, typename F>
+    void listenGuarded(const Stream<T>& stream, const QString& name, F onData);
+
+    void onLockState(const AppLockState& state);
+    void onTherapists(const std::vector<TherapistWithDetails>& list);
+    void onOffice(const std::optional<Office>& office);
+    void onDayNotes(const std::vector<CalendarDayNote>& notes);
+    void onInvoices(const std::vector<Invoice>& invoices);
+
+    bool isSingleSelect(CalendarViewMode mode) const;
+    std::vector<Therapist> offeredTherapists() const;
+    std::vector<Therapist> mainDefault(const std::vector<Therapist>& offered) const;
+    std::vector<Therapist> remap(const std::vector<Therapist>& list) const;
+    std::vector<Therapist> selectionForMode(CalendarViewMode mode) const;
+    void stashSelection();
+    void applySelection(bool reset);
+    void selectionChanged(std::vector<Therapist> selection);
+    void saveMainSelection();
+    void applyEventFilter();
+    void enforceWeekendVisibility();
+
+    // Copies of the state with one part recomputed.
+    CalendarState withDayNotes(CalendarState s) const;
+    CalendarState withWorkingHourSpan(CalendarState s) const;
+    void refreshDayNotes() { setState(withDayNotes(state())); }
+    void recomputeWorkingHourSpan() { setState(withWorkingHourSpan(state())); }
+    Timestamp clampToPastFloor(const Timestamp& date);
+    void moveTo(const Timestamp& date, bool animate);
+    bool contextMounted() const;
+
+    Dependencies m_deps;
+    AppointmentEventStore& m_store;
+    CalendarKeys m_keys;
+    TextController m_search;
+    bool m_officeShowsWeekends = false;
+    bool m_isTherapistAccess = false;
+    std::optional<qint64> m_activeTherapistId;
+    std::optional<std::vector<qint64>> m_savedTherapistIds;
+    std::optional<CalendarViewMode> m_savedViewMode;
+    std::optional<qint64> m_officeId;
+    std::vector<Therapist> m_multiSelection;
+    std::vector<Therapist> m_singleSelection;
+    bool m_isNarrowLayout = false;
+    std::optional<QString> m_officeZip;
+    SchedulingMode m_schedulingMode = SchedulingMode::fixed;
+    std::map<QString, CalendarDayNote> m_dayNotesByKey;
+    std::vector<TherapistWithDetails> m_therapistsWithDetails;
+    bool m_weekendFilterEnabled = true;
+    Subscription m_refreshTimer;
+    QMetaObject::Connection m_todayRequest;
+    bool m_pastFloorHintShown = false;
+    QSet<qint64> m_billedPrescriptionIds;
+};
+
+}  // namespace halvex

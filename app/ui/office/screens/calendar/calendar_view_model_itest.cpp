@@ -1,0 +1,127 @@
+// The calendar's view model over the demo practice as a new practice gets it: seeded through the stand-in
+// into a real encrypted cache, then read by the registered kinds of services.
+#include "ui/office/screens/calendar/calendar_view_model.h"
+
+#include "core/clock.h"
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/office_dao.h"
+#include "data/database/daos/user_profile_dao.h"
+#include "data/entities/configs/sync_tables.h"
+#include "data/services/app_context/app_context.h"
+#include "data/services/demo_data/demo_practice_setup.h"
+#include "data/services/details/universal_details_service.h"
+#include "data/services/holiday/holiday_service.h"
+#include "data/services/office/local_office_service.h"
+#include "data/services/preferences/preferences.h"
+#include "data/services/sync_state/sync_state_service.h"
+#include "data/services/therapist/therapist_service_impl.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
+#include "stand_in.h"
+#include "test_support/db_fixture.h"
+#include "test_support/recording_crash_reporter.h"
+#include "test_support/recording_toasts.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+TEST(CalendarViewModelITest, ShowsTheDemoPracticesWeek) {
+    // Wednesday, 11 March 2026: the demo's appointments lie around it.
+    const QDate today(2026, 3, 11);
+    ScopedFixedClock clock(Timestamp::localFromParts(today, QTime(12, 30)));
+    Practice practice = createPractice(u"Praxis Sonnenhof"_qs);
+    TestClient device = signedIn(practice.adminEmail);
+    DatabaseFixture local;
+    await(seedDemoPractice(*device, *local.db));
+
+    SyncStateServiceImpl syncState{local.db->syncStateDao()};
+    std::function<SyncStateService&()> lookup = [&syncState]() -> SyncStateService& { return syncState; };
+    LocalOfficeService office(localOfficeId(*local.db, *device), *device, local.db->officeDao());
+    office.setUserProfiles(&local.db->userProfileDao());
+    UniversalEntityService entities(*device, lookup);
+    UniversalAssociationService links(*device, lookup, [&office]() -> OfficeService& { return office; });
+    UniversalOneToManyService children(*device, lookup);
+    registerSyncTables(entities, links, children, *local.db);
+    DisabledCrashReporter quiet;
+    UniversalDetailsService details(quiet);
+    AppointmentEventStore store;
+    AppointmentServiceImpl appointments(entities, links, details, local.db->appointmentDao(), store);
+    TherapistServiceImpl therapists(entities, children, links, details);
+    HolidayServiceImpl holidays;
+    InMemoryPreferences preferences;
+    CalendarPreferencesService calendarPreferences(preferences);
+    ManualTimerSource timers;
+    RecordingToasts toasts;
+    RecordingCrashReporter crash;
+    CalendarViewModel::setSessionViewMode(CalendarViewMode::week);
+
+    CalendarViewModel vm({.appointments = appointments,
+                          .holidays = holidays,
+                          .preferences = calendarPreferences,
+                          .lockState = Stream<AppLockState>(),
+                          .therapists = therapists.observeTherapistsWithDetails(),
+                          .office = office.observeOffice(),
+                          .dayNotes = entities.observe<CalendarDayNote>(),
+                          .invoices = entities.observe<Invoice>(),
+                          .crashReporter = &crash,
+                          .store = &store,
+                          .timers = &timers},
+                         &toasts);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return vm.state().therapists.size() == 2 && vm.officeZip() && !store.events().empty() &&
+                   !vm.billedPrescriptionIdSet().isEmpty();
+        },
+        15000));
+
+    // Both demo therapists offered and shown, the practice's grid and default length.
+    QStringList names;
+    for (const Therapist& t : vm.state().selectedTherapists) names << t.firstName + u' ' + t.lastName;
+    EXPECT_EQ(names, (QStringList{u"Katrin Engel"_qs, u"Daniel Brückner"_qs}));
+    EXPECT_EQ(vm.officeZip(), u"79098"_qs);
+    EXPECT_EQ(vm.state().slotLength, 30);
+    EXPECT_EQ(vm.state().appointmentDurationMinutes, 60);
+
+    // The week's appointments lie inside the grid the span gives after a page change.
+    vm.nextPage();
+    vm.previousPage();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    int shown = 0;
+    for (int i = 0; i < 7; ++i)
+        for (const auto& e : store.eventsOnDay(monday.addDays(i))) {
+            ++shown;
+            EXPECT_GE(e.start.toLocal().time().hour(), vm.state().openingHour);
+            EXPECT_LE(e.end.toLocal().time().hour() + (e.end.toLocal().time().minute() ? 1 : 0), vm.state().closingHour);
+        }
+    EXPECT_GT(shown, 0);
+
+    // A search for one patient's name shows only that patient's appointments; one therapist, only theirs.
+    const auto first = store.eventsOnDay(monday.addDays(2), false);
+    ASSERT_FALSE(first.empty());
+    const QString patient = first[0].title;
+    vm.searchController()->setText(patient.toUpper());
+    int found = 0;
+    for (int i = 0; i < 7; ++i)
+        for (const auto& e : store.eventsOnDay(monday.addDays(i))) {
+            EXPECT_TRUE(e.title.contains(patient)) << e.title.toStdString();
+            found += e.title == patient;
+        }
+    EXPECT_GE(found, 1);
+    vm.clearSearch();
+    vm.removeFromFilter(vm.state().therapists[1]);
+    const qint64 katrin = *vm.state().therapists[0].id;
+    for (int i = 0; i < 7; ++i)
+        for (const auto& e : store.eventsOnDay(monday.addDays(i))) EXPECT_EQ(e.payload->therapist.id, katrin);
+    EXPECT_EQ(preferences.getString(u"calendar_main_selected_therapist_ids"_qs),
+              u"[\""_qs + QString::number(katrin) + u"\"]"_qs);
+    EXPECT_TRUE(crash.messages.empty());
+    EXPECT_TRUE(toasts.shown.empty());
+}
+
+}  // namespace
+}  // namespace halvex
