@@ -7,15 +7,8 @@
 #include "data/database/daos/patient_dao.h"
 #include "data/database/daos/prescription_dao.h"
 #include "data/database/daos/treatment_dao.h"
-#include "data/entities/configs/sync_tables.h"
 #include "data/entities/db/treatment_links.h"
-#include "data/services/backend/backend_client.h"
-#include "data/services/secure_storage/secure_storage.h"
-#include "data/services/sync_state/sync_state_service.h"
-#include "data/services/universal/universal_association_service.h"
-#include "data/services/universal/universal_entity_service.h"
-#include "data/services/universal/universal_one_to_many_service.h"
-#include "test_support/db_fixture.h"
+#include "test_support/local_sync_services.h"
 
 #include <QTime>
 
@@ -30,17 +23,7 @@ using namespace halvex::test;
 
 Timestamp local(int y, int m, int d, int hh = 10) { return Timestamp::localFromParts(QDate(y, m, d), QTime(hh, 0)); }
 
-struct SeededPractice : DatabaseFixture {
-    InMemorySecureStorage storage;
-    BackendClient client{BackendConfig{u"http://127.0.0.1:9"_qs, u"key"_qs}, storage};
-    SyncStateServiceImpl syncState{db->syncStateDao()};
-    std::function<SyncStateService&()> lookup = [this]() -> SyncStateService& { return syncState; };
-    UniversalEntityService entities{client, lookup};
-    UniversalAssociationService links{client, lookup};
-    UniversalOneToManyService children{client, lookup};
-
-    SeededPractice() { registerSyncTables(entities, links, children, *db); }
-
+struct SeededPractice : LocalSyncServices {
     // The appointments with their patients and treatments, joined from the local tables.
     QCoro::Task<std::vector<AppointmentWithDetails>> appointmentsWithDetails() {
         const auto appointments = co_await db->appointmentDao().getAll();

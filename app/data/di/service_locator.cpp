@@ -85,7 +85,6 @@
 #include "data/services/storage_files/storage_files.h"
 #include "data/services/sync_progress/sync_progress_service.h"
 #include "data/services/sync_state/sync_state_service.h"
-#include "data/services/therapist/therapist_service_impl.h"
 #include "data/services/toast/toast_service_impl.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/user_profile/user_profile_service.h"
@@ -242,11 +241,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         if (!context.preferences) throw std::logic_error("The privacy consent needs the device's preferences.");
         return std::make_unique<PrivacyConsentServiceImpl>(*context.preferences);
     });
-    // 23–24 PatientImageService, PatientService.
-    // 25
-    registry.registerSingleton<TherapistService>(std::make_unique<TherapistServiceImpl>(
-        entities, children, associations, registry.get<UniversalDetailsService>()));
-    // 26 LetterService.
+    // 23–26 PatientImageService, PatientService, TherapistService, LetterService.
     // 27
     registry.registerSingleton<UserProfileService>(std::make_unique<UserProfileServiceImpl>(
         backend, entities, database.userProfileDao(), localOfficeId(database, backend), context.imagePicker));

@@ -68,6 +68,12 @@ void ToastServiceImpl::logError(QObject* context, const QString& message) {
     showToast(ToastRole::Error, std::nullopt, context, message, kErrorIcon, std::nullopt);
 }
 
+void ToastServiceImpl::logErrorUnreported(QObject* context, const QString& message) {
+    debugLog(u"❌ "_qs + message);
+    if (!isContextMounted(context)) return;
+    showToast(ToastRole::Error, std::nullopt, context, message, kErrorIcon, std::nullopt);
+}
+
 void ToastServiceImpl::logBlocked(QObject* context, const QString& message) {
     debugLog(u"🚫 "_qs + message);
     if (!isContextMounted(context)) return;

@@ -27,6 +27,8 @@ public:
     virtual void logWarning(QObject* context, const QString& message) = 0;
     // A failed action; also sent to crash reporting.
     virtual void logError(QObject* context, const QString& message) = 0;
+    // An error toast whose text stays off crash reporting (the caller reports what it may itself).
+    virtual void logErrorUnreported(QObject* context, const QString& message) { logError(context, message); }
     // An action refused by a permission or a business rule.
     virtual void logBlocked(QObject* context, const QString& message) = 0;
 

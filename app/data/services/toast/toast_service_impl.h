@@ -18,6 +18,7 @@ public:
                            std::function<void()> onSecondary = {}) override;
     void logWarning(QObject* context, const QString& message) override;
     void logError(QObject* context, const QString& message) override;
+    void logErrorUnreported(QObject* context, const QString& message) override;
     void logBlocked(QObject* context, const QString& message) override;
 
     // Icons of the toast types (code points of the icon font).

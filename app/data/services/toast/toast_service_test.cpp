@@ -56,6 +56,7 @@ TEST_F(ToastFixture, EachKindHasItsDebugLineRoleIconAndTime) {
          {}},
         {[&] { service.logWarning(view.item, message); }, u"show warning toast: "_qs + message, ToastRole::Warning, {}, 0xF083, {}},
         {[&] { service.logError(view.item, message); }, u"❌ "_qs + message, ToastRole::Error, {}, 0xF8B6, {}},
+        {[&] { service.logErrorUnreported(view.item, message); }, u"❌ "_qs + message, ToastRole::Error, {}, 0xF8B6, {}},
         {[&] { service.logBlocked(view.item, message); }, u"🚫 "_qs + message, ToastRole::Blocked, {}, 0xE615, 0xE615},
     };
     for (const auto& c : cases) {
@@ -85,7 +86,9 @@ TEST_F(ToastFixture, OnlyErrorToastsAreReportedAlsoWithoutAView) {
     service.logInfo(view.item, u"Gespeichert."_qs);
     service.logWarning(nullptr, u"Langsam."_qs);
     service.logBlocked(nullptr, u"Gesperrt."_qs);
+    service.logErrorUnreported(nullptr, u"Zeile unlesbar."_qs);
     EXPECT_TRUE(crash.messages.empty());
+    EXPECT_TRUE(log.contains(u"❌ Zeile unlesbar."_qs));
 
     service.logError(nullptr, u"Die Rechnung konnte nicht gespeichert werden."_qs);
     ASSERT_EQ(crash.messages.size(), 1u);
