@@ -324,7 +324,7 @@ TEST_F(GatewayTest, PipelinedRequestsOfOneConnectionAreAnsweredInOrder) {
     const QByteArray key = StandIn::instance().publishableKey().toUtf8();
     // The read (refused to the key alone) runs on a worker; the health check behind it, answered on the
     // network thread, must not overtake it.
-    s.write("GET /rest/v1/office?select=id HTTP/1.1\r\nHost: x\r\napikey: " + key + "\r\n\r\n" +
+    s.write("GET /rest/v1/patient?select=id HTTP/1.1\r\nHost: x\r\napikey: " + key + "\r\n\r\n" +
             "GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
     QByteArray answer;
     ASSERT_TRUE(spinUntil([&] {
