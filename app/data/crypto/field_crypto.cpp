@@ -7,6 +7,7 @@
 
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -34,26 +35,25 @@ std::optional<QString>& rootKeyOverride() {
 // Standard base64 into `out` (room for 3/4 of the text): padding optional, but when present the text is a
 // multiple of four long and ends in one or two '='; any other character fails. Returns the byte count.
 std::size_t decodeBase64Into(std::string_view text, unsigned char* out) {
-    auto fail = [] { throw FormatError(u"encrypted field: invalid base64"_qs); };
+    // The value of each alphabet character; 64 for every other byte.
+    static constexpr auto kValue = [] {
+        std::array<unsigned char, 256> t{};
+        t.fill(64);
+        for (int i = 0; i < 26; ++i) t[std::size_t('A' + i)] = static_cast<unsigned char>(i), t[std::size_t('a' + i)] = static_cast<unsigned char>(26 + i);
+        for (int i = 0; i < 10; ++i) t[std::size_t('0' + i)] = static_cast<unsigned char>(52 + i);
+        t[std::size_t('+')] = 62;
+        t[std::size_t('/')] = 63;
+        return t;
+    }();
     unsigned buf = 0;
     int bits = 0;
     std::size_t n = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        unsigned d;
-        if (c >= 'A' && c <= 'Z')
-            d = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            d = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            d = c - '0' + 52;
-        else if (c == '+')
-            d = 62;
-        else if (c == '/')
-            d = 63;
-        else {
+        const unsigned d = kValue[static_cast<unsigned char>(text[i])];
+        if (d == 64) {
             const std::size_t left = text.size() - i;
-            if (c != '=' || text.size() % 4 != 0 || !(left == 1 || (left == 2 && text[i + 1] == '='))) fail();
+            if (text[i] != '=' || text.size() % 4 != 0 || !(left == 1 || (left == 2 && text[i + 1] == '=')))
+                throw FormatError(u"encrypted field: invalid base64"_qs);
             break;
         }
         buf = (buf << 6) | d;
@@ -73,7 +73,7 @@ bool isValidUtf8(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n) {
         const unsigned char c = p[i];
-        if (c < 0x80) {
+        if (c < 0x80) {  // plain ASCII, the usual case
             ++i;
             continue;
         }
