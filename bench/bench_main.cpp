@@ -1,7 +1,24 @@
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace halvex::bench {
+
+namespace {
+std::vector<std::function<void()>>& endActions() {
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+}  // namespace
+
+void atEnd(std::function<void()> f) { endActions().push_back(std::move(f)); }
+
+}  // namespace halvex::bench
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -11,6 +28,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    auto& actions = halvex::bench::endActions();
+    while (!actions.empty()) {
+        auto f = std::move(actions.back());
+        actions.pop_back();
+        f();
+    }
     benchmark::Shutdown();
     return 0;
 }

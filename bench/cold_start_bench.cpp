@@ -5,7 +5,7 @@
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/secure_storage/platform/linux/file_secure_storage.h"
-#include "stand_in.h"
+#include "bench_stand_in.h"
 #include "test_support/test_util.h"
 
 #include <QDir>
@@ -44,6 +44,8 @@ double runOnce(const QString& program, const QStringList& args, const QProcessEn
         }
     }
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1;
+    // Where a start spends its time: the lines of each start with their times (QT_MESSAGE_PATTERN).
+    if (qEnvironmentVariableIsSet("HALVEX_COLD_START_LOG")) std::fprintf(stderr, "%s\n", (out + p.readAll()).constData());
     return ms;
 }
 
@@ -53,8 +55,7 @@ double median(std::vector<double> v) {
 }
 
 void BM_ColdStartToRootView(benchmark::State& state) {
-    StandIn& standIn = StandIn::instance();
-    standIn.start();
+    StandIn& standIn = bench::sharedStandIn();
     {
         auto dir = tempDir();
         const QString support = dir->path() + u"/data/halvex/praxis"_qs;
@@ -67,6 +68,8 @@ void BM_ColdStartToRootView(benchmark::State& state) {
         env.insert(u"XDG_CONFIG_HOME"_qs, dir->path() + u"/config"_qs);
         env.insert(u"XDG_RUNTIME_DIR"_qs, dir->path() + u"/run"_qs);
         env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, u"unix:path=/nonexistent"_qs);
+        if (qEnvironmentVariableIsSet("HALVEX_COLD_START_LOG"))
+            env.insert(u"QT_MESSAGE_PATTERN"_qs, u"%{time process} %{message}"_qs);
         env.insert(u"HALVEX_BACKEND_URL"_qs, standIn.url());
         env.insert(u"HALVEX_PUBLISHABLE_KEY"_qs, standIn.publishableKey());
         env.insert(u"HALVEX_CRASH_DSN"_qs, standIn.crashDsn());
@@ -98,10 +101,9 @@ void BM_ColdStartToRootView(benchmark::State& state) {
             state.counters["halvex_ms"] = o;
             state.counters["bare_window_ms"] = r;
             state.counters["ratio"] = o / r;
-            std::printf("cold start to the root view: median %.1f ms, bare window %.1f ms, ratio %.2f (10 starts each)\n", o, r, o / r);
+            std::fprintf(stderr, "cold start to the root view: median %.1f ms, bare window %.1f ms, ratio %.2f (10 starts each)\n", o, r, o / r);
         }
     }
-    standIn.stop();
 }
 BENCHMARK(BM_ColdStartToRootView)->Name("ColdStart")->Iterations(1)->Unit(benchmark::kMillisecond);
 

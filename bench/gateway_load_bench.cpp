@@ -2,7 +2,7 @@
 // reads and writes (70 % page reads, 20 % inserts, 10 % updates) for 30 seconds over loopback against a
 // throwaway stand-in. Requests per second and latency percentiles over all requests.
 #include "data/services/backend/backend_client.h"
-#include "stand_in.h"
+#include "bench_stand_in.h"
 #include "test_support/test_util.h"
 
 #include <benchmark/benchmark.h>
@@ -69,8 +69,7 @@ QCoro::Task<void> clientLoop(BackendClient* c, qint64 officeId, int seed, QElaps
 }
 
 void BM_GatewayMixedLoad(benchmark::State& state) {
-    StandIn& standIn = StandIn::instance();
-    standIn.start();
+    bench::sharedStandIn();
     {
         std::vector<TestClient> clients;
         std::vector<qint64> offices;
@@ -101,14 +100,13 @@ void BM_GatewayMixedLoad(benchmark::State& state) {
             state.counters["median_ms"] = at(0.5);
             state.counters["p99_ms"] = at(0.99);
             state.counters["errors"] = tally.errors;
-            std::printf(
+            std::fprintf(stderr, 
                 "gateway mixed load, %d clients, %.1f s: %zu requests, %.0f/s, median %.1f ms, p99 %.1f ms, %d "
                 "errors\n",
                 kClients, seconds, tally.latenciesMs.size(), double(tally.latenciesMs.size()) / seconds, at(0.5),
                 at(0.99), tally.errors);
         }
     }
-    standIn.stop();
 }
 BENCHMARK(BM_GatewayMixedLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -16,7 +16,7 @@
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "stand_in.h"
+#include "bench_stand_in.h"
 #include "test_support/db_fixture.h"
 
 #include <QElapsedTimer>
@@ -283,8 +283,7 @@ qint64 requestsOnly(BackendClient& client) {
 }
 
 void BM_InitialLoadAgainstCopyFloor(benchmark::State& state) {
-    StandIn& standIn = StandIn::instance();
-    standIn.start();
+    bench::sharedStandIn();
     {
         const Practice practice = createPractice(u"Praxis Messung Erstabgleich"_qs);
         seed(practice.officeId);
@@ -316,15 +315,14 @@ void BM_InitialLoadAgainstCopyFloor(benchmark::State& state) {
         state.counters["decrypt_ms"] = parts.decryptMs;
         state.counters["read_ms"] = parts.readMs;
         state.counters["insert_ms"] = parts.insertMs;
-        std::printf("initial load of %lld rows: %.0f ms, floor (COPY + raw inserts, %lld rows) %.0f ms, ratio %.2f\n",
+        std::fprintf(stderr, "initial load of %lld rows: %.0f ms, floor (COPY + raw inserts, %lld rows) %.0f ms, ratio %.2f\n",
                     static_cast<long long>(loadRows), loadNs / n / 1e6, static_cast<long long>(floorRows),
                     floorNs / n / 1e6, loadNs / floorNs);
-        std::printf(
+        std::fprintf(stderr, 
             "patients, prescriptions, appointments one after another: requests %.0f ms, JSON %.0f ms, "
             "deciphering %.0f ms, reading records (incl. deciphering) %.0f ms, inserts %.0f ms\n",
             parts.networkMs, parts.jsonMs, parts.decryptMs, parts.readMs, parts.insertMs);
     }
-    standIn.stop();
 }
 BENCHMARK(BM_InitialLoadAgainstCopyFloor)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,7 +4,7 @@
 #include "core/timestamp.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/realtime_client.h"
-#include "stand_in.h"
+#include "bench_stand_in.h"
 #include "test_support/test_util.h"
 
 #include <benchmark/benchmark.h>
@@ -21,8 +21,7 @@ using namespace halvex;
 using namespace halvex::test;
 
 void BM_RealtimeCommitToCallback(benchmark::State& state) {
-    StandIn& standIn = StandIn::instance();
-    standIn.start();
+    bench::sharedStandIn();
     {
         const Practice practice = createPractice(QStringLiteral("Praxis Messung"));
         TestClient writer = signedIn(practice.adminEmail);
@@ -39,7 +38,6 @@ void BM_RealtimeCommitToCallback(benchmark::State& state) {
         channel->subscribe();
         if (!spinUntil([&] { return channel->isJoined(); }, 10000)) {
             state.SkipWithError("channel not joined");
-            standIn.stop();
             return;
         }
         std::vector<double> latenciesUs;
@@ -63,10 +61,9 @@ void BM_RealtimeCommitToCallback(benchmark::State& state) {
             state.counters["median_us"] = median;
             state.counters["p99_us"] = p99;
             state.counters["events"] = double(latenciesUs.size());
-            std::printf("realtime commit-to-callback over %zu changes: median %.0f µs, p99 %.0f µs\n", latenciesUs.size(), median, p99);
+            std::fprintf(stderr, "realtime commit-to-callback over %zu changes: median %.0f µs, p99 %.0f µs\n", latenciesUs.size(), median, p99);
         }
     }
-    standIn.stop();
 }
 BENCHMARK(BM_RealtimeCommitToCallback)->Iterations(1)->Unit(benchmark::kMillisecond);
 

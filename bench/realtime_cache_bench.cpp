@@ -10,7 +10,7 @@
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "stand_in.h"
+#include "bench_stand_in.h"
 #include "test_support/db_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -39,11 +39,7 @@ qint64 wallMicros() {
 
 void BM_RealtimeCommitToCache(benchmark::State& state) {
     const int windowMs = int(state.range(0));
-    // One stand-in for both runs (the 300 ms run first, the run without a window last).
-    StandIn& standIn = StandIn::instance();
-    static bool started = false;
-    if (!started) standIn.start();
-    started = true;
+    bench::sharedStandIn();
     {
         const Practice practice = createPractice(QStringLiteral("Praxis Cache-Messung"));
         TestClient writer = signedIn(practice.adminEmail);
@@ -101,11 +97,10 @@ void BM_RealtimeCommitToCache(benchmark::State& state) {
             state.counters["median_ms"] = median;
             state.counters["p99_ms"] = p99;
             state.counters["changes"] = double(latenciesMs.size());
-            std::printf("commit to readable in the cache, batch window %d ms, over %zu changes: median %.1f ms, p99 %.1f ms\n",
+            std::fprintf(stderr, "commit to readable in the cache, batch window %d ms, over %zu changes: median %.1f ms, p99 %.1f ms\n",
                         windowMs, latenciesMs.size(), median, p99);
         }
     }
-    if (windowMs == 0) standIn.stop();
 }
 BENCHMARK(BM_RealtimeCommitToCache)->Arg(300)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 

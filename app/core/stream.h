@@ -39,14 +39,40 @@ public:
         std::map<quint64, Listener> listeners;
         quint64 nextId = 1;
         bool replay = false;
-        std::optional<T> last;
+        // The last value (replaying streams); shared with the emission that set it.
+        std::shared_ptr<const T> last;
         bool closed = false;
         std::function<void()> onFirstListen;
         std::function<void()> onLastCancel;
+        // The value being handed to the listeners when it is held shared (see sharedOf).
+        std::shared_ptr<const T> dispatching;
 
         void add(const T& value) {
             if (closed) return;
+            if (replay) {
+                addShared(std::make_shared<const T>(value));
+                return;
+            }
+            dispatch(value, nullptr);
+        }
+        // Moves the value in: replaying streams keep it without a copy.
+        void add(T&& value) {
+            if (closed) return;
+            addShared(std::make_shared<const T>(std::move(value)));
+        }
+        void addShared(std::shared_ptr<const T> value) {
+            if (closed || !value) return;
             if (replay) last = value;
+            dispatch(*value, value);
+        }
+        // The shared holder of `value` while it is handed to the listeners, or none (a listener that
+        // keeps the value can share it instead of copying it).
+        std::shared_ptr<const T> sharedOf(const T& value) const {
+            if (dispatching.get() == &value) return dispatching;
+            return nullptr;
+        }
+        void dispatch(const T& value, const std::shared_ptr<const T>& shared) {
+            auto outer = std::exchange(dispatching, shared);
             // Copy the ids first: a callback may cancel itself or others, or add listeners.
             std::vector<quint64> ids;
             ids.reserve(listeners.size());
@@ -59,8 +85,11 @@ public:
                     continue;
                 }
                 Callback cb = it->second.onValue;
+                // A callback may emit again on this stream: each emission names its own holder.
+                dispatching = shared;
                 if (cb) cb(value);
             }
+            dispatching = std::move(outer);
         }
         void close() {
             if (closed) return;
@@ -96,7 +125,10 @@ public:
             if (state->listeners.erase(id) && state->listeners.empty() && state->onLastCancel) state->onLastCancel();
         });
         if (state->replay && state->last) {
-            onValue(*state->last);
+            const std::shared_ptr<const T> held = state->last;
+            auto outer = std::exchange(state->dispatching, held);
+            onValue(*held);
+            state->dispatching = std::move(outer);
         }
         if (first && state->onFirstListen) state->onFirstListen();
         return sub;
@@ -106,11 +138,12 @@ public:
 
     // Source side.
     void add(const T& value) const { m_state->add(value); }
+    void add(T&& value) const { m_state->add(std::move(value)); }
     void close() const { m_state->close(); }
     bool isClosed() const { return m_state->closed; }
     bool hasListeners() const { return !m_state->listeners.empty(); }
     std::size_t listenerCount() const { return m_state->listeners.size(); }
-    std::optional<T> lastValue() const { return m_state->last; }
+    std::optional<T> lastValue() const { return m_state->last ? std::optional<T>(*m_state->last) : std::nullopt; }
     void setHooks(std::function<void()> onFirstListen, std::function<void()> onLastCancel) const {
         m_state->onFirstListen = std::move(onFirstListen);
         m_state->onLastCancel = std::move(onLastCancel);
@@ -262,7 +295,7 @@ QCoro::Task<void> emitIfLatest(QCoro::Task<U> task, std::shared_ptr<SwitchState>
     state->latestRunning = false;
     auto o = weakOut.lock();
     if (!o) co_return;
-    if (value) o->add(*value);
+    if (value) o->add(std::move(*value));
     if (state->sourceDone) o->close();
 }
 

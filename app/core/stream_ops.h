@@ -45,14 +45,15 @@ Stream<Out> lazy(std::function<std::shared_ptr<Act>(std::weak_ptr<typename Strea
 
 }  // namespace stream_ops_detail
 
-// The tuple of the latest value of every input (any number of them), each time any input emits, once every input has
-// emitted at least once. Ends when every input has ended, or when an input ends before its first value.
+// The tuple of the latest value of every input (any number of them), each held shared: each time any input
+// emits, once every input has emitted at least once. A value its input holds shared is taken over without
+// a copy. Ends when every input has ended, or when an input ends before its first value.
 template <typename... Ts>
-Stream<std::tuple<Ts...>> combineLatestAll(Stream<Ts>... inputs) {
-    using Out = std::tuple<Ts...>;
+Stream<std::tuple<std::shared_ptr<const Ts>...>> combineLatestShared(Stream<Ts>... inputs) {
+    using Out = std::tuple<std::shared_ptr<const Ts>...>;
     constexpr std::size_t N = sizeof...(Ts);
     struct Act {
-        std::tuple<std::optional<Ts>...> latest;
+        Out latest;
         std::array<Subscription, N> subs;
         std::array<bool, N> ended{};
         bool stopped = false;
@@ -63,20 +64,25 @@ Stream<std::tuple<Ts...>> combineLatestAll(Stream<Ts>... inputs) {
             auto act = std::make_shared<Act>();
             std::weak_ptr<Act> weakAct = act;
             auto emitIfComplete = [weakOut](Act& a) {
-                const bool complete = std::apply([](const auto&... v) { return (v.has_value() && ...); }, a.latest);
+                const bool complete = std::apply([](const auto&... v) { return (bool(v) && ...); }, a.latest);
                 if (!complete) return;
                 auto out = weakOut.lock();
-                if (out) out->add(std::apply([](const auto&... v) { return Out{*v...}; }, a.latest));
+                if (out) out->add(Out(a.latest));
             };
             auto subscribe = [&]<std::size_t... I>(std::index_sequence<I...>) {
                 (
                     [&] {
-                        act->subs[I] = std::get<I>(sources).listen(
+                        const auto& source = std::get<I>(sources);
+                        std::weak_ptr state = source.state();
+                        act->subs[I] = source.listen(
                             nullptr,
-                            [weakAct, emitIfComplete](const auto& v) {
+                            [weakAct, emitIfComplete, state](const auto& v) {
                                 auto a = weakAct.lock();
                                 if (!a || a->stopped) return;
-                                std::get<I>(a->latest) = v;
+                                using V = std::decay_t<decltype(v)>;
+                                std::shared_ptr<const V> held;
+                                if (auto s = state.lock()) held = s->sharedOf(v);
+                                std::get<I>(a->latest) = held ? std::move(held) : std::make_shared<const V>(v);
                                 emitIfComplete(*a);
                             },
                             [weakAct, weakOut] {
@@ -85,7 +91,7 @@ Stream<std::tuple<Ts...>> combineLatestAll(Stream<Ts>... inputs) {
                                 a->ended[I] = true;
                                 bool all = true;
                                 for (bool e : a->ended) all = all && e;
-                                if (all || !std::get<I>(a->latest).has_value()) {
+                                if (all || !std::get<I>(a->latest)) {
                                     a->stopped = true;
                                     if (auto out = weakOut.lock()) out->close();
                                 }
@@ -100,6 +106,15 @@ Stream<std::tuple<Ts...>> combineLatestAll(Stream<Ts>... inputs) {
             a.stopped = true;
             for (auto& s : a.subs) s.cancel();
         });
+}
+
+// The tuple of the latest value of every input (any number of them), each time any input emits, once every input has
+// emitted at least once. Ends when every input has ended, or when an input ends before its first value.
+template <typename... Ts>
+Stream<std::tuple<Ts...>> combineLatestAll(Stream<Ts>... inputs) {
+    return combineLatestShared(std::move(inputs)...).map([](const std::tuple<std::shared_ptr<const Ts>...>& latest) {
+        return std::apply([](const auto&... v) { return std::tuple<Ts...>{*v...}; }, latest);
+    });
 }
 
 // Trailing-edge throttle: a value that arrives while no window is open opens one, of the length that
@@ -124,7 +139,7 @@ Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration(
                 a->open = false;
                 a->timer = Subscription();
                 if (auto v = std::exchange(a->pending, std::nullopt))
-                    if (auto out = weakOut.lock()) out->add(*v);
+                    if (auto out = weakOut.lock()) out->add(std::move(*v));
             };
             act->sub = input.listen(
                 nullptr,
@@ -143,7 +158,7 @@ Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration(
                     a->open = false;
                     auto out = weakOut.lock();
                     if (!out) return;
-                    if (auto v = std::exchange(a->pending, std::nullopt)) out->add(*v);
+                    if (auto v = std::exchange(a->pending, std::nullopt)) out->add(std::move(*v));
                     out->close();
                 });
             return act;
@@ -185,7 +200,7 @@ auto asyncMapSequential(Stream<T> input, F f)
                 }
                 if (act->cancelled) break;
                 if (result)
-                    if (auto out = weakOut.lock()) out->add(*result);
+                    if (auto out = weakOut.lock()) out->add(std::move(*result));
             }
             act->running = false;
             if (act->inputEnded && act->queue.empty() && !act->cancelled)
@@ -222,10 +237,11 @@ auto asyncMapSequential(Stream<T> input, F f)
         });
 }
 
-// The values f maps to something; values it maps to nothing are dropped.
+// The values f maps to a shared value, handed on without a copy; values it maps to none are dropped.
 template <typename T, typename F>
-auto filterMap(Stream<T> input, F f) -> Stream<typename std::invoke_result_t<F&, const T&>::value_type> {
-    using U = typename std::invoke_result_t<F&, const T&>::value_type;
+auto filterShared(Stream<T> input, F f)
+    -> Stream<std::remove_const_t<typename std::invoke_result_t<F&, const T&>::element_type>> {
+    using U = std::remove_const_t<typename std::invoke_result_t<F&, const T&>::element_type>;
     struct Act {
         Subscription sub;
     };
@@ -235,9 +251,9 @@ auto filterMap(Stream<T> input, F f) -> Stream<typename std::invoke_result_t<F&,
             act->sub = input.listen(
                 nullptr,
                 [weakOut, f](const T& v) {
-                    auto mapped = f(v);
+                    std::shared_ptr<const U> mapped = f(v);
                     if (!mapped) return;
-                    if (auto out = weakOut.lock()) out->add(*mapped);
+                    if (auto out = weakOut.lock()) out->addShared(std::move(mapped));
                 },
                 [weakOut] {
                     if (auto out = weakOut.lock()) out->close();
@@ -245,6 +261,16 @@ auto filterMap(Stream<T> input, F f) -> Stream<typename std::invoke_result_t<F&,
             return act;
         },
         [](Act& a) { a.sub.cancel(); });
+}
+
+// The values f maps to something; values it maps to nothing are dropped.
+template <typename T, typename F>
+auto filterMap(Stream<T> input, F f) -> Stream<typename std::invoke_result_t<F&, const T&>::value_type> {
+    using U = typename std::invoke_result_t<F&, const T&>::value_type;
+    return filterShared(std::move(input), [f](const T& v) -> std::shared_ptr<const U> {
+        auto mapped = f(v);
+        return mapped ? std::make_shared<const U>(std::move(*mapped)) : nullptr;
+    });
 }
 
 }  // namespace halvex

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <unordered_map>
+
 namespace halvex {
 
 namespace {
@@ -53,6 +55,18 @@ Timestamp Timestamp::fromQDateTime(const QDateTime& dt) {
 }
 
 Timestamp Timestamp::localFromParts(const QDate& date, const QTime& time, int microsecond) {
+    // The C library reads the zone file again for every local conversion; the instants of the local
+    // times a thread converted are kept (the zone of a running process does not change).
+    if (date.isValid() && time.isValid() && date.year() >= 1800 && date.year() <= 2400) {
+        thread_local std::unordered_map<qint64, qint64> known;
+        const qint64 key = date.toJulianDay() * 86400000LL + time.msecsSinceStartOfDay();
+        auto it = known.find(key);
+        if (it == known.end()) {
+            if (known.size() >= 65536) known.clear();
+            it = known.emplace(key, QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch()).first;
+        }
+        return Timestamp(it->second * 1000 + microsecond, false);
+    }
     const QDateTime dt(date, time, Qt::LocalTime);
     return Timestamp(dt.toMSecsSinceEpoch() * 1000 + microsecond, false);
 }
@@ -67,7 +81,9 @@ qint64 Timestamp::millisFloor() const { return floorDiv(m_micros, 1000); }
 int Timestamp::microsecondOfMillisecond() const { return int(floorMod(m_micros, 1000)); }
 
 QDateTime Timestamp::toQDateTime() const {
-    return QDateTime::fromMSecsSinceEpoch(millisFloor(), m_utc ? QTimeZone::utc() : QTimeZone::systemTimeZone())
+    // The system zone is looked up once per thread: building it reads the zone files.
+    thread_local const QTimeZone systemZone = QTimeZone::systemTimeZone();
+    return QDateTime::fromMSecsSinceEpoch(millisFloor(), m_utc ? QTimeZone::utc() : systemZone)
         .toTimeSpec(m_utc ? Qt::UTC : Qt::LocalTime);
 }
 
@@ -111,37 +127,82 @@ QString Timestamp::toIsoString() const {
     return out;
 }
 
-std::optional<Timestamp> Timestamp::parseIso(QStringView text) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
-    const auto m = re.match(text.trimmed().toString());
-    if (!m.hasMatch()) return std::nullopt;
-    auto num = [&](int i) -> qint64 { return m.capturedView(i).isEmpty() ? 0 : m.capturedView(i).toLongLong(); };
-    const qint64 year = m.capturedView(1).toLongLong();
-    const qint64 month = num(2), day = num(3), hour = num(4), minute = num(5), second = num(6);
-    qint64 micro = 0;
-    if (m.capturedLength(7) > 0) {
-        const QStringView f = m.capturedView(7);
-        for (int i = 0; i < 6; ++i) micro = micro * 10 + (i < f.size() ? f[i].digitValue() : 0);
+namespace {
+
+// The parts of an ISO-8601 text; absent ones are 0.
+struct IsoParts {
+    qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micro = 0;
+    bool hasZone = false;
+    qint64 offsetMinutes = 0;
+};
+
+// The common shapes without the pattern: "YYYY-MM-DD", optionally followed by "T" or a blank, "HH:MM",
+// optionally ":SS" with a fraction after "." or ",", optionally "Z"/"z" or a sign with "HH" and
+// optionally ":MM" — ASCII digits only. Anything else is left to the pattern.
+std::optional<IsoParts> quickIsoParts(QStringView t) {
+    qsizetype i = 0;
+    auto digits = [&](int n, qint64& out) {
+        if (i + n > t.size()) return false;
+        qint64 v = 0;
+        for (int k = 0; k < n; ++k) {
+            const char16_t c = t[i + k].unicode();
+            if (c < u'0' || c > u'9') return false;
+            v = v * 10 + (c - u'0');
+        }
+        out = v;
+        i += n;
+        return true;
+    };
+    auto next = [&](char16_t c) {
+        if (i < t.size() && t[i].unicode() == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    IsoParts p;
+    if (!digits(4, p.year) || !next(u'-') || !digits(2, p.month) || !next(u'-') || !digits(2, p.day)) return std::nullopt;
+    if (i == t.size()) return p;
+    if (!(next(u'T') || next(u' ')) || !digits(2, p.hour) || !next(u':') || !digits(2, p.minute)) return std::nullopt;
+    if (next(u':')) {
+        if (!digits(2, p.second)) return std::nullopt;
+        if (next(u'.') || next(u',')) {
+            const qsizetype from = i;
+            for (; i < t.size() && t[i].unicode() >= u'0' && t[i].unicode() <= u'9'; ++i)
+                if (i - from < 6) p.micro = p.micro * 10 + (t[i].unicode() - u'0');
+            if (i == from) return std::nullopt;
+            for (qsizetype k = i - from; k < 6; ++k) p.micro *= 10;
+        }
     }
-    const bool hasZone = m.capturedLength(8) > 0;
-    const qint64 timeMicros = ((hour * 60 + minute) * 60 + second) * 1000000LL + micro;
+    if (i == t.size()) return p;
+    if (next(u'Z') || next(u'z')) {
+        p.hasZone = true;
+    } else if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
+        const bool minus = t[i] == u'-';
+        ++i;
+        qint64 h = 0, m = 0;
+        if (!digits(2, h)) return std::nullopt;
+        if (next(u':') && !digits(2, m)) return std::nullopt;
+        p.hasZone = true;
+        p.offsetMinutes = (minus ? -1 : 1) * (h * 60 + m);
+    }
+    if (i != t.size()) return std::nullopt;
+    return p;
+}
+
+std::optional<Timestamp> fromIsoParts(const IsoParts& p) {
+    const qint64 timeMicros = ((p.hour * 60 + p.minute) * 60 + p.second) * 1000000LL + p.micro;
 
     // Month and day may overflow their ranges; they roll over as in date arithmetic.
-    const qint64 monthIndex = month - 1;
-    const qint64 normYear = year + floorDiv(monthIndex, 12);
+    const qint64 monthIndex = p.month - 1;
+    const qint64 normYear = p.year + floorDiv(monthIndex, 12);
     const qint64 normMonth = floorMod(monthIndex, 12) + 1;
-    const qint64 days = daysFromCivil(normYear, normMonth, 1) + (day - 1);
+    const qint64 days = daysFromCivil(normYear, normMonth, 1) + (p.day - 1);
 
-    if (hasZone) {
-        qint64 offsetMinutes = 0;
-        if (m.capturedLength(9) > 0) {
-            offsetMinutes = num(10) * 60 + num(11);
-            if (m.capturedView(9) == u"-") offsetMinutes = -offsetMinutes;
-        }
-        const __int128 micros = __int128(days) * kMicrosPerDay + timeMicros - offsetMinutes * 60000000LL;
+    if (p.hasZone) {
+        const __int128 micros = __int128(days) * kMicrosPerDay + timeMicros - p.offsetMinutes * 60000000LL;
         if (!readable(micros)) return std::nullopt;
-        return Timestamp(qint64(micros), true);
+        return Timestamp::fromMicros(qint64(micros), true);
     }
     // The zone's offset moves a local time by less than a day.
     if (!readable(__int128(days) * kMicrosPerDay + timeMicros, 2 * __int128(kMicrosPerDay))) return std::nullopt;
@@ -151,7 +212,35 @@ std::optional<Timestamp> Timestamp::parseIso(QStringView text) {
     const QDate date(int(c.y), c.m, c.d);
     if (!date.isValid()) return std::nullopt;
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(dayMicros / 1000));
-    return localFromParts(date, time, int(dayMicros % 1000));
+    return Timestamp::localFromParts(date, time, int(dayMicros % 1000));
+}
+
+}  // namespace
+
+std::optional<Timestamp> Timestamp::parseIso(QStringView text) {
+    IsoParts p;
+    if (const auto quick = !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace() ? quickIsoParts(text)
+                                                                                               : std::nullopt) {
+        p = *quick;
+    } else {
+        static const QRegularExpression re(QStringLiteral(
+            R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+        const auto m = re.match(text.trimmed().toString());
+        if (!m.hasMatch()) return std::nullopt;
+        auto num = [&](int i) -> qint64 { return m.capturedView(i).isEmpty() ? 0 : m.capturedView(i).toLongLong(); };
+        p.year = m.capturedView(1).toLongLong();
+        p.month = num(2), p.day = num(3), p.hour = num(4), p.minute = num(5), p.second = num(6);
+        if (m.capturedLength(7) > 0) {
+            const QStringView f = m.capturedView(7);
+            for (int i = 0; i < 6; ++i) p.micro = p.micro * 10 + (i < f.size() ? f[i].digitValue() : 0);
+        }
+        p.hasZone = m.capturedLength(8) > 0;
+        if (m.capturedLength(9) > 0) {
+            p.offsetMinutes = num(10) * 60 + num(11);
+            if (m.capturedView(9) == u"-") p.offsetMinutes = -p.offsetMinutes;
+        }
+    }
+    return fromIsoParts(p);
 }
 
 }  // namespace halvex

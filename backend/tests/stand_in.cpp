@@ -56,7 +56,9 @@ static void stopAbandonedClusters(const QString& base) {
         if (!owner.open(QIODevice::ReadOnly)) continue;
         const QByteArray pid = owner.readAll().trimmed();
         if (pid.isEmpty() || QFile::exists(u"/proc/"_qs + QString::fromLatin1(pid))) continue;
-        QProcess::execute(clusterScript(), {u"stop"_qs, dir + u"/cluster"_qs});
+        QProcess stopper;  // its output is not this program's
+        stopper.start(clusterScript(), {u"stop"_qs, dir + u"/cluster"_qs});
+        stopper.waitForFinished(120000);
         QDir(dir).removeRecursively();
     }
 }
@@ -153,6 +155,9 @@ void StandIn::stop() {
         m_clusterDir.clear();
     }
     m_dir.reset();
+    // A later start waits for the new gateway's address instead of taking this one.
+    m_url.clear();
+    m_crashDsn.clear();
 }
 
 std::vector<Json> StandIn::crashEvents() const {

@@ -33,15 +33,41 @@ const EVP_CIPHER* aes256gcm() {
     return cipher;
 }
 
-EVP_CIPHER_CTX* threadCtx() {
-    thread_local Ctx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) throw std::runtime_error("cipher context unavailable");
-    EVP_CIPHER_CTX_reset(ctx.get());
-    return ctx.get();
-}
+// A context per thread and direction with its key schedule set up for the key last used there: a
+// message under the same key only sets its nonce.
+struct PreparedCtx {
+    Ctx ctx;
+    QByteArray key;
+    bool ready = false;
+};
 
 const unsigned char* u8(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 unsigned char* u8(char* p) { return reinterpret_cast<unsigned char*>(p); }
+
+EVP_CIPHER_CTX* preparedCtx(bool encrypt, const QByteArray& key, const char* nonce) {
+    thread_local PreparedCtx contexts[2];
+    PreparedCtx& p = contexts[encrypt ? 1 : 0];
+    if (!p.ctx) p.ctx.reset(EVP_CIPHER_CTX_new());
+    if (!p.ctx) throw std::runtime_error("cipher context unavailable");
+    EVP_CIPHER_CTX* ctx = p.ctx.get();
+    const auto init = encrypt ? EVP_EncryptInit_ex : EVP_DecryptInit_ex;
+    if (!p.ready || p.key != key) {
+        p.ready = false;
+        EVP_CIPHER_CTX_reset(ctx);
+        if (init(ctx, aes256gcm(), nullptr, nullptr, nullptr) != 1 ||
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+            init(ctx, nullptr, nullptr, u8(key.constData()), nullptr) != 1)
+            throw std::runtime_error("cipher initialisation failed");
+        p.key = key;
+        p.ready = true;
+    }
+    // A new nonce starts a new message and keeps the key schedule.
+    if (init(ctx, nullptr, nullptr, nullptr, u8(nonce)) != 1) {
+        p.ready = false;
+        throw std::runtime_error("cipher initialisation failed");
+    }
+    return ctx;
+}
 
 }  // namespace
 
@@ -69,13 +95,9 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
 }
 
 QByteArray aesGcmSeal(const QByteArray& key, const char* nonce, const char* plain, qsizetype plainSize) {
-    EVP_CIPHER_CTX* ctx = threadCtx();
+    EVP_CIPHER_CTX* ctx = preparedCtx(true, key, nonce);
     QByteArray out(plainSize + kTagBytes, Qt::Uninitialized);
     int len = 0;
-    if (EVP_EncryptInit_ex(ctx, aes256gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_EncryptInit_ex(ctx, nullptr, nullptr, u8(key.constData()), u8(nonce)) != 1)
-        throw std::runtime_error("cipher initialisation failed");
     if (plainSize > 0 && EVP_EncryptUpdate(ctx, u8(out.data()), &len, u8(plain), int(plainSize)) != 1)
         throw std::runtime_error("enciphering failed");
     int tail = 0;
@@ -85,23 +107,23 @@ QByteArray aesGcmSeal(const QByteArray& key, const char* nonce, const char* plai
     return out;
 }
 
-QByteArray aesGcmOpen(const QByteArray& key, const char* nonce, const char* body, qsizetype bodySize) {
+void aesGcmOpenInto(const QByteArray& key, const char* nonce, const char* body, qsizetype bodySize, char* out) {
     if (bodySize < kTagBytes) throw std::runtime_error("cipher text shorter than its tag");
     const qsizetype n = bodySize - kTagBytes;
-    EVP_CIPHER_CTX* ctx = threadCtx();
-    QByteArray out(n, Qt::Uninitialized);
+    EVP_CIPHER_CTX* ctx = preparedCtx(false, key, nonce);
     int len = 0;
-    if (EVP_DecryptInit_ex(ctx, aes256gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_DecryptInit_ex(ctx, nullptr, nullptr, u8(key.constData()), u8(nonce)) != 1)
-        throw std::runtime_error("cipher initialisation failed");
-    if (n > 0 && EVP_DecryptUpdate(ctx, u8(out.data()), &len, u8(body), int(n)) != 1)
+    if (n > 0 && EVP_DecryptUpdate(ctx, u8(out), &len, u8(body), int(n)) != 1)
         throw std::runtime_error("deciphering failed");
     if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, const_cast<char*>(body + n)) != 1)
         throw std::runtime_error("deciphering failed");
     int tail = 0;
-    if (EVP_DecryptFinal_ex(ctx, u8(out.data()) + len, &tail) != 1)
-        throw std::runtime_error("message authentication failed");
+    if (EVP_DecryptFinal_ex(ctx, u8(out) + len, &tail) != 1) throw std::runtime_error("message authentication failed");
+}
+
+QByteArray aesGcmOpen(const QByteArray& key, const char* nonce, const char* body, qsizetype bodySize) {
+    if (bodySize < kTagBytes) throw std::runtime_error("cipher text shorter than its tag");
+    QByteArray out(bodySize - kTagBytes, Qt::Uninitialized);
+    aesGcmOpenInto(key, nonce, body, bodySize, out.data());
     return out;
 }
 

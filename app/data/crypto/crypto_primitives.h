@@ -21,6 +21,8 @@ QByteArray aesGcmSeal(const QByteArray& key, const char* nonce, const char* plai
 // Deciphers and authenticates cipher text followed by the tag; throws std::runtime_error
 // ("message authentication failed", or the library's failure) when that is not possible.
 QByteArray aesGcmOpen(const QByteArray& key, const char* nonce, const char* body, qsizetype bodySize);
+// The same into `out`, which holds bodySize - 16 bytes.
+void aesGcmOpenInto(const QByteArray& key, const char* nonce, const char* body, qsizetype bodySize, char* out);
 
 // Bytes from the platform's secure random source.
 QByteArray secureRandomBytes(int count);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
     QString encrypt(const QString& plain) const;
     // Texts without the prefix come back unchanged.
     QString decrypt(const QString& text) const;
+    // The same on UTF-8 bytes.
+    std::string decryptUtf8(std::string_view text) const;
 
     // HMAC-SHA256 of the trimmed, lower-cased address as 64 hexadecimal digits; none when blank.
     std::optional<QString> emailHash(const std::optional<QString>& address) const;

@@ -94,6 +94,63 @@ TEST(FieldCryptoTest, DecryptErrorTexts) {
     EXPECT_EQ(expectMessage([&] { other.decrypt(good); }), u"encrypted field: message authentication failed"_qs);
 }
 
+// Cipher texts of given plain bytes under the test key, as another client could have written them.
+TEST(FieldCryptoTest, PlainBytesMustBeUtf8) {
+    const QByteArray encKey = QMessageAuthenticationCode::hash("test-field-key-v1", rootKey(), QCryptographicHash::Sha256);
+    const QByteArray nonce(12, '\x07');
+    auto sealed = [&](const QByteArray& plain) {
+        const QByteArray body = crypto::aesGcmSeal(encKey, nonce.constData(), plain.constData(), plain.size());
+        return u"enc1:"_qs + QString::fromLatin1(nonce.toBase64()) + u'.' + QString::fromLatin1(body.toBase64());
+    };
+    const struct {
+        QByteArray plain;
+        std::optional<QString> text;  // none: "invalid UTF-8"
+    } cases[] = {
+        {"\xF0\x9F\xA6\xB7 Zahn", u"🦷 Zahn"_qs},
+        {"a\xEF\xBF\xBF", u"a\uFFFF"_qs},               // a noncharacter is still text
+        {"\xEF\xBB\xBF" "Anna", u"Anna"_qs},             // a leading byte order mark is dropped
+        {"An\xEF\xBB\xBFna", u"An\uFEFFna"_qs},         // one inside stays
+        {QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)},
+        {"\xC0\x80", std::nullopt},                       // overlong
+        {"\xED\xA0\x80", std::nullopt},                   // surrogate
+        {"\xF4\x90\x80\x80", std::nullopt},              // above U+10FFFF
+        {"Stra\xC3", std::nullopt},                        // cut off
+        {"\xFF", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString cipher = sealed(c.plain);
+        if (c.text) {
+            EXPECT_EQ(fc().decrypt(cipher), *c.text) << c.plain.toHex().constData();
+            const Json row = fc().decryptEntityJson(u"therapist", Json{{"last_name", cipher.toStdString()}});
+            EXPECT_EQ(jsonText(row["last_name"]), *c.text) << c.plain.toHex().constData();
+        } else {
+            EXPECT_EQ(expectMessage([&] { fc().decrypt(cipher); }), u"encrypted field: invalid UTF-8"_qs)
+                << c.plain.toHex().constData();
+        }
+    }
+}
+
+TEST(FieldCryptoTest, Base64OfCipherTexts) {
+    const QString good = fc().encrypt(u"Lindenallee 1"_qs);  // a 29-byte body: one "=" of padding
+    ASSERT_TRUE(good.endsWith(u'='));
+    EXPECT_EQ(fc().decrypt(good.chopped(1)), u"Lindenallee 1"_qs);  // padding may be left out
+    const qsizetype dot = good.indexOf(u'.');
+    for (const QString& bad : {good.left(dot + 3) + u'=' + good.mid(dot + 4), good + u'=', good + u"=="_qs,
+                               good.chopped(1) + u"A="_qs, good.left(dot) + u' ' + good.mid(dot)})
+        EXPECT_EQ(expectMessage([&] { fc().decrypt(bad); }), u"encrypted field: invalid base64"_qs) << bad.toStdString();
+}
+
+TEST(FieldCryptoTest, CiphersOfSeveralKeysTakeTurns) {
+    const FieldCrypto other(QByteArray(32, 'k'), labels());
+    const QString mine = fc().encrypt(u"Erste Praxis"_qs), theirs = other.encrypt(u"Zweite Praxis"_qs);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fc().decrypt(mine), u"Erste Praxis"_qs);
+        EXPECT_EQ(other.decrypt(theirs), u"Zweite Praxis"_qs);
+        EXPECT_EQ(expectMessage([&] { other.decrypt(mine); }), u"encrypted field: message authentication failed"_qs);
+        EXPECT_EQ(fc().encrypt(u"Erste Praxis"_qs), mine);
+    }
+}
+
 TEST(FieldCryptoTest, HexRootKey) {
     EXPECT_EQ(expectMessage([] { FieldCrypto::fromHex(u"abc"); }), u"odd hex length"_qs);
     EXPECT_EQ(expectMessage([] { FieldCrypto::fromHex(u"zz00"); }), u"invalid hexadecimal number \"zz\""_qs);

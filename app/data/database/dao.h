@@ -3,6 +3,7 @@
 #include "core/debug_log.h"
 #include "core/stream.h"
 #include "data/database/database_core.h"
+#include "data/database/schema.h"
 #include "data/database/sqlite_connection.h"
 #include "data/entities/row/local_row.h"
 
@@ -10,9 +11,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace halvex::db {
@@ -97,7 +101,7 @@ QCoro::Task<void> runObserved(std::shared_ptr<DatabaseCore> core, std::function<
         }
         auto out = weakOut.lock();
         if (!out || out->listeners.empty()) break;
-        if (result) out->add(*result);
+        if (result) out->add(std::move(*result));
     } while (ctl->dirty);
     ctl->running = false;
 }
@@ -138,6 +142,152 @@ Stream<R> observeQuery(std::shared_ptr<DatabaseCore> core, QString table, std::f
     return out;
 }
 
+namespace detail {
+
+// Records with the ids of their rows, ascending by id when read from a whole table.
+template <typename T>
+struct IdRows {
+    std::vector<T> rows;
+    std::vector<qint64> ids;
+};
+
+template <typename T>
+struct PatchControl {
+    Subscription changeSub;
+    Subscription rowSub;
+    bool running = false;
+    bool again = false;      // an announcement arrived during a run
+    bool full = true;        // the next run reads every row
+    bool patchable = true;   // false once a whole read came back out of id order
+    std::set<qint64> dirty;  // rows the next run reads again
+    std::optional<std::vector<qint64>> announcedRows;  // named just before their table's announcement
+    std::shared_ptr<const std::vector<T>> current;     // the latest result, ascending by id
+    std::vector<qint64> ids;                           // its ids
+    quint64 generation = 0;                            // counts the times the last listener left
+};
+
+// The latest list with the re-read rows in place of the changed ones: rows that are gone or no longer
+// match drop out, new ones go to their place by id.
+template <typename T>
+IdRows<T> patchRows(const std::vector<T>& rows, const std::vector<qint64>& ids, const std::set<qint64>& changed,
+                    IdRows<T> read) {
+    std::vector<std::size_t> order(read.ids.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return read.ids[a] < read.ids[b]; });
+    IdRows<T> out;
+    out.rows.reserve(rows.size() + read.rows.size());
+    out.ids.reserve(rows.size() + read.rows.size());
+    std::size_t j = 0;
+    auto takeReadUpTo = [&](std::optional<qint64> bound) {
+        for (; j < order.size() && (!bound || read.ids[order[j]] < *bound); ++j) {
+            if (!out.ids.empty() && out.ids.back() == read.ids[order[j]]) continue;
+            out.rows.push_back(std::move(read.rows[order[j]]));
+            out.ids.push_back(read.ids[order[j]]);
+        }
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        takeReadUpTo(ids[i]);
+        if (changed.count(ids[i])) continue;
+        out.rows.push_back(rows[i]);
+        out.ids.push_back(ids[i]);
+    }
+    takeReadUpTo(std::nullopt);
+    return out;
+}
+
+template <typename T>
+QCoro::Task<void> runPatched(std::shared_ptr<DatabaseCore> core, std::function<IdRows<T>(SqliteConnection&)> all,
+                             std::function<IdRows<T>(SqliteConnection&, const std::vector<qint64>&)> byIds,
+                             std::weak_ptr<typename Stream<std::vector<T>>::State> weakOut,
+                             std::shared_ptr<PatchControl<T>> ctl, QString table) {
+    do {
+        ctl->again = false;
+        const bool whole = ctl->full || !ctl->current || !ctl->patchable;
+        std::set<qint64> changed = std::exchange(ctl->dirty, {});
+        ctl->full = false;
+        // What this run builds on; the last listener leaving drops it (and a new one reads everything).
+        const auto base = ctl->current;
+        const quint64 generation = ctl->generation;
+        std::optional<IdRows<T>> result;
+        try {
+            if (whole) {
+                result = co_await core->run(all);
+                if (!std::is_sorted(result->ids.begin(), result->ids.end(), std::less_equal<qint64>()) &&
+                    !result->ids.empty())
+                    ctl->patchable = false;
+            } else if (!changed.empty()) {
+                std::vector<qint64> wanted(changed.begin(), changed.end());
+                IdRows<T> read = co_await core->run([byIds, wanted](SqliteConnection& c) { return byIds(c, wanted); });
+                if (generation == ctl->generation) result = patchRows(*base, ctl->ids, changed, std::move(read));
+            }
+        } catch (const std::exception& e) {
+            ctl->full = true;
+            debugLog(u"❌ Observing query on "_qs + table + u" failed: "_qs + QString::fromUtf8(e.what()));
+        }
+        auto out = weakOut.lock();
+        if (!out || out->listeners.empty()) break;
+        if (result && generation == ctl->generation) {
+            ctl->current = std::make_shared<const std::vector<T>>(std::move(result->rows));
+            ctl->ids = std::move(result->ids);
+            out->addShared(ctl->current);
+        }
+    } while (ctl->again);
+    ctl->running = false;
+}
+
+}  // namespace detail
+
+// observeQuery for all rows of a table in id order: a write that names its rows makes the next run read
+// only those rows and put them in place; any other announcement of the table reads it whole again.
+template <typename T>
+Stream<std::vector<T>> observePatchedList(std::shared_ptr<DatabaseCore> core, QString table,
+                                          std::function<detail::IdRows<T>(SqliteConnection&)> all,
+                                          std::function<detail::IdRows<T>(SqliteConnection&, const std::vector<qint64>&)> byIds) {
+    using R = std::vector<T>;
+    Stream<R> out = Stream<R>::replaying();
+    auto ctl = std::make_shared<detail::PatchControl<T>>();
+    std::weak_ptr<typename Stream<R>::State> weakOut = out.state();
+    auto trigger = [core, all, byIds, weakOut, ctl, table] {
+        if (ctl->running) {
+            ctl->again = true;
+            return;
+        }
+        ctl->running = true;
+        detail::runPatched<T>(core, all, byIds, weakOut, ctl, table);
+    };
+    out.setHooks(
+        [core, table, trigger, ctl, weakOut] {
+            ctl->full = true;
+            ctl->rowSub = core->rowChanges().listen(nullptr, [table, ctl](const DatabaseCore::RowChange& c) {
+                if (c.table.compare(table, Qt::CaseInsensitive) == 0) ctl->announcedRows = c.rowIds;
+            });
+            ctl->changeSub = core->changes().listen(
+                nullptr,
+                [table, trigger, ctl](const QString& changed) {
+                    if (changed.compare(table, Qt::CaseInsensitive) != 0) return;
+                    if (auto rows = std::exchange(ctl->announcedRows, std::nullopt))
+                        ctl->dirty.insert(rows->begin(), rows->end());
+                    else
+                        ctl->full = true;
+                    trigger();
+                },
+                [weakOut] {
+                    if (auto o = weakOut.lock()) o->close();
+                });
+            trigger();
+        },
+        [ctl, weakOut] {
+            ctl->changeSub.cancel();
+            ctl->rowSub.cancel();
+            ++ctl->generation;
+            ctl->current.reset();
+            ctl->ids.clear();
+            ctl->dirty.clear();
+            if (auto o = weakOut.lock()) o->last.reset();
+        });
+    return out;
+}
+
 // The root DAO contract with the generic operations every table offers.
 template <typename T>
 class BaseDao {
@@ -157,8 +307,8 @@ public:
         return querySingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(), sqlArgs(id));
     }
     QCoro::Task<std::vector<T>> getAll() const { return queryList(selectAllSql(true), {}); }
-    Stream<std::vector<T>> observeAll() const { return observeList(selectAllSql(true), {}); }
-    Stream<std::vector<T>> observeAllIncludingDeleted() const { return observeList(selectAllSql(false), {}); }
+    Stream<std::vector<T>> observeAll() const { return observeAllRows(true); }
+    Stream<std::vector<T>> observeAllIncludingDeleted() const { return observeAllRows(false); }
     // The ids of all rows, deleted ones included, without reading the rows.
     QCoro::Task<std::vector<qint64>> getAllIds() const {
         QString sql = u"SELECT id FROM "_qs + m_map->table + u" WHERE id IS NOT NULL"_qs;
@@ -179,7 +329,7 @@ public:
         SqlRow row = map->toRow(record);
         const qint64 rowId = co_await core->run(
             [map, row = std::move(row)](SqliteConnection& c) { return c.insertOrReplace(map->table, row); });
-        if (rowId != 0) core->announce(map->table);
+        if (rowId != 0) core->announceRows(map->table, std::vector<qint64>(1, rowId));
     }
 
     // One transaction, one announcement; nothing for an empty list.
@@ -187,18 +337,24 @@ public:
         if (records.empty()) co_return;
         auto map = m_map;
         auto core = m_core;
-        co_await core->run([map, records = std::move(records)](SqliteConnection& c) {
+        std::vector<qint64> rowIds = co_await core->run([map, records = std::move(records)](SqliteConnection& c) {
+            std::vector<qint64> ids;
+            ids.reserve(records.size());
             inTransaction(c, [&] {
                 BoundInsert insert(c, map->table);
-                for (const auto& r : records) map->toRow.insertInto(insert, r);
+                for (const auto& r : records) {
+                    map->toRow.insertInto(insert, r);
+                    ids.push_back(c.lastInsertRowId());
+                }
             });
+            return ids;
         });
-        core->announce(map->table);
+        core->announceRows(map->table, std::move(rowIds));
     }
 
     QCoro::Task<void> deleteById(qint64 id) const {
         QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id = ?1"_qs;
-        co_await executeWrite(std::move(sql), sqlArgs(id));
+        co_await executeWrite(std::move(sql), sqlArgs(id), std::vector<qint64>(1, id));
     }
 
     QCoro::Task<void> deleteByIds(const std::vector<qint64>& ids) const {
@@ -211,7 +367,7 @@ public:
             params.push_back(QVariant::fromValue(ids[i]));
         }
         QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id IN ("_qs + placeholders + u')';
-        co_await executeWrite(std::move(sql), std::move(params));
+        co_await executeWrite(std::move(sql), std::move(params), ids);
     }
 
 protected:
@@ -265,15 +421,63 @@ protected:
             m_core, map->table, [map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
     }
 
-    // Runs a write statement; announces the table it names when it changed at least one row.
-    QCoro::Task<int> executeWrite(QString sql, SqlParams params) const {
+    // Runs a write statement; announces the table it names when it changed at least one row (with the
+    // ids of its rows when the statement changes only rows of those ids).
+    QCoro::Task<int> executeWrite(QString sql, SqlParams params, std::optional<std::vector<qint64>> ids = std::nullopt) const {
         auto core = m_core;
         const int changed = co_await core->run([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
         if (changed > 0) {
             const QString table = writtenTable(sql);
-            if (!table.isEmpty()) core->announce(table);
+            if (!table.isEmpty() && ids && table.compare(m_map->table, Qt::CaseInsensitive) == 0)
+                core->announceRows(table, std::move(*ids));
+            else if (!table.isEmpty())
+                core->announce(table);
         }
         co_return changed;
+    }
+
+    // All rows (the live ones when filtered). Without an order of their own they come in id order, and a
+    // table whose id is its row id is then followed row by row.
+    Stream<std::vector<T>> observeAllRows(bool filtered) const {
+        auto map = m_map;
+        const QString sql = selectAllSql(filtered);
+        const TableDef* def = tableDef(map->table);
+        const ColumnDef* id = def ? def->column(u"id") : nullptr;
+        const bool rowIdKey = id && QByteArrayView(id->type) == "INTEGER" &&
+                              (def->tableKey || QByteArrayView(id->constraint).startsWith("PRIMARY KEY"));
+        if (!rowIdKey || !map->order.isEmpty()) return observeList(sql, {});
+        const QString filter = filtered && !map->liveFilter.isEmpty() ? u" AND ("_qs + map->liveFilter + u')' : QString();
+        auto read = [map](const std::vector<SqlRow>& rows) {
+            detail::IdRows<T> out;
+            out.rows.reserve(rows.size());
+            out.ids.reserve(rows.size());
+            for (const auto& r : rows) {
+                out.rows.push_back(map->fromRow(r));
+                out.ids.push_back(r.integer(u"id"));
+            }
+            return out;
+        };
+        return observePatchedList<T>(
+            m_core, map->table, [sql, read](SqliteConnection& c) { return read(c.query(sql)); },
+            [map, filter, read](SqliteConnection& c, const std::vector<qint64>& ids) {
+                detail::IdRows<T> out;
+                constexpr std::size_t kChunk = 500;
+                for (std::size_t i = 0; i < ids.size(); i += kChunk) {
+                    QString placeholders;
+                    SqlParams params;
+                    for (std::size_t k = i; k < std::min(ids.size(), i + kChunk); ++k) {
+                        if (k > i) placeholders += u',';
+                        placeholders += u'?' + QString::number(k - i + 1);
+                        params.push_back(QVariant::fromValue(ids[k]));
+                    }
+                    auto part = read(c.query(u"SELECT * FROM "_qs + map->table + u" WHERE id IN ("_qs + placeholders +
+                                                 u')' + filter,
+                                             params));
+                    std::move(part.rows.begin(), part.rows.end(), std::back_inserter(out.rows));
+                    out.ids.insert(out.ids.end(), part.ids.begin(), part.ids.end());
+                }
+                return out;
+            });
     }
 
     static std::optional<T> single(const TableMapping<T>& map, const std::vector<SqlRow>& rows) {

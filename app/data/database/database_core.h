@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace halvex::db {
 
@@ -29,6 +30,18 @@ public:
     // Table names announced after writes; one stream per database, shared by all its DAOs.
     const Stream<QString>& changes() const { return m_changes; }
     void announce(const QString& table) const { m_changes.add(table); }
+
+    // The rows (by row id) of a write that knows them, announced just before the table's announcement:
+    // observing reads of whole tables read only these rows again.
+    struct RowChange {
+        QString table;
+        std::vector<qint64> rowIds;
+    };
+    const Stream<RowChange>& rowChanges() const { return m_rowChanges; }
+    void announceRows(const QString& table, std::vector<qint64> rowIds) const {
+        m_rowChanges.add(RowChange{table, std::move(rowIds)});
+        m_changes.add(table);
+    }
 
     // Sets the open connection; a second call is a programming error.
     QCoro::Task<void> setConnection(std::function<std::unique_ptr<SqliteConnection>()> open);
@@ -51,6 +64,7 @@ private:
     std::unique_ptr<SqliteConnection> m_connection;  // touched only on the worker
     bool m_open = false;
     Stream<QString> m_changes;
+    Stream<RowChange> m_rowChanges;
 };
 
 }  // namespace halvex::db

@@ -5,6 +5,9 @@
 #include "data/entities/db/sent_email.h"
 #include "data/entities/db/treatment_links.h"
 
+#include <QHash>
+
+#include <memory>
 #include <vector>
 
 namespace halvex {
@@ -28,5 +31,31 @@ struct AppointmentJoinInputs {
 // One details value per appointment that has its records, in the order of the appointments. Index maps
 // are built once, then one pass over the appointments: linear in the sizes of the lists.
 std::vector<AppointmentWithDetails> joinAppointmentsWithDetails(const AppointmentJoinInputs& in);
+
+// The same join kept from one emission to the next. While the related lists stay (relatedChanged not
+// called since the last join), the details of every appointment equal to the one joined before are
+// taken over and only new or changed appointments are joined again; the first/last flags are computed
+// anew each time, as any appointment of a patient can move them.
+class AppointmentDetailsJoiner {
+public:
+    AppointmentDetailsJoiner();
+    ~AppointmentDetailsJoiner();
+    AppointmentDetailsJoiner(const AppointmentDetailsJoiner&) = delete;
+    AppointmentDetailsJoiner& operator=(const AppointmentDetailsJoiner&) = delete;
+
+    std::vector<AppointmentWithDetails> join(const AppointmentJoinInputs& in);
+    // A related list changed: the next join builds everything again.
+    void relatedChanged() { m_relatedChanged = true; }
+    // How many appointments the last join built instead of taking them over.
+    std::size_t rejoined() const { return m_rejoined; }
+
+private:
+    struct Related;
+    std::unique_ptr<Related> m_related;
+    bool m_relatedChanged = false;
+    std::vector<AppointmentWithDetails> m_last;
+    QHash<qint64, qsizetype> m_index;  // appointment id → position in m_last
+    std::size_t m_rejoined = 0;
+};
 
 }  // namespace halvex

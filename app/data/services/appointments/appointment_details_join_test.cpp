@@ -216,5 +216,65 @@ TEST(AppointmentDetailsJoin, DocumentPrescriptionMailAndRoomFlags) {
     EXPECT_TRUE(l.of(out, 1).patientHasUnsignedDocuments);
 }
 
+// The kept join against a join from scratch after each step: what it takes over must be what it would
+// have built, and it builds again only what changed.
+TEST(AppointmentDetailsJoin, KeptJoinEqualsAFreshOneAndRejoinsOnlyChanges) {
+    auto summary = [](const std::vector<AppointmentWithDetails>& out) {
+        QStringList lines;
+        for (const auto& d : out) {
+            QStringList t;
+            for (const auto& tr : d.treatments) t << tr.name;
+            lines << QString::number(d.appointment.id.value_or(0)) + u' ' + d.patient.firstName + u' ' +
+                         d.appointment.note.value_or(QString()) + u' ' + d.appointment.start.toIsoUtc() + u' ' +
+                         t.join(u',') + u' ' + QString::number(d.painArea ? d.painArea->id.value_or(0) : -1) +
+                         u' ' + QString::number(d.isFirstAppointment) + QString::number(d.isLastAppointment) +
+                         QString::number(d.anamnesisMissing) + QString::number(d.patientHasUnsignedDocuments) +
+                         QString::number(d.prescriptionIncomplete) + QString::number(d.hasHeldMail);
+        }
+        return lines.join(u'\n');
+    };
+    Lists l;
+    l.appointments = {appt(1, 10, 3, 9), appt(2, 10, 4, 9), appt(3, 11, 3, 9), appt(4, 11, 5, 9)};
+    l.treatments = {Treatment{.id = 5, .name = u"KG"_qs}};
+    l.links = {AppointmentTreatment{.appointmentId = 2, .treatmentId = 5}};
+    l.complaints = {Complaint{.id = 1, .patientId = 11, .createdAt = at(1, 9)}};
+    AppointmentDetailsJoiner kept;
+    ASSERT_EQ(summary(kept.join({l.appointments, l.therapists, l.patients, l.links, l.treatments, l.complaints,
+                                 l.documents, l.signatures, l.prescriptions, l.rooms, l.offices, l.mails})),
+              summary(l.join()));
+    EXPECT_EQ(kept.rejoined(), 4u);
+
+    const struct {
+        const char* name;
+        std::function<void(Lists&)> change;
+        bool related;
+        std::size_t rejoined;
+    } steps[] = {
+        {"nothing changed", [](Lists&) {}, false, 0},
+        {"a note", [](Lists& l) { l.appointments[1].note = u"Knie"_qs; }, false, 1},
+        {"moved before the first: the flags of the others follow",
+         [](Lists& l) { l.appointments[1].start = at(1, 9), l.appointments[1].end = at(1, 9, 30); }, false, 1},
+        {"cancelled", [](Lists& l) { l.appointments[2].status = u"canceledByPatient"_qs; }, false, 1},
+        {"a new one and one gone",
+         [](Lists& l) {
+             l.appointments.erase(l.appointments.begin());
+             l.appointments.push_back(appt(5, 11, 6, 9));
+         },
+         false, 1},
+        {"a placeholder without id", [](Lists& l) { l.appointments.push_back(appt(std::nullopt, 10, 7, 9)); }, false, 1},
+        {"a patient renamed", [](Lists& l) { l.patients[0].firstName = u"Paula"_qs; }, true, 5},
+        {"a complaint opened", [](Lists& l) { l.complaints.push_back(Complaint{.id = 2, .patientId = 10, .createdAt = at(1, 8)}); },
+         true, 5},
+    };
+    for (const auto& step : steps) {
+        step.change(l);
+        if (step.related) kept.relatedChanged();
+        const auto out = kept.join({l.appointments, l.therapists, l.patients, l.links, l.treatments, l.complaints,
+                                    l.documents, l.signatures, l.prescriptions, l.rooms, l.offices, l.mails});
+        EXPECT_EQ(summary(out), summary(l.join())) << step.name;
+        EXPECT_EQ(kept.rejoined(), step.rejoined) << step.name;
+    }
+}
+
 }  // namespace
 }  // namespace halvex

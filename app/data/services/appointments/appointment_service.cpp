@@ -27,8 +27,16 @@ Stream<T> shareReplay(Stream<T> source) {
     out.setHooks(
         [source, sub, weakOut] {
             if (sub->active()) return;
-            *sub = source.listen(nullptr, [weakOut](const T& v) {
-                if (auto o = weakOut.lock()) o->add(v);
+            std::weak_ptr<typename Stream<T>::State> from = source.state();
+            *sub = source.listen(nullptr, [weakOut, from](const T& v) {
+                auto o = weakOut.lock();
+                if (!o) return;
+                // The source's own value is kept, not copied, when it holds it shared.
+                auto s = from.lock();
+                if (auto held = s ? s->sharedOf(v) : nullptr)
+                    o->addShared(std::move(held));
+                else
+                    o->add(v);
             });
         },
         {});
@@ -73,22 +81,32 @@ Stream<AppointmentService::List> AppointmentServiceImpl::observeAppointmentsWith
 Stream<AppointmentService::List> AppointmentServiceImpl::buildAppointmentsWithDetails(
     const Stream<std::vector<Appointment>>& appointments) {
     auto& e = m_entities;
+    auto related = std::tuple{e.observeAllIncludingDeleted<Therapist>(), e.observeAllIncludingDeleted<Patient>(),
+                              m_associations.observeAllIncludingDeleted<AppointmentTreatment>(),
+                              e.observeAllIncludingDeleted<Treatment>(), e.observeAllIncludingDeleted<Complaint>(),
+                              e.observe<OfficeDocument>(), e.observe<PatientSignature>(), e.observe<Prescription>(),
+                              e.observeAllIncludingDeleted<Room>(), e.observe<Office>(), e.observe<SentEmail>()};
+    // The join is kept between emissions; a new list of any related table makes the next one whole.
+    // These listeners come before the combination's own, so a change is marked before it is joined.
+    auto joiner = std::make_shared<AppointmentDetailsJoiner>();
+    m_relatedWatch.clear();
+    std::apply(
+        [&](const auto&... stream) {
+            (m_relatedWatch.push_back(stream.listen(nullptr, [joiner](const auto&) { joiner->relatedChanged(); })),
+             ...);
+        },
+        related);
     return m_details.observeList(
-        appointments,
-        std::tuple{e.observeAllIncludingDeleted<Therapist>(), e.observeAllIncludingDeleted<Patient>(),
-                   m_associations.observeAllIncludingDeleted<AppointmentTreatment>(),
-                   e.observeAllIncludingDeleted<Treatment>(), e.observeAllIncludingDeleted<Complaint>(),
-                   e.observe<OfficeDocument>(), e.observe<PatientSignature>(), e.observe<Prescription>(),
-                   e.observeAllIncludingDeleted<Room>(), e.observe<Office>(), e.observe<SentEmail>()},
-        [](const std::vector<Appointment>& appointments, const std::vector<Therapist>& therapists,
-           const std::vector<Patient>& patients, const std::vector<AppointmentTreatment>& links,
-           const std::vector<Treatment>& treatments, const std::vector<Complaint>& complaints,
-           const std::vector<OfficeDocument>& documents, const std::vector<PatientSignature>& signatures,
-           const std::vector<Prescription>& prescriptions, const std::vector<Room>& rooms,
-           const std::vector<Office>& offices,
-           const std::vector<SentEmail>& mails) -> QCoro::Task<std::vector<AppointmentWithDetails>> {
-            co_return joinAppointmentsWithDetails({appointments, therapists, patients, links, treatments, complaints,
-                                                   documents, signatures, prescriptions, rooms, offices, mails});
+        appointments, std::move(related),
+        [joiner](const std::vector<Appointment>& appointments, const std::vector<Therapist>& therapists,
+                 const std::vector<Patient>& patients, const std::vector<AppointmentTreatment>& links,
+                 const std::vector<Treatment>& treatments, const std::vector<Complaint>& complaints,
+                 const std::vector<OfficeDocument>& documents, const std::vector<PatientSignature>& signatures,
+                 const std::vector<Prescription>& prescriptions, const std::vector<Room>& rooms,
+                 const std::vector<Office>& offices,
+                 const std::vector<SentEmail>& mails) -> QCoro::Task<std::vector<AppointmentWithDetails>> {
+            co_return joiner->join({appointments, therapists, patients, links, treatments, complaints, documents,
+                                    signatures, prescriptions, rooms, offices, mails});
         });
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -94,9 +95,10 @@ private:
     Stream<Result> pipeline(Stream<Primary> primary, std::tuple<Stream<Rel>...> related, Combiner combiner,
                             Window window, StartLine startLine, DoneLine doneLine, FailLine failLine,
                             QString resultName, QString primaryName) const {
-        using Values = std::tuple<Primary, Rel...>;
-        using Outcome = std::variant<CombinerFailed, Result>;
-        auto combined = std::apply([&](auto&... rel) { return combineLatestAll(std::move(primary), rel...); }, related);
+        // The inputs travel shared through the window and the queue: each value is held once.
+        using Values = std::tuple<std::shared_ptr<const Primary>, std::shared_ptr<const Rel>...>;
+        using Outcome = std::variant<CombinerFailed, std::shared_ptr<const Result>>;
+        auto combined = std::apply([&](auto&... rel) { return combineLatestShared(std::move(primary), rel...); }, related);
         auto throttled = throttleTrailing<Values>(std::move(combined), window, *m_timers);
         CrashReporter* reporter = m_reporter;
         auto combine = [combiner, startLine, doneLine, failLine, resultName, primaryName,
@@ -105,9 +107,9 @@ private:
             QString error;
             std::exception_ptr failure;
             try {
-                Result result = co_await std::apply([&](const auto&... v) { return combiner(v...); }, values);
+                Result result = co_await std::apply([&](const auto&... v) { return combiner(*v...); }, values);
                 debugLog(doneLine(resultName, result));
-                co_return Outcome(std::in_place_index<1>, std::move(result));
+                co_return Outcome(std::in_place_index<1>, std::make_shared<const Result>(std::move(result)));
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
                 failure = std::current_exception();
@@ -120,9 +122,9 @@ private:
             co_return Outcome(std::in_place_index<0>);
         };
         auto outcomes = asyncMapSequential(std::move(throttled), std::move(combine));
-        return filterMap(std::move(outcomes), [](const Outcome& o) -> std::optional<Result> {
+        return filterShared(std::move(outcomes), [](const Outcome& o) -> std::shared_ptr<const Result> {
             if (const auto* r = std::get_if<1>(&o)) return *r;
-            return std::nullopt;
+            return nullptr;
         });
     }
 

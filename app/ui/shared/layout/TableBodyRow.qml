@@ -57,98 +57,108 @@ Item {
         spacing: 8
         anchors.verticalCenter: parent.verticalCenter
         Repeater {
-            model: root.shownCells
+            // A count, not the cells: a row that gets new cells (a recycled list delegate) keeps its cell
+            // items and only their bindings change.
+            model: root.shownCells.length
             delegate: Item {
                 id: cell
-                required property var modelData
                 required property int index
-                readonly property bool isIcon: (modelData.icon || 0) > 0
-                readonly property bool isEditOrDelete: !isIcon && (modelData.editAction === true || modelData.deleteAction === true)
-                readonly property color cellColor: modelData.color !== undefined ? modelData.color : "transparent"
+                readonly property var cellData: root.shownCells[index] || ({})
+                readonly property bool isIcon: (cellData.icon || 0) > 0
+                readonly property bool isEditOrDelete: !isIcon && (cellData.editAction === true || cellData.deleteAction === true)
+                readonly property bool isAvatar: cellData.avatar === true && !cellData.child && !isIcon && !isEditOrDelete
+                readonly property color cellColor: cellData.color !== undefined ? cellData.color : "transparent"
                 readonly property color resolvedTextColor: cellColor.a > 0 ? cellColor
                                                           : (root.textColor.a > 0 ? root.textColor : ThemeHelpers.onPrimaryContainer)
                 objectName: "cell" + index
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 width: root.widths[index] || 0
-                height: Math.max(content.implicitHeight, isIcon || isEditOrDelete || modelData.spacer ? 40 : 0)
+                height: Math.max(content.implicitHeight, isIcon || isEditOrDelete || cellData.spacer ? 40 : 0)
                 implicitHeight: height
 
                 Item {
                     id: content
                     width: parent.width
                     height: implicitHeight
-                    implicitHeight: textCell.visible ? textCell.height : (avatarCell.visible ? 32 : (childLoader.item ? childLoader.item.height : 0))
+                    implicitHeight: textCell.visible ? textCell.height : (cell.isAvatar ? 32 : (childLoader.item ? childLoader.item.height : 0))
                     anchors.verticalCenter: parent.verticalCenter
 
-                    TooltipDefault {
-                        objectName: "cellIconButton"
-                        visible: cell.isIcon || cell.isEditOrDelete
-                        message: cell.modelData.tooltip || ""
-                        tooltipVisible: (cell.modelData.tooltip || "") !== ""
+                    // Only the cells that show them make the button, the avatar and the pill.
+                    Loader {
+                        active: cell.isIcon || cell.isEditOrDelete
+                        // Drawn only while the row is hovered (the button is transparent otherwise); it still
+                        // takes taps.
+                        opacity: root.hovered ? 1 : 0
                         width: 40
                         height: 40
                         y: -20 + content.height / 2
-                        ButtonIcon {
-                            anchors.centerIn: parent
-                            icon: cell.isIcon ? cell.modelData.icon : (cell.modelData.editAction === true ? Icons.Edit : Icons.Delete)
-                            color: root.hovered ? (cell.cellColor.a > 0 ? cell.cellColor : root.iconColorFallback) : "transparent"
-                            pressAction: cell.modelData.onAction || null
+                        sourceComponent: TooltipDefault {
+                            objectName: "cellIconButton"
+                            message: cell.cellData.tooltip || ""
+                            tooltipVisible: (cell.cellData.tooltip || "") !== ""
+                            ButtonIcon {
+                                anchors.centerIn: parent
+                                icon: cell.isIcon ? cell.cellData.icon : (cell.cellData.editAction === true ? Icons.Edit : Icons.Delete)
+                                color: root.hovered ? (cell.cellColor.a > 0 ? cell.cellColor : root.iconColorFallback) : "transparent"
+                                pressAction: cell.cellData.onAction || null
+                            }
                         }
                     }
                     Row {
                         id: textCell
-                        visible: !cell.isIcon && !cell.isEditOrDelete && !cell.modelData.spacer && !cell.modelData.therapistCell
-                                 && !(cell.modelData.avatar && !cell.modelData.child)
+                        visible: !cell.isIcon && !cell.isEditOrDelete && !cell.cellData.spacer && !cell.cellData.therapistCell
+                                 && !(cell.cellData.avatar && !cell.cellData.child)
                         width: parent.width
                         spacing: 8
                         DotBadge {
                             id: dot
-                            visible: cell.modelData.badge !== undefined && cell.modelData.badge !== null
-                            tone: visible && cell.modelData.badge.tone !== undefined ? cell.modelData.badge.tone : -1
+                            visible: cell.cellData.badge !== undefined && cell.cellData.badge !== null
+                            tone: visible && cell.cellData.badge.tone !== undefined ? cell.cellData.badge.tone : -1
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Loader {
                             id: childLoader
-                            active: cell.modelData.child !== undefined && cell.modelData.child !== null
-                            sourceComponent: active ? cell.modelData.child : null
+                            active: cell.cellData.child !== undefined && cell.cellData.child !== null
+                            sourceComponent: active ? cell.cellData.child : null
                             width: textCell.width - (dot.visible ? dot.width + 8 : 0)
                         }
                         TextBodyMedium {
                             objectName: "cellText"
                             visible: !childLoader.active
                             width: textCell.width - (dot.visible ? dot.width + 8 : 0)
-                            text: cell.modelData.text || ""
+                            text: textCell.visible ? cell.cellData.text || "" : ""
                             onPrimaryContainer: true
-                            maxLines: cell.modelData.maxLines || 0
+                            maxLines: cell.cellData.maxLines || 0
                             color: cell.resolvedTextColor
-                            strikeThrough: cell.modelData.strikeThrough === true
-                        }
-                    }
-                    Row {
-                        id: avatarCell
-                        visible: cell.modelData.avatar === true && !cell.modelData.child && !cell.isIcon && !cell.isEditOrDelete
-                        width: parent.width
-                        spacing: 10
-                        AvatarCircle {
-                            name: cell.modelData.text || ""
-                            imagePath: cell.modelData.avatarImagePath || ""
-                            accentColor: root.accentColor.a > 0 ? root.accentColor : ThemeHelpers.primaryColor
-                        }
-                        TextBodyMedium {
-                            width: avatarCell.width - 42
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: cell.modelData.text || ""
-                            onPrimaryContainer: true
-                            maxLines: cell.modelData.maxLines || 0
-                            color: cell.resolvedTextColor
+                            strikeThrough: cell.cellData.strikeThrough === true
                         }
                     }
                     Loader {
-                        active: cell.modelData.therapistCell === true && !!cell.modelData.therapist
+                        active: cell.isAvatar
+                        width: parent.width
+                        sourceComponent: Row {
+                            spacing: 10
+                            AvatarCircle {
+                                name: cell.cellData.text || ""
+                                imagePath: cell.cellData.avatarImagePath || ""
+                                accentColor: root.accentColor.a > 0 ? root.accentColor : ThemeHelpers.primaryColor
+                            }
+                            TextBodyMedium {
+                                width: parent.width - 42
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: cell.cellData.text || ""
+                                onPrimaryContainer: true
+                                maxLines: cell.cellData.maxLines || 0
+                                color: cell.resolvedTextColor
+                            }
+                        }
+                    }
+                    Loader {
+                        active: cell.cellData.therapistCell === true && !!cell.cellData.therapist
                         anchors.left: parent.left
                         sourceComponent: StatusPill {
-                            label: cell.modelData.therapist.name || ""
-                            color: cell.modelData.therapist.color || ThemeHelpers.primaryColor
+                            label: cell.cellData.therapist.name || ""
+                            color: cell.cellData.therapist.color || ThemeHelpers.primaryColor
                         }
                     }
                 }

@@ -127,6 +127,32 @@ Item {
             verify(findChild(findChild(r, "cell2"), "cellText").font.strikeout)
         }
 
+        // A recycled row gets new cells: its cell items stay and show the new values.
+        function test_newCellsKeepTheCellItems() {
+            const r = createTemporaryObject(row, root, { screenWidth: 900 })
+            const dateCell = findChild(r, "cell1")
+            const editButton = findChild(findChild(r, "cell3"), "cellIconButton")
+            r.cells = [
+                { text: "Max Weber", avatar: true },
+                { text: "05.03.2026" },
+                { text: "Bezahlt" },
+                { text: "1,00 €", minScreenWidth: 950 },
+                { text: "Notiz", minScreenWidth: 1150 },
+                { editAction: true, onAction: () => {} },
+                { icon: Icons.Delete, onAction: () => {} }
+            ]
+            compare(findChild(r, "cell1"), dateCell)
+            compare(findChild(dateCell, "cellText").text, "05.03.2026")
+            compare(findChild(r, "avatarInitials").text, "MW")
+            verify(!findChild(findChild(r, "cell2"), "cellText").font.strikeout)
+            compare(findChild(findChild(r, "cell3"), "cellIconButton"), editButton)
+            compare(findChild(findChild(r, "cell4"), "cellIconButton").child.icon, Icons.Delete)
+            // A cell that turns from text into a button makes its button then.
+            r.cells = [{ text: "A" }, { editAction: true, onAction: () => {} }]
+            compare(r.shownCells.length, 2)
+            compare(findChild(findChild(r, "cell1"), "cellIconButton").child.icon, Icons.Edit)
+        }
+
         function test_tableCardFloatsWithHysteresis() {
             const c = createTemporaryObject(card, root)
             const action = findChild(c, "tableAction")
