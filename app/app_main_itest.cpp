@@ -171,16 +171,16 @@ TEST(ProgramItest, ASecondStartHandsItsSignInLinkToTheRunningInstance) {
     ASSERT_TRUE(first.waitFor(u"✅ Start beendet: root"_qs)) << first.output.toStdString();
 
     QString out;
-    EXPECT_EQ(runToEnd(home, {u"de.halvex.praxis://invite?token=1"_qs}, &out), 0);
+    EXPECT_EQ(runToEnd(home, {u"de.halvex.praxis://invite?token=1"_qs}, &out), 0) << out.toStdString();
     EXPECT_FALSE(out.contains(u"Start beendet"_qs)) << "the second start shows no window";
     EXPECT_TRUE(first.waitFor(u"⏭️ App-Link ignoriert (kein Login-Rueckruf)."_qs)) << first.output.toStdString();
 
-    EXPECT_EQ(runToEnd(home, {callback}, &out), 0);
+    EXPECT_EQ(runToEnd(home, {callback}, &out), 0) << out.toStdString();
     EXPECT_TRUE(first.waitFor(u"✅ Login-Rueckruf angenommen."_qs)) << first.output.toStdString();
     EXPECT_FALSE(first.output.contains(callback.section(u'=', 1))) << "the code never reaches the debug output";
 
     // A second sign-in link finds no flow of this instance waiting any more: ignored.
-    EXPECT_EQ(runToEnd(home, {u"de.halvex.praxis://login-callback?code=forged"_qs}, &out), 0);
+    EXPECT_EQ(runToEnd(home, {u"de.halvex.praxis://login-callback?code=forged"_qs}, &out), 0) << out.toStdString();
     EXPECT_TRUE(first.waitFor(u"⏭️ Login-Rueckruf ohne eigenen Anmeldevorgang ignoriert."_qs)) << first.output.toStdString();
 
     // Another shape of arguments starts normally.

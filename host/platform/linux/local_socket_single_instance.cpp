@@ -2,6 +2,7 @@
 
 #include "core/debug_log.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,23 +46,41 @@ bool LocalSocketSingleInstance::isPrivateFolder(const QString& path) {
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
 }
 
-std::optional<QString> LocalSocketSingleInstance::privateRuntimeFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime)) return runtime;
+namespace {
+
+// The user's own 0700 folder below the temporary folder, created when missing.
+std::optional<QString> privateTempFolder() {
     const QString own = QDir::tempPath() + u"/halvex-"_qs + QString::number(geteuid());
     ::mkdir(QFile::encodeName(own).constData(), 0700);  // fails harmlessly when it exists; checked below
-    if (isPrivateFolder(own)) return own;
+    if (LocalSocketSingleInstance::isPrivateFolder(own)) return own;
     return std::nullopt;
 }
 
+bool fitsSocketAddress(const QString& path) { return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)); }
+
+}  // namespace
+
+std::optional<QString> LocalSocketSingleInstance::privateRuntimeFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime)) return runtime;
+    return privateTempFolder();
+}
+
 std::optional<QString> LocalSocketSingleInstance::socketPath() const {
-    if (!m_folder.isEmpty()) {
-        if (!isPrivateFolder(m_folder)) return std::nullopt;
-        return m_folder + u'/' + QString::fromLatin1(kSocketName);
-    }
-    const auto folder = privateRuntimeFolder();
+    const std::optional<QString> folder = m_folder.isEmpty() ? privateRuntimeFolder()
+                                          : isPrivateFolder(m_folder) ? std::optional(m_folder)
+                                                                      : std::nullopt;
     if (!folder) return std::nullopt;
-    return *folder + u'/' + QString::fromLatin1(kSocketName);
+    const QString path = *folder + u'/' + QString::fromLatin1(kSocketName);
+    if (fitsSocketAddress(path)) return path;
+    // A socket address holds 107 bytes: a deeper folder gets its socket in the user's own temporary
+    // folder, named after the folder so that every folder keeps an instance of its own.
+    const auto own = privateTempFolder();
+    if (!own) return std::nullopt;
+    const QByteArray tag = QCryptographicHash::hash(QFile::encodeName(*folder), QCryptographicHash::Sha256).toHex().left(16);
+    const QString fallback = *own + u"/de.halvex.praxis-"_qs + QString::fromLatin1(tag) + u".sock"_qs;
+    if (fitsSocketAddress(fallback)) return fallback;
+    return std::nullopt;
 }
 
 bool LocalSocketSingleInstance::listen() {
@@ -78,7 +97,9 @@ bool LocalSocketSingleInstance::listen() {
         return false;
     }
     QLocalServer::removeServer(*path);  // left by an instance that ended without cleaning up
-    return m_server.listen(*path);
+    if (m_server.listen(*path)) return true;
+    debugLog(u"⚠️ Einzelinstanz-Kanal nicht geöffnet (%1) – Links werden nicht übergeben."_qs.arg(m_server.errorString()));
+    return false;
 }
 
 bool LocalSocketSingleInstance::handOff(const QString& link, int timeoutMs) {

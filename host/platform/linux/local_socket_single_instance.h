@@ -21,7 +21,8 @@ public:
     bool listen() override;
     bool handOff(const QString& link, int timeoutMs = 3000) override;
 
-    // The socket path; none when no private folder could be found or made.
+    // The socket path; none when no private folder could be found or made. A folder too deep for a
+    // socket address has its socket in the user's own temporary folder, under a name of its own.
     std::optional<QString> socketPath() const;
     // The user's private runtime folder (checked or created with mode 0700), none when that fails.
     static std::optional<QString> privateRuntimeFolder();

@@ -57,6 +57,29 @@ TEST(SingleInstance, NoInstanceNoHandOffAndStaleSocketsAreReplaced) {
     EXPECT_TRUE(alone.listen());
 }
 
+TEST(SingleInstance, AFolderTooDeepForASocketAddressStillHandsLinksOverAndKeepsItsOwnInstance) {
+    auto base = privateDir();
+    std::vector<QString> deep;
+    for (const QString& name : {u"a"_qs, u"b"_qs}) {
+        deep.push_back(base->path() + u'/' + QString(120, u'x') + u'/' + name);
+        QDir().mkpath(deep.back());
+        ::chmod(QFile::encodeName(deep.back()).constData(), 0700);
+    }
+    LocalSocketSingleInstance first(deep[0]);
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::linkReceived, [&](const QString& l) { received << l; });
+    ASSERT_TRUE(first.socketPath().has_value());
+    ASSERT_TRUE(first.listen());
+    LocalSocketSingleInstance second(deep[0]);
+    EXPECT_TRUE(handOffFromThread(second, u"de.halvex.praxis://login-callback?code=abc"_qs));
+    EXPECT_EQ(received, QStringList{u"de.halvex.praxis://login-callback?code=abc"_qs});
+    // Another deep folder is another instance.
+    LocalSocketSingleInstance other(deep[1]);
+    ASSERT_TRUE(other.socketPath().has_value());
+    EXPECT_NE(*other.socketPath(), *first.socketPath());
+    EXPECT_TRUE(other.listen());
+}
+
 TEST(SingleInstance, OnlyPrivateFoldersAreUsed) {
     auto dir = privateDir();
     EXPECT_TRUE(LocalSocketSingleInstance::isPrivateFolder(dir->path()));

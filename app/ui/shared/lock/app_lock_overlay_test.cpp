@@ -266,8 +266,10 @@ TEST(AppLockOverlay, WhileLockedKeysReachOnlyTheLockLayer) {
     key(Qt::Key_A, u"a"_qs);
     EXPECT_EQ(root->property("appKeys").toInt(), 0);
 
-    // Nothing of the application shows through the locked screen.
-    spinFor(600);
+    // Nothing of the application shows through the locked screen, once its fade-in has ended.
+    auto* overlay = root->property("overlay").value<QObject*>();
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(spinUntil([&] { return overlay->property("v").toReal() >= 1.0; }));
     const QImage before = window->grabWindow();
     content->setProperty("color", QColor(u"#00FF00"_qs));
     spinFor(100);
