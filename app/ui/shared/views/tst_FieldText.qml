@@ -26,6 +26,18 @@ Item {
         }
     }
     Component { id: catcherComponent; UrlCatcher {} }
+    // A light card and a dark one: the light card names its text colour.
+    Component {
+        id: cardsComponent
+        Item {
+            property alias light: lightCard
+            property alias dark: darkCard
+            Rectangle { id: lightCard; width: 400; height: 100; color: ThemeHelpers.primaryContainer
+                Surface.contentColor: ThemeHelpers.onPrimaryContainer }
+            Rectangle { id: darkCard; y: 100; width: 400; height: 100; color: ThemeHelpers.secondaryColor
+                Item { objectName: "inner"; width: 400; height: 100 } }
+        }
+    }
     Component {
         id: holderComponent
         Item {
@@ -248,6 +260,35 @@ Item {
             holder.destroy()
             wait(250)
             compare(ToastOverlayModel.count, 0)
+        }
+
+        // Input text, label and read value take the colour of the surface the field stands on.
+        function test_textColourFollowsTheSurface_data() {
+            return [
+                { tag: "edit", readMode: false, parts: ["fieldInput", "fieldLabel"] },
+                { tag: "read", readMode: true, parts: ["selectableValue", "readLabel"] },
+            ]
+        }
+        function test_textColourFollowsTheSurface(data) {
+            const cards = createTemporaryObject(cardsComponent, testCase)
+            const f = makeField({ readMode: data.readMode, initialValue: "Wert" })
+            const colours = () => data.parts.map(name => String(findChild(f, name).color))
+            const all = (c) => data.parts.map(() => String(c))
+
+            // On the dark canvas and on a dark card without a colour of its own: the light on-surface colour.
+            compare(colours(), all(ThemeHelpers.onSurface))
+            f.parent = findChild(cards.dark, "inner")
+            compare(colours(), all(ThemeHelpers.onSurface))
+            f.parent = cards.light
+            compare(colours(), all(ThemeHelpers.onPrimaryContainer))
+            // A card that changes its colour takes its fields along; a given textColor wins.
+            cards.light.Surface.contentColor = "#123456"
+            compare(colours(), all("#123456"))
+            if (!data.readMode) {
+                f.textColor = ThemeHelpers.error
+                compare(colours(), all(ThemeHelpers.error))
+            }
+            verify(ThemeHelpers.onSurface !== ThemeHelpers.onPrimaryContainer)
         }
 
         function test_requiredLabel() {
