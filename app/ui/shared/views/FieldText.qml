@@ -587,10 +587,12 @@ Item {
 
     // ---- Contact menus
 
+    // Below the value, at the tapped x, so that the menu never covers the number or address it acts on.
     function _showMenu(kind, position) {
         contactMenu.kind = kind
-        const p = position.x >= 0 ? valueBox.mapToItem(root, position.x, position.y) : Qt.point(root.width / 2, root.height / 2)
-        contactMenu.popup(root, p.x, p.y)
+        const x = position.x >= 0 ? valueBox.mapToItem(root, position.x, 0).x : root.width / 2
+        const below = valueBox.mapToItem(root, 0, valueBox.height).y + 4
+        contactMenu.popup(root, x, below)
     }
     function _copy(message) {
         FieldRules.copyToClipboard(readValue)
@@ -620,10 +622,8 @@ Item {
             e.act()
         }
         padding: 8
-        background: Rectangle {
+        background: MenuSurface {
             implicitWidth: 240
-            color: ThemeHelpers.secondaryColor
-            radius: 24
         }
         Instantiator {
             model: contactMenu.entries

@@ -231,6 +231,23 @@ Item {
             compare(catcher.urls[1], "https://wa.me/+49301234567")
         }
 
+        // The menu opens under the value it acts on, at the tapped x, on a raised surface of its own.
+        function test_contactMenuStandsBelowTheValue() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "+49 151 2345 6789" })
+            const f = makeField({ controller: c, readMode: true, isPhone: true, label: "Telefon", y: 100 })
+            const value = findChild(f, "readValue")
+            mouseClick(value, 60, value.height / 2)
+            tryVerify(() => f.contactMenu.opened); wait(50)
+            const menu = f.contactMenu.background.mapToItem(testCase, 0, 0)
+            const valueBottom = value.mapToItem(testCase, 0, value.height).y
+            verify(menu.y >= valueBottom, "menu top " + menu.y + " over the value (bottom " + valueBottom + ")")
+            fuzzyCompare(menu.x, value.mapToItem(testCase, 60, 0).x, 1)
+            const card = findChild(f.contactMenu.background, "menuCard")
+            compare(card.border.width, 1)
+            verify(card.layer.enabled || findChild(f.contactMenu.background, "menuShadow").visible)
+            f.contactMenu.close()
+        }
+
         function test_mailMenuAndCopyToast() {
             const catcher = createTemporaryObject(catcherComponent, testCase)
             ToastOverlayModel.clear()
