@@ -41,6 +41,7 @@ Rectangle {
                 title: "Patient bearbeiten"
                 color: ThemeHelpers.primaryContainer
                 titleColor: ThemeHelpers.onPrimaryContainer
+                Surface.contentColor: ThemeHelpers.onPrimaryContainer
                 FieldText { label: "Vorname"; required: true; controller: TextController { text: "Lena" }
                     Layout.fillWidth: true }
                 FieldText { label: "Nachname"; required: true; highlightWhenEmpty: true; controller: TextController {}

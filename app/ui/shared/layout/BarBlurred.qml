@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Halvex
 
 // The translucent bar all bars are made of: as wide as its parent, the colour (primary when none,
@@ -23,6 +24,11 @@ Item {
     property real rightPadding: padding
     property real bottomPadding: padding
     property real barHeight: -1
+    // What the bar lies over: a sibling in the bar's parent (a page's content). Renderers without the
+    // surface's own blur blur that item under a square bar instead.
+    property Item backdrop: null
+    // The opaque ground the backdrop is drawn on (the page colour); the blurred copy lies on it.
+    property color backdropColor: ThemeHelpers.secondaryColor
     readonly property color resolvedColor: transparent ? "transparent" : LayoutRules.barColor(color, alpha, darken)
     default property alias content: inner.data
     readonly property alias contentItem: inner
@@ -31,6 +37,33 @@ Item {
     implicitHeight: barHeight >= 0 ? barHeight : inner.childrenRect.height + topPadding + bottomPadding
     height: implicitHeight
 
+    ShaderEffectSource {
+        id: behind
+        sourceItem: blurBehind.visible ? root.backdrop : null
+        sourceRect: blurBehind.visible ? Qt.rect(root.x - root.backdrop.x, root.y - root.backdrop.y, root.width, root.height)
+                                       : Qt.rect(0, 0, 0, 0)
+        width: root.width
+        height: root.height
+        visible: false
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: blurBehind.visible
+        color: root.backdropColor
+    }
+    GaussianBlur {
+        id: blurBehind
+        objectName: "barBlurBehind"
+        visible: root.backdrop !== null && !root.transparent && root.blurRadius > 0
+                 && GraphicsInfo.api !== GraphicsInfo.Software
+                 && root.topLeftRadius === 0 && root.topRightRadius === 0 && root.bottomLeftRadius === 0 && root.bottomRightRadius === 0
+        anchors.fill: parent
+        source: behind
+        // The surface's blur: a Gaussian of that sigma, sampled three sigmas out.
+        deviation: root.blurRadius
+        radius: Math.ceil(root.blurRadius * 3)
+        samples: 2 * radius + 1
+    }
     SurfaceBox {
         id: surface
         objectName: "barSurface"

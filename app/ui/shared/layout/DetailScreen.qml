@@ -132,7 +132,7 @@ Item {
         Behavior on color { ColorAnimation { duration: 200 } }
 
         Item {
-            id: backdrop
+            id: pageContent
             anchors.fill: parent
 
             TintedImage {
@@ -205,6 +205,8 @@ Item {
             id: toolbar
             objectName: "detailToolbar"
             visible: !root.hideToolbar
+            backdrop: pageContent
+            backdropColor: root.backgroundColor
             title: root.title
             color: root.resolvedBarColor
             topPadding: 32

@@ -39,6 +39,17 @@ Item {
             detailBuilder: Component { DetailScreen { title: "Formular"; navigator: nav } }
         }
     }
+    // White blocks with black text: the most a scrolled page can show through the toolbar.
+    Component {
+        id: contrastBody
+        Column {
+            Repeater {
+                model: 12
+                Rectangle { width: 768; height: 100; color: "white"
+                    Text { anchors.centerIn: parent; text: "Lena Wagner ".repeat(6); font.pixelSize: 20; color: "black" } }
+            }
+        }
+    }
     Component { id: tabView; Item {} }
     Component { id: bottomBar; BarBottomBlurred { portrait: false } }
     Component { id: helpButton; Rectangle { objectName: "help"; width: 40; height: 40 } }
@@ -228,6 +239,32 @@ Item {
             verify(findChild(bar, "floatingHelpButton").item)
             const withBack = createTemporaryObject(bottomBar, root, { portrait: true })
             verify(withBack.barShown)
+        }
+    
+        // Over scrolled content the toolbar is its colour at alpha 230 over that content blurred: no
+        // toolbar pixel differs from the bar colour by more than the content's 10 % share, and no text
+        // edge shows sharp through it (on every renderer).
+        function test_scrolledContentShowsThroughTheToolbarOnlyByItsAlpha() {
+            const page = push({ title: "Verordnung", body: contrastBody, showBackgroundImage: false })
+            const scroll = findChild(page, "detailScroll")
+            // The first line of text in the middle of the bar's top padding, which holds none of its own texts.
+            scroll.contentY = findChild(page, "detailBody").y + 50 - 16
+            waitForRendering(page)
+            const bar = findChild(page, "detailToolbar")
+            const image = grabImage(page)
+            const c = bar.resolvedColor
+            const share = 1 - 230 / 255
+            let worst = 0
+            let sharpest = 0
+            for (let y = 2; y < bar.topPadding - 2; y += 2)
+                for (let x = 24; x < page.width - 24; ++x) {
+                    const p = image.pixel(x, y)
+                    const q = image.pixel(x + 1, y)
+                    worst = Math.max(worst, Math.abs(p.r - c.r), Math.abs(p.g - c.g), Math.abs(p.b - c.b))
+                    sharpest = Math.max(sharpest, Math.abs(p.r - q.r), Math.abs(p.g - q.g), Math.abs(p.b - q.b))
+                }
+            verify(worst <= share + 0.02, "a toolbar pixel is off by " + worst.toFixed(3))
+            verify(sharpest <= share / 2, "neighbouring toolbar pixels differ by " + sharpest.toFixed(3))
         }
     }
 }

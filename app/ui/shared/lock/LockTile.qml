@@ -30,6 +30,15 @@ Item {
         endTime: root.cooldownUntilMs > 0 ? new Date(root.cooldownUntilMs) : new Date(NaN)
     }
 
+    // The lock screen's own dimmed ground under the card: the card's alpha tints that, and the page
+    // behind the lock (blurred or not, depending on the renderer) never shows through a tile.
+    Rectangle {
+        objectName: "lockTileBackdrop"
+        anchors.fill: parent
+        radius: card.radius
+        color: Qt.tint(ThemeHelpers.primaryColor, Qt.rgba(0, 0, 0, 0.35))
+    }
+
     Rectangle {
         id: card
         objectName: "lockTileCard"
@@ -86,16 +95,17 @@ Item {
             Item { width: 1; height: root.waiting ? 6 : 4 }
             TextBodyMedium {
                 objectName: "lockTileStatus"
-                visible: root.waiting || root.failedCount < 1
+                visible: !root.waiting && root.failedCount < 1
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: root.statusText
                 maxLines: 1
-                color: root.waiting ? "#C34A36" : Qt.rgba(1, 1, 1, 0.78)
+                color: Qt.rgba(1, 1, 1, 0.78)
             }
+            // The failures and the wait: red text on the dark tile would be too faint, so white on red.
             StatusPill {
                 objectName: "lockTileFailures"
-                visible: !root.waiting && root.failedCount >= 1
+                visible: root.waiting || root.failedCount >= 1
                 anchors.horizontalCenter: parent.horizontalCenter
                 label: root.statusText
                 color: "#C34A36"

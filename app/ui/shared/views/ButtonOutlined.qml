@@ -12,6 +12,8 @@ Item {
     property int icon: 0
     property bool compact: false
     property string disabledHint: ""
+    // The button is at least this wide (a column of buttons of one width).
+    property real minimumWidth: 64
     property color accentColor: "transparent"
     property color textColor: ThemeHelpers.onPrimary
 
@@ -46,6 +48,7 @@ Item {
             horizontalPadding: root.compact ? 16 : 20
             verticalPadding: root.compact ? 8 : 12
             minimumHeight: root.compact ? 32 : 40
+            minimumWidth: root.minimumWidth
             fill: "transparent"
             foreground: root.interactive ? root.textColor : ThemeHelpers.withAlpha(root.textColor, 0.6)
             borderWidth: 1

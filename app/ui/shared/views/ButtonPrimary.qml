@@ -14,6 +14,8 @@ Item {
     property int icon: 0
     property bool compact: false
     property string disabledHint: ""
+    // The button is at least this wide (a column of buttons of one width).
+    property real minimumWidth: 64
 
     readonly property bool interactive: typeof pressAction === "function" && disabledHint === ""
     readonly property alias surface: surface
@@ -43,6 +45,7 @@ Item {
             horizontalPadding: root.compact ? 16 : 20
             verticalPadding: root.compact ? 8 : 12
             minimumHeight: root.compact ? 32 : 40
+            minimumWidth: root.minimumWidth
             fill: root.interactive ? root.backgroundColor : ThemeHelpers.withAlpha(root.backgroundColor, 0.72 * root.backgroundColor.a)
             foreground: root.interactive ? root.foregroundColor : ThemeHelpers.withAlpha(root.foregroundColor, 0.92 * root.foregroundColor.a)
             onActivated: if (root.interactive) root.pressAction()

@@ -54,7 +54,8 @@ Item {
     readonly property TextController effectiveController: controller !== null ? controller : internalController
     readonly property string text: effectiveController ? effectiveController.text : ""
     readonly property bool showsHighlight: highlightWhenEmpty && text.trim() === ""
-    readonly property color contentColor: textColor.a > 0 ? textColor : ThemeHelpers.onPrimaryContainer
+    // The text colour of the surface the field stands on, unless textColor is given.
+    readonly property color contentColor: textColor.a > 0 ? textColor : root.Surface.contentColor
     readonly property int effectiveMaxLines: obscureText ? 1 : Math.max(1, maxLines)
     readonly property bool usesArea: !obscureText && (multiline || effectiveMaxLines > 1 || minLines > 1)
     readonly property Item input: inputLoader.item
@@ -451,7 +452,7 @@ Item {
         width: parent.width
         implicitHeight: readBody.implicitHeight
 
-        readonly property color labelColor: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onSurface
+        readonly property color labelColor: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : root.Surface.contentColor
         readonly property bool contact: (root.isPhone || root.isEmail || root.isAddress) && root.readValue !== ""
         readonly property bool showsAdd: root.readValue === "" && root.canRequestEdit
 
@@ -505,7 +506,7 @@ Item {
                         width: parent.width
                         text: root.readValue
                         useOnPrimaryContainer: root.onPrimaryContainerStyle
-                        color: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onSurface
+                        color: readColumn.labelColor
                     }
                     TextEdit {
                         id: selectableText
@@ -517,7 +518,7 @@ Item {
                         wrapMode: TextEdit.Wrap
                         text: root.readValue === "" ? "-" : root.readValue
                         font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
-                        color: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onSurface
+                        color: readColumn.labelColor
                         selectionColor: ThemeHelpers.secondaryColor
                     }
                     HoverHandler {
@@ -586,10 +587,12 @@ Item {
 
     // ---- Contact menus
 
+    // Below the value, at the tapped x, so that the menu never covers the number or address it acts on.
     function _showMenu(kind, position) {
         contactMenu.kind = kind
-        const p = position.x >= 0 ? valueBox.mapToItem(root, position.x, position.y) : Qt.point(root.width / 2, root.height / 2)
-        contactMenu.popup(root, p.x, p.y)
+        const x = position.x >= 0 ? valueBox.mapToItem(root, position.x, 0).x : root.width / 2
+        const below = valueBox.mapToItem(root, 0, valueBox.height).y + 4
+        contactMenu.popup(root, x, below)
     }
     function _copy(message) {
         FieldRules.copyToClipboard(readValue)
@@ -619,10 +622,8 @@ Item {
             e.act()
         }
         padding: 8
-        background: Rectangle {
+        background: MenuSurface {
             implicitWidth: 240
-            color: ThemeHelpers.secondaryColor
-            radius: 24
         }
         Instantiator {
             model: contactMenu.entries

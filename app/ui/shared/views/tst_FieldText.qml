@@ -26,6 +26,18 @@ Item {
         }
     }
     Component { id: catcherComponent; UrlCatcher {} }
+    // A light card and a dark one: the light card names its text colour.
+    Component {
+        id: cardsComponent
+        Item {
+            property alias light: lightCard
+            property alias dark: darkCard
+            Rectangle { id: lightCard; width: 400; height: 100; color: ThemeHelpers.primaryContainer
+                Surface.contentColor: ThemeHelpers.onPrimaryContainer }
+            Rectangle { id: darkCard; y: 100; width: 400; height: 100; color: ThemeHelpers.secondaryColor
+                Item { objectName: "inner"; width: 400; height: 100 } }
+        }
+    }
     Component {
         id: holderComponent
         Item {
@@ -219,6 +231,23 @@ Item {
             compare(catcher.urls[1], "https://wa.me/+49301234567")
         }
 
+        // The menu opens under the value it acts on, at the tapped x, on a raised surface of its own.
+        function test_contactMenuStandsBelowTheValue() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "+49 151 2345 6789" })
+            const f = makeField({ controller: c, readMode: true, isPhone: true, label: "Telefon", y: 100 })
+            const value = findChild(f, "readValue")
+            mouseClick(value, 60, value.height / 2)
+            tryVerify(() => f.contactMenu.opened); wait(50)
+            const menu = f.contactMenu.background.mapToItem(testCase, 0, 0)
+            const valueBottom = value.mapToItem(testCase, 0, value.height).y
+            verify(menu.y >= valueBottom, "menu top " + menu.y + " over the value (bottom " + valueBottom + ")")
+            fuzzyCompare(menu.x, value.mapToItem(testCase, 60, 0).x, 1)
+            const card = findChild(f.contactMenu.background, "menuCard")
+            compare(card.border.width, 1)
+            verify(card.layer.enabled || findChild(f.contactMenu.background, "menuShadow").visible)
+            f.contactMenu.close()
+        }
+
         function test_mailMenuAndCopyToast() {
             const catcher = createTemporaryObject(catcherComponent, testCase)
             ToastOverlayModel.clear()
@@ -248,6 +277,35 @@ Item {
             holder.destroy()
             wait(250)
             compare(ToastOverlayModel.count, 0)
+        }
+
+        // Input text, label and read value take the colour of the surface the field stands on.
+        function test_textColourFollowsTheSurface_data() {
+            return [
+                { tag: "edit", readMode: false, parts: ["fieldInput", "fieldLabel"] },
+                { tag: "read", readMode: true, parts: ["selectableValue", "readLabel"] },
+            ]
+        }
+        function test_textColourFollowsTheSurface(data) {
+            const cards = createTemporaryObject(cardsComponent, testCase)
+            const f = makeField({ readMode: data.readMode, initialValue: "Wert" })
+            const colours = () => data.parts.map(name => String(findChild(f, name).color))
+            const all = (c) => data.parts.map(() => String(c))
+
+            // On the dark canvas and on a dark card without a colour of its own: the light on-surface colour.
+            compare(colours(), all(ThemeHelpers.onSurface))
+            f.parent = findChild(cards.dark, "inner")
+            compare(colours(), all(ThemeHelpers.onSurface))
+            f.parent = cards.light
+            compare(colours(), all(ThemeHelpers.onPrimaryContainer))
+            // A card that changes its colour takes its fields along; a given textColor wins.
+            cards.light.Surface.contentColor = "#123456"
+            compare(colours(), all("#123456"))
+            if (!data.readMode) {
+                f.textColor = ThemeHelpers.error
+                compare(colours(), all(ThemeHelpers.error))
+            }
+            verify(ThemeHelpers.onSurface !== ThemeHelpers.onPrimaryContainer)
         }
 
         function test_requiredLabel() {

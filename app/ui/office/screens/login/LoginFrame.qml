@@ -22,7 +22,11 @@ Rectangle {
         contentHeight: Math.max(height, cardBox.height + 48)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+        // Shown whenever the card is taller than the window: the buttons below the fold are scrolled to.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "loginScrollBar"
+            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         Rectangle {
             id: cardShadow

@@ -239,6 +239,7 @@ LoginFrame {
                 objectName: "loginButton"
                 visible: !screen.loginState.authBusy
                 width: 320
+                minimumWidth: 320
                 label: "Einloggen"
                 pressAction: () => vm.login(screen)
             }
@@ -246,6 +247,8 @@ LoginFrame {
                 objectName: "registerButton"
                 visible: !screen.loginState.authBusy
                 width: 320
+                minimumWidth: 320
+                compact: true
                 label: "Registrieren"
                 textColor: ThemeHelpers.primaryColor
                 accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
@@ -258,10 +261,11 @@ LoginFrame {
                 readonly property bool mailAllowed: remainingMs <= 0 && !screen.loginState.authBusy
                 Column {
                     width: 320
-                    spacing: 8
+                    spacing: 16
                     ButtonOutlined {
                         objectName: "passwordResetButton"
                         width: 320
+                        minimumWidth: 320
                         compact: true
                         label: "Passwort einrichten / vergessen"
                         textColor: ThemeHelpers.primaryColor
@@ -271,6 +275,7 @@ LoginFrame {
                     ButtonOutlined {
                         objectName: "resendButton"
                         width: 320
+                        minimumWidth: 320
                         compact: true
                         label: "Bestätigungs-E-Mail erneut senden"
                         textColor: ThemeHelpers.primaryColor
@@ -283,6 +288,8 @@ LoginFrame {
             ButtonOutlined {
                 objectName: "backToLinkButton"
                 width: 320
+                minimumWidth: 320
+                compact: true
                 label: "Zurück zum Login-Link"
                 textColor: ThemeHelpers.primaryColor
                 accentColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.35)
