@@ -1,6 +1,7 @@
 #include "data/services/appointments/appointment_service.h"
 
 #include "core/clock.h"
+#include "core/share_replay.h"
 #include "core/debug_log.h"
 #include "data/database/daos/appointment_dao.h"
 #include "data/entities/configs/record_type_name.h"
@@ -17,31 +18,6 @@ AppointmentEventStore& mainEventStore() {
 }
 
 namespace {
-
-// A replaying stream of the source's values, connected on its first listener and staying connected.
-template <typename T>
-Stream<T> shareReplay(Stream<T> source) {
-    Stream<T> out = Stream<T>::replaying();
-    auto sub = std::make_shared<Subscription>();
-    std::weak_ptr<typename Stream<T>::State> weakOut = out.state();
-    out.setHooks(
-        [source, sub, weakOut] {
-            if (sub->active()) return;
-            std::weak_ptr<typename Stream<T>::State> from = source.state();
-            *sub = source.listen(nullptr, [weakOut, from](const T& v) {
-                auto o = weakOut.lock();
-                if (!o) return;
-                // The source's own value is kept, not copied, when it holds it shared.
-                auto s = from.lock();
-                if (auto held = s ? s->sharedOf(v) : nullptr)
-                    o->addShared(std::move(held));
-                else
-                    o->add(v);
-            });
-        },
-        {});
-    return out;
-}
 
 Stream<AppointmentService::List> filtered(const Stream<AppointmentService::List>& shared,
                                           std::function<bool(const Appointment&)> keep) {

@@ -19,6 +19,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "test_support/db_fixture.h"
+#include "test_support/local_sync_services.h"
 #include "test_support/recording_crash_reporter.h"
 
 #include <QTime>
@@ -32,20 +33,8 @@ using namespace halvex::test;
 
 Timestamp at(const QDate& d, int hour, int minute = 0) { return Timestamp::localFromParts(d, QTime(hour, minute)); }
 
-// The sync services over the fixture's database, with the tables registered as at start.
-struct LocalPractice : DatabaseFixture {
-    InMemorySecureStorage storage;
-    BackendClient client{BackendConfig{u"http://127.0.0.1:9"_qs, u"key"_qs}, storage};
-    SyncStateServiceImpl syncState{db->syncStateDao()};
-    std::function<SyncStateService&()> lookup = [this]() -> SyncStateService& { return syncState; };
-    UniversalEntityService entities{client, lookup};
-    UniversalAssociationService links{client, lookup};
-    UniversalOneToManyService children{client, lookup};
-    DisabledCrashReporter crash;
-    UniversalDetailsService details{crash};
+struct LocalPractice : LocalSyncServices {
     AppointmentEventStore store;
-
-    LocalPractice() { registerSyncTables(entities, links, children, *db); }
 
     std::unique_ptr<AppointmentServiceImpl> service() {
         return std::make_unique<AppointmentServiceImpl>(entities, links, details, db->appointmentDao(), store);

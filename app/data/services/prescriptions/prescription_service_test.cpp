@@ -14,6 +14,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "test_support/db_fixture.h"
+#include "test_support/local_sync_services.h"
 #include "test_support/recording_crash_reporter.h"
 
 #include <QTime>
@@ -25,19 +26,8 @@ namespace {
 
 using namespace halvex::test;
 
-struct LocalPractice : DatabaseFixture {
-    InMemorySecureStorage storage;
-    BackendClient client{BackendConfig{u"http://127.0.0.1:9"_qs, u"key"_qs}, storage};
-    SyncStateServiceImpl syncState{db->syncStateDao()};
-    std::function<SyncStateService&()> lookup = [this]() -> SyncStateService& { return syncState; };
-    UniversalEntityService entities{client, lookup};
-    UniversalAssociationService links{client, lookup};
-    UniversalOneToManyService children{client, lookup};
-    DisabledCrashReporter crash;
-    UniversalDetailsService details{crash};
+struct LocalPractice : LocalSyncServices {
     PrescriptionServiceImpl service{entities, links, details};
-
-    LocalPractice() { registerSyncTables(entities, links, children, *db); }
 };
 
 Prescription prescription(qint64 id, bool deleted = false) {
