@@ -331,6 +331,14 @@ TEST_F(ProgramDesktopItest, StartsWithoutSessionOnTheLoginScreenUnderTheThreaded
     EXPECT_TRUE(out.contains(u"✅ Start beendet: root"_qs)) << out.toStdString();
 }
 
+// A practice that already has a therapist: its first sign-in asks for consent but not for the first-run
+// setup, which a practice without therapists is led through.
+test::Practice practiceWithTherapist(const QString& name) {
+    test::Practice practice = test::createPractice(name);
+    test::addTherapist(practice, u"Jürgen"_qs, u"Müller"_qs);
+    return practice;
+}
+
 // Signs in by password on the login screen, agrees on the consent page and waits for the shell; the
 // one-time hint of the help button is tapped away. An account without a PIN is not held up by a PIN set-up.
 void signInToTheShell(XDisplay& x, Program& p, const test::Practice& practice) {
@@ -347,6 +355,9 @@ void signInToTheShell(XDisplay& x, Program& p, const test::Practice& practice) {
     x.type(test::kPassword);
     x.click(at(541, 458));  // "Einloggen"
     ASSERT_TRUE(p.waitFor(u"✅ Initial load completed in "_qs)) << p.output.toStdString();
+    // The practice is stamped as set up once its therapist has reached the first-run check; until then
+    // the stream's list from before the load can still ask for the setup.
+    ASSERT_TRUE(p.waitFor(u"Fields: onboarding_completed_at"_qs)) << p.output.toStdString();
 
     // The consent page covers the window in teal, the shell not yet shown; "Zustimmen" below the texts,
     // darker than the page beside it.
@@ -364,7 +375,7 @@ void signInToTheShell(XDisplay& x, Program& p, const test::Practice& practice) {
 }
 
 TEST_F(ProgramDesktopItest, ASignInByPasswordLeadsThroughConsentToTheShellAndTheCloseButtonEndsIt) {
-    const test::Practice practice = test::createPractice(u"Praxis Desktop"_qs);
+    const test::Practice practice = practiceWithTherapist(u"Praxis Desktop"_qs);
     Program p;
     p.start(home, {});
     signInToTheShell(x, p, practice);
@@ -379,7 +390,7 @@ TEST_F(ProgramDesktopItest, ASignInByPasswordLeadsThroughConsentToTheShellAndThe
 // F5 opens the patients and F4 the calendar, typed into the window as a person types them: on any
 // destination, also after a click into the page.
 TEST_F(ProgramDesktopItest, F4AndF5TypedIntoTheWindowOpenTheCalendarAndThePatients) {
-    const test::Practice practice = test::createPractice(u"Praxis Tasten"_qs);
+    const test::Practice practice = practiceWithTherapist(u"Praxis Tasten"_qs);
     Program p;
     p.start(home, {});
     signInToTheShell(x, p, practice);

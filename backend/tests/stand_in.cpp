@@ -238,6 +238,19 @@ TestClient signedIn(const QString& email, const QString& password) {
     return c;
 }
 
+qint64 addTherapist(const Practice& practice, const QString& firstName, const QString& lastName) {
+    TestClient admin = signedIn(practice.adminEmail);
+    const Json row = await(admin->from(u"therapist"_qs)
+                               .insert({{"office_id", practice.officeId},
+                                        {"first_name", firstName.toStdString()},
+                                        {"last_name", lastName.toStdString()},
+                                        {"color", 3}})
+                               .select()
+                               .single()
+                               .rows());
+    return row["id"].get<qint64>();
+}
+
 Json latestMail(const QString& email) {
     auto service = serviceClient();
     return await(service->from(u"outbox_mail"_qs).schema(u"stand_in"_qs).select().eq(u"recipient"_qs, email.toLower().toStdString())

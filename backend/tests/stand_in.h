@@ -79,6 +79,8 @@ Practice createPractice(const QString& name);
 // A further confirmed account in a practice with a role; returns its email.
 QString addPracticeUser(qint64 officeId, const QString& role);
 inline const QString kPassword = QStringLiteral("Geheim-Passwort-1");
+// A therapist of the practice, written by its admin; returns the therapist's id.
+qint64 addTherapist(const Practice& practice, const QString& firstName, const QString& lastName);
 TestClient signedIn(const QString& email, const QString& password = kPassword);
 
 // The backend's refusal of what f does; a test failure when f succeeds.

@@ -56,6 +56,7 @@
 #include "data/services/availability/availability_service.h"
 #include "data/services/calendar_import/calendar_import_service.h"
 #include "data/services/calendar_preferences/calendar_preferences_service.h"
+#include "data/services/therapist/therapist_service_impl.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/day_plan_pdf/day_plan_pdf.h"
 #include "data/services/connectivity/connectivity_service.h"
@@ -241,7 +242,11 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         if (!context.preferences) throw std::logic_error("The privacy consent needs the device's preferences.");
         return std::make_unique<PrivacyConsentServiceImpl>(*context.preferences);
     });
-    // 23–26 PatientImageService, PatientService, TherapistService, LetterService.
+    // 23–24 PatientImageService, PatientService.
+    // 25
+    registry.registerSingleton<TherapistService>(std::make_unique<TherapistServiceImpl>(
+        entities, children, associations, registry.get<UniversalDetailsService>()));
+    // 26 LetterService.
     // 27
     registry.registerSingleton<UserProfileService>(std::make_unique<UserProfileServiceImpl>(
         backend, entities, database.userProfileDao(), localOfficeId(database, backend), context.imagePicker));

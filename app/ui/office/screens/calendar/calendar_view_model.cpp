@@ -8,11 +8,8 @@
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/holiday/holiday_service.h"
 #include "data/services/office/office_service.h"
-#include "data/services/details/universal_details_service.h"
-#include "data/services/therapist/therapist_service_impl.h"
-#include "data/services/universal/universal_association_service.h"
+#include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/shared/main/app_values.h"
 #include "utils/date_time_formatting.h"
 #include "utils/patient_utils.h"
@@ -102,12 +99,7 @@ CalendarViewModel::Dependencies CalendarViewModel::registryDependencies() {
         .holidays = r.get<HolidayService>(),
         .preferences = r.get<CalendarPreferencesService>(),
         .lockState = r.isRegistered<AppLockService>() ? r.get<AppLockService>().observeState() : Stream<AppLockState>(),
-        // The joined stream of the sync services while no therapist service is registered.
-        .therapists = r.isRegistered<TherapistService>()
-                          ? r.get<TherapistService>().observeTherapistsWithDetails()
-                          : observeTherapistsWithDetails(entities, r.get<UniversalOneToManyService>(),
-                                                         r.get<UniversalAssociationService>(),
-                                                         r.get<UniversalDetailsService>()),
+        .therapists = r.get<TherapistService>().observeTherapistsWithDetails(),
         .office = r.get<OfficeService>().observeOffice(),
         .dayNotes = entities.observe<CalendarDayNote>(),
         .invoices = entities.observe<Invoice>(),
