@@ -424,11 +424,13 @@ protected:
     // Runs a write statement; announces the table it names when it changed at least one row (with the
     // ids of its rows when the statement changes only rows of those ids).
     QCoro::Task<int> executeWrite(QString sql, SqlParams params, std::optional<std::vector<qint64>> ids = std::nullopt) const {
+        // Only copies are used after the suspension: the access object may be gone by then.
         auto core = m_core;
+        const QString ownTable = m_map->table;
         const int changed = co_await core->run([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
         if (changed > 0) {
             const QString table = writtenTable(sql);
-            if (!table.isEmpty() && ids && table.compare(m_map->table, Qt::CaseInsensitive) == 0)
+            if (!table.isEmpty() && ids && table.compare(ownTable, Qt::CaseInsensitive) == 0)
                 core->announceRows(table, std::move(*ids));
             else if (!table.isEmpty())
                 core->announce(table);
