@@ -48,14 +48,20 @@ void reportRows(const QString& table, std::size_t n) {
     if (n > 0 && BaseUniversalService::onRowsLoaded) BaseUniversalService::onRowsLoaded(table, int(n));
 }
 
-// A GET of rows whose answer is decoded on a worker: a page of a thousand wide rows takes longer to
-// decode than to arrive, and the application thread has other pages to look after.
-QCoro::Task<Json> fetchRowsDecodedOnWorker(BackendClient* client, QString table, QueryBuilder query) {
+// A GET of rows; a refusal throws.
+QCoro::Task<HttpResponse> getRows(BackendClient* client, QString table, QueryBuilder query) {
     HttpRequest r;
     r.path = u"/rest/v1/"_qs + table;
     r.query = query.encodedQuery();
     const HttpResponse res = co_await client->send(std::move(r));
     if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Rest, res.status, res.body);
+    co_return res;
+}
+
+// A GET of rows whose answer is decoded on a worker: a page of a thousand wide rows takes longer to
+// decode than to arrive, and the application thread has other pages to look after.
+QCoro::Task<Json> fetchRowsDecodedOnWorker(BackendClient* client, QString table, QueryBuilder query) {
+    const HttpResponse res = co_await getRows(client, std::move(table), std::move(query));
     co_return co_await onWorker([status = res.status, body = res.body] {
         Json rows = parseJsonLimited(std::string_view(body.constData(), std::size_t(body.size())), kMaxJsonReplyBytes);
         if (rows.is_discarded())
@@ -139,11 +145,7 @@ struct ScannedPage {
 
 // A GET of rows whose answer is only scanned (PageScan) on a worker; the body is left for decodePage.
 QCoro::Task<ScannedPage> fetchPageScannedOnWorker(BackendClient* client, QString table, QueryBuilder query) {
-    HttpRequest r;
-    r.path = u"/rest/v1/"_qs + table;
-    r.query = query.encodedQuery();
-    const HttpResponse res = co_await client->send(std::move(r));
-    if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Rest, res.status, res.body);
+    const HttpResponse res = co_await getRows(client, std::move(table), std::move(query));
     co_return co_await onWorker([status = res.status, body = res.body] {
         const std::string_view text(body.constData(), std::size_t(body.size()));
         if (text.size() > kMaxJsonReplyBytes || jsonNestsDeeper(text)) throw invalidAnswer(status);
