@@ -1,6 +1,12 @@
 // A full initial load of a seeded practice from the backend stand-in into an empty encrypted cache,
 // against the floor of the same rows read with one COPY … TO STDOUT per table and written with raw
 // prepared inserts in one transaction. A second pass splits the load's work into its parts.
+//
+// Profile (perf, 8 cores, shared machine): about 40 % of the load's samples are the stand-in's Postgres
+// answering pages, which picked the first row out of every page's aggregate by parsing it once more; the
+// long table's walk waited for each page to be decoded before asking for the next. With single-object
+// reads alone picking the first row, and the next page requested once a one-pass scan of an answer gives
+// its last id: ratio 2.27 before, 1.96-2.59 after in single runs on a busy machine (requests alone 0.99 s -> 0.72-0.94 s).
 #include "core/timestamp.h"
 #include "data/crypto/field_crypto.h"
 #include "data/database/daos/appointment_dao.h"

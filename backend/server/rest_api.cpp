@@ -367,7 +367,10 @@ std::string readStatement(const Request& request, const Table& t, PgParams& para
     if (range.limit) page += " LIMIT " + std::to_string(*range.limit);
     if (range.offset) page += " OFFSET " + std::to_string(range.offset);
     params = std::move(sql.params);
-    return "SELECT count(*), coalesce(json_agg(_r), '[]')::text, (json_agg(_r) -> 0)::text FROM (SELECT " + select + " FROM " +
+    // The first row on its own only for a single-object answer: picking it out of the aggregate parses
+    // the whole aggregate once more.
+    const std::string first = wantsObject(request) ? "(json_agg(_r) -> 0)::text" : "NULL";
+    return "SELECT count(*), coalesce(json_agg(_r), '[]')::text, " + first + " FROM (SELECT " + select + " FROM " +
            qualified(t) + " AS _t" + where + order + page + ") AS _r";
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace halvex {
 
@@ -47,18 +48,124 @@ void reportRows(const QString& table, std::size_t n) {
     if (n > 0 && BaseUniversalService::onRowsLoaded) BaseUniversalService::onRowsLoaded(table, int(n));
 }
 
-// A GET of rows whose answer is decoded on a worker: a page of a thousand wide rows takes longer to
-// decode than to arrive, and the application thread has other pages to look after.
-QCoro::Task<Json> fetchRowsDecodedOnWorker(BackendClient* client, QString table, QueryBuilder query) {
+// A GET of rows; a refusal throws.
+QCoro::Task<HttpResponse> getRows(BackendClient* client, QString table, QueryBuilder query) {
     HttpRequest r;
     r.path = u"/rest/v1/"_qs + table;
     r.query = query.encodedQuery();
     const HttpResponse res = co_await client->send(std::move(r));
     if (!res.ok()) throw BackendException::fromResponse(BackendException::Kind::Rest, res.status, res.body);
+    co_return res;
+}
+
+// A GET of rows whose answer is decoded on a worker: a page of a thousand wide rows takes longer to
+// decode than to arrive, and the application thread has other pages to look after.
+QCoro::Task<Json> fetchRowsDecodedOnWorker(BackendClient* client, QString table, QueryBuilder query) {
+    const HttpResponse res = co_await getRows(client, std::move(table), std::move(query));
     co_return co_await onWorker([status = res.status, body = res.body] {
         Json rows = parseJsonLimited(std::string_view(body.constData(), std::size_t(body.size())), kMaxJsonReplyBytes);
         if (rows.is_discarded())
             throw BackendException(BackendException::Kind::Rest, status, std::nullopt, u"invalid JSON answer"_qs);
+        return rows.is_array() ? rows : Json::array();
+    });
+}
+
+// The size of a page answer and the id of its last row, read in one pass without building the rows:
+// enough to request the next page of a walk by id while this one is still being decoded. Fails like
+// the decoding for an answer that is not JSON or exceeds the limits.
+struct PageScan final : nlohmann::json_sax<Json> {
+    int depth = 0;
+    std::size_t count = 0;
+    std::optional<qint64> rowId, lastId;
+    bool array = false;
+    bool idKey = false;
+
+    bool value() {
+        idKey = false;
+        if (depth == 1) {
+            ++count;
+            lastId.reset();
+        }
+        return true;
+    }
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t v) override {
+        if (idKey) rowId = qint64(v);
+        return value();
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        if (idKey && v <= number_unsigned_t(std::numeric_limits<qint64>::max())) rowId = qint64(v);
+        return value();
+    }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override {
+        idKey = false;
+        if (++depth == 2) rowId.reset();
+        return true;
+    }
+    bool key(string_t& k) override {
+        idKey = depth == 2 && k == "id";
+        return true;
+    }
+    bool end_object() override {
+        if (depth-- == 2) {
+            ++count;
+            lastId = rowId;
+        }
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        idKey = false;
+        if (++depth == 1) array = true;
+        return true;
+    }
+    bool end_array() override {
+        if (depth-- == 2) {
+            ++count;
+            lastId.reset();
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+BackendException invalidAnswer(int status) {
+    return BackendException(BackendException::Kind::Rest, status, std::nullopt, u"invalid JSON answer"_qs);
+}
+
+struct ScannedPage {
+    QByteArray body;
+    int status = 0;
+    std::size_t count = 0;
+    std::optional<qint64> lastId;
+};
+
+// A GET of rows whose answer is only scanned (PageScan) on a worker; the body is left for decodePage.
+QCoro::Task<ScannedPage> fetchPageScannedOnWorker(BackendClient* client, QString table, QueryBuilder query) {
+    const HttpResponse res = co_await getRows(client, std::move(table), std::move(query));
+    co_return co_await onWorker([status = res.status, body = res.body] {
+        const std::string_view text(body.constData(), std::size_t(body.size()));
+        if (text.size() > kMaxJsonReplyBytes || jsonNestsDeeper(text)) throw invalidAnswer(status);
+        PageScan scan;
+        if (!Json::sax_parse(text.begin(), text.end(), &scan)) throw invalidAnswer(status);
+        ScannedPage page{body, status, 0, std::nullopt};
+        if (scan.array) {
+            page.count = scan.count;
+            page.lastId = scan.lastId;
+        }
+        return page;
+    });
+}
+
+// The rows of a scanned page (none when the answer is not an array), decoded on a worker.
+QCoro::Task<Json> decodePage(ScannedPage page) {
+    return onWorker([page = std::move(page)] {
+        Json rows = parseJsonLimited(std::string_view(page.body.constData(), std::size_t(page.body.size())),
+                                     kMaxJsonReplyBytes);
+        if (rows.is_discarded()) throw invalidAnswer(page.status);
         return rows.is_array() ? rows : Json::array();
     });
 }
@@ -366,6 +473,40 @@ QCoro::Task<void> BaseUniversalService::forEachRemotePage(QString table, std::op
         return u"pagination page ["_qs + QString::number(from) + u',' + QString::number(from + kPageSize - 1) +
                u"] for "_qs + table;
     };
+    if (!lowerBound) {
+        // By id the next page starts after the last row, which the scan of an answer gives before
+        // its rows are decoded: the next page is requested while this one is decoded and written.
+        auto byId = [client, table, columns](std::optional<qint64> after) {
+            return std::function<QCoro::Task<ScannedPage>()>([client, table, columns, after]() -> QCoro::Task<ScannedPage> {
+                QueryBuilder q = client->from(table);
+                q.select(columns);
+                if (after) q.gt(u"id"_qs, *after);
+                q.order(u"id"_qs, true, false);
+                q.limit(kPageSize);
+                co_return co_await fetchPageScannedOnWorker(client, table, q);
+            });
+        };
+        std::optional<QCoro::Task<ScannedPage>> next = retrying(byId(std::nullopt), label(0));
+        for (;;) {
+            ScannedPage page = co_await std::move(*next);
+            next.reset();
+            if (!self) throw serviceGone();
+            const bool full = qint64(page.count) >= kPageSize;
+            if (full && page.lastId) next = retrying(byId(page.lastId), label(offset + qint64(page.count)));
+            Json rows = co_await decodePage(std::move(page));
+            if (!self) throw serviceGone();
+            for (const auto& row : rows)
+                if (!idOf(row))
+                    throw std::runtime_error("a row without id or updated_at ends the paging of " + table.toStdString());
+            const std::size_t n = rows.size();
+            offset += qint64(n);
+            co_await handle(rows);
+            if (!self) throw serviceGone();
+            reportRows(table, n);
+            if (!full) co_return;
+        }
+    }
+
     qint64 limit = kPageSize;
     // The next page is requested while the current one is written.
     std::optional<QCoro::Task<Json>> pending = requestWithRetry(pageRequest(mode, lastId, lastTime, limit), label(0));
@@ -427,6 +568,11 @@ QCoro::Task<void> BaseUniversalService::forEachRemotePage(QString table, std::op
 }
 
 QCoro::Task<Json> BaseUniversalService::requestWithRetry(std::function<QCoro::Task<Json>()> request, QString label) {
+    return retrying<Json>(std::move(request), std::move(label));
+}
+
+template <typename T>
+QCoro::Task<T> BaseUniversalService::retrying(std::function<QCoro::Task<T>()> request, QString label) {
     QPointer<BaseUniversalService> self(this);
     const RetryPolicy policy = m_retry;
     for (int attempt = 1;; ++attempt) {

@@ -156,6 +156,8 @@ public:
     // Runs a request with the retry policy (time limit per attempt, waits between attempts); the last
     // error after the final attempt.
     QCoro::Task<Json> requestWithRetry(std::function<QCoro::Task<Json>()> request, QString label);
+    template <typename T>
+    QCoro::Task<T> retrying(std::function<QCoro::Task<T>()> request, QString label);
 
     void setRetryPolicy(RetryPolicy policy) { m_retry = policy; }
     const RetryPolicy& retryPolicy() const { return m_retry; }
