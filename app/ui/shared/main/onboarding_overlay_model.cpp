@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/database/daos/office_dao.h"
+#include "data/database/daos/therapist_dao.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/privacy_consent/privacy_consent_service.h"
@@ -12,6 +13,8 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/main/app_values.h"
+
+#include <QPointer>
 
 namespace halvex {
 
@@ -28,6 +31,10 @@ OnboardingOverlayModel::Sources registrySources() {
     if (registry.isRegistered<db::OfficeDao>()) s.office = registry.get<db::OfficeDao>().watchOffice();
     if (registry.isRegistered<TherapistService>())
         s.therapists = registry.get<TherapistService>().observeTherapistsWithDetails();
+    if (registry.isRegistered<db::TherapistDao>()) {
+        const db::TherapistDao* dao = &registry.get<db::TherapistDao>();
+        s.holdsTherapists = [dao]() -> QCoro::Task<bool> { co_return !(co_await dao->getAll()).empty(); };
+    }
     if (registry.isRegistered<SubscriptionService>()) {
         const SubscriptionService* sync = &registry.get<SubscriptionService>();
         s.baseLoadDone = [sync] { return sync->baseLoadDone(); };
@@ -70,10 +77,10 @@ OnboardingOverlayModel::OnboardingOverlayModel(Sources sources, QObject* parent)
                         [this] { handleRestartRequest(); });
     checkPrivacy();
     if (m_sources.baseLoadDone) {
-        m_baseLoadDone = m_sources.baseLoadDone();
+        setBaseLoadDone(m_sources.baseLoadDone());
         if (m_sources.baseLoadChanges)
             m_baseLoadSub = m_sources.baseLoadChanges->listen(this, [this](bool done) {
-                m_baseLoadDone = done;
+                setBaseLoadDone(done);
                 Q_EMIT changed();
                 maybeMarkAlreadySetUp();
             });
@@ -101,8 +108,36 @@ OnboardingOverlayModel::OnboardingOverlayModel(Sources sources, QObject* parent)
 OnboardingOverlayModel::~OnboardingOverlayModel() { disconnect(m_restart); }
 
 bool OnboardingOverlayModel::setupNeeded() const {
-    return authenticated() && m_office && !m_office->onboardingCompletedAt && m_therapistsLoaded && m_baseLoadDone &&
+    return authenticated() && m_office && !m_office->onboardingCompletedAt && m_baseLoadDone && therapistsKnown() &&
            !m_hasTherapists;
+}
+
+bool OnboardingOverlayModel::therapistsKnown() const {
+    return m_therapistsLoaded && (!m_sources.holdsTherapists || m_therapistsChecked);
+}
+
+void OnboardingOverlayModel::setBaseLoadDone(bool done) {
+    const bool started = done && !m_baseLoadDone;
+    m_baseLoadDone = done;
+    if (!done || started) m_therapistsChecked = false;
+    if (!started || !m_sources.holdsTherapists) return;
+    const int generation = ++m_checkGeneration;
+    auto check = [](QPointer<OnboardingOverlayModel> self, std::function<QCoro::Task<bool>()> read,
+                    int generation) -> QCoro::Task<void> {
+        bool holds = false;
+        try {
+            holds = co_await read();
+        } catch (const std::exception& e) {
+            debugLog(u"⚠️ Therapeuten des Geräts nicht lesbar: "_qs + QString::fromUtf8(e.what()));
+        }
+        if (!self || generation != self->m_checkGeneration || !self->m_baseLoadDone) co_return;
+        self->m_therapistsChecked = true;
+        // The stream follows with the loaded list; until then the read is the newer word.
+        if (holds) self->m_hasTherapists = true;
+        Q_EMIT self->changed();
+        self->maybeMarkAlreadySetUp();
+    };
+    auto t = check(QPointer<OnboardingOverlayModel>(this), m_sources.holdsTherapists, generation);
 }
 
 QString OnboardingOverlayModel::navigatorKey() const {

@@ -35,6 +35,9 @@ public:
         std::optional<Stream<AuthState>> authEvents;
         std::optional<Stream<std::optional<Office>>> office;
         std::optional<Stream<std::vector<TherapistWithDetails>>> therapists;
+        // A direct read of whether the device holds a therapist, taken each time the base load is done: the
+        // stream can still carry its list from before the load then. None: the stream alone decides.
+        std::function<QCoro::Task<bool>()> holdsTherapists;
         // The sync orchestrator's flag; none without an orchestrator.
         std::function<bool()> baseLoadDone;
         std::optional<Stream<bool>> baseLoadChanges;
@@ -78,6 +81,8 @@ private:
     void checkPrivacy();
     void maybeMarkAlreadySetUp();
     void handleRestartRequest();
+    void setBaseLoadDone(bool done);
+    bool therapistsKnown() const;
 
     Sources m_sources;
     bool m_privacyNeeded = false;
@@ -86,6 +91,9 @@ private:
     bool m_therapistsLoaded = false;
     bool m_baseLoadDone = false;
     bool m_hasTherapists = false;
+    // The direct read after the last completed base load has answered.
+    bool m_therapistsChecked = false;
+    int m_checkGeneration = 0;
     bool m_marked = false;
     bool m_restartRequested = false;
     bool m_dismissed = false;

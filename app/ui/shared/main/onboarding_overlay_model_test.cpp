@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace halvex {
 namespace {
 
@@ -18,8 +20,13 @@ struct OnboardingFixture : ::testing::Test {
     Stream<std::vector<TherapistWithDetails>> therapists;
     Stream<bool> baseLoadChanges;
 
-    std::unique_ptr<OnboardingOverlayModel> make(bool withBaseLoad = true) {
+    std::unique_ptr<OnboardingOverlayModel> make(std::function<QCoro::Task<bool>()> holdsTherapists) {
+        return make(true, std::move(holdsTherapists));
+    }
+    std::unique_ptr<OnboardingOverlayModel> make(bool withBaseLoad = true,
+                                                 std::function<QCoro::Task<bool>()> holdsTherapists = {}) {
         OnboardingOverlayModel::Sources s;
+        s.holdsTherapists = std::move(holdsTherapists);
         s.authenticated = [this] { return signedIn; };
         s.authEvents = auth;
         s.office = office;
@@ -137,6 +144,42 @@ TEST_F(OnboardingFixture, ARestartAsksPrivacyAgainAndStopsTheStamping) {
     EXPECT_EQ(marks, 0) << "no stamping after a restart request";
     EXPECT_FALSE(m->showWelcome());
     EXPECT_EQ(m->navigatorKey(), u"onboarding-false-true-false"_qs);
+}
+
+// The therapist stream can still hold the list from before the base load when the load reports done;
+// the direct read taken then decides, and the stream's later lists follow as before.
+TEST_F(OnboardingFixture, TheReadAfterTheBaseLoadDecidesOverAStaleEmptyList) {
+    struct Case {
+        bool deviceHoldsTherapists;
+        bool setupExpected;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.deviceHoldsTherapists);
+        marks = 0;
+        baseLoad = false;
+        int reads = 0;
+        auto m = make([&]() -> QCoro::Task<bool> {
+            ++reads;
+            co_return c.deviceHoldsTherapists;
+        });
+        office.add(newPractice());
+        therapists.add({});
+        std::vector<bool> seen;
+        QObject::connect(m.get(), &OnboardingOverlayModel::changed, [&] { seen.push_back(m->setupNeeded()); });
+        baseLoad = true;
+        baseLoadChanges.add(true);
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(m->setupNeeded(), c.setupExpected);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true) > 0, c.setupExpected)
+            << "setup never asked for in a practice with therapists, not even for a moment";
+        EXPECT_EQ(marks, c.deviceHoldsTherapists ? 1 : 0);
+        if (!c.deviceHoldsTherapists) {
+            therapists.add(oneTherapist());
+            EXPECT_FALSE(m->setupNeeded()) << "a therapist added later ends the setup";
+        }
+        baseLoadChanges.add(false);
+        EXPECT_FALSE(m->setupNeeded()) << "a new load waits for its own read";
+    }
 }
 
 TEST_F(OnboardingFixture, TheDemoPracticeOpensTheCalendarOnce) {
