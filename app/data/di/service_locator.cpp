@@ -356,8 +356,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         }));
     // 71 (with its own instance of the free-text parser)
     registry.registerSingleton(std::make_unique<WaitlistMatchingService>(
-        localWaitlistMatchingSources(entities, children, associations, registry.get<UniversalDetailsService>(),
-                                     appointmentService, registry.get<db::OfficeDao>()),
+        localWaitlistMatchingSources(entities, registry.get<TherapistService>(), appointmentService,
+                                     registry.get<db::OfficeDao>()),
         [parser = std::make_shared<const AvailabilityService>()](const QString& text) { return parser->parseAvailability(text); },
         holidays));
     // 72

@@ -79,6 +79,7 @@ QCoro::Task<HttpResponse> BackendClient::send(HttpRequest r) {
     out.status = status.toInt();
     out.body = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs()) out.headers.append(pair);
+    if (m_replyInterceptor) m_replyInterceptor(r, out);
     co_return out;
 }
 

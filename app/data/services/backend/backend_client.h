@@ -84,6 +84,9 @@ public:
     // Runs before every request and may throw or wait: tests put a failing or stalling transport here.
     using SendInterceptor = std::function<QCoro::Task<void>(const HttpRequest&)>;
     void setSendInterceptor(SendInterceptor interceptor) { m_interceptor = std::move(interceptor); }
+    // Sees every HTTP answer before it is handed back: tests put a damaged answer here.
+    using ReplyInterceptor = std::function<void(const HttpRequest&, HttpResponse&)>;
+    void setReplyInterceptor(ReplyInterceptor interceptor) { m_replyInterceptor = std::move(interceptor); }
 
 private:
     BackendConfig m_config;
@@ -93,6 +96,7 @@ private:
     std::function<HeaderList()> m_headerProvider;
     int m_timeoutMs = 90000;
     SendInterceptor m_interceptor;
+    ReplyInterceptor m_replyInterceptor;
 };
 
 }  // namespace halvex

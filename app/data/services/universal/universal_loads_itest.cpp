@@ -270,6 +270,46 @@ TEST(UniversalLoadsITest, FailedAndStalledRequestsAreTriedThreeTimes) {
     EXPECT_TRUE(log.contains(u"❌ Failed to load entities for room from remote: network unreachable"_qs));
 }
 
+// A load by id requests the next page from a scan of the answer before it decodes the rows; a damaged
+// answer still ends the load as a failure, with the rows of the pages before it kept.
+TEST(UniversalLoadsITest, ADamagedPageEndsALoadByIdAsAFailure) {
+    struct Case {
+        const char* name;
+        std::function<QByteArray(const QByteArray&)> damage;
+        const char* logged;
+        std::size_t roomRequests;
+    };
+    const Case cases[] = {
+        {"not JSON", [](const QByteArray& body) { return body.left(body.size() / 2); }, "invalid JSON answer", 4},
+        {"a row without id in the middle",
+         [](const QByteArray& body) {
+             Json rows = Json::parse(body.toStdString());
+             rows[500].erase("id");
+             return QByteArray::fromStdString(rows.dump());
+         },
+         "a row without id or updated_at ends the paging of room", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHarness h;
+        h.seedRooms(2500);
+        h.entities.setRetryPolicy({.attempts = 3, .timeoutMs = 5000, .firstDelayMs = 10});
+        int roomAnswers = 0;
+        h.device->setReplyInterceptor([&](const HttpRequest& r, HttpResponse& res) {
+            if (r.method != "GET" || r.path != u"/rest/v1/room"_qs) return;
+            if (++roomAnswers >= 2) res.body = c.damage(res.body);
+        });
+        DebugLogCapture log;
+        EXPECT_FALSE(await(h.entities.initialLoadFromRemote<Room>()));
+        EXPECT_EQ(h.localCount("room"), 1000) << "the first page stays, nothing of the damaged one";
+        EXPECT_FALSE(h.watermark("room")) << "no watermark for an unfinished full load";
+        EXPECT_THAT(log.lines().join(u'\n').toStdString(), HasSubstr(c.logged));
+        // Not JSON: the second page tried three times. A row without id: the scan had already asked for
+        // the third page, which is then dropped.
+        EXPECT_EQ(h.sent.size(), c.roomRequests);
+    }
+}
+
 TEST(UniversalLoadsITest, CountsUseThePageFilters) {
     SyncHarness h;
     const Json rooms = h.seedRooms(10);

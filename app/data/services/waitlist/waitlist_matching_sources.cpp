@@ -2,23 +2,16 @@
 
 #include "data/database/daos/office_dao.h"
 #include "data/services/appointments/appointment_service.h"
-#include "data/services/details/universal_details_service.h"
-#include "data/services/therapist/therapist_service_impl.h"
-#include "data/services/universal/universal_association_service.h"
+#include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "data/services/universal/universal_one_to_many_service.h"
 
 namespace halvex {
 
-WaitlistMatchingSources localWaitlistMatchingSources(UniversalEntityService& entities,
-                                                     UniversalOneToManyService& children,
-                                                     UniversalAssociationService& links,
-                                                     UniversalDetailsService& details, AppointmentService& appointments,
-                                                     db::OfficeDao& offices) {
+WaitlistMatchingSources localWaitlistMatchingSources(UniversalEntityService& entities, TherapistService& therapists,
+                                                     AppointmentService& appointments, db::OfficeDao& offices) {
     return WaitlistMatchingSources{
         .entries = [&entities] { return entities.observe<WaitlistEntry>(); },
-        .therapists = [&entities, &children, &links,
-                       &details] { return observeTherapistsWithDetails(entities, children, links, details); },
+        .therapists = [&therapists] { return therapists.observeTherapistsWithDetails(); },
         .appointments = [&appointments] { return appointments.observeAppointmentsWithDetails(); },
         .office = [&offices] { return offices.watchOffice(); },
         .patients =

@@ -5,21 +5,15 @@
 namespace halvex {
 
 class AppointmentService;
-class UniversalAssociationService;
-class UniversalDetailsService;
+class TherapistService;
 class UniversalEntityService;
-class UniversalOneToManyService;
 namespace db {
 class OfficeDao;
 }
 
-// The matching's inputs from the local cache: the live waitlist entries, therapists joined with their
-// working time, the shared appointment stream, the practice row and the patients. Stands in for the
-// therapist and patient services until they are registered.
-WaitlistMatchingSources localWaitlistMatchingSources(UniversalEntityService& entities,
-                                                     UniversalOneToManyService& children,
-                                                     UniversalAssociationService& links,
-                                                     UniversalDetailsService& details, AppointmentService& appointments,
-                                                     db::OfficeDao& offices);
+// The matching's inputs: the live waitlist entries, the therapist service's joined therapists, the
+// shared appointment stream, the practice row and the patients of the local cache.
+WaitlistMatchingSources localWaitlistMatchingSources(UniversalEntityService& entities, TherapistService& therapists,
+                                                     AppointmentService& appointments, db::OfficeDao& offices);
 
 }  // namespace halvex
