@@ -97,9 +97,18 @@ Rectangle {
                 x: 4
                 y: 2
                 width: parent.width - 8
-                TextBodySmall { width: parent.width; text: event.title; elide: Text.ElideRight; font.bold: true }
                 TextBodySmall {
                     width: parent.width
+                    text: event.title
+                    elide: Text.ElideRight
+                    wrapMode: Text.NoWrap
+                    font.bold: true
+                    onPrimaryContainer: true
+                }
+                TextBodySmall {
+                    width: parent.width
+                    wrapMode: Text.NoWrap
+                    onPrimaryContainer: true
                     elide: Text.ElideRight
                     text: Qt.formatTime(event.start, "HH:mm") + "–" + Qt.formatTime(event.end, "HH:mm")
                     visible: parent.parent.height > 34

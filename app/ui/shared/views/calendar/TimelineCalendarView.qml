@@ -329,6 +329,8 @@ Item {
         objectName: "timelinePage"
         width: pages.width
         height: pages.height
+        // Pages built ahead off screen are not drawn.
+        visible: x + width > pages.contentX && x < pages.contentX + pages.width
 
         Flickable {
             id: scroller
@@ -373,8 +375,9 @@ Item {
                         x: view.timeColumnWidth + index * page.dayWidth
                         width: page.dayWidth
                         height: view.totalHeight
-                        // Its own layer: a change of one day repaints one column.
-                        layer.enabled: width > 0 && height > 0
+                        // Its own layer: a change of one day repaints one column. (The software renderer
+                        // loses the list's clip after a layer, and repaints only what changed anyway.)
+                        layer.enabled: width > 0 && height > 0 && GraphicsInfo.api !== GraphicsInfo.Software
                     }
                 }
                 Item {
