@@ -1,6 +1,10 @@
 // The overlap layout of one day column, the timeline's page arithmetic and the month grid's.
 #include "ui/shared/views/calendar/timeline_event_layout.h"
 #include "ui/shared/views/calendar/timeline_paging.h"
+#include "ui/shared/views/calendar/timeline_painters.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <QSignalSpy>
 #include <QTime>
@@ -230,6 +234,39 @@ TEST(MonthGrid, WithoutWeekendsAMonthFromSaturdayStartsWithARowOfTheMonthBefore)
     int today = 0;
     for (const QVariant& v : cells) today += v.toMap()[u"isToday"_qs].toBool() ? 1 : 0;
     EXPECT_EQ(today, 1);
+}
+
+TEST(TimelineGrid, LinesInsideTheGridOnlyAndNoneAtItsEdges) {
+    // Two days of 100 pixels right of a 50-pixel time column, 3 hours of 60 pixels, quarter lines.
+    TimelineGridPainter grid;
+    grid.setSize(QSizeF(250, 180));
+    grid.setTimeColumnWidth(50);
+    grid.setDayWidth(100);
+    grid.setDayCount(2);
+    grid.setHourHeight(60);
+    grid.setHours(3);
+    grid.setHourLineColor(QColor(0xFF0000));
+    grid.setSubLineColor(QColor(0x0000FF));
+    grid.setLinesPerHour(4);
+    QImage image(250, 181, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    grid.paint(&painter);
+    painter.end();
+    const auto at = [&](int x, int y) { return QColor(image.pixel(x, y)); };
+    const QColor hour(0xFF0000), sub(0x0000FF), none(Qt::white);
+    EXPECT_EQ(at(120, 0), none);    // no line at the top edge
+    EXPECT_EQ(at(120, 15), sub);
+    EXPECT_EQ(at(120, 60), hour);
+    EXPECT_EQ(at(120, 120), hour);
+    EXPECT_EQ(at(120, 165), sub);
+    EXPECT_EQ(at(120, 180), none);  // nor at the bottom edge
+    EXPECT_EQ(at(20, 60), none);    // nor across the time column
+    EXPECT_EQ(at(20, 15), none);
+    EXPECT_EQ(at(50, 100), hour);   // day separators at both ends of each day
+    EXPECT_EQ(at(150, 100), hour);
+    EXPECT_EQ(at(100, 100), none);
+    EXPECT_EQ(at(50, 0), hour);     // the day separators run over the full height
 }
 
 }  // namespace
