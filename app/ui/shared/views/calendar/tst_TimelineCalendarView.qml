@@ -171,6 +171,17 @@ Item {
             tryCompare(v, "scrollOffset", 120)
         }
 
+        function test_aSwipeSettlesOnTheNextPageAtTheSameOffset() {
+            const v = make({ minDate: new Date(2025, 3, 2), initialDate: new Date(2025, 3, 7) })
+            v.jumpScrollTo(250)
+            const pages = find(v, "timelinePages")[0]
+            mouseDrag(pages, 700, 300, -500, 0)
+            tryCompare(pageSpy, "count", 1)
+            verify(sameDay(pageSpy.signalArguments[0][0], new Date(2025, 3, 8)))
+            compare(v.currentPage, 6)
+            compare(v.scrollOffset, 250)
+        }
+
         function test_aChangeOnOneDayRebuildsOnlyThatDaysColumnAndHeader() {
             const mon = new Date(2025, 3, 14), tue = new Date(2025, 3, 15), wed = new Date(2025, 3, 16)
             eventStore.replaceAll([ev(mon, 9, 0, 10, 0, "Anna Wagner"), ev(tue, 9, 0, 10, 0, "Lukas Becker"),
