@@ -9,6 +9,7 @@
 #include "help_screenshots.h"
 #include "pdf_screenshots.h"
 
+#include "core/clock.h"
 #include "data/services/toast/toast_service.h"
 #include "utils/gkv_prescription_deadlines.h"
 #include "fake_shell_services.h"
@@ -140,10 +141,18 @@ void setUpDownloadStarted(QQuickItem* root) {
     if (vm) QMetaObject::invokeMethod(vm, "openDownload", Q_ARG(QString, QString()));
 }
 
+// The timeline pages on Wednesday 11 March 2026 at 10:40; the clock goes back with the page.
+void setUpTimeline(QQuickItem* root, const QString& mode) {
+    Clock::setSource([] { return Timestamp::localFromParts(QDate(2026, 3, 11), QTime(10, 40)); });
+    QObject::connect(root, &QObject::destroyed, [] { Clock::setSource({}); });
+    root->setProperty("mode", mode);
+}
+
 }  // namespace
 
 const std::vector<ScreenshotView>& screenshotViews() {
     static const QUrl rootPage(u"qrc:/screenshots/pages/RootViewPage.qml"_qs);
+    static const QUrl timelinePage(u"qrc:/screenshots/pages/TimelinePage.qml"_qs);
     static const std::vector<ScreenshotView> views = [] {
         std::vector<ScreenshotView> all = {
             {u"style_sheet"_qs, QUrl(u"qrc:/screenshots/pages/StyleSheetPage.qml"_qs), styleSheetSetup},
@@ -165,6 +174,11 @@ const std::vector<ScreenshotView>& screenshotViews() {
             {u"prescription_deadline_warnings"_qs, QUrl(u"qrc:/screenshots/pages/PrescriptionDeadlinesPage.qml"_qs),
              setUpPrescriptionDeadlines},
             {u"patient_avatars"_qs, QUrl(u"qrc:/screenshots/pages/PatientAvatarsPage.qml"_qs), nullptr},
+            {u"timeline_day"_qs, timelinePage, [](QQuickItem* r) { setUpTimeline(r, u"day"_qs); }},
+            {u"timeline_week"_qs, timelinePage, [](QQuickItem* r) { setUpTimeline(r, u"week"_qs); }},
+            {u"timeline_workweek"_qs, timelinePage, [](QQuickItem* r) { setUpTimeline(r, u"workweek"_qs); }},
+            {u"timeline_week_columns"_qs, timelinePage, [](QQuickItem* r) { setUpTimeline(r, u"columns"_qs); }},
+            {u"month_grid"_qs, timelinePage, [](QQuickItem* r) { setUpTimeline(r, u"month"_qs); }},
         };
         for (auto& v : formScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : lockScreenshotViews()) all.push_back(std::move(v));

@@ -1,0 +1,34 @@
+import QtQuick
+
+// Holds one object of a host's delegate component, created with the given initial properties and as
+// wide as the slot (and as high, with fillHeight); rebuild() makes it anew.
+Item {
+    id: slot
+    property Component component: null
+    property var props: ({})
+    property bool fillHeight: true
+    property Item object: null
+
+    function rebuild() {
+        if (object) {
+            object.visible = false
+            object.destroy()
+            object = null
+        }
+        if (!component) return
+        object = component.createObject(slot, props)
+        if (!object) return
+        object.width = Qt.binding(() => slot.width)
+        if (fillHeight) object.height = Qt.binding(() => slot.height)
+    }
+
+    property bool _ready: false
+
+    implicitHeight: object ? object.implicitHeight : 0
+    Component.onCompleted: {
+        _ready = true
+        rebuild()
+    }
+    // A later component; the first one is built on completion.
+    onComponentChanged: if (_ready) rebuild()
+}

@@ -1,0 +1,137 @@
+import QtQuick
+import Halvex
+
+// A month per page: a row of weekday headers over 4 to 6 week rows from Monday (to Sunday, or to
+// Friday without weekends). 480 pages from January twenty years before the initial year; the pages
+// move by program only (nextPage, previousPage, animateToMonth).
+//
+// Delegates (created with these initial properties):
+// - dayDelegate: date, isToday, isInMonth
+// - weekdayHeaderDelegate: column (0 = Monday)
+Item {
+    id: grid
+
+    property date initialDate: new Date()
+    property bool includeWeekends: true
+    property Component dayDelegate: null
+    property Component weekdayHeaderDelegate: null
+    property int animationDuration: 300
+    property int animationEasing: Easing.OutCubic
+
+    // The first day of the month shown after each page change.
+    signal monthChanged(date firstDay)
+
+    readonly property int pageCount: MonthGridRules.pageCount
+    readonly property int currentPage: pages.currentIndex
+    readonly property date shownMonth: MonthGridRules.monthForPage(_minMonth, pages.currentIndex)
+    readonly property int columns: includeWeekends ? 7 : 5
+
+    // Fixed at creation: a later initial date does not move the grid.
+    property date _minMonth
+    property bool _alive: true
+
+    function nextPage() { _animateTo(pages.currentIndex + 1) }
+    function previousPage() { _animateTo(pages.currentIndex - 1) }
+    function animateToMonth(d) { _animateTo(MonthGridRules.pageIndexFor(_minMonth, d)) }
+
+    function _animateTo(page) {
+        const target = Math.max(0, Math.min(pageCount - 1, page))
+        if (!pages.width) return
+        pageMove.stop()
+        pageMove.targetPage = target
+        pageMove.from = pages.contentX
+        pageMove.to = pages.originX + target * pages.width
+        if (pageMove.from === pageMove.to) {
+            _settle(target)
+            return
+        }
+        pageMove.start()
+    }
+    function _settle(page) {
+        if (pages.currentIndex !== page) pages.currentIndex = page
+        if (page === _reported) return
+        _reported = page
+        monthChanged(MonthGridRules.monthForPage(_minMonth, page))
+    }
+    property int _reported: -1
+
+    Component.onCompleted: {
+        _minMonth = MonthGridRules.minMonth(initialDate)
+        const start = MonthGridRules.pageIndexFor(_minMonth, initialDate)
+        pages.positionViewAtIndex(start, ListView.Beginning)
+        pages.currentIndex = start
+        _reported = start
+    }
+    Component.onDestruction: _alive = false
+    // A resize keeps the page shown.
+    onWidthChanged: Qt.callLater(function() {
+        if (!grid || !grid._alive || !pages.width) return
+        if (!pageMove.running) pages.positionViewAtIndex(pages.currentIndex, ListView.Beginning)
+    })
+
+    ListView {
+        id: pages
+        objectName: "monthPages"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightMoveDuration: 0
+        interactive: false
+        cacheBuffer: 0
+        clip: true
+        model: grid._minMonth.getTime() ? grid.pageCount : 0
+        delegate: Item {
+            id: page
+            required property int index
+            readonly property date month: MonthGridRules.monthForPage(grid._minMonth, index)
+            readonly property int rows: MonthGridRules.rowCount(month)
+            readonly property var cells: MonthGridRules.cells(month, grid.includeWeekends, TimelineClock.now())
+            readonly property real cellWidth: width / grid.columns
+            width: pages.width
+            height: pages.height
+
+            Row {
+                id: headerRow
+                width: page.width
+                Repeater {
+                    model: grid.columns
+                    delegate: CalendarDelegateSlot {
+                        required property int index
+                        width: page.cellWidth
+                        fillHeight: false
+                        height: implicitHeight
+                        component: grid.weekdayHeaderDelegate
+                        props: ({ column: index })
+                    }
+                }
+            }
+            Grid {
+                objectName: "monthGridCells"
+                y: headerRow.height
+                columns: grid.columns
+                readonly property real cellHeight: page.rows > 0 ? (page.height - headerRow.height) / page.rows : 0
+                Repeater {
+                    model: page.cells
+                    delegate: CalendarDelegateSlot {
+                        required property var modelData
+                        width: page.cellWidth
+                        height: parent.cellHeight
+                        component: grid.dayDelegate
+                        props: ({ date: modelData.date, isToday: modelData.isToday, isInMonth: modelData.isInMonth })
+                    }
+                }
+            }
+        }
+    }
+
+    NumberAnimation {
+        id: pageMove
+        property int targetPage: 0
+        target: pages
+        property: "contentX"
+        duration: grid.animationDuration
+        easing.type: grid.animationEasing
+        onFinished: grid._settle(pageMove.targetPage)
+    }
+}
