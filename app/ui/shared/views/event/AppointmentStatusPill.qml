@@ -5,7 +5,7 @@ import Halvex
 StatusPill {
     id: root
     property var appointment: null
-    readonly property alias model: tileModel
+    readonly property AppointmentTileModel model: tileModel
 
     AppointmentTileModel {
         id: tileModel

@@ -23,7 +23,7 @@ Item {
     property var earliestStart: null
     property var latestEnd: null
 
-    readonly property alias model: tileModel
+    readonly property AppointmentTileModel model: tileModel
     readonly property string size: tileModel.sizeFor(box.width)
     readonly property int nameLines: tileModel.nameLinesFor(box.height)
     readonly property bool dragging: dragActive
@@ -107,12 +107,12 @@ Item {
             property bool touchHeld: false
             drag.target: suppressDrag || (pressedSynthesized && !touchHeld) ? null : dragImage
             drag.threshold: 4
-            pressAndHoldInterval: 500
             property bool pressedSynthesized: false
 
             onPressed: mouse => {
                 pressedSynthesized = mouse.source === Qt.MouseEventSynthesizedByQt
                 touchHeld = false
+                if (pressedSynthesized) touchHold.restart()
                 const g = mapToGlobal(mouse.x, mouse.y)
                 AppointmentTileValues.setLastTapX(g.x)
                 const p = mapToItem(dragImage.parent, mouse.x, mouse.y)
@@ -121,7 +121,12 @@ Item {
                 dragImage.y = p.y - dragImage.grab.y
                 dragImage.pointerInTile = Qt.point(mouse.x, mouse.y)
             }
-            onPressAndHold: touchHeld = true
+            // A touch drag starts after holding the tile.
+            Timer {
+                id: touchHold
+                interval: 500
+                onTriggered: dragArea.touchHeld = true
+            }
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton || (mouse.modifiers & Qt.ShiftModifier)) {
                     if (root.secondaryAction) root.secondaryAction()
@@ -130,8 +135,8 @@ Item {
                 }
             }
             // A release drops on the target under the pointer; a cancelled press drops nowhere.
-            onCanceled: endDrag(false)
-            onReleased: endDrag(true)
+            onCanceled: { touchHold.stop(); endDrag(false) }
+            onReleased: { touchHold.stop(); endDrag(true) }
             drag.onActiveChanged: {
                 if (drag.active) {
                     if (root.dragActive) return
@@ -225,23 +230,23 @@ Item {
             model: [{ top: true }, { top: false }]
             delegate: MouseArea {
                 required property var modelData
-                readonly property bool top: modelData.top
-                objectName: top ? "topHandle" : "bottomHandle"
-                visible: top ? root.topEdgeResizable : root.bottomEdgeResizable
+                readonly property bool isTop: modelData.top
+                objectName: isTop ? "topHandle" : "bottomHandle"
+                visible: isTop ? root.topEdgeResizable : root.bottomEdgeResizable
                 anchors.left: parent.left
                 anchors.right: parent.right
-                y: top ? 0 : box.height - 7
+                y: isTop ? 0 : box.height - 7
                 height: 7
                 z: 5
                 hoverEnabled: true
                 cursorShape: Qt.SizeVerCursor
                 acceptedButtons: Qt.LeftButton | Qt.RightButton | Qt.MiddleButton
                 property real lastY: 0
-                readonly property bool over: top ? root.overTopHandle : root.overBottomHandle
-                onEntered: if (top) root.overTopHandle = true; else root.overBottomHandle = true
+                readonly property bool over: isTop ? root.overTopHandle : root.overBottomHandle
+                onEntered: if (isTop) root.overTopHandle = true; else root.overBottomHandle = true
                 onExited: {
                     if (root.resizing) return
-                    if (top) root.overTopHandle = false; else root.overBottomHandle = false
+                    if (isTop) root.overTopHandle = false; else root.overBottomHandle = false
                 }
                 onPressed: mouse => {
                     const isMouse = mouse.source === Qt.MouseEventNotSynthesized
@@ -249,7 +254,7 @@ Item {
                         AppointmentTileValues.dismissTooltips()
                         root.accumulatedMove = 0
                         root.deltaMinutes = 0
-                        if (top) root.resizingTop = true; else root.resizingBottom = true
+                        if (isTop) root.resizingTop = true; else root.resizingBottom = true
                         lastY = mapToItem(null, mouse.x, mouse.y).y
                         mouse.accepted = true
                     } else {

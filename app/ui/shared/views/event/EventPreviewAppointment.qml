@@ -220,30 +220,36 @@ Item {
                     model: [{ top: true }, { top: false }]
                     delegate: MouseArea {
                         required property var modelData
-                        readonly property bool top: modelData.top
-                        objectName: top ? "previewTopHandle" : "previewBottomHandle"
+                        readonly property bool isTop: modelData.top
+                        objectName: isTop ? "previewTopHandle" : "previewBottomHandle"
                         anchors.left: parent.left
                         anchors.right: parent.right
-                        y: top ? 0 : confirmedBox.height - 7
+                        y: isTop ? 0 : confirmedBox.height - 7
                         height: 7
                         z: 5
                         hoverEnabled: true
+                        preventStealing: true
                         cursorShape: Qt.SizeVerCursor
                         property real lastY: 0
-                        onEntered: if (top) confirmed.overTopHandle = true; else confirmed.overBottomHandle = true
-                        onExited: if (top) confirmed.overTopHandle = false; else confirmed.overBottomHandle = false
+                        onEntered: if (isTop) confirmed.overTopHandle = true; else confirmed.overBottomHandle = true
+                        onExited: if (isTop) confirmed.overTopHandle = false; else confirmed.overBottomHandle = false
                         onPressed: mouse => {
+                            if (!confirmed.resizing) startResize(mapToItem(null, mouse.x, mouse.y).y)
+                        }
+                        onPositionChanged: mouse => moveResize(mapToItem(null, mouse.x, mouse.y).y)
+                        onReleased: confirmed.finishResize(false)
+                        onCanceled: confirmed.finishResize(true)
+                        function startResize(sceneY) {
                             AppointmentTileValues.dismissTooltips()
                             confirmed.accumulatedMove = 0
                             confirmed.deltaMinutes = 0
-                            if (top) confirmed.resizingTop = true; else confirmed.resizingBottom = true
-                            lastY = mapToItem(null, mouse.x, mouse.y).y
+                            if (isTop) confirmed.resizingTop = true; else confirmed.resizingBottom = true
+                            lastY = sceneY
                         }
-                        onPositionChanged: mouse => {
+                        function moveResize(sceneY) {
                             if (!confirmed.resizing) return
-                            const y = mapToItem(null, mouse.x, mouse.y).y
-                            confirmed.accumulatedMove += y - lastY
-                            lastY = y
+                            confirmed.accumulatedMove += sceneY - lastY
+                            lastY = sceneY
                             const d = AppointmentTileValues.previewResizeDelta(confirmed.resizingTop, confirmed.accumulatedMove,
                                 root.pixelsPerMinute, root.slotLength, root.rangeStart, root.rangeEnd,
                                 root.openingHour, root.closingHour)
@@ -252,8 +258,6 @@ Item {
                                 confirmed.deltaMinutes = d
                             }
                         }
-                        onReleased: confirmed.finishResize(false)
-                        onCanceled: confirmed.finishResize(true)
                     }
                 }
             }

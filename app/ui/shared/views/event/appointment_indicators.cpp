@@ -76,19 +76,19 @@ std::vector<AppointmentIndicator> AppointmentIndicators::indicatorsFor(const App
     if (!note.isEmpty()) out.push_back({ic::kNote, Priority::normal, note});
     if (isBirthdayOnDay(d)) out.push_back({ic::kBirthday, Priority::critical, u"Hat an diesem Tag Geburtstag 🥳"_qs});
     if (d.anamnesisMissing)
-        out.push_back({ic::kAnamnesis, Priority::critical, QString(AppointmentWithDetails::kAnamnesisMissingText)});
+        out.push_back({ic::kAnamnesis, Priority::critical, AppointmentWithDetails::kAnamnesisMissingText.toString()});
     if (d.patientHasUnsignedDocuments)
         out.push_back(
-            {ic::kUnsignedDocuments, Priority::critical, QString(AppointmentWithDetails::kUnsignedDocumentsText)});
+            {ic::kUnsignedDocuments, Priority::critical, AppointmentWithDetails::kUnsignedDocumentsText.toString()});
     if (d.prescriptionIncomplete)
         out.push_back({ic::kPrescriptionIncomplete, Priority::critical,
-                       QString(AppointmentWithDetails::kPrescriptionIncompleteText)});
+                       AppointmentWithDetails::kPrescriptionIncompleteText.toString()});
     if (d.isFirstAppointment && d.isLastAppointment)
-        out.push_back({ic::kFirstAppointment, Priority::normal, QString(AppointmentWithDetails::kOnlyAppointmentText)});
+        out.push_back({ic::kFirstAppointment, Priority::normal, AppointmentWithDetails::kOnlyAppointmentText.toString()});
     else if (d.isFirstAppointment)
-        out.push_back({ic::kFirstAppointment, Priority::normal, QString(AppointmentWithDetails::kFirstAppointmentText)});
+        out.push_back({ic::kFirstAppointment, Priority::normal, AppointmentWithDetails::kFirstAppointmentText.toString()});
     else if (d.isLastAppointment)
-        out.push_back({ic::kLastAppointment, Priority::normal, QString(AppointmentWithDetails::kLastAppointmentText)});
+        out.push_back({ic::kLastAppointment, Priority::normal, AppointmentWithDetails::kLastAppointmentText.toString()});
     return out;
 }
 

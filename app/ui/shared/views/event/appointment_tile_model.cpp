@@ -151,7 +151,7 @@ QString AppointmentTileModel::resizePreviewText(bool topEdge, int deltaMinutes) 
     if (!m_details) return {};
     QDateTime s = start(), e = end();
     (topEdge ? s : e) = (topEdge ? s : e).addSecs(qint64(deltaMinutes) * 60);
-    return timeRangeText(s, e) + u'\n' + QString::number(s.secsTo(e) / 60) + u" Min.";
+    return timeRangeText(s, e) + u'\n' + QString::number(s.secsTo(e) / 60) + u" Min."_qs;
 }
 
 qint64 AppointmentTileModel::appointmentId() const {

@@ -63,7 +63,7 @@ QString appointmentNameText(const Patient& p, AppointmentNameVariant variant) {
     switch (variant) {
     case AppointmentNameVariant::full:
         return p.firstName + u' ' + p.lastName + (p.deleted ? u" (gelöscht)"_qs : QString());
-    case AppointmentNameVariant::short_: return first.isEmpty() ? p.lastName : first + u". " + p.lastName;
+    case AppointmentNameVariant::short_: return first.isEmpty() ? p.lastName : first + u". "_qs + p.lastName;
     case AppointmentNameVariant::initials: return first + last;
     case AppointmentNameVariant::initialsStacked: return first + u'\n' + last;
     }
@@ -71,7 +71,7 @@ QString appointmentNameText(const Patient& p, AppointmentNameVariant variant) {
 }
 
 QString timeRangeText(const QDateTime& start, const QDateTime& end) {
-    return start.toString(u"HH:mm"_qs) + u" – " + end.toString(u"HH:mm"_qs);
+    return start.toString(u"HH:mm"_qs) + u" – "_qs + end.toString(u"HH:mm"_qs);
 }
 
 QString compactTimeRangeText(const QDateTime& start, const QDateTime& end) {

@@ -40,8 +40,8 @@ Item {
     function tile(fields, props) {
         const p = props || {}
         p.appointment = samples.make(fields)
-        const t = createTemporaryObject(tileComponent, root, p)
-        verify(t)
+        const t = test.createTemporaryObject(tileComponent, root, p)
+        test.verify(t)
         return t
     }
 
