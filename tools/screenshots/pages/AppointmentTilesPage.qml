@@ -25,7 +25,7 @@ Rectangle {
         { caption: "S", w: 40, h: 90, a: { id: 4, start: at(1, 11), minutes: 30, firstName: "Paul", lastName: "Hoffmann", therapistColor: 2, status: "completed" } },
         { caption: "XS", w: 26, h: 90, a: { id: 5, start: at(1, 12), minutes: 30, firstName: "Eva", lastName: "Richter", therapistColor: 7 } },
         { caption: "Freier Termin", w: 150, h: 90, a: { id: 6, start: at(1, 13), minutes: 60, blocker: true, note: "Fortbildung Manuelle Therapie", therapistColor: 1 } },
-        { caption: "Vergangen · Status fehlt", w: 150, h: 90, cycle: true, a: { id: 7, start: at(0, 7), minutes: 30, firstName: "Karl", lastName: "Neumann", therapistColor: 5 } },
+        { caption: "Vergangen · Status fehlt", w: 150, h: 90, cycle: true, a: { id: 7, start: at(-1, 8), minutes: 30, firstName: "Karl", lastName: "Neumann", therapistColor: 5 } },
         { caption: "Status wird gespeichert", w: 150, h: 90, cycle: true, a: { id: 8, start: at(0, 7, 30), minutes: 30, firstName: "Sophie", lastName: "Wolf", therapistColor: 6, status: "completed", report: "Gut" } },
         { caption: "Abgerechnet", w: 150, h: 90, a: { id: 9, start: at(-1, 9), minutes: 30, firstName: "Anna", lastName: "Klein", therapistColor: 8, status: "completed", report: "Gut", prescriptionId: 77 } },
         { caption: "Patient gelöscht", w: 150, h: 90, a: { id: 10, start: at(2, 9), minutes: 30, firstName: "Tim", lastName: "Braun", patientDeleted: true, therapistColor: 9 } },
