@@ -89,13 +89,13 @@ _halvex_extract_fonts("${_advent}" ${_advent_files})
 _halvex_npm_pack("material-symbols" "0.47.5"
   "6ebcbdac756a17b1dec1b48af586fbee86c5a03bd0b04a2df08ad6f7e175efd88491c83b3ffcd8bf6ceec01454d68164039133d0ca430229ed7df76da8bef412"
   _symbols)
-_halvex_extract_fonts("${_symbols}" "material-symbols-outlined.woff2")
+_halvex_extract_fonts("${_symbols}" "material-symbols-outlined.woff2" "material-symbols-rounded.woff2")
 
 foreach(f IN LISTS _montserrat_files _advent_files)
   get_filename_component(_n "${f}" NAME)
   list(APPEND HALVEX_FONT_FILES "${_n}")
 endforeach()
-list(APPEND HALVEX_FONT_FILES "material-symbols-outlined.woff2")
+list(APPEND HALVEX_FONT_FILES "material-symbols-outlined.woff2" "material-symbols-rounded.woff2")
 
 set(_roboto_dir "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF")
 foreach(style IN ITEMS Regular Italic Medium Bold)

@@ -1,5 +1,7 @@
 #include "qml_test_types.h"
 
+#include "appointment_samples.h"
+
 #include "shell_fixture.h"
 #include "ui/shared/help/one_time_hints.h"
 
@@ -161,6 +163,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<SampleViewModel>("HalvexTest", 1, 0, "SampleViewModel");
     qmlRegisterType<TestClock>("HalvexTest", 1, 0, "TestClock");
     qmlRegisterType<TestEventStore>("HalvexTest", 1, 0, "TestEventStore");
+    tools::registerAppointmentSamples();
 }
 
 }  // namespace halvex::qmltest

@@ -8,6 +8,7 @@
 #include "shell_screenshots.h"
 #include "help_screenshots.h"
 #include "pdf_screenshots.h"
+#include "tile_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -187,6 +188,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : shellScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : helpScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : pdfScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : tileScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

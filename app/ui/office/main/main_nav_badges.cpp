@@ -3,6 +3,7 @@
 #include "data/billing/invoice_rules.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/therapist/therapist_service.h"
+#include "ui/shared/views/event/appointment_indicators.h"
 #include "utils/patient_proposal_utils.h"
 #include "utils/therapist_availability.h"
 
@@ -16,7 +17,9 @@ QString norm(const QString& s) { return s.trimmed().toLower(); }
 
 }  // namespace
 
-int MainNavBadgeRules::navBadgeRedIndicatorCount(const AppointmentWithDetails&, const Timestamp&) const { return 0; }
+int MainNavBadgeRules::navBadgeRedIndicatorCount(const AppointmentWithDetails& appointment, const Timestamp& now) const {
+    return AppointmentIndicators().navBadgeRedIndicatorCount(appointment, now);
+}
 
 bool MainNavBadgeRules::isPatientProposalActionable(const PatientSignature& signature, const Patient& patient) const {
     return halvex::isPatientProposalActionable(signature, patient);

@@ -20,6 +20,7 @@ const std::vector<BundledFont>& bundledFonts() {
         v.push_back({QString(kRoboto), 500, false, u":/fonts/Roboto-Medium.ttf"_qs});
         v.push_back({QString(kRoboto), 700, false, u":/fonts/Roboto-Bold.ttf"_qs});
         v.push_back({QString(kIconFontFamily), 400, false, u":/fonts/material-symbols-outlined.woff2"_qs});
+        v.push_back({QString(kRoundedIconFontFamily), 400, false, u":/fonts/material-symbols-rounded.woff2"_qs});
         return v;
     }();
     return fonts;

@@ -11,6 +11,7 @@ inline const QString kMontserrat = QStringLiteral("Montserrat");
 inline const QString kRoboto = QStringLiteral("Roboto");
 inline const QString kAdventPro = QStringLiteral("Advent Pro");
 inline const QString kIconFontFamily = QStringLiteral("Material Symbols Outlined");
+inline const QString kRoundedIconFontFamily = QStringLiteral("Material Symbols Rounded");
 
 // One font file embedded under :/fonts, with the family and weight it stands for.
 struct BundledFont {

@@ -73,6 +73,7 @@ class ThemeHelpers : public QObject {
     Q_PROPERTY(halvex::TextStyle titleLargeOnSecondary READ titleLargeOnSecondary CONSTANT)
 
     Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
+    Q_PROPERTY(QString roundedIconFontFamily READ roundedIconFontFamily CONSTANT)
     Q_PROPERTY(bool fontsLoaded READ fontsLoaded CONSTANT)
 
 public:
@@ -120,6 +121,7 @@ public:
     TextStyle titleLargeOnSecondary() const { return titleLarge().withColor(onSecondary()); }
 
     QString iconFontFamily() const { return u"Material Symbols Outlined"_qs; }
+    QString roundedIconFontFamily() const { return u"Material Symbols Rounded"_qs; }
     bool fontsLoaded() const;
 
     // The style's font at another weight (−1 keeps it) and slant, in the family's registered name.

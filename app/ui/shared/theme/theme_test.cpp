@@ -19,7 +19,7 @@ TEST(AppFonts, EveryBundledFontLoadsWithItsFamily) {
         EXPECT_TRUE(f.families.first().startsWith(f.font.family)) << f.families.first().toStdString();
     }
     EXPECT_TRUE(appFontsLoaded());
-    for (const QString& family : {kMontserrat, kRoboto, kAdventPro, kIconFontFamily}) {
+    for (const QString& family : {kMontserrat, kRoboto, kAdventPro, kIconFontFamily, kRoundedIconFontFamily}) {
         const QFont font = appFont(family, 400, 16);
         EXPECT_TRUE(QFontInfo(font).family().startsWith(family)) << family.toStdString();
     }

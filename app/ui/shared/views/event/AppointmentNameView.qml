@@ -1,0 +1,22 @@
+import QtQuick
+import Halvex
+
+// The patient's name in one of its renderings (the model's nameFull, nameShort, initials,
+// initialsStacked): small body text, centred, cut with an ellipsis. Stacked initials always take
+// two lines and do not wrap.
+ThemedText {
+    id: root
+    property var model: null
+    // "full", "short", "initials" or "initialsStacked"
+    property string variant: "full"
+    property int lines: 1
+    readonly property bool stacked: variant === "initialsStacked"
+
+    objectName: "appointmentName"
+    text: !model ? "" : variant === "full" ? model.nameFull : variant === "short" ? model.nameShort
+                       : variant === "initials" ? model.initials : model.initialsStacked
+    textStyle: ThemeHelpers.bodySmallOnSecondary
+    horizontalAlignment: Text.AlignHCenter
+    maxLines: stacked ? 2 : lines
+    wrapMode: stacked ? Text.NoWrap : Text.Wrap
+}

@@ -1,0 +1,390 @@
+import QtQuick
+import QtQuick.Window
+import Halvex
+
+// One appointment (or blocker) of a day column: the content variant by size, the therapist's
+// colours, the count and home-visit badges, taps, the drag that moves it and, with the mouse, the
+// edge resize. `appointment` is a QVariant holding an AppointmentWithDetails; the actions are
+// functions (the status-cycle action may be null).
+Item {
+    id: root
+    property var appointment: null
+    property var openAction: null
+    property var dragStartAction: null
+    property var statusCycleAction: null
+    property var secondaryAction: null
+    property bool highlighted: false
+    // (appointment, new start, new end)
+    property var resizeAction: null
+    property real pixelsPerMinute: 1
+    property int gridStep: 15
+    property bool topEdgeResizable: false
+    property bool bottomEdgeResizable: false
+    property var earliestStart: null
+    property var latestEnd: null
+
+    readonly property AppointmentTileModel model: tileModel
+    readonly property string size: tileModel.sizeFor(box.width)
+    readonly property int nameLines: tileModel.nameLinesFor(box.height)
+    readonly property bool dragging: dragActive
+    property bool dragActive: false
+    readonly property real outerMargin: root.Window.width > 0 && root.Window.width < 700 ? 0.5 : 1
+
+    // Resize state, reset together when a resize ends.
+    property bool overTopHandle: false
+    property bool overBottomHandle: false
+    property bool resizingTop: false
+    property bool resizingBottom: false
+    property real accumulatedMove: 0
+    property int deltaMinutes: 0
+    readonly property bool resizing: resizingTop || resizingBottom
+    readonly property real resizeOffset: deltaMinutes * pixelsPerMinute
+
+    enabled: !tileModel.passThrough
+
+    AppointmentTileModel {
+        id: tileModel
+        appointment: root.appointment
+        hasStatusCycleAction: !!root.statusCycleAction
+    }
+
+    function finishResize(discard) {
+        if (!resizing) return
+        const top = resizingTop
+        const delta = discard ? 0 : deltaMinutes
+        overTopHandle = false
+        overBottomHandle = false
+        resizingTop = false
+        resizingBottom = false
+        accumulatedMove = 0
+        deltaMinutes = 0
+        if (delta === 0) return
+        const newStart = top ? tileModel.shifted(tileModel.start, delta) : tileModel.start
+        const newEnd = top ? tileModel.end : tileModel.shifted(tileModel.end, delta)
+        if (newEnd > newStart && resizeAction) resizeAction(root.appointment, newStart, newEnd)
+    }
+    function moveResize(dy) {
+        if (!resizing) return
+        accumulatedMove += dy
+        if (pixelsPerMinute <= 0) return
+        const d = tileModel.resizeDelta(resizingTop, accumulatedMove, pixelsPerMinute, gridStep, earliestStart, latestEnd)
+        if (d !== deltaMinutes) deltaMinutes = d
+    }
+
+    Item {
+        id: box
+        objectName: "appointment_" + tileModel.appointmentId
+        x: root.outerMargin
+        y: 1 + (root.resizingTop ? root.resizeOffset : 0)
+        readonly property real fullWidth: Math.max(0, root.width - 2 * root.outerMargin)
+        width: tileModel.halfWidth ? fullWidth / 2 : fullWidth
+        height: Math.max(0, root.height - 2 + (root.resizingTop ? -root.resizeOffset : 0)
+                                            + (root.resizingBottom ? root.resizeOffset : 0))
+        opacity: root.dragging ? 0.3 : 1
+
+        Rectangle {
+            id: fill
+            objectName: "tileFill"
+            anchors.fill: parent
+            radius: 16
+            color: tileModel.fillColor
+        }
+        BlockerStripes {
+            visible: tileModel.isBlocker
+            anchors.fill: parent
+            stripeColor: Qt.rgba(tileModel.paletteColor.r, tileModel.paletteColor.g, tileModel.paletteColor.b, 45 / 255)
+        }
+
+        // The tap area: plain tap opens, Shift or the secondary button opens the quick view.
+        MouseArea {
+            id: dragArea
+            objectName: "tapArea"
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            cursorShape: Qt.PointingHandCursor
+            hoverEnabled: true
+            readonly property bool suppressDrag: root.resizing || root.overTopHandle || root.overBottomHandle
+            property bool touchHeld: false
+            drag.target: suppressDrag || (pressedSynthesized && !touchHeld) ? null : dragImage
+            drag.threshold: 4
+            property bool pressedSynthesized: false
+
+            onPressed: mouse => {
+                pressedSynthesized = mouse.source === Qt.MouseEventSynthesizedByQt
+                touchHeld = false
+                if (pressedSynthesized) touchHold.restart()
+                const g = mapToGlobal(mouse.x, mouse.y)
+                AppointmentTileValues.setLastTapX(g.x)
+                const p = mapToItem(dragImage.parent, mouse.x, mouse.y)
+                dragImage.grab = Qt.point(Math.min(mouse.x, dragImage.width), Math.min(mouse.y, dragImage.height))
+                dragImage.x = p.x - dragImage.grab.x
+                dragImage.y = p.y - dragImage.grab.y
+                dragImage.pointerInTile = Qt.point(mouse.x, mouse.y)
+            }
+            // A touch drag starts after holding the tile.
+            Timer {
+                id: touchHold
+                interval: 500
+                onTriggered: dragArea.touchHeld = true
+            }
+            onClicked: mouse => {
+                if (mouse.button === Qt.RightButton || (mouse.modifiers & Qt.ShiftModifier)) {
+                    if (root.secondaryAction) root.secondaryAction()
+                } else if (root.openAction) {
+                    root.openAction()
+                }
+            }
+            // A release drops on the target under the pointer; a cancelled press drops nowhere.
+            onCanceled: { touchHold.stop(); endDrag(false) }
+            onReleased: { touchHold.stop(); endDrag(true) }
+            drag.onActiveChanged: {
+                if (drag.active) {
+                    if (root.dragActive) return
+                    AppointmentTileValues.dismissTooltips()
+                    haptics.dragStarted()
+                    AppointmentTileValues.recordGrabOffset(Qt.point(0, 0), dragImage.pointerInTile)
+                    if (root.dragStartAction) root.dragStartAction()
+                    root.dragActive = true
+                    dragImage.Drag.active = true
+                    AppointmentTileValues.isDraggingAppointment = true
+                }
+            }
+            function endDrag(drop) {
+                if (!root.dragActive) return
+                if (drop) dragImage.Drag.drop(); else dragImage.Drag.cancel()
+                dragImage.Drag.active = false
+                root.dragActive = false
+                AppointmentTileValues.isDraggingAppointment = false
+                AppointmentTileValues.resetGrabOffset()
+            }
+        }
+        DragHoldHaptics {
+            id: haptics
+            anchors.fill: parent
+            holdDelayMs: 500
+        }
+        HoverHandler { id: tileHover }
+
+        Loader {
+            id: content
+            anchors.fill: parent
+            sourceComponent: tileModel.isBlocker ? blockerView : root.size === "l" ? viewL : root.size === "m" ? viewM
+                           : root.size === "s" ? viewS : viewXS
+        }
+
+        // The count badge and the home-visit badge.
+        Rectangle {
+            id: countBadge
+            objectName: "countBadge"
+            visible: tileModel.hasBadge
+            anchors.top: parent.top
+            anchors.right: parent.right
+            width: Math.max(18, countText.implicitWidth + 8)
+            height: 18
+            radius: 9
+            color: tileModel.badgeColor
+            border.width: 2
+            border.color: tileModel.badgeBorderColor
+            Text {
+                id: countText
+                anchors.centerIn: parent
+                text: tileModel.badgeCount
+                color: "white"
+                font.pixelSize: 11
+                font.weight: 700
+                lineHeight: 1.0
+            }
+        }
+        Rectangle {
+            id: homeBadge
+            objectName: "home_visit_badge"
+            visible: tileModel.homeVisit
+            anchors.top: parent.top
+            anchors.left: parent.left
+            width: 18
+            height: 18
+            radius: 9
+            color: tileModel.paletteColor
+            border.width: 2
+            border.color: tileModel.badgeBorderColor
+            Text {
+                anchors.centerIn: parent
+                text: ThemeHelpers.glyph(0xE9B2)
+                font.family: ThemeHelpers.roundedIconFontFamily
+                font.pixelSize: 10
+                color: "white"
+            }
+            HoverHandler { id: homeHover }
+            AppointmentRichTooltip {
+                id: homeTip
+                objectName: "homeVisitTooltip"
+                anchors.fill: parent
+                rows: [{ icon: 0, rounded: false, text: "Hausbesuch — findet beim Patienten statt", bold: false }]
+                backgroundColor: tileModel.darkColor
+                shown: homeHover.hovered
+            }
+        }
+
+        // The edge handles: 7 px strips that resize with the mouse's primary button.
+        Repeater {
+            model: [{ top: true }, { top: false }]
+            delegate: MouseArea {
+                required property var modelData
+                readonly property bool isTop: modelData.top
+                objectName: isTop ? "topHandle" : "bottomHandle"
+                visible: isTop ? root.topEdgeResizable : root.bottomEdgeResizable
+                anchors.left: parent.left
+                anchors.right: parent.right
+                y: isTop ? 0 : box.height - 7
+                height: 7
+                z: 5
+                hoverEnabled: true
+                cursorShape: Qt.SizeVerCursor
+                acceptedButtons: Qt.LeftButton | Qt.RightButton | Qt.MiddleButton
+                property real lastY: 0
+                readonly property bool over: isTop ? root.overTopHandle : root.overBottomHandle
+                onEntered: if (isTop) root.overTopHandle = true; else root.overBottomHandle = true
+                onExited: {
+                    if (root.resizing) return
+                    if (isTop) root.overTopHandle = false; else root.overBottomHandle = false
+                }
+                onPressed: mouse => {
+                    const isMouse = mouse.source === Qt.MouseEventNotSynthesized
+                    if (isMouse && mouse.button === Qt.LeftButton && mouse.buttons === Qt.LeftButton) {
+                        AppointmentTileValues.dismissTooltips()
+                        root.accumulatedMove = 0
+                        root.deltaMinutes = 0
+                        if (isTop) root.resizingTop = true; else root.resizingBottom = true
+                        lastY = mapToItem(null, mouse.x, mouse.y).y
+                        mouse.accepted = true
+                    } else {
+                        // Taps on a hovered handle do nothing; others reach the tile.
+                        mouse.accepted = isMouse && over
+                    }
+                }
+                onPositionChanged: mouse => {
+                    if (!root.resizing) return
+                    const y = mapToItem(null, mouse.x, mouse.y).y
+                    root.moveResize(y - lastY)
+                    lastY = y
+                }
+                onReleased: root.finishResize(false)
+                onCanceled: root.finishResize(true)
+            }
+        }
+
+        Rectangle {
+            id: resizePreview
+            objectName: "resizePreview"
+            visible: root.resizing
+            anchors.fill: parent
+            radius: 16
+            color: Qt.rgba(tileModel.darkColor.r, tileModel.darkColor.g, tileModel.darkColor.b, 230 / 255)
+            Text {
+                objectName: "resizePreviewText"
+                anchors.centerIn: parent
+                width: parent.width - 4
+                horizontalAlignment: Text.AlignHCenter
+                text: root.resizing ? tileModel.resizePreviewText(root.resizingTop, root.deltaMinutes) : ""
+                color: "white"
+                font.pixelSize: 11
+                font.weight: 600
+                wrapMode: Text.Wrap
+            }
+        }
+        Rectangle {
+            objectName: "highlightFrame"
+            visible: root.highlighted
+            anchors.fill: parent
+            radius: 16
+            color: "transparent"
+            border.width: 3
+            border.color: tileModel.darkColor
+        }
+        AppointmentRichTooltip {
+            id: tileTip
+            objectName: "tileTooltip"
+            anchors.fill: parent
+            rows: tileModel.valid ? tileModel.tooltipRows(root.size) : []
+            backgroundColor: tileModel.darkColor
+            shown: tileHover.hovered && !homeHover.hovered && !root.dragging && !root.resizing
+        }
+    }
+
+    // The image under the pointer while dragging; its Drag source is the tile, whose `appointment`
+    // is the drag data.
+    Item {
+        id: dragImage
+        objectName: "dragImage"
+        parent: root.Window.contentItem ? root.Window.contentItem : root
+        property point grab: Qt.point(0, 0)
+        property point pointerInTile: Qt.point(0, 0)
+        visible: root.dragging
+        z: 1000
+        width: Math.max(60, Math.min(180, box.width))
+        height: 48
+        Drag.source: root
+        Drag.keys: ["appointment"]
+        Drag.hotSpot: grab
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            color: Qt.rgba(tileModel.fillColor.r, tileModel.fillColor.g, tileModel.fillColor.b, 230 / 255)
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.08)
+            TextBodySmall {
+                anchors.fill: parent
+                anchors.margins: 6
+                text: tileModel.dragLabel
+                color: ThemeHelpers.onSecondary
+                maxLines: 2
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
+    Component {
+        id: viewL
+        AppointmentViewL {
+            model: tileModel
+            darkColor: tileModel.darkColor
+            statusCycleAction: root.statusCycleAction
+            showStatusCircle: tileModel.showsStatusCircle
+            nameLines: root.nameLines
+        }
+    }
+    Component {
+        id: viewM
+        AppointmentViewM {
+            model: tileModel
+            darkColor: tileModel.darkColor
+            statusCycleAction: root.statusCycleAction
+            showStatusCircle: tileModel.showsStatusCircle
+            nameLines: root.nameLines
+        }
+    }
+    Component {
+        id: viewS
+        AppointmentViewS {
+            model: tileModel
+            darkColor: tileModel.darkColor
+            statusCycleAction: root.statusCycleAction
+            showStatusCircle: tileModel.showsStatusCircle
+        }
+    }
+    Component {
+        id: viewXS
+        AppointmentViewXS {
+            model: tileModel
+            darkColor: tileModel.darkColor
+        }
+    }
+    Component {
+        id: blockerView
+        AppointmentViewBlocker {
+            model: tileModel
+            darkColor: tileModel.darkColor
+        }
+    }
+}

@@ -1,0 +1,294 @@
+import QtQuick
+import QtTest
+import Halvex
+import HalvexSamples
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    SampleAppointments { id: samples }
+
+    function at(dayOffset, hour, minute) {
+        const d = new Date()
+        d.setDate(d.getDate() + dayOffset)
+        d.setHours(hour, minute || 0, 0, 0)
+        return d
+    }
+
+    property var calls: []
+    function record(name) { return function() { root.calls.push({ name: name, args: Array.from(arguments),
+                                                                  tapX: AppointmentTileValues.lastAppointmentTapX }) } }
+
+    Component {
+        id: tileComponent
+        EventAppointment {
+            x: 100
+            y: 100
+            width: 150
+            height: 90
+            pixelsPerMinute: 2
+            gridStep: 15
+            openAction: root.record("open")
+            secondaryAction: root.record("secondary")
+            dragStartAction: root.record("dragStart")
+            resizeAction: root.record("resize")
+        }
+    }
+
+    function tile(fields, props) {
+        const p = props || {}
+        p.appointment = samples.make(fields)
+        const t = test.createTemporaryObject(tileComponent, root, p)
+        test.verify(t)
+        return t
+    }
+
+    TestCase {
+        id: test
+        name: "EventAppointment"
+        when: windowShown
+
+        function init() { root.calls = [] }
+        function cleanup() {
+            samples.setParallelModifier(false)
+            samples.setParallelHoverSlot(null, null, 0)
+            samples.setStatusBusy(1, false)
+        }
+
+        function variantOf(t) {
+            for (const n of ["appointmentViewL", "appointmentViewM", "appointmentViewS", "appointmentViewXS",
+                             "appointmentViewBlocker"])
+                if (findChild(t, n)) return n
+            return ""
+        }
+
+        function test_variantsByWidth_data() {
+            return [
+                { tag: "29.9", width: 31.9, variant: "appointmentViewXS" },
+                { tag: "30", width: 32, variant: "appointmentViewS" },
+                { tag: "50", width: 52, variant: "appointmentViewM" },
+                { tag: "70", width: 72, variant: "appointmentViewL" },
+            ]
+        }
+        function test_variantsByWidth(data) {
+            // The tile keeps a 1 px margin on each side.
+            const t = tile({ start: root.at(1, 9) }, { width: data.width })
+            compare(variantOf(t), data.variant)
+            const b = tile({ start: root.at(1, 9), blocker: true }, { width: data.width })
+            compare(variantOf(b), "appointmentViewBlocker")
+        }
+
+        function test_nameLinesByHeight() {
+            compare(tile({ start: root.at(1, 9) }, { height: 53.9 }).nameLines, 1)
+            compare(tile({ start: root.at(1, 9) }, { height: 54 }).nameLines, 2)
+        }
+
+        function test_tapsOpenOrOpenTheQuickView() {
+            const t = tile({ start: root.at(1, 9) })
+            mouseClick(t, 30, 60)
+            mouseClick(t, 40, 60, Qt.LeftButton, Qt.ShiftModifier)
+            mouseClick(t, 50, 60, Qt.RightButton)
+            compare(root.calls.map(c => c.name), ["open", "secondary", "secondary"])
+            // The tap position is stored before the action runs.
+            const g = t.mapToGlobal(50, 60)
+            fuzzyCompare(root.calls[2].tapX, g.x, 1)
+            verify(root.calls[0].tapX < root.calls[1].tapX)
+        }
+
+        function test_recentlyCreatedFutureAppointmentShowsBadgeOne() {
+            const t = tile({ start: root.at(2, 9), createdMinutesAgo: 10 })
+            const badge = findChild(t, "countBadge")
+            verify(badge.visible)
+            compare(t.model.badgeCount, 1)
+            compare(t.model.badgeTooltipRows.length, 1)
+            compare(t.model.badgeTooltipRows[0].text, "Termin wurde vor kurzem erstellt")
+            compare(t.model.badgeColor, Qt.color("#318843"))
+        }
+
+        function test_tooltipOfLargeAndMediumTiles() {
+            const large = tile({ start: root.at(2, 9) })
+            compare(large.size, "l")
+            compare(large.model.tooltipRows("l").length, 0)
+            const medium = tile({ start: root.at(2, 9) }, { width: 60 })
+            compare(medium.size, "m")
+            const rows = medium.model.tooltipRows("m")
+            compare(rows.length, 1)
+            compare(rows[0].text, "Lena Wagner")
+            verify(rows[0].bold)
+        }
+
+        function test_homeVisitBadge() {
+            const t = tile({ start: root.at(2, 9), homeVisit: true })
+            verify(findChild(t, "home_visit_badge").visible)
+            compare(t.model.badgeCount, 1)
+            compare(t.model.badgeTooltipRows[0].rounded, true)
+        }
+
+        function test_pastTilesAreFaded() {
+            const past = tile({ start: root.at(0, 0, 0), minutes: 1 })
+            const future = tile({ start: root.at(1, 9), therapistColor: 0 })
+            compare(future.model.fillColor, Qt.color("#4fa571"))
+            verify(past.model.fillColor.r > future.model.fillColor.r)
+        }
+
+        function test_statusBusyShowsSpinnerAndIgnoresTaps() {
+            let cycled = 0
+            const t = tile({ id: 1, start: root.at(-1, 9), status: "completed", report: "x" },
+                           { statusCycleAction: function() { cycled++ } })
+            const circle = findChild(t, "statusCircle")
+            verify(circle)
+            samples.setStatusBusy(1, true)
+            verify(findChild(circle, "statusSpinner").visible)
+            verify(!findChild(circle, "statusIcon").visible)
+            mouseClick(circle, 12, 12)
+            compare(cycled, 0)
+            samples.setStatusBusy(1, false)
+            verify(!findChild(circle, "statusSpinner").visible)
+            verify(findChild(circle, "statusIcon").visible)
+            mouseClick(circle, 12, 12)
+            compare(cycled, 1)
+        }
+
+        function test_dragRecordsGrabOffsetFadesTileAndResetsAtItsEnd() {
+            const t = tile({ start: root.at(1, 9) })
+            const box = findChild(t, "appointment_1")
+            mousePress(t, 40, 50)
+            for (let i = 1; i <= 10; ++i) mouseMove(t, 40 + 4 * i, 50 + 3 * i, 5, Qt.LeftButton)
+            verify(t.dragging)
+            verify(AppointmentTileValues.isDraggingAppointment)
+            compare(box.opacity, 0.3)
+            // The grab point inside the tile's box.
+            compare(AppointmentTileValues.appointmentDragGrabOffset, Qt.point(39, 49))
+            compare(root.calls.map(c => c.name), ["dragStart"])
+            mouseRelease(t, 80, 80)
+            verify(!t.dragging)
+            verify(!AppointmentTileValues.isDraggingAppointment)
+            compare(AppointmentTileValues.appointmentDragGrabOffset, Qt.point(0, 0))
+            compare(box.opacity, 1)
+            // The drag did not open the appointment.
+            compare(root.calls.map(c => c.name), ["dragStart"])
+        }
+
+        function test_dropDeliversTheAppointment() {
+            const t = tile({ id: 9, start: root.at(1, 9) })
+            const target = createTemporaryQmlObject(
+                "import QtQuick; DropArea { x: 400; y: 300; width: 200; height: 200; keys: ['appointment'];"
+                + " property var dropped: null; onDropped: drop => dropped = drop.source.appointment }", root)
+            mousePress(t, 20, 20)
+            for (let i = 1; i <= 20; ++i) mouseMove(t, 20 + 20 * i, 20 + 15 * i, 5, Qt.LeftButton)
+            mouseRelease(t, 420, 320)
+            verify(target.dropped !== null)
+            compare(AppointmentTileValues.isDraggingAppointment, false)
+        }
+
+        // Resizes move the handle with the edge: the pointer is driven in the test root's coordinates.
+        function scenePoint(item, x, y) { return item.mapToItem(root, x, y) }
+
+        function test_bottomEdgeResizeSnapsAndCalls() {
+            const t = tile({ start: root.at(1, 10), minutes: 30 }, { bottomEdgeResizable: true, height: 62 })
+            const handle = findChild(t, "bottomHandle")
+            verify(handle.visible)
+            const p = scenePoint(handle, 20, 3)
+            mouseMove(root, p.x, p.y)
+            verify(t.overBottomHandle)
+            mousePress(root, p.x, p.y)
+            verify(t.resizingBottom)
+            mouseMove(root, p.x, p.y + 14, 0, Qt.LeftButton)  // 14 px: no step yet
+            compare(t.deltaMinutes, 0)
+            mouseMove(root, p.x, p.y + 15, 0, Qt.LeftButton)  // 15 px: half a step, rounded up
+            compare(t.deltaMinutes, 15)
+            const preview = findChild(t, "resizePreviewText")
+            verify(preview.visible)
+            compare(preview.text, "10:00 – 10:45\n45 Min.")
+            compare(findChild(t, "appointment_1").height, 90)
+            mouseRelease(root, p.x, p.y + 15)
+            compare(root.calls.length, 1)
+            compare(root.calls[0].name, "resize")
+            compare(root.calls[0].args[1].getTime(), root.at(1, 10).getTime())
+            compare(root.calls[0].args[2].getTime(), root.at(1, 10, 45).getTime())
+            verify(!t.resizing)
+            verify(!t.overBottomHandle)
+        }
+
+        function test_resizeStopsAtTheNeighboursAndOneGridStep() {
+            const t = tile({ start: root.at(1, 10), minutes: 30 },
+                           { topEdgeResizable: true, bottomEdgeResizable: true, height: 62,
+                             latestEnd: root.at(1, 11), earliestStart: root.at(1, 9, 45) })
+            const b = scenePoint(findChild(t, "bottomHandle"), 20, 3)
+            mouseMove(root, b.x, b.y)
+            mousePress(root, b.x, b.y)
+            mouseMove(root, b.x, b.y - 200, 0, Qt.LeftButton)
+            compare(t.deltaMinutes, -15)
+            mouseMove(root, b.x, b.y + 200, 0, Qt.LeftButton)
+            compare(t.deltaMinutes, 30)
+            mouseRelease(root, b.x, b.y + 200)
+            compare(root.calls[0].args[2].getTime(), root.at(1, 11).getTime())
+            const p = scenePoint(findChild(t, "topHandle"), 20, 3)
+            mouseMove(root, p.x, p.y)
+            mousePress(root, p.x, p.y)
+            mouseMove(root, p.x, p.y + 200, 0, Qt.LeftButton)
+            compare(t.deltaMinutes, 15)
+            mouseMove(root, p.x, p.y - 200, 0, Qt.LeftButton)
+            compare(t.deltaMinutes, -15)
+            mouseRelease(root, p.x, p.y - 200)
+            compare(root.calls.length, 2)
+            compare(root.calls[1].args[1].getTime(), root.at(1, 9, 45).getTime())
+            compare(root.calls[1].args[2].getTime(), root.at(1, 10, 30).getTime())
+        }
+
+        function test_clickOnHoveredHandleDoesNotOpen() {
+            const t = tile({ start: root.at(1, 10) }, { bottomEdgeResizable: true })
+            const handle = findChild(t, "bottomHandle")
+            mouseMove(handle, 20, 3)
+            mouseClick(handle, 20, 3)
+            compare(root.calls.length, 0)
+            mouseClick(t, 40, 40)
+            compare(root.calls.map(c => c.name), ["open"])
+        }
+
+        function test_touchNeverResizes() {
+            const t = tile({ start: root.at(1, 10), minutes: 30 }, { bottomEdgeResizable: true, height: 62 })
+            const handle = findChild(t, "bottomHandle")
+            const touch = touchEvent(handle)
+            touch.press(0, handle, 20, 3).commit()
+            verify(!t.resizing)
+            touch.move(0, handle, 20, 40).commit()
+            verify(!t.resizing)
+            compare(t.deltaMinutes, 0)
+            touch.release(0, handle, 20, 40).commit()
+            compare(root.calls.filter(c => c.name === "resize").length, 0)
+        }
+
+        function test_touchTapOpens() {
+            const t = tile({ start: root.at(1, 10) })
+            const touch = touchEvent(t)
+            touch.press(0, t, 40, 40).commit()
+            touch.release(0, t, 40, 40).commit()
+            compare(root.calls.map(c => c.name), ["open"])
+        }
+
+        function test_parallelModifierLetsOnlyNoShowAndSportTilesThrough() {
+            const late = tile({ id: 3, start: root.at(1, 10), minutes: 30, status: "canceledLate", therapistId: 12 })
+            const plain = tile({ id: 4, start: root.at(1, 10), minutes: 30, therapistId: 12 }, { x: 300 })
+            const sport = tile({ id: 5, start: root.at(1, 10), minutes: 30, sportTherapist: true }, { x: 500 })
+            samples.setParallelModifier(true)
+            verify(!late.enabled)
+            verify(plain.enabled)
+            verify(!sport.enabled)
+            mouseClick(late, 40, 40)
+            compare(root.calls.length, 0)
+            const box = findChild(late, "appointment_3")
+            compare(box.width, 148)
+            samples.setParallelHoverSlot(root.at(1, 10, 15), root.at(1, 10, 45), 12)
+            compare(box.width, 74)
+            compare(findChild(plain, "appointment_4").width, 148)
+            // Another therapist's slot does not shrink it.
+            samples.setParallelHoverSlot(root.at(1, 10, 15), root.at(1, 10, 45), 13)
+            compare(box.width, 148)
+            samples.setParallelModifier(false)
+            verify(late.enabled)
+        }
+    }
+}
