@@ -8,6 +8,7 @@
 #include "shell_screenshots.h"
 #include "help_screenshots.h"
 #include "pdf_screenshots.h"
+#include "patient_screenshots.h"
 
 #include "data/services/toast/toast_service.h"
 #include "utils/gkv_prescription_deadlines.h"
@@ -173,6 +174,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : shellScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : helpScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : pdfScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : patientScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;
