@@ -20,7 +20,7 @@ using namespace halvex::test;
 PatientWithDetails greta() {
     Patient p;
     p.id = 4711;
-    p.firstName = u"  Greta "_qs;
+    p.firstName = u"Greta"_qs;
     p.lastName = u"Sommer"_qs;
     p.gender = u"female"_qs;
     return {.patient = p};
@@ -75,10 +75,12 @@ protected:
                                       {.templates = templates,
                                        .office = office,
                                        .call = [this](QString name, Json body) -> QCoro::Task<Json> {
-                                           calls.push_back({name, body});
-                                           if (gated) co_await gate.first();
-                                           if (failure) throw std::runtime_error("keine Verbindung");
-                                           co_return answer;
+                                           // The fixture in the frame: the closure may be gone on resumption.
+                                           auto* fixture = this;
+                                           fixture->calls.push_back({name, body});
+                                           if (fixture->gated) co_await fixture->gate.first();
+                                           if (fixture->failure) throw std::runtime_error("keine Verbindung");
+                                           co_return fixture->answer;
                                        },
                                        .toast = &toasts});
         // The stack creates the page, so a pop destroys it and, as its child, the view model.
@@ -123,7 +125,9 @@ protected:
 };
 
 TEST_F(SendMessageScreenTest, TitleAndTheTemplateActionOnlyWhileTemplatesExist) {
-    push();
+    PatientWithDetails spaced = greta();
+    spaced.patient.firstName = u"  Greta "_qs;
+    push(spaced);
     EXPECT_EQ(screen->property("title").toString(), u"Nachricht an Greta"_qs);
     EXPECT_TRUE(find(u"subjectField"_qs) && find(u"messageField"_qs));
     EXPECT_EQ(find(u"messageField"_qs)->property("hint").toString(), u"Nachricht eingeben..."_qs);
