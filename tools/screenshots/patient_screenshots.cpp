@@ -19,7 +19,7 @@ PatientWithDetails samplePatient() {
 
 std::vector<EmailTemplate> sampleTemplates() {
     return {
-        {.id = 1, .officeId = 1, .identifier = u"eigene_1"_qs, .title = u"Ihr nächster Termin in der {{praxis_name}}"_qs,
+        {.id = 1, .officeId = 1, .identifier = u"eigene_1"_qs, .title = u"Ihr nächster Termin"_qs,
          .body = u"{{anrede_lieb}} {{patient_vorname}},\n\nbitte denk daran, zu deinem nächsten Termin ein großes Handtuch "
                  "und bequeme Kleidung mitzubringen. Falls du den Termin nicht wahrnehmen kannst, sag bitte spätestens "
                  "24 Stunden vorher ab.\n\nViele Grüße\nDein Team der {{praxis_name}}"_qs},

@@ -20,12 +20,7 @@ DetailScreen {
     action1: s.hasTemplates ? () => page.pickTemplate() : null
 
     // Shows the template dialog and applies the chosen template.
-    function pickTemplate() {
-        if (!viewModel) return
-        const vm = viewModel
-        DialogHost.showDialog(Qt.resolvedUrl("SendMessageTemplateDialog.qml"), { templates: s.templateTitles })
-            .then(index => { if (index !== undefined && index !== null && !vm.disposed) vm.applyTemplate(index) })
-    }
+    function pickTemplate() { if (viewModel) viewModel.pickTemplate() }
 
     Connections {
         target: page.viewModel

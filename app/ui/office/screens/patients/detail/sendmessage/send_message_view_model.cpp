@@ -8,6 +8,7 @@
 #include "data/services/messages/placeholders.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/shared/views/dialog_host.h"
 
 namespace halvex {
 
@@ -64,6 +65,21 @@ void SendMessageViewModel::onOffice(const std::optional<Office>& office) {
 
 QString SendMessageViewModel::render(const QString& text) const {
     return renderPatientPlaceholders(m_patient.patient, state().practiceName.value_or(QString()), text);
+}
+
+QCoro::Task<void> SendMessageViewModel::pickTemplateNow() {
+    if (m_templates.empty() || isDisposed()) co_return;
+    static const QString kDialog =
+        u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/sendmessage/SendMessageTemplateDialog.qml"_qs;
+    const auto alive = m_alive;
+    // The titles shown belong to this list: a template stream update meanwhile does not shift the choice.
+    const std::vector<EmailTemplate> shown = m_templates;
+    QVariantMap properties{{u"templates"_qs, state().templateTitles}};
+    const DialogResult result = co_await DialogHost::shared().show(kDialog, std::move(properties));
+    if (!*alive || !result) co_return;
+    bool ok = false;
+    const int index = result->toInt(&ok);
+    if (ok && index >= 0 && index < int(shown.size())) applyTemplate(shown[std::size_t(index)]);
 }
 
 void SendMessageViewModel::applyTemplate(int index) {

@@ -71,6 +71,9 @@ public:
     const PatientWithDetails& patient() const { return m_patient; }
     const std::vector<EmailTemplate>& templates() const { return m_templates; }
 
+    // Shows the template dialog and applies the chosen template; closing it otherwise changes nothing.
+    Q_INVOKABLE void pickTemplate() { (void)pickTemplateNow(); }
+    QCoro::Task<void> pickTemplateNow();
     // Replaces both fields with the template's title and body, rendered for the patient with the
     // practice name known now.
     Q_INVOKABLE void applyTemplate(int index);
