@@ -9,6 +9,7 @@
 #include "help_screenshots.h"
 #include "pdf_screenshots.h"
 #include "tile_screenshots.h"
+#include "patient_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -189,6 +190,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : helpScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : pdfScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : tileScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : patientScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

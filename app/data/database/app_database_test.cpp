@@ -110,7 +110,7 @@ TEST(SchemaTest, RendersTheStatementForm) {
               u"CREATE TABLE IF NOT EXISTS `room` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `name` TEXT NOT NULL, "
               "`officeId` INTEGER NOT NULL, `deleted` INTEGER NOT NULL)"_qs);
     EXPECT_TRUE(tableDef(u"therapist")->createStatement().endsWith(u", PRIMARY KEY (`id`))"_qs));
-    EXPECT_EQ(creationList().size(), 38u);
+    EXPECT_EQ(creationList().size(), 39u);
     int withDeleted = 0;
     for (const auto& t : creationList()) withDeleted += t.hasDeletedColumn();
     EXPECT_EQ(withDeleted, 29);
@@ -120,7 +120,7 @@ TEST(AppDatabaseTest, NewFileIsEncryptedAtCurrentVersionWithStoredDdl) {
     DatabaseFixture f;
     const auto master = f.sql(
         u"SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' ORDER BY rowid"_qs);
-    ASSERT_EQ(master.size(), 38u);
+    ASSERT_EQ(master.size(), 39u);
     for (std::size_t i = 0; i < master.size(); ++i) {
         const auto& def = creationList()[i];
         EXPECT_EQ(master[i].text(u"name"), QString::fromLatin1(def.name));
@@ -167,7 +167,7 @@ TEST(AppDatabaseTest, FailingUpgradeRollsBackEverything) {
         auto db = openTestDatabase(path);
         await(db->core()->run([](SqliteConnection& c) { c.exec(u"PRAGMA user_version = 100"_qs); }));
     }
-    std::vector<Migration> ladder = {{100, 126, [](SqliteConnection& c) {
+    std::vector<Migration> ladder = {{100, kSchemaVersion, [](SqliteConnection& c) {
                                           c.exec(u"CREATE TABLE half_done (x INTEGER)"_qs);
                                           throw std::runtime_error("step failed");
                                       }}};

@@ -298,6 +298,8 @@ std::vector<Step> ladder() {
     };
     s.insert(s.end(), rest.begin(), rest.end());
     for (int v = 122; v <= 125; ++v) s.push_back({v, {reconcile()}});
+    // The local memory of storage files whose removal failed.
+    s.push_back({126, {create("storage_removal_retry")}});
     return s;
 }
 

@@ -9,7 +9,7 @@
 
 namespace halvex::db {
 
-// The migration ladder: 87 steps from 39 -> 40 up to 125 -> 126, in ascending order.
+// The migration ladder: 88 steps from 39 -> 40 up to 126 -> 127, in ascending order.
 const std::vector<Migration>& appMigrations();
 
 namespace migration {

@@ -398,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"SELECT onboarding_completed_at IS NULL FROM office", "1"},
                      {"SELECT imported FROM prescription", "0"},
                      {"SELECT group_concat(initial_consultation, '') FROM treatment", "0000"}}},
-        VersionCase{"v126_runs_nothing",
+        VersionCase{"v126_only_adds_the_removal_retry_table",
                     126,
                     reconciled(false, {{u"letter_dispatch"_qs, {u"provider_mode"_qs}}}),
                     false,
@@ -479,9 +479,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "duplicate column name: officeId"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST(LadderTest, HasEightySevenStepsInOrder) {
+TEST(LadderTest, HasEightyEightStepsInOrder) {
     const auto& steps = appMigrations();
-    ASSERT_EQ(steps.size(), 87u);
+    ASSERT_EQ(steps.size(), 88u);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].startVersion, 39 + int(i));
         EXPECT_EQ(steps[i].endVersion, steps[i].startVersion + 1);

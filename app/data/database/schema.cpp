@@ -629,6 +629,13 @@ const std::vector<TableDef>& creationList() {
                                                    {"email", "TEXT", ""},
                                                    {"contacted", "INTEGER", "NOT NULL"},
                                                    {"deleted", "INTEGER", "NOT NULL"}},
+                                                  false},
+                                                 {"storage_removal_retry",
+                                                  {{"id", "INTEGER", "PRIMARY KEY AUTOINCREMENT"},
+                                                   {"bucket", "TEXT", "NOT NULL"},
+                                                   {"path", "TEXT", "NOT NULL"},
+                                                   {"attempts", "INTEGER", "NOT NULL"},
+                                                   {"created_at", "INTEGER", "NOT NULL"}},
                                                   false}};
     return tables;
 }

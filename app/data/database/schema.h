@@ -26,9 +26,9 @@ struct TableDef {
     bool hasDeletedColumn() const { return column(u"deleted") != nullptr; }
 };
 
-constexpr int kSchemaVersion = 126;
+constexpr int kSchemaVersion = 127;
 
-// The 38 tables at the current version, in creation order.
+// The 39 tables at the current version, in creation order.
 const std::vector<TableDef>& creationList();
 // The definition of a table by its exact name, or nullptr.
 const TableDef* tableDef(QStringView name);

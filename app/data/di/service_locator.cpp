@@ -61,6 +61,8 @@
 #include "data/services/day_plan_pdf/day_plan_pdf.h"
 #include "data/services/connectivity/connectivity_service.h"
 #include "data/services/complaint/complaint_service.h"
+#include "data/services/patient_image/patient_image_service.h"
+#include "data/services/pdf_flatten/pdf_flatten_service.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/entities/configs/sync_tables.h"
@@ -242,7 +244,19 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         if (!context.preferences) throw std::logic_error("The privacy consent needs the device's preferences.");
         return std::make_unique<PrivacyConsentServiceImpl>(*context.preferences);
     });
-    // 23–24 PatientImageService, PatientService.
+    // 23 (the flattening service is looked up at first use; it is registered further down)
+    registry.registerLazySingleton<PatientImageService>([&registry, &backend = backend, &entities = entities] {
+        db::AppDatabase& data = registry.get<db::AppDatabase>();
+        return std::make_unique<PatientImageServiceImpl>(PatientImageServiceImpl::Dependencies{
+            .client = backend,
+            .dao = data.patientImageDao(),
+            .office = [&registry]() -> OfficeService& { return registry.get<OfficeService>(); },
+            .flatten = [&registry]() -> PdfFlattenService& { return registry.get<PdfFlattenService>(); },
+            .failedRemovals = FailedStorageRemovals(data.core()),
+            .entities = &entities,
+        });
+    });
+    // 24 PatientService.
     // 25
     registry.registerSingleton<TherapistService>(std::make_unique<TherapistServiceImpl>(
         entities, children, associations, registry.get<UniversalDetailsService>()));
@@ -265,7 +279,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 31–33 BankTransactionService, BankApiDebugService, InvoicePdfService.
     // 34
     registry.registerSingleton<InvoiceNumberService>(std::make_unique<InvoiceNumberService>(backend));
-    // 35–43 documents services (PdfFlattenService … LawyerExportService).
+    // 35
+    registry.registerSingleton(std::make_unique<PdfFlattenService>(backend));
+    // 36–43 documents services (… LawyerExportService).
     registry.registerSingleton<DayPlanPdfService>(std::make_unique<DayPlanPdfServiceImpl>(
         [&registry]() { return registry.get<OfficeService>().getOffice(); }));
     // 44

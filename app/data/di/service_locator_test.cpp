@@ -25,6 +25,8 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
 #include "data/services/complaint/complaint_service.h"
+#include "data/services/patient_image/patient_image_service.h"
+#include "data/services/pdf_flatten/pdf_flatten_service.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/services/feedback/admin_feedback_seen_service.h"
@@ -109,7 +111,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
     await(initServiceLocator(r, f.context));
     EXPECT_TRUE(QFileInfo::exists(f.context.location.currentPath()));
     EXPECT_FALSE(database_file::isPlaintext(f.context.location.currentPath()));
-    EXPECT_EQ(await(r.get<db::AppDatabase>().core()->run([](db::SqliteConnection& c) { return c.userVersion(); })), 126);
+    EXPECT_EQ(await(r.get<db::AppDatabase>().core()->run([](db::SqliteConnection& c) { return c.userVersion(); })), 127);
 
     const QStringList names = r.registeredNames();
     auto at = [&](const char* n) { return names.indexOf(QString::fromLatin1(n)); };
@@ -148,11 +150,13 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::ComplaintService", r.kindOf<ComplaintService>()},
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
         {"halvex::PrivacyConsentService", r.kindOf<PrivacyConsentService>()},
+        {"halvex::PatientImageService", r.kindOf<PatientImageService>()},
         {"halvex::UserProfileService", r.kindOf<UserProfileService>()},
         {"halvex::OneTimeHintMemory", r.kindOf<OneTimeHintMemory>()},
         {"halvex::AppointmentService", r.kindOf<AppointmentService>()},
         {"halvex::PrescriptionService", r.kindOf<PrescriptionService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
+        {"halvex::PdfFlattenService", r.kindOf<PdfFlattenService>()},
         {"halvex::AvailabilityServiceGemini", r.kindOf<AvailabilityServiceGemini>()},
         {"halvex::AvailabilityService", r.kindOf<AvailabilityService>()},
         {"halvex::AiInputLogService", r.kindOf<AiInputLogService>()},
@@ -183,6 +187,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::db::AppDatabase"_qs, Kind::Async},     {u"halvex::AuditService"_qs, Kind::Lazy},
         {u"halvex::TrackingService"_qs, Kind::Lazy},      {u"halvex::AdminFeedbackSeenService"_qs, Kind::Lazy},
         {u"halvex::FeedbackService"_qs, Kind::Lazy},      {u"halvex::AddressService"_qs, Kind::Lazy},
+        {u"halvex::PatientImageService"_qs, Kind::Lazy},
         {u"halvex::HelpAssistantService"_qs, Kind::Lazy}, {u"halvex::ReportDraftService"_qs, Kind::Lazy},
         {u"halvex::SalutationService"_qs, Kind::Lazy},    {u"halvex::PrivacyConsentService"_qs, Kind::Lazy},
         {u"halvex::PublicDataService"_qs, Kind::Lazy},    {u"halvex::OneTimeHintMemory"_qs, Kind::Lazy},

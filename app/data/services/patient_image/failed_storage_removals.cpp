@@ -1,0 +1,48 @@
+#include "data/services/patient_image/failed_storage_removals.h"
+
+#include "core/clock.h"
+#include "data/database/database_core.h"
+#include "data/database/sqlite_connection.h"
+
+namespace halvex {
+
+using db::SqliteConnection;
+
+QCoro::Task<void> FailedStorageRemovals::remember(QString bucket, QString path) {
+    const qint64 now = Clock::nowUtc().micros() / 1000;
+    co_await m_core->run([bucket, path, now](SqliteConnection& c) {
+        if (!c.query(u"SELECT id FROM storage_removal_retry WHERE bucket = ?1 AND path = ?2"_qs, db::sqlArgs(bucket, path))
+                 .empty())
+            return;
+        c.execute(u"INSERT INTO storage_removal_retry (bucket, path, attempts, created_at) VALUES (?1, ?2, 0, ?3)"_qs,
+                  db::sqlArgs(bucket, path, now));
+    });
+}
+
+QCoro::Task<std::vector<FailedStorageRemovals::Entry>> FailedStorageRemovals::all() const {
+    co_return co_await m_core->run([](SqliteConnection& c) {
+        std::vector<Entry> out;
+        for (const auto& r : c.query(u"SELECT id, bucket, path, attempts FROM storage_removal_retry ORDER BY id"_qs))
+            out.push_back({.id = r.integer(u"id"),
+                           .bucket = r.text(u"bucket"),
+                           .path = r.text(u"path"),
+                           .attempts = int(r.integer(u"attempts"))});
+        return out;
+    });
+}
+
+QCoro::Task<void> FailedStorageRemovals::forget(qint64 id) {
+    co_await m_core->run(
+        [id](SqliteConnection& c) { c.execute(u"DELETE FROM storage_removal_retry WHERE id = ?1"_qs, db::sqlArgs(id)); });
+}
+
+QCoro::Task<bool> FailedStorageRemovals::countFailure(qint64 id) {
+    co_return co_await m_core->run([id](SqliteConnection& c) {
+        c.execute(u"UPDATE storage_removal_retry SET attempts = attempts + 1 WHERE id = ?1"_qs, db::sqlArgs(id));
+        const int dropped = c.execute(u"DELETE FROM storage_removal_retry WHERE id = ?1 AND attempts >= ?2"_qs,
+                                      db::sqlArgs(id, kMaxAttempts));
+        return dropped > 0;
+    });
+}
+
+}  // namespace halvex
