@@ -101,7 +101,7 @@ TEST(BankTransactionITest, FetchOfATestPracticeMatchesBySampleAndNumber) {
               .execute());
     const std::optional<BankApiDummy> latest = await(h.debug.loadLatestDummy(h.practice.officeId));
     ASSERT_TRUE(latest);
-    EXPECT_EQ(latest->payload, kSample);
+    EXPECT_EQ(nlohmann::json::parse(latest->payload.dump()), nlohmann::json::parse(kSample.dump()));  // keys unordered
     EXPECT_FALSE(latest->savedAt.isUtc());
     EXPECT_LT(std::abs(latest->savedAt.micros() - Clock::now().micros()), 60LL * 1000000);
 
@@ -203,7 +203,7 @@ TEST(BankTransactionITest, SavedSamplesOnlyForTestPractices) {
     await(h.debug.saveDummy(h.practice.officeId, kSample));
     const auto latest = await(h.debug.loadLatestDummy(h.practice.officeId));
     ASSERT_TRUE(latest);
-    EXPECT_EQ(latest->payload, kSample);
+    EXPECT_EQ(nlohmann::json::parse(latest->payload.dump()), nlohmann::json::parse(kSample.dump()));
 }
 #endif
 

@@ -21,6 +21,12 @@
 #include <gtest/gtest.h>
 
 namespace halvex {
+
+// Readable metadata in test failures.
+inline void PrintTo(const InvoiceMetadata& m, std::ostream* os) {
+    *os << encodeInvoiceMetadata(m.appointmentIds, m.cancelsInvoiceId, m.cancelledByInvoiceId).toStdString();
+}
+
 namespace {
 
 using namespace halvex::test;

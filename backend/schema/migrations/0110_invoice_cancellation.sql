@@ -38,6 +38,37 @@ BEGIN
 END
 $$;
 
+-- Fresh ids as before; only cancel_invoice may insert the storno invoice under its reserved id, named in
+-- a transaction-local setting that requests cannot set.
+CREATE OR REPLACE FUNCTION app.tg_fresh_id() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = '' AS $$
+DECLARE
+  v_seq text := pg_get_serial_sequence(format('%I.%I', TG_TABLE_SCHEMA, TG_TABLE_NAME), 'id');
+  v_last bigint;
+BEGIN
+  IF TG_OP = 'UPDATE' THEN
+    IF NEW.id IS DISTINCT FROM OLD.id THEN
+      RAISE EXCEPTION 'column "id" of relation "%" cannot be changed', TG_TABLE_NAME USING ERRCODE = '428C9';
+    END IF;
+    RETURN NEW;
+  END IF;
+  IF TG_TABLE_SCHEMA = 'public' AND TG_TABLE_NAME = 'invoice'
+     AND NEW.id::text = coalesce(current_setting('app.reserved_invoice_id', true), '') THEN
+    RETURN NEW;
+  END IF;
+  -- A row that took the column default carries the value the sequence just gave this session.
+  BEGIN
+    v_last := currval(v_seq);
+  EXCEPTION WHEN object_not_in_prerequisite_state THEN
+    v_last := NULL;
+  END;
+  IF NEW.id IS DISTINCT FROM v_last THEN
+    NEW.id := nextval(v_seq);
+  END IF;
+  RETURN NEW;
+END
+$$;
+
 -- p_storno_id: an id reserved by reserve_storno_invoice_id for the caller's practice and not used yet.
 -- p_descriptions: an object from the id of each live line of the target (as text) to the enciphered
 -- description of its storno line. Refuses (55000) an invoice that is deleted, a storno invoice, not
@@ -88,11 +119,16 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'invoice id % is not reserved', p_storno_id USING ERRCODE = '22023';
   END IF;
+  PERFORM set_config('app.reserved_invoice_id', p_storno_id::text, true);
   INSERT INTO public.invoice AS t (id, office_id, patient_id, prescription_id, created_at, payer_type, type, status,
                                    currency, total_cents, notes, issued_at, deleted)
   VALUES (p_storno_id, v_office, v_target.patient_id, v_target.prescription_id, now(), v_target.payer_type, 'storno', 'issued',
           v_target.currency, -v_target.total_cents, p_storno_notes, now(), false)
   RETURNING * INTO v_storno;
+  PERFORM set_config('app.reserved_invoice_id', '', true);
+  IF v_storno.id IS DISTINCT FROM p_storno_id THEN
+    RAISE EXCEPTION 'the storno invoice did not keep its reserved id' USING ERRCODE = 'XX000';
+  END IF;
 
   FOR v_line IN SELECT * FROM public.invoice_item t WHERE t.invoice_id = v_target.id AND NOT t.deleted ORDER BY t.id LOOP
     INSERT INTO public.invoice_item AS t (invoice_id, office_id, appointment_id, description, quantity,
