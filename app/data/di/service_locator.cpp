@@ -13,7 +13,12 @@
 #include "data/database/daos/gkv_tariff_dao.h"
 #include "data/database/daos/health_insurer_dao.h"
 #include "data/database/daos/heilpraktiker_dao.h"
+#include "data/billing/bank_api_debug_service.h"
+#include "data/billing/bank_transaction_service.h"
+#include "data/billing/datev_export_service.h"
+#include "data/billing/invoice_cancellation_service.h"
 #include "data/billing/invoice_number_service.h"
+#include "data/billing/invoice_seen_state_service.h"
 #include "data/database/daos/invoice_dao.h"
 #include "data/database/daos/invoice_item_dao.h"
 #include "data/database/daos/letter_dispatch_dao.h"
@@ -163,7 +168,8 @@ QCoro::Task<void> provideDatabase(ServiceRegistry& registry, ServiceLocatorConte
     registry.registerReference(d.waitlistEntryDao());
     registry.registerReference(d.letterDispatchDao());
     registry.registerReference(d.patientReferralDao());
-    // InvoiceSeenStateService (billing) registers here, holding the database.
+    // the seen state of the invoice lists, holding the database
+    registry.registerSingleton(std::make_unique<InvoiceSeenStateService>(d));
 }
 
 QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorContext& context) {
@@ -276,9 +282,14 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
                                                  registry.get<db::AppointmentDao>()));
     // 30 (looks the sync services up in the registry)
     registry.registerSingleton<PrescriptionService>(std::make_unique<PrescriptionServiceImpl>(registry));
-    // 31–33 BankTransactionService, BankApiDebugService, InvoicePdfService.
+    // 31–32
+    registry.registerSingleton<BankTransactionService>(std::make_unique<BankTransactionServiceImpl>(entities));
+    registry.registerSingleton(std::make_unique<BankApiDebugService>(backend));
+    // 33 InvoicePdfService.
     // 34
     registry.registerSingleton<InvoiceNumberService>(std::make_unique<InvoiceNumberService>(backend));
+    // beside it the cancellation by storno invoice
+    registry.registerSingleton(std::make_unique<InvoiceCancellationService>(entities, children));
     // 35
     registry.registerSingleton(std::make_unique<PdfFlattenService>(backend));
     // 36–43 documents services (… LawyerExportService).
@@ -305,7 +316,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 51
     registry.registerLazySingleton<AddressService>(
         [&backend = backend] { return std::make_unique<AddressServiceImpl>(backend); });
-    // 52–55 DatevExportService … UnsubscribeImportService (lazy).
+    // 52
+    registry.registerLazySingleton<DatevExportService>([] { return std::make_unique<DatevExportService>(); });
+    // 53–55 … UnsubscribeImportService (lazy).
     // 56
     registry.registerLazySingleton<CalendarImportService>(
         [&entities = entities] { return std::make_unique<CalendarImportService>(entities); });

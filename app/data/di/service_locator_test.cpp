@@ -8,7 +8,12 @@
 #include "data/services/user_profile/user_profile_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "core/debug_log.h"
+#include "data/billing/bank_api_debug_service.h"
+#include "data/billing/bank_transaction_service.h"
+#include "data/billing/datev_export_service.h"
+#include "data/billing/invoice_cancellation_service.h"
 #include "data/billing/invoice_number_service.h"
+#include "data/billing/invoice_seen_state_service.h"
 #include "data/database/daos/office_dao.h"
 #include "data/database/daos/patient_dao.h"
 #include "data/database/daos/sync_state_dao.h"
@@ -136,6 +141,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::DatabaseKeyService", r.kindOf<DatabaseKeyService>()},
         {"halvex::ImportModeService", r.kindOf<ImportModeService>()},
         {"halvex::db::AppDatabase", r.kindOf<db::AppDatabase>()},
+        {"halvex::InvoiceSeenStateService", r.kindOf<InvoiceSeenStateService>()},
         {"halvex::UniversalEntityService", r.kindOf<UniversalEntityService>()},
         {"halvex::UniversalAssociationService", r.kindOf<UniversalAssociationService>()},
         {"halvex::UniversalOneToManyService", r.kindOf<UniversalOneToManyService>()},
@@ -155,7 +161,10 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::OneTimeHintMemory", r.kindOf<OneTimeHintMemory>()},
         {"halvex::AppointmentService", r.kindOf<AppointmentService>()},
         {"halvex::PrescriptionService", r.kindOf<PrescriptionService>()},
+        {"halvex::BankTransactionService", r.kindOf<BankTransactionService>()},
+        {"halvex::BankApiDebugService", r.kindOf<BankApiDebugService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
+        {"halvex::InvoiceCancellationService", r.kindOf<InvoiceCancellationService>()},
         {"halvex::PdfFlattenService", r.kindOf<PdfFlattenService>()},
         {"halvex::AvailabilityServiceGemini", r.kindOf<AvailabilityServiceGemini>()},
         {"halvex::AvailabilityService", r.kindOf<AvailabilityService>()},
@@ -165,6 +174,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::ConnectivityService", r.kindOf<ConnectivityService>()},
         {"halvex::AppointmentFinderPreviewService", r.kindOf<AppointmentFinderPreviewService>()},
         {"halvex::AddressService", r.kindOf<AddressService>()},
+        {"halvex::DatevExportService", r.kindOf<DatevExportService>()},
         {"halvex::CalendarImportService", r.kindOf<CalendarImportService>()},
         {"halvex::HelpAssistantService", r.kindOf<HelpAssistantService>()},
         {"halvex::CalendarPreferencesService", r.kindOf<CalendarPreferencesService>()},
@@ -191,7 +201,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::HelpAssistantService"_qs, Kind::Lazy}, {u"halvex::ReportDraftService"_qs, Kind::Lazy},
         {u"halvex::SalutationService"_qs, Kind::Lazy},    {u"halvex::PrivacyConsentService"_qs, Kind::Lazy},
         {u"halvex::PublicDataService"_qs, Kind::Lazy},    {u"halvex::OneTimeHintMemory"_qs, Kind::Lazy},
-        {u"halvex::CalendarImportService"_qs, Kind::Lazy},
+        {u"halvex::CalendarImportService"_qs, Kind::Lazy},  {u"halvex::DatevExportService"_qs, Kind::Lazy},
         {u"halvex::CalendarPreferencesService"_qs, Kind::Lazy}, {u"halvex::CalendarConnectionService"_qs, Kind::Lazy},
         {u"halvex::BookingService"_qs, Kind::Lazy},       {u"halvex::BookingDraftService"_qs, Kind::Lazy},
         {u"halvex::UnlockPinService"_qs, Kind::Lazy},     {u"halvex::DeviceRegistryService"_qs, Kind::Lazy},

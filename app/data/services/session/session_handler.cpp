@@ -1,6 +1,7 @@
 #include "data/services/session/session_handler.h"
 
 #include "core/debug_log.h"
+#include "data/billing/invoice_seen_state_service.h"
 #include "data/database/app_database.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
@@ -335,6 +336,13 @@ QCoro::Task<void> SessionHandler::logout(SignOutScope scope) {
         if (m_registry.isRegistered<db::AppDatabase>()) co_await m_registry.get<db::AppDatabase>().clearAllTables();
     } catch (...) {
         step(u"Lokaler Cache"_qs, std::current_exception());
+    }
+    if (!self) co_return;
+    // Another user on this device starts with every invoice list entry unseen.
+    try {
+        if (m_registry.isRegistered<InvoiceSeenStateService>()) co_await m_registry.get<InvoiceSeenStateService>().clearAll();
+    } catch (...) {
+        step(u"Gesehen-Status"_qs, std::current_exception());
     }
     if (!self) co_return;
     if (m_registry.isRegistered<SubscriptionService>()) m_registry.get<SubscriptionService>().resetInitialBaseLoad();

@@ -25,40 +25,6 @@ bool MainNavBadgeRules::isPatientProposalActionable(const PatientSignature& sign
     return halvex::isPatientProposalActionable(signature, patient);
 }
 
-std::map<qint64, qint64> assignedCentsByInvoiceId(const std::vector<BankTransaction>& receipts) {
-    std::map<qint64, qint64> out;
-    for (const BankTransaction& r : receipts) {
-        if (r.deleted || norm(r.matchingStatus) == u"other_output") continue;
-        const auto invoice = r.invoiceOfBooking();
-        if (!invoice) continue;
-        out[*invoice] += qint64(std::llround(r.amount * 100));
-    }
-    return out;
-}
-
-int countRedBankTransactions(const std::vector<BankTransaction>& receipts, const std::vector<Invoice>& invoices) {
-    std::map<qint64, qint64> totals;
-    for (const Invoice& i : invoices)
-        if (i.id && !i.deleted) totals[*i.id] = i.totalCents;
-    const auto assigned = assignedCentsByInvoiceId(receipts);
-    int count = 0;
-    for (const BankTransaction& r : receipts) {
-        if (r.deleted) continue;
-        const QString status = norm(r.matchingStatus);
-        if (status == u"matched" || status == u"other_output") continue;
-        const auto invoice = r.invoiceOfBooking();
-        const bool chargeBack = r.amount < 0 && invoice.has_value();
-        bool red = chargeBack || (r.amount > 0 && status != u"amount_mismatch");
-        if (!red && status == u"amount_mismatch" && invoice) {
-            const auto t = totals.find(*invoice);
-            const auto a = assigned.find(*invoice);
-            red = t != totals.end() && a != assigned.end() && t->second < a->second;
-        }
-        if (red) ++count;
-    }
-    return count;
-}
-
 int officeSetupIssueCount(const std::optional<Office>& office) {
     if (!office) return 0;
     int n = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/timestamp.h"
+#include "data/billing/bank_receipts.h"
 #include "data/entities/db/appointment_with_details.h"
 #include "data/entities/db/bank_transaction.h"
 #include "data/entities/db/heilpraktiker_service_block.h"
@@ -32,12 +33,6 @@ public:
     virtual bool isPatientProposalActionable(const PatientSignature& signature, const Patient& patient) const;
 };
 
-// Per invoice id the cents that bank receipts brought (not deleted, status other than "other_output").
-std::map<qint64, qint64> assignedCentsByInvoiceId(const std::vector<BankTransaction>& receipts);
-// The receipts that need attention: not deleted, neither "matched" nor "other_output", and a charge-back
-// of an invoice (a negative amount that names one), a positive amount not in "amount_mismatch", or an
-// "amount_mismatch" whose invoice got more than its total.
-int countRedBankTransactions(const std::vector<BankTransaction>& receipts, const std::vector<Invoice>& invoices);
 // 1 per practice connection (bank, e-mail domain) that is not "connected"; 0 without a record.
 int officeSetupIssueCount(const std::optional<Office>& office);
 // The service categories that the roles in use need but that have no entry.
