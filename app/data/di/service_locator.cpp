@@ -65,6 +65,7 @@
 #include "data/services/details/universal_details_service.h"
 #include "data/entities/configs/sync_tables.h"
 #include "data/services/office/local_office_service.h"
+#include "data/services/patient_import/patient_import_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -289,7 +290,11 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 51
     registry.registerLazySingleton<AddressService>(
         [&backend = backend] { return std::make_unique<AddressServiceImpl>(backend); });
-    // 52–55 DatevExportService … UnsubscribeImportService (lazy).
+    // 52–53 DatevExportService, GkvStammdatenImportService (lazy).
+    // 54
+    registry.registerLazySingleton<PatientImportService>(
+        [&backend = backend] { return std::make_unique<PatientImportService>(backend); });
+    // 55 UnsubscribeImportService (lazy).
     // 56
     registry.registerLazySingleton<CalendarImportService>(
         [&entities = entities] { return std::make_unique<CalendarImportService>(entities); });
