@@ -440,19 +440,19 @@ void readSheet(const QByteArray& bytes, const CellContext& context, RowSink& sin
     std::vector<OpenRow> open;
     // Rows in the order they start; a row nested in another (not written by any spreadsheet program)
     // keeps its place behind the outer one.
-    std::vector<std::optional<QStringList>> slots;
+    std::vector<std::optional<QStringList>> pendingRows;
     auto flush = [&] {
-        while (!slots.empty() && slots.front() && open.empty()) {
-            if (!sink.add(std::move(*slots.front()))) return false;
-            slots.erase(slots.begin());
+        while (!pendingRows.empty() && pendingRows.front() && open.empty()) {
+            if (!sink.add(std::move(*pendingRows.front()))) return false;
+            pendingRows.erase(pendingRows.begin());
         }
         return true;
     };
     while (xml.next()) {
         if (xml.reader.isStartElement()) {
             if (xml.reader.name() == u"row") {
-                open.push_back(OpenRow{xml.depth, slots.size(), {}});
-                slots.emplace_back();
+                open.push_back(OpenRow{xml.depth, pendingRows.size(), {}});
+                pendingRows.emplace_back();
                 continue;
             }
             if (open.empty() || xml.depth != open.back().depth + 1 || xml.reader.name() != u"c") continue;
@@ -484,9 +484,9 @@ void readSheet(const QByteArray& bytes, const CellContext& context, RowSink& sin
             OpenRow finished = std::move(open.back());
             open.pop_back();
             QStringList cells = std::move(finished.row).finish();
-            slots[finished.slot] = std::move(cells);
+            pendingRows[finished.slot] = std::move(cells);
             if (!flush()) return;
-            if (qsizetype(slots.size()) > S::kMaxRows) {
+            if (qsizetype(pendingRows.size()) > S::kMaxRows) {
                 failure = Failure::tooLarge;
                 return;
             }
