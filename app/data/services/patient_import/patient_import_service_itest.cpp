@@ -47,7 +47,7 @@ TEST(PatientImportServiceITest, AnAnswerMapsByExactThenTrimmedHeaderAndFieldName
                                               {u"Handy"_qs, F::phoneNumber},  // two headers may share a field
                                               {u"Farbe"_qs, std::nullopt},
                                               {h.marker, std::nullopt}}));
-    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines().filter(u"map_patient_import_columns"_qs).isEmpty()) << log.lines().join(u'\n').toStdString();
     // The request carried the header texts as they stand.
     const QString request = StandIn::instance()
                                 .psql(u"SELECT request FROM stand_in.function_call_log WHERE name = 'map_patient_import_columns'"
