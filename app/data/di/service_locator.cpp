@@ -72,6 +72,7 @@
 #include "data/services/details/universal_details_service.h"
 #include "data/entities/configs/sync_tables.h"
 #include "data/services/office/local_office_service.h"
+#include "data/services/patient_import/patient_import_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -318,7 +319,11 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         [&backend = backend] { return std::make_unique<AddressServiceImpl>(backend); });
     // 52
     registry.registerLazySingleton<DatevExportService>([] { return std::make_unique<DatevExportService>(); });
-    // 53–55 … UnsubscribeImportService (lazy).
+    // 53 GkvStammdatenImportService (lazy).
+    // 54
+    registry.registerLazySingleton<PatientImportService>(
+        [&backend = backend] { return std::make_unique<PatientImportService>(backend); });
+    // 55 UnsubscribeImportService (lazy).
     // 56
     registry.registerLazySingleton<CalendarImportService>(
         [&entities = entities] { return std::make_unique<CalendarImportService>(entities); });

@@ -7,13 +7,10 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/storage_files/storage_files.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QImage>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QPointer>
@@ -43,26 +40,6 @@ bool isLoopbackHost(const QString& host) {
 }
 
 }  // namespace
-
-QByteArray toDisplayableImageBytes(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return bytes;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format().toLower();
-    static const QList<QByteArray> shown = {"png", "jpeg", "jpg", "gif", "webp"};
-    if (shown.contains(format)) return bytes;
-    reader.setAllocationLimit(256);  // MB: an untrusted file never decodes into more
-    const QImage image = reader.read();
-    if (image.isNull()) return bytes;
-    QByteArray jpeg;
-    QBuffer out(&jpeg);
-    out.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB32).save(&out, "JPEG", 90)) return bytes;
-    return jpeg;
-}
 
 std::optional<QByteArray> parseDataUrl(const QString& url) {
     if (!url.startsWith(u"data:")) return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/avatar_image_utils.h"  // toDisplayableImageBytes
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -26,10 +28,6 @@ class PictureError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Bytes a view can decode: PNG, JPEG, GIF and WebP (and empty bytes) stay as they are; other formats the
-// image library reads are re-encoded as JPEG of quality 90; bytes it cannot read come back unchanged.
-QByteArray toDisplayableImageBytes(const QByteArray& bytes);
 
 // The content of an RFC 2397 data URL (base64 or percent-encoded), or none when it does not parse.
 std::optional<QByteArray> parseDataUrl(const QString& url);

@@ -128,7 +128,7 @@ TEST_F(PictureBytesTest, EncipheredPatientPhotosAreDecipheredAndOnlyCipherTextSt
 }
 
 TEST_F(PictureBytesTest, FormatsTheViewCannotShowAreReencodedAsJpeg) {
-    const QString address = upload(u"%1/therapists/%2.png"_qs.arg(practice->officeId).arg(uuid()), encoded("BMP"), u"image/png"_qs);  // mislabelled, as uploads can be
+    const QString address = upload(u"%1/therapists/%2.png"_qs.arg(practice->officeId).arg(uuid()), encoded("TIFF"), u"image/png"_qs);  // mislabelled, as uploads can be
     const QByteArray shown = await(store->load(address));
     EXPECT_EQ(formatOf(shown), "jpeg");
     EXPECT_EQ(QImage::fromData(shown).size(), QSize(12, 8));

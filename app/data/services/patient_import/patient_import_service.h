@@ -1,0 +1,121 @@
+#pragma once
+
+#include "data/services/app_context/app_context.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace halvex {
+
+class BackendClient;
+
+// The patient field a column of an imported list holds. The member names are also the field names the
+// backend's mapping function answers with.
+enum class PatientImportField {
+    title,
+    gender,
+    firstName,
+    lastName,
+    fullName,
+    birthDate,
+    street,
+    houseNumber,
+    streetAndNumber,
+    zip,
+    city,
+    phoneNumber,
+    email,
+    insuranceType,
+    insuranceCompany,
+    insuranceNumber,
+    doctor,
+    notes,
+};
+
+// "firstName", "streetAndNumber", … (the member name).
+QString patientImportFieldName(PatientImportField field);
+// The field of exactly that member name, or none.
+std::optional<PatientImportField> patientImportFieldFromName(QStringView name);
+
+// A patient list read from a file: trimmed header texts in column order and data rows of trimmed texts,
+// each exactly as long as the headers.
+struct PatientImportTable {
+    QString name;  // the file name as given
+    QStringList headers;
+    std::vector<QStringList> rows;
+
+    friend bool operator==(const PatientImportTable&, const PatientImportTable&) = default;
+};
+
+// Header text → field, or none for a column that is not used.
+using PatientImportMapping = std::map<QString, std::optional<PatientImportField>>;
+
+// Why a file gives no table.
+enum class PatientImportFailure {
+    unreadable,  // not readable as a spreadsheet (broken archive, sheet or part)
+    tooLarge,    // over one of the limits on files from outside
+    noTable,     // read, but no header row with data rows below it
+};
+
+// The German sentence the import screens show for a failure.
+QString patientImportFailureText(PatientImportFailure failure);
+
+// A whole table, or none with the reason; never a part of a file's rows.
+struct PatientImportParseResult {
+    std::optional<PatientImportTable> table;
+    std::optional<PatientImportFailure> failure;  // set exactly when there is no table
+
+    QString failureText() const { return failure ? patientImportFailureText(*failure) : QString(); }
+};
+
+// Reads patient lists (CSV or XLSX) into tables and proposes which column holds which patient field.
+class PatientImportService {
+public:
+    // Limits on files from outside. Entry sizes are counted while decompressing, not taken from the
+    // archive's directory; the ratio applies beyond the first kRatioFreeBytes of an entry.
+    static constexpr qsizetype kMaxFileBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxEntryBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kRatioFreeBytes = 1024 * 1024;
+    static constexpr qint64 kMaxCompressionRatio = 100;
+    static constexpr int kMaxRows = 100000;        // non-empty rows, header row included
+    static constexpr qint64 kMaxCells = 2000000;   // cells of those rows, and shared strings of a workbook
+    static constexpr int kMaxColumns = 100;        // header cells
+    static constexpr int kMaxXmlDepth = 256;       // element nesting of a workbook part
+
+    explicit PatientImportService(FunctionInvoker invoke);
+    explicit PatientImportService(BackendClient& client);
+
+    // A file whose name ends in ".xlsx" (any case) is read as a workbook, anything else as CSV text.
+    static PatientImportParseResult parseBytes(const QByteArray& bytes, const QString& fileName);
+
+    // Each header by its normalised form to the first field with that alias; a field goes to the first
+    // header that names it, later ones get none. Keyed by header text: a repeated text keeps the result
+    // of its last occurrence.
+    static PatientImportMapping heuristicMapping(const QStringList& headers);
+
+    // The backend's proposal (server function "map_patient_import_columns"), or none when it gives no
+    // usable answer; failures go to the debug log only.
+    QCoro::Task<std::optional<PatientImportMapping>> requestAiMapping(QStringList headers);
+
+    // Lower case, ä ö ü ß spelled out, then everything but a–z and 0–9 dropped ("E-Mail" → "email").
+    static QString normalizeHeader(const QString& header);
+    // Without a UTF-8 byte-order mark; strict UTF-8, else Latin-1.
+    static QString decodeText(const QByteArray& bytes);
+    // The zero-based column of a cell reference ("A1" → 0, "AA7" → 26), or none without leading letters.
+    static std::optional<qint64> columnIndexFromRef(QStringView ref);
+    // 30 December 1899 plus the whole days of a spreadsheet serial date.
+    static QDate excelSerialToDate(double serial);
+
+private:
+    FunctionInvoker m_invoke;
+};
+
+}  // namespace halvex
