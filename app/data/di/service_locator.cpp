@@ -81,6 +81,7 @@
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/public_data/public_data_service.h"
 #include "data/services/report_drafts/report_draft_service.h"
+#include "data/services/patient/patient_service.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/secure_storage/secure_storage.h"
 #include "data/services/storage_files/storage_files.h"
@@ -242,7 +243,10 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         if (!context.preferences) throw std::logic_error("The privacy consent needs the device's preferences.");
         return std::make_unique<PrivacyConsentServiceImpl>(*context.preferences);
     });
-    // 23–24 PatientImageService, PatientService.
+    // 23 PatientImageService.
+    // 24
+    registry.registerSingleton<PatientService>(
+        std::make_unique<PatientServiceImpl>(entities, registry.get<UniversalDetailsService>(), backend));
     // 25
     registry.registerSingleton<TherapistService>(std::make_unique<TherapistServiceImpl>(
         entities, children, associations, registry.get<UniversalDetailsService>()));
