@@ -76,9 +76,6 @@ public:
 class PatientsViewModel : public StateViewModel<PatientsState> {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
-    Q_PROPERTY(QString sortKey READ sortKeyText NOTIFY stateChanged)
-    Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY stateChanged)
 public:
     explicit PatientsViewModel(QObject* parent = nullptr);
     PatientsViewModel(ToastService* toast, QObject* parent);
@@ -107,7 +104,6 @@ public:
 
     bool loaded() const { return m_loaded; }
     const std::optional<QString>& sortKey() const { return m_sortKey; }
-    QString sortKeyText() const { return m_sortKey.value_or(QString()); }
     bool sortAscending() const { return m_sortAscending; }
 
     struct FilterOverrides {
