@@ -93,8 +93,8 @@ TEST(NameService, CompletesWithTheFirstLongerEntryInListOrder) {
         {u" ja "_qs, false, false, u"Jan"_qs},           // the male list first
         {u"jan"_qs, false, false, u"Jannik"_qs},         // never the equal entry
         {u"jan"_qs, false, true, u"Jana"_qs},
-        {u"JANA"_qs, false, true, u"Janina"_qs},
-        {u"jana"_qs, false, false, u"Janina"_qs},        // on into the female list
+        {u"JANA"_qs, false, true, std::nullopt},         // "Janina" does not start with "jana"
+        {u"jani"_qs, false, false, u"Janina"_qs},        // on into the female list
         {u"kim"_qs, true, false, std::nullopt},
         {u"kim"_qs, false, false, u"Kimberly"_qs},
         {u"öm"_qs, true, false, u"Ömer"_qs},
