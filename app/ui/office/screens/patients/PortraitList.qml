@@ -72,14 +72,15 @@ Item {
                     y: 66 + Math.max(0, (parent.height - 66 - root.toolbarHeight - height) / 2)
                     width: parent.width
                     message: root.emptyMessage
+                    color: ThemeHelpers.onPrimary
                     icon: Icons.Person
                 }
                 TableHeader {
                     objectName: "patientsTableHeader"
                     width: parent.width
                     columns: root.singleTherapist
-                             ? [{ title: "Name", weight: 2, avatarGap: true }]
-                             : [{ title: "Name", weight: 2, avatarGap: true }, { title: "Therapeut", weight: 1 }]
+                             ? [{ title: "Name", weight: 2 }]
+                             : [{ title: "Name", weight: 2 }, { title: "Therapeut", weight: 1 }]
                 }
             }
         }
@@ -118,7 +119,7 @@ Item {
             cells: singleTherapist
                    ? [{ text: row.name || "", avatar: true, weight: 2 }]
                    : [{ text: row.name || "", avatar: true, weight: 2 },
-                      { therapistCell: true, therapist: { name: row.therapistName || "", color: row.therapistColor }, weight: 1 }]
+                      { text: row.therapistName || "", weight: 1 }]
             tapAction: function() { root.viewModel.openPatient(index) }
         }
     }
