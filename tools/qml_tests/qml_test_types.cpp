@@ -10,6 +10,8 @@
 #include "data/services/import_mode/import_mode_service.h"
 #include "data/services/sync_progress/sync_progress_service.h"
 #include "fake_shell_services.h"
+#include "patient_samples.h"
+#include "ui/office/screens/patients/patients_view_model.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
 
@@ -155,6 +157,16 @@ void TestEventStore::addEvent(const QDate& day, int hour, const QString& title, 
     mainEventStore().addAll({{.day = start, .start = start, .end = end, .title = title, .description = {}, .payload = d}});
 }
 
+void TestPatients::fill(QObject* viewModel, const QString& kind) {
+    auto* vm = qobject_cast<PatientsViewModel*>(viewModel);
+    if (!vm) return;
+    auto therapists = samples::sampleTherapists();
+    if (kind == u"single") therapists.resize(1);
+    vm->setTherapists(therapists);
+    vm->setPatients(kind == u"empty" ? std::vector<PatientWithDetails>{} : samples::samplePatients(Clock::now().toLocal().date()));
+    if (kind == u"pending") vm->setPendingProposalIds(samples::samplePendingIds());
+}
+
 void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
     qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
@@ -164,6 +176,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestClock>("HalvexTest", 1, 0, "TestClock");
     qmlRegisterType<TestEventStore>("HalvexTest", 1, 0, "TestEventStore");
     tools::registerAppointmentSamples();
+    qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
 }
 
 }  // namespace halvex::qmltest

@@ -151,6 +151,15 @@ private:
     Subscription m_store;
 };
 
+// Fills a patient list view model with the sample practice ("filled", "pending" with a proposal,
+// "empty" without patients, "single" with one therapist), as the patient service would.
+class TestPatients : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void fill(QObject* viewModel, const QString& kind);
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

@@ -15,6 +15,8 @@
 #include "data/services/toast/toast_service.h"
 #include "utils/gkv_prescription_deadlines.h"
 #include "fake_shell_services.h"
+#include "patient_samples.h"
+#include "ui/office/screens/patients/patients_view_model.h"
 #include "ui/office/navigation/app_router.h"
 
 #include <QCoreApplication>
@@ -137,6 +139,21 @@ void setUpPrescriptionDeadlines(QQuickItem* root) {
     root->setProperty("nearWarnings", deadlineWarningsForView(deadlineWarningsFor(near, nearDates, std::nullopt, true, now)));
 }
 
+// The patient list of the sample practice: filled, searched, with no match or without patients; in the
+// window's shape or as a portrait column.
+void setUpPatients(QQuickItem* root, const QString& kind, const QString& search, bool portrait) {
+    root->setProperty("portrait", portrait);
+    auto* screen = root->property("screen").value<QObject*>();
+    auto* vm = screen ? qobject_cast<PatientsViewModel*>(screen->property("viewModel").value<QObject*>()) : nullptr;
+    if (!vm) return;
+    auto therapists = samples::sampleTherapists();
+    vm->setTherapists(therapists);
+    vm->setPatients(kind == u"empty" ? std::vector<PatientWithDetails>{} : samples::samplePatients(Clock::now().toLocal().date()));
+    vm->setPendingProposalIds(samples::samplePendingIds());
+    if (kind == u"filtered") vm->toggleFilter();
+    if (auto* controller = screen->property("searchController").value<QObject*>()) controller->setProperty("text", search);
+}
+
 void setUpDownloadStarted(QQuickItem* root) {
     auto* screen = root->property("screen").value<QObject*>();
     auto* vm = screen ? screen->property("viewModel").value<QObject*>() : nullptr;
@@ -182,6 +199,18 @@ const std::vector<ScreenshotView>& screenshotViews() {
             {u"timeline_week_columns"_qs, timelinePage, [](QQuickItem* r) { setUpTimeline(r, u"columns"_qs); }},
             {u"month_grid"_qs, timelinePage, [](QQuickItem* r) { setUpTimeline(r, u"month"_qs); }},
         };
+        const QUrl patientsPage(u"qrc:/screenshots/pages/PatientsScreenPage.qml"_qs);
+        for (bool portrait : {false, true}) {
+            const QString suffix = portrait ? u"_portrait"_qs : QString();
+            all.push_back({u"patients_filled"_qs + suffix, patientsPage,
+                           [portrait](QQuickItem* r) { setUpPatients(r, u"filled"_qs, {}, portrait); }});
+            all.push_back({u"patients_filtered"_qs + suffix, patientsPage,
+                           [portrait](QQuickItem* r) { setUpPatients(r, u"filtered"_qs, u"münchen"_qs, portrait); }});
+            all.push_back({u"patients_no_match"_qs + suffix, patientsPage,
+                           [portrait](QQuickItem* r) { setUpPatients(r, u"filled"_qs, u"Niemand"_qs, portrait); }});
+            all.push_back({u"patients_empty"_qs + suffix, patientsPage,
+                           [portrait](QQuickItem* r) { setUpPatients(r, u"empty"_qs, {}, portrait); }});
+        }
         for (auto& v : formScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : lockScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : signinScreenshotViews()) all.push_back(std::move(v));

@@ -89,6 +89,7 @@
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/public_data/public_data_service.h"
 #include "data/services/report_drafts/report_draft_service.h"
+#include "data/services/patient/patient_service.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/secure_storage/secure_storage.h"
 #include "data/services/storage_files/storage_files.h"
@@ -263,7 +264,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
             .entities = &entities,
         });
     });
-    // 24 PatientService.
+    // 24
+    registry.registerSingleton<PatientService>(
+        std::make_unique<PatientServiceImpl>(entities, registry.get<UniversalDetailsService>(), backend));
     // 25
     registry.registerSingleton<TherapistService>(std::make_unique<TherapistServiceImpl>(
         entities, children, associations, registry.get<UniversalDetailsService>()));

@@ -45,6 +45,7 @@
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/public_data/public_data_service.h"
 #include "data/services/report_drafts/report_draft_service.h"
+#include "data/services/patient/patient_service.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/secure_storage/secure_storage.h"
 #include "data/services/storage_files/storage_files.h"
@@ -158,6 +159,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::FeedbackService", r.kindOf<FeedbackService>()},
         {"halvex::PrivacyConsentService", r.kindOf<PrivacyConsentService>()},
         {"halvex::PatientImageService", r.kindOf<PatientImageService>()},
+        {"halvex::PatientService", r.kindOf<PatientService>()},
         {"halvex::UserProfileService", r.kindOf<UserProfileService>()},
         {"halvex::OneTimeHintMemory", r.kindOf<OneTimeHintMemory>()},
         {"halvex::AppointmentService", r.kindOf<AppointmentService>()},

@@ -1,0 +1,170 @@
+#include "data/services/patient/patient_service.h"
+
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "core/share_replay.h"
+#include "data/di/service_registry.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/details/universal_details_service.h"
+#include "data/services/universal/universal_entity_service.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace halvex {
+
+namespace {
+
+bool countsAsNext(const Appointment& a, const Timestamp& now) {
+    return !a.deleted && a.status == u"planned" && a.start > now;
+}
+
+// Exactly five ASCII digits.
+bool isFiveDigitZip(const QString& zip) {
+    if (zip.size() != 5) return false;
+    for (QChar c : zip)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+QString trimmedOrEmpty(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
+
+}  // namespace
+
+PatientServiceImpl::PatientServiceImpl(UniversalEntityService& entities, UniversalDetailsService& details,
+                                       BackendClient& backend)
+    : m_entities(entities), m_details(details), m_backend(backend) {}
+
+Stream<PatientService::List> PatientServiceImpl::observePatientsWithDetails() {
+    auto patients = m_entities.observe<Patient>();
+    if (m_cached && m_source && m_source->state() == patients.state()) return *m_cached;
+    m_source = patients;
+    m_cached = shareReplay(m_details.observeList(
+        patients, std::tuple{m_entities.observe<Therapist>(), m_entities.observe<Appointment>()},
+        [](const std::vector<Patient>& p, const std::vector<Therapist>& t,
+           const std::vector<Appointment>& a) -> QCoro::Task<List> {
+            co_return joinPatientsWithDetails(p, t, a, Clock::now());
+        }));
+    return *m_cached;
+}
+
+Stream<std::optional<PatientWithDetails>> PatientServiceImpl::observePatientWithDetailsById(qint64 id) {
+    return m_details.observeSingle(
+        m_entities.observeById<Patient>(id),
+        std::tuple{m_entities.observe<Therapist>(), m_entities.observe<Appointment>()},
+        [](const std::optional<Patient>& p, const std::vector<Therapist>& t,
+           const std::vector<Appointment>& a) -> QCoro::Task<std::optional<PatientWithDetails>> {
+            co_return joinPatientWithDetails(p, t, a, Clock::now());
+        });
+}
+
+QCoro::Task<std::optional<QString>> PatientServiceImpl::geocodeZip(QString zip) {
+    try {
+        const Json result = co_await m_backend.rpc(u"geocode_zip"_qs, Json{{"p_zip", zip.trimmed().toStdString()}});
+        if (result.is_null()) co_return std::nullopt;
+        const QString text =
+            QString::fromStdString(result.is_string() ? result.get<std::string>() : result.dump()).trimmed();
+        if (text.isEmpty()) co_return std::nullopt;
+        co_return text;
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ geocode_zip("_qs + zip + u") fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+}
+
+std::vector<PatientWithDetails> joinPatientsWithDetails(const std::vector<Patient>& patients,
+                                                        const std::vector<Therapist>& therapists,
+                                                        const std::vector<Appointment>& appointments, Timestamp now) {
+    std::unordered_map<qint64, const Therapist*> therapistById;
+    therapistById.reserve(therapists.size());
+    for (const Therapist& t : therapists)
+        if (t.id) therapistById[*t.id] = &t;
+    std::unordered_map<qint64, const Appointment*> nextByPatient;
+    for (const Appointment& a : appointments) {
+        if (!countsAsNext(a, now)) continue;
+        auto [it, inserted] = nextByPatient.try_emplace(a.patientId, &a);
+        if (!inserted && a.start < it->second->start) it->second = &a;
+    }
+
+    struct Keyed {
+        PatientWithDetails item;
+        QString lastName;  // lower case, once per patient
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(patients.size());
+    for (const Patient& p : patients) {
+        PatientWithDetails d{.patient = p};
+        if (p.therapistId)
+            if (auto t = therapistById.find(*p.therapistId); t != therapistById.end()) d.therapist = *t->second;
+        if (p.id)
+            if (auto n = nextByPatient.find(*p.id); n != nextByPatient.end()) d.nextAppointment = *n->second;
+        keyed.push_back({std::move(d), p.lastName.toLower()});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const auto& na = a.item.nextAppointment;
+        const auto& nb = b.item.nextAppointment;
+        if (na && nb && na->start != nb->start) return na->start < nb->start;
+        if (na.has_value() != nb.has_value()) return na.has_value();
+        return QString::compare(a.lastName, b.lastName, Qt::CaseSensitive) < 0;
+    });
+    std::vector<PatientWithDetails> out;
+    out.reserve(keyed.size());
+    for (Keyed& k : keyed) out.push_back(std::move(k.item));
+    return out;
+}
+
+std::optional<PatientWithDetails> joinPatientWithDetails(const std::optional<Patient>& patient,
+                                                         const std::vector<Therapist>& therapists,
+                                                         const std::vector<Appointment>& appointments, Timestamp now) {
+    if (!patient) return std::nullopt;
+    PatientWithDetails d{.patient = *patient};
+    if (patient->therapistId) {
+        const auto t = std::find_if(therapists.begin(), therapists.end(),
+                                    [&](const Therapist& x) { return x.id == patient->therapistId; });
+        if (t != therapists.end()) d.therapist = *t;
+    }
+    const Appointment* next = nullptr;
+    if (patient->id)
+        for (const Appointment& a : appointments)
+            if (a.patientId == patient->id && a.status == u"planned" && a.start > now &&
+                (!next || a.start < next->start))
+                next = &a;
+    if (next) d.nextAppointment = *next;
+    return d;
+}
+
+bool needsZipGeocoding(const Patient* patient, const std::optional<QString>& zip) {
+    const QString code = trimmedOrEmpty(zip);
+    if (!isFiveDigitZip(code)) return false;
+    if (!patient) return true;
+    return !(trimmedOrEmpty(patient->zip) == code && !trimmedOrEmpty(patient->location).isEmpty());
+}
+
+QCoro::Task<std::optional<QString>> geocodedLocationFor(const Patient* patient, std::optional<QString> zip,
+                                                        ServiceRegistry& registry) {
+    if (!needsZipGeocoding(patient, zip) || !registry.isRegistered<PatientService>()) co_return std::nullopt;
+    co_return co_await registry.get<PatientService>().geocodeZip(zip->trimmed());
+}
+
+QCoro::Task<std::optional<QString>> geocodedLocationFor(const Patient* patient, std::optional<QString> zip) {
+    return geocodedLocationFor(patient, std::move(zip), ServiceRegistry::instance());
+}
+
+QCoro::Task<void> addGeocodedLocationToFields(nlohmann::ordered_json& fields, std::optional<Patient> stored,
+                                              ServiceRegistry& registry) {
+    if (!fields.is_object() || !fields.contains("zip")) co_return;
+    const Json& value = fields["zip"];
+    std::optional<QString> zip;
+    if (value.is_string())
+        zip = QString::fromStdString(value.get<std::string>());
+    else if (!value.is_null())
+        zip = QString::fromStdString(value.dump());
+    const auto location = co_await geocodedLocationFor(stored ? &*stored : nullptr, zip, registry);
+    if (location) fields["location"] = location->toStdString();
+}
+
+QCoro::Task<void> addGeocodedLocationToFields(nlohmann::ordered_json& fields, std::optional<Patient> stored) {
+    return addGeocodedLocationToFields(fields, std::move(stored), ServiceRegistry::instance());
+}
+
+}  // namespace halvex

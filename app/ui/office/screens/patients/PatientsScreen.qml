@@ -1,0 +1,69 @@
+import QtQuick
+import Halvex
+
+// The list of all patients of the practice on the full-page frame with the patient picture: the
+// portrait list in portrait, the landscape table in the safe area otherwise. Both show the same view
+// model, so turning the screen keeps the search and the filters.
+SystemUiOverlayThemed {
+    id: screen
+    objectName: "patientsScreen"
+    property string routeName: "PatientsRoute"
+    property PatientsViewModel viewModel: PatientsViewModel {}
+    // The search text the toolbar writes; each change filters the list.
+    property TextController searchController: TextController {}
+    // The landscape table (the screen as `patientsScreen`).
+    property Component landscapeList: defaultLandscape
+    property Component portraitRow: null
+    property Component portraitFilterRow: null
+    property Component portraitToolbar: null
+    property real topInset: 0
+    readonly property bool portrait: width > 0 && height > width
+
+    showBackgroundImage: true
+    backgroundImage: "assets/images/background/patient_male.webp"
+
+    Connections {
+        target: screen.searchController
+        function onTextChanged() { if (screen.viewModel) screen.viewModel.filterPatients(screen.searchController.text) }
+    }
+    Component.onCompleted: if (viewModel) viewModel.attachContext(screen)
+    onViewModelChanged: if (viewModel) viewModel.attachContext(screen)
+    Component.onDestruction: if (viewModel) viewModel.dispose()
+
+    Loader {
+        objectName: "patientsLayout"
+        anchors.fill: parent
+        sourceComponent: screen.portrait ? portraitLayout : landscapeLayout
+    }
+    Component {
+        id: portraitLayout
+        PortraitList {
+            viewModel: screen.viewModel
+            searchController: screen.searchController
+            topInset: screen.topInset
+            rowComponent: screen.portraitRow || defaultRowComponent
+            filterRowComponent: screen.portraitFilterRow || defaultFilterRowComponent
+            toolbarComponent: screen.portraitToolbar || defaultToolbarComponent
+        }
+    }
+    Component {
+        id: landscapeLayout
+        VamorSafeArea {
+            Loader {
+                objectName: "patientsLandscape"
+                anchors.fill: parent
+                sourceComponent: screen.landscapeList
+                property var patientsScreen: screen
+            }
+        }
+    }
+    // Until the landscape table is placed here: the portrait list's card, wide.
+    Component {
+        id: defaultLandscape
+        PortraitList {
+            viewModel: screen.viewModel
+            searchController: screen.searchController
+            topInset: screen.topInset
+        }
+    }
+}
