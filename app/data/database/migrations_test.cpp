@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     true,
                     {},
-                    {{"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'", "38"}}},
+                    {{"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'", "39"}}},
         VersionCase{"v20_runs_the_whole_ladder", 20, early(), true, kAfterFullLadder,
                     plus(kEarlyValues, {{"SELECT count FROM prescription_treatment", "1"}})},
         VersionCase{"v39", 39, early(), true, kAfterFullLadder,

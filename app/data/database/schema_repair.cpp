@@ -50,6 +50,7 @@ const QStringList& definitionList() {
             "gkv_billing_run",
             "letter_dispatch",
             "patient_referral",
+            "storage_removal_retry",
         };
         QStringList l;
         for (const char* name : order) l << tableDef(QString::fromLatin1(name))->createStatement();

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SchemaRepairTest, DefinitionListIsTheCreationListWithAnamnesisFirst) {
     const auto& list = definitionList();
-    ASSERT_EQ(list.size(), 38);
+    ASSERT_EQ(list.size(), 39);
     QStringList expected;
     for (const auto& t : creationList()) expected << t.createStatement();
     expected.swapItemsAt(expected.indexOf(tableDef(u"accident_insurer")->createStatement()),
