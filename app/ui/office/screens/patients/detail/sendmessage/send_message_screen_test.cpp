@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace halvex {
 namespace {
 
@@ -51,6 +53,7 @@ protected:
                 width: 1200; height: 900; visible: true
                 property alias stack: stack
                 function pushPage(url, vm) { return stack.push(url, { viewModel: vm }) }
+                function popPage() { stack.pop() }
                 StackView {
                     id: stack
                     anchors.fill: parent
@@ -102,13 +105,28 @@ protected:
         ASSERT_TRUE(item);
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
+    // The first item below `root` in the visual tree for which `match` holds: a repeater's items are
+    // not the object children of the item they stand in.
+    static QQuickItem* visualItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) {
+        std::vector<QQuickItem*> open{root};
+        while (!open.empty()) {
+            QQuickItem* item = open.back();
+            open.pop_back();
+            if (match(item)) return item;
+            for (QQuickItem* child : item->childItems()) open.push_back(child);
+        }
+        return nullptr;
+    }
+    static QQuickItem* visualChild(QQuickItem* root, const QString& name) {
+        return root ? visualItem(root, [&](QQuickItem* i) { return i->objectName() == name; }) : nullptr;
+    }
     // The bottom bar's button labelled `label`, or null.
     QQuickItem* barButton(const QString& label) const {
         QQuickItem* bar = find(u"detailBottomBar"_qs);
         if (!bar) return nullptr;
-        for (QQuickItem* item : bar->findChildren<QQuickItem*>())
-            if (item->isVisible() && item->property("label").toString() == label && item->width() > 0) return item;
-        return nullptr;
+        return visualItem(bar, [&](QQuickItem* i) {
+            return i->isVisible() && i->property("label").toString() == label && i->width() > 0;
+        });
     }
 
     Stream<std::vector<EmailTemplate>> templates = Stream<std::vector<EmailTemplate>>::replaying();
@@ -124,8 +142,7 @@ protected:
     QQuickItem* screen = nullptr;
 };
 
-// The template action does not reach the bottom bar yet: kept off until that is mended.
-TEST_F(SendMessageScreenTest, DISABLED_TitleAndTheTemplateActionOnlyWhileTemplatesExist) {
+TEST_F(SendMessageScreenTest, TitleAndTheTemplateActionOnlyWhileTemplatesExist) {
     PatientWithDetails spaced = greta();
     spaced.patient.firstName = u"  Greta "_qs;
     push(spaced);
@@ -175,8 +192,7 @@ TEST_F(SendMessageScreenTest, ATemplateReplacesBothFieldsRenderedWithThePractice
     EXPECT_EQ(subject(), u"Grüße von Physio am Hafen"_qs);
 }
 
-// The template action does not reach the bottom bar yet: kept off until that is mended.
-TEST_F(SendMessageScreenTest, DISABLED_TheTemplateDialogAppliesATappedRowAndClosesWithoutChangeOtherwise) {
+TEST_F(SendMessageScreenTest, TheTemplateDialogAppliesATappedRowAndClosesWithoutChangeOtherwise) {
     templates.add({tpl(2, u"Terminhinweis"_qs, u"Bitte denken Sie an Ihren Termin."_qs), tpl(3, u"Rezept"_qs, u"Ihr Rezept liegt bereit."_qs)});
     push();
     vm->subject()->setText(u"Entwurf"_qs);
@@ -194,7 +210,7 @@ TEST_F(SendMessageScreenTest, DISABLED_TheTemplateDialogAppliesATappedRowAndClos
     click(barButton(u"Vorlage"_qs));
     QQuickItem* dialog = topView();
     ASSERT_TRUE(dialog);
-    click(dialog->findChild<QQuickItem*>(u"templateRow_1"_qs));
+    click(visualChild(dialog, u"templateRow_1"_qs));
     ASSERT_TRUE(spinUntil([] { return DialogHost::shared().openViews().isEmpty(); }));
     EXPECT_TRUE(spinUntil([&] { return subject() == u"Rezept"_qs; }));
     EXPECT_EQ(body(), u"Ihr Rezept liegt bereit."_qs);
@@ -260,16 +276,20 @@ TEST_F(SendMessageScreenTest, ARefusedOrFailedSendKeepsThePageAndTheTexts) {
     EXPECT_EQ(calls.size(), 4u);
 }
 
-// The template action does not reach the bottom bar yet: kept off until that is mended.
-TEST_F(SendMessageScreenTest, DISABLED_AnAnswerAfterThePageWasClosedIsIgnored) {
+TEST_F(SendMessageScreenTest, AnAnswerAfterThePageWasClosedIsIgnored) {
     push();
     vm->subject()->setText(u"Betreff"_qs);
     vm->body()->setText(u"Text"_qs);
     gated = true;
     vm->send();
     ASSERT_TRUE(spinUntil([&] { return calls.size() == 1; }));
-    QMetaObject::invokeMethod(stack, "pop");
-    ASSERT_TRUE(spinUntil([&] { return vm.isNull(); }, 3000));
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "popPage"));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return vm.isNull();
+        },
+        3000));
     gate.add(1);
     spinFor(50);
     EXPECT_TRUE(toasts.shown.empty());
