@@ -1,15 +1,11 @@
 // The demo practice's patients reach a second device through the registered patient service, joined
 // with their therapists and next appointments; postal codes are geocoded by the stand-in's procedure.
 #include "core/clock.h"
-#include "data/database/app_database.h"
-#include "data/di/service_locator.h"
 #include "data/di/service_registry.h"
-#include "data/services/demo_data/demo_practice_setup.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "demo_practice_device.h"
 #include "stand_in.h"
-#include "test_support/db_fixture.h"
-#include "test_support/recording_crash_reporter.h"
 
 #include <QTime>
 
@@ -22,21 +18,9 @@ using namespace halvex::test;
 
 TEST(PatientServiceITest, TheDemoPracticesPatientsArriveJoinedAndZipsAreGeocoded) {
     ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 13), QTime(12, 30)));
-    const Practice practice = createPractice(u"Praxis am Isartor"_qs);
-    {
-        TestClient seeder = signedIn(practice.adminEmail);
-        DatabaseFixture seederCache;
-        await(seedDemoPractice(*seeder, *seederCache.db));
-    }
-
-    TestClient device = signedIn(practice.adminEmail);
-    auto dir = tempDir();
-    DisabledCrashReporter crash;
-    ServiceLocatorContext context{device.storage.get(), device.client.get(), &crash,
-                                  DatabaseLocation{dir->path() + u"/databases"_qs, dir->path() + u"/legacy"_qs},
-                                  testKey(), u"1.0.0"_qs};
-    ServiceRegistry registry;
-    await(initServiceLocator(registry, context));
+    DemoPracticeDevice demo(u"Praxis am Isartor"_qs);
+    const Practice& practice = demo.practice;
+    ServiceRegistry& registry = demo.registry;
     auto& entities = registry.get<UniversalEntityService>();
     ASSERT_TRUE(await(entities.initialLoadFromRemote<Therapist>()));
     ASSERT_TRUE(await(entities.initialLoadFromRemote<Patient>()));

@@ -1,16 +1,12 @@
 // The demo practice's prescriptions reach a second device through the registered prescription read
 // service: seeded at the stand-in, loaded into this device's encrypted cache by the sync services.
 #include "core/clock.h"
-#include "data/database/app_database.h"
-#include "data/di/service_locator.h"
 #include "data/di/service_registry.h"
-#include "data/services/demo_data/demo_practice_setup.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "demo_practice_device.h"
 #include "stand_in.h"
-#include "test_support/db_fixture.h"
-#include "test_support/recording_crash_reporter.h"
 
 #include <QTime>
 
@@ -39,21 +35,9 @@ struct DefaultCatalogue {
 TEST(PrescriptionServiceITest, TheDemoPracticesPrescriptionsArriveThroughTheRegisteredService) {
     ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 13), QTime(12, 30)));
     DefaultCatalogue catalogue;
-    const Practice practice = createPractice(u"Praxis am Stadtpark"_qs);
-    {
-        TestClient seeder = signedIn(practice.adminEmail);
-        DatabaseFixture seederCache;
-        await(seedDemoPractice(*seeder, *seederCache.db));
-    }
-
-    TestClient device = signedIn(practice.adminEmail);
-    auto dir = tempDir();
-    DisabledCrashReporter crash;
-    ServiceLocatorContext context{device.storage.get(), device.client.get(), &crash,
-                                  DatabaseLocation{dir->path() + u"/databases"_qs, dir->path() + u"/legacy"_qs},
-                                  testKey(), u"1.0.0"_qs};
-    ServiceRegistry registry;
-    await(initServiceLocator(registry, context));
+    DemoPracticeDevice demo(u"Praxis am Stadtpark"_qs);
+    const Practice& practice = demo.practice;
+    ServiceRegistry& registry = demo.registry;
     auto& entities = registry.get<UniversalEntityService>();
     ASSERT_TRUE(await(entities.initialLoadFromRemote<Treatment>()));
     ASSERT_TRUE(await(entities.initialLoadFromRemote<Prescription>()));
