@@ -3,6 +3,8 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Lets checkouts in different folders share compiled objects.
 export CCACHE_BASEDIR="$ROOT"
+# Debug line tables name the build folder; objects are shared regardless.
+export CCACHE_NOHASHDIR=1
 
 # A development database key, generated once per build folder and never committed.
 dev_key() {
