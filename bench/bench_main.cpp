@@ -1,5 +1,7 @@
 #include "bench_support.h"
 
+#include "core/local_time_zone.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
@@ -21,6 +23,8 @@ void atEnd(std::function<void()> f) { endActions().push_back(std::move(f)); }
 }  // namespace halvex::bench
 
 int main(int argc, char** argv) {
+    // As the program does at its start.
+    halvex::readLocalTimeZoneOnce();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("halvex-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("halvex_bench"));

@@ -1,6 +1,7 @@
 #include "app_main.h"
 #include "channel_frame.h"
 #include "command_line.h"
+#include "core/local_time_zone.h"
 #include "host_window.h"
 #include "platform/linux/local_socket_single_instance.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         if (instance.handOff(*link)) return 0;
     }
 
+    halvex::readLocalTimeZoneOnce();
     QGuiApplication app(argc, argv);
     setApplicationIdentity();
     // The toolkit has taken its own options (such as -platform) out of argv by now.

@@ -146,9 +146,18 @@ void JsonRow::failMissing(std::string_view key) const {
 }
 
 const Json* JsonRow::find(std::string_view key) const {
-    const auto it = m_row.find(key);
-    if (it == m_row.end() || it->is_null()) return nullptr;
-    return &*it;
+    if (!m_row.is_object()) return nullptr;
+    // Readers mostly ask for the keys in the row's own order: the search starts after the last key found
+    // and wraps around, so a row read through is one pass instead of a scan per key.
+    const auto& items = static_cast<const Json::object_t::Container&>(m_row.get_ref<const Json::object_t&>());
+    const std::size_t n = items.size();
+    std::size_t i = m_nextIndex < n ? m_nextIndex : 0;
+    for (std::size_t k = 0; k < n; ++k, i = i + 1 < n ? i + 1 : 0) {
+        if (items[i].first != key) continue;
+        m_nextIndex = i + 1;
+        return items[i].second.is_null() ? nullptr : &items[i].second;
+    }
+    return nullptr;
 }
 
 bool JsonRow::containsKey(std::string_view key) const { return m_row.find(key) != m_row.end(); }

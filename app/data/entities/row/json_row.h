@@ -125,6 +125,8 @@ private:
 
     const Json& m_row;
     QString m_table;
+    // Where the next key search starts.
+    mutable std::size_t m_nextIndex = 0;
 };
 
 // ---- Writing a backend row
