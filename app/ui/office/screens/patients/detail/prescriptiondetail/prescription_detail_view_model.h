@@ -45,6 +45,14 @@ Stream<bool> observeIsSingleTherapistPractice(const Stream<std::vector<Therapist
 const std::vector<QString>& statutoryInsurerNames();
 const std::vector<QString>& privateInsurerNames();
 
+// How the page was opened: scan data carried into a stored prescription, the data of a captured
+// prescription, and whether the form starts in edit mode.
+struct PrescriptionDetailOptions {
+    bool carryoverFromScan = false;
+    std::optional<Json> prefilledScanData;
+    bool startInEditMode = false;
+};
+
 // One prescription of one patient, or a new one: its form, its start-up from the record or the patient,
 // editing, saving and deleting, and the page's status, action-bar and badge values.
 class PrescriptionDetailViewModel : public StateViewModel<PrescriptionDetailState> {
@@ -69,11 +77,7 @@ public:
     };
     static Dependencies registryDependencies();
 
-    struct Options {
-        bool carryoverFromScan = false;
-        std::optional<Json> prefilledScanData;
-        bool startInEditMode = false;
-    };
+    using Options = PrescriptionDetailOptions;
 
     PrescriptionDetailViewModel(PatientWithDetails patient, std::optional<PrescriptionWithDetails> prescription,
                                 Dependencies deps, Options options = {}, QObject* parent = nullptr);

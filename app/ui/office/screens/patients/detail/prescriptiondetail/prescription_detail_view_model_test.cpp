@@ -98,7 +98,7 @@ struct Harness : LocalSyncServices {
     QObject screen;
 
     Harness() {
-        await(db->patientDao().insertOrUpdate(patientRecord()));
+        await(db->patientsDao().insertOrUpdate(patientRecord()));
         await(db->therapistDao().insertOrUpdate(therapist(1, {TherapistRole::physiotherapist})));
         await(db->treatmentDao().insertOrUpdate(treatment(11, u"Krankengymnastik")));
         await(db->treatmentDao().insertOrUpdate(treatment(12, u"Befund", u"physiotherapie", true)));
@@ -433,7 +433,9 @@ TEST(PrescriptionDetailViewModelTest, AddressSuggestionsFillTheSectionThatAsked)
 
     vm->officeStreetController.setText(u"Inv"_qs);
     ASSERT_TRUE(spinUntil([&] { return !vm->state().streetSuggestions.empty(); }, 3000));
-    EXPECT_EQ(vm->state().streetSuggestions, (std::vector<Street>{{u"Invalidenstraße"_qs}, {u"Chausseestraße"_qs}}));
+    QStringList streets;
+    for (const Street& s : vm->state().streetSuggestions) streets << s.name;
+    EXPECT_EQ(streets, (QStringList{u"Invalidenstraße"_qs, u"Chausseestraße"_qs}));
     vm->selectOfficeStreet(vm->state().streetSuggestions[0]);
     EXPECT_EQ(vm->officeStreetController.text(), u"Invalidenstraße"_qs);
     EXPECT_EQ(vm->officeHouseNumberFocus.count(), 1);
