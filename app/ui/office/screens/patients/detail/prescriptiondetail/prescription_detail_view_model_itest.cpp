@@ -97,13 +97,11 @@ struct Device {
         unreachable.client = std::make_unique<BackendClient>(BackendConfig{u"http://127.0.0.1:9"_qs, u"key"_qs},
                                                              *unreachable.storage);
         therapistId = addTherapist(practice, u"Katrin"_qs, u"Engel"_qs);
-        const Json row = await(device->from(u"patient"_qs)
-                                   .insert({{"office_id", practice.officeId}, {"first_name", "Ida"}, {"last_name", "Brandt"}})
-                                   .select()
-                                   .single()
-                                   .rows());
-        patient.id = row["id"].get<qint64>(), patient.officeId = practice.officeId;
-        patient.firstName = u"Ida"_qs, patient.lastName = u"Brandt"_qs;
+        Patient p;
+        p.officeId = practice.officeId, p.firstName = u"Ida"_qs, p.lastName = u"Brandt"_qs;
+        const std::optional<Patient> added = await(entities.add(p));
+        EXPECT_TRUE(added && added->id);
+        if (added) patient = *added;
         await(device->from(u"treatment"_qs)
                   .insert(Json::array({{{"office_id", practice.officeId}, {"name", "Krankengymnastik"}, {"short_name", "KG"},
                                         {"duration", 20}, {"price_cents", 2800}},

@@ -84,7 +84,7 @@ struct Harness : LocalSyncServices {
     AddressServiceImpl address{[this](QString, Json body) -> QCoro::Task<Json> {
         lookups << QString::fromStdString(body["type"].get<std::string>());
         if (body["type"] == "locality") {
-            if (body["postal_code"] == "10115")
+            if (body["postal_code"].get<std::string>().rfind("101", 0) == 0)
                 co_return Json{{"ok", true},
                                {"results", Json::array({{{"postalCode", "10115"}, {"name", "Berlin"}, {"municipality", {{"key", "11"}}}},
                                                         {{"postalCode", "10115"}, {"name", "Mitte"}, {"municipality", {{"key", "11"}}}}})}};
@@ -441,7 +441,7 @@ TEST(PrescriptionDetailViewModelTest, AddressSuggestionsFillTheSectionThatAsked)
     EXPECT_EQ(vm->officeHouseNumberFocus.count(), 1);
 
     // The patient's postal code: the patient's city, and the patient's street gets the focus.
-    vm->patientZipCodeController.setText(u"10115"_qs);
+    vm->patientZipCodeController.setText(u"10117"_qs);
     ASSERT_TRUE(spinUntil([&] { return vm->patientCityController.text() == u"Berlin"; }, 3000));
     EXPECT_TRUE(vm->addressSuggestionsForPatient);
     EXPECT_EQ(vm->patientStreetFocus.count(), 1);
