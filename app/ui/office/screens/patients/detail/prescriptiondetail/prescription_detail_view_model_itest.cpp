@@ -82,8 +82,9 @@ struct Device {
     DisabledCrashReporter quiet;
     UniversalDetailsService details{quiet};
     AppointmentEventStore store;
-    AppointmentServiceImpl appointments{entities, links, details, local.db->appointmentDao(), store};
-    PrescriptionServiceImpl prescriptions{entities, links, details};
+    // Created once the tables are registered.
+    std::unique_ptr<AppointmentServiceImpl> appointments;
+    std::unique_ptr<PrescriptionServiceImpl> prescriptions;
     AddressServiceImpl address{[](QString, Json) -> QCoro::Task<Json> { co_return Json{{"ok", true}, {"results", Json::array()}}; }};
     RecordingToasts toasts;
     QObject screen;
@@ -94,6 +95,8 @@ struct Device {
     Device() {
         office.id = practice.officeId;
         registerSyncTables(entities, links, children, *local.db);
+        appointments = std::make_unique<AppointmentServiceImpl>(entities, links, details, local.db->appointmentDao(), store);
+        prescriptions = std::make_unique<PrescriptionServiceImpl>(entities, links, details);
         unreachable.client = std::make_unique<BackendClient>(BackendConfig{u"http://127.0.0.1:9"_qs, u"key"_qs},
                                                              *unreachable.storage);
         therapistId = addTherapist(practice, u"Katrin"_qs, u"Engel"_qs);
@@ -127,8 +130,8 @@ struct Device {
         return {.entities = &entities,
                 .links = &links,
                 .office = &office,
-                .prescriptions = &prescriptions,
-                .appointments = &appointments,
+                .prescriptions = prescriptions.get(),
+                .appointments = appointments.get(),
                 .address = &address,
                 .backend = &*device,
                 .toast = &toasts};
@@ -192,7 +195,8 @@ TEST(PrescriptionDetailViewModelITest, ANewPrescriptionIsWrittenWithCountedLinks
     // The row: texts as typed, statutory fields trimmed, the scan below the patient's folder.
     const Json row = d.backendRow(u"prescription"_qs, id);
     EXPECT_EQ(saved.diagnosis, u"  Lumbago "_qs);
-    EXPECT_EQ(row["doctor_bsnr"], "123456789");
+    EXPECT_EQ(saved.doctorBsnr, u"123456789"_qs);
+    EXPECT_EQ(Prescription::fromJson(row).doctorBsnr, u"123456789"_qs);
     EXPECT_EQ(row["number_of_appointments"], 6);
     EXPECT_EQ(row["insured_type"], "law");
     const QString folder = u"patients/%1/%2/prescriptions/"_qs.arg(d.practice.officeId).arg(*d.patient.id);
