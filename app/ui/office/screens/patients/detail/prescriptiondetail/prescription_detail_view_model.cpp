@@ -86,11 +86,17 @@ PrescriptionDetailState initialState(const PatientWithDetails& patient,
 }  // namespace
 
 std::vector<AppointmentType> prescriptionTherapyTypes(const std::vector<Therapist>& therapists) {
-    const TherapistRoleUsage usage = TherapistRoleUsage::fromTherapists(therapists);
+    bool physio = false, sport = false;
+    for (const Therapist& t : therapists) {
+        if (t.deleted) continue;
+        for (TherapistRole r : t.roleList()) {
+            physio |= r == TherapistRole::physiotherapist;
+            sport |= r == TherapistRole::sportTherapist;
+        }
+    }
     std::vector<AppointmentType> out;
-    if (usage.usesTreatments) out.push_back(AppointmentType::physiotherapie);
-    if (usage.usesSportTherapies) out.push_back(AppointmentType::sporttherapie);
-    if (out.empty()) out.push_back(AppointmentType::physiotherapie);
+    if (physio || !sport) out.push_back(AppointmentType::physiotherapie);
+    if (sport) out.push_back(AppointmentType::sporttherapie);
     return out;
 }
 

@@ -152,7 +152,7 @@ TEST(PrescriptionDetailViewModelTest, ANewPrescriptionStartsFromThePatient) {
     EXPECT_TRUE(h.lookups.isEmpty());
     EXPECT_EQ(s.allTreatments.size(), 3u);
     EXPECT_EQ(vm->offeredTherapyTypes, std::vector<AppointmentType>{AppointmentType::physiotherapie});
-    EXPECT_TRUE(vm->isSingleTherapistPractice);
+    EXPECT_TRUE(spinUntil([&] { return vm->isSingleTherapistPractice; }, 3000));
 
     // The focus moves to "Anzahl Termine" once the first frame is drawn.
     EXPECT_EQ(vm->numberOfAppointmentsFocus.count(), 0);
@@ -250,6 +250,14 @@ TEST(PrescriptionDetailViewModelTest, AStoredPrescriptionLoadsIntoTheFormAndItsA
 }
 
 TEST(PrescriptionDetailViewModelTest, DerivedValues) {
+    using T = AppointmentType;
+    Therapist gone = therapist(3, {TherapistRole::sportTherapist});
+    gone.deleted = true;
+    EXPECT_EQ(prescriptionTherapyTypes({}), std::vector<T>{T::physiotherapie});
+    EXPECT_EQ(prescriptionTherapyTypes({therapist(1, {TherapistRole::heilpraktiker}), gone}), std::vector<T>{T::physiotherapie});
+    EXPECT_EQ(prescriptionTherapyTypes({therapist(1, {TherapistRole::sportTherapist})}), std::vector<T>{T::sporttherapie});
+    EXPECT_EQ(prescriptionTherapyTypes({therapist(1, {TherapistRole::sportTherapist}), therapist(2, {TherapistRole::physiotherapist})}),
+              (std::vector<T>{T::physiotherapie, T::sporttherapie}));
     Harness h;
     auto vm = h.openNew();
     // showGkvSection: off with GKV disabled; with a form, statutory forms; without, the insurance type.
