@@ -1,0 +1,252 @@
+#pragma once
+
+#include "core/stream.h"
+#include "data/entities/db/gkv_tariff.h"
+#include "data/entities/db/health_insurer.h"
+#include "data/entities/db/invoice.h"
+#include "data/entities/db/office.h"
+#include "data/entities/db/therapist.h"
+#include "data/entities/office_permissions.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_rules.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_state.h"
+#include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/text_controller.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QByteArray>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace halvex {
+
+class AddressService;
+class AppointmentService;
+class BackendClient;
+class NameService;
+class OfficeService;
+class PrescriptionService;
+class UniversalAssociationService;
+class UniversalEntityService;
+
+// The therapy types a prescription can have in a practice with these therapists: physiotherapie
+// and/or sporttherapie for the roles in use, physiotherapie alone when neither is.
+std::vector<AppointmentType> prescriptionTherapyTypes(const std::vector<Therapist>& therapists);
+// True while exactly one therapist is not deleted; only changes.
+Stream<bool> observeIsSingleTherapistPractice(const Stream<std::vector<Therapist>>& therapists);
+
+// The 70 statutory and the 26 private health insurers offered for "Versicherung".
+const std::vector<QString>& statutoryInsurerNames();
+const std::vector<QString>& privateInsurerNames();
+
+// How the page was opened: scan data carried into a stored prescription, the data of a captured
+// prescription, and whether the form starts in edit mode.
+struct PrescriptionDetailOptions {
+    bool carryoverFromScan = false;
+    std::optional<Json> prefilledScanData;
+    bool startInEditMode = false;
+};
+
+// One prescription of one patient, or a new one: its form, its start-up from the record or the patient,
+// editing, saving and deleting, and the page's status, action-bar and badge values.
+class PrescriptionDetailViewModel : public StateViewModel<PrescriptionDetailState> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created with its patient and prescription by the page that shows it.")
+public:
+    struct Dependencies {
+        UniversalEntityService* entities = nullptr;
+        UniversalAssociationService* links = nullptr;
+        OfficeService* office = nullptr;
+        PrescriptionService* prescriptions = nullptr;
+        AppointmentService* appointments = nullptr;
+        // The shared address lookup; never disposed here.
+        AddressService* address = nullptr;
+        Stream<OfficePermissions> permissions;
+        // Storage of the scan image and the delete procedure.
+        BackendClient* backend = nullptr;
+        ToastService* toast = nullptr;
+        // Asks whether to save a new prescription without treatments; the standard alert when unset.
+        std::function<QCoro::Task<bool>(QObject* context)> confirmSaveWithoutTreatments;
+    };
+    static Dependencies registryDependencies();
+
+    using Options = PrescriptionDetailOptions;
+
+    PrescriptionDetailViewModel(PatientWithDetails patient, std::optional<PrescriptionWithDetails> prescription,
+                                Dependencies deps, Options options = {}, QObject* parent = nullptr);
+    ~PrescriptionDetailViewModel() override;
+
+    // ---- Start-up
+
+    // The view calls this once after its first frame: the callbacks registered at construction run, in
+    // registration order.
+    Q_INVOKABLE void firstFrameDrawn();
+    // Callbacks the view still has to run after its first frame.
+    std::size_t pendingFirstFrameCallbacks() const { return m_afterFirstFrame.size(); }
+    // Hook of the scan prefill (its own issue): called after the first frame with the scan data.
+    std::function<void(const Json&)> onPrefillFromScan;
+
+    // ---- Derived values
+
+    bool showGkvSection() const;
+    bool hasPrescriptionImage() const;
+    std::vector<AppointmentType> availableTherapyTypes() const;
+    std::vector<PrescriptionWithDetails> otherPatientPrescriptions() const;
+    bool hasSavedScan() const;
+    bool hasPrintableAppointments() const;
+    bool canMarkAsBillable() const;
+    std::vector<AppointmentWithDetails> futureCancelableAppointments() const;
+    std::optional<PrescriptionStatus> lifecycleStatus() const;
+    std::optional<InvoiceStatusInfo> invoiceStatusInfo() const;
+
+    // ---- Page rules
+
+    // Everything the pill and the bar read now; the booking fallback comes from the page's arguments.
+    PrescriptionPageInput pageInput(bool bookingFallback = false) const;
+    std::optional<PrescriptionStatusPill> statusPill() const { return prescriptionStatusPill(pageInput()); }
+    std::array<std::optional<PrescriptionActionEntry>, 5> actionBar(bool bookingFallback = false) const {
+        return prescriptionActionBar(pageInput(bookingFallback));
+    }
+    int overviewBadgeCount() const;
+    int appointmentIssueCount() const;
+    std::vector<Therapist> distinctTherapists() const;
+    Q_INVOKABLE void setActiveTab(int index);
+    int activeTab() const { return m_activeTab; }
+    // Differences between the prescription and the patient's master data (counted by its own issue).
+    std::function<int(const Patient&, const Prescription&)> patientDiffCount;
+
+    // ---- Editing
+
+    Q_INVOKABLE void editPrescription(bool highlightMissing = false);
+    PrescriptionDetailState updateDate(std::optional<Timestamp> date);
+    PrescriptionDetailState updateBirthDate(std::optional<Timestamp> date);
+    PrescriptionDetailState updateAccidentDate(std::optional<Timestamp> date);
+    PrescriptionDetailState updateAccidentInsurer(std::optional<qint64> id);
+    void updateInsuranceType(std::optional<InsuranceType> type);
+    void setFormType(std::optional<PrescriptionFormType> type);
+    void setTherapyType(std::optional<AppointmentType> type);
+    QCoro::Task<void> setFollowUp(bool value);
+    void updateTreatments(std::vector<Treatment> treatments);
+    void updateTreatmentCount(qint64 treatmentId, qint64 count);
+    void selectName(const QString& name);
+    void selectPatientLocality(const Locality& locality);
+    void selectOfficeLocality(const Locality& locality);
+    void selectPatientStreet(const Street& street);
+    void selectOfficeStreet(const Street& street);
+    bool hasUnsavedChanges() const;
+    Q_INVOKABLE void cancelEditPrescription();
+    PrescriptionDetailState clearDiscardWarning();
+    Q_INVOKABLE void confirmDiscardUnsavedChanges();
+
+    // ---- Saving and deleting
+
+    QCoro::Task<bool> savePrescription();
+    QCoro::Task<bool> deletePrescription();
+
+    // ---- Fields
+
+    TextController numberOfAppointmentsController, insuranceCompanyController, diagnosisController,
+        firstNameController, lastNameController, patientZipCodeController, patientCityController,
+        patientStreetController, patientHouseNumberController, doctorController, additionalDoctorController,
+        officePhoneController, officeFaxController, officeNameController, officeZipCodeController,
+        officeCityController, officeStreetController, officeHouseNumberController;
+    bool addressSuggestionsForPatient = true;
+    FocusRequest patientStreetFocus, patientHouseNumberFocus, officeStreetFocus, officeHouseNumberFocus;
+    FocusRequest lastNameFocus, numberOfAppointmentsFocus, insuranceCompanyFocus, diagnosisFocus, doctorFocus,
+        officePhoneFocus, additionalDoctorFocus, officeFaxFocus, officeNameFocus;
+    std::optional<QByteArray> pendingScanImage;
+    TextController doctorBsnrController, doctorLanrController, icd10CodeController, indicationKeyController,
+        approvalMarkController;
+    FocusRequest doctorBsnrFocus, doctorLanrFocus, icd10CodeFocus;
+    TextController caseNumberController;
+    std::optional<QString> gkvPrescriptionCategory;
+    std::optional<QString> gkvCoPaymentStatus;
+    bool gkvUrgent = false;
+    std::optional<QString> gkvInterruptionMark;
+    TextController frequencyPerWeekMinController, frequencyPerWeekMaxController;
+    bool gkvEnabled = true;
+    bool privatePrescriptionsAllowed = true;
+    std::vector<GkvTariff> gkvTariffs;
+    std::vector<HealthInsurer> healthInsurers;
+    PrescriptionScanEngine scanEngine = PrescriptionScanEngine::ai;
+    bool isSingleTherapistPractice = false;
+    std::vector<AppointmentType> offeredTherapyTypes{AppointmentType::physiotherapie};
+    bool isPrintingAppointments = false;
+    bool isDownloadingInvoice = false;
+    bool canDeleteRecords = false;
+    bool isBilled = false;
+    bool hasPaidInvoice = false;
+    std::optional<Invoice> primaryInvoice;
+    bool openAppointmentsReminded = false;
+    bool isDiscardDialogOpen = false;
+    bool isNewFromScan = false;
+    std::vector<PrescriptionWithDetails> patientPrescriptions;
+    std::vector<Invoice> allInvoices;
+    std::optional<qint64> attachedPrescriptionId;
+    bool highlightMissing = false;
+    bool appointmentCountFromScan = false;
+    bool isSaving = false;
+
+    NameService& nameService() { return *m_nameService; }
+    // How many tariff and insurer reads have finished (tests wait for the asynchronous one).
+    int gkvLoads() const { return m_gkvLoads; }
+
+    void dispose() override;
+
+Q_SIGNALS:
+    // Listeners are to rebuild without a new state value.
+    void changed();
+
+private:
+    void notify() { Q_EMIT changed(); }
+    void announce(PrescriptionDetailState next) { setState(std::move(next)); }
+    void afterFirstFrame(std::function<void()> callback) { m_afterFirstFrame.push_back(std::move(callback)); }
+
+    void initializeWithPatientData();
+    void initializeWithPrescription(const PrescriptionWithDetails& p);
+    void applyDefaultAppointmentCount(std::optional<InsuranceType> previous = std::nullopt);
+    void attachPrescriptionStreams(std::optional<qint64> id);
+    void listenForAddressSuggestions();
+    void listenToCurrentUserRole();
+    QCoro::Task<void> loadGkvTariffs();
+    void listenForAccidentInsurers();
+    void listenForInvoices(qint64 id);
+    void listenForAppointments(qint64 id);
+    void listenForAllPrescriptions();
+    void listenForTherapists();
+    void listenForOffice();
+    void listenForTreatments();
+    void attachTextListeners();
+    void updateInsuranceSuggestions();
+    bool treatmentSelectionChanged() const;
+    bool blockIfBilled(const QString& message = QString());
+
+    QCoro::Task<bool> confirmSaveWithoutTreatments();
+    QCoro::Task<bool> savePrescriptionInternal();
+    Prescription buildRow(qint64 officeId, const std::optional<std::pair<QString, QString>>& upload) const;
+    Json formColumns(const Prescription& row) const;
+    std::map<qint64, Json> buildTreatmentCountExtraFields() const;
+    QCoro::Task<std::optional<std::pair<QString, QString>>> uploadPendingPrescriptionImage(qint64 officeId,
+                                                                                          qint64 patientId);
+    QCoro::Task<void> deletePrescriptionImageIfExists(QString path);
+    QCoro::Task<void> propagateTreatmentsToAppointments(std::vector<qint64> treatmentIds);
+    void setSaving(bool saving);
+
+    Dependencies m_deps;
+    Options m_options;
+    std::unique_ptr<NameService> m_nameService;
+    std::vector<std::function<void()>> m_afterFirstFrame;
+    bool m_firstFrameDone = false;
+    int m_activeTab = 0;
+    int m_gkvLoads = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace halvex

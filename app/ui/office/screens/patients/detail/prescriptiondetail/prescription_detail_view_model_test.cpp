@@ -1,0 +1,643 @@
+// The prescription detail view model over a real encrypted cache (no backend): start-up from a patient or
+// a stored prescription, the callbacks after the first frame, the derived values, the editing operations
+// as tables, the address suggestions from a scripted "lookup_address", the unsaved-changes test and the
+// billed guard.
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+
+#include "core/clock.h"
+#include "data/database/daos/accident_insurer_dao.h"
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/invoice_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/prescription_dao.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/database/daos/treatment_dao.h"
+#include "data/services/address_lookup/address_service.h"
+#include "data/services/appointments/appointment_service.h"
+#include "data/services/office/office_service.h"
+#include "data/services/prescriptions/prescription_service.h"
+#include "data/services/salutation/name_service.h"
+#include "test_support/local_sync_services.h"
+#include "test_support/recording_toasts.h"
+
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+Timestamp day(int d, int hour = 0) { return Timestamp::localFromParts(QDate(2026, 3, d), QTime(hour, 0)); }
+
+struct ObservedOffice : OfficeService {
+    Stream<std::optional<Office>> office = Stream<std::optional<Office>>::replaying();
+    QCoro::Task<qint64> getOfficeId() override { co_return 1; }
+    Stream<std::optional<Office>> observeOffice() override { return office; }
+};
+
+Therapist therapist(qint64 id, std::vector<TherapistRole> roles) {
+    Therapist t;
+    t.id = id, t.officeId = 1, t.firstName = u"Katrin"_qs, t.lastName = u"Engel"_qs + QString::number(id);
+    t.roles = encodeTherapistRoleList(roles);
+    return t;
+}
+
+Treatment treatment(qint64 id, QStringView name, QStringView therapy = u"physiotherapie", bool initial = false) {
+    Treatment t;
+    t.id = id, t.officeId = 1, t.name = name.toString(), t.therapyType = therapy.toString(), t.initialConsultation = initial;
+    return t;
+}
+
+Patient patientRecord() {
+    Patient p;
+    p.id = 7, p.officeId = 1, p.firstName = u"Jo"_qs, p.lastName = u"Weiss"_qs;
+    p.zip = u"79098"_qs, p.city = u"Freiburg"_qs, p.street = u"Hauptstraße"_qs, p.houseNumber = u"3"_qs;
+    p.insuranceCompany = u"Barmer"_qs;
+    p.birthDate = Timestamp::localMidnight(QDate(1980, 5, 4));
+    return p;
+}
+
+Prescription storedRow(qint64 id) {
+    Prescription r;
+    r.id = id, r.officeId = 1, r.patientId = 7, r.createdAt = day(1);
+    r.date = day(2).toUtc();  // as a backend row reads: UTC
+    r.numberOfAppointments = 6;
+    r.insuredType = u"law"_qs;
+    r.insuranceCompany = u"Barmer"_qs;
+    r.firstName = u"Jo"_qs, r.lastName = u"Weiss"_qs;
+    r.doctorBsnr = u"123456789"_qs;
+    r.formType = u"statutory"_qs;
+    r.therapyType = u"physiotherapie"_qs;
+    r.accidentInsurerId = 4;
+    r.birthDate = Timestamp::localMidnight(QDate(1980, 5, 4));
+    return r;
+}
+
+struct Harness : LocalSyncServices {
+    ObservedOffice office;
+    AppointmentEventStore store;
+    AppointmentServiceImpl appointments{entities, links, details, db->appointmentDao(), store};
+    PrescriptionServiceImpl prescriptions{entities, links, details};
+    QStringList lookups;
+    AddressServiceImpl address{[this](QString, Json body) -> QCoro::Task<Json> {
+        lookups << QString::fromStdString(body["type"].get<std::string>());
+        if (body["type"] == "locality") {
+            if (body["postal_code"].get<std::string>().rfind("101", 0) == 0)
+                co_return Json{{"ok", true},
+                               {"results", Json::array({{{"postalCode", "10115"}, {"name", "Berlin"}, {"municipality", {{"key", "11"}}}},
+                                                        {{"postalCode", "10115"}, {"name", "Mitte"}, {"municipality", {{"key", "11"}}}}})}};
+            co_return Json{{"ok", true}, {"results", Json::array()}};
+        }
+        co_return Json{{"ok", true},
+                       {"results", Json::array({{{"name", "Invalidenstraße"}}, {{"name", "Chausseestraße"}}, {{"name", "Invalidenstraße"}}})}};
+    }};
+    Stream<OfficePermissions> permissions = Stream<OfficePermissions>::replaying();
+    RecordingToasts toasts;
+    QObject screen;
+
+    Harness() {
+        await(db->patientsDao().insertOrUpdate(patientRecord()));
+        await(db->therapistDao().insertOrUpdate(therapist(1, {TherapistRole::physiotherapist})));
+        await(db->treatmentDao().insertOrUpdate(treatment(11, u"Krankengymnastik")));
+        await(db->treatmentDao().insertOrUpdate(treatment(12, u"Befund", u"physiotherapie", true)));
+        await(db->treatmentDao().insertOrUpdate(treatment(13, u"Gerätetraining", u"sporttherapie")));
+        office.office.add(Office{});
+    }
+
+    PrescriptionDetailViewModel::Dependencies deps() {
+        return {.entities = &entities,
+                .links = &links,
+                .office = &office,
+                .prescriptions = &prescriptions,
+                .appointments = &appointments,
+                .address = &address,
+                .permissions = permissions,
+                .toast = &toasts};
+    }
+    std::unique_ptr<PrescriptionDetailViewModel> open(PatientWithDetails patient,
+                                                      std::optional<PrescriptionWithDetails> p = std::nullopt,
+                                                      PrescriptionDetailViewModel::Options options = {}) {
+        auto vm = std::make_unique<PrescriptionDetailViewModel>(std::move(patient), std::move(p), deps(), std::move(options));
+        vm->attachContext(&screen);
+        spinUntil([&] { return !vm->state().allTreatments.empty() && vm->gkvLoads() == 1; }, 3000);
+        return vm;
+    }
+    std::unique_ptr<PrescriptionDetailViewModel> openNew() { return open({.patient = patientRecord()}); }
+    std::unique_ptr<PrescriptionDetailViewModel> openStored(Prescription row = storedRow(50)) {
+        PrescriptionWithDetails p{.prescription = row,
+                                  .treatments = {treatment(11, u"Krankengymnastik")},
+                                  .treatmentCounts = {{11, 6}}};
+        return open({.patient = patientRecord()}, p);
+    }
+};
+
+TEST(PrescriptionDetailViewModelTest, ANewPrescriptionStartsFromThePatient) {
+    Harness h;
+    auto vm = h.openNew();
+    const auto& s = vm->state();
+    EXPECT_TRUE(s.prescriptionEditMode);
+    EXPECT_FALSE(s.stored());
+    EXPECT_EQ(s.therapyType, AppointmentType::physiotherapie);
+    EXPECT_EQ(vm->numberOfAppointmentsController.text(), u"10"_qs);
+    EXPECT_EQ(s.birthDate, patientRecord().birthDate);
+    EXPECT_FALSE(s.date);
+    EXPECT_FALSE(s.insuranceType);
+    EXPECT_EQ(vm->patientStreetController.text(), u"Hauptstraße"_qs);
+    EXPECT_EQ(vm->insuranceCompanyController.text(), u"Barmer"_qs);
+    // The text listeners came last: the texts set at start asked for nothing.
+    EXPECT_FALSE(s.firstNameSuggestion);
+    EXPECT_TRUE(s.insuranceSuggestions.empty());
+    EXPECT_TRUE(h.lookups.isEmpty());
+    EXPECT_EQ(s.allTreatments.size(), 3u);
+    EXPECT_EQ(vm->offeredTherapyTypes, std::vector<AppointmentType>{AppointmentType::physiotherapie});
+    EXPECT_TRUE(spinUntil([&] { return vm->isSingleTherapistPractice; }, 3000));
+
+    // The focus moves to "Anzahl Termine" once the first frame is drawn.
+    EXPECT_EQ(vm->numberOfAppointmentsFocus.count(), 0);
+    vm->firstFrameDrawn();
+    EXPECT_EQ(vm->numberOfAppointmentsFocus.count(), 1);
+    vm->firstFrameDrawn();
+    EXPECT_EQ(vm->numberOfAppointmentsFocus.count(), 1);
+
+    // Typing now reaches the listeners.
+    vm->firstNameController.setText(u"Joh"_qs);
+    EXPECT_EQ(vm->state().firstNameSuggestion, vm->nameService().getAutocompleteSuggestion(u"Joh"_qs));
+    EXPECT_TRUE(vm->state().firstNameSuggestion);
+}
+
+TEST(PrescriptionDetailViewModelTest, TheTherapyTypeFollowsTheFirstRoleOfThePatientsTherapist) {
+    Harness h;
+    struct Case {
+        std::vector<TherapistRole> roles;
+        AppointmentType expected;
+    };
+    const Case cases[] = {{{TherapistRole::sportTherapist, TherapistRole::physiotherapist}, AppointmentType::sporttherapie},
+                          {{TherapistRole::physiotherapist, TherapistRole::sportTherapist}, AppointmentType::physiotherapie},
+                          {{}, AppointmentType::physiotherapie}};
+    for (const Case& c : cases) {
+        auto vm = h.open({.patient = patientRecord(), .therapist = therapist(2, c.roles)});
+        EXPECT_EQ(vm->state().therapyType, c.expected);
+    }
+}
+
+TEST(PrescriptionDetailViewModelTest, CallbacksAfterTheFirstFrameRunInRegistrationOrder) {
+    Harness h;
+    QStringList calls;
+    const Json scan{{"date", "2026-03-02"}};
+    // A stored prescription with carried-over scan data and the start in edit mode.
+    PrescriptionWithDetails stored{.prescription = storedRow(50)};
+    PrescriptionDetailViewModel vm({.patient = patientRecord()}, stored, h.deps(),
+                                   {.carryoverFromScan = true, .prefilledScanData = scan, .startInEditMode = true});
+    vm.onPrefillFromScan = [&](const Json& data) {
+        calls << u"prefill"_qs;
+        EXPECT_EQ(data, scan);
+        EXPECT_TRUE(vm.state().prescriptionEditMode);
+    };
+    QObject::connect(&vm.numberOfAppointmentsFocus, &FocusRequest::requested, &vm, [&] { calls << u"focus"_qs; });
+    EXPECT_TRUE(vm.state().prescriptionEditMode);
+    EXPECT_TRUE(vm.state().showScanCarryoverBanner);
+    EXPECT_FALSE(vm.isNewFromScan);
+    EXPECT_EQ(vm.pendingFirstFrameCallbacks(), 2u);
+    vm.firstFrameDrawn();
+    EXPECT_EQ(calls, (QStringList{u"focus"_qs, u"prefill"_qs}));  // edit mode (with its focus), then the scan
+
+    // Without scan data no banner; a new prescription from a scan has no banner but is new from scan.
+    PrescriptionDetailViewModel plain({.patient = patientRecord()}, stored, h.deps(), {.carryoverFromScan = true});
+    EXPECT_TRUE(plain.state().prescriptionEditMode);
+    EXPECT_FALSE(plain.state().showScanCarryoverBanner);
+    EXPECT_EQ(plain.pendingFirstFrameCallbacks(), 0u);
+    PrescriptionDetailViewModel fromScan({.patient = patientRecord()}, std::nullopt, h.deps(), {.prefilledScanData = scan});
+    EXPECT_TRUE(fromScan.isNewFromScan);
+    EXPECT_FALSE(fromScan.state().showScanCarryoverBanner);
+    EXPECT_EQ(fromScan.pendingFirstFrameCallbacks(), 2u);  // focus, then the scan
+}
+
+TEST(PrescriptionDetailViewModelTest, AStoredPrescriptionLoadsIntoTheFormAndItsAppointmentsSplit) {
+    Harness h;
+    Prescription row = storedRow(50);
+    row.therapyType = u"sporttherapie"_qs;  // no sport therapist any more
+    await(h.db->prescriptionDao().insertOrUpdate(row));
+    Appointment a;
+    a.officeId = 1, a.patientId = 7, a.therapistId = 1, a.prescriptionId = 50, a.status = u"planned"_qs;
+    a.id = 1, a.start = day(20, 9), a.end = day(20, 10);
+    await(h.db->appointmentDao().insertOrUpdate(a));
+    a.id = 2, a.start = day(21, 9), a.end = day(21, 10);
+    await(h.db->appointmentDao().insertOrUpdate(a));
+    auto vm = h.openStored(row);
+    EXPECT_FALSE(vm->state().prescriptionEditMode);
+    EXPECT_EQ(vm->numberOfAppointmentsController.text(), u"6"_qs);
+    EXPECT_EQ(vm->state().insuranceType, InsuranceType::law);
+    EXPECT_EQ(vm->state().formType, PrescriptionFormType::statutory);
+    EXPECT_EQ(vm->state().date, row.date);
+    EXPECT_TRUE(vm->state().date->isUtc());
+    EXPECT_EQ(vm->availableTherapyTypes(),
+              (std::vector<AppointmentType>{AppointmentType::physiotherapie, AppointmentType::sporttherapie}));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().appointments.size() == 2; }, 3000));
+    EXPECT_FALSE(vm->hasUnsavedChanges());
+
+    // A cancellation moves the appointment to the cancelled ones, a deletion takes it away.
+    a.status = u"canceledByPatient"_qs;
+    await(h.db->appointmentDao().insertOrUpdate(a));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().canceledAppointments.size() == 1; }, 3000));
+    EXPECT_EQ(vm->state().appointments.size(), 1u);
+    a.deleted = true;
+    await(h.db->appointmentDao().insertOrUpdate(a));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().canceledAppointments.empty(); }, 3000));
+    EXPECT_EQ(vm->state().appointments.size(), 1u);
+    EXPECT_EQ(vm->distinctTherapists().size(), 1u);
+}
+
+TEST(PrescriptionDetailViewModelTest, DerivedValues) {
+    using T = AppointmentType;
+    Therapist gone = therapist(3, {TherapistRole::sportTherapist});
+    gone.deleted = true;
+    EXPECT_EQ(prescriptionTherapyTypes({}), std::vector<T>{T::physiotherapie});
+    EXPECT_EQ(prescriptionTherapyTypes({therapist(1, {TherapistRole::heilpraktiker}), gone}), std::vector<T>{T::physiotherapie});
+    EXPECT_EQ(prescriptionTherapyTypes({therapist(1, {TherapistRole::sportTherapist})}), std::vector<T>{T::sporttherapie});
+    EXPECT_EQ(prescriptionTherapyTypes({therapist(1, {TherapistRole::sportTherapist}), therapist(2, {TherapistRole::physiotherapist})}),
+              (std::vector<T>{T::physiotherapie, T::sporttherapie}));
+    Harness h;
+    auto vm = h.openNew();
+    // showGkvSection: off with GKV disabled; with a form, statutory forms; without, the insurance type.
+    struct Case {
+        bool gkv;
+        std::optional<PrescriptionFormType> form;
+        std::optional<InsuranceType> insurance;
+        bool shown;
+    };
+    const Case cases[] = {{false, PrescriptionFormType::statutory, InsuranceType::law, false},
+                          {true, PrescriptionFormType::dentist, InsuranceType::private_, true},
+                          {true, PrescriptionFormType::private_, InsuranceType::law, false},
+                          {true, std::nullopt, InsuranceType::law, true},
+                          {true, std::nullopt, InsuranceType::selfPayer, false}};
+    for (const Case& c : cases) {
+        vm->gkvEnabled = c.gkv;
+        vm->setState(vm->state().copyWith({.insuranceType = c.insurance, .formType = c.form}));
+        EXPECT_EQ(vm->showGkvSection(), c.shown);
+    }
+    // The practice switches GKV off.
+    Office office;
+    office.gkvEnabled = false;
+    office.insuranceScope = u"statutory_only"_qs;
+    h.office.office.add(office);
+    EXPECT_FALSE(vm->gkvEnabled);
+
+    EXPECT_FALSE(vm->hasPrescriptionImage());
+    vm->pendingScanImage = QByteArray("jpg");
+    EXPECT_TRUE(vm->hasPrescriptionImage());
+    EXPECT_FALSE(vm->hasSavedScan());
+
+    // The other prescriptions: newest first, undated last, without orphans, deleted ones and the open one.
+    auto make = [](qint64 id, std::optional<Timestamp> date, bool orphan = false, bool deleted = false) {
+        PrescriptionWithDetails p;
+        p.prescription.id = id, p.prescription.patientId = 7, p.prescription.date = date;
+        if (orphan) p.prescription.type = u" Orphan "_qs;
+        p.prescription.deleted = deleted;
+        return p;
+    };
+    vm->patientPrescriptions = {make(1, day(3)), make(2, std::nullopt), make(3, day(9)), make(4, day(10), true),
+                                make(5, day(11), false, true)};
+    std::vector<qint64> ids;
+    for (const auto& p : vm->otherPatientPrescriptions()) ids.push_back(*p.prescription.id);
+    EXPECT_EQ(ids, (std::vector<qint64>{3, 1, 2}));
+}
+
+TEST(PrescriptionDetailViewModelTest, TheDefaultNumberOfAppointmentsFollowsTheInsuranceUntilTyped) {
+    Harness h;
+    auto vm = h.openNew();
+    struct Step {
+        std::function<void()> act;
+        QString expected;
+    };
+    const Step steps[] = {
+        {[&] { vm->updateInsuranceType(InsuranceType::law); }, u"6"_qs},
+        {[&] { vm->updateInsuranceType(InsuranceType::private_); }, u"10"_qs},
+        {[&] { vm->setFormType(PrescriptionFormType::statutoryBlanko); }, u"6"_qs},
+        {[&] { vm->numberOfAppointmentsController.setText(u"8"_qs); }, u"8"_qs},
+        {[&] { vm->updateInsuranceType(InsuranceType::other); }, u"8"_qs},
+        {[&] { vm->numberOfAppointmentsController.setText(u""_qs); }, u""_qs},
+        {[&] { vm->updateInsuranceType(InsuranceType::law); }, u"6"_qs},
+        {[&] {
+             vm->appointmentCountFromScan = true;
+             vm->numberOfAppointmentsController.setText(u"12"_qs);
+             vm->updateInsuranceType(std::nullopt);
+             vm->setFormType(PrescriptionFormType::statutory);
+         },
+         u"12"_qs},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(vm->numberOfAppointmentsController.text(), s.expected);
+    }
+    // A stored prescription keeps its number.
+    auto stored = h.openStored();
+    stored->updateInsuranceType(InsuranceType::private_);
+    EXPECT_EQ(stored->numberOfAppointmentsController.text(), u"6"_qs);
+}
+
+TEST(PrescriptionDetailViewModelTest, TheFormTypeSetsTheInsuranceType) {
+    Harness h;
+    auto vm = h.openNew();
+    struct Case {
+        std::optional<InsuranceType> before;
+        std::optional<PrescriptionFormType> form;
+        std::optional<InsuranceType> after;
+    };
+    const Case cases[] = {{InsuranceType::private_, PrescriptionFormType::statutoryBlanko, InsuranceType::law},
+                          {InsuranceType::law, PrescriptionFormType::private_, InsuranceType::private_},
+                          {InsuranceType::selfPayer, PrescriptionFormType::other, InsuranceType::selfPayer},
+                          {InsuranceType::law, PrescriptionFormType::professionalAssociation,
+                           InsuranceType::professionalAssociation},
+                          {InsuranceType::private_, std::nullopt, InsuranceType::private_}};
+    for (const Case& c : cases) {
+        vm->setState(vm->state().copyWith({.insuranceType = c.before, .formType = PrescriptionFormType::dentist}));
+        vm->setFormType(c.form);
+        EXPECT_EQ(vm->state().formType, c.form);
+        EXPECT_EQ(vm->state().insuranceType, c.after);
+    }
+}
+
+TEST(PrescriptionDetailViewModelTest, TreatmentsTheirCountsAndTheTherapyType) {
+    Harness h;
+    auto vm = h.openNew();
+    const Treatment kg = treatment(11, u"Krankengymnastik"), first = treatment(12, u"Befund", u"physiotherapie", true),
+                    sport = treatment(13, u"Gerätetraining", u"sporttherapie");
+    vm->updateTreatments({kg, first});
+    EXPECT_EQ(vm->state().selectedTreatmentCounts, (std::map<qint64, qint64>{{11, 10}, {12, 1}}));
+    vm->numberOfAppointmentsController.setText(u"6"_qs);
+    vm->updateTreatments({kg, first, sport});
+    EXPECT_EQ(vm->state().selectedTreatmentCounts, (std::map<qint64, qint64>{{11, 10}, {12, 1}, {13, 6}}));
+    vm->numberOfAppointmentsController.setText(u"x"_qs);
+    vm->updateTreatments({kg, sport, treatment(14, u"MT")});
+    EXPECT_EQ(vm->state().selectedTreatmentCounts, (std::map<qint64, qint64>{{11, 10}, {13, 6}, {14, 1}}));
+
+    vm->updateTreatments({kg, first});
+    struct Case {
+        qint64 id, count, expected;
+    };
+    for (const Case& c : {Case{12, 5, 1}, Case{11, 0, 1}, Case{11, -3, 1}, Case{11, 4, 4}, Case{99, 2, 2}}) {
+        vm->updateTreatmentCount(c.id, c.count);
+        EXPECT_EQ(vm->state().selectedTreatmentCounts.at(c.id), c.expected);
+    }
+
+    // The therapy type narrows the selection; the same type again changes nothing.
+    vm->updateTreatments({kg, sport});
+    vm->setTherapyType(AppointmentType::sporttherapie);
+    ASSERT_EQ(vm->state().selectedTreatments.size(), 1u);
+    EXPECT_EQ(vm->state().selectedTreatments[0].id, 13);
+    EXPECT_FALSE(vm->state().selectedTreatmentCounts.count(11));
+    const auto before = vm->state();
+    vm->setTherapyType(AppointmentType::sporttherapie);
+    EXPECT_EQ(vm->state(), before);
+    vm->setTherapyType(AppointmentType::physiotherapie);
+    EXPECT_TRUE(vm->state().selectedTreatments.empty());
+}
+
+TEST(PrescriptionDetailViewModelTest, InsurerSuggestions) {
+    Harness h;
+    auto vm = h.openNew();
+    struct Case {
+        std::optional<InsuranceType> type;
+        QString text;
+        std::vector<QString> expected;
+        std::size_t count = 0;
+    };
+    const Case cases[] = {
+        {InsuranceType::law, u"tech"_qs, {u"Techniker"_qs, u"Die Techniker"_qs, u"BKK Technoform"_qs}},
+        {InsuranceType::other, u" IKK "_qs,
+         {u"IKK classic"_qs, u"IKK gesund plus"_qs, u"IKK Südwest"_qs, u"IKK Brandenburg und Berlin"_qs}},
+        {InsuranceType::private_, u""_qs, {}, 26},
+        {std::nullopt, u""_qs, {}, 96},
+        {InsuranceType::private_, u"universa"_qs, {u"Universa"_qs, u"uniVersa"_qs}},
+    };
+    for (const Case& c : cases) {
+        vm->updateInsuranceType(c.type);
+        vm->insuranceCompanyController.setText(c.text);
+        if (c.count)
+            EXPECT_EQ(vm->state().insuranceSuggestions.size(), c.count);
+        else
+            EXPECT_EQ(vm->state().insuranceSuggestions, c.expected);
+    }
+    // A change of the insurance type recomputes the list for the text in the field.
+    vm->insuranceCompanyController.setText(u"bar"_qs);
+    vm->updateInsuranceType(InsuranceType::private_);
+    EXPECT_EQ(vm->state().insuranceSuggestions, (std::vector<QString>{u"Barmenia"_qs}));
+    vm->updateInsuranceType(InsuranceType::law);
+    EXPECT_EQ(vm->state().insuranceSuggestions, (std::vector<QString>{u"Barmer"_qs}));
+}
+
+TEST(PrescriptionDetailViewModelTest, AddressSuggestionsFillTheSectionThatAsked) {
+    Harness h;
+    auto vm = h.openNew();
+    vm->officeZipCodeController.setText(u"10115"_qs);
+    ASSERT_TRUE(spinUntil([&] { return vm->officeCityController.text() == u"Berlin"; }, 3000));
+    EXPECT_FALSE(vm->addressSuggestionsForPatient);
+    EXPECT_EQ(vm->officeStreetFocus.count(), 1);
+    EXPECT_EQ(vm->officeStreetFocus.lastTiming(), FocusRequest::AfterFrame);
+    EXPECT_EQ(vm->patientCityController.text(), u"Freiburg"_qs);
+    EXPECT_TRUE(vm->state().localitySuggestions.empty());
+
+    vm->officeStreetController.setText(u"Inv"_qs);
+    ASSERT_TRUE(spinUntil([&] { return !vm->state().streetSuggestions.empty(); }, 3000));
+    QStringList streets;
+    for (const Street& s : vm->state().streetSuggestions) streets << s.name;
+    EXPECT_EQ(streets, (QStringList{u"Invalidenstraße"_qs, u"Chausseestraße"_qs}));
+    vm->selectOfficeStreet(vm->state().streetSuggestions[0]);
+    EXPECT_EQ(vm->officeStreetController.text(), u"Invalidenstraße"_qs);
+    EXPECT_EQ(vm->officeHouseNumberFocus.count(), 1);
+
+    // The patient's postal code: the patient's city, and the patient's street gets the focus.
+    vm->patientZipCodeController.setText(u"10117"_qs);
+    ASSERT_TRUE(spinUntil([&] { return vm->patientCityController.text() == u"Berlin"; }, 3000));
+    EXPECT_TRUE(vm->addressSuggestionsForPatient);
+    EXPECT_EQ(vm->patientStreetFocus.count(), 1);
+    vm->selectPatientStreet({u"Chausseestraße"_qs});
+    EXPECT_EQ(vm->patientHouseNumberFocus.count(), 1);
+    vm->selectName(u"Johanna"_qs);
+    EXPECT_EQ(vm->lastNameFocus.lastTiming(), FocusRequest::AfterFrame);
+
+    // A code that finds nothing is stored as an empty list; the city stays.
+    vm->patientZipCodeController.setText(u"99999"_qs);
+    ASSERT_TRUE(spinUntil([&] { return h.lookups.count(u"locality"_qs) == 3; }, 3000));
+    EXPECT_EQ(vm->patientCityController.text(), u"Berlin"_qs);
+
+    // Disposing keeps the shared address service working for the next screen.
+    vm->dispose();
+    EXPECT_EQ(vm->subscriptionCount(), 0u);
+    auto next = h.openNew();
+    next->officeZipCodeController.setText(u"10115"_qs);
+    EXPECT_TRUE(spinUntil([&] { return next->officeCityController.text() == u"Berlin"; }, 3000));
+}
+
+TEST(PrescriptionDetailViewModelTest, UnsavedChangesOfANewPrescription) {
+    Harness h;
+    auto vm = h.openNew();
+    // The patient's data alone counts: a new form is never untouched once the patient filled it.
+    EXPECT_TRUE(vm->hasUnsavedChanges());
+    for (TextController* c : {&vm->numberOfAppointmentsController, &vm->insuranceCompanyController, &vm->firstNameController,
+                              &vm->lastNameController, &vm->patientZipCodeController, &vm->patientCityController,
+                              &vm->patientStreetController, &vm->patientHouseNumberController})
+        c->setText({});
+    vm->setState(vm->state().copyWith({.birthDate = std::nullopt}));
+    EXPECT_FALSE(vm->hasUnsavedChanges());
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a space in Befund", [&] { vm->diagnosisController.setText(u" "_qs); }},
+        {"the case number", [&] { vm->caseNumberController.setText(u"A-1"_qs); }},
+        {"urgent", [&] { vm->gkvUrgent = true; }},
+        {"the insurance type", [&] { vm->setState(vm->state().copyWith({.insuranceType = InsuranceType::law})); }},
+        {"a treatment", [&] { vm->updateTreatments({treatment(11, u"KG")}); }},
+        {"a pending image", [&] { vm->pendingScanImage = QByteArray("x"); }},
+    };
+    for (const Case& c : cases) {
+        auto fresh = h.openNew();
+        for (TextController* t : {&fresh->numberOfAppointmentsController, &fresh->insuranceCompanyController,
+                                  &fresh->firstNameController, &fresh->lastNameController, &fresh->patientZipCodeController,
+                                  &fresh->patientCityController, &fresh->patientStreetController,
+                                  &fresh->patientHouseNumberController})
+            t->setText({});
+        fresh->setState(fresh->state().copyWith({.birthDate = std::nullopt}));
+        std::swap(vm, fresh);
+        c.change();
+        EXPECT_TRUE(vm->hasUnsavedChanges()) << c.name;
+        std::swap(vm, fresh);
+    }
+    // The therapy type and the accident insurer are not looked at.
+    vm->setTherapyType(AppointmentType::sporttherapie);
+    vm->updateAccidentInsurer(3);
+    EXPECT_FALSE(vm->hasUnsavedChanges());
+}
+
+TEST(PrescriptionDetailViewModelTest, UnsavedChangesOfAStoredPrescription) {
+    Harness h;
+    struct Case {
+        const char* name;
+        std::function<void(PrescriptionDetailViewModel&)> change;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](auto&) {}, false},
+        {"a space behind the first name", [](auto& vm) { vm.firstNameController.setText(u"Jo "_qs); }, true},
+        {"a space behind the BSNR", [](auto& vm) { vm.doctorBsnrController.setText(u"123456789 "_qs); }, false},
+        {"the accident insurer only", [](auto& vm) { vm.updateAccidentInsurer(9); }, false},
+        {"the same date in local time",
+         [](auto& vm) { vm.updateDate(vm.state().date->toLocal()); }, true},
+        {"the number as text with blanks", [](auto& vm) { vm.numberOfAppointmentsController.setText(u" 6 "_qs); }, false},
+        {"another count", [](auto& vm) { vm.updateTreatmentCount(11, 5); }, true},
+        {"another treatment", [](auto& vm) { vm.updateTreatments({treatment(14, u"MT")}); }, true},
+        {"the therapy type", [](auto& vm) { vm.setTherapyType(AppointmentType::heilpraktiker); }, true},
+        {"an empty ICD-10 field as before", [](auto& vm) { vm.icd10CodeController.setText(u"  "_qs); }, false},
+        {"the co-payment status", [](auto& vm) { vm.gkvCoPaymentStatus = u"exempt"_qs; }, true},
+    };
+    for (const Case& c : cases) {
+        auto vm = h.openStored();
+        c.change(*vm);
+        EXPECT_EQ(vm->hasUnsavedChanges(), c.changed) << c.name;
+    }
+}
+
+TEST(PrescriptionDetailViewModelTest, EditModeTransitions) {
+    Harness h;
+    await(h.db->prescriptionDao().insertOrUpdate(storedRow(50)));
+    auto vm = h.openStored();
+    const std::optional<qint64> storedInsurer = vm->state().accidentInsurerId;
+
+    // Only the accident insurer changed: "Abbrechen" leaves edit mode and reloads it.
+    vm->editPrescription(true);
+    EXPECT_TRUE(vm->state().prescriptionEditMode);
+    EXPECT_TRUE(vm->highlightMissing);
+    EXPECT_EQ(vm->numberOfAppointmentsFocus.count(), 1);
+    vm->updateAccidentInsurer(99);
+    vm->cancelEditPrescription();
+    EXPECT_FALSE(vm->state().prescriptionEditMode);
+    EXPECT_EQ(vm->state().accidentInsurerId, storedInsurer);
+    EXPECT_TRUE(vm->highlightMissing);  // kept until the next edit or a discard
+
+    // With changes: the warning, kept by "Abbrechen" in the dialog, discarded by "Verwerfen".
+    vm->editPrescription();
+    EXPECT_FALSE(vm->highlightMissing);
+    vm->diagnosisController.setText(u"Lumbago"_qs);
+    vm->cancelEditPrescription();
+    EXPECT_TRUE(vm->state().editWarning);
+    EXPECT_TRUE(vm->state().prescriptionEditMode);
+    vm->clearDiscardWarning();
+    EXPECT_FALSE(vm->state().editWarning);
+    EXPECT_EQ(vm->diagnosisController.text(), u"Lumbago"_qs);
+    vm->cancelEditPrescription();
+    vm->pendingScanImage = QByteArray("x");
+    vm->confirmDiscardUnsavedChanges();
+    vm->clearDiscardWarning();
+    EXPECT_FALSE(vm->state().prescriptionEditMode);
+    EXPECT_EQ(vm->diagnosisController.text(), u""_qs);
+    EXPECT_FALSE(vm->pendingScanImage);
+    EXPECT_TRUE(h.toasts.has(u"info"_qs, u"Änderungen verworfen"_qs));
+
+    // A new prescription is never left by "Abbrechen".
+    auto fresh = h.openNew();
+    fresh->cancelEditPrescription();
+    EXPECT_TRUE(fresh->state().prescriptionEditMode);
+    EXPECT_FALSE(fresh->state().editWarning);
+
+    // An issued invoice locks it: no edit mode, the billed toast.
+    Invoice invoice;
+    invoice.id = 5, invoice.officeId = 1, invoice.patientId = 7, invoice.prescriptionId = 50;
+    invoice.type = u"prescription"_qs, invoice.status = u"issued"_qs, invoice.createdAt = day(3);
+    await(h.db->invoiceDao().insertOrUpdate(invoice));
+    ASSERT_TRUE(spinUntil([&] { return vm->isBilled; }, 3000));
+    vm->editPrescription();
+    EXPECT_FALSE(vm->state().prescriptionEditMode);
+    EXPECT_TRUE(h.toasts.has(u"info"_qs, u"Das Rezept wurde bereits abgerechnet – es kann nicht mehr geändert werden."_qs));
+    EXPECT_FALSE(await(vm->savePrescription()));
+    EXPECT_FALSE(await(vm->deletePrescription()));
+    EXPECT_TRUE(h.toasts.has(u"info"_qs, u"Das Rezept wurde bereits abgerechnet – es kann nicht gelöscht werden."_qs));
+    EXPECT_EQ(vm->statusPill()->label, u"Warten auf Geldeingang"_qs);
+    EXPECT_TRUE(vm->statusPill()->opensInvoice);
+}
+
+TEST(PrescriptionDetailViewModelTest, SavingStopsEarlyWithoutWriting) {
+    Harness h;
+    // No backend answers here: any write would end in an error toast.
+    auto vm = h.openNew();
+    int asked = 0;
+    bool answer = false;
+    auto deps = h.deps();
+    deps.confirmSaveWithoutTreatments = [&](QObject*) -> QCoro::Task<bool> {
+        ++asked;
+        co_return answer;
+    };
+    PrescriptionDetailViewModel asking({.patient = patientRecord()}, std::nullopt, deps);
+    asking.attachContext(&h.screen);
+    EXPECT_FALSE(await(asking.savePrescription()));  // "Zurück"
+    EXPECT_EQ(asked, 1);
+    asking.updateInsuranceType(InsuranceType::law);  // statutory: no question
+    for (const QString& bad : {u"0"_qs, u""_qs, u"abc"_qs}) {
+        asking.numberOfAppointmentsController.setText(bad);
+        EXPECT_FALSE(await(asking.savePrescription())) << bad.toStdString();
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(asking.isSaving);
+    EXPECT_TRUE(h.toasts.shown.empty());
+
+}
+
+TEST(PrescriptionDetailViewModelTest, TheTextFormAndEquality) {
+    Harness h;
+    auto vm = h.openNew();
+    const PrescriptionDetailState s = vm->state();
+    EXPECT_TRUE(s.toString().startsWith(u"PrescriptionDetailState(patient: PatientWithDetails(7), prescription: null, prescriptionEditMode: true"_qs));
+    EXPECT_TRUE(s.toString().endsWith(u"editWarning: false, showScanCarryoverBanner: false)"_qs));
+    // The same patient as another object is another state; explicit none clears, omission keeps.
+    EXPECT_FALSE(s.copyWith({.patient = std::make_shared<const PatientWithDetails>(*s.patient)}) == s);
+    EXPECT_EQ(s.copyWith({}), s);
+    EXPECT_FALSE(s.copyWith({.birthDate = std::nullopt}).birthDate);
+    EXPECT_EQ(s.copyWith({.date = day(3)}).birthDate, s.birthDate);
+    EXPECT_FALSE(s.copyWith({.therapyType = std::nullopt}).therapyType);
+}
+
+}  // namespace
+}  // namespace halvex
