@@ -274,11 +274,11 @@ TEST(PatientsViewModel, FollowsTheCacheAndBadgesANewProposalLive) {
     test::LocalSyncServices f;
     PatientServiceImpl service{f.entities, f.details, f.client};
     test::RecordingToasts toasts;
-    await(f.db->therapistDao().insertAll({therapist(1, u"Eva", u"Schäfer")}));
+    test::await(f.db->therapistDao().insertAll({therapist(1, u"Eva", u"Schäfer")}));
     Patient a, b;
     a.id = 1, a.officeId = 1, a.firstName = u"Lena"_qs, a.lastName = u"Adler"_qs, a.phoneNumber = u"0221 1234"_qs;
     b.id = 2, b.officeId = 1, b.firstName = u"Jonas"_qs, b.lastName = u"Berg"_qs;
-    await(f.db->patientsDao().insertAll({a, b}));
+    test::await(f.db->patientsDao().insertAll({a, b}));
     PatientsViewModel vm{{.patients = service.observePatientsWithDetails(),
                           .therapists = f.entities.observe<Therapist>(),
                           .signatures = f.db->patientSignatureDao().observeAll(),
@@ -291,8 +291,8 @@ TEST(PatientsViewModel, FollowsTheCacheAndBadgesANewProposalLive) {
 
     // A proposal equal to the stored phone number badges nobody; a changed one badges Berg and moves
     // him up while no column is sorted.
-    await(f.db->patientSignatureDao().insertOrUpdate(proposal(10, 1, {{"phone_number", "0221 1234"}})));
-    await(f.db->patientSignatureDao().insertOrUpdate(proposal(11, 2, {{"email", "jonas@example.org"}})));
+    test::await(f.db->patientSignatureDao().insertOrUpdate(proposal(10, 1, {{"phone_number", "0221 1234"}})));
+    test::await(f.db->patientSignatureDao().insertOrUpdate(proposal(11, 2, {{"email", "jonas@example.org"}})));
     ASSERT_TRUE(test::spinUntil([&] { return vm.state().patientsWithPendingProposals == std::set<qint64>{2}; }));
     EXPECT_EQ(shown(vm), (std::vector<qint64>{2, 1}));
     vm.sortPatients(u"name"_qs, true);
@@ -304,7 +304,7 @@ TEST(PatientsViewModel, FollowsTheCacheAndBadgesANewProposalLive) {
     vm.searchController()->setText(u"berg"_qs);
     Patient c = b;
     c.id = 3, c.firstName = u"Ina"_qs;
-    await(f.db->patientsDao().insertOrUpdate(c));
+    test::await(f.db->patientsDao().insertOrUpdate(c));
     ASSERT_TRUE(test::spinUntil([&] { return vm.state().allCount() == 3; }));
     EXPECT_EQ(shown(vm), (std::vector<qint64>{2, 3}));  // still by name, descending
     vm.dispose();
