@@ -79,15 +79,18 @@ Item {
             compare(row.height, 0)
             list.viewModel.toggleFilter()
             tryVerify(() => row.height > 0)
+            wait(300)  // the opening animation
             // Two chips and one per therapist, in list order.
             tryVerify(() => row.chips.length === 5)
             compare(row.chips.map(c => c.label), ["Heute Geburtstag", "Nächster Termin", "Eva Schäfer", "Jonas Becker", "Miriam Öztürk"])
             mouseClick(find(list, "patientsFilterChip_3"))
             compare(list.viewModel.state.selectedTherapistIds.map(Number), [2])
             tryCompare(find(list, "patientsList"), "count", 4)
+            wait(50)  // the chips are laid out again for the new selection
             mouseClick(find(list, "patientsFilterChip_1"))
             verify(list.viewModel.state.filteredHasNextAppointment)
             tryCompare(find(list, "patientsList"), "count", 1)  // Jürgen Müller
+            wait(50)
             mouseClick(find(list, "patientsFilterClose"))
             verify(!list.viewModel.state.showFilter)
             tryCompare(row, "height", 0)
@@ -134,11 +137,12 @@ Item {
             tryVerify(() => find(list, "patient_104") !== null)
             compare(list.viewModel.rowAt(0).id, 104)
             verify(find(find(list, "patient_104"), "badgeDot") !== null)
-            // A tap on "Name" sorts descending (lower-cased, code unit by code unit: "ü" after "z"), the
+            // "Name" sorts descending (lower-cased, code unit by code unit: "ü" after "z"), the
             // next ascending; the badged patient is no longer moved up.
-            mouseClick(find(list, "headerColumn0"))
+            const header = find(list, "patientsTableHeader")
+            header.tap(0)
             compare(list.viewModel.rowAt(0).name, "Ülker Demir")
-            mouseClick(find(list, "headerColumn0"))
+            header.tap(0)
             compare(list.viewModel.rowAt(0).name, "Ayşe Yılmaz")
             compare(list.viewModel.rowAt(1).name, "Elisabeth Zimmermann")
         }

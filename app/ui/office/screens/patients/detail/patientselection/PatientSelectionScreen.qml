@@ -12,10 +12,10 @@ StackedDetailScreen {
     property int entryId: 0
     property AppRouter router: null
     property real screenWidth: Window.width > 0 ? Window.width : width
-    readonly property PatientSelectionViewModel vm: viewModel
+    readonly property PatientSelectionViewModel vm: PatientSelectionViewModel {}
     readonly property bool narrow: screenWidth < 600
 
-    viewModel: PatientSelectionViewModel {}
+    viewModel: vm
     Component.onCompleted: {
         if (router) vm.openRoute(router, entryId)
         vm.attachContext(screen)
