@@ -87,9 +87,26 @@ Item {
                             }
                         }
                         Component {
+                            id: therapistPill
+                            Item {
+                                // A Row leaves out cells without height: an empty cell keeps one line.
+                                implicitHeight: Math.max(20, pill.height)
+                                height: implicitHeight
+                                StatusPill {
+                                    id: pill
+                                    objectName: "patientTherapistPill"
+                                    visible: (rowItem.row.therapistName || "") !== ""
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    label: rowItem.row.therapistName || ""
+                                    color: rowItem.row.therapistColor || ThemeHelpers.primaryColor
+                                }
+                            }
+                        }
+                        Component {
                             id: birthDate
                             Row {
                                 spacing: 4
+                                Item { width: 1; height: 20 }
                                 TextBodyMedium {
                                     text: rowItem.row.birthDate || ""
                                     maxLines: 1
@@ -115,13 +132,13 @@ Item {
                                     root.patientList ? { weight: 1, child: avatarName }
                                                      : { weight: 1, text: r.name || "", avatar: true, avatarImagePath: r.imageUrl || "", maxLines: 1 },
                                     { weight: 1, minScreenWidth: 600, child: birthDate },
-                                    { weight: 1, minScreenWidth: 950, text: r.phone || "", maxLines: 1 },
-                                    { weight: 1, minScreenWidth: 800, text: r.nextAppointment || "", maxLines: 1 },
-                                    { weight: 2, minScreenWidth: 1500, text: r.address || "", maxLines: 1 }
+                                    // An empty text still takes its line (a zero-width space), so the cell keeps its place.
+                                    { weight: 1, minScreenWidth: 950, text: r.phone || "\u200b", maxLines: 1 },
+                                    { weight: 1, minScreenWidth: 800, text: r.nextAppointment || "\u200b", maxLines: 1 },
+                                    { weight: 2, minScreenWidth: 1500, text: r.address || "\u200b", maxLines: 1 }
                                 ]
                                 if (!root.singleTherapist)
-                                    out.push({ weight: 1, therapistCell: true,
-                                               therapist: r.therapistName ? { name: r.therapistName, color: r.therapistColor } : null })
+                                    out.push({ weight: 1, child: therapistPill })
                                 return out
                             }
                             tapAction: function() { if (typeof root.tapAction === "function") root.tapAction(rowItem.index) }
