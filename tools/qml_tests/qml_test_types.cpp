@@ -11,6 +11,7 @@
 #include "data/services/sync_progress/sync_progress_service.h"
 #include "fake_shell_services.h"
 #include "patient_samples.h"
+#include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
@@ -158,10 +159,16 @@ void TestEventStore::addEvent(const QDate& day, int hour, const QString& title, 
 }
 
 void TestPatients::fill(QObject* viewModel, const QString& kind) {
-    auto* vm = qobject_cast<PatientsViewModel*>(viewModel);
-    if (!vm) return;
     auto therapists = samples::sampleTherapists();
     if (kind == u"single") therapists.resize(1);
+    if (auto* picker = qobject_cast<PatientSelectionViewModel*>(viewModel)) {
+        picker->setTherapists(therapists);
+        picker->setPatients(kind == u"empty" ? std::vector<PatientWithDetails>{}
+                                             : samples::samplePatients(Clock::now().toLocal().date()));
+        return;
+    }
+    auto* vm = qobject_cast<PatientsViewModel*>(viewModel);
+    if (!vm) return;
     vm->setTherapists(therapists);
     vm->setPatients(kind == u"empty" ? std::vector<PatientWithDetails>{} : samples::samplePatients(Clock::now().toLocal().date()));
     if (kind == u"pending") vm->setPendingProposalIds(samples::samplePendingIds());

@@ -16,6 +16,7 @@
 #include "utils/gkv_prescription_deadlines.h"
 #include "fake_shell_services.h"
 #include "patient_samples.h"
+#include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "ui/office/navigation/app_router.h"
 
@@ -154,6 +155,20 @@ void setUpPatients(QQuickItem* root, const QString& kind, const QString& search,
     if (auto* controller = screen->property("searchController").value<QObject*>()) controller->setProperty("text", search);
 }
 
+// The patient picker for a calendar slot of the sample practice, full width or narrow.
+void setUpPatientSelection(QQuickItem* root, bool narrow, bool filterOpen) {
+    root->setProperty("narrow", narrow);
+    auto* screen = root->property("screen").value<QObject*>();
+    auto* vm = screen ? qobject_cast<PatientSelectionViewModel*>(screen->property("vm").value<QObject*>()) : nullptr;
+    if (!vm) return;
+    const QDate today = Clock::now().toLocal().date();
+    vm->setArguments({.preSelectedDateTime = QDateTime(today.addDays(2), QTime(10, 0)), .preSelectedTherapistId = 1,
+                      .preSelectedDurationMinutes = 30});
+    vm->setTherapists(samples::sampleTherapists());
+    vm->setPatients(samples::samplePatients(today));
+    if (filterOpen) vm->toggleFilter();
+}
+
 void setUpDownloadStarted(QQuickItem* root) {
     auto* screen = root->property("screen").value<QObject*>();
     auto* vm = screen ? screen->property("viewModel").value<QObject*>() : nullptr;
@@ -211,6 +226,11 @@ const std::vector<ScreenshotView>& screenshotViews() {
             all.push_back({u"patients_empty"_qs + suffix, patientsPage,
                            [portrait](QQuickItem* r) { setUpPatients(r, u"empty"_qs, {}, portrait); }});
         }
+        const QUrl selectionPage(u"qrc:/screenshots/pages/PatientSelectionPage.qml"_qs);
+        all.push_back({u"patient_selection_slot"_qs, selectionPage,
+                       [](QQuickItem* r) { setUpPatientSelection(r, false, true); }});
+        all.push_back({u"patient_selection_narrow"_qs, selectionPage,
+                       [](QQuickItem* r) { setUpPatientSelection(r, true, false); }});
         for (auto& v : formScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : lockScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : signinScreenshotViews()) all.push_back(std::move(v));

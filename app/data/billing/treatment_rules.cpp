@@ -1,5 +1,7 @@
 #include "data/billing/treatment_rules.h"
 
+#include <QList>
+
 namespace halvex {
 
 // ---- Selection and counts

@@ -258,6 +258,13 @@ void AppRouter::replaceAll(const RouteValue& route) {
     navigate(route);
 }
 
+void AppRouter::replace(const RouteValue& route) {
+    const RouteDefinition* definition = findRoute(route.name);
+    if (!definition) throw std::logic_error("Unknown route: " + route.name.toStdString());
+    if (canPop()) cutTo(m_entries.size() - 1);
+    addPage(PendingNavigation{route, std::nullopt}, *definition, std::nullopt, true);
+}
+
 void AppRouter::pop(const QVariant& result) {
     if (!canPop()) return;
     cutTo(m_entries.size() - 1, result);

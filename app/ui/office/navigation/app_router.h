@@ -72,6 +72,9 @@ public:
     QCoro::Task<QVariant> push(RouteValue route);
     // Replaces the whole stack with the route.
     void replaceAll(const RouteValue& route);
+    // Replaces the top page by a new page of the route (the top page closes with none); with only one
+    // page left the route is added above it.
+    void replace(const RouteValue& route);
     // A path with optional query ("/invite-accepted?email=…"); the route carries no argument record.
     Q_INVOKABLE void navigateToPath(const QString& pathAndQuery);
 

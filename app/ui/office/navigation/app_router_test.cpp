@@ -115,6 +115,21 @@ TEST_F(RouterFixture, HomeAfterSignInIsTheCalendarUnlessTheInvitationIsShown) {
     EXPECT_TRUE(log.contains(u"🛑 Einladungs-Landingpage aktiv — Auto-Navigation unterdrückt."_qs));
 }
 
+TEST_F(RouterFixture, ReplaceClosesTheTopPageAndShowsTheRouteInItsPlace) {
+    router.start();
+    router.navigate(routeTo(PatientSelectionRouteArgs{.forManualInvoice = true}));
+    std::optional<QVariant> closed;
+    auto waiting = storeResult(router.push(routeNamed(u"WaitlistRoute"_qs)), &closed);
+    router.replace(routeTo(WaitlistEntryRouteArgs{.patientId = 4}));
+    EXPECT_EQ(stack(), (QStringList{u"MainScaffold"_qs, u"PatientSelectionRoute"_qs, u"WaitlistEntryRoute"_qs}));
+    ASSERT_TRUE(closed.has_value());
+    EXPECT_FALSE(closed->isValid());
+    // With the shell alone the route goes above it.
+    router.navigate(routeNamed(u"CalendarRoute"_qs));
+    router.replace(routeNamed(u"WaitlistRoute"_qs));
+    EXPECT_EQ(stack(), (QStringList{u"MainScaffold"_qs, u"WaitlistRoute"_qs}));
+}
+
 TEST_F(RouterFixture, ASessionThatEndsSendsTheNextPageToTheLoginAndNeverResumesIt) {
     router.start();
     session.reset();

@@ -31,6 +31,10 @@ QCoro::Task<QVariant> pushRoute(QObject* context, RouteValue route) {
     co_return co_await r->push(std::move(route));
 }
 
+void replaceRoute(QObject* context, const RouteValue& route) {
+    if (AppRouter* r = routerFor(context)) r->replace(route);
+}
+
 void popOnce(QObject* context) {
     if (AppRouter* r = routerFor(context)) r->pop();
 }

@@ -28,6 +28,8 @@ AppRouter* routerFor(QObject* context);
 void navigate(QObject* context, const RouteValue& route);
 // Pushes a new page and completes with the value it is closed with (none when there is no router).
 QCoro::Task<QVariant> pushRoute(QObject* context, RouteValue route);
+// Replaces the top page of the context's router by the route; nothing without a router.
+void replaceRoute(QObject* context, const RouteValue& route);
 // Pops the top page once, without asking it; nothing without a router.
 void popOnce(QObject* context);
 

@@ -9,8 +9,8 @@ SystemUiOverlayThemed {
     objectName: "patientsScreen"
     property string routeName: "PatientsRoute"
     property PatientsViewModel viewModel: PatientsViewModel {}
-    // The search text the toolbar writes; each change filters the list.
-    property TextController searchController: TextController {}
+    // The view model's search text; each change filters the list.
+    readonly property TextController searchController: viewModel ? viewModel.searchController : null
     // The landscape table (the screen as `patientsScreen`).
     property Component landscapeList: defaultLandscape
     property Component portraitRow: null
@@ -22,10 +22,6 @@ SystemUiOverlayThemed {
     showBackgroundImage: true
     backgroundImage: "assets/images/background/patient_male.webp"
 
-    Connections {
-        target: screen.searchController
-        function onTextChanged() { if (screen.viewModel) screen.viewModel.filterPatients(screen.searchController.text) }
-    }
     Component.onCompleted: if (viewModel) viewModel.attachContext(screen)
     onViewModelChanged: if (viewModel) viewModel.attachContext(screen)
     Component.onDestruction: if (viewModel) viewModel.dispose()
@@ -57,13 +53,13 @@ SystemUiOverlayThemed {
             }
         }
     }
-    // Until the landscape table is placed here: the portrait list's card, wide.
     Component {
         id: defaultLandscape
-        PortraitList {
+        LandscapeList {
+            anchors.fill: parent
+            anchors.topMargin: screen.topInset + 16
             viewModel: screen.viewModel
             searchController: screen.searchController
-            topInset: screen.topInset
         }
     }
 }

@@ -109,49 +109,46 @@ Item {
         }
     }
 
-    // Stand-ins until the list's own rows, filter row and toolbar are placed here.
     Component {
         id: defaultRow
-        TableBodyRow {
-            objectName: "patientRow"
+        PatientPortraitListItem {
             width: parent ? parent.width : 0
-            textColor: ThemeHelpers.onPrimary
-            cells: singleTherapist
-                   ? [{ text: row.name || "", avatar: true, weight: 2 }]
-                   : [{ text: row.name || "", avatar: true, weight: 2 },
-                      { text: row.therapistName || "", weight: 1 }]
-            tapAction: function() { root.viewModel.openPatient(index) }
+            row: parent ? parent.row : ({})
+            index: parent ? parent.index : 0
+            singleTherapist: parent ? parent.singleTherapist : false
+            tapAction: function(i) { root.viewModel.openPatient(i) }
         }
     }
     Component {
         id: defaultFilterRow
         Item {
             width: parent ? parent.width : 0
-            implicitHeight: bar.height
+            implicitHeight: filterRow.height
             height: implicitHeight
-            FilterChipsBar {
-                id: bar
+            PatientsFilterRow {
+                id: filterRow
                 x: 16
                 width: parent.width - 32
                 open: true
+                therapists: root.s.therapistChips || []
+                filteredBirthday: !!root.s.filteredBirthday
+                filteredHasNextAppointment: !!root.s.filteredHasNextAppointment
+                selectedTherapistIds: root.s.selectedTherapistIds || []
+                birthdayAction: function(v) { root.viewModel.birthdayFilterChange(v) }
+                nextAppointmentAction: function(v) { root.viewModel.hasNextAppointmentFilterChange(v) }
+                therapistAction: function(id, v) { root.viewModel.toggleTherapistFilter(id, v) }
                 closeAction: function() { root.viewModel.toggleFilter() }
-                options: [
-                    { label: "Heute Geburtstag", selected: !!root.s.filteredBirthday,
-                      selectedAction: function(v) { root.viewModel.birthdayFilterChange(v) } },
-                    { label: "Nächster Termin", selected: !!root.s.filteredHasNextAppointment,
-                      selectedAction: function(v) { root.viewModel.hasNextAppointmentFilterChange(v) } }
-                ]
             }
         }
     }
     Component {
         id: defaultToolbar
-        ToolbarFloatingSearchAdd {
-            heroTag: "patient_null"
-            addLabel: "Patient erstellen"
-            addAction: function() {}
+        PatientsFloatingToolbar {
             controller: root.searchController
             filterAction: function() { root.viewModel.toggleFilter() }
+            hasRows: root.shownCount > 0
+            loaded: root.viewModel ? root.viewModel.loaded : false
+            createAction: function() { root.viewModel.createPatient() }
         }
     }
 }

@@ -1,9 +1,15 @@
 #include "ui/office/screens/patients/patients_view_model.h"
 
+#include "data/database/daos/patient_signature_dao.h"
+#include "data/di/service_registry.h"
+#include "data/services/patient/patient_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/routes.h"
+#include "ui/office/screens/patients/patient_list_rows.h"
+#include "utils/patient_proposal_utils.h"
 
 #include <QColor>
 
@@ -29,10 +35,36 @@ QVariantList PatientsState::selectedTherapistIdList() const {
     return out;
 }
 
-PatientsViewModel::PatientsViewModel(QObject* parent) : PatientsViewModel(nullptr, parent) {}
+QVariantList PatientsState::therapistChips() const { return therapistChipList(therapists.items()); }
+
+PatientsViewModel::Dependencies PatientsViewModel::registryDependencies() {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    Dependencies deps;
+    if (registry.isReady<PatientService>()) deps.patients = registry.get<PatientService>().observePatientsWithDetails();
+    if (registry.isReady<UniversalEntityService>())
+        deps.therapists = registry.get<UniversalEntityService>().observe<Therapist>();
+    if (registry.isRegistered<db::PatientSignatureDao>())
+        deps.signatures = registry.get<db::PatientSignatureDao>().observeAll();
+    return deps;
+}
+
+PatientsViewModel::PatientsViewModel(QObject* parent) : PatientsViewModel(registryDependencies(), parent) {}
+
+PatientsViewModel::PatientsViewModel(Dependencies deps, QObject* parent) : PatientsViewModel(deps.toast, parent) {
+    listenTo(deps.patients, [this](const std::vector<PatientWithDetails>& list) { setPatients(list); });
+    listenTo(deps.therapists, [this](const std::vector<Therapist>& list) { setTherapists(list); });
+    listenTo(deps.signatures, [this](const std::vector<PatientSignature>& list) { setSignatures(list); });
+}
 
 PatientsViewModel::PatientsViewModel(ToastService* toast, QObject* parent)
-    : StateViewModel<PatientsState>(PatientsState{}, toast, parent) {}
+    : StateViewModel<PatientsState>(PatientsState{}, toast, parent) {
+    connect(&m_search, &TextController::textChanged, this, [this] { filterPatients(m_search.text()); });
+}
+
+void PatientsViewModel::dispose() {
+    m_search.disconnect(this);
+    StateViewModel<PatientsState>::dispose();
+}
 
 void PatientsViewModel::setPatients(std::vector<PatientWithDetails> patients) {
     m_loaded = true;
@@ -41,6 +73,36 @@ void PatientsViewModel::setPatients(std::vector<PatientWithDetails> patients) {
     m_searchTexts = patientSearchTexts(next.allPatients.items());
     next.filteredPatients = SharedList<PatientWithDetails>(sorted(filterOf(next, {})));
     setState(std::move(next));
+    recomputePendingProposalIds();
+}
+
+void PatientsViewModel::setSignatures(std::vector<PatientSignature> signatures) {
+    m_signatures = std::move(signatures);
+    recomputePendingProposalIds();
+}
+
+void PatientsViewModel::recomputePendingProposalIds() {
+    std::map<qint64, const Patient*> byId;
+    for (const PatientWithDetails& p : state().allPatients)
+        if (p.patient.id) byId.emplace(*p.patient.id, &p.patient);
+    std::set<qint64> pending;
+    for (const PatientSignature& s : m_signatures) {
+        if (s.deleted || s.reviewStatus.value_or(QString()) != u"pending") continue;
+        const auto it = byId.find(s.patientId);
+        if (it == byId.end()) continue;
+        if (isPatientProposalActionable(s, *it->second)) pending.insert(s.patientId);
+    }
+    setPendingProposalIds(std::move(pending));
+}
+
+void PatientsViewModel::createPatient() {
+    if (QObject* ctx = context())
+        navigate(ctx, routeTo(PatientWizardRouteArgs{.initialName = m_search.text()}));
+    m_search.clear();
+}
+
+void PatientsViewModel::submitSearch() {
+    if (m_loaded && state().filteredPatients.empty() && !m_search.text().trimmed().isEmpty()) createPatient();
 }
 
 void PatientsViewModel::setTherapists(std::vector<Therapist> therapists) {
@@ -175,16 +237,8 @@ QVariantMap PatientsViewModel::rowAt(int index) const {
     const auto& list = state().filteredPatients;
     if (index < 0 || std::size_t(index) >= list.size()) return {};
     const PatientWithDetails& p = list[std::size_t(index)];
-    QVariantMap row;
-    row[u"id"_qs] = QVariant::fromValue(p.patient.id.value_or(0));
-    row[u"name"_qs] = p.patient.formattedName();
-    row[u"birthDate"_qs] =
-        p.patient.birthDate ? p.patient.birthDate->toLocal().date().toString(u"dd.MM.yyyy"_qs) : QString();
-    row[u"birthdayToday"_qs] = p.patient.hasBirthdayToday();
-    row[u"therapistName"_qs] = p.therapist ? p.therapist->formattedName() : QString();
-    row[u"therapistColor"_qs] = p.therapist ? QColor::fromRgba(p.therapist->getColor()) : QColor(Qt::transparent);
-    row[u"pending"_qs] = p.patient.id && state().patientsWithPendingProposals.count(*p.patient.id) > 0;
-    return row;
+    return patientListRow(p, p.patient.id && state().patientsWithPendingProposals.count(*p.patient.id) > 0,
+                          NextAppointmentText::relative);
 }
 
 void PatientsViewModel::openPatient(int index) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/stream.h"
+#include "data/entities/db/patient_signature.h"
 #include "data/entities/db/patient_with_details.h"
 #include "data/entities/db/therapist.h"
 #include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/text_controller.h"
 #include "utils/patient_utils.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -49,6 +52,7 @@ struct PatientsState {
     Q_PROPERTY(int therapistCount READ therapistCount)
     Q_PROPERTY(bool singleTherapist READ singleTherapist)
     Q_PROPERTY(QVariantList selectedTherapistIds READ selectedTherapistIdList)
+    Q_PROPERTY(QVariantList therapistChips READ therapistChips)
 public:
     SharedList<PatientWithDetails> allPatients;
     SharedList<PatientWithDetails> filteredPatients;
@@ -66,25 +70,54 @@ public:
     // Exactly one therapist that is not deleted: the therapist column and pills are left out.
     bool singleTherapist() const;
     QVariantList selectedTherapistIdList() const;
+    // {id, name, color} of each therapist with an id, for the filter row's chips.
+    QVariantList therapistChips() const;
 
     friend bool operator==(const PatientsState&, const PatientsState&) = default;
 };
 
-// The patient list's view model: the state, the search, the three filters and the column sort. The
-// list of patients, the therapists and the pending proposals come in through setPatients,
-// setTherapists and setPendingProposalIds.
+// The patient list's view model: the state, the search, the three filters and the column sort. It
+// listens to the joined patient list, the therapists and the patient signatures; each of the three
+// listeners (setPatients, setTherapists, setSignatures) can also be fed directly.
 class PatientsViewModel : public StateViewModel<PatientsState> {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(TextController* searchController READ searchController CONSTANT)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
 public:
+    struct Dependencies {
+        Stream<std::vector<PatientWithDetails>> patients;
+        Stream<std::vector<Therapist>> therapists;
+        Stream<std::vector<PatientSignature>> signatures;
+        ToastService* toast = nullptr;
+    };
+    // From the service registry: the patient service's list, the shared therapist rows and every live
+    // signature row; a stream whose owner is not registered stays silent.
+    static Dependencies registryDependencies();
+
+    // QML's form: the registry's streams.
     explicit PatientsViewModel(QObject* parent = nullptr);
+    PatientsViewModel(Dependencies deps, QObject* parent);
+    // Without streams (the lists are fed directly).
     PatientsViewModel(ToastService* toast, QObject* parent);
 
-    // A new list of the patient service: filtered and sorted with the current settings.
+    TextController* searchController() { return &m_search; }
+
+    // A new list of the patient service: filtered and sorted with the current settings, then the
+    // pending proposals are recomputed for it.
     void setPatients(std::vector<PatientWithDetails> patients);
     void setTherapists(std::vector<Therapist> therapists);
+    // The latest signature rows; the pending proposals are recomputed from them.
+    void setSignatures(std::vector<PatientSignature> signatures);
     // The patients whose proposals wait for review; filters and sorts again with them.
     void setPendingProposalIds(std::set<qint64> ids);
+
+    // Opens the new-patient wizard with the search text as typed, then empties the search.
+    Q_INVOKABLE void createPatient();
+    // Enter in the search field: the same as createPatient once loaded, when nobody matches and the
+    // trimmed text is not empty; otherwise nothing.
+    Q_INVOKABLE void submitSearch();
+    void dispose() override;
 
     // Filters with a new search text (the other filters as they are) and stores the text.
     Q_INVOKABLE void filterPatients(const QString& text);
@@ -96,8 +129,7 @@ public:
     Q_INVOKABLE void birthdayFilterChange(bool value);
     Q_INVOKABLE void toggleFilter();
 
-    // One shown row for the view: id, name, birthDate ("dd.MM.yyyy" or ""), birthdayToday, therapistName,
-    // therapistColor, pending; empty outside the list.
+    // One shown row for the view (patientListRow, with the pending flag); empty outside the list.
     Q_INVOKABLE QVariantMap rowAt(int index) const;
     // Opens the detail page of the shown patient at the index.
     Q_INVOKABLE void openPatient(int index);
@@ -126,6 +158,8 @@ public:
 
 private:
     std::vector<PatientWithDetails> filterOf(const PatientsState& s, const FilterOverrides& overrides) const;
+    // The pending set from the stored signatures and allPatients; filters and sorts again with it.
+    void recomputePendingProposalIds();
 
     std::optional<QString> m_sortKey;
     bool m_sortAscending = false;
@@ -133,6 +167,8 @@ private:
     bool m_loaded = false;
     // The prepared search texts of allPatients, by position; rebuilt with each list.
     std::vector<PatientSearchTexts> m_searchTexts;
+    std::vector<PatientSignature> m_signatures;
+    TextController m_search;
 };
 
 }  // namespace halvex

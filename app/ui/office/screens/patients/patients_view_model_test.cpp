@@ -3,7 +3,14 @@
 #include "ui/office/screens/patients/patients_view_model.h"
 
 #include "core/clock.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/patient_signature_dao.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/services/patient/patient_service.h"
+#include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/test_util.h"
+#include "ui/office/navigation/app_router.h"
 
 #include <QTime>
 
@@ -172,6 +179,136 @@ TEST(PatientsViewModel, RowsForTheViewAndTheSingleTherapistRule) {
     EXPECT_TRUE(f.vm.state().singleTherapist());
     f.vm.setTherapists({});
     EXPECT_FALSE(f.vm.state().singleTherapist());
+}
+
+
+PatientSignature proposal(qint64 id, qint64 patientId, Json data, const char16_t* status = u"pending",
+                          const char16_t* type = u"questionnaire", bool deleted = false) {
+    PatientSignature s;
+    s.id = id, s.patientId = patientId, s.officeId = 1, s.documentType = QString::fromUtf16(type);
+    s.proposedData = std::move(data), s.reviewStatus = QString::fromUtf16(status), s.deleted = deleted;
+    return s;
+}
+
+TEST(PatientsViewModel, PendingProposalsAreRecomputedFromEverySignatureAndPatientList) {
+    Fixture f;
+    struct Case {
+        const char* what;
+        PatientSignature signature;
+        bool badged;
+    };
+    const std::vector<Case> cases = {
+        {"a changed phone number", proposal(1, 3, {{"phone_number", "0171 2345678"}}), true},
+        {"values equal to the patient's", proposal(2, 3, {{"first_name", " Anna "}, {"last_name", "Ärmel"}}), false},
+        {"blank values", proposal(3, 3, {{"city", "  "}}), false},
+        {"already reviewed", proposal(4, 3, {{"city", "Köln"}}, u"accepted"), false},
+        {"deleted", proposal(5, 3, {{"city", "Köln"}}, u"pending", u"questionnaire", true), false},
+        {"a patient not in the list", proposal(6, 99, {{"city", "Köln"}}), false},
+        {"a complaint proposal with a complaint", proposal(7, 3, {{"complaints", Json::array({{{"area", "neck"}}})}}, u"pending", u"complaint_proposal"), true},
+        {"a complaint proposal without complaints", proposal(8, 3, {{"complaints", Json::array()}}, u"pending", u"complaint_proposal"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.vm.setSignatures({c.signature});
+        EXPECT_EQ(f.vm.state().patientsWithPendingProposals.count(3), c.badged ? 1u : 0u);
+        EXPECT_EQ(shown(f.vm).front(), c.badged ? 3 : 1);
+    }
+    // A new patient list recomputes the set: the patient's data now equals the proposal.
+    f.vm.setSignatures({proposal(1, 3, {{"city", "Köln"}})});
+    EXPECT_EQ(f.vm.state().patientsWithPendingProposals, (std::set<qint64>{3}));
+    auto list = f.vm.state().allPatients.items();
+    list[2].patient.city = u"Köln"_qs;
+    f.vm.setPatients(list);
+    EXPECT_TRUE(f.vm.state().patientsWithPendingProposals.empty());
+    EXPECT_EQ(shown(f.vm), (std::vector<qint64>{1, 2, 3, 4, 5}));
+}
+
+TEST(PatientsViewModel, EnterCreatesOnlyForAnUnmatchedNameOnceLoaded) {
+    ScopedFixedClock clock{Timestamp::localFromParts(kToday, QTime(8, 0))};
+    test::RecordingToasts toasts;
+    std::optional<Session> session = [] {
+        Session s;
+        s.accessToken = u"token"_qs;
+        s.user = Json{{"id", "u1"}, {"app_metadata", {{"office_id", 1}}}};
+        return s;
+    }();
+    SessionSource source = [&] { return session; };
+    AppRouter router{AuthGuard(source), OfficeGuard(source)};
+    router.start();
+    QObject screen;
+    screen.setProperty("router", QVariant::fromValue(&router));
+    PatientsViewModel vm{&toasts, nullptr};
+    vm.attachContext(&screen);
+    const auto wizardName = [&]() -> std::optional<QString> {
+        const auto& top = router.entries().back();
+        if (top.route.name != u"PatientWizardRoute") return std::nullopt;
+        return top.route.args->as<PatientWizardRouteArgs>()->initialName;
+    };
+
+    // Not loaded yet: never.
+    vm.searchController()->setText(u"Neu Mann"_qs);
+    vm.submitSearch();
+    EXPECT_FALSE(wizardName());
+    vm.setPatients(patients({{1, u"Lena", u"Wagner"}}, {}));
+    vm.searchController()->setText(u"lena"_qs);
+    vm.submitSearch();  // a match
+    EXPECT_FALSE(wizardName());
+    vm.searchController()->setText(u"   "_qs);
+    vm.submitSearch();  // blanks only
+    EXPECT_FALSE(wizardName());
+    EXPECT_EQ(vm.state().filterText, u"   "_qs);
+
+    vm.searchController()->setText(u" Neu  Mann"_qs);
+    EXPECT_TRUE(vm.state().filteredPatients.empty());
+    vm.submitSearch();
+    EXPECT_EQ(wizardName(), u" Neu  Mann"_qs);  // as typed
+    EXPECT_EQ(vm.searchController()->text(), QString());
+    EXPECT_EQ(vm.state().filterText, QString());
+    EXPECT_EQ(vm.state().filteredPatients.size(), 1u);
+}
+
+// The view model over the patient service, the therapist rows and the signature table of a real
+// encrypted cache.
+TEST(PatientsViewModel, FollowsTheCacheAndBadgesANewProposalLive) {
+    ScopedFixedClock clock{Timestamp::localFromParts(kToday, QTime(8, 0))};
+    test::LocalSyncServices f;
+    PatientServiceImpl service{f.entities, f.details, f.client};
+    test::RecordingToasts toasts;
+    test::await(f.db->therapistDao().insertAll({therapist(1, u"Eva", u"Schäfer")}));
+    Patient a, b;
+    a.id = 1, a.officeId = 1, a.firstName = u"Lena"_qs, a.lastName = u"Adler"_qs, a.phoneNumber = u"0221 1234"_qs;
+    b.id = 2, b.officeId = 1, b.firstName = u"Jonas"_qs, b.lastName = u"Berg"_qs;
+    test::await(f.db->patientsDao().insertAll({a, b}));
+    PatientsViewModel vm{{.patients = service.observePatientsWithDetails(),
+                          .therapists = f.entities.observe<Therapist>(),
+                          .signatures = f.db->patientSignatureDao().observeAll(),
+                          .toast = &toasts},
+                         nullptr};
+    ASSERT_TRUE(test::spinUntil([&] { return vm.loaded() && vm.state().allCount() == 2; }));
+    ASSERT_TRUE(test::spinUntil([&] { return vm.state().therapistCount() == 1; }));
+    EXPECT_TRUE(vm.state().singleTherapist());
+    EXPECT_EQ(shown(vm), (std::vector<qint64>{1, 2}));
+
+    // A proposal equal to the stored phone number badges nobody; a changed one badges Berg and moves
+    // him up while no column is sorted.
+    test::await(f.db->patientSignatureDao().insertOrUpdate(proposal(10, 1, {{"phone_number", "0221 1234"}})));
+    test::await(f.db->patientSignatureDao().insertOrUpdate(proposal(11, 2, {{"email", "jonas@example.org"}})));
+    ASSERT_TRUE(test::spinUntil([&] { return vm.state().patientsWithPendingProposals == std::set<qint64>{2}; }));
+    EXPECT_EQ(shown(vm), (std::vector<qint64>{2, 1}));
+    vm.sortPatients(u"name"_qs, true);
+    EXPECT_EQ(shown(vm), (std::vector<qint64>{2, 1}));  // "jonas berg" before "lena adler"
+    vm.sortPatients(u"name"_qs, false);
+    EXPECT_EQ(shown(vm), (std::vector<qint64>{1, 2}));
+
+    // The search stays in force for the next list from the cache.
+    vm.searchController()->setText(u"berg"_qs);
+    Patient c = b;
+    c.id = 3, c.firstName = u"Ina"_qs;
+    test::await(f.db->patientsDao().insertOrUpdate(c));
+    ASSERT_TRUE(test::spinUntil([&] { return vm.state().allCount() == 3; }));
+    EXPECT_EQ(shown(vm), (std::vector<qint64>{2, 3}));  // still by name, descending
+    vm.dispose();
+    EXPECT_EQ(vm.subscriptionCount(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+#include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
+
+#include "data/di/service_registry.h"
+#include "data/services/prescriptions/prescription_service.h"
+#include "data/services/prescriptions/prescription_status.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "ui/office/navigation/navigation_helpers.h"
+#include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/routes.h"
+
+namespace halvex {
+
+namespace {
+
+struct DraggedSlot {
+    std::optional<QDateTime> start;
+    std::optional<int> minutes;
+};
+
+DraggedSlot& draggedSlot() {
+    static DraggedSlot slot;
+    return slot;
+}
+
+template <typename T>
+Stream<T> closedStream() {
+    Stream<T> s;
+    s.close();
+    return s;
+}
+
+}  // namespace
+
+void DraggedSlotDuration::request(std::optional<QDateTime> start, std::optional<int> minutes) {
+    if (!start || !minutes || *minutes < 1) {
+        draggedSlot() = {};
+        return;
+    }
+    draggedSlot() = {std::move(start), minutes};
+}
+
+std::optional<int> DraggedSlotDuration::consumeFor(const std::optional<QDateTime>& start) {
+    const DraggedSlot taken = std::exchange(draggedSlot(), {});
+    if (!taken.start || !taken.minutes || !start) return std::nullopt;
+    if (taken.start->toMSecsSinceEpoch() != start->toMSecsSinceEpoch()) return std::nullopt;
+    return taken.minutes;
+}
+
+PlannerEntrySources PlannerEntrySources::fromRegistry() {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    PlannerEntrySources s;
+    s.prescriptions = registry.isReady<PrescriptionService>()
+                          ? registry.get<PrescriptionService>().observePrescriptionsWithDetails()
+                          : closedStream<std::vector<PrescriptionWithDetails>>();
+    if (registry.isReady<UniversalEntityService>()) {
+        s.invoices = registry.get<UniversalEntityService>().observe<Invoice>();
+        s.therapists = registry.get<UniversalEntityService>().observe<Therapist>();
+    } else {
+        s.invoices = closedStream<std::vector<Invoice>>();
+        s.therapists = closedStream<std::vector<Therapist>>();
+    }
+    return s;
+}
+
+QCoro::Task<std::optional<AppointmentType>> therapyTypeForTherapist(std::optional<qint64> therapistId,
+                                                                    Stream<std::vector<Therapist>> therapists) {
+    if (!therapistId) co_return std::nullopt;
+    const std::vector<Therapist> list = co_await firstListOrEmpty(therapists);
+    for (const Therapist& t : list)
+        if (t.id == therapistId) co_return appointmentTypeFromTherapistRoles(t.roleList());
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<AppointmentType>> therapyTypeForTherapist(std::optional<qint64> therapistId) {
+    co_return co_await therapyTypeForTherapist(therapistId, PlannerEntrySources::fromRegistry().therapists);
+}
+
+QCoro::Task<void> openTerminplannerForPatient(PatientWithDetails patient, QPointer<QObject> context,
+                                              PlannerEntryOptions options, PlannerEntrySources sources) {
+    if (!patient.patient.id) co_return;
+    const qint64 patientId = *patient.patient.id;
+    const auto all = co_await firstListOrEmpty(sources.prescriptions);
+    const auto invoices = co_await firstListOrEmpty(sources.invoices);
+    std::vector<PrescriptionWithDetails> own;
+    for (const PrescriptionWithDetails& p : all)
+        if (p.prescription.patientId == patientId) own.push_back(p);
+    std::vector<PrescriptionWithDetails> active = findActivePrescriptions(invoices, own);
+
+    const auto type = co_await therapyTypeForTherapist(options.preSelectedTherapistId, sources.therapists);
+    std::optional<std::size_t> candidate;
+    for (std::size_t i = 0; i < active.size(); ++i)
+        if (!type || active[i].prescription.appointmentType() == *type) {
+            candidate = i;
+            break;
+        }
+    if (!context) co_return;
+
+    if (!options.waitlistWeeks && !options.preSelectedStart) {
+        navigate(context, routeTo(PatientWizardRouteArgs{.patient = patient, .activePrescriptions = active}));
+        co_return;
+    }
+    if (!candidate) {
+        navigate(context, routeTo(PrescriptionDetailRouteArgs{
+                              .patient = patient,
+                              .showAppointmentsWithoutPrescriptionFallback = true,
+                              .fallbackPreSelectedStart = options.preSelectedStart,
+                              .fallbackPreSelectedTherapistId = options.preSelectedTherapistId,
+                              .fallbackInitialAvailability = options.initialAvailability,
+                              .fallbackWaitlistWeeks = options.waitlistWeeks,
+                              .fallbackWaitlistEntryId = options.waitlistEntryId}));
+        co_return;
+    }
+    PrescriptionWithDetails chosen = active[*candidate];
+    if (sources.ensureTreatments) {
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            PrescriptionWithDetails ensured = co_await sources.ensureTreatments(context, active[i]);
+            if (!context) co_return;
+            if (i == *candidate) chosen = std::move(ensured);
+        }
+    }
+    navigate(context, routeTo(AddAppointmentFinderRouteArgs{
+                          .selectedPatient = patient,
+                          .selectedPrescription = chosen,
+                          .preSelectedTherapistId = options.preSelectedTherapistId,
+                          .initialAvailability = options.initialAvailability,
+                          .prescriptionStepSkipped = !options.waitlistWeeks.has_value(),
+                          .initialShowWeeks = options.waitlistWeeks,
+                          .autoConfirmFirstSuggestion = options.waitlistWeeks.has_value(),
+                          .waitlistEntryId = options.waitlistEntryId}));
+}
+
+QCoro::Task<void> openTerminplannerForPatient(PatientWithDetails patient, QPointer<QObject> context,
+                                              PlannerEntryOptions options) {
+    co_await openTerminplannerForPatient(std::move(patient), std::move(context), std::move(options),
+                                         PlannerEntrySources::fromRegistry());
+}
+
+}  // namespace halvex
