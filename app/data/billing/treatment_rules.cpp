@@ -1,4 +1,5 @@
 #include "data/billing/treatment_rules.h"
+#include <QList>
 
 namespace halvex {
 
