@@ -1,5 +1,4 @@
 #include "data/billing/treatment_rules.h"
-#include <QList>
 
 namespace halvex {
 
