@@ -38,6 +38,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QColor>
+
 #include <algorithm>
 #include <chrono>
 
@@ -676,7 +678,7 @@ QCoro::Task<void> CalendarViewModel::openAbsenceDialogForSlot(Timestamp start, T
     });
     co_await dialogs().show(u"qrc:/qt/qml/Halvex/ui/office/screens/calendar/dialogs/AbsenceDialog.qml"_qs,
                             {{u"title"_qs, absenceIsRequestOnly() ? u"Abwesenheit beantragen"_qs
-                                                                  : u"Abwesenheit für "_qs + therapist.formattedName()},
+                                                                  : QString(u"Abwesenheit für "_qs + therapist.formattedName())},
                              {u"initialStart"_qs, start.toLocal().toQDateTime()},
                              {u"initialEnd"_qs, end.toLocal().toQDateTime()},
                              {u"surfaceColor"_qs, QColor::fromRgba(therapist.accentColor())},

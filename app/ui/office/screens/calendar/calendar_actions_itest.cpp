@@ -214,7 +214,7 @@ TEST_F(CalendarActionsITest, ChangesOfOneDeviceReachTheOtherDevicesWeek) {
                                       u"Nachrichten › Freigabe — dort bitte prüfen oder verwerfen."_qs);
     }));
     EXPECT_TRUE(spinUntil([&] {
-        return !await((*a.client)->from(u"sent_email"_qs).select().eq(u"patient_id"_qs, *patient->id).rows()).empty();
+        return !await(a.client->from(u"sent_email"_qs).select().eq(u"patient_id"_qs, *patient->id).rows()).empty();
     }, 10000));
 }
 
@@ -250,29 +250,29 @@ TEST_F(CalendarActionsITest, DayNotesAbsencesBlockersAndTheBulkCompletion) {
     // Day notes: added, changed, emptied; the row's date is the local day.
     await(vm->saveDayNote(tomorrow, u" Praxis ab 12 Uhr geschlossen "_qs));
     EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Tagesnotiz gespeichert."_qs}));
-    Json rows = await((*a.client)->from(u"calendar_day_note"_qs).select().rows());
+    Json rows = await(a.client->from(u"calendar_day_note"_qs).select().rows());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["date"].get<std::string>().substr(0, 10), tomorrow.toString(Qt::ISODate).toStdString());
     EXPECT_EQ(rows[0]["note"], "Praxis ab 12 Uhr geschlossen");
     ASSERT_TRUE(spinUntil([&] { return !await(a.local.db->calendarDayNoteDao().getAll()).empty(); }));
     vm->jumpToDate(at(tomorrow, 8));
     await(vm->saveDayNote(tomorrow, u"Praxis ab 13 Uhr geschlossen"_qs));
-    rows = await((*a.client)->from(u"calendar_day_note"_qs).select().rows());
+    rows = await(a.client->from(u"calendar_day_note"_qs).select().rows());
     EXPECT_EQ(rows[0]["note"], "Praxis ab 13 Uhr geschlossen");
     await(vm->saveDayNote(tomorrow, u"  "_qs));
     EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Tagesnotiz gelöscht."_qs}));
-    rows = await((*a.client)->from(u"calendar_day_note"_qs).select().rows());
+    rows = await(a.client->from(u"calendar_day_note"_qs).select().rows());
     EXPECT_EQ(rows[0]["deleted"], true);
 
     // An absence over tomorrow's appointment: the conflict flow first; aborted, nothing is written.
     a.conflicts.answer = false;
     await(vm->saveAbsenceForSlot(katrinT, {at(tomorrow, 0), at(tomorrow, 0)}, u"Urlaub"_qs));
     EXPECT_EQ(a.conflicts.seen, (std::vector<qint64>{aheadId}));
-    EXPECT_TRUE(await((*a.client)->from(u"therapist_absence"_qs).select().rows()).empty());
+    EXPECT_TRUE(await(a.client->from(u"therapist_absence"_qs).select().rows()).empty());
     a.conflicts.answer = true;
     await(vm->saveAbsenceForSlot(katrinT, {at(tomorrow, 0), at(tomorrow, 0)}, QString()));
     EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Abwesenheit erstellt."_qs}));
-    rows = await((*a.client)->from(u"therapist_absence"_qs).select().rows());
+    rows = await(a.client->from(u"therapist_absence"_qs).select().rows());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0]["status"].is_null());
 
@@ -289,7 +289,7 @@ TEST_F(CalendarActionsITest, DayNotesAbsencesBlockersAndTheBulkCompletion) {
     await(std::move(opened));
     EXPECT_TRUE(toasts.has(u"info"_qs, u"Freier Termin gelöscht."_qs));
     EXPECT_TRUE(spinUntil([&] {
-        const Json r = await((*a.client)->from(u"appointment"_qs).select().eq(u"id"_qs, blockerId).rows());
+        const Json r = await(a.client->from(u"appointment"_qs).select().eq(u"id"_qs, blockerId).rows());
         return !r.empty() && r[0]["deleted"] == true;
     }));
 
@@ -303,7 +303,7 @@ TEST_F(CalendarActionsITest, DayNotesAbsencesBlockersAndTheBulkCompletion) {
     EXPECT_TRUE(toasts.has(u"error"_qs, u"1 Termin konnte nicht aktualisiert werden."_qs));
     EXPECT_EQ(await(a.local.db->appointmentDao().getById(999999))->status, u"planned");
     for (qint64 id : past) {
-        const Json r = await((*a.client)->from(u"appointment"_qs).select().eq(u"id"_qs, id).rows());
+        const Json r = await(a.client->from(u"appointment"_qs).select().eq(u"id"_qs, id).rows());
         EXPECT_EQ(r[0]["status"], "completed");
         EXPECT_EQ(await(a.local.db->appointmentDao().getById(id))->status, u"completed");
     }

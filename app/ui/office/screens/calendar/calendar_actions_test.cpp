@@ -33,6 +33,7 @@
 #include "ui/shared/main/app_values.h"
 
 #include <QElapsedTimer>
+#include <qcoro/qcorosignal.h>
 #include <QQmlProperty>
 
 #include <gtest/gtest.h>
@@ -160,7 +161,7 @@ struct Practice : LocalSyncServices {
         AppLockState s;
         if (role) {
             UserProfile me;
-            me.id = 1, me.officeId = 1;
+            me.id = 1;
             s.authenticatedUser = me;
             s.effectiveRole = role;
         }
@@ -476,8 +477,8 @@ TEST(CalendarActions, PrintsHandTheirArgumentsOnAndReportTheOutcome) {
 
 TEST(CalendarActions, OpenPendingMailsWaitsAtMostTwoSecondsForTheFlush) {
     CalendarViewModel::changeMailFunction() = []() -> QCoro::Task<void> {
-        QTimer never;
-        co_await qCoro(&never, &QTimer::timeout, std::chrono::milliseconds(10000));
+        ChangeMailFlush never;
+        co_await qCoro(&never, &ChangeMailFlush::finished, std::chrono::milliseconds(10000));
     };
     auto flush = CalendarViewModel::flushPendingChangeMails();
     QElapsedTimer timer;
