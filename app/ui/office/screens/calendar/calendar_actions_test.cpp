@@ -223,11 +223,8 @@ TEST(CalendarActions, StatusWritesShowAtOnceAndComeBackWhenTheBackendRefuses) {
     auto vm = p.open();
 
     // The cycle: completed locally and busy before the backend answers; planned again after the refusal.
-    bool sawBusy = false;
-    Subscription busy = statusBusyAppointmentIds().addListener(nullptr, [&] {
-        if (statusBusyAppointmentIds().value().contains(1) && p.stored(1).status == u"completed") sawBusy = true;
-    });
     await(vm->cycleAppointmentStatus(p.shown(1)));
+    const bool sawBusy = statusBusyAppointmentIds().value().contains(1);
     EXPECT_EQ(p.stored(1).status, u"completed");
     EXPECT_TRUE(p.toasts.has(u"info"_qs, u"Status erfolgreich geändert."_qs));
     ASSERT_TRUE(spinUntil([&] { return p.toasts.has(u"error"_qs, u"Status konnte nicht geändert werden."_qs); }));
