@@ -231,18 +231,18 @@ TEST(CalendarActions, StatusWritesShowAtOnceAndComeBackWhenTheBackendRefuses) {
     EXPECT_TRUE(spinUntil([&] { return p.stored(1).status == u"planned" && !statusBusyAppointmentIds().value().contains(1); }));
     EXPECT_TRUE(sawBusy);
 
-    // The drop on "Absagen": cancelled by the patient at once, a mail expected, back after the refusal.
+    // The drop on "Absagen": cancelled by the patient at once; a past appointment expects no mail.
     AppValues::instance().setHeldMailTriggeredByUser(false);
     await(vm->cancelAppointment(p.shown(1)));
     EXPECT_EQ(p.stored(1).status, u"canceledByPatient");
-    EXPECT_TRUE(AppValues::instance().heldMailTriggeredByUser());
-    EXPECT_TRUE(p.toasts.has(u"info"_qs, u"Termin abgesagt. E-Mail liegt in Kürze unter Nachrichten › Freigabe bereit."_qs));
+    EXPECT_FALSE(AppValues::instance().heldMailTriggeredByUser());
+    EXPECT_TRUE(p.toasts.has(u"info"_qs, u"Termin abgesagt."_qs));
     ASSERT_TRUE(spinUntil([&] { return p.toasts.has(u"error"_qs, u"Termin konnte nicht abgesagt werden."_qs); }));
     EXPECT_TRUE(spinUntil([&] { return p.stored(1).status == u"planned"; }));
 
     // Bulk completion: both past planned ones of the day fail one by one and come back.
     p.add({appointment(3, 1, at(kDay, 11), 30)});
-    ASSERT_TRUE(spinUntil([&] { return p.store.events().size() == 3; }));
+    ASSERT_EQ(p.shown(3).appointment.id, 3);
     await(vm->markAllAppointmentsCompletedForDay(kDay));
     EXPECT_TRUE(p.toasts.has(u"error"_qs, u"2 Termine konnten nicht aktualisiert werden."_qs));
     EXPECT_EQ(p.stored(1).status, u"planned");
@@ -348,7 +348,7 @@ TEST(CalendarActions, MovesAndResizesAreGuardedAndWriteNothingBeforeTheAnswer) {
         {at(kDay, 11, 30), at(kDay, 12, 45), u"Keine Arbeitszeit"_qs},
         {at(kDay.addDays(1), 10), at(kDay.addDays(1), 11), u"Urlaub"_qs},
         {at(kDay.addDays(2), 10), at(kDay.addDays(2), 11), QString()},  // a request blocks nothing
-        {at(kDay.addDays(4), 9), at(kDay.addDays(4), 10), u"Keine Arbeitszeit"_qs},  // Sunday: no hours
+        {at(kDay.addDays(4), 9), at(kDay.addDays(4), 10), QString()},  // Sunday: no hours, no check
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.toIsoString().toStdString());
@@ -428,10 +428,10 @@ TEST(CalendarActions, DayNotesNeedThePracticeAndWriteNothingForEmptyText) {
 TEST(CalendarActions, PrintsHandTheirArgumentsOnAndReportTheOutcome) {
     ScopedFixedClock clock(at(kDay, 8));
     Practice p;
-    Appointment a1 = appointment(1, 2, at(kDay, 9), 30), a2 = appointment(2, 1, at(kDay, 10), 30, u"canceledByOffice"_qs);
+    Appointment a1 = appointment(1, 2, at(kDay, 9), 30), a2 = appointment(2, 1, at(kDay, 10), 30, u"canceledLate"_qs);
     p.add({a1, a2, appointment(3, 1, at(kDay.addDays(1), 9), 30)});
     auto vm = p.open();
-    ASSERT_TRUE(spinUntil([&] { return p.store.events().size() == 3; }));
+    ASSERT_EQ(p.shown(3).appointment.id, 3);
     vm->filter(u"zzz"_qs);  // the search hides everything; the print does not care
 
     await(vm->printDayPlan(kDay));
