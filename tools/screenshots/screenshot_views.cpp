@@ -1,6 +1,7 @@
 #include "screenshot_views.h"
 
 #include "data/services/sync_progress/sync_progress_service.h"
+#include "calendar_dialog_screenshots.h"
 #include "form_screenshots.h"
 #include "lock_screenshots.h"
 #include "signin_screenshots.h"
@@ -240,6 +241,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : pdfScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : tileScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : patientScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : calendarDialogScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

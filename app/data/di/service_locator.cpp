@@ -55,6 +55,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/appointments/appointment_service.h"
+#include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/app_context/app_context.h"
 #include "data/services/audit_log/audit_service.h"
@@ -279,7 +280,10 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         if (!context.preferences) throw std::logic_error("The one-time hints need the device's preferences.");
         return std::make_unique<OneTimeHintMemory>(*context.preferences, [] { return OneTimeHintMemory::registryScope(); });
     });
-    // 28 TherapistReassignmentService.
+    // 28 (made on first use, once the appointment service below is there)
+    registry.registerLazySingleton<TherapistReassignmentService>([&registry] {
+        return std::make_unique<TherapistReassignmentServiceImpl>(registry.get<AppointmentService>());
+    });
     // 29 (its constructor connects the shared appointment stream and the calendar feed)
     AppointmentService& appointmentService = registry.registerSingleton<AppointmentService>(
         std::make_unique<AppointmentServiceImpl>(entities, associations, registry.get<UniversalDetailsService>(),

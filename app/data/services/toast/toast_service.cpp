@@ -74,6 +74,13 @@ void ToastServiceImpl::logErrorUnreported(QObject* context, const QString& messa
     showToast(ToastRole::Error, std::nullopt, context, message, kErrorIcon, std::nullopt);
 }
 
+void ToastServiceImpl::logErrorWithLogText(QObject* context, const QString& message, const QString& logText) {
+    debugLog(u"❌ "_qs + logText);
+    reportToCrashReporting(logText);
+    if (!isContextMounted(context)) return;
+    showToast(ToastRole::Error, std::nullopt, context, message, kErrorIcon, std::nullopt);
+}
+
 void ToastServiceImpl::logBlocked(QObject* context, const QString& message) {
     debugLog(u"🚫 "_qs + message);
     if (!isContextMounted(context)) return;

@@ -29,6 +29,12 @@ public:
     virtual void logError(QObject* context, const QString& message) = 0;
     // An error toast whose text stays off crash reporting (the caller reports what it may itself).
     virtual void logErrorUnreported(QObject* context, const QString& message) { logError(context, message); }
+    // An error toast whose shown text may hold outside detail: the debug line and the crash report carry
+    // `logText` instead.
+    virtual void logErrorWithLogText(QObject* context, const QString& message, const QString& logText) {
+        (void)logText;
+        logError(context, message);
+    }
     // An action refused by a permission or a business rule.
     virtual void logBlocked(QObject* context, const QString& message) = 0;
 

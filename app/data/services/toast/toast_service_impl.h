@@ -19,6 +19,7 @@ public:
     void logWarning(QObject* context, const QString& message) override;
     void logError(QObject* context, const QString& message) override;
     void logErrorUnreported(QObject* context, const QString& message) override;
+    void logErrorWithLogText(QObject* context, const QString& message, const QString& logText) override;
     void logBlocked(QObject* context, const QString& message) override;
 
     // Icons of the toast types (code points of the icon font).

@@ -104,6 +104,7 @@ CalendarViewModel::Dependencies CalendarViewModel::registryDependencies() {
         .dayNotes = entities.observe<CalendarDayNote>(),
         .invoices = entities.observe<Invoice>(),
         .crashReporter = r.isRegistered<CrashReporter>() ? &r.get<CrashReporter>() : nullptr,
+        .actions = registryActionDependencies(),
     };
 }
 
@@ -198,7 +199,7 @@ void CalendarViewModel::onLockState(const AppLockState& s) {
     const bool changed = therapistAccess != m_isTherapistAccess || therapistId != m_activeTherapistId;
     m_isTherapistAccess = therapistAccess;
     m_activeTherapistId = therapistId;
-    // (The manual status-tap tracking resets here when locked or on a change.)
+    if (s.locked || changed) resetManualStatusTapTracking();
     if (!changed) return;
     applySelection(true);
     if (m_isTherapistAccess) return;

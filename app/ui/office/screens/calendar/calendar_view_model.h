@@ -4,6 +4,8 @@
 #include "data/entities/db/calendar_day_note.h"
 #include "data/entities/db/invoice.h"
 #include "data/entities/db/office.h"
+#include "data/entities/db/prescription_with_details.h"
+#include "core/date_time_range.h"
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/enums/staff_enums.h"
 #include "data/services/app_lock/app_lock_service.h"
@@ -17,7 +19,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +29,23 @@ namespace halvex {
 
 class CrashReporter;
 class HolidayService;
+class AppointmentConflictsFlow;
+class DayPlanPdfService;
+class DialogHost;
+class OfficeService;
+class PermissionService;
+class PrescriptionAppointmentsPdfService;
+class TherapistReassignmentService;
+class TrackingService;
+class UniversalEntityService;
+class UniversalOneToManyService;
+struct PrescriptionWithDetails;
+struct RouteValue;
+namespace db {
+class AppointmentDao;
+class CalendarDayNoteDao;
+}  // namespace db
+class ChangeMailFlush;
 
 // What the calendar screen shows. Replaced by a modified copy on each change, compared by value.
 struct CalendarState {
@@ -99,6 +120,23 @@ class CalendarViewModel : public StateViewModel<CalendarState> {
     Q_PROPERTY(bool weekendSwitchOffered READ weekendSwitchOffered NOTIFY stateChanged)
     Q_PROPERTY(QVariant officeZip READ officeZipVariant NOTIFY stateChanged)
 public:
+    // What the calendar's actions write through and hand work to; an absent part leaves its actions
+    // without effect (the time-change right then counts as missing).
+    struct ActionDependencies {
+        UniversalEntityService* entities = nullptr;
+        UniversalOneToManyService* children = nullptr;
+        db::AppointmentDao* appointmentDao = nullptr;
+        db::CalendarDayNoteDao* dayNoteDao = nullptr;
+        OfficeService* office = nullptr;
+        PermissionService* permissions = nullptr;
+        TrackingService* tracking = nullptr;
+        DayPlanPdfService* dayPlan = nullptr;
+        PrescriptionAppointmentsPdfService* prescriptionList = nullptr;
+        TherapistReassignmentService* reassignment = nullptr;
+        AppointmentConflictsFlow* conflicts = nullptr;
+        DialogHost* dialogs = nullptr;                     // the shared host when not given
+        std::function<void(const RouteValue&)> navigate;  // the context's router when not given
+    };
     // Where the view model's inputs come from.
     struct Dependencies {
         AppointmentService& appointments;
@@ -112,9 +150,11 @@ public:
         CrashReporter* crashReporter = nullptr;
         AppointmentEventStore* store = nullptr;  // mainEventStore() when not given
         TimerSource* timers = nullptr;          // the system's when not given
+        ActionDependencies actions = {};
     };
     // The registered services' inputs (QML's form).
     static Dependencies registryDependencies();
+    static ActionDependencies registryActionDependencies();
 
     explicit CalendarViewModel(QObject* parent = nullptr);
     CalendarViewModel(Dependencies deps, ToastService* toast = nullptr, QObject* parent = nullptr);
@@ -172,6 +212,64 @@ public:
     Q_INVOKABLE void previousPage();
     Q_INVOKABLE void nextPage();
 
+    // ---- Actions: statuses, moves and resizes, blockers and absences, day notes, prints, hand-offs
+    // Each awaits its backend answer; the QML forms take an appointment of the main store by id and
+    // start the action without waiting.
+    QCoro::Task<void> cycleAppointmentStatus(AppointmentWithDetails appointment);
+    QCoro::Task<void> changeAppointmentStatus(AppointmentWithDetails appointment,
+                                              std::optional<AppointmentStatus> initialStatus = std::nullopt,
+                                              std::optional<PrescriptionWithDetails> prescription = std::nullopt);
+    QCoro::Task<void> cancelAppointment(AppointmentWithDetails appointment);
+    QCoro::Task<void> markAllAppointmentsCompletedForDay(QDate day);
+    QCoro::Task<void> rescheduleAppointment(AppointmentWithDetails appointment, Timestamp newStart, Therapist target);
+    QCoro::Task<void> resizeAppointment(AppointmentWithDetails appointment, Timestamp newStart, Timestamp newEnd);
+    QCoro::Task<void> createBlockerForSlot(Timestamp start, Therapist therapist, int durationMinutes);
+    QCoro::Task<void> openAbsenceDialogForSlot(Timestamp start, Timestamp end, Therapist therapist);
+    QCoro::Task<void> saveAbsenceForSlot(Therapist therapist, DateTimeRange range, QString reason);
+    QCoro::Task<void> openDayNoteDialog(QDate day);
+    QCoro::Task<void> saveDayNote(QDate day, QString text);
+    QCoro::Task<void> printDayPlan(QDate day);
+    QCoro::Task<void> printQuickViewAppointments();
+    QCoro::Task<void> openPatientSelectionForSlot(Timestamp start, Therapist therapist, int lengthMinutes);
+    QCoro::Task<void> openAppointment(AppointmentWithDetails appointment);
+    Q_INVOKABLE void cycleAppointmentStatus(qint64 appointmentId);
+    Q_INVOKABLE void changeAppointmentStatus(qint64 appointmentId);
+    Q_INVOKABLE void cancelAppointment(qint64 appointmentId);
+    Q_INVOKABLE void markAllAppointmentsCompletedForDay(const QDateTime& day);
+    Q_INVOKABLE void rescheduleAppointment(qint64 appointmentId, const QDateTime& newStart, qint64 therapistId);
+    Q_INVOKABLE void resizeAppointment(qint64 appointmentId, const QDateTime& newStart, const QDateTime& newEnd);
+    Q_INVOKABLE void createBlockerForSlot(const QDateTime& start, qint64 therapistId, int durationMinutes);
+    Q_INVOKABLE void openAbsenceDialogForSlot(const QDateTime& start, const QDateTime& end, qint64 therapistId);
+    Q_INVOKABLE void openDayNoteDialog(const QDateTime& day);
+    Q_INVOKABLE void printDayPlan(const QDateTime& day);
+    Q_INVOKABLE void openPatientSelectionForSlot(const QDateTime& start, qint64 therapistId, int lengthMinutes);
+    Q_INVOKABLE void openAppointment(qint64 appointmentId);
+
+    bool isAppointmentBilled(const AppointmentWithDetails& appointment) const;
+    // Whether the active person may create an absence for the therapist, and whether only as a request.
+    bool canCreateAbsenceFor(qint64 therapistId) const;
+    bool absenceIsRequestOnly() const;
+    bool isPrintingDayPlan() const { return m_printingDayPlan; }
+    bool isPrintingQuickView() const { return m_printingQuickView; }
+    bool isCreatingBlocker() const { return m_creatingBlocker; }
+    // The quick view's appointment and prescription (set by the quick view).
+    void setQuickView(std::optional<AppointmentWithDetails> appointment, std::optional<PrescriptionWithDetails> prescription);
+
+    // Asks the backend to prepare the held appointment-change mails; never fails. The started call
+    // stays in a process-wide slot that openPendingMails waits for (at most 2 s).
+    static std::shared_ptr<ChangeMailFlush> flushPendingChangeMails();
+    static QCoro::Task<void> openPendingMails();
+    // The backend call behind the flush (tests replace it); the registry's backend when not set.
+    static std::function<QCoro::Task<void>()>& changeMailFunction();
+
+    // ---- Action texts
+    static QString blockerSlotLine(const Therapist& therapist, const Timestamp& start, const Timestamp& end);
+    static QString blockerDialogText(const AppointmentWithDetails& blocker);
+    static QString dayNoteDialogTitle(const QDate& day);
+    static QString otherTherapistQuestion(const Therapist& therapist);
+    // The message of a refused move or resize.
+    static QString rescheduleErrorMessage(std::exception_ptr error);
+
     // A failure while taking a delivery of the named stream: reported (the stream's name and the
     // error's kind), then shown as an error toast, or written to the debug log before the screen is shown.
     void handleStreamError(const QString& streamName, std::exception_ptr error);
@@ -223,6 +321,37 @@ private:
     Timestamp clampToPastFloor(const Timestamp& date);
     void moveTo(const Timestamp& date, bool animate);
     bool contextMounted() const;
+
+    // ---- Action internals
+    bool blockIfBilled(const AppointmentWithDetails& appointment);
+    bool blockIfNoTimeChangeRight();
+    bool blockIfConcluded(const AppointmentWithDetails& appointment);
+    std::optional<QString> resizeBlockReason(const AppointmentWithDetails& appointment, const Timestamp& newStart,
+                                             const Timestamp& newEnd) const;
+    QCoro::Task<void> pushStatusUpdate(AppointmentWithDetails unchanged, Appointment changed, QString failureMessage);
+    void startStatusPush(AppointmentWithDetails unchanged, Appointment changed, QString failureMessage,
+                         std::function<void()> afterwards = {});
+    void trackManualStatusTap(const AppointmentWithDetails& appointment);
+    void resetManualStatusTapTracking();
+    QCoro::Task<void> applyDialogStatus(AppointmentWithDetails appointment, AppointmentStatus status,
+                                        std::optional<QString> reason, std::optional<PrescriptionWithDetails> prescription);
+    QCoro::Task<void> openBlockerDialog(AppointmentWithDetails blocker);
+    QCoro::Task<void> deleteBlocker(AppointmentWithDetails blocker);
+    void navigateTo(const RouteValue& route);
+    DialogHost& dialogs() const;
+    std::optional<AppointmentWithDetails> storedAppointment(qint64 appointmentId) const;
+    std::optional<Therapist> therapistById(qint64 therapistId) const;
+    // The appointment's prescription with its appointments, from the local cache.
+    QCoro::Task<std::optional<PrescriptionWithDetails>> cachedPrescription(Appointment appointment) const;
+
+    std::optional<QDate> m_lastTapDay;
+    std::optional<Timestamp> m_lastTapTime;
+    int m_tapCount = 0;
+    bool m_printingDayPlan = false;
+    bool m_printingQuickView = false;
+    bool m_creatingBlocker = false;
+    std::optional<AppointmentWithDetails> m_quickViewAppointment;
+    std::optional<PrescriptionWithDetails> m_quickViewPrescription;
 
     Dependencies m_deps;
     AppointmentEventStore& m_store;

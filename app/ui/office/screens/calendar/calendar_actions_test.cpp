@@ -1,0 +1,553 @@
+// The calendar's actions over the encrypted local cache with a backend nobody answers (every write is
+// refused): local writes at once and their roll-back, the guards, the tap tracking, the resize checks,
+// the day-note rules, the prints and the hand-offs. Dialogs open in a real window.
+#include "ui/office/screens/calendar/calendar_view_model.h"
+
+#include "core/clock.h"
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/calendar_day_note_dao.h"
+#include "data/database/daos/invoice_dao.h"
+#include "data/database/daos/office_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/prescription_dao.h"
+#include "data/database/daos/therapist_absence_dao.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/database/daos/therapist_meeting_dao.h"
+#include "data/database/daos/therapist_working_hours_dao.h"
+#include "data/services/app_context/app_context.h"
+#include "data/services/backend/backend_exception.h"
+#include "data/services/day_plan_pdf/day_plan_pdf.h"
+#include "data/services/holiday/holiday_service.h"
+#include "data/services/office/local_office_service.h"
+#include "data/services/permissions/permission_service.h"
+#include "data/services/preferences/preferences.h"
+#include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
+#include "data/services/therapist/therapist_reassignment_service.h"
+#include "data/services/therapist/therapist_service_impl.h"
+#include "test_support/dialog_window_fixture.h"
+#include "test_support/local_sync_services.h"
+#include "test_support/recording_crash_reporter.h"
+#include "test_support/recording_toasts.h"
+#include "ui/office/navigation/routes.h"
+#include "ui/office/screens/calendar/change_mail_flush.h"
+#include "ui/shared/main/app_values.h"
+
+#include <QElapsedTimer>
+#include <qcoro/qcorosignal.h>
+#include <QQmlProperty>
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+const QDate kDay(2026, 3, 25);  // a Wednesday
+
+Timestamp at(const QDate& d, int hour, int minute = 0) { return Timestamp::localFromParts(d, QTime(hour, minute)); }
+
+Appointment appointment(qint64 id, qint64 therapistId, Timestamp start, int minutes, QString status = u"planned"_qs) {
+    Appointment a;
+    a.id = id, a.patientId = 10, a.therapistId = therapistId, a.officeId = 1, a.start = start, a.status = status;
+    a.end = start.addMicros(qint64(minutes) * 60'000'000);
+    return a;
+}
+
+// Records the toasts with their actions, so that "Rückgängig" can be pressed.
+struct ActionToasts : RecordingToasts {
+    std::vector<std::function<void()>> actions;
+    void logInfoWithAction(QObject* c, const QString& m, const QString& l, std::function<void()> a,
+                           std::optional<QString> l2, std::function<void()> a2) override {
+        RecordingToasts::logInfoWithAction(c, m, l, a, l2, a2);
+        actions.push_back(std::move(a));
+    }
+};
+
+struct FakeDayPlan : DayPlanPdfService {
+    std::vector<AppointmentWithDetails> appointments;
+    std::vector<TherapistWithDetails> therapists;
+    std::optional<QDate> date;
+    int calls = 0;
+    bool result = true;
+    bool fail = false;
+    QCoro::Task<bool> printDayPlan(std::vector<AppointmentWithDetails> a, QDate d, std::vector<TherapistWithDetails> t) override {
+        ++calls, appointments = std::move(a), date = d, therapists = std::move(t);
+        if (fail) throw std::runtime_error("printer gone");
+        co_return result;
+    }
+    QCoro::Task<std::optional<QByteArray>> buildPdf(std::vector<AppointmentWithDetails>, QDate,
+                                                    std::vector<TherapistWithDetails>) override {
+        co_return std::nullopt;
+    }
+};
+
+struct FakePrescriptionList : PrescriptionAppointmentsPdfService {
+    std::vector<AppointmentWithDetails> canceled, active;
+    qint64 number = -1;
+    QCoro::Task<bool> printAppointments(std::vector<AppointmentWithDetails> c, qint64 n, PatientWithDetails,
+                                        std::vector<AppointmentWithDetails> a, PrescriptionWithDetails) override {
+        canceled = std::move(c), number = n, active = std::move(a);
+        co_return true;
+    }
+};
+
+// Two therapists (Katrin Engel 8–12:30 and 14–19:15 on weekdays, Daniel Brückner 9–17) with a weekly
+// Wednesday meeting 13–14, a patient with e-mail, a prescription of two appointments, one billed.
+struct Practice : LocalSyncServices {
+    AppointmentEventStore store;
+    std::unique_ptr<AppointmentServiceImpl> appointments;
+    TherapistServiceImpl therapistService{entities, children, links, details};
+    LocalOfficeService office{localOfficeId(*db, client), client, db->officeDao()};
+    HolidayServiceImpl holidays;
+    InMemoryPreferences preferences;
+    CalendarPreferencesService calendarPreferences{preferences};
+    Stream<AppLockState> lock = Stream<AppLockState>::replaying();
+    std::unique_ptr<PermissionService> permissions;
+    ManualTimerSource timers;
+    ActionToasts toasts;
+    RecordingCrashReporter crash;
+    FakeDayPlan dayPlan;
+    FakePrescriptionList prescriptionList;
+    std::vector<RouteValue> routes;
+    QObject screen;
+
+    Practice() {
+        CalendarViewModel::setSessionViewMode(CalendarViewMode::week);
+        entities.setRetryPolicy({.attempts = 1, .timeoutMs = 2000, .firstDelayMs = 10});
+        Office o;
+        o.id = 1, o.name = u"Praxis am Park"_qs, o.zip = u"79098"_qs, o.slotLength = 30;
+        await(db->officeDao().insertAll({o}));
+        Therapist katrin, daniel;
+        katrin.id = 1, katrin.firstName = u"Katrin"_qs, katrin.lastName = u"Engel"_qs, katrin.officeId = 1, katrin.active = true;
+        daniel.id = 2, daniel.firstName = u"Daniel"_qs, daniel.lastName = u"Brückner"_qs, daniel.officeId = 1, daniel.active = true;
+        daniel.color = 3;
+        await(db->therapistDao().insertAll({katrin, daniel}));
+        std::vector<TherapistWorkingHour> week;
+        auto hours = [](qint64 id, qint64 therapistId, int weekday, int fromH, int fromM, int toH, int toM) {
+            TherapistWorkingHour h;
+            h.id = id, h.therapistId = therapistId, h.officeId = 1, h.weekday = weekday;
+            h.startTime = {fromH, fromM}, h.endTime = {toH, toM};
+            return h;
+        };
+        for (int d = 0; d < 5; ++d) {
+            week.push_back(hours(10 + d, 1, d, 8, 0, 12, 30));
+            week.push_back(hours(20 + d, 1, d, 14, 0, 19, 15));
+            week.push_back(hours(30 + d, 2, d, 9, 0, 17, 0));
+        }
+        await(db->therapistWorkingHoursDao().insertAll(week));
+        TherapistMeeting meeting;
+        meeting.id = 1, meeting.officeId = 1, meeting.weekday = 2, meeting.startTime = {13, 0}, meeting.endTime = {14, 0};
+        meeting.createdAt = at(QDate(2026, 1, 1), 8);
+        await(db->therapistMeetingDao().insertAll({meeting}));
+        Patient anna;
+        anna.id = 10, anna.officeId = 1, anna.firstName = u"Anna"_qs, anna.lastName = u"Müller"_qs;
+        anna.email = u"anna.mueller@example.de"_qs;
+        await(db->patientsDao().insertAll({anna}));
+        Prescription full, billed;
+        full.id = 50, full.patientId = 10, full.officeId = 1, full.numberOfAppointments = 2;
+        billed.id = 51, billed.patientId = 10, billed.officeId = 1, billed.numberOfAppointments = 6;
+        await(db->prescriptionDao().insertAll({full, billed}));
+        Invoice invoice;
+        invoice.id = 70, invoice.officeId = 1, invoice.patientId = 10, invoice.prescriptionId = 51;
+        invoice.status = u"issued"_qs, invoice.type = u"invoice"_qs;
+        await(db->invoiceDao().insertAll({invoice}));
+        appointments = std::make_unique<AppointmentServiceImpl>(entities, links, details, db->appointmentDao(), store);
+        setRole(UserRole::admin);
+    }
+
+    // Who uses the device: a signed-in role, or a therapist's own access.
+    void setRole(std::optional<UserRole> role, std::optional<qint64> therapistId = std::nullopt) {
+        AppLockState s;
+        if (role) {
+            UserProfile me;
+            me.id = 1;
+            s.authenticatedUser = me;
+            s.effectiveRole = role;
+        }
+        s.activeAccessType = therapistId ? ActiveAccessType::therapist : ActiveAccessType::authenticatedUser;
+        s.activeTherapistId = therapistId;
+        permissions = std::make_unique<PermissionService>(Stream<AppLockState>(lock), std::nullopt);
+        lock.add(s);
+    }
+
+    CalendarViewModel::Dependencies deps() {
+        return {.appointments = *appointments,
+                .holidays = holidays,
+                .preferences = calendarPreferences,
+                .lockState = lock,
+                .therapists = therapistService.observeTherapistsWithDetails(),
+                .office = office.observeOffice(),
+                .dayNotes = entities.observe<CalendarDayNote>(),
+                .invoices = entities.observe<Invoice>(),
+                .crashReporter = &crash,
+                .store = &store,
+                .timers = &timers,
+                .actions = {.entities = &entities,
+                            .children = &children,
+                            .appointmentDao = &db->appointmentDao(),
+                            .dayNoteDao = &db->calendarDayNoteDao(),
+                            .office = &office,
+                            .permissions = permissions.get(),
+                            .dayPlan = &dayPlan,
+                            .prescriptionList = &prescriptionList,
+                            .navigate = [this](const RouteValue& r) { routes.push_back(r); }}};
+    }
+
+    std::unique_ptr<CalendarViewModel> open() {
+        auto vm = std::make_unique<CalendarViewModel>(deps(), &toasts);
+        vm->attachContext(&screen);
+        EXPECT_TRUE(spinUntil([&] {
+            return vm->state().therapists.size() == 2 && vm->officeId() && !vm->billedPrescriptionIdSet().isEmpty();
+        }));
+        return vm;
+    }
+
+    void add(std::vector<Appointment> list) { await(db->appointmentDao().insertAll(std::move(list))); }
+    Appointment stored(qint64 id) { return *await(db->appointmentDao().getById(id)); }
+    AppointmentWithDetails shown(qint64 id) {
+        std::optional<AppointmentWithDetails> out;
+        spinUntil([&] {
+            for (const auto& e : store.events())
+                if (e.payload && e.payload->appointment.id == id) out = *e.payload;
+            return out.has_value();
+        });
+        return out.value_or(AppointmentWithDetails{});
+    }
+};
+
+TEST(CalendarActions, StatusWritesShowAtOnceAndComeBackWhenTheBackendRefuses) {
+    ScopedFixedClock clock(at(kDay, 16));
+    Practice p;
+    p.add({appointment(1, 1, at(kDay, 9), 30), appointment(2, 1, at(kDay, 10), 30, u"canceledByOffice"_qs)});
+    auto vm = p.open();
+
+    // The cycle: completed locally and busy before the backend answers; planned again after the refusal.
+    await(vm->cycleAppointmentStatus(p.shown(1)));
+    const bool sawBusy = statusBusyAppointmentIds().value().contains(1);
+    EXPECT_EQ(p.stored(1).status, u"completed");
+    EXPECT_TRUE(p.toasts.has(u"info"_qs, u"Status erfolgreich geändert."_qs));
+    ASSERT_TRUE(spinUntil([&] { return p.toasts.has(u"error"_qs, u"Status konnte nicht geändert werden."_qs); }));
+    EXPECT_TRUE(spinUntil([&] { return p.stored(1).status == u"planned" && !statusBusyAppointmentIds().value().contains(1); }));
+    EXPECT_TRUE(sawBusy);
+
+    // The drop on "Absagen": cancelled by the patient at once; a past appointment expects no mail.
+    AppValues::instance().setHeldMailTriggeredByUser(false);
+    await(vm->cancelAppointment(p.shown(1)));
+    EXPECT_EQ(p.stored(1).status, u"canceledByPatient");
+    EXPECT_FALSE(AppValues::instance().heldMailTriggeredByUser());
+    EXPECT_TRUE(p.toasts.has(u"info"_qs, u"Termin abgesagt."_qs));
+    ASSERT_TRUE(spinUntil([&] { return p.toasts.has(u"error"_qs, u"Termin konnte nicht abgesagt werden."_qs); }));
+    EXPECT_TRUE(spinUntil([&] { return p.stored(1).status == u"planned"; }));
+
+    // Bulk completion: both past planned ones of the day fail one by one and come back.
+    p.add({appointment(3, 1, at(kDay, 11), 30)});
+    ASSERT_EQ(p.shown(3).appointment.id, 3);
+    await(vm->markAllAppointmentsCompletedForDay(kDay));
+    EXPECT_TRUE(p.toasts.has(u"error"_qs, u"2 Termine konnten nicht aktualisiert werden."_qs));
+    EXPECT_EQ(p.stored(1).status, u"planned");
+    EXPECT_EQ(p.stored(3).status, u"planned");
+    EXPECT_TRUE(statusBusyAppointmentIds().value().isEmpty());
+}
+
+TEST(CalendarActions, TheCycleGuardsBilledCancelledAndRequestedAppointments) {
+    ScopedFixedClock clock(at(kDay, 16));
+    Practice p;
+    Appointment billed = appointment(1, 1, at(kDay, 9), 30);
+    billed.prescriptionId = 51;
+    Appointment cancelled = appointment(2, 1, at(kDay, 10), 30, u"canceledLate"_qs);
+    cancelled.prescriptionId = 50;
+    Appointment requested = appointment(3, 2, at(kDay, 11), 30, u"requested"_qs);
+    // The prescription of two already has two appointments that were not cancelled.
+    Appointment other1 = appointment(4, 1, at(kDay.addDays(1), 9), 30), other2 = appointment(5, 1, at(kDay.addDays(2), 9), 30);
+    other1.prescriptionId = other2.prescriptionId = 50;
+    p.add({billed, cancelled, requested, other1, other2});
+    auto vm = p.open();
+
+    await(vm->cycleAppointmentStatus(p.shown(1)));
+    EXPECT_EQ(p.toasts.of(u"blocked"_qs).last(),
+              u"Das Rezept wurde bereits abgerechnet – der Termin kann nicht mehr geändert werden."_qs);
+    await(vm->cycleAppointmentStatus(p.shown(2)));
+    EXPECT_EQ(p.toasts.of(u"blocked"_qs).last(),
+              u"Das Rezept ist bereits voll — der abgesagte Termin kann nicht reaktiviert werden."_qs);
+    EXPECT_EQ(p.stored(2).status, u"canceledLate");
+
+    // Without the right to change times neither a cancelled nor a requested appointment is reactivated.
+    p.setRole(std::nullopt);
+    auto restricted = std::make_unique<CalendarViewModel>(p.deps(), &p.toasts);
+    restricted->attachContext(&p.screen);
+    ASSERT_TRUE(spinUntil([&] { return restricted->state().therapists.size() == 2; }));
+    for (qint64 id : {2, 3}) {
+        await(restricted->cycleAppointmentStatus(p.shown(id)));
+        EXPECT_EQ(p.toasts.of(u"blocked"_qs).last(),
+                  u"Termine erstellen, verschieben oder absagen — dafür fehlt dieser Rolle das Recht."_qs);
+    }
+    EXPECT_EQ(p.stored(3).status, u"requested");
+    await(restricted->cancelAppointment(p.shown(3)));
+    EXPECT_EQ(p.stored(3).status, u"requested");
+}
+
+TEST(CalendarActions, TwoQuickTapsOnADayWithOneLeftSetTheBulkHint) {
+    for (const int gapSeconds : {40, 50}) {
+        SCOPED_TRACE(gapSeconds);
+        ScopedFixedClock clock(at(kDay, 16));
+        Practice p;
+        p.add({appointment(1, 1, at(kDay, 9), 30), appointment(2, 1, at(kDay, 10), 30)});
+        auto vm = p.open();
+        bulkStatusHintDay().set(std::nullopt);
+        // The first tap's appointment is already completed when the second tap counts.
+        await(vm->cycleAppointmentStatus(p.shown(1)));
+        ASSERT_TRUE(spinUntil([&] { return !statusBusyAppointmentIds().value().contains(1); }));
+        await(p.db->appointmentDao().insertOrUpdate(appointment(1, 1, at(kDay, 9), 30, u"completed"_qs)));
+        ASSERT_TRUE(spinUntil([&] { return p.shown(1).appointment.status == u"completed"; }));
+        clock.advanceMicros(qint64(gapSeconds) * 1'000'000);
+        await(vm->cycleAppointmentStatus(p.shown(2)));
+        EXPECT_EQ(bulkStatusHintDay().value() == kDay, gapSeconds == 40);
+        ASSERT_TRUE(spinUntil([&] { return statusBusyAppointmentIds().value().isEmpty(); }));
+    }
+}
+
+TEST(CalendarActions, MovesAndResizesAreGuardedAndWriteNothingBeforeTheAnswer) {
+    ScopedFixedClock clock(at(kDay, 8));
+    Practice p;
+    Appointment done = appointment(1, 1, at(kDay.addDays(-1), 9), 30, u"completed"_qs);
+    Appointment later = appointment(2, 1, at(kDay, 10), 30);
+    later.statusReason = u"Wunsch"_qs;
+    TherapistAbsence off;
+    off.id = 1, off.therapistId = 1, off.officeId = 1, off.reason = u"Urlaub"_qs;
+    off.startDate = at(kDay.addDays(1), 0), off.endDate = at(kDay.addDays(1), 0);
+    TherapistAbsence asked = off;
+    asked.id = 2, asked.startDate = at(kDay.addDays(2), 0), asked.endDate = at(kDay.addDays(2), 0);
+    asked.status = u"requested"_qs;
+    await(p.db->therapistAbsenceDao().insertAll({off, asked}));
+    p.add({done, later});
+    auto vm = p.open();
+    ASSERT_TRUE(spinUntil([&] { return vm->therapistsWithDetails().size() == 2 && vm->therapistsWithDetails()[0].absences.size() == 2; }));
+    Therapist daniel = vm->state().therapists[1];
+
+    await(vm->rescheduleAppointment(p.shown(1), at(kDay, 11), daniel));
+    EXPECT_EQ(p.toasts.of(u"blocked"_qs).last(), u"Termine mit Status \"Stattgefunden\" können nicht verschoben werden."_qs);
+
+    // A refused move changes nothing locally.
+    await(vm->rescheduleAppointment(p.shown(2), at(kDay, 15), daniel));
+    EXPECT_EQ(p.toasts.of(u"error"_qs).last(), u"Fehler beim Verschieben des Termins."_qs);
+    EXPECT_EQ(p.stored(2).start, at(kDay, 10));
+    EXPECT_EQ(p.stored(2).therapistId, 1);
+
+    const std::size_t before = p.toasts.shown.size();
+    await(vm->resizeAppointment(p.shown(2), at(kDay, 10), at(kDay, 10)));           // end not after start
+    await(vm->resizeAppointment(p.shown(2), at(kDay, 10), at(kDay, 10, 30)));       // unchanged
+    EXPECT_EQ(p.toasts.shown.size(), before);
+
+    struct Case {
+        Timestamp start, end;
+        QString reason;  // empty: sent (and refused here)
+    };
+    const Case cases[] = {
+        {at(kDay, 12), at(kDay, 13, 30), u"Meeting"_qs},
+        {at(kDay, 11, 30), at(kDay, 12, 45), u"Keine Arbeitszeit"_qs},
+        {at(kDay.addDays(1), 10), at(kDay.addDays(1), 11), u"Urlaub"_qs},
+        {at(kDay.addDays(2), 10), at(kDay.addDays(2), 11), QString()},  // a request blocks nothing
+        {at(kDay.addDays(4), 9), at(kDay.addDays(4), 10), QString()},  // Sunday: no hours, no check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.toIsoString().toStdString());
+        const std::size_t n = p.toasts.shown.size();
+        await(vm->resizeAppointment(p.shown(2), c.start, c.end));
+        ASSERT_GT(p.toasts.shown.size(), n);
+        if (c.reason.isEmpty()) EXPECT_EQ(p.toasts.shown.back().kind, u"error");
+        else EXPECT_EQ(p.toasts.shown.back(), (RecordedToast{u"blocked"_qs, u"Termindauer: "_qs + c.reason}));
+    }
+}
+
+TEST(CalendarActions, RefusedMovesGetTheirGermanMessage) {
+    using K = BackendException::Kind;
+    struct Case {
+        std::exception_ptr error;
+        QString message;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(BackendException(K::Rest, 409, u"23P01"_qs, u"Overlapping appointment for patient 10"_qs)),
+         u"Der Patient hat zu dieser Zeit bereits einen Termin — auch bei einem anderen Therapeuten."_qs},
+        {std::make_exception_ptr(BackendException(K::Rest, 409, u"23P01"_qs, u"overlapping appointments of therapist"_qs)),
+         u"Der Zielzeitpunkt überschneidet sich mit einem anderen Termin dieses Therapeuten."_qs},
+        {std::make_exception_ptr(BackendException(K::Rest, 400, u"22P02"_qs, u"invalid input"_qs)),
+         u"Fehler beim Verschieben des Termins: invalid input"_qs},
+        {std::make_exception_ptr(BackendException::network(u"offline"_qs)), u"Fehler beim Verschieben des Termins."_qs},
+        {std::make_exception_ptr(std::logic_error("no row")), u"Fehler beim Verschieben des Termins."_qs},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CalendarViewModel::rescheduleErrorMessage(c.error), c.message);
+}
+
+TEST(CalendarActions, ConflictsOfAnAbsence) {
+    const Timestamp now = at(kDay, 12);
+    auto with = [](Appointment a) { return AppointmentWithDetails{.appointment = std::move(a)}; };
+    Appointment cancelled = appointment(3, 1, at(kDay.addDays(1), 9), 30, u"canceledByPatient"_qs);
+    Appointment blocker = appointment(4, 1, at(kDay.addDays(1), 10), 30);
+    blocker.blocker = true;
+    const std::vector<AppointmentWithDetails> all{
+        with(appointment(1, 1, at(kDay, 11), 59)),                            // ended a minute ago
+        with(appointment(2, 1, at(kDay, 12, 30), 30, u"completed"_qs)),       // completed, still ahead
+        with(cancelled), with(blocker),
+        with(appointment(5, 1, at(kDay.addDays(2), 15), 30)),                 // Friday afternoon
+        with(appointment(6, 2, at(kDay, 14), 30)),                            // another therapist
+    };
+    auto ids = [](const std::vector<AppointmentWithDetails>& l) {
+        std::vector<qint64> out;
+        for (const auto& d : l) out.push_back(*d.appointment.id);
+        return out;
+    };
+    // An end at 00:00 counts the whole last day.
+    EXPECT_EQ(ids(TherapistReassignmentServiceImpl::conflictsForAbsenceIn(all, 1, {at(kDay, 0), at(kDay.addDays(2), 0)}, now)),
+              (std::vector<qint64>{2, 5}));
+    EXPECT_EQ(ids(TherapistReassignmentServiceImpl::conflictsForAbsenceIn(all, 1, {at(kDay, 0), at(kDay.addDays(2), 14, 30)}, now)),
+              (std::vector<qint64>{2}));
+}
+
+TEST(CalendarActions, DayNotesNeedThePracticeAndWriteNothingForEmptyText) {
+    Practice p;
+    CalendarViewModel::Dependencies d = p.deps();
+    auto noOffice = Stream<std::optional<Office>>::replaying();
+    d.office = noOffice;
+    CalendarViewModel vm(d, &p.toasts);
+    vm.attachContext(&p.screen);
+    await(vm.saveDayNote(kDay, u"Praxis ab 12 Uhr geschlossen"_qs));
+    EXPECT_EQ(p.toasts.shown.back(), (RecordedToast{u"error"_qs, u"Praxisdaten konnten nicht geladen werden."_qs}));
+
+    auto withOffice = p.open();
+    const std::size_t n = p.toasts.shown.size();
+    await(withOffice->saveDayNote(kDay, u"   "_qs));
+    EXPECT_EQ(p.toasts.shown.size(), n);
+    // A refused insert leaves the table as it was.
+    await(withOffice->saveDayNote(kDay, u" Praxis ab 12 Uhr geschlossen "_qs));
+    EXPECT_EQ(p.toasts.shown.back(), (RecordedToast{u"error"_qs, u"Tagesnotiz konnte nicht gespeichert werden."_qs}));
+    EXPECT_TRUE(await(p.db->calendarDayNoteDao().getAll()).empty());
+    EXPECT_EQ(CalendarViewModel::dayNoteDialogTitle(QDate(2025, 5, 3)), u"Tagesnotiz 03.05.2025");
+}
+
+TEST(CalendarActions, PrintsHandTheirArgumentsOnAndReportTheOutcome) {
+    ScopedFixedClock clock(at(kDay, 8));
+    Practice p;
+    Appointment a1 = appointment(1, 2, at(kDay, 9), 30), a2 = appointment(2, 1, at(kDay, 10), 30, u"canceledLate"_qs);
+    p.add({a1, a2, appointment(3, 1, at(kDay.addDays(1), 9), 30)});
+    auto vm = p.open();
+    ASSERT_EQ(p.shown(3).appointment.id, 3);
+    vm->filter(u"zzz"_qs);  // the search hides everything; the print does not care
+
+    await(vm->printDayPlan(kDay));
+    ASSERT_EQ(p.dayPlan.therapists.size(), 2u);
+    EXPECT_EQ(p.dayPlan.therapists[0].therapist.id, 1);  // by id
+    EXPECT_EQ(p.dayPlan.appointments.size(), 2u);     // the cancelled one too
+    EXPECT_EQ(p.dayPlan.date, kDay);
+
+    vm->removeFromFilter(1);
+    await(vm->printDayPlan(kDay));
+    ASSERT_EQ(p.dayPlan.therapists.size(), 1u);
+    ASSERT_EQ(p.dayPlan.appointments.size(), 1u);
+    EXPECT_EQ(p.dayPlan.appointments[0].appointment.id, 1);
+
+    p.dayPlan.result = false;
+    await(vm->printDayPlan(kDay));
+    EXPECT_EQ(p.toasts.shown.back(), (RecordedToast{u"error"_qs, u"Tagesplan konnte nicht erstellt werden."_qs}));
+    p.dayPlan.fail = true;
+    await(vm->printDayPlan(kDay));
+    EXPECT_EQ(p.toasts.shown.back(), (RecordedToast{u"error"_qs, u"Drucken des Tagesplans fehlgeschlagen."_qs}));
+    EXPECT_FALSE(vm->isPrintingDayPlan());
+
+    // Three planned, one completed, two cancelled and a deleted one.
+    PrescriptionWithDetails rx;
+    rx.prescription.id = 50, rx.prescription.numberOfAppointments = 6;
+    for (int i = 0; i < 7; ++i) {
+        Appointment a = appointment(100 + i, i == 0 ? 2 : 1, at(kDay.addDays(i), 9), 30,
+                                    i == 3 ? u"completed"_qs : i >= 4 && i < 6 ? u"canceledByPatient"_qs : u"planned"_qs);
+        a.deleted = i == 6;
+        rx.appointments.push_back(a);
+    }
+    vm->setQuickView(p.shown(1), rx);
+    await(vm->printQuickViewAppointments());
+    EXPECT_EQ(p.prescriptionList.active.size(), 4u);
+    EXPECT_EQ(p.prescriptionList.canceled.size(), 2u);
+    EXPECT_EQ(p.prescriptionList.number, 6);
+    EXPECT_EQ(p.prescriptionList.active[0].therapist.lastName, u"Brückner");
+    EXPECT_EQ(p.toasts.shown.back(), (RecordedToast{u"info"_qs, u"Terminübersicht abgelegt unter den Dokumenten des Patienten."_qs}));
+}
+
+TEST(CalendarActions, OpenPendingMailsWaitsAtMostTwoSecondsForTheFlush) {
+    CalendarViewModel::changeMailFunction() = []() -> QCoro::Task<void> {
+        ChangeMailFlush never;
+        co_await qCoro(&never, &ChangeMailFlush::finished, std::chrono::milliseconds(10000));
+    };
+    auto flush = CalendarViewModel::flushPendingChangeMails();
+    QElapsedTimer timer;
+    timer.start();
+    await(CalendarViewModel::openPendingMails());
+    EXPECT_GE(timer.elapsed(), 1900);
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_FALSE(flush->isFinished());
+    // A failing call is swallowed and still ends the flush.
+    CalendarViewModel::changeMailFunction() = []() -> QCoro::Task<void> {
+        throw std::runtime_error("down");
+        co_return;
+    };
+    auto failed = CalendarViewModel::flushPendingChangeMails();
+    EXPECT_TRUE(spinUntil([&] { return failed->isFinished(); }));
+    CalendarViewModel::changeMailFunction() = {};
+}
+
+class CalendarActionDialogs : public DialogWindowTest {};
+
+TEST_F(CalendarActionDialogs, SlotHandOffsAskInAColleaguesColumnAndBlockersOpenTheirDialog) {
+    ScopedFixedClock clock(at(kDay, 8));
+    Practice p;
+    Appointment blocker = appointment(1, 1, at(kDay, 10), 45);
+    blocker.patientId = 0, blocker.blocker = true, blocker.note = u"  "_qs;
+    p.add({blocker, appointment(2, 1, at(kDay, 12), 30)});
+    p.setRole(UserRole::therapist, 1);
+    auto vm = p.open();
+    ASSERT_TRUE(spinUntil([&] { return vm->isTherapistAccess(); }));
+    Therapist katrin = p.shown(2).therapist, daniel;
+    daniel.id = 2, daniel.firstName = u"Daniel"_qs, daniel.lastName = u"Brückner"_qs;
+
+    // Own column: straight to the patient selection.
+    await(vm->openPatientSelectionForSlot(at(kDay, 15), katrin, 30));
+    ASSERT_EQ(p.routes.size(), 1u);
+    EXPECT_EQ(p.routes[0].name, u"PatientSelectionRoute");
+
+    // A colleague's column: asked first; "Abbrechen" stays.
+    auto asked = vm->openPatientSelectionForSlot(at(kDay, 15), daniel, 30);
+    QQuickItem* dialog = topView();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->objectName(), u"otherTherapistDialog");
+    EXPECT_EQ(QQmlProperty::read(dialog, u"title"_qs).toString(), u"Anderer Therapeut");
+    EXPECT_EQ(QQmlProperty::read(dialog, u"message"_qs).toString(),
+              u"Du bist als anderer Therapeut eingeloggt. Möchtest du trotzdem einen Termin für Daniel Brückner anlegen?");
+    QMetaObject::invokeMethod(dialog, "confirm");
+    await(std::move(asked));
+    EXPECT_EQ(p.routes.size(), 2u);
+
+    // A blocker opens its dialog (never the detail page); a blank label shows no quote.
+    auto opened = vm->openAppointment(p.shown(1));
+    dialog = topView();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->objectName(), u"blockerDialog");
+    EXPECT_EQ(QQmlProperty::read(dialog, u"message"_qs).toString(),
+              u"Katrin Engel · 25.03.2026, 10:00 – 10:45 Uhr\n\nDer Zeitraum ist blockiert, ohne dass ein Patient eingetragen ist.");
+    DialogHost::shared().dismissAll();
+    await(std::move(opened));
+    await(vm->openAppointment(p.shown(2)));
+    EXPECT_EQ(p.routes.back().name, u"AppointmentDetailRoute");
+
+    // The therapist without the absence right: a colleague is refused, the own column is a request.
+    EXPECT_TRUE(vm->absenceIsRequestOnly());
+    await(vm->openAbsenceDialogForSlot(at(kDay, 15), at(kDay, 16), daniel));
+    EXPECT_EQ(p.toasts.of(u"blocked"_qs).last(), u"Abwesenheiten für Kollegen anlegen — dafür fehlt dieser Rolle das Recht.");
+    auto absence = vm->openAbsenceDialogForSlot(at(kDay, 15), at(kDay, 16), katrin);
+    dialog = topView();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(QQmlProperty::read(dialog, u"title"_qs).toString(), u"Abwesenheit beantragen");
+    DialogHost::shared().dismissAll();
+    await(std::move(absence));
+}
+
+}  // namespace
+}  // namespace halvex

@@ -1,0 +1,75 @@
+#include "calendar_dialog_screenshots.h"
+
+#include "core/timestamp.h"
+#include "data/entities/db/appointment_with_details.h"
+#include "data/entities/db/therapist.h"
+#include "ui/office/screens/calendar/calendar_view_model.h"
+#include "ui/shared/views/dialog_host.h"
+
+#include <QColor>
+#include <QDate>
+#include <QTime>
+
+namespace halvex::screenshots {
+
+namespace {
+
+const QUrl kBackdrop(u"qrc:/screenshots/pages/DialogBackdropPage.qml"_qs);
+const QString kDialogs = u"qrc:/qt/qml/Halvex/ui/office/screens/calendar/dialogs/"_qs;
+
+Therapist daniel() {
+    Therapist t;
+    t.id = 2, t.firstName = u"Daniel"_qs, t.lastName = u"Brückner"_qs, t.color = 3;
+    return t;
+}
+
+Timestamp at(int day, int hour, int minute = 0) {
+    return Timestamp::localFromParts(QDate(2026, 3, day), QTime(hour, minute));
+}
+
+void open(const QString& file, const QVariantMap& properties) {
+    DialogHost::shared().open(kDialogs + file, properties);
+}
+
+}  // namespace
+
+std::vector<ScreenshotView> calendarDialogScreenshotViews() {
+    return {
+        {u"calendar_blocker_label"_qs, kBackdrop,
+         [](QQuickItem*) {
+             open(u"BlockerLabelDialogContent.qml"_qs,
+                  {{u"slotLine"_qs, CalendarViewModel::blockerSlotLine(daniel(), at(25, 10), at(25, 10, 45))},
+                   {u"accentColor"_qs, QColor::fromRgba(daniel().getColor())}});
+         }},
+        {u"calendar_blocker"_qs, kBackdrop,
+         [](QQuickItem*) {
+             AppointmentWithDetails b;
+             b.therapist = daniel();
+             b.appointment.start = at(25, 10), b.appointment.end = at(25, 10, 45);
+             b.appointment.blocker = true, b.appointment.note = u"Teamrunde Rückenschule"_qs;
+             open(u"BlockerDialog.qml"_qs, {{u"message"_qs, CalendarViewModel::blockerDialogText(b)}});
+         }},
+        {u"calendar_day_note"_qs, kBackdrop,
+         [](QQuickItem*) {
+             open(u"DayNoteDialogContent.qml"_qs,
+                  {{u"title"_qs, CalendarViewModel::dayNoteDialogTitle(QDate(2026, 4, 6))},
+                   {u"initialNote"_qs, u"Praxis ab 13 Uhr geschlossen – Fortbildung im Team."_qs},
+                   {u"holidayLabel"_qs, u"Ostermontag"_qs}});
+         }},
+        {u"calendar_other_therapist"_qs, kBackdrop,
+         [](QQuickItem*) {
+             open(u"OtherTherapistDialog.qml"_qs, {{u"message"_qs, CalendarViewModel::otherTherapistQuestion(daniel())}});
+         }},
+        {u"calendar_absence"_qs, kBackdrop,
+         [](QQuickItem*) {
+             open(u"AbsenceDialog.qml"_qs,
+                  {{u"title"_qs, u"Abwesenheit für Daniel Brückner"_qs},
+                   {u"initialStart"_qs, at(25, 14).toQDateTime()},
+                   {u"initialEnd"_qs, at(25, 16, 30).toQDateTime()},
+                   {u"surfaceColor"_qs, QColor::fromRgba(daniel().accentColor())},
+                   {u"accentColor"_qs, QColor::fromRgba(daniel().getColor())}});
+         }},
+    };
+}
+
+}  // namespace halvex::screenshots
