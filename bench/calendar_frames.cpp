@@ -38,16 +38,22 @@ Rectangle {
         anchors.fill: parent
         viewModel: page.viewModel
     }
+    // The tiles the day columns under the item have built (their repeaters' counts).
     function countTiles(item) {
         let n = 0
         for (let i = 0; i < item.children.length; ++i) {
             const c = item.children[i]
-            if (c.objectName.indexOf("appointment_") === 0) ++n
+            if (c.objectName === "timelineHeaderBar") continue
+            if (c.objectName === "timelineDayColumn") {
+                for (let j = 0; j < c.children.length; ++j)
+                    if (c.children[j].itemAt !== undefined) n += c.children[j].count
+                continue
+            }
             n += countTiles(c)
         }
         return n
     }
-    // The shown page is the one of the date, with its five day columns and `tiles` tiles built.
+    // The shown page is the one of the date, with `tiles` tiles built in its day columns.
     function pageComplete(date, tiles) {
         const pages = findByName(week, "timelinePages")
         const item = pages ? pages.currentItem : null

@@ -96,7 +96,10 @@ Item {
                 compare(findChild(note, "noteTooltip").visible, multi)
                 if (multi) compare(findChild(note, "noteTooltip").message, data.note.trim())
             }
+            h.openMenu()
+            tryVerify(() => h.menuOpen)
             compare(root.itemLabels(h)[0], data.note.trim() !== "" ? "Tagesnotiz ändern" : "Tagesnotiz erstellen")
+            h.closeMenu()
         }
 
         function test_weekdayAndCircle() {

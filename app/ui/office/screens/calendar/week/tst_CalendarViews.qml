@@ -33,7 +33,7 @@ Item {
             cal.setAppointments(appointments || [])
             cal.open()
             tryVerify(() => cal.viewModel.state.selectedTherapists.length === therapists)
-            tryCompare(cal.viewModel.state, "slotLength", 30)
+            tryVerify(() => cal.viewModel.state.slotLength === 30)
             return cal
         }
         function tile(view, id) {
@@ -87,7 +87,7 @@ Item {
             const cal = calendar(2, "always_half_hour", [
                 { id: 1, therapistId: 1, start: root.at(1, 9), minutes: 30 },
             ])
-            tryCompare(cal.viewModel.state, "appointmentDurationMinutes", 30)
+            tryVerify(() => cal.viewModel.state.appointmentDurationMinutes === 30)
             compare(cal.viewModel.state.openingHour, 8)
             compare(cal.viewModel.state.closingHour, 18)
             const view = createTemporaryObject(dayComponent, root, { viewModel: cal.viewModel })
@@ -143,7 +143,7 @@ Item {
                 { id: 1, therapistId: 1, start: root.at(0, 9), minutes: 60 },
                 { id: 2, therapistId: 2, start: root.at(0, 9), minutes: 60 },
             ])
-            tryCompare(cal.viewModel.state, "appointmentDurationMinutes", 30)
+            tryVerify(() => cal.viewModel.state.appointmentDurationMinutes === 30)
             const view = createTemporaryObject(weeksComponent, root, { viewModel: cal.viewModel })
             tryVerify(() => !!view.weekViews[0] && !!view.weekViews[1] && !!view.weekViews[2])
             tryVerify(() => view.attached.length >= 3)
