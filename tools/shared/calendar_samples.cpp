@@ -10,6 +10,11 @@
 
 namespace halvex::tools {
 
+namespace {
+// The sample that fixed the clock last; only it gives the clock back (objects die later than tests end).
+const SampleCalendar* clockOwner = nullptr;
+}  // namespace
+
 // The calendar reads no appointments itself: the service only moves its month window.
 class SampleCalendar::NoAppointments : public AppointmentService {
 public:
@@ -38,18 +43,22 @@ SampleCalendar::~SampleCalendar() {
     mainEventStore().setFilter({});
     mainEventStore().replaceAll({});
     bulkStatusHintDay().set(std::nullopt);
-    if (m_clockFixed) Clock::setSource({});
+    if (m_clockFixed && clockOwner == this) {
+        Clock::setSource({});
+        clockOwner = nullptr;
+    }
 }
 
 void SampleCalendar::fixClock(const QDateTime& now) {
     if (!now.isValid()) {
-        Clock::setSource({});
+        if (clockOwner == this) Clock::setSource({}), clockOwner = nullptr;
         m_clockFixed = false;
         return;
     }
     const Timestamp t = Timestamp::fromQDateTime(now).toLocal();
     Clock::setSource([t] { return t; });
     m_clockFixed = true;
+    clockOwner = this;
 }
 
 void SampleCalendar::setPractice(int therapistCount, int slotLength, const QString& durationPreset, bool showWeekends) {

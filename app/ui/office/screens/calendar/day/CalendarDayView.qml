@@ -46,7 +46,7 @@ Item {
 
     CalendarTimelineStore {
         id: eventStore
-        viewModel: view.viewModel
+        viewModel: view.viewModel ? view.viewModel : null
         therapistIds: view.therapistIds
         edgeInset: view.narrow ? 0 : 1
     }
@@ -96,7 +96,7 @@ Item {
         eventDelegate: Component {
             CalendarAppointmentTile {
                 property date day
-                viewModel: view.viewModel
+                viewModel: view.viewModel ? view.viewModel : null
                 highlightedAppointmentId: view.highlightedAppointmentId
                 pixelsPerMinute: view.heightPerMinute
                 gridStep: view.slotLength
