@@ -178,6 +178,8 @@ Item {
             tryVerify(() => !!view.weekViews[8])
             tryCompare(view.weekViews[8].timeline, "scrollOffset", 302)
             compare(offset(8), 302)
+            // The mode outlives the view model within a run: later tests start in the week mode.
+            cal.viewModel.setCalendarViewMode("week")
         }
     }
 }
