@@ -1,5 +1,7 @@
 #include "qml_test_types.h"
 
+#include "calendar_samples.h"
+
 #include "appointment_samples.h"
 
 #include "shell_fixture.h"
@@ -183,6 +185,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestClock>("HalvexTest", 1, 0, "TestClock");
     qmlRegisterType<TestEventStore>("HalvexTest", 1, 0, "TestEventStore");
     tools::registerAppointmentSamples();
+    tools::registerCalendarSamples();
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
 }
 

@@ -11,6 +11,7 @@
 #include "pdf_screenshots.h"
 #include "tile_screenshots.h"
 #include "patient_screenshots.h"
+#include "calendar_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -242,6 +243,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : tileScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : patientScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarDialogScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : calendarScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

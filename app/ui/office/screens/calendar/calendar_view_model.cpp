@@ -736,4 +736,26 @@ QString CalendarViewModel::formatHeader(CalendarViewMode mode, const QDate& date
     return from == to ? from : from + u" - "_qs + to;
 }
 
+// ---- Day lookups of the day, week and nine-week views
+
+bool CalendarViewModel::hasPlannedAppointmentsForDay(const QDateTime& day) const {
+    return halvex::hasPlannedAppointmentsForDay(day.toLocalTime().date(), m_store);
+}
+
+int CalendarViewModel::plannedPastAppointmentsCountForDay(const QDateTime& day, const QVariantList& therapistIds) const {
+    QSet<qint64> ids;
+    for (const QVariant& id : therapistIds)
+        if (id.isValid() && !id.isNull()) ids.insert(id.toLongLong());
+    return halvex::plannedPastAppointmentsCountForDay(day.toLocalTime().date(), ids, m_store);
+}
+
+QVariantMap CalendarViewModel::resizeNeighborsFor(const QVariant& appointment) const {
+    if (!appointment.canConvert<AppointmentWithDetails>()) return {};
+    const ResizeNeighbors n = halvex::resizeNeighborsFor(appointment.value<AppointmentWithDetails>(), m_store);
+    QVariantMap out;
+    out.insert(u"nextStart"_qs, n.nextStart ? QVariant(n.nextStart->toQDateTime()) : QVariant());
+    out.insert(u"previousEnd"_qs, n.previousEnd ? QVariant(n.previousEnd->toQDateTime()) : QVariant());
+    return out;
+}
+
 }  // namespace halvex

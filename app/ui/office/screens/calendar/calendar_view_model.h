@@ -270,6 +270,17 @@ public:
     // The message of a refused move or resize.
     static QString rescheduleErrorMessage(std::exception_ptr error);
 
+    // ---- Day lookups of the day, week and nine-week views
+    // The store the views draw from (the main store unless the dependencies gave another).
+    AppointmentEventStore& eventStore() const { return m_store; }
+    // QML's forms of the calendar-wide day lookups over that store (days as local date-times).
+    Q_INVOKABLE bool hasPlannedAppointmentsForDay(const QDateTime& day) const;
+    // The therapist ids as numbers.
+    Q_INVOKABLE int plannedPastAppointmentsCountForDay(const QDateTime& day, const QVariantList& therapistIds) const;
+    // {nextStart, previousEnd} of an appointment (a QVariant holding an AppointmentWithDetails), each
+    // a date-time or undefined.
+    Q_INVOKABLE QVariantMap resizeNeighborsFor(const QVariant& appointment) const;
+
     // A failure while taking a delivery of the named stream: reported (the stream's name and the
     // error's kind), then shown as an error toast, or written to the debug log before the screen is shown.
     void handleStreamError(const QString& streamName, std::exception_ptr error);

@@ -1,0 +1,37 @@
+import QtQuick
+import Halvex
+
+// One appointment of the calendar's day and week views, wired to the view model's operations: open,
+// quick view, status cycle (only once the appointment has begun), resize within its neighbours.
+EventAppointment {
+    id: tile
+
+    property var viewModel: null
+    property var event: null
+    property var highlightedAppointmentId: null
+
+    readonly property var neighbors: viewModel && event ? viewModel.resizeNeighborsFor(event.payload) : ({})
+    // Re-evaluated with every notification of the view model (at least once a minute).
+    readonly property bool begun: !!viewModel && viewModel.state !== undefined && !!event
+                                  && CalendarViewRules.startsBeforeNow(event.start)
+
+    function call(name) {
+        const vm = viewModel
+        if (!vm || typeof vm[name] !== "function") return undefined
+        return vm[name].apply(vm, Array.prototype.slice.call(arguments, 1))
+    }
+    function sameTime(a, b) { return !!a && !!b && a.getTime() === b.getTime() }
+
+    appointment: event ? event.payload : null
+    openAction: function() { tile.call("openAppointment", tile.appointment) }
+    dragStartAction: function() { tile.call("clearSearch") }
+    statusCycleAction: begun ? function() { tile.call("cycleAppointmentStatus", tile.appointment) } : null
+    secondaryAction: function() { tile.call("openAppointmentQuickView", tile.appointment) }
+    highlighted: highlightedAppointmentId !== null && highlightedAppointmentId !== undefined
+                 && model.appointmentId === Number(highlightedAppointmentId)
+    resizeAction: function(a, start, end) { tile.call("resizeAppointment", a, start, end) }
+    earliestStart: neighbors.previousEnd !== undefined ? neighbors.previousEnd : null
+    latestEnd: neighbors.nextStart !== undefined ? neighbors.nextStart : null
+    topEdgeResizable: !!event && !sameTime(neighbors.previousEnd, event.start)
+    bottomEdgeResizable: !!event && !sameTime(neighbors.nextStart, event.end)
+}
