@@ -238,7 +238,7 @@ void CalendarViewModel::trackManualStatusTap(const AppointmentWithDetails& appoi
     QSet<qint64> ids;
     for (const Therapist& t : state().selectedTherapists)
         if (t.id) ids.insert(*t.id);
-    if (plannedPastAppointmentsCountForDay(day, ids, m_store) <= 1) bulkStatusHintDay().set(day);
+    if (halvex::plannedPastAppointmentsCountForDay(day, ids, m_store) <= 1) bulkStatusHintDay().set(day);
 }
 
 void CalendarViewModel::resetManualStatusTapTracking() {
