@@ -22,10 +22,7 @@ void setUpCalendar(QQuickItem* root, const QString& kind) {
     calendar->open();
     settle(100);
     CalendarViewModel* vm = calendar->viewModel();
-    if (kind == u"day") {
-        vm->setCalendarViewMode(CalendarViewMode::day);
-        vm->jumpToDate(Timestamp::localMidnight(monday));
-    } else if (kind == u"weeks") {
+    if (kind == u"weeks") {
         vm->setCalendarViewMode(CalendarViewMode::weeks);
     }
     settle(100);
@@ -43,7 +40,6 @@ std::vector<ScreenshotView> calendarScreenshotViews() {
     (void)registered;
     const QUrl page(u"qrc:/screenshots/pages/CalendarViewsPage.qml"_qs);
     return {
-        {u"calendar_day_view"_qs, page, [](QQuickItem* r) { setUpCalendar(r, u"day"_qs); }},
         {u"calendar_week_view"_qs, page, [](QQuickItem* r) { setUpCalendar(r, u"week"_qs); }},
         {u"calendar_weeks_view"_qs, page, [](QQuickItem* r) { setUpCalendar(r, u"weeks"_qs); }},
     };
