@@ -55,8 +55,11 @@ std::vector<RouteDefinition> buildTable() {
                             "StatisticsRoute", "LeistungenRoute", "OfficeRoute", "ProfileRoute"})
         shell.children.push_back(plain(QString::fromUtf8(tab), {}));
     shell.children.front().initial = true;
-    for (RouteDefinition& tab : shell.children)
+    for (RouteDefinition& tab : shell.children) {
         if (tab.name == u"ProfileRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/profile/ProfileScreen.qml"));
+        if (tab.name == u"PatientsRoute")
+            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));
+    }
 
     return {
         login,
