@@ -146,13 +146,15 @@ Item {
         if (list.length === 0) _lastOffset = scroller.contentY
         _scrollers = list
     }
-    function _reportHeaderHeight(h) {
-        // A row without headers (no visible day) keeps the height known.
-        if (h <= 0 || h === _headerHeight) return
-        Qt.callLater(function() {
-            if (!view || !view._alive) return
-            if (h !== view._headerHeight) view._headerHeight = h
-        })
+    function _reportHeaderHeight(h, rowWidth) {
+        // A row without headers (no visible day) keeps the height known; a page built before the list
+        // had its size measures nothing.
+        if (h <= 0 || h === _headerHeight || rowWidth !== pages.width || rowWidth <= 1) return
+        // One call per frame with the latest height (callLater keeps one pending call per function).
+        Qt.callLater(_applyHeaderHeight, h)
+    }
+    function _applyHeaderHeight(h) {
+        if (_alive && h !== _headerHeight) _headerHeight = h
     }
     function _resetScroll() {
         if (!view || !view._alive) return
@@ -327,7 +329,9 @@ Item {
                                                      : (view._headerHeight >= 0 ? view._headerHeight : view.headerHeight)
         readonly property alias scroller: scroller
         objectName: "timelinePage"
-        width: pages.width
+        // Never zero: the list is filled before its anchors apply, and pages without width would all
+        // fit into it.
+        width: Math.max(1, pages.width)
         height: pages.height
         // Pages built ahead off screen are not drawn.
         visible: x + width > pages.contentX && x < pages.contentX + pages.width
@@ -455,8 +459,8 @@ Item {
                     Row {
                         objectName: "timelineMeasuredHeader"
                         width: page.width
-                        onHeightChanged: view._reportHeaderHeight(height)
-                        Component.onCompleted: view._reportHeaderHeight(height)
+                        onHeightChanged: view._reportHeaderHeight(height, width)
+                        Component.onCompleted: view._reportHeaderHeight(height, width)
                         Repeater {
                             model: page.days
                             delegate: DayHeader {

@@ -68,6 +68,28 @@ Item {
         }
     }
 
+    // The view filling a host: its size arrives only when the host's anchors are applied.
+    Component {
+        id: filledHost
+        Item {
+            width: 800
+            height: 600
+            property date minDate
+            property date initialDate
+            property alias timeline: hosted
+            TimelineCalendarView {
+                id: hosted
+                anchors.fill: parent
+                minDate: parent.minDate
+                initialDate: parent.initialDate
+                store: eventStore
+                dayHeaderDelegate: header
+                hourLabelDelegate: hourLabel
+                eventDelegate: tile
+            }
+        }
+    }
+
     SignalSpy { id: pageSpy; signalName: "pageChanged" }
 
     TestCase {
@@ -121,6 +143,18 @@ Item {
             verify(sameDay(pageSpy.signalArguments[0][0], new Date(2025, 3, 28)))
             compare(v.currentPage, 4)
             verify(sameDay(v.currentDate, new Date(2025, 3, 28)))
+        }
+
+        function test_aViewFillingItsHostBuildsOnlyTheShownPages() {
+            // A year of daily pages before the initial date: they are not built on the way.
+            const host = createTemporaryObject(filledHost, root, {
+                minDate: new Date(2025, 3, 2), initialDate: new Date(2026, 3, 2) })
+            pageSpy.target = host.timeline
+            waitForRendering(host)
+            verify(sameDay(host.timeline.currentDate, new Date(2026, 3, 2)))
+            // At most the list's first two pages once, before its size is known, and the shown ones.
+            verify(Object.keys(root.headerBuilds).length <= 4)
+            compare(pageSpy.count, 0)
         }
 
         function test_outOfRangeDatesOpenTheFirstOrTheLastPage_data() {

@@ -233,8 +233,8 @@ Item {
                 readonly property bool isTop: modelData.top
                 objectName: isTop ? "topHandle" : "bottomHandle"
                 visible: isTop ? root.topEdgeResizable : root.bottomEdgeResizable
-                anchors.left: parent.left
-                anchors.right: parent.right
+                anchors.left: parent ? parent.left : undefined
+                anchors.right: parent ? parent.right : undefined
                 y: isTop ? 0 : box.height - 7
                 height: 7
                 z: 5

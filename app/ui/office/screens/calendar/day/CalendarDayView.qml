@@ -9,7 +9,7 @@ Item {
     objectName: "calendarDayView"
 
     // The calendar's view model: its state gives the defaults below, its operations the actions.
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     readonly property var st: viewModel ? viewModel.state : undefined
 
     property date date: st ? st.selectedDate : new Date()
@@ -46,7 +46,7 @@ Item {
 
     CalendarTimelineStore {
         id: eventStore
-        viewModel: view.viewModel ? view.viewModel : null
+        viewModel: view.viewModel
         therapistIds: view.therapistIds
         edgeInset: view.narrow ? 0 : 1
     }

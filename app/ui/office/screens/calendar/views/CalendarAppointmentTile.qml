@@ -23,13 +23,14 @@ EventAppointment {
     function sameTime(a, b) { return !!a && !!b && a.getTime() === b.getTime() }
 
     appointment: event ? event.payload : null
-    openAction: function() { tile.call("openAppointment", tile.appointment) }
+    // The view model's actions take the appointment's id.
+    openAction: function() { tile.call("openAppointment", tile.model.appointmentId) }
     dragStartAction: function() { tile.call("clearSearch") }
-    statusCycleAction: begun ? function() { tile.call("cycleAppointmentStatus", tile.appointment) } : null
+    statusCycleAction: begun ? function() { tile.call("cycleAppointmentStatus", tile.model.appointmentId) } : null
     secondaryAction: function() { tile.call("openAppointmentQuickView", tile.appointment) }
     highlighted: highlightedAppointmentId !== null && highlightedAppointmentId !== undefined
                  && model.appointmentId === Number(highlightedAppointmentId)
-    resizeAction: function(a, start, end) { tile.call("resizeAppointment", a, start, end) }
+    resizeAction: function(a, start, end) { tile.call("resizeAppointment", tile.model.appointmentId, start, end) }
     earliestStart: neighbors.previousEnd !== undefined ? neighbors.previousEnd : null
     latestEnd: neighbors.nextStart !== undefined ? neighbors.nextStart : null
     topEdgeResizable: !!event && !sameTime(neighbors.previousEnd, event.start)

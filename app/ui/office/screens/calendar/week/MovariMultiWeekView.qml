@@ -9,7 +9,7 @@ Item {
     id: view
     objectName: "movariMultiWeekView"
 
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     readonly property var st: viewModel ? viewModel.state : undefined
 
     property date selectedDate: st ? st.selectedDate : new Date()

@@ -9,7 +9,7 @@ Item {
     objectName: "movariWeekView"
 
     // The calendar's view model: its state gives the defaults below, its operations the actions.
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     readonly property var st: viewModel ? viewModel.state : undefined
 
     property date date: st ? st.selectedDate : new Date()

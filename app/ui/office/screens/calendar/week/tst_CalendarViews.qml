@@ -99,13 +99,13 @@ Item {
             const title = findChild(view, "dayTitle")
             verify(title)
             compare(Array.from(title.children).filter(c => c.objectName === "dayTitleDivider").length, 3)
-            // Known fault: under this fixture the day view settles on the past floor's day instead of
-            // the selected one (its first page change reaches the view model); today is then not shown.
-            expectFail("", "the day view opens on the past floor's day", TestCase.Continue)
-            verify(title.head.highlighted)  // today in the day view
+            // It opens on the selected day, today, three months after the past floor.
+            compare(view.timeline.currentDate.getDate(), 2)
+            compare(view.timeline.currentDate.getMonth(), 5)
+            verify(title.head.highlighted)
             // The header height is measured once the frame is done.
-            tryVerify(() => view.timeline.measuredHeaderHeight > 0)
-            compare(view.timeline.measuredHeaderHeight, title.height)
+            tryCompare(view.timeline, "measuredHeaderHeight", title.height)
+            verify(title.height > 80)
             verify(cal.viewModel.keys.dayTimeline === view.timeline)
         }
 
@@ -131,7 +131,8 @@ Item {
             compare(of(2).earliestStart.getTime(), root.at(0, 10).getTime())
             verify(of(3).highlighted)
             verify(!of(1).highlighted)
-            // Actions the view model lacks do nothing.
+            // The actions reach the view model with the appointment's id.
+            failOnWarning(/incompatible arguments/)
             mouseClick(tile(view, 3))
             // The past Monday: two planned ones pending for the shown therapists, and the complete-all entry.
             const past = headOn(view, root.at(0, 0))
