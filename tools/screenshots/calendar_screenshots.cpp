@@ -2,7 +2,10 @@
 
 #include "calendar_samples.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace halvex::screenshots {
 
@@ -22,12 +25,17 @@ void setUpCalendar(QQuickItem* root, const QString& kind) {
     calendar->open();
     settle(100);
     CalendarViewModel* vm = calendar->viewModel();
-    if (kind == u"weeks") {
-        vm->setCalendarViewMode(CalendarViewMode::weeks);
-    }
+    if (kind == u"weeks") vm->setCalendarViewMode(CalendarViewMode::weeks);
+    if (kind == u"day") vm->setCalendarViewMode(CalendarViewMode::day);
     settle(100);
     root->setProperty("kind", kind);
     root->setProperty("ready", true);
+    // The offscreen window counts the pointer as resting at its corner, where it would open the day
+    // head's hover menu: move it out.
+    if (QQuickWindow* w = root->window()) {
+        QMouseEvent away(QEvent::MouseMove, QPointF(-50, -50), QPointF(-50, -50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &away);
+    }
 }
 
 }  // namespace
@@ -40,6 +48,7 @@ std::vector<ScreenshotView> calendarScreenshotViews() {
     (void)registered;
     const QUrl page(u"qrc:/screenshots/pages/CalendarViewsPage.qml"_qs);
     return {
+        {u"calendar_day_view"_qs, page, [](QQuickItem* r) { setUpCalendar(r, u"day"_qs); }},
         {u"calendar_week_view"_qs, page, [](QQuickItem* r) { setUpCalendar(r, u"week"_qs); }},
         {u"calendar_weeks_view"_qs, page, [](QQuickItem* r) { setUpCalendar(r, u"weeks"_qs); }},
     };

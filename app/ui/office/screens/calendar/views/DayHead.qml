@@ -148,6 +148,7 @@ Item {
                 Item { width: 1; height: 6 }
                 TextBodySmall {
                     objectName: "dayHeadWeekday"
+                    onPrimaryContainer: true
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: CalendarViewRules.weekdayLabel(head.date)

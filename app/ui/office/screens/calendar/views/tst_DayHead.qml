@@ -106,6 +106,8 @@ Item {
             // The German abbreviation keeps its dot.
             const monday = root.head({ date: root.day(-1), highlighted: true })
             compare(findChild(monday, "dayHeadWeekday").text, "MO.")
+            // Legible on the light header bar.
+            compare(findChild(monday, "dayHeadWeekday").color, ThemeHelpers.onPrimaryContainer)
             compare(findChild(monday, "dayCircleText").text, "2")
             const circle = findChild(monday, "dayCircle")
             compare(circle.border.color, ThemeHelpers.primaryColor)
