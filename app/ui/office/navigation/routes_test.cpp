@@ -1,5 +1,7 @@
 #include "ui/office/navigation/routes.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -92,6 +94,20 @@ TEST(RouteTableTest, EveryRouteHasItsNamePathGuardsAndArguments) {
     }
     EXPECT_EQ(children[0].path(false), u""_qs);
     EXPECT_EQ(children[1].path(false), u"patients-route"_qs);
+}
+
+TEST(RouteTableTest, EveryPageOfARouteOrTabIsAResource) {
+    std::vector<const RouteDefinition*> all;
+    for (const RouteDefinition& r : routeTable()) {
+        all.push_back(&r);
+        for (const RouteDefinition& tab : r.children) all.push_back(&tab);
+    }
+    for (const RouteDefinition* r : all)
+        if (!r->page.isEmpty())
+            EXPECT_TRUE(QFile::exists(u':' + r->page.path())) << r->name.toStdString() << ": " << r->page.toString().toStdString();
+    const RouteDefinition* patients = findTabRoute(QStringLiteral("PatientsRoute"));
+    ASSERT_NE(patients, nullptr);
+    EXPECT_TRUE(patients->page.path().endsWith(u"/PatientsScreen.qml"));
 }
 
 TEST(RouteTableTest, DefaultPathsAreTheNameInKebabCase) {
