@@ -22,6 +22,29 @@ struct TimelineColumnGeometry {
     double heightPerMinute = 1;
 };
 
+// Positioned events as the maps QML reads (see TimelineStoreFacade); `payloadToQml` turns a payload
+// into its QML value.
+template <typename P, typename ToQml>
+QVariantList positionedEventsForQml(const std::vector<PositionedTimelineEvent<P>>& placed, const ToQml& payloadToQml) {
+    QVariantList out;
+    out.reserve(qsizetype(placed.size()));
+    for (const auto& p : placed) {
+        const auto& e = p.event;
+        out.push_back(QVariantMap{{QStringLiteral("top"), p.top},
+                                  {QStringLiteral("height"), p.height},
+                                  {QStringLiteral("left"), p.left},
+                                  {QStringLiteral("right"), p.right},
+                                  {QStringLiteral("day"), e.day.toQDateTime()},
+                                  {QStringLiteral("start"), e.start.toQDateTime()},
+                                  {QStringLiteral("end"), e.end.toQDateTime()},
+                                  {QStringLiteral("title"), e.title},
+                                  {QStringLiteral("description"), e.description},
+                                  {QStringLiteral("hasPayload"), e.payload.has_value()},
+                                  {QStringLiteral("payload"), e.payload ? payloadToQml(*e.payload) : QVariant()}});
+    }
+    return out;
+}
+
 // An event store as the timeline view sees it, whatever the payload: one notifier per day and the
 // positioned events of a day column. Positioned events reach QML as maps with top, height, left, right,
 // day, start, end, title, description, payload (absent: undefined) and hasPayload.
@@ -79,23 +102,9 @@ public:
                                               .startHour = g.startHour,
                                               .width = g.width});
         }
-        QVariantList out;
-        out.reserve(qsizetype(placed.size()));
-        for (const auto& p : placed) {
-            const auto& e = p.event;
-            out.push_back(QVariantMap{{u"top"_qs, p.top},
-                                      {u"height"_qs, p.height},
-                                      {u"left"_qs, p.left},
-                                      {u"right"_qs, p.right},
-                                      {u"day"_qs, e.day.toQDateTime()},
-                                      {u"start"_qs, e.start.toQDateTime()},
-                                      {u"end"_qs, e.end.toQDateTime()},
-                                      {u"title"_qs, e.title},
-                                      {u"description"_qs, e.description},
-                                      {u"hasPayload"_qs, e.payload.has_value()},
-                                      {u"payload"_qs, e.payload && m_payloadToQml ? m_payloadToQml(*e.payload) : QVariant()}});
-        }
-        return out;
+        return positionedEventsForQml(placed, [this](const P& payload) {
+            return m_payloadToQml ? m_payloadToQml(payload) : QVariant();
+        });
     }
 
 private:

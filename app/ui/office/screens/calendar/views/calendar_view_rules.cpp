@@ -77,23 +77,7 @@ QVariantList CalendarTimelineStore::positionedEvents(const QDate& day, const Tim
          .width = g.width,
          .columnIds = calendarColumnIdsFor(m_therapistIds, events.list()),
          .columnIdOf = calendarColumnIdOf});
-    QVariantList out;
-    out.reserve(qsizetype(placed.size()));
-    for (const auto& p : placed) {
-        const auto& e = p.event;
-        out.push_back(QVariantMap{{u"top"_qs, p.top},
-                                  {u"height"_qs, p.height},
-                                  {u"left"_qs, p.left},
-                                  {u"right"_qs, p.right},
-                                  {u"day"_qs, e.day.toQDateTime()},
-                                  {u"start"_qs, e.start.toQDateTime()},
-                                  {u"end"_qs, e.end.toQDateTime()},
-                                  {u"title"_qs, e.title},
-                                  {u"description"_qs, e.description},
-                                  {u"hasPayload"_qs, e.payload.has_value()},
-                                  {u"payload"_qs, e.payload ? QVariant::fromValue(*e.payload) : QVariant()}});
-    }
-    return out;
+    return positionedEventsForQml(placed, [](const AppointmentWithDetails& a) { return QVariant::fromValue(a); });
 }
 
 CalendarViewRules::CalendarViewRules(QObject* parent) : QObject(parent) {
