@@ -4,6 +4,7 @@
 // Usage: calendar_frames frame APPOINTMENTS FRAMES   → "frame_ms N" (median, scrolled and paged)
 //        calendar_frames paging APPOINTMENTS ROUNDS  → "paging_ms N" (median, request to complete page)
 #include "calendar_samples.h"
+#include "offscreen_frames.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QElapsedTimer>
@@ -71,12 +72,6 @@ Rectangle {
 }
 )";
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,24 +97,9 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1600, 1000);
-    QQmlComponent component(view.engine());
-    component.setData(kPage, QUrl(QStringLiteral("calendar_frames.qml")));
-    auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-        {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(calendar.viewModel())}}));
-    if (!root) {
-        for (const auto& e : component.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
-        return 1;
-    }
-    root->setParentItem(view.contentItem());
-    root->setSize(QSizeF(1600, 1000));
-    view.show();
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        (void)view.grabWindow();
-    }
+    QQuickItem* root = halvex::bench::showPage(view, kPage, "calendar_frames.qml", QSize(1600, 1000),
+                                               {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(calendar.viewModel())}});
+    if (!root) return 1;
     auto* timeline = root->property("timeline").value<QQuickItem*>();
     if (!timeline) return 1;
     const auto pageTo = [&](const QDate& d, int duration) {
@@ -137,14 +117,11 @@ int main(int argc, char** argv) {
             const double y = maxY > 0 ? std::fmod(i * 40.0, 2 * maxY) : 0;
             QMetaObject::invokeMethod(timeline, "jumpScrollTo", Q_ARG(QVariant, QVariant(y > maxY ? 2 * maxY - y : y)));
             root->setProperty("tick", i % 2 == 0);
-            QElapsedTimer t;
-            t.start();
-            QCoreApplication::processEvents();
-            const QImage frame = view.grabWindow();
-            times.push_back(double(t.nsecsElapsed()) / 1e6);
-            if (frame.isNull()) return 1;
+            const double ms = halvex::bench::timedFrame(view);
+            if (ms < 0) return 1;
+            times.push_back(ms);
         }
-        std::printf("frame_ms %.4f\n", median(times));
+        std::printf("frame_ms %.4f\n", halvex::bench::median(times));
     } else {
         // The tiles of the week paged to: the store's events of its days under the calendar's filter.
         int tiles = 0;
@@ -171,7 +148,7 @@ int main(int argc, char** argv) {
                 (void)view.grabWindow();
             }
         }
-        std::printf("paging_ms %.4f\n", median(times));
+        std::printf("paging_ms %.4f\n", halvex::bench::median(times));
         std::printf("tiles %d\n", tiles);
     }
     return 0;

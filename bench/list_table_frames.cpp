@@ -3,6 +3,7 @@
 // Usage: list_table_frames ROWS FRAMES [STEP (pixels scrolled per frame, 40)]
 #include <QStringList>
 
+#include "offscreen_frames.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QElapsedTimer>
@@ -97,23 +98,9 @@ int main(int argc, char** argv) {
     const double step = argc > 3 ? std::atof(argv[3]) : 40.0;
     halvex::loadAppFonts();
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 800);
-    QQmlComponent component(view.engine());
-    component.setData(kTable, QUrl(QStringLiteral("list_table_frames.qml")));
-    auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{QStringLiteral("rows"), rows}}));
-    if (!root) {
-        for (const auto& e : component.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
-        return 1;
-    }
-    root->setParentItem(view.contentItem());
-    root->setSize(QSizeF(1280, 800));
-    view.show();
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        (void)view.grabWindow();
-    }
+    QQuickItem* root = halvex::bench::showPage(view, kTable, "list_table_frames.qml", QSize(1280, 800),
+                                               {{QStringLiteral("rows"), rows}});
+    if (!root) return 1;
     auto* list = root->property("list").value<QQuickItem*>();
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) {
@@ -124,15 +111,11 @@ int main(int argc, char** argv) {
             list->setProperty("contentY", (y > maxY ? 2 * maxY - y : y) - list->property("topMargin").toDouble());
         }
         root->setProperty("tick", i % 2 == 0);
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::processEvents();
-        const QImage frame = view.grabWindow();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (frame.isNull()) return 1;
+        const double ms = halvex::bench::timedFrame(view);
+        if (ms < 0) return 1;
+        times.push_back(ms);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("frame_ms %.4f\n", times.empty() ? 0.0 : times[times.size() / 2]);
+    std::printf("frame_ms %.4f\n", halvex::bench::median(times));
     std::printf("rows_shown %d\n", list ? list->property("count").toInt() : -1);
     return 0;
 }
