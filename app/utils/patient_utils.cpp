@@ -114,7 +114,8 @@ std::vector<PatientWithDetails> applyPatientFilter(const std::vector<PatientWith
         }
     }
 
-    std::vector<PatientWithDetails> out;
+    // The positions first, then one allocation for the copies.
+    std::vector<std::size_t> hits;
     for (std::size_t i = 0; i < patients.size(); ++i) {
         const PatientWithDetails& p = patients[i];
         if (byBirthday && !(p.patient.birthDate && isBirthdayOnDay(p.patient.birthDate->toLocal().date(), today)))
@@ -135,8 +136,11 @@ std::vector<PatientWithDetails> applyPatientFilter(const std::vector<PatientWith
             }
             if (!all) continue;
         }
-        out.push_back(p);
+        hits.push_back(i);
     }
+    std::vector<PatientWithDetails> out;
+    out.reserve(hits.size());
+    for (std::size_t i : hits) out.push_back(patients[i]);
     return out;
 }
 
