@@ -26,6 +26,7 @@
 #include "ui/shared/main/app_values.h"
 
 #include <QQmlProperty>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,16 @@ struct Device {
 
 class CalendarActionsITest : public DialogWindowTest {};
 
+// The item of a tile in a view, found by its object name anywhere below it.
+QQuickItem* tileIn(QQuickItem* item, qint64 appointmentId) {
+    const QString name = u"appointment_"_qs + QString::number(appointmentId);
+    for (QQuickItem* c : item->childItems()) {
+        if (c->objectName() == name && c->isVisible()) return c;
+        if (QQuickItem* found = tileIn(c, appointmentId)) return found;
+    }
+    return nullptr;
+}
+
 Timestamp at(const QDate& d, int hour, int minute = 0) { return Timestamp::localFromParts(d, QTime(hour, minute)); }
 
 TEST_F(CalendarActionsITest, ChangesOfOneDeviceReachTheOtherDevicesWeek) {
@@ -171,6 +182,22 @@ TEST_F(CalendarActionsITest, ChangesOfOneDeviceReachTheOtherDevicesWeek) {
     Therapist danielT = *std::find_if(vm->state().therapists.begin(), vm->state().therapists.end(),
                                       [&](const Therapist& t) { return t.id == daniel; });
 
+    // B's calendar on that week, drawn offscreen by the real week view.
+    RecordingToasts bToasts;
+    auto bvm = b.open(bToasts);
+    ASSERT_TRUE(spinUntil([&] { return bvm->state().selectedTherapists.size() == 2; }, 10000));
+    bvm->jumpToDate(at(monday, 0));
+    window->resize(1400, 800);
+    QQmlComponent weekComponent(engine.get());
+    weekComponent.setData("import QtQuick\nimport Halvex\nMovariWeekView { width: 1400; height: 760 }", QUrl());
+    std::unique_ptr<QQuickItem> week(qobject_cast<QQuickItem*>(
+        weekComponent.createWithInitialProperties({{u"viewModel"_qs, QVariant::fromValue<QObject*>(bvm.get())}})));
+    ASSERT_TRUE(week) << weekComponent.errorString().toStdString();
+    week->setParentItem(window->contentItem());
+    ASSERT_TRUE(spinUntil([&] { return tileIn(week.get(), *first.id) && tileIn(week.get(), *second.id); }, 10000));
+    const auto placeOf = [&](qint64 id) { return tileIn(week.get(), id)->mapToItem(week.get(), QPointF(0, 0)); };
+    const QPointF firstBefore = placeOf(*first.id);
+
     // A blocker in a slot: an appointment row without patient.
     auto creating = vm->createBlockerForSlot(at(monday, 14), vm->state().therapists[0], 45);
     QQuickItem* dialog = topView();
@@ -212,6 +239,18 @@ TEST_F(CalendarActionsITest, ChangesOfOneDeviceReachTheOtherDevicesWeek) {
         return out;
     }();
 
+    // There the moved tile stands right of the blocker (Daniel's column after Katrin's) and below it
+    // (15:00 after 14:00); the cancelled one is gone.
+    ASSERT_TRUE(spinUntil([&] {
+        if (tileIn(week.get(), *second.id)) return false;
+        QQuickItem* blockerTile = nullptr;
+        for (const auto& d : appointmentsOnDay(monday, b.store))
+            if (d.appointment.blocker) blockerTile = tileIn(week.get(), *d.appointment.id);
+        if (!blockerTile || !tileIn(week.get(), *first.id)) return false;
+        const QPointF moved = placeOf(*first.id), blocker = blockerTile->mapToItem(week.get(), QPointF(0, 0));
+        return moved.x() > blocker.x() && moved.y() > blocker.y() && moved.y() > firstBefore.y();
+    }, 15000));
+
     // A move onto Daniel's 15:00 tile is refused: nothing changes at A or at B.
     const Appointment third = booked(katrin, at(monday, 16), *patient->id);
     ASSERT_TRUE(spinUntil([&] { return a.shown(*third.id).has_value(); }, 10000));
@@ -222,6 +261,8 @@ TEST_F(CalendarActionsITest, ChangesOfOneDeviceReachTheOtherDevicesWeek) {
     ASSERT_TRUE(spinUntil([&] { return b.shown(*third.id).has_value(); }, 10000));
     EXPECT_EQ(b.shown(*third.id)->appointment.start, at(monday, 16));
     EXPECT_EQ(b.shown(*third.id)->appointment.therapistId, katrin);
+    ASSERT_TRUE(spinUntil([&] { return tileIn(week.get(), *third.id) != nullptr; }, 10000));
+    EXPECT_LT(placeOf(*third.id).x(), placeOf(*first.id).x());
 
     // Undo of the first move puts it back at A; the prepared mail was flushed to the held queue.
     toasts.actions.front()();
