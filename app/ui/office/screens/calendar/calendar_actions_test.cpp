@@ -33,6 +33,7 @@
 #include "ui/shared/main/app_values.h"
 
 #include <QElapsedTimer>
+#include <QJSValue>
 #include <qcoro/qcorosignal.h>
 #include <QQmlProperty>
 
@@ -547,6 +548,50 @@ TEST_F(CalendarActionDialogs, SlotHandOffsAskInAColleaguesColumnAndBlockersOpenT
     EXPECT_EQ(QQmlProperty::read(dialog, u"title"_qs).toString(), u"Abwesenheit beantragen");
     DialogHost::shared().dismissAll();
     await(std::move(absence));
+}
+
+TEST_F(CalendarActionDialogs, TheStatusDialogWritesTheChosenStatusAndGuardsAFullPrescription) {
+    ScopedFixedClock clock(at(kDay, 16));
+    Practice p;
+    // A late cancellation: the one the calendar still shows.
+    Appointment cancelled = appointment(2, 1, at(kDay, 10), 30, u"canceledLate"_qs);
+    cancelled.prescriptionId = 50;
+    p.add({appointment(1, 1, at(kDay, 9), 30), cancelled});
+    auto vm = p.open();
+
+    // A cancellation chosen in the dialog: written at once, the held mail expected, then rolled back
+    // when the backend refuses.
+    AppValues::instance().setHeldMailTriggeredByUser(false);
+    auto choosing = vm->changeAppointmentStatus(p.shown(1), std::nullopt, std::nullopt);
+    QQuickItem* dialog = topView();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("selectedStatus").toString(), u"planned"_qs);
+    // A cancellation asks for its reason: "Speichern" without one.
+    QMetaObject::invokeMethod(dialog, "choose", Q_ARG(QVariant, u"canceledByPatient"_qs));
+    auto* save = dialog->property("confirmButton").value<QQuickItem*>();
+    ASSERT_TRUE(save);
+    save->property("pressAction").value<QJSValue>().call();
+    await(std::move(choosing));
+    ASSERT_TRUE(spinUntil([&] { return p.stored(1).status == u"canceledByPatient"; }));
+    EXPECT_TRUE(AppValues::instance().heldMailTriggeredByUser());
+    EXPECT_TRUE(p.toasts.has(u"info"_qs, u"Status erfolgreich geändert."_qs));
+    ASSERT_TRUE(spinUntil([&] { return p.toasts.has(u"error"_qs, u"Status konnte nicht geändert werden."_qs); }));
+    EXPECT_TRUE(spinUntil([&] { return p.stored(1).status == u"planned"; }));
+
+    // Back to planned on a prescription of two that has two others: refused, nothing written.
+    PrescriptionWithDetails full;
+    full.prescription.id = 50, full.prescription.numberOfAppointments = 2;
+    full.appointments = {appointment(4, 1, at(kDay.addDays(1), 9), 30), appointment(5, 1, at(kDay.addDays(2), 9), 30),
+                         cancelled};
+    auto reactivating = vm->changeAppointmentStatus(p.shown(2), std::nullopt, full);
+    dialog = topView();
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "choose", Q_ARG(QVariant, u"planned"_qs));
+    await(std::move(reactivating));
+    ASSERT_FALSE(p.toasts.of(u"blocked"_qs).isEmpty());
+    EXPECT_EQ(p.toasts.of(u"blocked"_qs).last(),
+              u"Das Rezept ist bereits voll — der abgesagte Termin kann nicht reaktiviert werden."_qs);
+    EXPECT_EQ(p.stored(2).status, u"canceledLate");
 }
 
 }  // namespace
