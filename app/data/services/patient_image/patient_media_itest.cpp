@@ -177,7 +177,7 @@ TEST_F(PatientMediaITest, VideosKeepTheirBytesUnderACleanedExtension) {
     };
     for (const Case& c : {Case{u".MOV"_qs, u"mov"_qs, "video/quicktime", false}, Case{u"webm"_qs, u"webm"_qs, "video/mp4", false},
                           Case{u"mp4"_qs, u"mp4"_qs, "video/mp4", false}, Case{u"mkv"_qs, u"mkv"_qs, "video/mp4", true},
-                          Case{u"../../x/mp4"_qs, u"xmp4"_qs, "video/mp4", true}, Case{u"Mp4ABCDEF"_qs, u"mp4ab"_qs, "video/mp4", true}}) {
+                          Case{u"../m4v"_qs, u"m4v"_qs, "video/mp4", false}, Case{u"3GP"_qs, u"3gp"_qs, "video/mp4", true}}) {
         SCOPED_TRACE(c.extension.toStdString());
         uploadTypes.clear();
         const auto stored = await(media.createVideo(clip, c.extension, patientId));
