@@ -13,7 +13,7 @@ Rectangle {
         x: 16
         y: 16
         width: page.width - 32
-        columns: page.wide ? 3 : 2
+        columns: 3
         columnSpacing: 16
         rowSpacing: 16
 

@@ -37,23 +37,47 @@ Column {
         wrapMode: Text.WordWrap
     }
     Item { width: 1; height: 16 }
-    WizardChoiceCard {
-        objectName: "salutationInformalCard"
+    Item {
         width: root.width
-        icon: Icons.Person
-        title: "Du"
-        description: "Locker und persönlich. „Hallo Lena, dein Termin …“"
-        selected: root.selected === "informal"
-        tapAction: function () { root.choose("informal") }
+        height: informalCard.height
+        // On a dark surface the cards keep the light ground they are drawn for.
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            visible: root.onPrimaryText
+            color: ThemeHelpers.onPrimary
+        }
+        WizardChoiceCard {
+            id: informalCard
+            objectName: "salutationInformalCard"
+            width: parent.width
+            icon: Icons.Person
+            title: "Du"
+            description: "Locker und persönlich. „Hallo Lena, dein Termin …“"
+            selected: root.selected === "informal"
+            tapAction: function () { root.choose("informal") }
+        }
     }
     Item { width: 1; height: 8 }
-    WizardChoiceCard {
-        objectName: "salutationFormalCard"
+    Item {
         width: root.width
-        icon: 0xEA67  // badge
-        title: "Sie"
-        description: "Formell und klassisch. „Guten Tag Frau Wagner, Ihr Termin …“"
-        selected: root.selected === "formal"
-        tapAction: function () { root.choose("formal") }
+        height: formalCard.height
+        // On a dark surface the cards keep the light ground they are drawn for.
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            visible: root.onPrimaryText
+            color: ThemeHelpers.onPrimary
+        }
+        WizardChoiceCard {
+            id: formalCard
+            objectName: "salutationFormalCard"
+            width: parent.width
+            icon: 0xEA67  // badge
+            title: "Sie"
+            description: "Formell und klassisch. „Guten Tag Frau Wagner, Ihr Termin …“"
+            selected: root.selected === "formal"
+            tapAction: function () { root.choose("formal") }
+        }
     }
 }

@@ -33,9 +33,10 @@ Item {
             // Spacing: 4 px under the title, 16 px above the first card, 8 px between the cards.
             const title = findChild(view, "salutationQuestionTitle")
             const hint = findChild(view, "salutationQuestionHint")
-            compare(hint.y - (title.y + title.height), 4)
-            compare(du.y - (hint.y + hint.height), 16)
-            compare(sie.y - (du.y + du.height), 8)
+            const top = (item) => item.mapToItem(view, 0, 0).y
+            compare(top(hint) - (top(title) + title.height), 4)
+            compare(top(du) - (top(hint) + hint.height), 16)
+            compare(top(sie) - (top(du) + du.height), 8)
             verify(du.height > 0 && sie.height > 0)
         }
 
@@ -73,6 +74,10 @@ Item {
             verify(Qt.colorEqual(findChild(dark, "salutationQuestionTitle").color, ThemeHelpers.onPrimary))
             verify(Qt.colorEqual(findChild(dark, "salutationQuestionHint").color, ThemeHelpers.onPrimary))
             verify(!Qt.colorEqual(findChild(light, "salutationQuestionTitle").color, ThemeHelpers.onPrimary))
+            // The cards keep a light ground there.
+            const ground = findChild(dark, "salutationFormalCard").parent.children[0]
+            verify(ground.visible && Qt.colorEqual(ground.color, ThemeHelpers.onPrimary))
+            verify(!findChild(light, "salutationFormalCard").parent.children[0].visible)
         }
     }
 }
