@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,25 @@ TEST(PatientImageCompressTest, TheRecordedTurnIsAppliedAndSmallPhotosAreReencode
     EXPECT_NE(again, small);
     EXPECT_LT(again.size(), small.size());
     EXPECT_EQ(decoded(again).size(), QSize(400, 200));
+}
+
+TEST(PatientImageCompressTest, SizesRoundHalfAwayFromZeroAndOtherFormatsBecomeJpeg) {
+    QImage wide(3200, 1001, QImage::Format_RGB32);
+    wide.fill(QColor(40, 120, 160));
+    EXPECT_EQ(decoded(PatientImageServiceImpl::compressImage(jpeg(wide))).size(), QSize(1600, 501));  // 500.5 → 501
+
+    if (!QImageWriter::supportedImageFormats().contains("webp")) GTEST_SKIP() << "no WebP plug-in";
+    QByteArray webp;
+    QBuffer buffer(&webp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "WEBP"));
+    const QByteArray out = PatientImageServiceImpl::compressImage(webp);
+    QBuffer in;
+    in.setData(out);
+    in.open(QIODevice::ReadOnly);
+    QImageReader reader(&in);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(1600, 501));
 }
 
 TEST(PatientImageCompressTest, VideoExtensionsKeepLettersAndDigitsOnly) {
