@@ -191,6 +191,12 @@ TEST_F(PatientMediaITest, VideosKeepTheirBytesUnderACleanedExtension) {
         EXPECT_EQ(FileCrypto::isEncrypted(*object), c.enciphered);
         if (!c.enciphered) EXPECT_EQ(*object, clip);
         EXPECT_EQ(await(StorageClient(**device).download(u"images"_qs, stored->imagePath)), clip);
+        if (c.stored == u"mov") {
+            // The bucket is private: the row's address opens nothing unsigned, a signed one does.
+            StorageClient storage(**device);
+            EXPECT_ANY_THROW(await(storage.downloadUrl(*stored->imageUrl)));
+            EXPECT_EQ(await(storage.downloadUrl(await(storage.createSignedUrl(u"images"_qs, stored->imagePath, 60)))), clip);
+        }
     }
 
     // Nothing usable left of the extension: refused before any upload.
