@@ -244,6 +244,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : patientScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarDialogScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarScreenshotViews()) all.push_back(std::move(v));
+        all.push_back({u"salutation_question"_qs, QUrl(u"qrc:/screenshots/pages/SalutationQuestionPage.qml"_qs), nullptr});
         return all;
     }();
     return views;

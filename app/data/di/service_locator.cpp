@@ -239,7 +239,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 18
     registry.registerLazySingleton<AdminFeedbackSeenService>(
         [] { return std::make_unique<AdminFeedbackSeenServiceImpl>(); });
-    // 19 PainAreaService.
+    // 19
+    registry.registerSingleton<PainAreaService>(std::make_unique<PainAreaServiceImpl>(registry.get<db::AppDatabase>().complaintDao()));
     // 20
     registry.registerSingleton<ComplaintService>(std::make_unique<ComplaintServiceImpl>(
         entities, backend, registry.get<db::AppDatabase>().complaintDao()));
@@ -267,7 +268,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     });
     // 24
     registry.registerSingleton<PatientService>(
-        std::make_unique<PatientServiceImpl>(entities, registry.get<UniversalDetailsService>(), backend));
+        std::make_unique<PatientServiceImpl>(entities, registry.get<UniversalDetailsService>(), backend,
+                                             [&registry]() -> OfficeService& { return registry.get<OfficeService>(); }));
     // 25
     registry.registerSingleton<TherapistService>(std::make_unique<TherapistServiceImpl>(
         entities, children, associations, registry.get<UniversalDetailsService>()));
@@ -329,7 +331,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 53 GkvStammdatenImportService (lazy).
     // 54
     registry.registerLazySingleton<PatientImportService>(
-        [&backend = backend] { return std::make_unique<PatientImportService>(backend); });
+        [&backend = backend, &entities = entities] { return std::make_unique<PatientImportService>(backend, &entities); });
     // 55 UnsubscribeImportService (lazy).
     // 56
     registry.registerLazySingleton<CalendarImportService>(
@@ -409,9 +411,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 74
     registry.registerLazySingleton<BookingDraftService>([] { return std::make_unique<BookingDraftService>(); });
     // 75 OfficeContextService (lazy).
-    // 76 — the practice record comes from the local table until OfficeService stands at 14.
+    // 76 — follows the practice record of the practice service (14).
     registry.registerLazySingleton<SalutationService>(
-        [&registry] { return std::make_unique<SalutationService>(registry.get<db::OfficeDao>().watchOffice()); });
+        [&registry] { return std::make_unique<SalutationService>(registry.get<OfficeService>().observeOffice()); });
     // 77 SignatureVerificationService (lazy).
     // 78 DetailNavigationManager, from the view layer.
     if (context.registerViewServices) context.registerViewServices(registry);

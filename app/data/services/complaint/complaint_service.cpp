@@ -45,7 +45,13 @@ QCoro::Task<std::optional<Complaint>> ComplaintServiceImpl::create(QString compl
     co_return stored;
 }
 
+Stream<std::vector<Complaint>> ComplaintServiceImpl::observeForPatient(qint64 patientId) {
+    return m_dao.observeByPatientId(patientId);
+}
+
 QCoro::Task<std::vector<Complaint>> ComplaintServiceImpl::loadForPatient(qint64 patientId) {
+    const QString patient = QString::number(patientId);
+    debugLog(u"⬇️ Loading complaints for patient "_qs + patient + u"..."_qs);
     std::vector<Complaint> complaints;
     QString failure;
     try {
@@ -53,7 +59,7 @@ QCoro::Task<std::vector<Complaint>> ComplaintServiceImpl::loadForPatient(qint64 
                               .select()
                               .eq(u"patient_id"_qs, patientId)
                               .eq(u"deleted"_qs, false)
-                              .order(u"created_at"_qs, false)
+                              .order(u"created_at"_qs, false, false)
                               .rows();
         for (const auto& row : rows.is_array() ? rows : Json::array()) complaints.push_back(Complaint::fromJson(row));
         if (!complaints.empty()) co_await m_dao.insertAll(complaints);
@@ -61,10 +67,31 @@ QCoro::Task<std::vector<Complaint>> ComplaintServiceImpl::loadForPatient(qint64 
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) {
-        debugLog(u"❌ Failed to load complaints for patient "_qs + QString::number(patientId) + u": "_qs + failure);
+        debugLog(u"❌ Failed to load complaints for patient "_qs + patient + u": "_qs + failure);
         co_return {};
     }
+    debugLog(u"✅ Loaded "_qs + QString::number(complaints.size()) + u" complaints for patient "_qs + patient + u'.');
     co_return complaints;
+}
+
+QCoro::Task<bool> ComplaintServiceImpl::markCompleted(qint64 complaintId, bool completed) {
+    debugLog(u"✏️ Marking complaint "_qs + QString::number(complaintId) + u" as completed="_qs +
+             (completed ? u"true"_qs : u"false"_qs) + u"..."_qs);
+    co_return co_await m_entities.updateFields<Complaint>(complaintId, Json{{"is_completed", completed}});
+}
+
+QCoro::Task<bool> ComplaintServiceImpl::softDelete(qint64 complaintId) {
+    debugLog(u"🗑️ Soft-deleting complaint "_qs + QString::number(complaintId) + u"..."_qs);
+    co_return co_await m_entities.updateFields<Complaint>(complaintId, Json{{"deleted", true}});
+}
+
+Stream<std::vector<PainArea>> PainAreaServiceImpl::observePainAreasForPatient(qint64 patientId) {
+    return m_dao.observeByPatientId(patientId).map([](const std::vector<Complaint>& complaints) {
+        std::vector<PainArea> areas;
+        areas.reserve(complaints.size());
+        for (const Complaint& c : complaints) areas.push_back(c.toPainArea());
+        return areas;
+    });
 }
 
 }  // namespace halvex

@@ -4,9 +4,24 @@
 #include "core/debug_log.h"
 #include "core/share_replay.h"
 #include "data/di/service_registry.h"
+#include "data/entities/db/complaint.h"
+#include "data/entities/db/invoice.h"
+#include "data/entities/db/patient_image.h"
+#include "data/entities/db/patient_referral.h"
+#include "data/entities/db/patient_signature.h"
+#include "data/entities/db/prescription.h"
+#include "data/entities/db/sent_email.h"
+#include "data/entities/db/waitlist_entry.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/backend/backend_exception.h"
+#include "data/services/backend/storage_client.h"
 #include "data/services/details/universal_details_service.h"
+#include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "utils/avatar_image_utils.h"
+
+#include <QDateTime>
+#include <QPointer>
 
 #include <algorithm>
 #include <unordered_map>
@@ -32,8 +47,12 @@ QString trimmedOrEmpty(const std::optional<QString>& text) { return text ? text-
 }  // namespace
 
 PatientServiceImpl::PatientServiceImpl(UniversalEntityService& entities, UniversalDetailsService& details,
-                                       BackendClient& backend)
-    : m_entities(entities), m_details(details), m_backend(backend) {}
+                                       BackendClient& backend, std::function<OfficeService&()> office)
+    : m_entities(entities), m_details(details), m_backend(backend), m_office(std::move(office)) {}
+
+OfficeService& PatientServiceImpl::office() {
+    return m_office ? m_office() : ServiceRegistry::instance().get<OfficeService>();
+}
 
 Stream<PatientService::List> PatientServiceImpl::observePatientsWithDetails() {
     auto patients = m_entities.observe<Patient>();
@@ -70,6 +89,90 @@ QCoro::Task<std::optional<QString>> PatientServiceImpl::geocodeZip(QString zip) 
         debugLog(u"⚠️ geocode_zip("_qs + zip + u") fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
         co_return std::nullopt;
     }
+}
+
+QCoro::Task<std::optional<QString>> PatientServiceImpl::uploadAvatar(QByteArray bytes, qint64 patientId) {
+    QPointer<UniversalEntityService> entities(&m_entities);
+    std::exception_ptr error;
+    std::optional<QString> address;
+    bool linked = false;
+    try {
+        const qint64 officeId = co_await office().getOfficeId();
+        const QByteArray jpeg = compressAvatarImage(bytes, kAvatarMaxSide);
+        const QString path = u"patients/"_qs + QString::number(officeId) + u'/' + QString::number(patientId) +
+                             u"/avatar_"_qs + QString::number(Clock::now().millisFloor()) + u".jpg"_qs;
+        StorageClient storage(m_backend);
+        // Enciphered by the storage client: the path lies below "patients/".
+        co_await storage.upload(u"images"_qs, path, jpeg,
+                                {.contentType = u"image/jpeg"_qs, .cacheControl = u"3600"_qs, .upsert = true});
+        address = storage.publicUrl(u"images"_qs, path);
+        if (!entities) co_return std::nullopt;
+        linked = co_await m_entities.updateFields<Patient>(patientId, Json{{"image_url", address->toStdString()}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ uploadAvatar error: "_qs + failureMessage(error));
+        co_return std::nullopt;
+    }
+    if (!linked) co_return std::nullopt;
+    co_return address;
+}
+
+QCoro::Task<bool> PatientServiceImpl::removeAvatar(qint64 patientId) {
+    std::exception_ptr error;
+    bool changed = false;
+    try {
+        changed = co_await m_entities.updateFields<Patient>(patientId, Json{{"image_url", nullptr}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ removeAvatar error: "_qs + failureMessage(error));
+        co_return false;
+    }
+    co_return changed;
+}
+
+QCoro::Task<bool> PatientServiceImpl::mergePatient(qint64 sourceId, qint64 targetId) {
+    std::exception_ptr error;
+    try {
+        co_await m_backend.rpc(u"merge_patients"_qs, Json{{"p_source", sourceId}, {"p_target", targetId}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ merge_patients RPC error: "_qs + failureMessage(error));
+        co_return false;
+    }
+    // Everything the merge may have moved. Tasks start when created, so the loads run together; each
+    // reports its own failure.
+    std::exception_ptr reloadError;
+    std::vector<QCoro::Task<bool>> loads;
+    try {
+        UniversalEntityService& e = m_entities;
+        loads.push_back(e.initialLoadFromRemote<Patient>());
+        loads.push_back(e.initialLoadFromRemote<Appointment>());
+        loads.push_back(e.initialLoadFromRemote<Invoice>());
+        loads.push_back(e.initialLoadFromRemote<Prescription>());
+        loads.push_back(e.initialLoadFromRemote<Complaint>());
+        loads.push_back(e.initialLoadFromRemote<PatientSignature>());
+        loads.push_back(e.initialLoadFromRemote<PatientImage>());
+        loads.push_back(e.initialLoadFromRemote<SentEmail>());
+        loads.push_back(e.initialLoadFromRemote<WaitlistEntry>());
+        loads.push_back(e.initialLoadFromRemote<PatientReferral>());
+    } catch (...) {
+        reloadError = std::current_exception();
+    }
+    for (auto& load : loads) {
+        try {
+            co_await std::move(load);
+        } catch (...) {
+            if (!reloadError) reloadError = std::current_exception();
+        }
+    }
+    if (reloadError) debugLog(u"⚠️ merge refetch warning: "_qs + failureMessage(reloadError));
+    co_return true;
 }
 
 std::vector<PatientWithDetails> joinPatientsWithDetails(const std::vector<Patient>& patients,

@@ -7,14 +7,17 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace halvex {
 
 class BackendClient;
+class OfficeService;
 class ServiceRegistry;
 class UniversalEntityService;
 class UniversalDetailsService;
@@ -36,20 +39,40 @@ public:
     virtual Stream<std::optional<PatientWithDetails>> observePatientWithDetailsById(qint64 id) = 0;
     // The backend's location text ("lat,lon") of a postal code; none when it knows none or the call failed.
     virtual QCoro::Task<std::optional<QString>> geocodeZip(QString zip) = 0;
+
+    // Stores the picture (at most 800 px, JPEG, enciphered) as a new object in the patient's folder and
+    // links its address in "image_url"; the address, none on any failure.
+    // (A service without storage stores nothing.)
+    virtual QCoro::Task<std::optional<QString>> uploadAvatar(QByteArray, qint64) { co_return std::nullopt; }
+    // Clears "image_url"; the object stays in storage. True when the row was changed.
+    virtual QCoro::Task<bool> removeAvatar(qint64) { co_return false; }
+    // Merges the source patient into the target at the backend, then reloads every record kind that may
+    // have moved; false only when the backend refused the merge.
+    virtual QCoro::Task<bool> mergePatient(qint64, qint64) { co_return false; }
 };
 
 class PatientServiceImpl : public PatientService {
 public:
-    PatientServiceImpl(UniversalEntityService& entities, UniversalDetailsService& details, BackendClient& backend);
+    static constexpr int kAvatarMaxSide = 800;
+
+    // `office` is looked up when a picture is uploaded (the registry's when empty).
+    PatientServiceImpl(UniversalEntityService& entities, UniversalDetailsService& details, BackendClient& backend,
+                       std::function<OfficeService&()> office = {});
 
     Stream<List> observePatientsWithDetails() override;
     Stream<std::optional<PatientWithDetails>> observePatientWithDetailsById(qint64 id) override;
     QCoro::Task<std::optional<QString>> geocodeZip(QString zip) override;
+    QCoro::Task<std::optional<QString>> uploadAvatar(QByteArray bytes, qint64 patientId) override;
+    QCoro::Task<bool> removeAvatar(qint64 patientId) override;
+    QCoro::Task<bool> mergePatient(qint64 sourceId, qint64 targetId) override;
 
 private:
+    OfficeService& office();
+
     UniversalEntityService& m_entities;
     UniversalDetailsService& m_details;
     BackendClient& m_backend;
+    std::function<OfficeService&()> m_office;
     std::optional<Stream<List>> m_cached;
     std::optional<Stream<std::vector<Patient>>> m_source;
 };

@@ -8,6 +8,7 @@
 #include "data/services/office/office_service.h"
 #include "data/services/pdf_flatten/pdf_flatten_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "utils/avatar_image_utils.h"
 
 #include <QUuid>
 
@@ -36,16 +37,91 @@ void PatientImageServiceImpl::noteWrite(const std::optional<qint64>& id) {
     if (m_deps.entities && id) m_deps.entities->noteLocalWrites(kTable, {*id});
 }
 
-QCoro::Task<Json> PatientImageServiceImpl::insertRow(Json row) {
+QCoro::Task<Json> PatientImageServiceImpl::insertRow(Json row, std::optional<QString> mediaType, QString operation) {
+    if (!mediaType) co_return co_await m_deps.client.from(kTable).insert(row).select().single().rows();
     Json withType = row;
-    withType["media_type"] = "document";
+    withType["media_type"] = mediaType->toStdString();
     try {
         co_return co_await m_deps.client.from(kTable).insert(withType).select().single().rows();
     } catch (const BackendException& e) {
         if (!isUnknownMediaTypeColumn(e)) throw;
     }
-    debugLog(u"⚠️ createDocument: the backend has no media_type column, storing the row without it"_qs);
+    debugLog(u"⚠️ "_qs + operation + u": the backend has no media_type column, storing the row without it"_qs);
     co_return co_await m_deps.client.from(kTable).insert(row).select().single().rows();
+}
+
+QCoro::Task<PatientImage> PatientImageServiceImpl::storeMedia(qint64 officeId, qint64 patientId, QString path,
+                                                              QByteArray bytes, QString contentType,
+                                                              std::optional<QString> mediaType, QString operation) {
+    StorageClient storage(m_deps.client);
+    // The storage client enciphers the bytes where the path calls for it (bytesForUpload).
+    co_await storage.upload(kBucket, path, bytes, {.contentType = contentType, .cacheControl = u"3600"_qs, .upsert = false});
+    Json row = {{"office_id", officeId},
+                {"patient_id", patientId},
+                {"title", nullptr},
+                {"note", nullptr},
+                {"image_path", path.toStdString()},
+                {"image_url", storage.publicUrl(kBucket, path).toStdString()}};
+    row = FieldCrypto::instance().encryptEntityJson(kTable, std::move(row));
+    PatientImage image = PatientImage::fromJson(co_await insertRow(std::move(row), std::move(mediaType), std::move(operation)));
+    co_await m_deps.dao.insertOrUpdate(image);
+    noteWrite(image.id);
+    co_return image;
+}
+
+QByteArray PatientImageServiceImpl::compressImage(const QByteArray& bytes) {
+    return compressAvatarImage(bytes, kMaxPhotoSide);
+}
+
+QString PatientImageServiceImpl::videoExtension(const QString& extension) {
+    QString out;
+    for (const QChar c : extension.toLower()) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) out += c;
+        if (out.size() == 5) break;
+    }
+    return out;
+}
+
+Stream<std::vector<PatientImage>> PatientImageServiceImpl::observeImagesForPatient(qint64 patientId) {
+    return m_deps.dao.observeByPatientId(patientId);
+}
+
+QCoro::Task<std::optional<PatientImage>> PatientImageServiceImpl::createImage(QByteArray bytes, qint64 patientId) {
+    const qint64 officeId = co_await m_deps.office().getOfficeId();
+    const QString base = basePath(officeId, patientId);
+    std::optional<PatientImage> stored;
+    try {
+        const QByteArray jpeg = compressImage(bytes);
+        const QString path = base + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u".jpg"_qs;
+        stored = co_await storeMedia(officeId, patientId, path, jpeg, u"image/jpeg"_qs, std::nullopt, u"createImage"_qs);
+    } catch (...) {
+        // The caller shows its own message; a file already uploaded stays.
+        stored.reset();
+    }
+    co_return stored;
+}
+
+QCoro::Task<std::optional<PatientImage>> PatientImageServiceImpl::createVideo(QByteArray bytes, QString extension,
+                                                                              qint64 patientId) {
+    const qint64 officeId = co_await m_deps.office().getOfficeId();
+    const QString base = basePath(officeId, patientId);
+    std::exception_ptr error;
+    std::optional<PatientImage> stored;
+    try {
+        // Only letters and digits reach the storage path.
+        const QString ext = videoExtension(extension);
+        if (ext.isEmpty()) throw std::invalid_argument("the video has no usable file extension");
+        const QString path = base + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + ext;
+        const QString contentType = ext == u"mov" ? u"video/quicktime"_qs : u"video/mp4"_qs;
+        stored = co_await storeMedia(officeId, patientId, path, bytes, contentType, u"video"_qs, u"createVideo"_qs);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ createVideo error: "_qs + failureMessage(error));
+        co_return std::nullopt;
+    }
+    co_return stored;
 }
 
 QCoro::Task<std::optional<PatientImage>> PatientImageServiceImpl::createDocument(QByteArray pdf, qint64 patientId,
@@ -69,7 +145,7 @@ QCoro::Task<std::optional<PatientImage>> PatientImageServiceImpl::createDocument
                     {"image_path", path.toStdString()},
                     {"image_url", storage.publicUrl(kBucket, path).toStdString()}};
         row = FieldCrypto::instance().encryptEntityJson(kTable, std::move(row));
-        const Json returned = co_await insertRow(std::move(row));
+        const Json returned = co_await insertRow(std::move(row), u"document"_qs, u"createDocument"_qs);
         PatientImage image = PatientImage::fromJson(returned);
         co_await m_deps.dao.insertOrUpdate(image);
         noteWrite(image.id);

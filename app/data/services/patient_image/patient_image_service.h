@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/stream.h"
 #include "data/entities/db/patient_image.h"
 #include "data/services/patient_image/failed_storage_removals.h"
 
@@ -31,6 +32,16 @@ public:
 
     virtual ~PatientImageService() = default;
 
+    // The patient's live media rows in the local cache, newest first, on every change of the table.
+    virtual Stream<std::vector<PatientImage>> observeImagesForPatient(qint64 patientId) = 0;
+    // Scales the photo to at most 1600 px, re-encodes it, uploads it enciphered under the patient's
+    // folder and stores its row; the stored record, none on failure. A missing practice id is thrown.
+    virtual QCoro::Task<std::optional<PatientImage>> createImage(QByteArray bytes, qint64 patientId) = 0;
+    // Uploads the video as it is, under its extension reduced to at most five ASCII letters and digits,
+    // and stores its row with media type "video"; none on failure or without a usable extension. A
+    // missing practice id is thrown.
+    virtual QCoro::Task<std::optional<PatientImage>> createVideo(QByteArray bytes, QString extension, qint64 patientId) = 0;
+
     // Flattens, enciphers and uploads the PDF under the patient's folder and stores its row with
     // media type "document"; the stored record, none on failure (logged).
     virtual QCoro::Task<std::optional<PatientImage>> createDocument(QByteArray pdf, qint64 patientId, QString title,
@@ -60,7 +71,19 @@ public:
         UniversalEntityService* entities = nullptr;
     };
 
+    static constexpr int kMaxPhotoSide = 1600;
+
     explicit PatientImageServiceImpl(Dependencies deps) : m_deps(std::move(deps)) {}
+
+    // A JPEG of quality 80 whose longer side is at most kMaxPhotoSide; bytes that do not decode (or
+    // declare a size beyond the decoder's limit) unchanged.
+    static QByteArray compressImage(const QByteArray& bytes);
+    // The extension in lower case, ASCII letters and digits only, at most five; empty when none is left.
+    static QString videoExtension(const QString& extension);
+
+    Stream<std::vector<PatientImage>> observeImagesForPatient(qint64 patientId) override;
+    QCoro::Task<std::optional<PatientImage>> createImage(QByteArray bytes, qint64 patientId) override;
+    QCoro::Task<std::optional<PatientImage>> createVideo(QByteArray bytes, QString extension, qint64 patientId) override;
 
     QCoro::Task<std::optional<PatientImage>> createDocument(QByteArray pdf, qint64 patientId, QString title,
                                                             std::optional<QString> note = std::nullopt) override;
@@ -70,9 +93,12 @@ public:
     QCoro::Task<int> retryFailedRemovals() override;
 
 private:
-    // The stored row of an insert; without "media_type" once more when the backend does not know that
-    // column.
-    QCoro::Task<Json> insertRow(Json row);
+    // The stored row of an insert with `mediaType` (none: without the column); without "media_type" once
+    // more when the backend does not know that column.
+    QCoro::Task<Json> insertRow(Json row, std::optional<QString> mediaType, QString operation);
+    // Uploads the bytes under the path and stores the row of the enciphered columns; the cached record.
+    QCoro::Task<PatientImage> storeMedia(qint64 officeId, qint64 patientId, QString path, QByteArray bytes,
+                                         QString contentType, std::optional<QString> mediaType, QString operation);
     void noteWrite(const std::optional<qint64>& id);
 
     Dependencies m_deps;

@@ -7,9 +7,11 @@
 
 namespace halvex {
 
-PatientImportService::PatientImportService(FunctionInvoker invoke) : m_invoke(std::move(invoke)) {}
+PatientImportService::PatientImportService(FunctionInvoker invoke, UniversalEntityService* entities)
+    : m_invoke(std::move(invoke)), m_entities(entities) {}
 
-PatientImportService::PatientImportService(BackendClient& client) : PatientImportService(functionInvokerFor(client)) {}
+PatientImportService::PatientImportService(BackendClient& client, UniversalEntityService* entities)
+    : PatientImportService(functionInvokerFor(client), entities) {}
 
 QCoro::Task<std::optional<PatientImportMapping>> PatientImportService::requestAiMapping(QStringList headers) {
     Json names = Json::array();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/timestamp.h"
+#include "data/entities/db/patient.h"
+#include "data/entities/enums/patient_enums.h"
 #include "data/services/app_context/app_context.h"
 
 #include <QByteArray>
@@ -11,11 +14,13 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace halvex {
 
 class BackendClient;
+class UniversalEntityService;
 
 // The patient field a column of an imported list holds. The member names are also the field names the
 // backend's mapping function answers with.
@@ -58,6 +63,23 @@ struct PatientImportTable {
 // Header text → field, or none for a column that is not used.
 using PatientImportMapping = std::map<QString, std::optional<PatientImportField>>;
 
+// Column index (0-based) → field, or none for an unused column; visited in this order.
+using PatientImportColumnMapping = std::vector<std::pair<qint64, std::optional<PatientImportField>>>;
+
+// The new patients of a table, in row order, and the rows left out for want of any name.
+struct PatientImportBuildResult {
+    std::vector<Patient> patients;
+    int skipped = 0;
+};
+
+// What an import stored: `skipped` counts the nameless rows and the patients left out as duplicates.
+struct PatientImportResult {
+    int imported = 0;
+    int skipped = 0;
+
+    friend bool operator==(const PatientImportResult&, const PatientImportResult&) = default;
+};
+
 // Why a file gives no table.
 enum class PatientImportFailure {
     unreadable,  // not readable as a spreadsheet (broken archive, sheet or part)
@@ -90,8 +112,12 @@ public:
     static constexpr int kMaxColumns = 100;        // header cells
     static constexpr int kMaxXmlDepth = 256;       // element nesting of a workbook part
 
-    explicit PatientImportService(FunctionInvoker invoke);
-    explicit PatientImportService(BackendClient& client);
+    // Patients sent per insert request by importPatients.
+    static constexpr int kImportBatchSize = 100;
+
+    // `entities` is needed by importPatients only.
+    explicit PatientImportService(FunctionInvoker invoke, UniversalEntityService* entities = nullptr);
+    explicit PatientImportService(BackendClient& client, UniversalEntityService* entities = nullptr);
 
     // A file whose name ends in ".xlsx" (any case) is read as a workbook, anything else as CSV text.
     static PatientImportParseResult parseBytes(const QByteArray& bytes, const QString& fileName);
@@ -114,8 +140,39 @@ public:
     // 30 December 1899 plus the whole days of a spreadsheet serial date.
     static QDate excelSerialToDate(double serial);
 
+    // The header-keyed mapping by column: each header's field, in column order.
+    static PatientImportColumnMapping columnMapping(const QStringList& headers, const PatientImportMapping& mapping);
+
+    // One new patient of `officeId` per row that has a first or a last name; unreadable values stay
+    // absent. Never fails.
+    static PatientImportBuildResult buildPatients(const PatientImportTable& table, const PatientImportColumnMapping& mapping,
+                                                  qint64 officeId);
+
+    // Stores the built patients in batches of kImportBatchSize, leaving out those whose key is already
+    // cached or was sent in an earlier batch, then reloads the patients once when any were stored. A
+    // failed read or batch is thrown; earlier batches stay stored.
+    QCoro::Task<PatientImportResult> importPatients(PatientImportBuildResult built);
+
+    // Lenient readers of single cells (absent or empty gives none).
+    static std::optional<TitleType> parseTitle(const std::optional<QString>& text);
+    static std::optional<GenderType> parseGender(const std::optional<QString>& text);
+    static std::optional<GenderType> genderFromTitle(const std::optional<QString>& text);
+    // A birth date at local midnight: "yyyy-m-d…" or "d.m.yy(yy)" (separators ".", "/" or "-"). A
+    // two-digit year is in this century unless that lies after the current year. None before 1900,
+    // after now, or for a date that does not exist.
+    static std::optional<Timestamp> parseDate(const std::optional<QString>& text);
+    static std::optional<Timestamp> dateFromParts(int year, int month, int day);
+    static std::optional<InsuranceType> parseInsuranceType(const std::optional<QString>& text);
+    // "Last, First Names" or "First Names Last"; a single word is the last name.
+    static std::pair<QString, QString> splitFullName(const QString& text);
+    // "Hauptstraße 12a" → street and number; without a number the whole text is the street.
+    static std::pair<std::optional<QString>, std::optional<QString>> splitStreetAndNumber(const QString& text);
+    // Lower-cased trimmed first and last name and the birth date's epoch milliseconds, "|"-separated.
+    static QString importKey(const Patient& patient);
+
 private:
     FunctionInvoker m_invoke;
+    UniversalEntityService* m_entities = nullptr;
 };
 
 }  // namespace halvex

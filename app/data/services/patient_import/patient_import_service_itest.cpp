@@ -1,10 +1,18 @@
-// The AI column mapping against the stand-in's map_patient_import_columns with scripted answers.
+// The AI column mapping against the stand-in's map_patient_import_columns with scripted answers, and
+// the import of built patients in batches with its duplicate check and reload.
 #include "core/debug_log.h"
+#include "core/timer_source.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/services/backend/backend_exception.h"
 #include "data/services/patient_import/patient_import_service.h"
 #include "stand_in.h"
+#include "test_support/db_fixture.h"
+#include "test_support/sync_stack.h"
 #include "test_support/test_util.h"
 
 #include <QUuid>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +84,101 @@ TEST(PatientImportServiceITest, RefusalsAndMalformedAnswersGiveNone) {
         h.script(200, answer);
         EXPECT_EQ(await(h.service.requestAiMapping({u"Vorname"_qs, h.marker})), std::nullopt);
     }
+}
+
+// A signed-in device of a fresh practice with its sync services over a real encrypted cache; the
+// requests to the patient table are counted.
+struct ImportHarness {
+    Practice practice = createPractice(u"Praxis Listenimport"_qs);
+    TestClient client = signedIn(practice.adminEmail);
+    DatabaseFixture local;
+    ManualTimerSource timers;
+    SyncStack sync{*client, *local.db, timers};
+    PatientImportService service{*client, &sync.entities};
+    std::vector<int> insertSizes;  // patients per insert request
+    int reloads = 0;
+    std::function<void(const HttpRequest&)> fail;
+
+    ImportHarness() {
+        client->setSendInterceptor([this](const HttpRequest& r) -> QCoro::Task<void> {
+            if (r.path == u"/rest/v1/patient"_qs && r.method == "POST") {
+                if (fail) fail(r);
+                insertSizes.push_back(int(Json::parse(r.body.toStdString()).size()));
+            }
+            if (r.path == u"/rest/v1/patient"_qs && r.method == "GET") ++reloads;
+            co_return;
+        });
+    }
+    ~ImportHarness() { client->setSendInterceptor({}); }
+
+    PatientImportBuildResult built(int n, int nameless = 0) {
+        PatientImportTable table{.name = u"patienten.csv"_qs, .headers = {u"Vorname"_qs, u"Nachname"_qs, u"Geburtsdatum"_qs}};
+        for (int i = 0; i < n; ++i)
+            table.rows.push_back({u"Vorname%1"_qs.arg(i), u"Nachname%1"_qs.arg(i), u"%1.03.1970"_qs.arg(1 + i % 28)});
+        for (int i = 0; i < nameless; ++i) table.rows.push_back({u""_qs, u""_qs, u"01.01.1990"_qs});
+        return PatientImportService::buildPatients(
+            table, {{0, PatientImportField::firstName}, {1, PatientImportField::lastName}, {2, PatientImportField::birthDate}},
+            practice.officeId);
+    }
+    std::size_t remoteCount() {
+        return await(serviceClient()->from(u"patient"_qs).select(u"id"_qs).eq(u"office_id"_qs, practice.officeId).rows()).size();
+    }
+};
+
+TEST(PatientImportServiceITest, PatientsAreSentInBatchesOfAHundredAndASecondImportStoresNothing) {
+    ImportHarness h;
+    const auto built = h.built(250, 2);
+    const auto first = await(h.service.importPatients(built));
+    EXPECT_EQ(first, (PatientImportResult{.imported = 250, .skipped = 2}));
+    EXPECT_EQ(h.insertSizes, (std::vector<int>{100, 100, 50}));
+    EXPECT_EQ(h.remoteCount(), 250u);
+    EXPECT_GE(h.reloads, 1);
+    // The reload left every stored patient in the cache, names deciphered.
+    const auto cached = await(h.sync.entities.getAll<Patient>());
+    ASSERT_EQ(cached.size(), 250u);
+    std::set<QString> keys;
+    for (const Patient& p : cached) keys.insert(PatientImportService::importKey(p));
+    for (const Patient& p : built.patients) EXPECT_TRUE(keys.count(PatientImportService::importKey(p))) << p.lastName.toStdString();
+
+    h.insertSizes.clear();
+    h.reloads = 0;
+    EXPECT_EQ(await(h.service.importPatients(built)), (PatientImportResult{.imported = 0, .skipped = 252}));
+    EXPECT_TRUE(h.insertSizes.empty());
+    EXPECT_EQ(h.reloads, 0);
+    EXPECT_EQ(h.remoteCount(), 250u);
+}
+
+TEST(PatientImportServiceITest, DuplicatesOfTheCacheAndOfEarlierBatchesAreLeftOutButNotWithinABatch) {
+    ImportHarness h;
+    // A stored patient without birth date, in the cache.
+    const Patient stored{.firstName = u"Greta"_qs, .lastName = u"Sommer"_qs, .officeId = h.practice.officeId};
+    ASSERT_TRUE(await(h.sync.entities.addAll<Patient>({stored})).size() == 1);
+
+    auto built = h.built(150);
+    built.patients[3] = built.patients[2];     // equal rows in the first batch: both sent
+    built.patients[120] = built.patients[10];  // a row of an earlier batch: left out
+    built.patients[130] = Patient{.firstName = u" greta"_qs, .lastName = u"SOMMER "_qs, .officeId = h.practice.officeId};
+    h.insertSizes.clear();
+    const auto result = await(h.service.importPatients(built));
+    EXPECT_EQ(result, (PatientImportResult{.imported = 148, .skipped = 2}));
+    EXPECT_EQ(h.insertSizes, (std::vector<int>{100, 48}));
+    EXPECT_EQ(h.remoteCount(), 149u);
+}
+
+TEST(PatientImportServiceITest, AFailedBatchIsThrownAfterTheEarlierOnesWereStoredAndNothingIsReloaded) {
+    ImportHarness h;
+    int posts = 0;
+    h.fail = [&](const HttpRequest&) {
+        if (++posts == 2) throw BackendException::network(u"Verbindung verloren"_qs);
+    };
+    EXPECT_THROW(await(h.service.importPatients(h.built(150))), BackendException);
+    EXPECT_EQ(h.insertSizes, (std::vector<int>{100}));
+    EXPECT_EQ(h.reloads, 0);
+    EXPECT_EQ(h.remoteCount(), 100u);
+
+    // Without the entity service the import is a programming error.
+    PatientImportService bare{*h.client};
+    EXPECT_THROW(await(bare.importPatients(h.built(1))), std::logic_error);
 }
 
 }  // namespace

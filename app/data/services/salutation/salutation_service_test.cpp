@@ -45,6 +45,37 @@ TEST(SalutationService, PicksByThePracticePolicyAndThePatientForAQuestionnaire) 
     EXPECT_EQ(s.policyText(), std::nullopt);
 }
 
+TEST(SalutationService, OneBindingFollowsThePracticeSettingLive) {
+    Stream<std::optional<Office>> practice;
+    SalutationService s(practice);
+    s.bindToLocalOffice();
+    s.bindToLocalOffice();
+    EXPECT_EQ(practice.listenerCount(), 1u);
+    EXPECT_EQ(s.current(), Salutation::informal);  // before the first record
+
+    auto withPolicy = [](std::optional<QString> policy) {
+        Office o;
+        o.id = 1;
+        o.patientSalutation = std::move(policy);
+        return std::optional<Office>(o);
+    };
+    const std::vector<std::pair<std::optional<QString>, Salutation>> steps = {
+        {u"formal"_qs, Salutation::formal},   {u"ask"_qs, Salutation::informal}, {u"  Formal "_qs, Salutation::formal},
+        {u"informal"_qs, Salutation::informal}, {u"FORMAL"_qs, Salutation::formal}, {std::nullopt, Salutation::informal},
+        {u"förmlich"_qs, Salutation::informal},
+    };
+    for (const auto& [policy, expected] : steps) {
+        practice.add(withPolicy(policy));
+        EXPECT_EQ(s.current(), expected) << policy.value_or(u"(none)"_qs).toStdString();
+        EXPECT_EQ(s.pick(u"dein Termin"_qs, u"Ihr Termin"_qs), expected == Salutation::formal ? u"Ihr Termin"_qs : u"dein Termin"_qs);
+    }
+    // A patient's own form holds until the next practice record.
+    practice.add(withPolicy(u"ask"_qs));
+    EXPECT_EQ(s.applyForPatient(u"formal"_qs), Salutation::formal);
+    practice.add(withPolicy(u"ask"_qs));
+    EXPECT_EQ(s.current(), Salutation::informal);
+}
+
 TEST(NameService, TellsTheGenderByTheFirstPartOfAName) {
     const NameService names;
     struct Case {

@@ -72,7 +72,7 @@ TEST(SendMessageITest, ATemplatedMessageReachesTheOutboxAndThePageCloses) {
                              .office = office.observeOffice(),
                              .call = [&](QString name, Json body) { return invokeFunction(*device, std::move(name), std::move(body)); },
                              .toast = &toasts});
-    ASSERT_TRUE(spinUntil([&] { return vm.state().hasTemplates() && vm.state().practiceName; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return vm.state().hasTemplates() && vm.state().practiceName == u"Physio Nordufer"_qs; }, 5000));
     vm.applyTemplate(0);
     EXPECT_EQ(vm.subject()->text(), u"Gruß aus der Physio Nordufer"_qs);
     QSignalSpy closed(&vm, &SendMessageViewModel::closeRequested);

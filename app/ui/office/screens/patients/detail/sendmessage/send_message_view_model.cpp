@@ -38,7 +38,8 @@ SendMessageViewModel::SendMessageViewModel(PatientWithDetails patient, Dependenc
     listenTo(m_deps.office, [this](const std::optional<Office>& office) { onOffice(office); });
 }
 
-SendMessageViewModel::~SendMessageViewModel() { *m_alive = false; }
+// The subscriptions end before the members go: no stream event reaches a released text field.
+SendMessageViewModel::~SendMessageViewModel() { dispose(); }
 
 void SendMessageViewModel::dispose() {
     *m_alive = false;
@@ -64,7 +65,7 @@ void SendMessageViewModel::onOffice(const std::optional<Office>& office) {
 }
 
 QString SendMessageViewModel::render(const QString& text) const {
-    return renderPatientPlaceholders(m_patient.patient, state().practiceName.value_or(QString()), text);
+    return renderPatientPlaceholders(m_patient.patient, state().practiceName, text);
 }
 
 QCoro::Task<void> SendMessageViewModel::pickTemplateNow() {

@@ -30,8 +30,8 @@ public:
     QString title;
     // The titles of the practice's live e-mail templates, in the order of their stream.
     QStringList templateTitles;
-    // The trimmed practice name, none until a non-empty one arrived.
-    std::optional<QString> practiceName;
+    // The practice's trimmed name as templates name it, until a non-empty one arrived "deiner Praxis".
+    QString practiceName = u"deiner Praxis"_qs;
     bool sending = false;
 
     bool hasTemplates() const { return !templateTitles.isEmpty(); }
@@ -81,6 +81,7 @@ public:
     // Sends the trimmed fields; a second call while sending does nothing.
     Q_INVOKABLE void send() { (void)sendNow(); }
     QCoro::Task<void> sendNow();
+    // Cancels both subscriptions; the text fields are released after that, with the view model.
     void dispose() override;
 
 Q_SIGNALS:
