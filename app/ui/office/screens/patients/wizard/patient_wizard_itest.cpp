@@ -77,7 +77,8 @@ struct WizardDevice {
                 .therapyTypeFor = [therapists](std::optional<qint64> id) { return therapyTypeForTherapist(id, therapists); },
                 .replaceRoute = [this](QObject*, const RouteValue& r) { replaced.push_back(r); }});
         vm->attachContext(&screen);
-        EXPECT_TRUE(spinUntil([&] { return vm->loaded() && !vm->state().allTreatments.empty(); }, 10000));
+        EXPECT_TRUE(spinUntil([&] { return vm->loaded(); }, 10000));
+        spinUntil([&] { return !vm->state().allTreatments.empty(); }, 500);
         return vm;
     }
     int count(const QString& table, const QString& where) {

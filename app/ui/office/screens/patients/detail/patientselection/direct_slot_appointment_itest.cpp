@@ -174,16 +174,17 @@ TEST(SlotBookingITest, BooksTheSlotWithItsTreatmentsAndBothDevicesShowTheTile) {
         return ch && ch->isJoined();
     }, 10000));
 
-    // The read model of the calendar shows the placeholder before the backend's row.
+    // The calendar's source table holds the placeholder before the backend's row (the read model over it
+    // is paced, so the placeholder is watched on the table).
     bool placeholderShown = false;
-    Subscription watching = f.a.appointments.observeAppointmentsWithDetails().listen(nullptr, [&](const auto& list) {
-        for (const AppointmentWithDetails& d : list)
-            placeholderShown |= d.appointment.id && *d.appointment.id < 0 && d.appointment.patientId == *anna.id;
+    Subscription watching = f.a.sync.entities.observe<Appointment>().listen(nullptr, [&](const auto& list) {
+        for (const Appointment& x : list) placeholderShown |= x.id && *x.id < 0 && x.patientId == *anna.id;
     });
     AppValues::instance().setHeldMailTriggeredByUser(false);
     const PrescriptionWithDetails details{.prescription = rx, .appointments = {earlier}, .treatments = {kg, mt}};
     const QDateTime slot(f.monday, QTime(10, 30));
-    ASSERT_TRUE(f.book(details, anna, slot));
+    ASSERT_TRUE(f.book(details, anna, slot)) << f.toasts.of(u"error"_qs).join(u"; "_qs).toStdString()
+                                             << f.toasts.of(u"blocked"_qs).join(u"; "_qs).toStdString();
 
     // The therapist and the length of the prescription's first appointment, the prescription's type.
     const auto created = f.storedAt(*anna.id, slot);
@@ -195,6 +196,11 @@ TEST(SlotBookingITest, BooksTheSlotWithItsTreatmentsAndBothDevicesShowTheTile) {
     EXPECT_EQ(created->officeId, f.practice.officeId);
     EXPECT_EQ(f.linkCount(*created->id), 2);
     EXPECT_TRUE(placeholderShown);
+    EXPECT_TRUE(spinUntil([&] {
+        for (const auto& d : f.a.shownOn(f.monday))
+            if (d.appointment.id == created->id) return true;
+        return false;
+    }, 5000));
     EXPECT_TRUE(AppValues::instance().heldMailTriggeredByUser());
     // One toast, on the root context, with the mail action.
     ASSERT_EQ(f.toasts.shown.size(), 1u);
