@@ -184,7 +184,7 @@ struct PendingOfficeHolder {
 TestPatientWizard::~TestPatientWizard() = default;
 
 QObject* TestPatientWizard::create(const QString& kind, QObject* parent) {
-    m_offices.push_back(std::make_unique<PendingOfficeHolder>());
+    m_offices.push_back(std::make_shared<PendingOfficeHolder>());
     PatientWizardViewModel* vm = samples::sampleWizard(kind, m_offices.back()->office, parent);
     connect(vm, &PatientWizardViewModel::stateChanged, this, &TestPatientWizard::finishCallsChanged);
     return vm;

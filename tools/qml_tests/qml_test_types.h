@@ -175,7 +175,7 @@ public:
 Q_SIGNALS:
     void finishCallsChanged();
 private:
-    std::vector<std::unique_ptr<struct PendingOfficeHolder>> m_offices;
+    std::vector<std::shared_ptr<struct PendingOfficeHolder>> m_offices;
 };
 
 }  // namespace halvex::qmltest
