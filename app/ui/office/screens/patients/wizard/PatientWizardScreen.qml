@@ -236,48 +236,80 @@ SystemUiOverlayThemed {
             width: parent.width
             height: footer.height
 
+            // 12 between the buttons of a line (8 of spacing and 4 of trailing room each), 8 between lines.
             Flow {
                 id: footer
                 objectName: "wizardFooter"
-                spacing: 12
-                // The rows wrap at the width; a single row is centred.
+                spacing: 8
                 readonly property real rowWidth: {
                     let w = 0, n = 0
                     for (let i = 0; i < children.length; ++i)
                         if (children[i].visible) { w += children[i].implicitWidth; ++n }
-                    return w + Math.max(0, n - 1) * 12
+                    return Math.max(0, w + Math.max(0, n - 1) * 8 - 4)
                 }
-                width: Math.min(parent.width, rowWidth)
+                width: Math.min(parent.width, rowWidth + 4)
                 anchors.horizontalCenter: parent.horizontalCenter
-                ButtonOutlined {
-                    objectName: "wizardBack"
+                anchors.horizontalCenterOffset: 2
+                Item {
                     visible: screen.vm ? screen.vm.canGoBack : false
-                    label: "Zurück"
-                    icon: 0xE5C4
-                    pressAction: () => screen.vm.back()
+                    implicitWidth: backButton.implicitWidth + 4
+                    width: implicitWidth
+                    height: footer.lineHeight
+                    ButtonOutlined {
+                        id: backButton
+                        objectName: "wizardBack"
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: "Zurück"
+                        icon: 0xE5C4
+                        pressAction: () => screen.vm.back()
+                    }
                 }
-                ButtonOutlined {
-                    objectName: "wizardSkip"
+                Item {
                     visible: screen.vm ? screen.vm.canSkip : false
-                    label: "Ohne Rezept"
-                    pressAction: () => screen.skipPrescriptions()
+                    implicitWidth: skipButton.implicitWidth + 4
+                    width: implicitWidth
+                    height: footer.lineHeight
+                    ButtonOutlined {
+                        id: skipButton
+                        objectName: "wizardSkip"
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: "Ohne Rezept"
+                        pressAction: () => screen.skipPrescriptions()
+                    }
                 }
-                ButtonOutlined {
-                    objectName: "wizardFullForm"
-                    label: "Zur Patientenmaske"
-                    pressAction: screen.saving ? null : () => screen.vm.cancelToFullForm()
+                Item {
+                    implicitWidth: fullFormButton.implicitWidth + 4
+                    width: implicitWidth
+                    height: footer.lineHeight
+                    ButtonOutlined {
+                        id: fullFormButton
+                        objectName: "wizardFullForm"
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: "Zur Patientenmaske"
+                        pressAction: screen.saving ? null : () => screen.vm.cancelToFullForm()
+                    }
                 }
-                ButtonPrimary {
-                    objectName: "wizardMain"
-                    readonly property bool last: screen.vm ? screen.vm.isLastStep : false
-                    label: screen.mainLabel
-                    icon: last ? Icons.Check : 0xE5C8
-                    backgroundColor: ThemeHelpers.onPrimary
-                    foregroundColor: ThemeHelpers.primaryColor
-                    pressAction: !screen.vm ? null
-                                 : last ? (screen.saving ? null : () => screen.finish())
-                                 : (screen.vm.canProceed ? () => screen.vm.next() : null)
+                Item {
+                    implicitWidth: mainButton.implicitWidth + 4
+                    width: implicitWidth
+                    height: footer.lineHeight
+                    ButtonPrimary {
+                        id: mainButton
+                        objectName: "wizardMain"
+                        readonly property bool last: screen.vm ? screen.vm.isLastStep : false
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: screen.mainLabel
+                        icon: last ? Icons.Check : 0xE5C8
+                        backgroundColor: ThemeHelpers.onPrimary
+                        foregroundColor: ThemeHelpers.primaryColor
+                        pressAction: !screen.vm ? null
+                                     : last ? (screen.saving ? null : () => screen.finish())
+                                     : (screen.vm.canProceed ? () => screen.vm.next() : null)
+                    }
                 }
+                // The tallest button sets the height of every line, so that the buttons share a centre.
+                readonly property real lineHeight: Math.max(backButton.implicitHeight, skipButton.implicitHeight,
+                                                            fullFormButton.implicitHeight, mainButton.implicitHeight)
             }
         }
     }
