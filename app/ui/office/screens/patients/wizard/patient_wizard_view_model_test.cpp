@@ -219,5 +219,34 @@ TEST(PatientWizardStepsTest, FirstNamesSuggestTitleAndGenderUntilSetByHand) {
     EXPECT_EQ(w.vm->title(), TitleType::dr);
 }
 
+// Finds a locality for a complete postal code only; streets are not looked up.
+struct FiveDigitAddresses : AddressService {
+    Stream<QList<Locality>> localities = Stream<QList<Locality>>::replaying();
+    Stream<QList<Street>> streets = Stream<QList<Street>>::replaying();
+    int selections = 0;
+    void setPostalCodeInput(const QString& text) override {
+        localities.add(text.size() == 5 ? QList<Locality>{{text, u"Freiburg im Breisgau"_qs}} : QList<Locality>{});
+    }
+    void setStreetQueryInput(const QString&) override {}
+    void setSelectedLocalityObject(LocalityRef locality) override { selections += locality ? 1 : 0; }
+    Stream<QList<Locality>> localityResults() const override { return localities; }
+    Stream<QList<Street>> streetResults() const override { return streets; }
+};
+
+TEST(PatientWizardStepsTest, ACompletePostalCodeFillsTheCityAndMovesOnToTheStreet) {
+    test::RecordingToasts toasts;
+    FiveDigitAddresses addresses;
+    PatientWizardViewModel vm({}, PatientWizardViewModel::Dependencies{.address = &addresses, .toast = &toasts});
+    vm.zip()->setText(u"7909"_qs);
+    EXPECT_TRUE(vm.city()->text().isEmpty());
+    EXPECT_EQ(addresses.selections, 0);
+    vm.zip()->setText(u"79098"_qs);
+    EXPECT_EQ(vm.city()->text(), u"Freiburg im Breisgau"_qs);
+    EXPECT_EQ(vm.zip()->text(), u"79098"_qs);
+    EXPECT_EQ(addresses.selections, 1);
+    EXPECT_EQ(vm.streetFocusRequest()->count(), 0);
+    EXPECT_TRUE(test::spinUntil([&] { return vm.streetFocusRequest()->count() == 1; }, 1000));
+}
+
 }  // namespace
 }  // namespace halvex
