@@ -7,6 +7,7 @@
 #include "data/database/daos/appointment_dao.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/details/universal_details_service.h"
+#include "data/services/office/messaging_switch.h"
 #include "data/services/permissions/permission_service.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
@@ -315,6 +316,23 @@ TEST(SlotBookingITest, TheMailAnswersAndTheMessagingSwitch) {
     const QString before = StandIn::instance().psql(calls).trimmed();
     ASSERT_TRUE(f.book(p, clara, QDateTime(f.monday, QTime(12, 0)), 30, f.katrin));
     EXPECT_EQ(StandIn::instance().psql(calls).trimmed(), before);
+}
+
+TEST(SlotBookingITest, TheMessagingSwitchFollowsThePracticeRowAndFailsOpen) {
+    SlotBookingFixture f;
+    await(f.a.load());
+    StandIn::instance().psql(u"UPDATE public.office SET messaging_enabled = false WHERE id = %1"_qs.arg(f.practice.officeId));
+    EXPECT_FALSE(await(MessagingSwitch::refresh(*f.a.client, f.a.sync.office)));
+    EXPECT_FALSE(MessagingSwitch::enabled());
+    // Without a practice the switch counts as on.
+    struct NoPractice : OfficeService {
+        QCoro::Task<qint64> getOfficeId() override {
+            throw std::runtime_error("Keine Praxis gespeichert.");
+            co_return 0;
+        }
+    } none;
+    EXPECT_TRUE(await(MessagingSwitch::refresh(*f.a.client, none)));
+    EXPECT_TRUE(MessagingSwitch::enabled());
 }
 
 TEST(SlotBookingITest, TheSmallBusinessWarningOnAppointmentsWithoutPrescription) {
