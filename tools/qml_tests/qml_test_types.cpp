@@ -15,6 +15,7 @@
 #include "patient_samples.h"
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
+#include "wizard_samples.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
 
@@ -176,6 +177,29 @@ void TestPatients::fill(QObject* viewModel, const QString& kind) {
     if (kind == u"pending") vm->setPendingProposalIds(samples::samplePendingIds());
 }
 
+struct PendingOfficeHolder {
+    samples::PendingOffice office;
+};
+
+TestPatientWizard::~TestPatientWizard() = default;
+
+QObject* TestPatientWizard::create(const QString& kind, QObject* parent) {
+    m_offices.push_back(std::make_shared<PendingOfficeHolder>());
+    PatientWizardViewModel* vm = samples::sampleWizard(kind, m_offices.back()->office, parent);
+    connect(vm, &PatientWizardViewModel::stateChanged, this, &TestPatientWizard::finishCallsChanged);
+    return vm;
+}
+
+void TestPatientWizard::walkToLastStep(QObject* viewModel) {
+    if (auto* vm = qobject_cast<PatientWizardViewModel*>(viewModel)) samples::walkToLastStep(*vm);
+}
+
+int TestPatientWizard::finishCalls() const {
+    int n = 0;
+    for (const auto& o : m_offices) n += o->office.calls;
+    return n;
+}
+
 void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
     qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
@@ -187,6 +211,7 @@ void registerQmlTestTypes() {
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
+    qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
 }
 
 }  // namespace halvex::qmltest

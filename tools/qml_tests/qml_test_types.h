@@ -160,6 +160,24 @@ public:
     Q_INVOKABLE void fill(QObject* viewModel, const QString& kind);
 };
 
+
+// New-patient wizards of the sample practice ("new", "newSlot", "given", "ready"); finishes stay running
+// and are counted in `finishCalls`.
+class TestPatientWizard : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int finishCalls READ finishCalls NOTIFY finishCallsChanged)
+public:
+    using QObject::QObject;
+    ~TestPatientWizard() override;
+    Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+    Q_INVOKABLE void walkToLastStep(QObject* viewModel);
+    int finishCalls() const;
+Q_SIGNALS:
+    void finishCallsChanged();
+private:
+    std::vector<std::shared_ptr<struct PendingOfficeHolder>> m_offices;
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

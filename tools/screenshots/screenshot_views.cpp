@@ -18,6 +18,8 @@
 #include "utils/gkv_prescription_deadlines.h"
 #include "fake_shell_services.h"
 #include "patient_samples.h"
+#include "wizard_samples.h"
+#include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "ui/office/navigation/app_router.h"
@@ -184,6 +186,21 @@ void setUpTimeline(QQuickItem* root, const QString& mode) {
     root->setProperty("mode", mode);
 }
 
+// A wizard of the sample practice on one of its pages; `finishing` starts a finish that keeps running.
+void setUpWizard(QQuickItem* root, const QString& kind, int pagesOn, bool finishing) {
+    static samples::PendingOffice office;
+    PatientWizardViewModel* vm = samples::sampleWizard(kind, office, root);
+    if (kind == u"new") {
+        vm->firstName()->setText(u"Lea"_qs);
+        vm->lastName()->setText(u"Brandt"_qs);
+        vm->email()->setText(u"lea.brandt@example.de"_qs);
+        vm->selectFormType(PrescriptionFormType::statutory);
+        for (int i = 0; i < pagesOn; ++i) vm->next();
+    }
+    root->setProperty("wizard", QVariant::fromValue<QObject*>(vm));
+    if (finishing) QMetaObject::invokeMethod(vm, "startFinish");
+}
+
 }  // namespace
 
 const std::vector<ScreenshotView>& screenshotViews() {
@@ -245,6 +262,29 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : calendarDialogScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarScreenshotViews()) all.push_back(std::move(v));
         all.push_back({u"salutation_question"_qs, QUrl(u"qrc:/screenshots/pages/SalutationQuestionPage.qml"_qs), nullptr});
+        const QUrl wizardPage(u"qrc:/screenshots/pages/PatientWizardPage.qml"_qs);
+        const QStringList wizardSteps{u"name"_qs, u"contact"_qs, u"prescription_form"_qs, u"prescriptions"_qs,
+                                      u"treatments"_qs, u"therapists"_qs, u"availability"_qs};
+        for (int i = 0; i < int(wizardSteps.size()); ++i)
+            all.push_back({u"patient_wizard_"_qs + wizardSteps[i], wizardPage,
+                           [i](QQuickItem* r) { setUpWizard(r, u"new"_qs, i, false); }});
+        all.push_back({u"patient_wizard_no_prescription"_qs, wizardPage,
+                       [](QQuickItem* r) { setUpWizard(r, u"given"_qs, 0, false); }});
+        all.push_back({u"patient_wizard_finishing"_qs, wizardPage,
+                       [](QQuickItem* r) { setUpWizard(r, u"new"_qs, 6, true); }});
+        all.push_back({u"patient_wizard_nothing_to_ask"_qs, wizardPage,
+                       [](QQuickItem* r) { setUpWizard(r, u"ready"_qs, 0, false); }});
+        all.push_back({u"patient_slot_question"_qs, QUrl(u"qrc:/screenshots/pages/DialogBackdropPage.qml"_qs),
+                       [](QQuickItem* r) {
+                           PrescriptionWithDetails rx;
+                           rx.prescription.id = 5, rx.prescription.therapyType = u"physiotherapie"_qs;
+                           rx.prescription.date = Timestamp::localMidnight(QDate(2026, 3, 2));
+                           rx.prescription.numberOfAppointments = 10;
+                           rx.appointments.resize(3);
+                           auto asking = confirmActivePrescriptionForSlot(QPointer<QObject>(r), rx,
+                                                                          QDateTime(QDate(2026, 3, 18), QTime(14, 30)),
+                                                                          SlotBookingDependencies{});
+                       }});
         return all;
     }();
     return views;

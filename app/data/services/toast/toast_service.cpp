@@ -87,6 +87,12 @@ void ToastServiceImpl::logBlocked(QObject* context, const QString& message) {
     showToast(ToastRole::Blocked, std::nullopt, context, message, kBlockedIcon, kBlockedIcon);
 }
 
+void ToastServiceImpl::logBlockedWithLogText(QObject* context, const QString& message, const QString& logText) {
+    debugLog(u"🚫 "_qs + logText);
+    if (!isContextMounted(context)) return;
+    showToast(ToastRole::Blocked, std::nullopt, context, message, kBlockedIcon, kBlockedIcon);
+}
+
 void ToastServiceImpl::logInfoWithAction(QObject* context, const QString& message, const QString& actionLabel,
                                          std::function<void()> onAction, std::optional<QString> secondaryLabel,
                                          std::function<void()> onSecondary) {

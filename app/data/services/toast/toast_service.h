@@ -37,6 +37,11 @@ public:
     }
     // An action refused by a permission or a business rule.
     virtual void logBlocked(QObject* context, const QString& message) = 0;
+    // A blocked toast whose shown text names a person: the debug line carries `logText` instead.
+    virtual void logBlockedWithLogText(QObject* context, const QString& message, const QString& logText) {
+        (void)logText;
+        logBlocked(context, message);
+    }
 
     // The process-wide service, set by the service registry first of all. Until then (and in
     // tools) a service on the shared overlay without crash reporting.

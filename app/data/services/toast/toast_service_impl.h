@@ -21,6 +21,7 @@ public:
     void logErrorUnreported(QObject* context, const QString& message) override;
     void logErrorWithLogText(QObject* context, const QString& message, const QString& logText) override;
     void logBlocked(QObject* context, const QString& message) override;
+    void logBlockedWithLogText(QObject* context, const QString& message, const QString& logText) override;
 
     // Icons of the toast types (code points of the icon font).
     static constexpr char32_t kCheckIcon = 0xE668;

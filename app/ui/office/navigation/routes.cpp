@@ -73,7 +73,7 @@ std::vector<RouteDefinition> buildTable() {
         noOffice,
         shell,
         withArgs<PatientDetailRouteArgs>(QStringLiteral("PatientDetailRoute"), ao, true),
-        withArgs<PatientWizardRouteArgs>(QStringLiteral("PatientWizardRoute"), ao, true),
+        withPage(withArgs<PatientWizardRouteArgs>(QStringLiteral("PatientWizardRoute"), ao, true), "ui/office/screens/patients/wizard/PatientWizardScreen.qml"),
         withPage(plain(QStringLiteral("StyleGuideRoute"), ao), "ui/office/screens/info/StyleGuideScreen.qml"),
         withArgs<ComplaintsRouteArgs>(QStringLiteral("ComplaintsRoute"), aor, false),
         withArgs<CreateComplaintRouteArgs>(QStringLiteral("CreateComplaintRoute"), aor, false),

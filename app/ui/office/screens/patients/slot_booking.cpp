@@ -1,6 +1,6 @@
 #include "ui/office/screens/patients/slot_booking.h"
 
-#include "core/debug_log.h"
+#include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
 
 namespace halvex {
 
@@ -16,15 +16,16 @@ SlotBooking& current() {
 SlotBooking SlotBooking::installed() {
     SlotBooking b = current();
     if (!b.confirm)
-        b.confirm = [](QPointer<QObject>, PrescriptionWithDetails, QDateTime) -> QCoro::Task<bool> {
-            debugLog(u"⏭️ Terminbuchung für den Slot nicht verfügbar."_qs);
-            co_return false;
+        b.confirm = [](QPointer<QObject> context, PrescriptionWithDetails prescription, QDateTime start) {
+            return confirmActivePrescriptionForSlot(std::move(context), std::move(prescription), std::move(start),
+                                                    SlotBookingDependencies::fromRegistry());
         };
     if (!b.create)
-        b.create = [](QPointer<QObject>, std::optional<int>, PrescriptionWithDetails, PatientWithDetails,
-                      std::optional<qint64>, QDateTime) -> QCoro::Task<bool> {
-            debugLog(u"⏭️ Terminbuchung für den Slot nicht verfügbar."_qs);
-            co_return false;
+        b.create = [](QPointer<QObject> context, std::optional<int> durationMinutes, PrescriptionWithDetails prescription,
+                      PatientWithDetails patient, std::optional<qint64> therapistId, QDateTime start) {
+            return createAppointmentForSlot(std::move(context), durationMinutes, std::move(prescription),
+                                            std::move(patient), therapistId, std::move(start),
+                                            SlotBookingDependencies::fromRegistry());
         };
     return b;
 }

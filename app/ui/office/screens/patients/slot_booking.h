@@ -16,7 +16,8 @@ namespace halvex {
 
 // The two steps of booking a calendar slot on a patient's active prescription, as the patient picker
 // calls them: the question whether the slot may go onto the prescription, and the creation of the one
-// appointment (true when it was created). The booking installs its functions once at start.
+// appointment (true when it was created). Unless others are installed, the booking over the registered
+// services.
 struct SlotBooking {
     using Confirm = std::function<QCoro::Task<bool>(QPointer<QObject> context, PrescriptionWithDetails prescription,
                                                     QDateTime start)>;
@@ -26,8 +27,7 @@ struct SlotBooking {
     Confirm confirm;
     Create create;
 
-    // The installed functions; until a booking is installed the question answers false and nothing is
-    // booked (written as a debug line).
+    // The installed functions; what was not installed is the booking over the registered services.
     static SlotBooking installed();
     static void install(SlotBooking booking);
 };
