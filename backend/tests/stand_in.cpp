@@ -251,6 +251,24 @@ qint64 addTherapist(const Practice& practice, const QString& firstName, const QS
     return row["id"].get<qint64>();
 }
 
+qint64 addPatientRow(BackendClient& client, qint64 officeId, const char* firstName, const char* lastName) {
+    return await(client.from(u"patient"_qs)
+                     .insert({{"office_id", officeId}, {"first_name", firstName}, {"last_name", lastName}})
+                     .select()
+                     .single()
+                     .rows())["id"]
+        .get<qint64>();
+}
+
+std::optional<QByteArray> storedImageObject(const QString& path) {
+    TestClient service = serviceClient();
+    HttpRequest r;
+    r.path = u"/storage/v1/object/images/"_qs + path;
+    const HttpResponse res = await(service->send(std::move(r)));
+    if (res.status != 200) return std::nullopt;
+    return res.body;
+}
+
 Json latestMail(const QString& email) {
     auto service = serviceClient();
     return await(service->from(u"outbox_mail"_qs).schema(u"stand_in"_qs).select().eq(u"recipient"_qs, email.toLower().toStdString())

@@ -82,6 +82,8 @@ inline const QString kPassword = QStringLiteral("Geheim-Passwort-1");
 // A therapist of the practice, written by its admin; returns the therapist's id.
 qint64 addTherapist(const Practice& practice, const QString& firstName, const QString& lastName);
 TestClient signedIn(const QString& email, const QString& password = kPassword);
+// A patient row written through the client (unenciphered names); returns its id.
+qint64 addPatientRow(BackendClient& client, qint64 officeId, const char* firstName, const char* lastName);
 
 // The backend's refusal of what f does; a test failure when f succeeds.
 inline BackendException backendFailure(const std::function<void()>& f) {
@@ -93,6 +95,9 @@ inline BackendException backendFailure(const std::function<void()>& f) {
     ADD_FAILURE() << "no failure";
     return BackendException::network(QStringLiteral("none"));
 }
+
+// An object of the "images" bucket as the backend holds it (read with the service role), or none.
+std::optional<QByteArray> storedImageObject(const QString& path);
 
 // The newest mail of the outbox to an address (stand_in.outbox_mail row), or null.
 Json latestMail(const QString& email);

@@ -40,15 +40,6 @@ QByteArray png(int w, int h) {
     return out;
 }
 
-std::optional<QByteArray> storedObject(const QString& path) {
-    TestClient service = serviceClient();
-    HttpRequest r;
-    r.path = u"/storage/v1/object/images/"_qs + path;
-    const HttpResponse res = await(service->send(std::move(r)));
-    if (res.status != 200) return std::nullopt;
-    return res.body;
-}
-
 struct PatientHarness {
     Practice practice;
     TestClient device;
@@ -75,12 +66,7 @@ struct PatientHarness {
     ~PatientHarness() { device->setSendInterceptor({}); }
 
     qint64 addPatient(const char* first, const char* last) {
-        return await(device->from(u"patient"_qs)
-                         .insert({{"office_id", practice.officeId}, {"first_name", first}, {"last_name", last}})
-                         .select()
-                         .single()
-                         .rows())["id"]
-            .get<qint64>();
+        return addPatientRow(*device, practice.officeId, first, last);
     }
     Json backendPatient(qint64 id) {
         return await(serviceClient()->from(u"patient"_qs).select().eq(u"id"_qs, id).single().rows());
@@ -101,7 +87,7 @@ TEST(PatientAvatarITest, APictureIsScaledEncipheredStoredAndLinked) {
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, StorageClient(*h.device).publicUrl(u"images"_qs, firstPath));
     EXPECT_EQ(h.uploadTypes, (std::vector<QByteArray>{"image/jpeg"}));
-    const auto object = storedObject(firstPath);
+    const auto object = storedImageObject(firstPath);
     ASSERT_TRUE(object);
     EXPECT_TRUE(FileCrypto::isEncrypted(*object));
     QByteArray plain = await(StorageClient(*h.device).download(u"images"_qs, firstPath));
@@ -116,7 +102,7 @@ TEST(PatientAvatarITest, APictureIsScaledEncipheredStoredAndLinked) {
     const auto second = await(h.service.uploadAvatar("kein Bild", patient));
     const QString secondPath = h.avatarPath(patient, 1'781'000'000'124);
     ASSERT_TRUE(second);
-    EXPECT_TRUE(storedObject(firstPath));
+    EXPECT_TRUE(storedImageObject(firstPath));
     EXPECT_EQ(await(StorageClient(*h.device).download(u"images"_qs, secondPath)), "kein Bild");  // undecodable: as it came
     EXPECT_EQ(h.backendPatient(patient)["image_url"], second->toStdString());
     EXPECT_EQ(await(h.local.db->patientsDao().getById(patient))->imageUrl, *second);
@@ -125,7 +111,7 @@ TEST(PatientAvatarITest, APictureIsScaledEncipheredStoredAndLinked) {
     EXPECT_TRUE(await(h.service.removeAvatar(patient)));
     EXPECT_TRUE(h.backendPatient(patient)["image_url"].is_null());
     EXPECT_EQ(await(h.local.db->patientsDao().getById(patient))->imageUrl, std::nullopt);
-    EXPECT_TRUE(storedObject(secondPath));
+    EXPECT_TRUE(storedImageObject(secondPath));
     EXPECT_TRUE(await(h.service.removeAvatar(patient)));
     EXPECT_FALSE(await(h.service.removeAvatar(987654321)));
 }
@@ -136,7 +122,7 @@ TEST(PatientAvatarITest, AFailedLinkOrUploadGivesNoneAndKeepsAnUploadedObject) {
     // No row with this id: the object stays, nothing is linked.
     DebugLogCapture log;
     EXPECT_EQ(await(h.service.uploadAvatar(png(20, 20), 987654321)), std::nullopt);
-    EXPECT_TRUE(storedObject(h.avatarPath(987654321, 1'781'000'100'000)));
+    EXPECT_TRUE(storedImageObject(h.avatarPath(987654321, 1'781'000'100'000)));
     EXPECT_FALSE(log.lines().join(u'\n').contains(u"❌ uploadAvatar error"_qs));
 
     // A refused upload is logged.

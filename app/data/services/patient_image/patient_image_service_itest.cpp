@@ -35,16 +35,6 @@ using ::testing::StartsWith;
 
 const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n%%EOF\n");
 
-// The object as the backend holds it (service role), or none when there is none.
-std::optional<QByteArray> storedObject(const QString& path) {
-    TestClient service = serviceClient();
-    HttpRequest r;
-    r.path = u"/storage/v1/object/images/"_qs + path;
-    const HttpResponse res = await(service->send(std::move(r)));
-    if (res.status != 200) return std::nullopt;
-    return res.body;
-}
-
 struct FailingOffice : OfficeService {
     QCoro::Task<qint64> getOfficeId() override {
         throw std::runtime_error("no practice row");
@@ -69,13 +59,7 @@ protected:
     }
     void SetUp() override {
         office.id = practice->officeId;
-        patientId = await((*device)
-                              ->from(u"patient"_qs)
-                              .insert({{"office_id", practice->officeId}, {"first_name", "Greta"}, {"last_name", "Sommer"}})
-                              .select()
-                              .single()
-                              .rows())["id"]
-                        .get<qint64>();
+        patientId = addPatientRow(**device, practice->officeId, "Greta", "Sommer");
         (*device)->setSendInterceptor([this](const HttpRequest& r) -> QCoro::Task<void> {
             if (intercept) intercept(r);
             co_return;
@@ -163,7 +147,7 @@ TEST_F(PatientImageServiceITest, ADocumentIsFlattenedEncipheredUploadedAndMirror
     EXPECT_EQ(stored->imageUrl, StorageClient(**device).publicUrl(u"images"_qs, stored->imagePath));
 
     // The flattened bytes, enciphered, at the backend.
-    const auto object = storedObject(stored->imagePath);
+    const auto object = storedImageObject(stored->imagePath);
     ASSERT_TRUE(object);
     EXPECT_TRUE(FileCrypto::isEncrypted(*object));
     EXPECT_FALSE(object->contains("Befundbericht"));
@@ -278,7 +262,7 @@ TEST_F(PatientImageServiceITest, DeletingMarksTheRowAndRemovesTheFileRetryingAFa
     EXPECT_TRUE(await(service.deleteImage(*first)));
     EXPECT_EQ(backendRow(*first->id)["deleted"], true);
     EXPECT_TRUE(await(local.db->patientImageDao().getByPatientId(patientId)).size() == 1);
-    EXPECT_FALSE(storedObject(first->imagePath));
+    EXPECT_FALSE(storedImageObject(first->imagePath));
 
     // The removal fails: the row is marked all the same, the file is remembered and removed later.
     intercept = [](const HttpRequest& r) {
@@ -286,7 +270,7 @@ TEST_F(PatientImageServiceITest, DeletingMarksTheRowAndRemovesTheFileRetryingAFa
     };
     EXPECT_TRUE(await(service.deleteImage(*second)));
     EXPECT_EQ(backendRow(*second->id)["deleted"], true);
-    EXPECT_TRUE(storedObject(second->imagePath));
+    EXPECT_TRUE(storedImageObject(second->imagePath));
     const auto remembered = local.sql(u"SELECT bucket, path FROM storage_removal_retry"_qs);
     ASSERT_EQ(remembered.size(), 1u);
     EXPECT_EQ(remembered[0].text(u"path"), second->imagePath);
@@ -294,7 +278,7 @@ TEST_F(PatientImageServiceITest, DeletingMarksTheRowAndRemovesTheFileRetryingAFa
     EXPECT_EQ(local.sql(u"SELECT attempts FROM storage_removal_retry"_qs)[0].integer(u"attempts"), 1);
     intercept = {};
     await(service.loadImagesForPatient(patientId));  // a load that reached the backend retries
-    EXPECT_FALSE(storedObject(second->imagePath));
+    EXPECT_FALSE(storedImageObject(second->imagePath));
     EXPECT_TRUE(local.sql(u"SELECT id FROM storage_removal_retry"_qs).empty());
 }
 

@@ -55,16 +55,6 @@ QSize sizeOf(const QByteArray& bytes) {
     return reader.format() == "jpeg" ? reader.size() : QSize();
 }
 
-// The object as the backend holds it (service role), or none.
-std::optional<QByteArray> storedObject(const QString& path) {
-    TestClient service = serviceClient();
-    HttpRequest r;
-    r.path = u"/storage/v1/object/images/"_qs + path;
-    const HttpResponse res = await(service->send(std::move(r)));
-    if (res.status != 200) return std::nullopt;
-    return res.body;
-}
-
 class PatientMediaITest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -77,13 +67,7 @@ protected:
     }
     void SetUp() override {
         office.id = practice->officeId;
-        patientId = await((*device)
-                              ->from(u"patient"_qs)
-                              .insert({{"office_id", practice->officeId}, {"first_name", "Jonas"}, {"last_name", "Keller"}})
-                              .select()
-                              .single()
-                              .rows())["id"]
-                        .get<qint64>();
+        patientId = addPatientRow(**device, practice->officeId, "Jonas", "Keller");
         (*device)->setSendInterceptor([this](const HttpRequest& r) -> QCoro::Task<void> {
             if (r.method == "POST" && r.path.startsWith(u"/storage/v1/object/images/"_qs))
                 for (const auto& [name, value] : r.headers)
@@ -140,7 +124,7 @@ TEST_F(PatientMediaITest, PhotosAreScaledReencodedEncipheredAndMirrored) {
         EXPECT_EQ(stored->imageUrl, StorageClient(**device).publicUrl(u"images"_qs, stored->imagePath));
         EXPECT_EQ(stored->mediaType, u"image"_qs);
         EXPECT_FALSE(stored->title);
-        const auto object = storedObject(stored->imagePath);
+        const auto object = storedImageObject(stored->imagePath);
         ASSERT_TRUE(object);
         EXPECT_TRUE(FileCrypto::isEncrypted(*object));
         EXPECT_EQ(sizeOf(await(StorageClient(**device).download(u"images"_qs, stored->imagePath))), c.stored);
@@ -161,7 +145,7 @@ TEST_F(PatientMediaITest, BytesThatDoNotDecodeGoUpAsTheyAre) {
         ASSERT_TRUE(stored);
         EXPECT_TRUE(stored->imagePath.endsWith(u".jpg"_qs));
         EXPECT_EQ(uploadTypes, (std::vector<QByteArray>{"image/jpeg"}));
-        EXPECT_TRUE(FileCrypto::isEncrypted(*storedObject(stored->imagePath)));
+        EXPECT_TRUE(FileCrypto::isEncrypted(*storedImageObject(stored->imagePath)));
         EXPECT_EQ(await(StorageClient(**device).download(u"images"_qs, stored->imagePath)), bytes);
     }
     EXPECT_EQ(PatientImageServiceImpl::compressImage(bmp), bmp);
@@ -186,7 +170,7 @@ TEST_F(PatientMediaITest, VideosKeepTheirBytesUnderACleanedExtension) {
         EXPECT_EQ(uploadTypes, (std::vector<QByteArray>{c.type}));
         EXPECT_EQ(stored->mediaType, u"video"_qs);
         EXPECT_EQ(backendRow(*stored->id)["media_type"], "video");
-        const auto object = storedObject(stored->imagePath);
+        const auto object = storedImageObject(stored->imagePath);
         ASSERT_TRUE(object);
         EXPECT_EQ(FileCrypto::isEncrypted(*object), c.enciphered);
         if (!c.enciphered) EXPECT_EQ(*object, clip);

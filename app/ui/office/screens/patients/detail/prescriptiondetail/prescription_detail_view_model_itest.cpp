@@ -45,15 +45,6 @@ QByteArray jpeg(int w, int h) {
     return bytes;
 }
 
-std::optional<QByteArray> storedObject(const QString& path) {
-    TestClient service = serviceClient();
-    HttpRequest r;
-    r.path = u"/storage/v1/object/images/"_qs + path;
-    const HttpResponse res = await(service->send(std::move(r)));
-    if (res.status != 200) return std::nullopt;
-    return res.body;
-}
-
 // A trigger at the stand-in that refuses one kind of write of this practice while it lives.
 struct InjectedFailure {
     QString name;
@@ -203,7 +194,7 @@ TEST(PrescriptionDetailViewModelITest, ANewPrescriptionIsWrittenWithCountedLinks
     ASSERT_TRUE(saved.scanImagePath);
     EXPECT_TRUE(saved.scanImagePath->startsWith(folder));
     EXPECT_EQ(saved.scanImagePath->size(), folder.size() + 36 + 4);
-    const auto object = storedObject(*saved.scanImagePath);
+    const auto object = storedImageObject(*saved.scanImagePath);
     ASSERT_TRUE(object);
     EXPECT_TRUE(FileCrypto::isEncrypted(*object));
     const QImage stored = QImage::fromData(await(StorageClient(*d.device).download(u"images"_qs, *saved.scanImagePath)));
@@ -240,8 +231,8 @@ TEST(PrescriptionDetailViewModelITest, ANewPrescriptionIsWrittenWithCountedLinks
     const Json after = d.backendRow(u"prescription"_qs, id);
     EXPECT_EQ(after["manually_billable"], true);
     EXPECT_FALSE(after["billing_closed_at"].is_null());
-    EXPECT_FALSE(storedObject(*saved.scanImagePath));
-    ASSERT_TRUE(storedObject(*updated.scanImagePath));
+    EXPECT_FALSE(storedImageObject(*saved.scanImagePath));
+    ASSERT_TRUE(storedImageObject(*updated.scanImagePath));
     EXPECT_EQ(treatmentIdsOf(d.links_(u"appointment_treatment"_qs, u"appointment_id"_qs, planned)), std::vector<qint64>{*mt.id});
     EXPECT_EQ(treatmentIdsOf(d.links_(u"appointment_treatment"_qs, u"appointment_id"_qs, done)), std::vector<qint64>{*mt.id});
     EXPECT_EQ(treatmentIdsOf(d.links_(u"appointment_treatment"_qs, u"appointment_id"_qs, cancelled)), std::vector<qint64>{*kg.id});
