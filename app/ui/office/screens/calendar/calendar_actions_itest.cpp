@@ -21,6 +21,7 @@
 #include "test_support/dialog_window_fixture.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/signed_in_device.h"
 #include "test_support/sync_stack.h"
 #include "ui/office/screens/calendar/change_mail_flush.h"
 #include "ui/shared/main/app_values.h"
@@ -54,35 +55,17 @@ struct ScriptedConflicts : AppointmentConflictsFlow {
 };
 
 // One device: its encrypted cache, the sync services, the calendar's services and, on demand, a view model.
-struct Device {
-    TestClient client;
-    DatabaseFixture local;
-    SyncStack sync;
-    DisabledCrashReporter quiet;
-    UniversalDetailsService details{quiet};
-    AppointmentEventStore store;
-    AppointmentServiceImpl appointments{sync.entities, sync.links, details, local.db->appointmentDao(), store};
+struct Device : SignedInDevice {
     TherapistServiceImpl therapists{sync.entities, sync.children, sync.links, details};
     TherapistReassignmentServiceImpl reassignment{appointments};
     HolidayServiceImpl holidays;
     InMemoryPreferences preferences;
     CalendarPreferencesService calendarPreferences{preferences};
-    Stream<AppLockState> lock = Stream<AppLockState>::replaying();
-    PermissionService permissions{Stream<AppLockState>(lock), std::nullopt};
     ManualTimerSource timers;
     ScriptedConflicts conflicts;
     QObject screen;
 
-    Device(const QString& email, TimerSource& realtime)
-        : client(signedIn(email)), sync(*client, *local.db, realtime) {
-        AppLockState s;
-        UserProfile me;
-        me.id = 1;
-        s.authenticatedUser = me;
-        s.effectiveRole = UserRole::admin;
-        s.activeAccessType = ActiveAccessType::authenticatedUser;
-        lock.add(s);
-    }
+    using SignedInDevice::SignedInDevice;
 
     QCoro::Task<void> load() {
         co_await sync.office.initialLoadFromRemote();

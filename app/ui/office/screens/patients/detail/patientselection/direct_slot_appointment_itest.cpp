@@ -14,6 +14,7 @@
 #include "test_support/dialog_window_fixture.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/signed_in_device.h"
 #include "test_support/sync_stack.h"
 #include "ui/office/screens/calendar/calendar_globals.h"
 #include "ui/shared/main/app_values.h"
@@ -61,26 +62,8 @@ struct SlotToasts : RecordingToasts {
     }
 };
 
-struct Device {
-    TestClient client;
-    DatabaseFixture local;
-    SyncStack sync;
-    DisabledCrashReporter quiet;
-    UniversalDetailsService details{quiet};
-    AppointmentEventStore store;
-    AppointmentServiceImpl appointments{sync.entities, sync.links, details, local.db->appointmentDao(), store};
-    Stream<AppLockState> lock = Stream<AppLockState>::replaying();
-    PermissionService permissions{Stream<AppLockState>(lock), std::nullopt};
-
-    Device(const QString& email, TimerSource& realtime) : client(signedIn(email)), sync(*client, *local.db, realtime) {
-        AppLockState s;
-        UserProfile me;
-        me.id = 1;
-        s.authenticatedUser = me;
-        s.effectiveRole = UserRole::admin;
-        s.activeAccessType = ActiveAccessType::authenticatedUser;
-        lock.add(s);
-    }
+struct Device : SignedInDevice {
+    using SignedInDevice::SignedInDevice;
     QCoro::Task<void> load() {
         co_await sync.office.initialLoadFromRemote();
         for (const QString& table : {u"therapist"_qs, u"patient"_qs, u"appointment"_qs, u"prescription"_qs, u"treatment"_qs})
