@@ -2,6 +2,7 @@
 // therapist, length and type, the treatment links, the held mail, the warning and the one final toast;
 // a second device sees the new tile through realtime.
 #include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
+#include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 
 #include "core/clock.h"
 #include "data/database/daos/appointment_dao.h"
@@ -206,6 +207,56 @@ TEST(SlotBookingITest, BooksTheSlotWithItsTreatmentsAndBothDevicesShowTheTile) {
     EXPECT_FALSE(f.toasts.logLines.join(u' ').contains(u"Anna"_qs));
     // An appointment that ends where the new one starts is none.
     EXPECT_TRUE(f.book(details, anna, slot.addSecs(45 * 60)));
+}
+
+TEST(SlotBookingITest, ThePickerBooksAChosenPatientsSlotOnceEvenOnADoubleClick) {
+    SlotBookingFixture f;
+    const Patient anna = f.addPatient(u"Anna"_qs, u"Müller"_qs, u"anna.mueller@example.de"_qs);
+    const Prescription rx = f.addPrescription(*anna.id);
+    await(f.a.load());
+
+    // The picker in slot mode, booking through the stand-in; the question is answered yes.
+    auto prescriptions = Stream<std::vector<PrescriptionWithDetails>>::replaying();
+    prescriptions.add({PrescriptionWithDetails{.prescription = rx}});
+    auto patients = Stream<std::vector<PatientWithDetails>>::replaying();
+    patients.add({PatientWithDetails{.patient = anna}});
+    int asked = 0;
+    PatientSelectionViewModel::Dependencies deps;
+    deps.patients = patients;
+    deps.reads = {.prescriptions = prescriptions,
+                  .invoices = f.a.sync.entities.observe<Invoice>(),
+                  .therapists = f.a.sync.entities.observe<Therapist>()};
+    deps.booking.confirm = [&asked](QPointer<QObject>, PrescriptionWithDetails, QDateTime) -> QCoro::Task<bool> {
+        ++asked;
+        co_return true;
+    };
+    deps.booking.create = [&f](QPointer<QObject> context, std::optional<int> minutes, PrescriptionWithDetails p,
+                               PatientWithDetails patient, std::optional<qint64> therapist, QDateTime start) {
+        return createAppointmentForSlot(context, minutes, std::move(p), std::move(patient), therapist, start, f.deps());
+    };
+    deps.toast = &f.toasts;
+    const QDateTime slot(f.monday, QTime(11, 0));
+    PatientSelectionViewModel picker({.preSelectedDateTime = slot, .preSelectedTherapistId = f.daniel,
+                                      .preSelectedDurationMinutes = 30},
+                                     std::move(deps));
+    QObject page;
+    picker.attachContext(&page);
+    ASSERT_TRUE(spinUntil([&] { return picker.loaded() && picker.state().filteredCount() == 1; }));
+
+    picker.choosePatient(0);
+    picker.choosePatient(0);
+    ASSERT_TRUE(spinUntil([&] { return !picker.busy(); }, 10000));
+    EXPECT_EQ(asked, 1);
+    const auto booked = f.storedAt(*anna.id, slot);
+    ASSERT_TRUE(booked && booked->id && *booked->id > 0);
+    EXPECT_EQ(booked->therapistId, f.daniel);
+    EXPECT_EQ(booked->end, Timestamp::fromQDateTime(slot.addSecs(30 * 60)));
+    EXPECT_EQ(booked->prescriptionId, rx.id);
+    EXPECT_EQ(StandIn::instance()
+                  .psql(u"SELECT count(*) FROM public.appointment WHERE patient_id = %1 AND NOT deleted"_qs.arg(*anna.id))
+                  .trimmed(),
+              u"1"_qs);
+    picker.dispose();
 }
 
 TEST(SlotBookingITest, RefusesWithoutRightOrTherapistAndTakesTheWishedLength) {
