@@ -1,7 +1,7 @@
 // The patient list's search per keystroke: a two-word query typed one character at a time through
 // applyPatientFilter (folded tokens, all fields, phone digits) over 10,000 generated patients, against a
 // plain case-insensitive substring scan of the same names. The search texts are prepared once per
-// list, as the view model does. Counters: filter and scan time per keystroke, ratio = filter ÷ scan.
+// list and the search of the keystroke before is carried over, as the view models do. Counters: filter and scan time per keystroke, ratio = filter ÷ scan.
 #include "core/clock.h"
 #include "utils/patient_utils.h"
 
@@ -49,6 +49,7 @@ void BM_PatientSearchPerKeystroke(benchmark::State& state) {
     ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 13), QTime(9, 0)));
     const auto patients = generatedPatients(10'000);
     const auto texts = patientSearchTexts(patients);
+    PatientFilterMemo memo;
     std::vector<QString> names;
     for (const auto& p : patients) names.push_back(p.patient.formattedName());
     const QString query = u"müller jürg"_qs;
@@ -59,7 +60,7 @@ void BM_PatientSearchPerKeystroke(benchmark::State& state) {
         for (qsizetype n = 1; n <= query.size(); ++n) {
             const QString typed = query.left(n);
             const auto a = Clock::now();
-            const auto hits = applyPatientFilter(patients, typed, false, false, {}, &texts);
+            const auto hits = applyPatientFilter(patients, typed, false, false, {}, &texts, &memo);
             const auto b = Clock::now();
             std::size_t plain = 0;
             for (const QString& name : names) plain += name.contains(typed, Qt::CaseInsensitive);

@@ -93,50 +93,102 @@ std::vector<PatientSearchTexts> patientSearchTexts(const std::vector<PatientWith
     return out;
 }
 
+namespace {
+
+struct SearchWord {
+    QString text;
+    QString digits;  // empty unless at least three
+};
+
+bool matches(const PatientSearchTexts& s, const std::vector<SearchWord>& words) {
+    for (const SearchWord& w : words) {
+        if (s.haystack.contains(w.text)) continue;
+        if (!w.digits.isEmpty() && s.phoneDigits.contains(w.digits)) continue;
+        return false;
+    }
+    return true;
+}
+
+// Whether every patient the new words match was matched by the earlier ones: each earlier word lies in
+// one of the new words, and where only the new word's digits can match, the earlier word is all digits
+// (the texts hold the phone's digits, so the digits match it as well).
+bool narrows(const std::vector<QString>& earlier, const std::vector<SearchWord>& now) {
+    if (earlier.empty()) return false;
+    for (const QString& e : earlier) {
+        const bool eDigitRule = digitsOnly(e).size() >= 3;
+        const bool eAllDigits = !e.isEmpty() && digitsOnly(e).size() == e.size();
+        bool covered = false;
+        for (const SearchWord& w : now)
+            if (w.text.contains(e) && (w.digits.isEmpty() || eDigitRule || eAllDigits)) {
+                covered = true;
+                break;
+            }
+        if (!covered) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<PatientWithDetails> applyPatientFilter(const std::vector<PatientWithDetails>& patients, const QString& text,
                                                    std::optional<bool> birthday, std::optional<bool> hasNextAppointment,
                                                    const std::set<qint64>& therapistIds,
-                                                   const std::vector<PatientSearchTexts>* texts) {
+                                                   const std::vector<PatientSearchTexts>* texts, PatientFilterMemo* memo) {
     const Timestamp now = Clock::now();
     const QDate today = now.toLocal().date();
     const bool byBirthday = birthday.value_or(false);
     const bool byNext = hasNextAppointment.value_or(false);
 
-    struct Token {
-        QString text;
-        QString digits;  // empty unless at least three
-    };
-    std::vector<Token> tokens;
+    std::vector<SearchWord> words;
     if (!text.trimmed().isEmpty()) {
         for (const QString& t : normalizeForSearch(text).split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts)) {
             QString d = digitsOnly(t);
-            tokens.push_back({t, d.size() >= 3 ? std::move(d) : QString()});
+            words.push_back({t, d.size() >= 3 ? std::move(d) : QString()});
+        }
+    }
+    const bool prepared = texts && texts->size() == patients.size();
+    if (memo && (!prepared || memo->texts != texts)) memo->reset();
+
+    // The positions whose texts hold the words: those of the keystroke before when the words narrow it.
+    std::vector<std::size_t> candidates;
+    const bool narrowed = memo && prepared && narrows(memo->words, words);
+    if (narrowed) {
+        candidates = std::move(memo->matching);
+    } else {
+        candidates.resize(patients.size());
+        for (std::size_t i = 0; i < patients.size(); ++i) candidates[i] = i;
+    }
+    std::vector<std::size_t> matching;
+    if (words.empty()) {
+        matching = std::move(candidates);
+    } else {
+        matching.reserve(candidates.size());
+        for (std::size_t i : candidates) {
+            if (prepared) {
+                if (matches((*texts)[i], words)) matching.push_back(i);
+            } else if (matches(patientSearchTexts(patients[i].patient), words)) {
+                matching.push_back(i);
+            }
         }
     }
 
-    // The positions first, then one allocation for the copies.
+    // The other filters; the positions first, then one allocation for the copies.
     std::vector<std::size_t> hits;
-    for (std::size_t i = 0; i < patients.size(); ++i) {
+    hits.reserve(matching.size());
+    for (std::size_t i : matching) {
         const PatientWithDetails& p = patients[i];
         if (byBirthday && !(p.patient.birthDate && isBirthdayOnDay(p.patient.birthDate->toLocal().date(), today)))
             continue;
         if (!therapistIds.empty() && !(p.therapist && p.therapist->id && therapistIds.count(*p.therapist->id)))
             continue;
         if (byNext && !(p.nextAppointment && p.nextAppointment->start > now)) continue;
-        if (!tokens.empty()) {
-            PatientSearchTexts own;
-            const PatientSearchTexts& s =
-                texts && i < texts->size() ? (*texts)[i] : (own = patientSearchTexts(p.patient));
-            bool all = true;
-            for (const Token& t : tokens) {
-                if (s.haystack.contains(t.text)) continue;
-                if (!t.digits.isEmpty() && s.phoneDigits.contains(t.digits)) continue;
-                all = false;
-                break;
-            }
-            if (!all) continue;
-        }
         hits.push_back(i);
+    }
+    if (memo && prepared) {
+        memo->texts = texts;
+        memo->words.clear();
+        for (const SearchWord& w : words) memo->words.push_back(w.text);
+        memo->matching = std::move(matching);
     }
     std::vector<PatientWithDetails> out;
     out.reserve(hits.size());

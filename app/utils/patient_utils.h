@@ -42,14 +42,26 @@ struct PatientSearchTexts {
 PatientSearchTexts patientSearchTexts(const Patient& patient);
 std::vector<PatientSearchTexts> patientSearchTexts(const std::vector<PatientWithDetails>& patients);
 
+// What a search remembers between keystrokes over one list of prepared texts: its words and the positions
+// whose texts held them. A query whose words each contain an earlier word then only looks at those
+// positions. Reset it whenever the prepared texts change.
+struct PatientFilterMemo {
+    const std::vector<PatientSearchTexts>* texts = nullptr;
+    std::vector<QString> words;
+    std::vector<std::size_t> matching;
+    void reset() { *this = {}; }
+};
+
 // The patients that pass the filters, in their order: with the birthday flag those whose birthday is
 // today, with therapists those whose joined therapist is selected, with the next-appointment flag those
 // whose next appointment still lies ahead; then, for a search text that is not blank, those that match
 // every folded, blank-separated word (a word is found in one of the texts, or its digits, when at least
-// three, in the phone's digits). `texts`, when given, holds the prepared texts of `patients` by position.
+// three, in the phone's digits). `texts`, when given, holds the prepared texts of `patients` by position;
+// `memo`, with them, carries the search over from the keystroke before.
 std::vector<PatientWithDetails> applyPatientFilter(const std::vector<PatientWithDetails>& patients, const QString& text,
                                                    std::optional<bool> birthday, std::optional<bool> hasNextAppointment,
                                                    const std::set<qint64>& therapistIds,
-                                                   const std::vector<PatientSearchTexts>* texts = nullptr);
+                                                   const std::vector<PatientSearchTexts>* texts = nullptr,
+                                                   PatientFilterMemo* memo = nullptr);
 
 }  // namespace halvex

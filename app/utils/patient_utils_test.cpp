@@ -92,6 +92,22 @@ TEST(PatientUtils, SearchFindsEveryWordInAnyFieldFoldedAndPhoneDigitsFromThree) 
         for (const auto& p : applyPatientFilter(list, c.text, false, false, {}, &texts)) got.push_back(*p.patient.id);
         EXPECT_EQ(got, c.ids) << "prepared: " << c.text.toStdString();
     }
+
+    // Typed one character at a time with the search carried over, every prefix finds what a fresh
+    // search finds: also where a word's digits first match across the phone's separators ("12-3").
+    const auto texts = patientSearchTexts(list);
+    PatientFilterMemo memo;
+    std::vector<QString> typed;
+    for (const Case& c : cases) typed.push_back(c.text);
+    for (const char16_t* extra : {u"12-34", u"0171 / 234", u"mül ler", u"müller j", u"1958 thomas"}) typed.push_back(QString::fromUtf16(extra));
+    for (const QString& text : typed)
+        for (qsizetype n = 0; n <= text.size(); ++n) {
+            const QString prefix = text.left(n);
+            std::vector<qint64> fresh, carried;
+            for (const auto& p : applyPatientFilter(list, prefix, false, false, {}, &texts)) fresh.push_back(*p.patient.id);
+            for (const auto& p : applyPatientFilter(list, prefix, false, false, {}, &texts, &memo)) carried.push_back(*p.patient.id);
+            EXPECT_EQ(carried, fresh) << "typed: " << prefix.toStdString();
+        }
 }
 
 TEST(PatientUtils, FiltersByBirthdayTherapistAndAStillFutureNextAppointment) {

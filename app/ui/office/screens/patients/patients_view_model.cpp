@@ -71,6 +71,7 @@ void PatientsViewModel::setPatients(std::vector<PatientWithDetails> patients) {
     PatientsState next = state();
     next.allPatients = SharedList<PatientWithDetails>(std::move(patients));
     m_searchTexts = patientSearchTexts(next.allPatients.items());
+    m_filterMemo.reset();
     next.filteredPatients = SharedList<PatientWithDetails>(sorted(filterOf(next, {})));
     setState(std::move(next));
     recomputePendingProposalIds();
@@ -174,7 +175,8 @@ std::vector<PatientWithDetails> PatientsViewModel::filterOf(const PatientsState&
     return applyPatientFilter(s.allPatients.items(), o.text.value_or(s.filterText),
                               o.birthday.value_or(s.filteredBirthday),
                               o.hasNextAppointment.value_or(s.filteredHasNextAppointment),
-                              o.therapistIds.value_or(s.selectedTherapistIds), &m_searchTexts);
+                              o.therapistIds.value_or(s.selectedTherapistIds), &m_searchTexts,
+                              &m_filterMemo);
 }
 
 int PatientsViewModel::compareByDisplayedName(const PatientWithDetails& a, const PatientWithDetails& b,

@@ -167,6 +167,8 @@ private:
     bool m_loaded = false;
     // The prepared search texts of allPatients, by position; rebuilt with each list.
     std::vector<PatientSearchTexts> m_searchTexts;
+    // The search of the keystroke before over m_searchTexts.
+    mutable PatientFilterMemo m_filterMemo;
     std::vector<PatientSignature> m_signatures;
     TextController m_search;
 };

@@ -118,7 +118,8 @@ std::vector<PatientWithDetails> PatientSelectionViewModel::filterOf(const Patien
     return applyPatientFilter(s.allPatients.items(), o.text.value_or(s.filterText),
                               o.birthday.value_or(s.filteredBirthday),
                               o.hasNextAppointment.value_or(s.filteredHasNextAppointment),
-                              o.therapistIds.value_or(s.selectedTherapistIds), &m_searchTexts);
+                              o.therapistIds.value_or(s.selectedTherapistIds), &m_searchTexts,
+                              &m_filterMemo);
 }
 
 void PatientSelectionViewModel::setPatients(std::vector<PatientWithDetails> patients) {
@@ -126,6 +127,7 @@ void PatientSelectionViewModel::setPatients(std::vector<PatientWithDetails> pati
     PatientSelectionState next = state();
     next.allPatients = SharedList<PatientWithDetails>(std::move(patients));
     m_searchTexts = patientSearchTexts(next.allPatients.items());
+    m_filterMemo.reset();
     next.filteredPatients = SharedList<PatientWithDetails>(pickerSorted(filterOf(next, {}), m_sortKey, m_sortAscending));
     setState(std::move(next));
 }

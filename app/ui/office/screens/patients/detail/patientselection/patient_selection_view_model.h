@@ -142,6 +142,8 @@ private:
     bool m_loaded = false;
     bool m_busy = false;
     std::vector<PatientSearchTexts> m_searchTexts;
+    // The search of the keystroke before over m_searchTexts.
+    mutable PatientFilterMemo m_filterMemo;
 };
 
 // The wizard for a new patient from the picker: the dragged duration is remembered for the planner,
