@@ -15,7 +15,24 @@ SystemUiOverlayThemed {
     property PatientWizardViewModel viewModel: null
     readonly property PatientWizardViewModel vm: viewModel
     // The views of the single steps by step name; a step without one shows an empty frame.
-    property var stepViews: ({})
+    property var stepViews: ({
+        name: nameStepView,
+        contact: contactStepView,
+        noActivePrescription: noPrescriptionStepView,
+        prescriptionForm: formStepView,
+        prescriptions: prescriptionsStepView,
+        treatments: treatmentsStepView,
+        therapists: therapistsStepView,
+        availability: availabilityStepView
+    })
+    Component { id: nameStepView; PatientWizardNameStep {} }
+    Component { id: contactStepView; PatientWizardContactStep {} }
+    Component { id: noPrescriptionStepView; PatientWizardNoPrescriptionStep {} }
+    Component { id: formStepView; PatientWizardPrescriptionFormStep {} }
+    Component { id: prescriptionsStepView; PatientWizardPrescriptionsStep {} }
+    Component { id: treatmentsStepView; PatientWizardTreatmentsStep {} }
+    Component { id: therapistsStepView; PatientWizardTherapistsStep {} }
+    Component { id: availabilityStepView; PatientWizardAvailabilityStep {} }
     property bool autoFinishStarted: false
     property bool built: false
 
