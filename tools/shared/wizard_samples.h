@@ -33,8 +33,7 @@ struct SampleAddresses : AddressService {
         QList<Street> found;
         if (text.trimmed().size() >= 3)
             for (const char16_t* name : {u"Lindenstraße", u"Lindenallee", u"Lindenthalgürtel", u"Luxemburger Straße"})
-                if (QString::fromUtf16(name).startsWith(text.trimmed(), Qt::CaseInsensitive) &&
-                    QString::fromUtf16(name) != text)
+                if (QString::fromUtf16(name).startsWith(text.trimmed(), Qt::CaseInsensitive))
                     found.append(Street{QString::fromUtf16(name)});
         streets.add(found);
     }

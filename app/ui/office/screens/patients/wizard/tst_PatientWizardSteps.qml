@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Halvex
 import HalvexTest
@@ -36,9 +37,10 @@ Item {
         // The shown step's view, once its frame is in place.
         function stepView(screen, step) {
             let view = null
+            // Taps reach the step once its fade-in is over.
             tryVerify(() => {
                 const frame = find(screen, "wizardStep_" + step)
-                view = frame ? frame.children[1].item : null
+                view = frame && frame.StackView.status === StackView.Active ? frame.children[1].item : null
                 return view !== null
             })
             return view

@@ -10,9 +10,11 @@ Flow {
     width: parent ? parent.width : implicitWidth
     spacing: 8
     Repeater {
-        model: root.options
+        // By count, so that a change of selection rebinds the chips instead of rebuilding them.
+        model: root.options.length
         WizardChoiceChip {
-            required property var modelData
+            required property int index
+            readonly property var modelData: root.options[index] || ({ label: "", selected: false })
             objectName: root.chipNamePrefix + modelData.label
             label: modelData.label
             selected: modelData.selected

@@ -6,12 +6,7 @@ WizardStepShell {
     id: root
     objectName: "patientWizardPrescriptionsStep"
     property PatientWizardViewModel viewModel: null
-    // Rebuilt only when a draft's choices change, so that typing keeps the field and its focus.
-    property var drafts: []
-    function refresh() {
-        const d = viewModel ? viewModel.drafts : []
-        if (JSON.stringify(d) !== JSON.stringify(drafts)) drafts = d
-    }
+    readonly property var drafts: viewModel ? viewModel.drafts : []
     onViewModelChanged: refresh()
     Connections {
         target: root.viewModel
@@ -26,10 +21,12 @@ WizardStepShell {
         width: parent.width
         spacing: 20
         Repeater {
-            model: root.drafts
+            // By count, so that a change of choices rebinds the blocks instead of rebuilding them.
+            model: root.drafts.length
             Column {
                 id: block
-                required property var modelData
+                required property int index
+                readonly property var modelData: root.drafts[index] || ({ key: 0, heading: "", types: [], treatments: [], therapists: [] })
                 objectName: "wizardDraft_" + modelData.key
                 width: parent.width
                 spacing: 12
