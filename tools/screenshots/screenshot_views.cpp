@@ -279,7 +279,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
                                vm.updateBirthDate(QDate(1988, 4, 12));
                                vm.street()->setText(u"Lindenstraße"_qs);
                                vm.houseNumber()->setText(u"14a"_qs);
-                               vm.zip()->setText(u"50674"_qs);
+                               vm.zip()->setText(u"50667"_qs);
                                vm.city()->setText(u"Köln"_qs);
                                vm.insuranceCompany()->setText(u"Techniker"_qs);
                                vm.insuranceNumber()->setText(u"A123456780"_qs);

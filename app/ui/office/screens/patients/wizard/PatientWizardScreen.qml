@@ -25,14 +25,15 @@ SystemUiOverlayThemed {
         therapists: therapistsStepView,
         availability: availabilityStepView
     })
-    Component { id: nameStepView; PatientWizardNameStep {} }
-    Component { id: contactStepView; PatientWizardContactStep {} }
-    Component { id: noPrescriptionStepView; PatientWizardNoPrescriptionStep {} }
-    Component { id: formStepView; PatientWizardPrescriptionFormStep {} }
-    Component { id: prescriptionsStepView; PatientWizardPrescriptionsStep {} }
-    Component { id: treatmentsStepView; PatientWizardTreatmentsStep {} }
-    Component { id: therapistsStepView; PatientWizardTherapistsStep {} }
-    Component { id: availabilityStepView; PatientWizardAvailabilityStep {} }
+    // The view model is given at creation, so that the fields start on its controllers.
+    Component { id: nameStepView; PatientWizardNameStep { viewModel: screen.vm } }
+    Component { id: contactStepView; PatientWizardContactStep { viewModel: screen.vm } }
+    Component { id: noPrescriptionStepView; PatientWizardNoPrescriptionStep { viewModel: screen.vm } }
+    Component { id: formStepView; PatientWizardPrescriptionFormStep { viewModel: screen.vm } }
+    Component { id: prescriptionsStepView; PatientWizardPrescriptionsStep { viewModel: screen.vm } }
+    Component { id: treatmentsStepView; PatientWizardTreatmentsStep { viewModel: screen.vm } }
+    Component { id: therapistsStepView; PatientWizardTherapistsStep { viewModel: screen.vm } }
+    Component { id: availabilityStepView; PatientWizardAvailabilityStep { viewModel: screen.vm; submitAction: () => screen.finish() } }
     property bool autoFinishStarted: false
     property bool built: false
 
@@ -231,6 +232,8 @@ SystemUiOverlayThemed {
                 anchors.centerIn: parent
                 padding: 0
                 blurred: true
+                // The steps are written in the container's colours.
+                darkSurface: false
 
                 StackView {
                     id: steps

@@ -13,6 +13,11 @@ WizardStepShell {
     description: "Der Terminplaner sucht zuerst in diesen Zeiten. In Worten genügt: „mittwochs und freitags ab 17 Uhr\" oder „mo-fr vormittags\". Was am Patienten gespeichert ist, steht schon da — änderst du es hier, gilt es ab sofort auch dort. Wer es noch nicht weiß, lässt das Feld leer."
 
     FieldText {
+
+        onPrimaryContainerStyle: true
+        Surface.contentColor: ThemeHelpers.onPrimaryContainer
+        textColor: ThemeHelpers.onPrimaryContainer
+        cursorColor: ThemeHelpers.primaryColor
         objectName: "wizardAvailability"
         width: parent.width
         label: "Wunschzeiten"

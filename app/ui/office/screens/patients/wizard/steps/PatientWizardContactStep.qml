@@ -15,6 +15,10 @@ WizardStepShell {
         width: parent.width
         spacing: 12
         FieldText {
+            onPrimaryContainerStyle: true
+            Surface.contentColor: ThemeHelpers.onPrimaryContainer
+            textColor: ThemeHelpers.onPrimaryContainer
+            cursorColor: ThemeHelpers.primaryColor
             objectName: "wizardEmail"
             width: parent.width
             label: "E-Mail"
@@ -25,6 +29,10 @@ WizardStepShell {
             onSubmitted: root.viewModel.next()
         }
         FieldText {
+            onPrimaryContainerStyle: true
+            Surface.contentColor: ThemeHelpers.onPrimaryContainer
+            textColor: ThemeHelpers.onPrimaryContainer
+            cursorColor: ThemeHelpers.primaryColor
             objectName: "wizardPhone"
             width: parent.width
             label: "Telefon"

@@ -38,6 +38,10 @@ Column {
             width: parent.width
             spacing: 12
             FieldText {
+                onPrimaryContainerStyle: true
+                Surface.contentColor: ThemeHelpers.onPrimaryContainer
+                textColor: ThemeHelpers.onPrimaryContainer
+                cursorColor: ThemeHelpers.primaryColor
                 id: streetField
                 objectName: "wizardStreet"
                 width: (parent.width - 12) * 0.7
@@ -48,6 +52,10 @@ Column {
                 onSuggestionSelected: (text) => root.viewModel.chooseStreet(text)
             }
             FieldText {
+                onPrimaryContainerStyle: true
+                Surface.contentColor: ThemeHelpers.onPrimaryContainer
+                textColor: ThemeHelpers.onPrimaryContainer
+                cursorColor: ThemeHelpers.primaryColor
                 id: houseNumberField
                 objectName: "wizardHouseNumber"
                 width: (parent.width - 12) * 0.3
@@ -59,6 +67,10 @@ Column {
             width: parent.width
             spacing: 12
             FieldText {
+                onPrimaryContainerStyle: true
+                Surface.contentColor: ThemeHelpers.onPrimaryContainer
+                textColor: ThemeHelpers.onPrimaryContainer
+                cursorColor: ThemeHelpers.primaryColor
                 objectName: "wizardZip"
                 width: (parent.width - 12) * 0.35
                 label: "Postleitzahl"
@@ -66,6 +78,10 @@ Column {
                 controller: root.viewModel ? root.viewModel.zipController : null
             }
             FieldText {
+                onPrimaryContainerStyle: true
+                Surface.contentColor: ThemeHelpers.onPrimaryContainer
+                textColor: ThemeHelpers.onPrimaryContainer
+                cursorColor: ThemeHelpers.primaryColor
                 objectName: "wizardCity"
                 width: (parent.width - 12) * 0.65
                 label: "Stadt"
@@ -75,6 +91,10 @@ Column {
 
         PatientWizardGroupLabel { label: "Versicherung" }
         FieldText {
+            onPrimaryContainerStyle: true
+            Surface.contentColor: ThemeHelpers.onPrimaryContainer
+            textColor: ThemeHelpers.onPrimaryContainer
+            cursorColor: ThemeHelpers.primaryColor
             objectName: "wizardInsurer"
             width: parent.width
             label: "Versicherung"
@@ -82,6 +102,10 @@ Column {
             suggestions: root.viewModel ? root.viewModel.insurerNames : []
         }
         FieldText {
+            onPrimaryContainerStyle: true
+            Surface.contentColor: ThemeHelpers.onPrimaryContainer
+            textColor: ThemeHelpers.onPrimaryContainer
+            cursorColor: ThemeHelpers.primaryColor
             objectName: "wizardInsuranceNumber"
             width: parent.width
             label: "Versichertennummer"

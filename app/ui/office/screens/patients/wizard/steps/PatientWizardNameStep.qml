@@ -50,6 +50,10 @@ WizardStepShell {
             }
         }
         FieldText {
+            onPrimaryContainerStyle: true
+            Surface.contentColor: ThemeHelpers.onPrimaryContainer
+            textColor: ThemeHelpers.onPrimaryContainer
+            cursorColor: ThemeHelpers.primaryColor
             id: firstNameField
             objectName: "wizardFirstName"
             width: parent.width
@@ -62,6 +66,10 @@ WizardStepShell {
             onSubmitted: root.viewModel.next()
         }
         FieldText {
+            onPrimaryContainerStyle: true
+            Surface.contentColor: ThemeHelpers.onPrimaryContainer
+            textColor: ThemeHelpers.onPrimaryContainer
+            cursorColor: ThemeHelpers.primaryColor
             id: lastNameField
             objectName: "wizardLastName"
             width: parent.width

@@ -64,6 +64,10 @@ WizardStepShell {
                     tapAction: (o) => root.viewModel.chooseTherapyType(block.modelData.key, o.name)
                 }
                 FieldText {
+                    onPrimaryContainerStyle: true
+                    Surface.contentColor: ThemeHelpers.onPrimaryContainer
+                    textColor: ThemeHelpers.onPrimaryContainer
+                    cursorColor: ThemeHelpers.primaryColor
                     objectName: "wizardDraftCount"
                     width: parent.width
                     label: "Anzahl Termine"
