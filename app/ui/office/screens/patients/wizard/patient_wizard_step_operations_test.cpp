@@ -229,5 +229,18 @@ TEST(PatientWizardStepOperationsTest, RemovingADraftKeepsTheLastAndReleasesItsCo
     EXPECT_TRUE(kept.isNull());
 }
 
+TEST(PatientWizardStepOperationsTest, TheInsurerFieldOffersStatutoryThenPrivateInsurers) {
+    Wizard w;
+    const QStringList names = w.vm->insurerNames();
+    ASSERT_EQ(names.size(), 96);
+    EXPECT_EQ(names.front(), u"AOK Baden-Württemberg"_qs);
+    EXPECT_EQ(names[69], u"vivida bkk"_qs);
+    EXPECT_EQ(names[70], u"Allianz"_qs);
+    EXPECT_EQ(names.back(), u"WÜRZBURGER Versicherungs-AG"_qs);
+    // Near-duplicates stay.
+    EXPECT_TRUE(names.contains(u"Techniker"_qs) && names.contains(u"Die Techniker"_qs));
+    EXPECT_TRUE(names.contains(u"Universa"_qs) && names.contains(u"uniVersa"_qs));
+}
+
 }  // namespace
 }  // namespace halvex
