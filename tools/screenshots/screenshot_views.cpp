@@ -187,16 +187,21 @@ void setUpTimeline(QQuickItem* root, const QString& mode) {
 }
 
 // A wizard of the sample practice on one of its pages; `finishing` starts a finish that keeps running.
-void setUpWizard(QQuickItem* root, const QString& kind, int pagesOn, bool finishing) {
+// `prepare` runs before the walk to the page, `adjust` on the page reached.
+void setUpWizard(QQuickItem* root, const QString& kind, int pagesOn, bool finishing,
+                 const std::function<void(PatientWizardViewModel&)>& prepare = {},
+                 const std::function<void(PatientWizardViewModel&)>& adjust = {}) {
     static samples::PendingOffice office;
     PatientWizardViewModel* vm = samples::sampleWizard(kind, office, root);
     if (kind == u"new") {
         vm->firstName()->setText(u"Lea"_qs);
         vm->lastName()->setText(u"Brandt"_qs);
         vm->email()->setText(u"lea.brandt@example.de"_qs);
-        vm->selectFormType(PrescriptionFormType::statutory);
+        vm->selectPrescriptionFormType(PrescriptionFormType::statutory);
+        if (prepare) prepare(*vm);
         for (int i = 0; i < pagesOn; ++i) vm->next();
     }
+    if (adjust) adjust(*vm);
     root->setProperty("wizard", QVariant::fromValue<QObject*>(vm));
     if (finishing) QMetaObject::invokeMethod(vm, "startFinish");
 }
@@ -268,6 +273,47 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (int i = 0; i < int(wizardSteps.size()); ++i)
             all.push_back({u"patient_wizard_"_qs + wizardSteps[i], wizardPage,
                            [i](QQuickItem* r) { setUpWizard(r, u"new"_qs, i, false); }});
+        all.push_back({u"patient_wizard_name_more_fields"_qs, wizardPage, [](QQuickItem* r) {
+                           setUpWizard(r, u"new"_qs, 0, false, {}, [](PatientWizardViewModel& vm) {
+                               vm.toggleMoreFields();
+                               vm.updateBirthDate(QDate(1988, 4, 12));
+                               vm.street()->setText(u"Lindenstraße"_qs);
+                               vm.houseNumber()->setText(u"14a"_qs);
+                               vm.zip()->setText(u"50667"_qs);
+                               vm.city()->setText(u"Köln"_qs);
+                               vm.insuranceCompany()->setText(u"Techniker"_qs);
+                               vm.insuranceNumber()->setText(u"A123456780"_qs);
+                           });
+                       }});
+        const std::vector<std::pair<QString, PrescriptionFormType>> hintedForms{
+            {u"blanko"_qs, PrescriptionFormType::statutoryBlanko},
+            {u"dentist"_qs, PrescriptionFormType::dentist},
+            {u"discharge"_qs, PrescriptionFormType::dischargeManagement},
+            {u"professional_association"_qs, PrescriptionFormType::professionalAssociation}};
+        for (const auto& hinted : hintedForms)
+            all.push_back({u"patient_wizard_prescription_form_"_qs + hinted.first, wizardPage,
+                           [form = hinted.second](QQuickItem* r) {
+                               setUpWizard(r, u"new"_qs, 2, false, {}, [form](PatientWizardViewModel& vm) {
+                                   vm.selectPrescriptionFormType(form);
+                               });
+                           }});
+        // A physiotherapy and a sport-therapy draft on the pages that list drafts.
+        const auto secondDraft = [](PatientWizardViewModel& vm) { vm.addPrescription(AppointmentType::sporttherapie); };
+        for (const auto& page : std::vector<std::pair<QString, int>>{
+                 {u"prescriptions"_qs, 3}, {u"treatments"_qs, 4}, {u"therapists"_qs, 5}})
+            all.push_back({u"patient_wizard_"_qs + page.first + u"_two_drafts"_qs, wizardPage,
+                           [pages = page.second, secondDraft](QQuickItem* r) {
+                               setUpWizard(r, u"new"_qs, pages, false, secondDraft, [](PatientWizardViewModel& vm) {
+                                   vm.toggleTreatment(1, vm.state().allTreatments[1]);
+                                   vm.toggleTherapist(1, vm.state().allTherapists[2]);
+                                   vm.toggleTherapist(1, vm.state().allTherapists[0]);
+                               });
+                           }});
+        all.push_back({u"patient_wizard_treatments_no_match"_qs, wizardPage, [](QQuickItem* r) {
+                           setUpWizard(r, u"new"_qs, 4, false, {}, [](PatientWizardViewModel& vm) {
+                               vm.treatmentSearch()->setText(u"Fango"_qs);
+                           });
+                       }});
         all.push_back({u"patient_wizard_no_prescription"_qs, wizardPage,
                        [](QQuickItem* r) { setUpWizard(r, u"given"_qs, 0, false); }});
         all.push_back({u"patient_wizard_finishing"_qs, wizardPage,

@@ -22,6 +22,31 @@ struct PendingOffice : OfficeService {
     }
 };
 
+// The sample lookup: Köln for "50674", the streets of Köln that start with the typed text.
+struct SampleAddresses : AddressService {
+    Stream<QList<Locality>> localities = Stream<QList<Locality>>::replaying();
+    Stream<QList<Street>> streets = Stream<QList<Street>>::replaying();
+    void setPostalCodeInput(const QString& text) override {
+        localities.add(text == u"50674" ? QList<Locality>{{text, u"Köln"_qs}} : QList<Locality>{});
+    }
+    void setStreetQueryInput(const QString& text) override {
+        QList<Street> found;
+        if (text.trimmed().size() >= 3)
+            for (const char16_t* name : {u"Lindenstraße", u"Lindenallee", u"Lindenthalgürtel", u"Luxemburger Straße"})
+                if (QString::fromUtf16(name).startsWith(text.trimmed(), Qt::CaseInsensitive))
+                    found.append(Street{QString::fromUtf16(name)});
+        streets.add(found);
+    }
+    void setSelectedLocalityObject(LocalityRef) override {}
+    Stream<QList<Locality>> localityResults() const override { return localities; }
+    Stream<QList<Street>> streetResults() const override { return streets; }
+};
+
+// One lookup per wizard, deleted with it.
+struct SampleAddressHolder : QObject {
+    SampleAddresses addresses;
+};
+
 // Kinds: "new" from the patient list, "newSlot" from a slot of Eva Schäfer, "given" for a patient without
 // prescription, "ready" for a patient at Eva's slot whose prescription needs nothing more.
 inline PatientWizardViewModel* sampleWizard(const QString& kind, PendingOffice& office, QObject* parent) {
@@ -29,13 +54,15 @@ inline PatientWizardViewModel* sampleWizard(const QString& kind, PendingOffice& 
     therapists[0].roles = u"physiotherapist"_qs;
     therapists[1].roles = u"sport_therapist"_qs;
     therapists[2].roles = u"physiotherapist"_qs;
-    const auto treatment = [](qint64 id, const char16_t* name) {
+    const auto treatment = [](qint64 id, const char16_t* name, const char16_t* shortName) {
         Treatment t;
         t.id = id, t.officeId = 1, t.name = QString::fromUtf16(name), t.duration = 30, t.priceCents = 2800;
+        t.shortName = QString::fromUtf16(shortName);
         return t;
     };
-    const std::vector<Treatment> treatments = {treatment(11, u"Krankengymnastik"), treatment(12, u"Manuelle Therapie"),
-                                               treatment(13, u"Lymphdrainage 45 min")};
+    const std::vector<Treatment> treatments = {treatment(11, u"Krankengymnastik", u"KG"),
+                                               treatment(12, u"Manuelle Therapie", u"MT"),
+                                               treatment(13, u"Lymphdrainage 45 min", u"MLD45")};
     auto therapistStream = Stream<std::vector<Therapist>>::replaying();
     auto treatmentStream = Stream<std::vector<Treatment>>::replaying();
     auto practice = Stream<std::optional<Office>>::replaying();
@@ -63,12 +90,16 @@ inline PatientWizardViewModel* sampleWizard(const QString& kind, PendingOffice& 
         rx.treatments = {treatments[0]};
         args = {.patient = greta, .activePrescriptions = {rx}, .preSelectedStart = slot, .preSelectedTherapistId = 1};
     }
-    return new PatientWizardViewModel(std::move(args),
+    auto* addresses = new SampleAddressHolder;
+    auto* vm = new PatientWizardViewModel(std::move(args),
                                       PatientWizardViewModel::Dependencies{.office = &office,
+                                                                           .address = &addresses->addresses,
                                                                            .therapists = therapistStream,
                                                                            .treatments = treatmentStream,
                                                                            .practice = practice},
                                       parent);
+    addresses->setParent(vm);
+    return vm;
 }
 
 // Fills the new patient's pages and goes on to the last one.
@@ -78,7 +109,7 @@ inline void walkToLastStep(PatientWizardViewModel& vm) {
     vm.next();
     vm.email()->setText(u"lea.brandt@example.de"_qs);
     vm.next();
-    vm.selectFormType(PrescriptionFormType::statutory);
+    vm.selectPrescriptionFormType(PrescriptionFormType::statutory);
     for (int i = 0; i < 8 && !vm.isLastStep(); ++i) vm.next();
 }
 

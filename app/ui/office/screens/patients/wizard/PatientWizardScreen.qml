@@ -15,7 +15,25 @@ SystemUiOverlayThemed {
     property PatientWizardViewModel viewModel: null
     readonly property PatientWizardViewModel vm: viewModel
     // The views of the single steps by step name; a step without one shows an empty frame.
-    property var stepViews: ({})
+    property var stepViews: ({
+        name: nameStepView,
+        contact: contactStepView,
+        noActivePrescription: noPrescriptionStepView,
+        prescriptionForm: formStepView,
+        prescriptions: prescriptionsStepView,
+        treatments: treatmentsStepView,
+        therapists: therapistsStepView,
+        availability: availabilityStepView
+    })
+    // The view model is given at creation, so that the fields start on its controllers.
+    Component { id: nameStepView; PatientWizardNameStep { viewModel: screen.vm } }
+    Component { id: contactStepView; PatientWizardContactStep { viewModel: screen.vm } }
+    Component { id: noPrescriptionStepView; PatientWizardNoPrescriptionStep { viewModel: screen.vm } }
+    Component { id: formStepView; PatientWizardPrescriptionFormStep { viewModel: screen.vm } }
+    Component { id: prescriptionsStepView; PatientWizardPrescriptionsStep { viewModel: screen.vm } }
+    Component { id: treatmentsStepView; PatientWizardTreatmentsStep { viewModel: screen.vm } }
+    Component { id: therapistsStepView; PatientWizardTherapistsStep { viewModel: screen.vm } }
+    Component { id: availabilityStepView; PatientWizardAvailabilityStep { viewModel: screen.vm; submitAction: () => screen.finish() } }
     property bool autoFinishStarted: false
     property bool built: false
 
@@ -214,6 +232,8 @@ SystemUiOverlayThemed {
                 anchors.centerIn: parent
                 padding: 0
                 blurred: true
+                // The steps are written in the container's colours.
+                darkSurface: false
 
                 StackView {
                     id: steps

@@ -105,7 +105,7 @@ TEST(PatientWizardITest, ANewPatientWithTwoPrescriptionsAndAResumedFinish) {
     vm->zip()->setText(u"79098"_qs);
     vm->city()->setText(u"Freiburg"_qs);
     vm->selectInsuranceType(InsuranceType::private_);
-    vm->setBirthDate(QDate(1988, 4, 12));
+    vm->updateBirthDate(QDate(1988, 4, 12));
     vm->countControllerFor(1)->setText(u"8"_qs);
     vm->toggleTreatment(1, byId(*vm, *kg.id));
     vm->toggleTreatment(1, byId(*vm, *mt.id));

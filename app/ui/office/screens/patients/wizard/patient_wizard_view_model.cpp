@@ -13,8 +13,11 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "data/billing/treatment_rules.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
 
+#include <QQmlEngine>
 #include <QTimer>
 
 #include <algorithm>
@@ -235,7 +238,11 @@ void PatientWizardViewModel::dispose() {
     for (TextController* field : {&m_firstName, &m_lastName, &m_email, &m_phone, &m_availability, &m_treatmentSearch,
                                   &m_street, &m_houseNumber, &m_zip, &m_city, &m_insuranceCompany, &m_insuranceNumber})
         field->disconnect(this);
-    for (auto& [key, field] : m_countControllers) field->disconnect(this);
+    for (auto& [key, field] : m_countControllers) {
+        field->disconnect(this);
+        field.release()->deleteLater();
+    }
+    m_countControllers.clear();
     StateViewModel<PatientWizardState>::dispose();
 }
 
@@ -435,6 +442,8 @@ TextController& PatientWizardViewModel::countField(int key, const QString& initi
     auto it = m_countControllers.find(key);
     if (it != m_countControllers.end()) return *it->second;
     auto field = std::make_unique<TextController>(initialText);
+    // Handed to QML by countControllerFor: the map owns it, never the script engine.
+    QQmlEngine::setObjectOwnership(field.get(), QQmlEngine::CppOwnership);
     connect(field.get(), &TextController::textChanged, this, [this] { notifyStateChanged(); });
     return *m_countControllers.emplace(key, std::move(field)).first->second;
 }
@@ -540,24 +549,24 @@ void PatientWizardViewModel::takeFirstNameSuggestion() {
     m_lastNameFocus.request(FocusRequest::AfterFrame);
 }
 
-void PatientWizardViewModel::setTitle(std::optional<TitleType> title) {
+void PatientWizardViewModel::updateTitle(std::optional<TitleType> title) {
     m_title = title;
     m_salutationChosen = true;
     notifyStateChanged();
 }
 
-void PatientWizardViewModel::setGender(std::optional<GenderType> gender) {
+void PatientWizardViewModel::updateGender(std::optional<GenderType> gender) {
     m_gender = gender;
     m_salutationChosen = true;
     notifyStateChanged();
 }
 
-void PatientWizardViewModel::setBirthDate(std::optional<QDate> date) {
+void PatientWizardViewModel::updateBirthDate(std::optional<QDate> date) {
     m_birthDate = date;
     notifyStateChanged();
 }
 
-void PatientWizardViewModel::takeStreet(const Street& street) {
+void PatientWizardViewModel::selectStreet(const Street& street) {
     m_street.setText(street.name);
     m_streetSuggestions.clear();
     m_houseNumberFocus.request(FocusRequest::AfterFrame);
@@ -575,18 +584,30 @@ void PatientWizardViewModel::selectLocality(const Locality& locality) {
     });
 }
 
-void PatientWizardViewModel::selectFormType(std::optional<PrescriptionFormType> type) {
+void PatientWizardViewModel::selectPrescriptionFormType(std::optional<PrescriptionFormType> type) {
     m_selectedFormType = type;
     PatientWizardState next = state();
     for (PatientWizardPrescription& d : next.prescriptions)
         if (!d.existingId) d.formType = type;
     setState(std::move(next));
+    const std::optional<InsuranceType> insurance = type ? defaultInsuranceType(*type) : std::nullopt;
+    if (insurance) selectInsuranceType(insurance);
+    else notifyStateChanged();
 }
 
 void PatientWizardViewModel::selectInsuranceType(std::optional<InsuranceType> type) {
     PatientWizardState next = state();
     next.insuranceType = type;
     setState(std::move(next));
+    if (!type) return;
+    // Only counts that are still a default or empty follow the insurance; a typed one stays.
+    const QString count = *type == InsuranceType::law ? u"6"_qs : u"10"_qs;
+    for (const PatientWizardPrescription& d : state().prescriptions) {
+        TextController* field = countControllerFor(d.key);
+        const QString current = field->text().trimmed();
+        if (current == u"6" || current == u"10" || current.isEmpty()) field->setText(count);
+    }
+    notifyStateChanged();
 }
 
 void PatientWizardViewModel::updateDraft(int key, const std::function<void(PatientWizardPrescription&)>& change) {
@@ -596,11 +617,16 @@ void PatientWizardViewModel::updateDraft(int key, const std::function<void(Patie
     setState(std::move(next));
 }
 
-void PatientWizardViewModel::setDraftTherapyType(int key, AppointmentType type) {
-    updateDraft(key, [type](PatientWizardPrescription& d) { d.therapyType = type; });
+void PatientWizardViewModel::selectTherapyType(int key, AppointmentType type) {
+    updateDraft(key, [type](PatientWizardPrescription& d) {
+        d.therapyType = type;
+        d.treatments.clear();
+        d.therapists.clear();
+    });
 }
 
-void PatientWizardViewModel::removeDraft(int key) {
+void PatientWizardViewModel::removePrescription(int key) {
+    if (state().prescriptions.size() <= 1) return;
     PatientWizardState next = state();
     std::erase_if(next.prescriptions, [key](const PatientWizardPrescription& d) { return d.key == key; });
     setState(std::move(next));
@@ -614,16 +640,194 @@ void PatientWizardViewModel::removeDraft(int key) {
 
 void PatientWizardViewModel::toggleTreatment(int key, const Treatment& treatment) {
     updateDraft(key, [&](PatientWizardPrescription& d) {
-        const auto n = std::erase_if(d.treatments, [&](const Treatment& t) { return t.id == treatment.id; });
-        if (n == 0) d.treatments.push_back(treatment);
+        const auto it = std::find_if(d.treatments.begin(), d.treatments.end(),
+                                     [&](const Treatment& t) { return t.id == treatment.id; });
+        if (it != d.treatments.end()) d.treatments.erase(it);
+        else d.treatments.push_back(treatment);
     });
 }
 
 void PatientWizardViewModel::toggleTherapist(int key, const Therapist& therapist) {
     updateDraft(key, [&](PatientWizardPrescription& d) {
-        const auto n = std::erase_if(d.therapists, [&](const Therapist& t) { return t.id == therapist.id; });
-        if (n == 0) d.therapists.push_back(therapist);
+        const auto it = std::find_if(d.therapists.begin(), d.therapists.end(),
+                                     [&](const Therapist& t) { return t.id == therapist.id; });
+        if (it != d.therapists.end()) d.therapists.erase(it);
+        else d.therapists.push_back(therapist);
     });
+}
+
+void PatientWizardViewModel::selectFirstName(const QString&) {
+    m_lastNameFocus.request(FocusRequest::AfterFrame);
+}
+
+void PatientWizardViewModel::toggleMoreFields() {
+    m_showMoreFields = !m_showMoreFields;
+    notifyStateChanged();
+}
+
+bool PatientWizardViewModel::canAddPrescription() const {
+    const PatientWizardState& s = state();
+    return s.prescriptions.empty() || s.prescriptions.size() < s.therapyTypes.size();
+}
+
+std::vector<AppointmentType> PatientWizardViewModel::selectableTypesFor(const PatientWizardPrescription& draft) const {
+    std::vector<AppointmentType> taken;
+    for (const PatientWizardPrescription& d : state().prescriptions)
+        if (d.key != draft.key) taken.push_back(d.therapyType);
+    std::vector<AppointmentType> out;
+    for (AppointmentType t : state().therapyTypes)
+        if (t == draft.therapyType || std::find(taken.begin(), taken.end(), t) == taken.end()) out.push_back(t);
+    return out;
+}
+
+std::vector<Treatment> PatientWizardViewModel::selectableTreatmentsFor(const PatientWizardPrescription& draft) const {
+    const QString term = state().treatmentSearch.trimmed().toLower();
+    std::vector<Treatment> list =
+        selectableTreatments(treatmentsForTherapyType(std::vector<Treatment>(state().allTreatments.begin(),
+                                                                             state().allTreatments.end()),
+                                                      draft.therapyType));
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Treatment& a, const Treatment& b) { return a.name.toLower() < b.name.toLower(); });
+    if (term.isEmpty()) return list;
+    std::erase_if(list, [&](const Treatment& t) {
+        return !t.name.toLower().contains(term) && !t.shortName.value_or(QString()).toLower().contains(term);
+    });
+    return list;
+}
+
+std::vector<Therapist> PatientWizardViewModel::selectableTherapistsFor(const PatientWizardPrescription& draft) const {
+    std::vector<Therapist> out;
+    for (const Therapist& t : state().allTherapists) {
+        const auto roles = t.roleList();
+        if (roles.empty() || appointmentTypeFromTherapistRoles(roles) == draft.therapyType) out.push_back(t);
+    }
+    return out;
+}
+
+void PatientWizardViewModel::chooseTitle(const QString& name) {
+    updateTitle(fromNameExact<TitleType>(name));
+}
+
+void PatientWizardViewModel::chooseGender(const QString& name) {
+    updateGender(fromNameExact<GenderType>(name));
+}
+
+void PatientWizardViewModel::chooseBirthDate(const QVariant& date) {
+    const QDate d = date.toDate();
+    updateBirthDate(d.isValid() ? std::optional<QDate>(d) : std::nullopt);
+}
+
+void PatientWizardViewModel::chooseStreet(const QString& name) {
+    const auto it = std::find_if(m_streetSuggestions.begin(), m_streetSuggestions.end(),
+                                 [&](const Street& s) { return s.name == name; });
+    if (it != m_streetSuggestions.end()) selectStreet(Street(*it));
+}
+
+void PatientWizardViewModel::chooseFormType(const QString& name) {
+    if (const auto type = fromNameExact<PrescriptionFormType>(name)) selectPrescriptionFormType(type);
+}
+
+void PatientWizardViewModel::chooseTherapyType(int key, const QString& name) {
+    if (const auto type = fromNameExact<AppointmentType>(name)) selectTherapyType(key, *type);
+}
+
+void PatientWizardViewModel::toggleTreatmentId(int key, qint64 id) {
+    for (const Treatment& t : state().allTreatments)
+        if (t.id == id) return toggleTreatment(key, Treatment(t));
+    for (const PatientWizardPrescription& d : state().prescriptions)
+        for (const Treatment& t : d.treatments)
+            if (d.key == key && t.id == id) return toggleTreatment(key, Treatment(t));
+}
+
+void PatientWizardViewModel::toggleTherapistId(int key, qint64 id) {
+    for (const Therapist& t : state().allTherapists)
+        if (t.id == id) return toggleTherapist(key, Therapist(t));
+    for (const PatientWizardPrescription& d : state().prescriptions)
+        for (const Therapist& t : d.therapists)
+            if (d.key == key && t.id == id) return toggleTherapist(key, Therapist(t));
+}
+
+QString PatientWizardViewModel::titleName() const { return m_title ? enumName(*m_title) : QString(); }
+
+QString PatientWizardViewModel::genderName() const { return m_gender ? enumName(*m_gender) : QString(); }
+
+QStringList PatientWizardViewModel::firstNameSuggestions() const {
+    return m_firstNameSuggestion ? QStringList{*m_firstNameSuggestion} : QStringList{};
+}
+
+QStringList PatientWizardViewModel::streetSuggestionNames() const {
+    QStringList out;
+    for (const Street& s : m_streetSuggestions) out << s.name;
+    return out;
+}
+
+QVariant PatientWizardViewModel::birthDateValue() const { return m_birthDate ? QVariant(*m_birthDate) : QVariant(); }
+
+QVariantList PatientWizardViewModel::formTypeOptions() const {
+    QVariantList out;
+    for (PrescriptionFormType t : prescriptionFormTypes())
+        out << QVariantMap{{u"name"_qs, enumName(t)}, {u"label"_qs, label(t)}, {u"selected"_qs, m_selectedFormType == t}};
+    return out;
+}
+
+QString PatientWizardViewModel::formTypeHint() const {
+    if (!m_selectedFormType) return {};
+    switch (*m_selectedFormType) {
+    case PrescriptionFormType::statutoryBlanko:
+        return u"Blankoverordnung: Heilmittel, Menge und Frequenz wählt die Praxis. Gültig 16 Wochen ab Ausstellungsdatum."_qs;
+    case PrescriptionFormType::dischargeManagement:
+        return u"Entlassmanagement: Behandlung muss innerhalb von 7 Kalendertagen nach der Entlassung beginnen und ist "
+               u"nach 12 Kalendertagen abgeschlossen. Ausstellungsdatum = Entlassdatum."_qs;
+    case PrescriptionFormType::dentist:
+        return u"Zahnärztliche Verordnung: kein ICD-10-Code, die Indikation steht im Indikationsschlüssel."_qs;
+    case PrescriptionFormType::professionalAssociation:
+        return u"Berufsgenossenschaft (Formular F 2400): Unfalltag und Aktenzeichen des Unfallversicherungsträgers "
+               u"gehören dazu."_qs;
+    default:
+        return {};
+    }
+}
+
+QStringList PatientWizardViewModel::insurerNames() const {
+    QStringList out;
+    for (const QString& n : statutoryInsurerNames()) out << n;
+    for (const QString& n : privateInsurerNames()) out << n;
+    return out;
+}
+
+QVariantList PatientWizardViewModel::draftViews() const {
+    const PatientWizardState& s = state();
+    const bool several = s.prescriptions.size() > 1;
+    QVariantList out;
+    for (const PatientWizardPrescription& d : s.prescriptions) {
+        QVariantList types, treatments, therapists;
+        for (AppointmentType t : selectableTypesFor(d))
+            types << QVariantMap{{u"name"_qs, enumName(t)}, {u"label"_qs, label(t)}, {u"selected"_qs, t == d.therapyType}};
+        for (const Treatment& t : selectableTreatmentsFor(d)) {
+            const bool on = std::any_of(d.treatments.begin(), d.treatments.end(),
+                                        [&](const Treatment& x) { return x.id == t.id; });
+            treatments << QVariantMap{{u"id"_qs, t.id.value_or(0)}, {u"label"_qs, t.name}, {u"selected"_qs, on}};
+        }
+        for (const Therapist& t : selectableTherapistsFor(d)) {
+            const bool on = std::any_of(d.therapists.begin(), d.therapists.end(),
+                                        [&](const Therapist& x) { return x.id == t.id; });
+            therapists << QVariantMap{{u"id"_qs, t.id.value_or(0)},
+                                      {u"label"_qs, (t.firstName + u' ' + t.lastName).trimmed()},
+                                      {u"selected"_qs, on}};
+        }
+        out << QVariantMap{{u"key"_qs, d.key},
+                           {u"heading"_qs, several ? label(d.therapyType) + u"-Rezept"_qs : QString()},
+                           {u"types"_qs, types},
+                           {u"treatments"_qs, treatments},
+                           {u"therapists"_qs, therapists}};
+    }
+    return out;
+}
+
+QString PatientWizardViewModel::noPrescriptionText() const {
+    const QString name = m_args.patient ? m_args.patient->patient.formattedName() : QString();
+    const QString tail = u" läuft gerade kein Rezept. Erstelle ein neues — oder plane den Termin ohne Rezept."_qs;
+    return name.isEmpty() ? u"Für diesen Patienten"_qs + tail : u"Für "_qs + name + tail;
 }
 
 // ---- Finishing

@@ -62,6 +62,19 @@ class PatientWizardViewModel : public StateViewModel<PatientWizardState> {
     Q_PROPERTY(FocusRequest* lastNameFocus READ lastNameFocusRequest CONSTANT)
     Q_PROPERTY(FocusRequest* streetFocus READ streetFocusRequest CONSTANT)
     Q_PROPERTY(FocusRequest* houseNumberFocus READ houseNumberFocusRequest CONSTANT)
+    Q_PROPERTY(QString titleName READ titleName NOTIFY stateChanged)
+    Q_PROPERTY(QString genderName READ genderName NOTIFY stateChanged)
+    Q_PROPERTY(QStringList firstNameSuggestions READ firstNameSuggestions NOTIFY stateChanged)
+    Q_PROPERTY(bool moreFieldsShown READ showMoreFields NOTIFY stateChanged)
+    Q_PROPERTY(QStringList streetSuggestionNames READ streetSuggestionNames NOTIFY stateChanged)
+    Q_PROPERTY(QVariant birthDateValue READ birthDateValue NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList formTypeOptions READ formTypeOptions NOTIFY stateChanged)
+    Q_PROPERTY(QString formTypeHint READ formTypeHint NOTIFY stateChanged)
+    Q_PROPERTY(QStringList insurerNames READ insurerNames CONSTANT)
+    Q_PROPERTY(bool canAddPrescription READ canAddPrescription NOTIFY stateChanged)
+    Q_PROPERTY(bool offersTherapyTypes READ offersTherapyTypes NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList drafts READ draftViews NOTIFY stateChanged)
+    Q_PROPERTY(QString noPrescriptionText READ noPrescriptionText NOTIFY argumentsChanged)
 
 public:
     struct Arguments {
@@ -143,17 +156,50 @@ public:
     // ---- Operations of the step views
 
     Q_INVOKABLE void takeFirstNameSuggestion();
-    void setTitle(std::optional<TitleType> title);
-    void setGender(std::optional<GenderType> gender);
-    void setBirthDate(std::optional<QDate> date);
+    // The field has written the picked name already; the focus goes on to the last name after the frame.
+    Q_INVOKABLE void selectFirstName(const QString& name);
+    Q_INVOKABLE void toggleMoreFields();
+    void updateTitle(std::optional<TitleType> title);
+    void updateGender(std::optional<GenderType> gender);
+    void updateBirthDate(std::optional<QDate> date);
     Q_INVOKABLE void showMore() { m_showMoreFields = true; notifyStateChanged(); }
-    void takeStreet(const Street& street);
-    void selectFormType(std::optional<PrescriptionFormType> type);
+    void selectStreet(const Street& street);
+    bool canAddPrescription() const;
+    std::vector<AppointmentType> selectableTypesFor(const PatientWizardPrescription& draft) const;
+    std::vector<Treatment> selectableTreatmentsFor(const PatientWizardPrescription& draft) const;
+    std::vector<Therapist> selectableTherapistsFor(const PatientWizardPrescription& draft) const;
+    void selectPrescriptionFormType(std::optional<PrescriptionFormType> type);
     void selectInsuranceType(std::optional<InsuranceType> type);
-    void setDraftTherapyType(int key, AppointmentType type);
-    void removeDraft(int key);
+    void selectTherapyType(int key, AppointmentType type);
+    Q_INVOKABLE void removePrescription(int key);
     void toggleTreatment(int key, const Treatment& treatment);
     void toggleTherapist(int key, const Therapist& therapist);
+
+    // ---- The step views' forms of the operations: enumeration members by name, records by id
+
+    Q_INVOKABLE void chooseTitle(const QString& name);
+    Q_INVOKABLE void chooseGender(const QString& name);
+    Q_INVOKABLE void chooseBirthDate(const QVariant& date);
+    // The first street suggestion with exactly this name.
+    Q_INVOKABLE void chooseStreet(const QString& name);
+    Q_INVOKABLE void chooseFormType(const QString& name);
+    Q_INVOKABLE void chooseTherapyType(int key, const QString& name);
+    Q_INVOKABLE void toggleTreatmentId(int key, qint64 id);
+    Q_INVOKABLE void toggleTherapistId(int key, qint64 id);
+
+    QString titleName() const;
+    QString genderName() const;
+    QStringList firstNameSuggestions() const;
+    QStringList streetSuggestionNames() const;
+    QVariant birthDateValue() const;
+    // {name, label, selected} of every offered form type, in order.
+    QVariantList formTypeOptions() const;
+    QString formTypeHint() const;
+    QStringList insurerNames() const;
+    bool offersTherapyTypes() const { return state().therapyTypes.size() >= 2; }
+    // Per draft: key, heading (empty with one draft), the type, treatment and therapist choices.
+    QVariantList draftViews() const;
+    QString noPrescriptionText() const;
 
     // ---- Fields
 

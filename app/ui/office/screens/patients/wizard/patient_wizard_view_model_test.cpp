@@ -163,7 +163,7 @@ TEST(PatientWizardStepsTest, NextBackAndWhenAPageLetsTheUserGoOn) {
     w.vm->next();
     ASSERT_EQ(w.vm->state().step, Step::prescriptionForm);
     EXPECT_FALSE(w.vm->canProceed());
-    w.vm->selectFormType(PrescriptionFormType::statutory);
+    w.vm->selectPrescriptionFormType(PrescriptionFormType::statutory);
     w.vm->next();
     ASSERT_EQ(w.vm->state().step, Step::prescriptions);
     EXPECT_TRUE(w.vm->canSkip());
@@ -178,13 +178,12 @@ TEST(PatientWizardStepsTest, NextBackAndWhenAPageLetsTheUserGoOn) {
     EXPECT_EQ(w.vm->state().step, Step::treatments);
     w.vm->back();
     EXPECT_EQ(w.vm->state().step, Step::prescriptions);
-    // Without any draft the page blocks.
-    w.vm->removeDraft(1);
-    EXPECT_FALSE(w.vm->canProceed());
+    // The last draft cannot be removed: the page keeps it and still lets the user go on.
+    w.vm->removePrescription(1);
+    ASSERT_EQ(w.vm->state().prescriptions.size(), 1u);
+    EXPECT_TRUE(w.vm->canProceed());
     w.vm->addPrescription();
     EXPECT_EQ(w.vm->state().prescriptions.back().key, 2);
-    EXPECT_EQ(w.vm->state().prescriptions.back().therapyType, AppointmentType::physiotherapie);
-    w.vm->addPrescription();
     EXPECT_EQ(w.vm->state().prescriptions.back().therapyType, AppointmentType::sporttherapie);
     EXPECT_EQ(w.vm->state().prescriptions.back().formType, PrescriptionFormType::statutory);
     EXPECT_TRUE(w.vm->canProceed());
@@ -214,7 +213,7 @@ TEST(PatientWizardStepsTest, FirstNamesSuggestTitleAndGenderUntilSetByHand) {
     EXPECT_EQ(w.vm->gender(), std::nullopt);
     w.vm->firstName()->setText(u"Kat"_qs);
     EXPECT_TRUE(w.vm->firstNameSuggestion().has_value());
-    w.vm->setTitle(TitleType::dr);
+    w.vm->updateTitle(TitleType::dr);
     w.vm->firstName()->setText(u"Xyzzy"_qs);
     EXPECT_EQ(w.vm->title(), TitleType::dr);
 }
