@@ -12,6 +12,7 @@
 #include "tile_screenshots.h"
 #include "patient_screenshots.h"
 #include "calendar_screenshots.h"
+#include "calendar_screen_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -244,6 +245,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : patientScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarDialogScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : calendarScreenScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;
