@@ -67,7 +67,6 @@ SystemUiOverlayThemed {
                 anchors.fill: parent
                 viewModel: screen.viewModel
                 screenWidth: screen.screenWidth
-                router: screen.router
                 quickViewPanel: screen.quickViewPanel
                 quickViewAppointmentId: screen.quickViewAppointmentId
                 quickViewAnchorX: screen.quickViewAnchorX

@@ -6,7 +6,7 @@ import Halvex
 DirectionKeyListener {
     id: root
     objectName: "calendarControlBar"
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     readonly property var st: viewModel ? viewModel.state : undefined
     property real screenWidth: Window.width > 0 ? Window.width : width
     // Portrait or narrower than 1250: no nine-week mode, no paging buttons.

@@ -6,7 +6,7 @@ import Halvex
 Item {
     id: root
     objectName: "calendarFloatingToolbar"
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     property bool portrait: true
     property real screenWidth: Window.width > 0 ? Window.width : width
 

@@ -6,7 +6,7 @@ import Halvex
 Item {
     id: root
     objectName: "calendarViewSwitcher"
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     readonly property var st: viewModel ? viewModel.state : undefined
     property bool compact: false
     property real borderRadius: 0
@@ -14,15 +14,20 @@ Item {
     readonly property string selectedMode: st ? st.selectedViewMode : "week"
     readonly property string effectiveMode: compact && selectedMode === "weeks" ? "week" : selectedMode
     readonly property Item view: loader.item
+    // The views per mode.
+    property Component dayView: defaultDayView
+    property Component weekView: defaultWeekView
+    property Component weeksView: defaultWeeksView
 
     Loader {
         id: loader
         anchors.fill: parent
         active: root.viewModel !== null
-        sourceComponent: root.effectiveMode === "day" ? dayView : root.effectiveMode === "weeks" ? weeksView : weekView
+        sourceComponent: root.effectiveMode === "day" ? root.dayView
+                         : root.effectiveMode === "weeks" ? root.weeksView : root.weekView
     }
     Component {
-        id: dayView
+        id: defaultDayView
         CalendarDayView {
             viewModel: root.viewModel
             borderRadius: root.borderRadius
@@ -30,7 +35,7 @@ Item {
         }
     }
     Component {
-        id: weekView
+        id: defaultWeekView
         MovariWeekView {
             viewModel: root.viewModel
             borderRadius: root.borderRadius
@@ -38,7 +43,7 @@ Item {
         }
     }
     Component {
-        id: weeksView
+        id: defaultWeeksView
         MovariMultiWeekView {
             viewModel: root.viewModel
             highlightedAppointmentId: root.highlightedAppointmentId

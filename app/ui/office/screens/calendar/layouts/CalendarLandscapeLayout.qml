@@ -7,7 +7,7 @@ import Halvex
 Item {
     id: root
     objectName: "calendarLandscapeLayout"
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     readonly property var st: viewModel ? viewModel.state : undefined
     property real screenWidth: Window.width > 0 ? Window.width : width
     // The quick view's panel while one is open, its appointment's id and the x of the tap that opened it.

@@ -7,7 +7,7 @@ import Halvex
 Item {
     id: root
     objectName: "calendarPortraitLayout"
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     readonly property var st: viewModel ? viewModel.state : undefined
     property real screenWidth: Window.width > 0 ? Window.width : width
     property var quickViewAppointmentId: null
@@ -27,6 +27,11 @@ Item {
         const distance = Math.max(0, maxExtent - offset)
         const hidden = distance <= 4
         if (hidden !== toolbarHidden) toolbarHidden = hidden
+    }
+
+    function _readCalendarScroll() {
+        const t = switcher.view ? switcher.view.timeline : null
+        if (t) _onCalendarScroll(t.maxScrollOffset, t.scrollOffset, true)
     }
 
     CalendarControlBar {
@@ -85,10 +90,8 @@ Item {
 
         Connections {
             target: switcher.view && switcher.view.timeline ? switcher.view.timeline : null
-            function onScrolled() {
-                const t = switcher.view.timeline
-                root._onCalendarScroll(t.maxScrollOffset, t.scrollOffset, true)
-            }
+            // Read once the offsets of the shown page are up to date.
+            function onScrolled() { Qt.callLater(root._readCalendarScroll) }
         }
 
         Item {

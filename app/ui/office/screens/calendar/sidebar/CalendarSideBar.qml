@@ -6,7 +6,7 @@ import Halvex
 Flickable {
     id: root
     objectName: "calendarSideBar"
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     readonly property var st: viewModel ? viewModel.state : undefined
     readonly property bool weekendsShown: viewModel ? viewModel.showWeekends : false
     readonly property var therapists: st ? st.therapists : []

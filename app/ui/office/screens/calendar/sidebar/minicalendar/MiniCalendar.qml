@@ -6,7 +6,7 @@ import Halvex
 Column {
     id: root
     objectName: "miniCalendar"
-    property var viewModel: null
+    property CalendarViewModel viewModel: null
     readonly property var st: viewModel ? viewModel.state : undefined
     // The month shown at creation: the picker's date, else now.
     readonly property date monthDate: st && st.selectedDateInPicker !== undefined ? st.selectedDateInPicker : TimelineClock.now()
