@@ -34,8 +34,15 @@ inline void holdTileOver(QQuickItem* root, const QString& tileName, QPointF to) 
     QQuickItem* tile = findItem(root, tileName);
     if (!tile || !tile->window()) return;
     QQuickWindow* window = tile->window();
-    const QPointF from = tile->mapToScene(QPointF(24, 12));
+    QPointF from = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+    sendMouse(window, QEvent::MouseMove, from, Qt::NoButton);
     sendMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    // Sideways first, so that the tile's drag starts before the timeline would scroll.
+    for (int i = 1; i <= 4; ++i) {
+        sendMouse(window, QEvent::MouseMove, from + QPointF(3 * i, 0), Qt::LeftButton);
+        settle(8);
+    }
+    from += QPointF(12, 0);
     for (int i = 1; i <= 24; ++i) {
         sendMouse(window, QEvent::MouseMove, from + (to - from) * (i / 24.0), Qt::LeftButton);
         settle(8);
@@ -72,7 +79,8 @@ inline void setUpCalendarScreen(QQuickItem* root, const QString& kind) {
         // A planned appointment later in the week.
         QString tileName;
         for (const auto& a : appointments) {
-            if (a.appointment.start.toLocal().date() == QDate(2026, 6, 3) && a.appointment.id) {
+            const QDateTime start = a.appointment.start.toLocal().toQDateTime();
+            if (start.date() == QDate(2026, 6, 3) && start.time().hour() >= 13 && a.appointment.id) {
                 tileName = u"appointment_"_qs + QString::number(*a.appointment.id);
                 break;
             }
