@@ -202,6 +202,8 @@ Item {
             verify(sameDay(s.viewModel.state.selectedDate, new Date(2026, 5, 2)))
             tryCompare(bar, "onToday", true)
             compare(bar.title, DateTimeFormatting.formattedDateLong(new Date(2026, 5, 2)))
+            // The mode outlives the view model: the next calendar opens on the week again.
+            s.viewModel.setCalendarViewMode("week")
         }
 
         function test_todayButtonOnASaturdayWithWeekendsHidden() {
