@@ -12,6 +12,7 @@
 #include "tile_screenshots.h"
 #include "patient_screenshots.h"
 #include "calendar_screenshots.h"
+#include "calendar_screen_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -331,6 +332,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
                                                                           QDateTime(QDate(2026, 3, 18), QTime(14, 30)),
                                                                           SlotBookingDependencies{});
                        }});
+        for (auto& v : calendarScreenScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

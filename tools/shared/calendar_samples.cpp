@@ -61,6 +61,15 @@ void SampleCalendar::fixClock(const QDateTime& now) {
     clockOwner = this;
 }
 
+void SampleCalendar::setTherapistProfile(int therapistId, const QString& roles, const QString& gender) {
+    for (TherapistWithDetails& d : m_therapistList) {
+        if (d.therapist.id != therapistId) continue;
+        d.therapist.roles = roles.isEmpty() ? std::nullopt : std::optional<QString>(roles);
+        d.therapist.gender = gender.isEmpty() ? std::nullopt : std::optional<QString>(gender);
+    }
+    m_therapists.add(m_therapistList);
+}
+
 void SampleCalendar::setPractice(int therapistCount, int slotLength, const QString& durationPreset, bool showWeekends) {
     static const std::array<std::pair<const char16_t*, const char16_t*>, 8> colleagues{{
         {u"Sven", u"Lorenz"}, {u"Ida", u"Kaiser"}, {u"Jonas", u"Vogt"}, {u"Clara", u"Berger"},

@@ -42,6 +42,8 @@ public:
     // `count` appointments spread over the therapists and the five weekdays of the week.
     Q_INVOKABLE void fillBusyWeek(const QDateTime& monday, int count);
     Q_INVOKABLE void setDayNote(const QDateTime& day, const QString& note);
+    // The stored roles ("physiotherapist,sport_therapist") and gender ("female") of a therapist.
+    Q_INVOKABLE void setTherapistProfile(int therapistId, const QString& roles, const QString& gender);
     Q_INVOKABLE void clearAppointments();
 
     std::vector<AppointmentWithDetails> appointments() const { return m_appointments; }

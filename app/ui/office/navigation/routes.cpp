@@ -56,6 +56,8 @@ std::vector<RouteDefinition> buildTable() {
         shell.children.push_back(plain(QString::fromUtf8(tab), {}));
     shell.children.front().initial = true;
     for (RouteDefinition& tab : shell.children) {
+        if (tab.name == u"CalendarRoute")
+            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/calendar/CalendarScreen.qml"));
         if (tab.name == u"ProfileRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/profile/ProfileScreen.qml"));
         if (tab.name == u"PatientsRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));

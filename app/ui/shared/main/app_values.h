@@ -62,7 +62,8 @@ Q_SIGNALS:
     void onboardingPersistenceRunningChanged();
 
 private:
-    using QObject::QObject;
+    // Not default-constructible from outside, so that QML takes the process-wide instance from create().
+    AppValues() = default;
     void incrementRebirth();
 
     int m_rebirth = 0;

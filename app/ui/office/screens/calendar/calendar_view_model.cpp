@@ -14,6 +14,8 @@
 #include "utils/date_time_formatting.h"
 #include "utils/patient_utils.h"
 
+#include <QColor>
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -35,13 +37,31 @@ bool sameTherapists(const std::vector<Therapist>& a, const std::vector<Therapist
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameTherapist);
 }
 
+// The chips' role icons in their fixed order: [{role, tooltip}] with the gendered title and the field.
+QVariantList therapistRoleBadges(const Therapist& t) {
+    const std::optional<GenderType> gender = fromNameExact<GenderType>(t.gender);
+    QVariantList out;
+    const std::pair<TherapistRole, bool> order[] = {{TherapistRole::physiotherapist, t.isPhysiotherapist()},
+                                                    {TherapistRole::sportTherapist, t.isSportTherapist()},
+                                                    {TherapistRole::heilpraktiker, t.isHeilpraktiker()}};
+    for (const auto& [role, has] : order) {
+        if (!has) continue;
+        out << QVariantMap{{u"role"_qs, enumEntry(role).name.toString()},
+                           {u"tooltip"_qs, labelForGender(role, gender) + u" \u2014 "_qs + description(role)}};
+    }
+    return out;
+}
+
 QVariantList therapistList(const std::vector<Therapist>& list) {
     QVariantList out;
     for (const Therapist& t : list)
         out << QVariantMap{{u"id"_qs, t.id ? QVariant(*t.id) : QVariant()},
                            {u"firstName"_qs, t.firstName},
                            {u"lastName"_qs, t.lastName},
-                           {u"color"_qs, QVariant::fromValue(t.color)}};
+                           {u"color"_qs, QVariant::fromValue(t.color)},
+                           {u"name"_qs, t.formattedName()},
+                           {u"paletteColor"_qs, QColor::fromRgba(t.getColor())},
+                           {u"roleBadges"_qs, therapistRoleBadges(t)}};
     return out;
 }
 

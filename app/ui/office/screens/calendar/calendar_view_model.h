@@ -119,6 +119,7 @@ class CalendarViewModel : public StateViewModel<CalendarState> {
     // The weekend switch is offered to the main user of a practice that shows weekends.
     Q_PROPERTY(bool weekendSwitchOffered READ weekendSwitchOffered NOTIFY stateChanged)
     Q_PROPERTY(QVariant officeZip READ officeZipVariant NOTIFY stateChanged)
+    Q_PROPERTY(bool narrowLayout READ isNarrowLayout NOTIFY stateChanged)
 public:
     // What the calendar's actions write through and hand work to; an absent part leaves its actions
     // without effect (the time-change right then counts as missing).
