@@ -65,7 +65,7 @@ Item {
 
     Component.onCompleted: {
         placed = true
-        Qt.callLater(maybeShow)
+        showLater.restart()
         if (!OneTimeHints.locked) unlockTimer.restart()
     }
     Component.onDestruction: {
@@ -73,10 +73,16 @@ Item {
         removeEntry()
     }
     onHintEnabledChanged: {
-        if (hintEnabled) Qt.callLater(maybeShow)
+        if (hintEnabled) showLater.restart()
         else if (shown) removeEntry()
     }
 
+    // The next turn of the event loop; it goes with the hint, so a hint destroyed meanwhile is not asked.
+    Timer {
+        id: showLater
+        interval: 0
+        onTriggered: root.maybeShow()
+    }
     Timer {
         id: unlockTimer
         interval: 1000
@@ -85,7 +91,7 @@ Item {
 
     Connections {
         target: OneTimeHints
-        function onDismissRevisionChanged() { Qt.callLater(root.maybeShow) }
+        function onDismissRevisionChanged() { showLater.restart() }
         function onLockedChanged() {
             if (OneTimeHints.locked) {
                 unlockTimer.stop()
@@ -98,7 +104,7 @@ Item {
             if (OneTimeHints.syncActive) {
                 if (root.shown) root.removeEntry()
             } else {
-                Qt.callLater(root.maybeShow)
+                showLater.restart()
             }
         }
         function onRemoveShownRequested() { if (root.shown) root.removeEntry() }
