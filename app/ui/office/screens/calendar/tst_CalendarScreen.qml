@@ -16,7 +16,6 @@ Item {
 
     Component { id: calendarComponent; SampleCalendar {} }
     Component { id: screenComponent; CalendarScreen { anchors.fill: parent } }
-    Component { id: dayStandIn; Item { objectName: "dayViewStandIn" } }
     Component { id: panelComponent; Rectangle { objectName: "fakeQuickView"; color: "white" } }
 
     TestCase {
@@ -192,13 +191,14 @@ Item {
             mouseClick(one(s, "nextPageButton"))
             tryCompare(bar, "onToday", false)
             compare(one(s, "todayButton").label, "Heute")
-            // F4 anywhere: the day view on today (a stand-in keeps this test on the switch itself).
+            // F4 anywhere: the day view on today.
             const switcher = one(s, "calendarViewSwitcher")
-            switcher.dayView = dayStandIn
             AppValues.requestCalendarToday()
             tryVerify(() => s.viewModel.state.selectedViewMode === "day")
             tryCompare(switcher, "effectiveMode", "day")
-            tryVerify(() => one(s, "dayViewStandIn") !== null)
+            tryVerify(() => one(s, "calendarDayView") !== null)
+            const dayTimeline = one(s, "dayTimeline")
+            tryVerify(() => sameDay(dayTimeline.currentDate, new Date(2026, 5, 2)))
             verify(sameDay(s.viewModel.state.selectedDate, new Date(2026, 5, 2)))
             tryCompare(bar, "onToday", true)
             compare(bar.title, DateTimeFormatting.formattedDateLong(new Date(2026, 5, 2)))
