@@ -50,7 +50,7 @@ inline void holdTileOver(QQuickItem* root, const QString& tileName, QPointF to) 
 }
 
 // Tuesday, 2 June 2026, 12:30, three therapists (the first with all three roles), a demo week with
-// day notes. `kind`: week, weeks, drag_abort, drag_cancel, mini_open, hint.
+// day notes. `kind`: day, week, weeks, drag_abort, drag_cancel, mini_open, hint.
 inline void setUpCalendarScreen(QQuickItem* root, const QString& kind) {
     auto* calendar = qobject_cast<tools::SampleCalendar*>(root->property("calendar").value<QObject*>());
     if (!calendar) return;
@@ -65,6 +65,7 @@ inline void setUpCalendarScreen(QQuickItem* root, const QString& kind) {
     settle(100);
     CalendarViewModel* vm = calendar->viewModel();
     if (kind == u"weeks") vm->setCalendarViewMode(CalendarViewMode::weeks);
+    if (kind == u"day") vm->setCalendarViewMode(CalendarViewMode::day);
     // The portrait layout also on the wide picture.
     if (kind == u"mini_open" && root->width() >= 1250) root->setProperty("screenWidth", 1000);
     root->setProperty("kind", kind);
@@ -100,7 +101,7 @@ inline std::vector<ScreenshotView> calendarScreenScreenshotViews() {
     tools::registerCalendarSamples();
     const QUrl page(u"qrc:/screenshots/pages/CalendarScreenPage.qml"_qs);
     std::vector<ScreenshotView> out;
-    for (const char16_t* kind : {u"week", u"weeks", u"drag_abort", u"drag_cancel", u"mini_open", u"hint"}) {
+    for (const char16_t* kind : {u"day", u"week", u"weeks", u"drag_abort", u"drag_cancel", u"mini_open", u"hint"}) {
         const QString k = QString::fromUtf16(kind);
         out.push_back({u"calendar_screen_"_qs + k, page,
                        [k](QQuickItem* r) { calendar_screen_detail::setUpCalendarScreen(r, k); }});
