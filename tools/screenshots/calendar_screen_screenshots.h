@@ -3,9 +3,11 @@
 #include "calendar_samples.h"
 #include "screenshot_views.h"
 #include "ui/shared/help/one_time_hints.h"
+#include "ui/shared/views/event/appointment_tile_values.h"
 #include "data/services/hints/one_time_hint_memory.h"
 
 #include <QCoreApplication>
+#include <set>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -49,8 +51,44 @@ inline void holdTileOver(QQuickItem* root, const QString& tileName, QPointF to) 
     }
 }
 
+// Anna Koch's prescription: Katrin's first appointment of each weekday, Monday's cancelled by the
+// patient. The one shown in the quick view carries hints: Tuesday's (today) a held mail and unsigned
+// documents (red), Thursday's a missing questionnaire and a note (teal and green). Opens the quick view
+// on it: the panel (with the tap on the side away from it) or, in the portrait layout, the dialog.
+inline void openSampleQuickView(tools::SampleCalendar* calendar, QQuickItem* root, const QString& kind) {
+    std::vector<AppointmentWithDetails> list = calendar->appointments();
+    std::set<QDate> days;
+    std::optional<AppointmentWithDetails> shown;
+    const QDate shownDay(2026, 6, kind == u"quick_right" ? 4 : 2);
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.appointment.start < b.appointment.start; });
+    for (AppointmentWithDetails& d : list) {
+        const QDate day = d.appointment.start.toLocal().date();
+        if (d.appointment.blocker || d.appointment.therapistId != 1 || days.contains(day)) continue;
+        days.insert(day);
+        d.appointment.patientId = 7, d.patient.id = 7;
+        d.patient.firstName = u"Anna"_qs, d.patient.lastName = u"Koch"_qs;
+        d.appointment.prescriptionId = 40;
+        if (day == QDate(2026, 6, 1)) d.appointment.status = u"canceledByPatient"_qs;
+        if (day != shownDay) continue;
+        if (kind == u"quick_right") {
+            d.anamnesisMissing = true;
+            d.appointment.note = u"Bitte Röntgenbild mitbringen"_qs;
+        } else {
+            d.hasHeldMail = d.patientHasUnsignedDocuments = true;
+        }
+        shown = d;
+    }
+    calendar->putAppointments(std::move(list));
+    settle(200);
+    if (!shown) return;
+    lastAppointmentTapX().set(kind == u"quick_left" ? root->width() - 200 : 200.0);
+    calendar->viewModel()->openAppointmentQuickView(*shown, kind != u"quick_dialog");
+    settle(500);
+}
+
 // Tuesday, 2 June 2026, 12:30, three therapists (the first with all three roles), a demo week with
-// day notes. `kind`: day, week, weeks, drag_abort, drag_cancel, mini_open, hint.
+// day notes. `kind`: day, week, weeks, drag_abort, drag_cancel, mini_open, hint, quick_left,
+// quick_right, quick_dialog.
 inline void setUpCalendarScreen(QQuickItem* root, const QString& kind) {
     auto* calendar = qobject_cast<tools::SampleCalendar*>(root->property("calendar").value<QObject*>());
     if (!calendar) return;
@@ -67,7 +105,7 @@ inline void setUpCalendarScreen(QQuickItem* root, const QString& kind) {
     if (kind == u"weeks") vm->setCalendarViewMode(CalendarViewMode::weeks);
     if (kind == u"day") vm->setCalendarViewMode(CalendarViewMode::day);
     // The portrait layout also on the wide picture.
-    if (kind == u"mini_open" && root->width() >= 1250) root->setProperty("screenWidth", 1000);
+    if ((kind == u"mini_open" || kind == u"quick_dialog") && root->width() >= 1250) root->setProperty("screenWidth", 1000);
     root->setProperty("kind", kind);
     root->setProperty("ready", true);
     settle(400);
@@ -75,6 +113,7 @@ inline void setUpCalendarScreen(QQuickItem* root, const QString& kind) {
         vm->expand();
         settle(400);
     }
+    if (kind.startsWith(u"quick_"_qs)) openSampleQuickView(calendar, root, kind);
     if (kind == u"drag_abort" || kind == u"drag_cancel") {
         const auto appointments = calendar->appointments();
         // A planned appointment later in the week.
@@ -94,14 +133,14 @@ inline void setUpCalendarScreen(QQuickItem* root, const QString& kind) {
 
 }  // namespace calendar_screen_detail
 
-// The calendar screen in the week and nine-week modes (the day view is left out until it opens without
-// hanging), with a tile held over each drop zone, the portrait layout with
-// the mini calendar open and the quick-view intro hint.
+// The calendar screen in each mode, with a tile held over each drop zone, the portrait layout with
+// the mini calendar open, the quick-view intro hint, and the quick view on either side and as a dialog.
 inline std::vector<ScreenshotView> calendarScreenScreenshotViews() {
     tools::registerCalendarSamples();
     const QUrl page(u"qrc:/screenshots/pages/CalendarScreenPage.qml"_qs);
     std::vector<ScreenshotView> out;
-    for (const char16_t* kind : {u"day", u"week", u"weeks", u"drag_abort", u"drag_cancel", u"mini_open", u"hint"}) {
+    for (const char16_t* kind : {u"day", u"week", u"weeks", u"drag_abort", u"drag_cancel", u"mini_open", u"hint",
+                                 u"quick_left", u"quick_right", u"quick_dialog"}) {
         const QString k = QString::fromUtf16(kind);
         out.push_back({u"calendar_screen_"_qs + k, page,
                        [k](QQuickItem* r) { calendar_screen_detail::setUpCalendarScreen(r, k); }});

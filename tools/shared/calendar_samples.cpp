@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/services/demo_data/demo_data_samples.h"
+#include "data/services/prescriptions/prescription_service.h"
 #include "ui/office/screens/calendar/calendar_globals.h"
 
 #include <QQmlEngine>
@@ -32,7 +33,44 @@ public:
     void resetCalendarEventWindowToDefault() override {}
 };
 
-SampleCalendar::SampleCalendar(QObject* parent) : QObject(parent), m_service(std::make_unique<NoAppointments>()) {
+// The prescriptions of the sample appointments, each of ten physiotherapy appointments, followed as
+// the appointments change.
+class SampleCalendar::Prescriptions : public PrescriptionService {
+public:
+    Stream<List> observePrescriptionsWithDetails() override { return Stream<List>::replaying(); }
+    Stream<std::optional<PrescriptionWithDetails>> observePrescriptionWithDetailsById(qint64 id) override {
+        auto stream = Stream<std::optional<PrescriptionWithDetails>>::replaying();
+        stream.add(find(id));
+        m_streams.push_back({id, stream});
+        return stream;
+    }
+    void setAppointments(const std::vector<AppointmentWithDetails>& list) {
+        m_appointments = list;
+        for (const auto& [id, stream] : m_streams) stream.add(find(id));
+    }
+
+private:
+    std::optional<PrescriptionWithDetails> find(qint64 id) const {
+        PrescriptionWithDetails out;
+        for (const AppointmentWithDetails& d : m_appointments)
+            if (d.appointment.prescriptionId == id) {
+                out.prescription.patientId = d.appointment.patientId;
+                out.appointments.push_back(d.appointment);
+            }
+        if (out.appointments.empty()) return std::nullopt;
+        out.prescription.id = id;
+        out.prescription.officeId = 1;
+        out.prescription.numberOfAppointments = 10;
+        out.prescription.therapyType = u"physiotherapie"_qs;
+        out.prescription.date = out.appointments.front().start.addMicros(-qint64(9) * 24 * 3600 * 1'000'000);
+        return out;
+    }
+    std::vector<AppointmentWithDetails> m_appointments;
+    std::vector<std::pair<qint64, Stream<std::optional<PrescriptionWithDetails>>>> m_streams;
+};
+
+SampleCalendar::SampleCalendar(QObject* parent)
+    : QObject(parent), m_service(std::make_unique<NoAppointments>()), m_prescriptions(std::make_unique<Prescriptions>()) {
     m_notes.add({});
     m_invoices.add({});
 }
@@ -120,7 +158,8 @@ void SampleCalendar::open() {
                                                                                .therapists = m_therapists,
                                                                                .office = m_office,
                                                                                .dayNotes = m_notes,
-                                                                               .invoices = m_invoices});
+                                                                               .invoices = m_invoices,
+                                                                               .actions = {.prescriptions = m_prescriptions.get()}});
     QQmlEngine::setObjectOwnership(m_vm.get(), QQmlEngine::CppOwnership);
     m_vm->attachContext(this);
     Q_EMIT viewModelChanged();
@@ -160,6 +199,7 @@ void SampleCalendar::putAppointments(std::vector<AppointmentWithDetails> list) {
         for (const auto& t : m_therapistList)
             if (t.therapist.id == d.appointment.therapistId) d.therapist = t.therapist;
     m_appointments = std::move(list);
+    m_prescriptions->setAppointments(m_appointments);
     const QDate today = Clock::now().toLocal().date();
     mainEventStore().replaceAll(
         AppointmentServiceImpl::calendarEvents(m_appointments, today.addYears(-1), today.addYears(1)));
@@ -173,6 +213,11 @@ void SampleCalendar::setAppointments(const QVariantList& appointments) {
                             m.value(u"start"_qs).toDateTime(), m.value(u"minutes"_qs, 30).toInt(),
                             m.value(u"status"_qs, u"planned"_qs).toString(), m.value(u"firstName"_qs, u"Lena"_qs).toString(),
                             m.value(u"lastName"_qs, u"Wagner"_qs).toString(), m.value(u"blocker"_qs, false).toBool()));
+        if (m.contains(u"prescriptionId"_qs)) list.back().appointment.prescriptionId = m.value(u"prescriptionId"_qs).toLongLong();
+        if (m.contains(u"patientId"_qs)) {
+            list.back().appointment.patientId = m.value(u"patientId"_qs).toLongLong();
+            list.back().patient.id = list.back().appointment.patientId;
+        }
     }
     putAppointments(std::move(list));
 }

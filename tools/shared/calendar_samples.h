@@ -35,7 +35,8 @@ public:
     // Creates the view model (from the current clock); later deliveries reach it as they come.
     Q_INVOKABLE void open();
     // Puts the appointments into the store through the appointment service's event rules. Keys: id,
-    // therapistId, start (Date), minutes, status, firstName, lastName, blocker.
+    // therapistId, start (Date), minutes, status, firstName, lastName, blocker, and for one patient's
+    // prescription patientId and prescriptionId (a prescription of ten physiotherapy appointments).
     Q_INVOKABLE void setAppointments(const QVariantList& appointments);
     // A demo week from its Monday: overlaps, a blocker, past days with statuses set and some pending.
     Q_INVOKABLE void fillDemoWeek(const QDateTime& monday);
@@ -57,7 +58,9 @@ private:
                                 const QString& first, const QString& last, bool blocker) const;
 
     class NoAppointments;
+    class Prescriptions;
     std::unique_ptr<NoAppointments> m_service;
+    std::unique_ptr<Prescriptions> m_prescriptions;
     HolidayServiceImpl m_holidays;
     InMemoryPreferences m_preferences;
     CalendarPreferencesService m_calendarPreferences{m_preferences};

@@ -22,4 +22,6 @@ Item {
             screenWidth: page.screenWidth > 0 ? page.screenWidth : (Window.width > 0 ? Window.width : width)
         }
     }
+
+    DialogLayer {}
 }

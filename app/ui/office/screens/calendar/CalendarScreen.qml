@@ -14,9 +14,9 @@ SystemUiOverlayThemed {
     property CalendarViewModel viewModel: null
     property bool ownsViewModel: false
     // The quick view's slots: its panel while one is open, its appointment's id, the x of the opening tap.
-    property Component quickViewPanel: null
-    property var quickViewAppointmentId: null
-    property var quickViewAnchorX: undefined
+    property Component quickViewPanel: viewModel && viewModel.quickViewOpen ? quickViewComponent : null
+    property var quickViewAppointmentId: viewModel && viewModel.quickViewOpen ? viewModel.quickViewAppointmentId : null
+    property var quickViewAnchorX: viewModel ? viewModel.quickViewAnchorX : undefined
 
     // The window stands for the screen; tests may set other sizes.
     property real screenWidth: Window.width > 0 ? Window.width : width
@@ -70,8 +70,13 @@ SystemUiOverlayThemed {
                 quickViewPanel: screen.quickViewPanel
                 quickViewAppointmentId: screen.quickViewAppointmentId
                 quickViewAnchorX: screen.quickViewAnchorX
-                }
+            }
         }
+    }
+
+    Component {
+        id: quickViewComponent
+        AppointmentQuickViewPanel { viewModel: screen.viewModel }
     }
 
     CalendarCancelDropZone {

@@ -20,6 +20,7 @@
 #include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
+#include "data/services/prescriptions/prescription_service.h"
 #include "data/services/therapist/appointment_conflicts_flow.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/tracking/tracking_service.h"
@@ -150,6 +151,7 @@ void CalendarViewModel::setQuickView(std::optional<AppointmentWithDetails> appoi
                                      std::optional<PrescriptionWithDetails> prescription) {
     m_quickViewAppointment = std::move(appointment);
     m_quickViewPrescription = std::move(prescription);
+    refreshQuickViewContent();
     notifyStateChanged();
 }
 
@@ -293,11 +295,14 @@ QCoro::Task<void> CalendarViewModel::changeAppointmentStatus(AppointmentWithDeta
     auto save = [self, appointment, prescription](AppointmentStatus status, std::optional<QString> reason) {
         if (self && !self->isDisposed()) self->applyDialogStatus(appointment, status, std::move(reason), prescription);
     };
+    // The quick view's keys stay with the dialog while it is shown.
+    detachQuickViewKeys();
     try {
         co_await showAppointmentStatusDialog(appointment.appointment, save, initialStatus, dialogs());
     } catch (...) {
         debugLog(u"❌ Status dialog failed for appointment "_qs + idText(appointment.appointment.id));
     }
+    if (self && !self->isDisposed()) attachQuickViewKeys();
 }
 
 QCoro::Task<void> CalendarViewModel::applyDialogStatus(AppointmentWithDetails appointment, AppointmentStatus status,
@@ -974,6 +979,7 @@ CalendarViewModel::ActionDependencies CalendarViewModel::registryActionDependenc
     if (r.isRegistered<PrescriptionAppointmentsPdfService>()) out.prescriptionList = &r.get<PrescriptionAppointmentsPdfService>();
     if (r.isRegistered<TherapistReassignmentService>()) out.reassignment = &r.get<TherapistReassignmentService>();
     if (r.isRegistered<AppointmentConflictsFlow>()) out.conflicts = &r.get<AppointmentConflictsFlow>();
+    if (r.isRegistered<PrescriptionService>()) out.prescriptions = &r.get<PrescriptionService>();
     return out;
 }
 

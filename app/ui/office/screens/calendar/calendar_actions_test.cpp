@@ -22,6 +22,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
+#include "data/services/prescriptions/prescription_service.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/therapist/therapist_service_impl.h"
 #include "test_support/dialog_window_fixture.h"
@@ -30,9 +31,12 @@
 #include "test_support/recording_toasts.h"
 #include "ui/office/navigation/routes.h"
 #include "ui/office/screens/calendar/change_mail_flush.h"
+#include "ui/office/screens/calendar/quickview/quick_view_rules.h"
+#include "ui/shared/views/event/appointment_tile_values.h"
 #include "ui/shared/main/app_values.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QJSValue>
 #include <qcoro/qcorosignal.h>
 #include <QQmlProperty>
@@ -110,6 +114,7 @@ struct Practice : LocalSyncServices {
     RecordingCrashReporter crash;
     FakeDayPlan dayPlan;
     FakePrescriptionList prescriptionList;
+    PrescriptionServiceImpl prescriptions{entities, links, details};
     std::vector<RouteValue> routes;
     QObject screen;
 
@@ -192,6 +197,7 @@ struct Practice : LocalSyncServices {
                             .permissions = permissions.get(),
                             .dayPlan = &dayPlan,
                             .prescriptionList = &prescriptionList,
+                            .prescriptions = &prescriptions,
                             .navigate = [this](const RouteValue& r) { routes.push_back(r); }}};
     }
 
@@ -592,6 +598,220 @@ TEST_F(CalendarActionDialogs, TheStatusDialogWritesTheChosenStatusAndGuardsAFull
     EXPECT_EQ(p.toasts.of(u"blocked"_qs).last(),
               u"Das Rezept ist bereits voll — der abgesagte Termin kann nicht reaktiviert werden."_qs);
     EXPECT_EQ(p.stored(2).status, u"canceledLate");
+}
+
+// ---- Quick view
+
+AppointmentWithDetails tile(qint64 id, qint64 therapistId, Timestamp start, std::optional<qint64> prescriptionId = 52) {
+    AppointmentWithDetails d;
+    d.appointment = appointment(id, therapistId, start, 30);
+    d.appointment.prescriptionId = prescriptionId;
+    d.therapist.id = therapistId;
+    return d;
+}
+
+std::vector<qint64> idsOf(const std::vector<AppointmentWithDetails>& tiles) {
+    std::vector<qint64> out;
+    for (const auto& t : tiles) out.push_back(t.appointment.id.value_or(0));
+    return out;
+}
+
+TEST(QuickViewRules, TilesInSteppingOrderAndTheNearestByTimeOfDay) {
+    AppointmentWithDetails blocker = tile(5, 1, at(kDay, 8)), deleted = tile(6, 1, at(kDay, 8));
+    blocker.appointment.blocker = true, deleted.appointment.deleted = true;
+    // Equal starts by column index, an unknown therapist after every column; blockers, deleted ones and
+    // those without prescription left out.
+    const auto ordered = orderedQuickViewTiles(
+        {tile(1, 9, at(kDay, 9)), tile(2, 2, at(kDay, 9)), tile(3, 1, at(kDay, 9)), tile(4, 1, at(kDay, 8)), blocker,
+         deleted, tile(7, 1, at(kDay, 7), std::nullopt)},
+        {1, 2});
+    EXPECT_EQ(idsOf(ordered), (std::vector<qint64>{4, 3, 2, 1}));
+
+    const std::vector<AppointmentWithDetails> column{tile(1, 1, at(kDay, 9, 30)), tile(2, 1, at(kDay, 10, 30)),
+                                                     tile(3, 1, at(kDay.addDays(3), 12))};
+    struct Case {
+        int minute;
+        std::size_t nearest;
+    } cases[] = {{10 * 60, 0}, {10 * 60 + 1, 1}, {0, 0}, {12 * 60, 2}, {23 * 60, 2}};
+    for (const Case& c : cases) EXPECT_EQ(nearestTileByTimeOfDay(column, c.minute), c.nearest) << c.minute;
+}
+
+TEST(QuickViewRules, SummaryLineHintsAndRowDetails) {
+    PrescriptionWithDetails p;
+    p.prescription.therapyType = u"sporttherapie"_qs;
+    EXPECT_EQ(quickViewSummaryLine(p), u"Sporttherapie");
+    p.prescription.date = at(QDate(2026, 3, 2), 0);
+    p.prescription.numberOfAppointments = 10;
+    p.appointments = {appointment(1, 1, at(kDay, 9), 30), appointment(2, 1, at(kDay, 10), 30, u"canceledLate"_qs),
+                      appointment(3, 1, at(kDay, 11), 30), appointment(4, 1, at(kDay, 12), 30, u"completed"_qs)};
+    EXPECT_EQ(quickViewSummaryLine(p), u"Rezept vom 02.03.2026 · Sporttherapie · 3 von 10 Terminen");
+
+    using P = AppointmentIndicatorPriority;
+    const std::vector<AppointmentIndicator> mixed{{1, P::normal, u"a"_qs}, {2, P::critical, u"b"_qs}, {3, P::normal, u"c"_qs}};
+    std::vector<int> icons;
+    for (const auto& i : quickViewHintsFor(mixed)) icons.push_back(i.icon);
+    EXPECT_EQ(icons, (std::vector<int>{2, 1, 3}));
+    const std::vector<AppointmentIndicator> allCritical{{1, P::critical, {}}, {2, P::critical, {}}};
+    EXPECT_EQ(quickViewHintsFor(allCritical), allCritical);
+
+    AppointmentWithDetails shown = tile(1, 1, at(kDay, 9));
+    shown.patient.firstName = u"Anna"_qs, shown.patient.lastName = u"Müller"_qs;
+    shown.patientHasUnsignedDocuments = shown.hasHeldMail = shown.isFirstAppointment = true;
+    shown.therapist.firstName = u"Katrin"_qs;
+    Therapist daniel;
+    daniel.id = 2, daniel.firstName = u"Daniel"_qs;
+    const AppointmentWithDetails other = quickViewRowDetails(appointment(9, 2, at(kDay, 10), 30), shown, {daniel});
+    EXPECT_EQ(other.therapist.firstName, u"Daniel");
+    EXPECT_EQ(other.patient.firstName, u"Anna");
+    EXPECT_TRUE(other.patientHasUnsignedDocuments);
+    EXPECT_FALSE(other.hasHeldMail || other.isFirstAppointment);
+    EXPECT_EQ(quickViewRowDetails(appointment(9, 7, at(kDay, 10), 30), shown, {daniel}).therapist.firstName, u"Katrin");
+}
+
+// A prescription of ten (52) with four appointments on the day and the next, one of them cancelled
+// and one deleted, an orphan prescription (53), and a blocker.
+void seedQuickViewPractice(Practice& p) {
+    Prescription ten, orphan;
+    ten.id = 52, ten.patientId = 10, ten.officeId = 1, ten.numberOfAppointments = 10, ten.date = at(QDate(2026, 3, 2), 0);
+    orphan.id = 53, orphan.patientId = 10, orphan.officeId = 1, orphan.type = u"orphan"_qs;
+    await(p.db->prescriptionDao().insertAll({ten, orphan}));
+    auto with = [](Appointment a, std::optional<qint64> prescription) {
+        a.prescriptionId = prescription;
+        return a;
+    };
+    Appointment blocker = appointment(20, 2, at(kDay, 11), 30);
+    blocker.blocker = true, blocker.patientId = 0;
+    Appointment deleted = with(appointment(21, 1, at(kDay, 12), 30), 52);
+    deleted.deleted = true;
+    p.add({with(appointment(1, 1, at(kDay, 9), 30), 52), with(appointment(2, 1, at(kDay, 10), 30), 52),
+           with(appointment(3, 2, at(kDay, 9, 30), 30, u"canceledLate"_qs), 52), with(appointment(4, 2, at(kDay, 10, 30), 30), 52),
+           with(appointment(5, 1, at(kDay.addDays(1), 14), 30), 52), with(appointment(6, 1, at(kDay, 15), 30), 53),
+           appointment(7, 1, at(kDay, 16), 30), blocker, deleted});
+}
+
+class CalendarQuickView : public DialogWindowTest {};
+
+TEST_F(CalendarQuickView, OpensThePanelOrHandsTheAppointmentOn) {
+    ScopedFixedClock clock(at(kDay, 8));
+    Practice p;
+    seedQuickViewPractice(p);
+    auto vm = p.open();
+    ASSERT_EQ(p.shown(20).appointment.id, 20);
+
+    // A blocker opens its dialog; without a prescription or with the orphan one the detail page opens.
+    auto blocker = vm->openAppointmentQuickView(p.shown(20), true);
+    QQuickItem* dialog = topView();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->objectName(), u"blockerDialog");
+    DialogHost::shared().dismissAll();
+    await(std::move(blocker));
+    await(vm->openAppointmentQuickView(p.shown(7), true));
+    await(vm->openAppointmentQuickView(p.shown(6), true));
+    ASSERT_EQ(p.routes.size(), 2u);
+    EXPECT_EQ(p.routes[0].name, u"AppointmentDetailRoute");
+    EXPECT_EQ(p.routes[1].name, u"AppointmentDetailRoute");
+    EXPECT_FALSE(vm->isQuickViewOpen());
+
+    // The panel: the anchor of the last tap, the rows by start without the deleted one, the
+    // cancellation struck through, the shown one marked.
+    lastAppointmentTapX().set(700.0);
+    await(vm->openAppointmentQuickView(p.shown(2), true));
+    ASSERT_TRUE(vm->isQuickViewOpen());
+    EXPECT_EQ(CalendarViewModel::activeQuickView(), vm.get());
+    EXPECT_EQ(vm->quickViewAnchorX(), 700.0);
+    const QVariantMap content = vm->quickViewMap();
+    EXPECT_EQ(content.value(u"title"_qs).toString(), u"Anna Müller");
+    EXPECT_EQ(content.value(u"summary"_qs).toString(), u"Rezept vom 02.03.2026 · Physiotherapie · 4 von 10 Terminen");
+    QStringList rows;
+    for (const QVariant& r : content.value(u"rows"_qs).toList()) {
+        const QVariantMap m = r.toMap();
+        rows << m.value(u"startText"_qs).toString() + (m.value(u"struck"_qs).toBool() ? u" ~"_qs : QString()) +
+                    (m.value(u"current"_qs).toBool() ? u" *"_qs : QString()) + u" "_qs + m.value(u"therapistName"_qs).toString();
+    }
+    EXPECT_EQ(rows, (QStringList{u"25.03.2026 09:00 Katrin Engel"_qs, u"25.03.2026 09:30 ~ Daniel Brückner"_qs,
+                                 u"25.03.2026 10:00 * Katrin Engel"_qs, u"25.03.2026 10:30 Daniel Brückner"_qs,
+                                 u"26.03.2026 14:00 Katrin Engel"_qs}));
+
+    // The prescription's stream keeps the panel current.
+    Appointment moved = p.stored(1);
+    moved.status = u"canceledByOffice"_qs;
+    await(p.db->appointmentDao().insertOrUpdate(moved));
+    EXPECT_TRUE(spinUntil([&] {
+        return vm->quickViewMap().value(u"summary"_qs).toString().endsWith(u"3 von 10 Terminen"_qs);
+    }));
+
+    // Escape through the application closes it; a second Escape is not the quick view's.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &escape);
+    EXPECT_FALSE(vm->isQuickViewOpen());
+    EXPECT_EQ(CalendarViewModel::activeQuickView(), nullptr);
+    EXPECT_FALSE(vm->handleQuickViewKey(Qt::Key_Escape));
+    EXPECT_EQ(vm->quickViewAnchorX(), 700.0);
+
+    // The portrait form: a dialog that keeps nothing in the view model.
+    auto portrait = vm->openAppointmentQuickView(p.shown(2), false);
+    dialog = topView();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->objectName(), u"quickViewDialog");
+    EXPECT_EQ(QQmlProperty::read(dialog, u"title"_qs).toString(), u"Termine des Rezepts");
+    EXPECT_FALSE(vm->isQuickViewOpen());
+    DialogHost::shared().dismissAll();
+    await(std::move(portrait));
+}
+
+TEST_F(CalendarQuickView, ArrowKeysStepWithinAndAcrossColumnsAndDays) {
+    ScopedFixedClock clock(at(kDay, 8));
+    Practice p;
+    seedQuickViewPractice(p);
+    auto vm = p.open();
+    ASSERT_EQ(p.shown(5).appointment.id, 5);
+    await(vm->openAppointmentQuickView(p.shown(2), true));
+    ASSERT_TRUE(vm->isQuickViewOpen());
+    auto shownId = [&] { return vm->quickViewAppointment() ? vm->quickViewAppointment()->appointment.id.value_or(0) : 0; };
+    auto step = [&](int key, qint64 expected) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &event);
+        return spinUntil([&] { return shownId() == expected; }, 2000);
+    };
+
+    // Down on the last of the column stays (no wrap, no other day); up and down within the column.
+    EXPECT_TRUE(vm->handleQuickViewKey(Qt::Key_Down));
+    spinFor(100);
+    EXPECT_EQ(shownId(), 2);
+    EXPECT_TRUE(step(Qt::Key_Up, 1));
+    EXPECT_TRUE(step(Qt::Key_Down, 2));
+    // A held key steps once: repeats are not the quick view's.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(window.get(), &repeat);
+    spinFor(100);
+    EXPECT_EQ(shownId(), 2);
+    // Right: Daniel's 09:30 and 10:30 lie equally near 10:00, the earlier wins (the cancelled one counts).
+    EXPECT_TRUE(step(Qt::Key_Right, 3));
+    // Right from the last column: the next day with a tile, and the calendar follows.
+    EXPECT_TRUE(step(Qt::Key_Right, 5));
+    EXPECT_EQ(vm->state().selectedDate.date(), kDay.addDays(1));
+    // Left from the first column: the calendar goes back a day, but the tile nearest to 14:00 there
+    // (15:00) has the orphan prescription, so the panel stays.
+    EXPECT_TRUE(vm->handleQuickViewKey(Qt::Key_Left));
+    EXPECT_EQ(vm->state().selectedDate.date(), kDay);
+    spinFor(100);
+    EXPECT_EQ(shownId(), 5);
+
+    // A close during a move's wait wins.
+    await(vm->openAppointmentQuickView(p.shown(2), true));
+    ASSERT_EQ(shownId(), 2);
+    vm->handleQuickViewKey(Qt::Key_Up);
+    vm->closeQuickView();
+    spinFor(100);
+    EXPECT_FALSE(vm->isQuickViewOpen());
+    // Disposing lets the keys and the active slot go.
+    await(vm->openAppointmentQuickView(p.shown(2), true));
+    ASSERT_EQ(CalendarViewModel::activeQuickView(), vm.get());
+    vm->dispose();
+    EXPECT_EQ(CalendarViewModel::activeQuickView(), nullptr);
+    QKeyEvent after(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &after);
+    spinFor(100);
 }
 
 }  // namespace

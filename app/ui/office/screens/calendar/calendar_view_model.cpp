@@ -312,6 +312,7 @@ QCoro::Task<void> CalendarViewModel::loadMainPreferences() {
 
 void CalendarViewModel::dispose() {
     if (isDisposed()) return;
+    releaseQuickView();
     m_refreshTimer.cancel();
     disconnect(m_todayRequest);
     m_deps.appointments.resetCalendarEventWindowToDefault();

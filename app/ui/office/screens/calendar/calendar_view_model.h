@@ -35,6 +35,7 @@ class DialogHost;
 class OfficeService;
 class PermissionService;
 class PrescriptionAppointmentsPdfService;
+class PrescriptionService;
 class TherapistReassignmentService;
 class TrackingService;
 class UniversalEntityService;
@@ -120,6 +121,13 @@ class CalendarViewModel : public StateViewModel<CalendarState> {
     Q_PROPERTY(bool weekendSwitchOffered READ weekendSwitchOffered NOTIFY stateChanged)
     Q_PROPERTY(QVariant officeZip READ officeZipVariant NOTIFY stateChanged)
     Q_PROPERTY(bool narrowLayout READ isNarrowLayout NOTIFY stateChanged)
+    // The quick view panel: open while it has an appointment; what it draws (see quickViewContent);
+    // the appointment's id and the x of the tap that opened it (undefined while closed or never tapped).
+    Q_PROPERTY(bool quickViewOpen READ isQuickViewOpen NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap quickView READ quickViewMap NOTIFY stateChanged)
+    Q_PROPERTY(QVariant quickViewAppointmentId READ quickViewAppointmentIdVariant NOTIFY stateChanged)
+    Q_PROPERTY(QVariant quickViewAnchorX READ quickViewAnchorXVariant NOTIFY stateChanged)
+    Q_PROPERTY(bool printingQuickView READ isPrintingQuickView NOTIFY stateChanged)
 public:
     // What the calendar's actions write through and hand work to; an absent part leaves its actions
     // without effect (the time-change right then counts as missing).
@@ -135,6 +143,7 @@ public:
         PrescriptionAppointmentsPdfService* prescriptionList = nullptr;
         TherapistReassignmentService* reassignment = nullptr;
         AppointmentConflictsFlow* conflicts = nullptr;
+        PrescriptionService* prescriptions = nullptr;      // the quick view's prescription streams
         DialogHost* dialogs = nullptr;                     // the shared host when not given
         std::function<void(const RouteValue&)> navigate;  // the context's router when not given
     };
@@ -256,6 +265,34 @@ public:
     // The quick view's appointment and prescription (set by the quick view).
     void setQuickView(std::optional<AppointmentWithDetails> appointment, std::optional<PrescriptionWithDetails> prescription);
 
+    // ---- Quick view: a prescription's appointments beside the calendar (the panel), or in a dialog
+    // Blockers open their dialog, appointments without a usable prescription their detail page.
+    QCoro::Task<void> openAppointmentQuickView(AppointmentWithDetails appointment, bool asPanel = false);
+    Q_INVOKABLE void openAppointmentQuickView(qint64 appointmentId, bool asPanel);
+    Q_INVOKABLE void closeQuickView();
+    // Closes the panel of whichever view model has one open.
+    static void closeActiveQuickView();
+    // The view model whose panel is open, if any.
+    static CalendarViewModel* activeQuickView();
+    // The therapists that name the appointments of the list, in the view model's order.
+    std::vector<Therapist> quickViewTherapists() const;
+    // The panel's actions: a row (or, given none, the panel's own appointment) opened after closing,
+    // the status dialog for a row (or the panel's appointment) with the current prescription, the list
+    // printed, the held mail.
+    Q_INVOKABLE void openQuickViewRow(const QVariant& details = {});
+    Q_INVOKABLE void changeQuickViewStatus(const QVariant& details = {});
+    Q_INVOKABLE void printQuickView() { printQuickViewAppointments(); }
+    Q_INVOKABLE void openQuickViewHeldMail();
+    // One key-down while the panel is open: Escape closes, the arrows step. Whether it was handled.
+    bool handleQuickViewKey(int key);
+    bool isQuickViewOpen() const { return m_quickViewAppointment.has_value(); }
+    const std::optional<AppointmentWithDetails>& quickViewAppointment() const { return m_quickViewAppointment; }
+    const std::optional<PrescriptionWithDetails>& quickViewPrescription() const { return m_quickViewPrescription; }
+    std::optional<qreal> quickViewAnchorX() const { return m_quickViewAnchorX; }
+    QVariantMap quickViewMap() const { return m_quickViewContent; }
+    QVariant quickViewAppointmentIdVariant() const;
+    QVariant quickViewAnchorXVariant() const { return m_quickViewAnchorX ? QVariant(*m_quickViewAnchorX) : QVariant(); }
+
     // Asks the backend to prepare the held appointment-change mails; never fails. The started call
     // stays in a process-wide slot that openPendingMails waits for (at most 2 s).
     static std::shared_ptr<ChangeMailFlush> flushPendingChangeMails();
@@ -356,6 +393,24 @@ private:
     // The appointment's prescription with its appointments, from the local cache.
     QCoro::Task<std::optional<PrescriptionWithDetails>> cachedPrescription(Appointment appointment) const;
 
+    // ---- Quick view internals
+    // The first value of the prescription's stream; none when it fails, is missing or is an orphan.
+    QCoro::Task<std::optional<PrescriptionWithDetails>> readQuickViewPrescription(std::optional<qint64> id) const;
+    void showQuickViewPanel(AppointmentWithDetails appointment, PrescriptionWithDetails prescription);
+    void followQuickViewPrescription(qint64 prescriptionId);
+    QCoro::Task<void> showQuickViewDialog(AppointmentWithDetails appointment, PrescriptionWithDetails prescription);
+    void refreshQuickViewContent();
+    // Stops following the prescription, lets the keys go and gives up the active slot.
+    void releaseQuickView();
+    void attachQuickViewKeys();
+    void detachQuickViewKeys();
+    bool stepQuickViewInColumn(int delta);
+    bool stepQuickViewAcrossColumns(int delta);
+    bool stepQuickViewToDay(int delta);
+    QCoro::Task<void> moveQuickViewTo(AppointmentWithDetails tile);
+    std::vector<AppointmentWithDetails> quickViewTilesOn(const QDate& day) const;
+    std::vector<qint64> quickViewColumnOrder() const;
+
     std::optional<QDate> m_lastTapDay;
     std::optional<Timestamp> m_lastTapTime;
     int m_tapCount = 0;
@@ -364,6 +419,10 @@ private:
     bool m_creatingBlocker = false;
     std::optional<AppointmentWithDetails> m_quickViewAppointment;
     std::optional<PrescriptionWithDetails> m_quickViewPrescription;
+    std::optional<qreal> m_quickViewAnchorX;
+    QVariantMap m_quickViewContent;
+    Subscription m_quickViewSubscription;
+    std::unique_ptr<QObject> m_quickViewKeys;
 
     Dependencies m_deps;
     AppointmentEventStore& m_store;

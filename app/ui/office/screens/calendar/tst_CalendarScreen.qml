@@ -351,6 +351,38 @@ Item {
             tryCompare(layout.foldOut, "height", 0)
         }
 
+        function test_quickViewOpensOnShiftClickAndWalksWithTheArrowKeys() {
+            // Anna Koch's prescription: two with Katrin on Wednesday, one with Daniel, one on Thursday.
+            const anna = (id, therapistId, day, hour, minute) => ({
+                id: id, therapistId: therapistId, start: new Date(2026, 5, day, hour, minute), minutes: 30,
+                firstName: "Anna", lastName: "Koch", patientId: 7, prescriptionId: 40 })
+            const cal = calendar(2, "always_half_hour", [anna(21, 1, 3, 9, 0), anna(22, 1, 3, 10, 0),
+                                                          anna(23, 2, 3, 9, 30), anna(24, 1, 4, 11, 0)])
+            const s = screen(cal, 1600, 1000)
+            const tile = id => findChild(s, "appointment_" + id)
+            tryVerify(() => tile(22) !== null && tile(22).visible)
+            waitForRendering(s)
+            mouseClick(tile(22), tile(22).width / 2, tile(22).height / 2, Qt.LeftButton, Qt.ShiftModifier)
+            tryVerify(() => one(s, "quickViewPanel") !== null)
+            const panel = one(s, "quickViewPanel")
+            compare(findChild(panel, "quickViewTitle").text, "Anna Koch")
+            verify(findChild(panel, "quickViewSummary").text.endsWith("4 von 10 Terminen"))
+            compare(s.quickViewAppointmentId, 22)
+            // Up within Katrin's column, right to Daniel's 09:30, right again to Thursday.
+            keyClick(Qt.Key_Up)
+            tryCompare(s, "quickViewAppointmentId", 21)
+            keyClick(Qt.Key_Right)
+            tryCompare(s, "quickViewAppointmentId", 23)
+            keyClick(Qt.Key_Right)
+            tryCompare(s, "quickViewAppointmentId", 24)
+            verify(sameDay(s.viewModel.state.selectedDate, new Date(2026, 5, 4)))
+            // The week stays: the arrows were the quick view's, not the control bar's.
+            verify(one(s, "quickViewPanel") !== null)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => one(s, "quickViewPanel") === null)
+            compare(s.quickViewAppointmentId, null)
+        }
+
         function test_dropZonesSlideInOnlyDuringADrag() {
             const cal = calendar(2, "always_hour", [
                 { id: 11, therapistId: 1, start: new Date(2026, 5, 3, 10, 0), minutes: 60, firstName: "Anna", lastName: "Koch" },

@@ -27,7 +27,10 @@ EventAppointment {
     openAction: function() { tile.call("openAppointment", tile.model.appointmentId) }
     dragStartAction: function() { tile.call("clearSearch") }
     statusCycleAction: begun ? function() { tile.call("cycleAppointmentStatus", tile.model.appointmentId) } : null
-    secondaryAction: function() { tile.call("openAppointmentQuickView", tile.appointment) }
+    // The panel beside the wide calendar, the dialog in the portrait layout.
+    secondaryAction: function() {
+        tile.call("openAppointmentQuickView", tile.model.appointmentId, !(tile.viewModel && tile.viewModel.narrowLayout))
+    }
     highlighted: highlightedAppointmentId !== null && highlightedAppointmentId !== undefined
                  && model.appointmentId === Number(highlightedAppointmentId)
     resizeAction: function(a, start, end) { tile.call("resizeAppointment", tile.model.appointmentId, start, end) }

@@ -13,4 +13,9 @@ void openHeldMailForPatient(QObject* context, qint64 patientId, const QString& p
     navigate(context, routeNamed(route_names::kCommunication));
 }
 
+void openHeldAppointmentMail(QObject* context, const AppointmentWithDetails& appointment) {
+    openHeldMailForPatient(context, appointment.appointment.patientId,
+                           (appointment.patient.firstName + u' ' + appointment.patient.lastName).trimmed());
+}
+
 }  // namespace halvex
