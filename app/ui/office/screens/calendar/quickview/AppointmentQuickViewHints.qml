@@ -8,17 +8,17 @@ Section {
     id: root
     objectName: "quickViewHints"
     // The quick view's content ({hints, badgeCount, badgeColor, badgeIsError}).
-    property var content: ({})
+    property var quickView: ({})
     property var heldMailAction: null
-    readonly property var hints: content && content.hints ? content.hints : []
+    readonly property var hints: quickView && quickView.hints ? quickView.hints : []
 
     visible: hints.length > 0
     height: visible ? implicitHeight : 0
     title: "Hinweise"
     icon: 0xE88E
-    counter: content && content.badgeCount ? content.badgeCount : 0
-    counterColor: content && content.badgeColor ? content.badgeColor : ThemeHelpers.error
-    color: content && content.badgeIsError ? ThemeHelpers.primaryContainer : "transparent"
+    counter: quickView && quickView.badgeCount ? quickView.badgeCount : 0
+    counterColor: quickView && quickView.badgeColor ? quickView.badgeColor : ThemeHelpers.error
+    color: quickView && quickView.badgeIsError ? ThemeHelpers.primaryContainer : "transparent"
     cornerSize: 2
     padding: 12
 

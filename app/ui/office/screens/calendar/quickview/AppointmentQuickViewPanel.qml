@@ -7,7 +7,7 @@ Section {
     id: root
     objectName: "quickViewPanel"
     property CalendarViewModel viewModel: null
-    readonly property var content: viewModel ? viewModel.quickView : ({})
+    readonly property var quickView: viewModel ? viewModel.quickView : ({})
     readonly property bool printing: !!viewModel && viewModel.printingQuickView
 
     alpha: 235
@@ -36,14 +36,14 @@ Section {
                 TextTitleMedium {
                     objectName: "quickViewTitle"
                     width: parent.width
-                    text: root.content.title || ""
+                    text: root.quickView.title || ""
                     color: ThemeHelpers.onPrimary
                     maxLines: 1
                 }
                 TextBodySmall {
                     objectName: "quickViewSummary"
                     width: parent.width
-                    text: root.content.summary || ""
+                    text: root.quickView.summary || ""
                     color: ThemeHelpers.onPrimary
                 }
             }
@@ -75,13 +75,13 @@ Section {
                 spacing: 0
                 AppointmentQuickViewHints {
                     width: parent.width
-                    content: root.content
+                    quickView: root.quickView
                     heldMailAction: function() { if (root.viewModel) root.viewModel.openQuickViewHeldMail() }
                 }
-                Item { width: 1; height: (root.content.hints || []).length > 0 ? 16 : 0 }
+                Item { width: 1; height: (root.quickView.hints || []).length > 0 ? 16 : 0 }
                 AppointmentQuickViewList {
                     width: parent.width
-                    rows: root.content.rows || []
+                    rows: root.quickView.rows || []
                     closeAction: function() { if (root.viewModel) root.viewModel.closeQuickView() }
                     openAction: function(details) { if (root.viewModel) root.viewModel.openQuickViewRow(details) }
                     statusAction: function(details) { if (root.viewModel) root.viewModel.changeQuickViewStatus(details) }
