@@ -107,7 +107,7 @@ PatientDetailViewModel::PatientDetailViewModel(std::optional<PatientWithDetails>
     const auto alive = m_alive;
     setDiscardGuard([this, alive]() -> QCoro::Task<bool> {
         if (!*alive) co_return true;
-        co_return co_await discardGuard();
+        co_return co_await discardGuardBody();
     });
 
     if (!patientWithDetails) {
@@ -570,7 +570,7 @@ bool PatientDetailViewModel::hasUnsavedChanges() const {
     return anamneseEditController.hasChanges();
 }
 
-QCoro::Task<bool> PatientDetailViewModel::discardGuard() {
+QCoro::Task<bool> PatientDetailViewModel::discardGuardBody() {
     if (!state().patientEditMode() || !hasUnsavedChanges()) co_return true;
     if (!context()) co_return true;
     const auto alive = m_alive;

@@ -134,7 +134,7 @@ public:
     // ---- Unsaved changes and the guard
     bool hasUnsavedChanges() const;
     // The guard body: true when the page may be left.
-    QCoro::Task<bool> discardGuard();
+    QCoro::Task<bool> discardGuardBody();
     Q_INVOKABLE void confirmDiscardUnsavedChanges();
     Q_INVOKABLE void consumeTherapistPickerRequest();
 
