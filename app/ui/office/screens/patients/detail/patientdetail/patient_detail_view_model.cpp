@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "data/database/app_database.h"
 #include "data/database/daos/patient_signature_dao.h"
 #include "data/di/service_registry.h"
 #include "data/services/address_lookup/address_service.h"
@@ -88,7 +89,7 @@ PatientDetailViewModel::Dependencies PatientDetailViewModel::registryDependencie
     if (registry.isReady<PainAreaService>()) deps.painAreas = &registry.get<PainAreaService>();
     if (registry.isReady<ComplaintService>()) deps.complaints = &registry.get<ComplaintService>();
     if (registry.isReady<PatientImageService>()) deps.images = &registry.get<PatientImageService>();
-    if (registry.isReady<db::PatientSignatureDao>()) deps.signatures = &registry.get<db::PatientSignatureDao>();
+    if (registry.isReady<db::AppDatabase>()) deps.signatures = &registry.get<db::AppDatabase>().patientSignatureDao();
     if (registry.isReady<PatientService>()) deps.patients = &registry.get<PatientService>();
     if (registry.isReady<AddressService>()) deps.address = &registry.get<AddressService>();
     if (registry.isReady<PermissionService>()) deps.permissions = registry.get<PermissionService>().observe();
@@ -577,10 +578,8 @@ QCoro::Task<bool> PatientDetailViewModel::discardGuardBody() {
     const auto discard = [this, alive] {
         if (*alive) confirmDiscardUnsavedChanges();
     };
-    discardDialogShowing = true;
     const std::optional<bool> answer = m_deps.discardDialog ? co_await m_deps.discardDialog(discard)
                                                             : co_await showDiscardChangesDialog(discard);
-    if (*alive) discardDialogShowing = false;
     co_return answer == true;
 }
 

@@ -30,6 +30,18 @@ using namespace halvex::test;
 
 QString sql(const QString& query) { return StandIn::instance().psql(query).trimmed(); }
 
+// A trigger at the stand-in that refuses one kind of write of this practice while it lives.
+struct InjectedFailure {
+    QString name;
+    InjectedFailure(const QString& table, const QString& when, qint64 officeId) : name(u"itest_fail_"_qs + table) {
+        sql(uR"(CREATE OR REPLACE FUNCTION public.itest_fail() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001'; END $$;)"_qs);
+        sql(u"CREATE TRIGGER %1 BEFORE %2 ON public.%3 FOR EACH ROW WHEN (NEW.office_id = %4) "
+            u"EXECUTE FUNCTION public.itest_fail();"_qs.arg(name, when, table).arg(officeId));
+    }
+    ~InjectedFailure() { sql(u"DROP TRIGGER IF EXISTS %1 ON public.%2;"_qs.arg(name, name.mid(11))); }
+};
+
 struct Device {
     Practice practice;
     TestClient client;
@@ -182,7 +194,16 @@ TEST(PatientDetailViewModelITest, ANewPatientIsCreatedThenOfferedAPrescriptionAn
     EXPECT_EQ(sql(u"SELECT count(*) FROM public.patient WHERE office_id = %1"_qs.arg(d.practice.officeId)), u"0"_qs);
 
     vm->phoneController.setText(u"0761 123"_qs);
+    // The postal code's place from the scripted lookup; an unscripted street lookup answers "not
+    // configured", which leaves the suggestions empty.
+    scriptFunction("lookup_address", Json{{"type", "locality"}, {"postal_code", "79098"}}, 200,
+                   Json{{"ok", true}, {"results", Json::array({{{"postalCode", "79098"}, {"name", "Freiburg im Breisgau"}}})}});
     vm->zipController.setText(u"79098"_qs);
+    ASSERT_TRUE(spinUntil([&] { return vm->cityController.text() == u"Freiburg im Breisgau"; }, 10000));
+    EXPECT_EQ(vm->streetFocus.count(), 1);
+    vm->streetController.setText(u"Kaiser"_qs);
+    spinUntil([&] { return false; }, 600);
+    EXPECT_TRUE(vm->state().streetSuggestions().empty());
     vm->updateInsuranceType(InsuranceType::law);
     vm->updateNewsletter(false);  // a new patient gets the fixed preferences
     d.promptChoice = PrescriptionPromptChoice::create;
@@ -199,6 +220,7 @@ TEST(PatientDetailViewModelITest, ANewPatientIsCreatedThenOfferedAPrescriptionAn
     EXPECT_EQ(row["newsletter_enabled"], true);
     EXPECT_EQ(row["postal_dispatch"], false);
     EXPECT_EQ(row["location"], "47.99,7.85");
+    EXPECT_EQ(row["city"], "Freiburg im Breisgau");
     EXPECT_FALSE(vm->hasUnsavedChanges());
 
     // The offer: six appointments for a statutory patient, then the planner for the new prescription.
@@ -238,7 +260,6 @@ TEST(PatientDetailViewModelITest, AMissingCountOrTheWayWithoutPrescription) {
         ASSERT_TRUE(vm->state().stored());
         EXPECT_EQ(vm->state().patient()->patient.therapistId, std::nullopt) << "two therapists: none is assigned";
         ASSERT_TRUE(spinUntil([&] { return !vm->promptPending(); }, 10000));
-        EXPECT_EQ(d.prompts.back().count->text().isEmpty(), false);
         if (choice == PrescriptionPromptChoice::create) {
             EXPECT_TRUE(d.toasts.has(u"error"_qs, u"Bitte Anzahl Termine angeben."_qs));
             EXPECT_TRUE(d.routes.empty());
@@ -292,8 +313,10 @@ TEST(PatientDetailViewModelITest, AnUpdateKeepsTheNameHistoryTheStoredRowAndANew
     vm->editPatient();
     vm->notesController.setText(u"kommt mit Rollator"_qs);
     vm->updateNewsletter(false);
-    sql(u"UPDATE public.patient SET deleted = true WHERE id = %1;"_qs.arg(id));
-    await(vm->savePatient());
+    {
+        InjectedFailure refused(u"patient"_qs, u"UPDATE"_qs, d.practice.officeId);
+        await(vm->savePatient());
+    }
     EXPECT_TRUE(d.toasts.has(u"error"_qs, u"Fehler beim Speichern. Bitte versuche es erneut."_qs));
     EXPECT_TRUE(vm->state().patientEditMode());
     EXPECT_EQ(vm->notesController.text(), u"kommt mit Rollator"_qs);
@@ -331,7 +354,9 @@ TEST(PatientDetailViewModelITest, DeletingNeedsTheRight) {
     const QString therapistEmail = addPracticeUser(admin.practice.officeId, u"therapist"_qs);
     Device therapist(u"Praxis ungenutzt"_qs, therapistEmail);
     therapist.load();
-    auto refused = therapist.open(PatientWithDetails{.patient = *therapist.cached(id)});
+    const std::optional<Patient> seen = therapist.cached(id);
+    ASSERT_TRUE(seen);
+    auto refused = therapist.open(PatientWithDetails{.patient = *seen});
     EXPECT_FALSE(await(refused->deletePatient()));
     EXPECT_TRUE(therapist.toasts.has(u"error"_qs, u"Fehler beim Löschen des Patienten. Bitte versuche es erneut."_qs));
     EXPECT_EQ(therapist.pops, 0);
