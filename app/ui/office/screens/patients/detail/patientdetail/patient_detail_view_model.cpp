@@ -711,7 +711,7 @@ bool PatientDetailViewModel::isSingleTherapistPractice() const {
     return TherapistService::soleActiveTherapist(list).has_value();
 }
 
-void PatientDetailViewModel::selectLocality(const Locality& locality) {
+void PatientDetailViewModel::selectLocality(Locality locality) {
     if (m_deps.address) m_deps.address->setSelectedLocalityObject(std::make_shared<const Locality>(locality));
     announce(state().copyWith({.localitySuggestions = std::vector<Locality>{}, .isLocalitySelected = true}));
     m_loading = true;
@@ -721,7 +721,7 @@ void PatientDetailViewModel::selectLocality(const Locality& locality) {
     streetFocus.request(FocusRequest::AfterFrame);
 }
 
-void PatientDetailViewModel::selectStreet(const Street& street) {
+void PatientDetailViewModel::selectStreet(Street street) {
     debugLog(u"Selected street: "_qs + street.name);
     announce(state().copyWith({.streetSuggestions = std::vector<Street>{}}));
     m_loading = true;

@@ -162,8 +162,8 @@ public:
     Patient applyPendingPreferences(Patient patient) const;
     QCoro::Task<void> toggleReferralContacted(PatientReferral referral);
     bool isSingleTherapistPractice() const;
-    void selectLocality(const Locality& locality);
-    void selectStreet(const Street& street);
+    void selectLocality(Locality locality);
+    void selectStreet(Street street);
     Q_INVOKABLE void selectName(const QString& name);
     // The first-name field lost the focus: title and gender from a known first name.
     Q_INVOKABLE void onFirstNameFocusLost();

@@ -197,7 +197,7 @@ TEST(PatientDetailViewModelITest, ANewPatientIsCreatedThenOfferedAPrescriptionAn
     // The postal code's place from the scripted lookup; an unscripted street lookup answers "not
     // configured", which leaves the suggestions empty.
     scriptFunction("lookup_address", Json{{"type", "locality"}, {"postal_code", "79098"}}, 200,
-                   Json{{"ok", true}, {"results", Json::array({{{"postalCode", "79098"}, {"name", "Freiburg im Breisgau"}}})}});
+                   Json{{"ok", true}, {"results", Json::array({{{"postalCode", "79098"}, {"name", "Freiburg im Breisgau"}, {"municipality", {{"key", "08311000"}}}}})}});
     vm->zipController.setText(u"79098"_qs);
     ASSERT_TRUE(spinUntil([&] { return vm->cityController.text() == u"Freiburg im Breisgau"; }, 10000));
     EXPECT_EQ(vm->streetFocus.count(), 1);

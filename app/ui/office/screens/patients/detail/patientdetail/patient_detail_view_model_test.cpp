@@ -55,8 +55,8 @@ struct Harness : LocalSyncServices {
         if (body["type"] == "locality") {
             if (body["postal_code"] == "10115")
                 co_return Json{{"ok", true},
-                               {"results", Json::array({{{"postalCode", "10115"}, {"name", "Berlin"}},
-                                                        {{"postalCode", "10115"}, {"name", "Mitte"}}})}};
+                               {"results", Json::array({{{"postalCode", "10115"}, {"name", "Berlin"}, {"municipality", {{"key", "11"}}}},
+                                                        {{"postalCode", "10115"}, {"name", "Mitte"}, {"municipality", {{"key", "11"}}}}})}};
             co_return Json{{"ok", true}, {"results", Json::array()}};
         }
         co_return Json{{"ok", true},
@@ -100,7 +100,9 @@ struct Harness : LocalSyncServices {
         spinUntil([&] { return !vm->state().therapists().empty(); }, 3000);
         return vm;
     }
+    // The cache holds the record too, so that its stream repeats it.
     std::unique_ptr<PatientDetailViewModel> openSaved(Patient p = patientRecord()) {
+        await(db->patientsDao().insertOrUpdate(p));
         auto vm = open(PatientWithDetails{.patient = p, .therapist = therapist(1)});
         return vm;
     }
@@ -343,10 +345,10 @@ TEST(PatientDetailViewModelTest, InsuranceSuggestionsFollowTheInsuranceType) {
     }
     Harness h;
     auto vm = h.open(std::nullopt);
-    vm->insuranceCompanyController.setText(u"aok"_qs);
-    EXPECT_EQ(vm->state().insuranceSuggestions().size(), 13u) << "both lists without a type";
+    vm->insuranceCompanyController.setText(u"continentale"_qs);
+    EXPECT_EQ(vm->state().insuranceSuggestions().size(), 2u) << "both lists without a type";
     vm->updateInsuranceType(InsuranceType::law);
-    EXPECT_EQ(vm->state().insuranceSuggestions().size(), 11u);
+    EXPECT_EQ(vm->state().insuranceSuggestions().size(), 1u);
     vm->onInsuranceSelected();
     EXPECT_EQ(vm->insuranceNumberFocus.count(), 1);
 }
@@ -432,8 +434,10 @@ TEST(PatientDetailViewModelTest, TherapistsRightsAndThePracticeRecord) {
     EXPECT_TRUE(single->privateInsuranceOffered);
     EXPECT_TRUE(single->gkvEnabled);
 
-    await(h.db->therapistDao().insertOrUpdate(therapist(2)));
-    auto two = h.open(std::nullopt);
+    // A fresh cache with two therapists from the start (a shared therapist stream replays its last list).
+    Harness h2;
+    await(h2.db->therapistDao().insertOrUpdate(therapist(2)));
+    auto two = h2.open(std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return two->state().therapists().size() == 2; }, 3000));
     EXPECT_FALSE(two->state().selectedTherapist());
     EXPECT_FALSE(two->isSingleTherapistPractice());
