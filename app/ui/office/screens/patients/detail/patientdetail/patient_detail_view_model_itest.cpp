@@ -214,13 +214,14 @@ TEST(PatientDetailViewModelITest, ANewPatientIsCreatedThenOfferedAPrescriptionAn
     EXPECT_EQ(vm->tabsKeyVersion, 1);
     const qint64 id = *vm->state().patientId();
     const Json row = d.backendRow(u"patient"_qs, id);
-    EXPECT_EQ(row["first_name"], "Lea");
+    const Patient back = Patient::fromJson(row);
+    EXPECT_EQ(back.firstName, u"Lea"_qs);
     EXPECT_EQ(row["therapist_id"], katrin);
     EXPECT_EQ(row["insurance_type"], "law");
     EXPECT_EQ(row["newsletter_enabled"], true);
     EXPECT_EQ(row["postal_dispatch"], false);
-    EXPECT_EQ(row["location"], "47.99,7.85");
-    EXPECT_EQ(row["city"], "Freiburg im Breisgau");
+    EXPECT_EQ(back.location, u"47.99,7.85"_qs);
+    EXPECT_EQ(back.city, u"Freiburg im Breisgau"_qs);
     EXPECT_FALSE(vm->hasUnsavedChanges());
 
     // The offer: six appointments for a statutory patient, then the planner for the new prescription.
