@@ -125,6 +125,8 @@ struct Device {
         EXPECT_TRUE(spinUntil([&] { return !vm->state().therapists().empty(); }, 5000));
         return vm;
     }
+    // The media load a saved patient starts runs to its end before the services go.
+    static void settle(PatientDetailViewModel& vm) { EXPECT_TRUE(spinUntil([&] { return !vm.isLoadingImages; }, 10000)); }
     std::optional<Patient> cached(qint64 id) { return await(local.db->patientsDao().getById(id)); }
     Json backendRow(const QString& table, qint64 id) {
         const Json rows = await(serviceClient()->from(table).select().eq(u"id"_qs, id).rows());
@@ -241,6 +243,7 @@ TEST(PatientDetailViewModelITest, ANewPatientIsCreatedThenOfferedAPrescriptionAn
 
     // The patient-bound feeds run for the new patient.
     ASSERT_TRUE(spinUntil([&] { return vm->state().prescriptions().size() == 1; }, 10000));
+    Device::settle(*vm);
 }
 
 TEST(PatientDetailViewModelITest, AMissingCountOrTheWayWithoutPrescription) {
@@ -270,6 +273,7 @@ TEST(PatientDetailViewModelITest, AMissingCountOrTheWayWithoutPrescription) {
             ASSERT_TRUE(planner);
             EXPECT_FALSE(planner->selectedPrescription);
         }
+        Device::settle(*vm);
     }
     EXPECT_EQ(sql(u"SELECT count(*) FROM public.prescription WHERE office_id = %1"_qs.arg(d.practice.officeId)), u"0"_qs);
 }
@@ -322,6 +326,7 @@ TEST(PatientDetailViewModelITest, AnUpdateKeepsTheNameHistoryTheStoredRowAndANew
     EXPECT_TRUE(vm->state().patientEditMode());
     EXPECT_EQ(vm->notesController.text(), u"kommt mit Rollator"_qs);
     EXPECT_FALSE(vm->pendingPreferences().empty());
+    Device::settle(*vm);
 }
 
 TEST(PatientDetailViewModelITest, AVanishedTherapistIsDroppedAndTheSaveRetried) {
@@ -345,6 +350,7 @@ TEST(PatientDetailViewModelITest, AVanishedTherapistIsDroppedAndTheSaveRetried) 
     ASSERT_TRUE(vm->state().stored()) << d.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
     // The retry follows the rule again: the practice now has one therapist.
     EXPECT_EQ(d.backendRow(u"patient"_qs, *vm->state().patientId())["therapist_id"], katrin);
+    Device::settle(*vm);
 }
 
 TEST(PatientDetailViewModelITest, DeletingNeedsTheRight) {
@@ -361,6 +367,7 @@ TEST(PatientDetailViewModelITest, DeletingNeedsTheRight) {
     EXPECT_FALSE(await(refused->deletePatient()));
     EXPECT_TRUE(therapist.toasts.has(u"error"_qs, u"Fehler beim Löschen des Patienten. Bitte versuche es erneut."_qs));
     EXPECT_EQ(therapist.pops, 0);
+    Device::settle(*refused);
     EXPECT_EQ(sql(u"SELECT deleted FROM public.patient WHERE id = %1"_qs.arg(id)), u"f"_qs);
 
     admin.load();
@@ -369,6 +376,7 @@ TEST(PatientDetailViewModelITest, DeletingNeedsTheRight) {
     EXPECT_TRUE(admin.toasts.has(u"info"_qs, u"Patient erfolgreich gelöscht."_qs));
     EXPECT_EQ(admin.pops, 1);
     EXPECT_EQ(sql(u"SELECT deleted FROM public.patient WHERE id = %1"_qs.arg(id)), u"t"_qs);
+    Device::settle(*vm);
 }
 
 }  // namespace
