@@ -20,6 +20,7 @@ QString jsonEncodeSafe(const Json& value);
 
 // One question of an anamnesis form.
 struct AnamnesisFormField {
+    friend bool operator==(const AnamnesisFormField&, const AnamnesisFormField&) = default;
     QString id;     // identifier within the form
     QString label;  // the question (for `info`, the text shown)
     AnamnesisFieldType type = AnamnesisFieldType::text;
@@ -39,6 +40,7 @@ struct AnamnesisFormField {
 
 // A questionnaire of the practice for the medical history of its patients (table "anamnesis_form").
 struct AnamnesisForm {
+    friend bool operator==(const AnamnesisForm&, const AnamnesisForm&) = default;
     std::optional<qint64> id;
     qint64 officeId = 0;
     QString name;

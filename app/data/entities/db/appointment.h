@@ -31,6 +31,7 @@ struct AppointmentCopy {
 // One entry of the practice calendar: a treatment slot, or with `blocker` a blocked time of a
 // therapist (patientId 0, label in `note`). Backend and local table "appointment".
 struct Appointment {
+    friend bool operator==(const Appointment&, const Appointment&) = default;
     std::optional<qint64> id;  // negative for optimistic placeholders
     qint64 patientId = 0;
     qint64 therapistId = 0;

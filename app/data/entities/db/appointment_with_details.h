@@ -22,6 +22,7 @@ namespace halvex {
 // stored. For a blocker the patient is blockerPlaceholderPatient(), there are no treatments and
 // no pain area, and all six flags are false.
 struct AppointmentWithDetails {
+    friend bool operator==(const AppointmentWithDetails&, const AppointmentWithDetails&) = default;
     Appointment appointment;
     Therapist therapist;
     Patient patient;

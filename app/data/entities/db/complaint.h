@@ -22,6 +22,7 @@ BodyPoints toNormalizedPoints(const Json& data);
 
 // The body-area view of a complaint (ids, creation time and drawing).
 struct PainArea {
+    friend bool operator==(const PainArea&, const PainArea&) = default;
     std::optional<qint64> id;
     qint64 patientId = 0;
     qint64 officeId = 0;
@@ -35,6 +36,7 @@ struct PainArea {
 
 // What troubles a patient, with a drawing on the body image (table "pain_areas").
 struct Complaint {
+    friend bool operator==(const Complaint&, const Complaint&) = default;
     std::optional<qint64> id;
     qint64 patientId = 0;
     qint64 officeId = 0;

@@ -16,6 +16,7 @@ namespace halvex {
 // status: "draft", "issued", "paid", "cancelled" ("open" only as the reader's default). Texts stay
 // exactly as read.
 struct Invoice {
+    friend bool operator==(const Invoice&, const Invoice&) = default;
     std::optional<qint64> id;
     qint64 officeId = 0;
     qint64 patientId = 0;

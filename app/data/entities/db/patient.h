@@ -63,6 +63,7 @@ struct PatientCopy {
 
 // The master record of one patient (backend and local table "patient").
 struct Patient {
+    friend bool operator==(const Patient&, const Patient&) = default;
     std::optional<qint64> id;
     std::optional<QString> title;     // a TitleType name
     std::optional<QString> gender;    // a GenderType name

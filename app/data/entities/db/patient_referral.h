@@ -11,6 +11,7 @@ namespace halvex {
 
 // A person whom a patient recommends to the practice (table "patient_referral").
 struct PatientReferral {
+    friend bool operator==(const PatientReferral&, const PatientReferral&) = default;
     std::optional<qint64> id;
     std::optional<Timestamp> createdAt;  // set by the backend; never sent
     qint64 officeId = 0;

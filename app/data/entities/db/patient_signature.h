@@ -13,6 +13,7 @@ namespace halvex {
 // "honorarvereinbarung"), a proposal ("questionnaire", "complaint_proposal": "pending" until reviewed
 // as "accepted" or "rejected") or anamnesis answers ("anamnese", status "new").
 struct PatientSignature {
+    friend bool operator==(const PatientSignature&, const PatientSignature&) = default;
     std::optional<qint64> id;
     qint64 officeId = 0;
     qint64 patientId = 0;

@@ -10,6 +10,7 @@ namespace halvex {
 
 // A patient with the assigned therapist and the next appointment, for the screens; never stored.
 struct PatientWithDetails {
+    friend bool operator==(const PatientWithDetails&, const PatientWithDetails&) = default;
     Patient patient;
     std::optional<Therapist> therapist;          // the one whose id is the patient's therapistId
     std::optional<Appointment> nextAppointment;  // earliest planned, live appointment after now

@@ -31,6 +31,7 @@ struct PrescriptionCopy {
 // One prescription of one patient (backend and local table "prescription"; column names equal the
 // backend keys).
 struct Prescription {
+    friend bool operator==(const Prescription&, const Prescription&) = default;
     std::optional<qint64> id;
     Timestamp createdAt;
     std::optional<Timestamp> date;

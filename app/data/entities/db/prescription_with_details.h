@@ -12,6 +12,7 @@ namespace halvex {
 
 // A prescription with its appointments, linked treatments and prescribed counts; never stored.
 struct PrescriptionWithDetails {
+    friend bool operator==(const PrescriptionWithDetails&, const PrescriptionWithDetails&) = default;
     Prescription prescription;
     std::vector<Appointment> appointments;     // cancelled ones included
     std::vector<Treatment> treatments;         // linked through the prescription's treatment links

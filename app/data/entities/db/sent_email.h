@@ -13,6 +13,7 @@ namespace halvex {
 // approval, or a letter waiting), "suppressed", "skipped" (errorMessage holds the reason).
 // provider: "resend" for e-mail, "letter" for a postal letter.
 struct SentEmail {
+    friend bool operator==(const SentEmail&, const SentEmail&) = default;
     std::optional<qint64> id;
     Timestamp createdAt;
     Timestamp updatedAt;

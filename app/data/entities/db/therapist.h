@@ -22,6 +22,7 @@ inline constexpr std::array<quint32, 10> kTherapistAccentPalette{0xFF40845A, 0xF
 
 // One therapist of the practice.
 struct Therapist {
+    friend bool operator==(const Therapist&, const Therapist&) = default;
     std::optional<qint64> id;
     QString firstName;
     QString lastName;

@@ -30,6 +30,7 @@ private:
 
 // One treatment of the practice's catalogue (table "treatment").
 struct Treatment {
+    friend bool operator==(const Treatment&, const Treatment&) = default;
     std::optional<qint64> id;
     QString name;
     std::optional<QString> shortName;

@@ -14,11 +14,13 @@ class BackendClient;
 
 // A German locality found for a postal code.
 struct Locality {
+    friend bool operator==(const Locality&, const Locality&) = default;
     QString postalCode;  // 5 digits
     QString name;
 };
 
 struct Street {
+    friend bool operator==(const Street&, const Street&) = default;
     QString name;
 };
 

@@ -1,0 +1,292 @@
+#pragma once
+
+#include "core/stream.h"
+#include "data/entities/db/office.h"
+#include "data/entities/db/patient_image.h"
+#include "data/entities/enums/appointment_enums.h"
+#include "data/entities/office_permissions.h"
+#include "data/services/app_lock/app_lock_service.h"
+#include "ui/office/navigation/routes.h"
+#include "ui/office/screens/patients/detail/patientdetail/anamnese_edit_controller.h"
+#include "ui/office/screens/patients/detail/patientdetail/patient_detail_state.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
+#include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/text_controller.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QByteArray>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace halvex {
+
+class AddressService;
+class AppointmentService;
+class ComplaintService;
+class NameService;
+class OfficeService;
+class PainAreaService;
+class PatientImageService;
+class PatientService;
+class PrescriptionService;
+class UniversalEntityService;
+namespace db {
+class PatientSignatureDao;
+}
+
+// The insurer names offered for the insurance company: statutory ones for `law`, private ones for
+// `private`, both lists otherwise; with a query those whose lower case contains it, in list order.
+std::vector<QString> insuranceCompanySuggestions(std::optional<InsuranceType> type, const QString& query);
+
+// What the form keeps of a stored title, gender or insurance type: the member with exactly that name.
+std::optional<TitleType> titleFromStored(const std::optional<QString>& text);
+std::optional<GenderType> genderFromStored(const std::optional<QString>& text);
+
+// "Rezept erstellen?" after a new patient was saved: the count editor, the offered therapy types and the
+// preselected one; `choose` records another choice of the drop-down.
+struct PrescriptionPromptRequest {
+    TextController* count = nullptr;
+    std::vector<AppointmentType> offeredTypes;
+    AppointmentType preselected = AppointmentType::physiotherapie;
+    std::function<void(AppointmentType)> choose;
+};
+enum class PrescriptionPromptChoice { none, create, withoutPrescription };
+
+// The patient detail: one saved patient (or a new one) with its master-data form, the live lists of
+// its records, editing, saving and deleting, and the app-wide guard against losing unsaved edits.
+class PatientDetailViewModel : public StateViewModel<PatientDetailState> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created with its arguments by the page that shows it.")
+    Q_PROPERTY(TextController* firstName READ firstName CONSTANT)
+    Q_PROPERTY(TextController* lastName READ lastName CONSTANT)
+    Q_PROPERTY(TextController* phone READ phone CONSTANT)
+    Q_PROPERTY(TextController* email READ email CONSTANT)
+    Q_PROPERTY(TextController* zip READ zip CONSTANT)
+    Q_PROPERTY(TextController* city READ city CONSTANT)
+    Q_PROPERTY(TextController* street READ street CONSTANT)
+    Q_PROPERTY(TextController* houseNumber READ houseNumber CONSTANT)
+    Q_PROPERTY(TextController* doctor READ doctor CONSTANT)
+    Q_PROPERTY(TextController* availability READ availability CONSTANT)
+    Q_PROPERTY(TextController* insuranceCompany READ insuranceCompany CONSTANT)
+    Q_PROPERTY(TextController* insuranceNumber READ insuranceNumber CONSTANT)
+    Q_PROPERTY(TextController* insuredPerson READ insuredPerson CONSTANT)
+    Q_PROPERTY(TextController* notes READ notes CONSTANT)
+    Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY changed)
+    Q_PROPERTY(bool isSaving MEMBER isSaving NOTIFY changed)
+    Q_PROPERTY(bool canDeleteRecords MEMBER canDeleteRecords NOTIFY changed)
+    Q_PROPERTY(bool canMergePatients READ canMergePatients NOTIFY changed)
+    Q_PROPERTY(int activeTab MEMBER activeTab NOTIFY changed)
+    Q_PROPERTY(int tabsKeyVersion MEMBER tabsKeyVersion NOTIFY changed)
+public:
+    struct Dependencies {
+        UniversalEntityService* entities = nullptr;
+        OfficeService* office = nullptr;
+        PrescriptionService* prescriptions = nullptr;
+        AppointmentService* appointments = nullptr;
+        PainAreaService* painAreas = nullptr;
+        ComplaintService* complaints = nullptr;
+        PatientImageService* images = nullptr;
+        db::PatientSignatureDao* signatures = nullptr;
+        // Geocoding of the postal code.
+        PatientService* patients = nullptr;
+        // The shared address lookup; never disposed here.
+        AddressService* address = nullptr;
+        Stream<OfficePermissions> permissions;
+        Stream<AppLockState> lockStates;
+        ToastService* toast = nullptr;
+        // Navigation of the page's context; the router's when unset.
+        std::function<void(QObject*, const RouteValue&)> navigate;
+        // DialogDiscardChanges; the standard dialog when unset.
+        std::function<QCoro::Task<std::optional<bool>>(std::function<void()> discard)> discardDialog;
+        // "Rezept erstellen?"; the standard alert when unset.
+        std::function<QCoro::Task<PrescriptionPromptChoice>(PrescriptionPromptRequest)> prescriptionPrompt;
+        // Makes sure a new prescription has treatments before it is planned; unchanged when unset.
+        std::function<QCoro::Task<PrescriptionWithDetails>(QPointer<QObject>, PrescriptionWithDetails)> ensureTreatments;
+        // Fills the form from the data of a scanned identity document (its own feature).
+        std::function<void(PatientDetailViewModel&, const Json&)> prefillFromIdScanData;
+        // Closes the page after it deleted its patient; the router's pop when unset.
+        std::function<void(QObject*)> popPage;
+    };
+    static Dependencies registryDependencies();
+
+    PatientDetailViewModel(std::optional<PatientWithDetails> patientWithDetails, bool focusPhone,
+                           std::optional<QString> initialSearchName, std::optional<Json> prefilledScanData,
+                           Dependencies deps, QObject* parent = nullptr);
+    ~PatientDetailViewModel() override;
+
+    // The view calls this once after its first frame; the focus requests scheduled for it start then.
+    Q_INVOKABLE void firstFrameDrawn();
+    void dispose() override;
+
+    // ---- Tabs and rights
+    Q_INVOKABLE void setActiveTab(int index);
+    Q_INVOKABLE void jumpToTab();
+    bool canMergePatients() const { return state().stored() && !isTherapistRole; }
+
+    // ---- Unsaved changes and the guard
+    bool hasUnsavedChanges() const;
+    // The guard body: true when the page may be left.
+    QCoro::Task<bool> discardGuardBody();
+    Q_INVOKABLE void confirmDiscardUnsavedChanges();
+    Q_INVOKABLE void consumeTherapistPickerRequest();
+
+    // ---- Field updates
+    void updateTitle(std::optional<TitleType> title);
+    void updateGender(std::optional<GenderType> gender);
+    void updateBirthDate(std::optional<Timestamp> date);
+    void updateSelectedTherapist(std::optional<Therapist> therapist);
+    void updateInsuranceType(std::optional<InsuranceType> type);
+    Q_INVOKABLE void onInsuranceSelected();
+    Q_INVOKABLE void updateBeihilfe(bool value);
+    Q_INVOKABLE void updateCoPaymentExempt(bool value);
+    void updateCoPaymentExemptUntil(std::optional<Timestamp> date);
+    void updatePreferredTherapistGender(std::optional<QString> value);
+    void updateSalutation(std::optional<QString> value);
+    Q_INVOKABLE void updateBirthdayGreetings(bool value);
+    Q_INVOKABLE void updateAppointmentReminders(bool value);
+    Q_INVOKABLE void updateReviewRequests(bool value);
+    Q_INVOKABLE void updateRecallEmails(bool value);
+    Q_INVOKABLE void updateNewsletter(bool value);
+    Q_INVOKABLE void updatePostalDispatch(bool value);
+    void updateAnamnesisForm(std::optional<qint64> formId);
+    const std::map<QString, Json>& pendingPreferences() const { return m_pendingPreferences; }
+    std::optional<PatientWithDetails> patientWithPendingPreferences() const;
+    Patient applyPendingPreferences(Patient patient) const;
+    QCoro::Task<void> toggleReferralContacted(PatientReferral referral);
+    bool isSingleTherapistPractice() const;
+    void selectLocality(Locality locality);
+    void selectStreet(Street street);
+    Q_INVOKABLE void selectName(const QString& name);
+    // The first-name field lost the focus: title and gender from a known first name.
+    Q_INVOKABLE void onFirstNameFocusLost();
+
+    // ---- Editing and saving
+    Q_INVOKABLE void editPatient(bool highlightMissing = false);
+    Q_INVOKABLE void editPatientForTherapist();
+    QCoro::Task<void> savePatient();
+    Q_INVOKABLE void cancelEditPatient();
+    PatientDetailState clearDiscardWarning();
+    // True when the backend marked the patient deleted.
+    QCoro::Task<bool> deletePatient();
+    static AppointmentType defaultTherapyTypeFor(const PatientWithDetails& patient,
+                                                 const std::vector<AppointmentType>& offered);
+    // Work scheduled after the current frame still running (tests wait for it).
+    bool promptPending() const { return m_promptPending; }
+
+    // ---- Media
+    QCoro::Task<void> loadPatientImages();
+
+    // ---- Fields
+    TextController firstNameController, lastNameController, phoneController, emailController, zipController,
+        cityController, streetController, houseNumberController, doctorController, availabilityController,
+        insuranceCompanyController, insuranceNumberController, insuredPersonController, notesController;
+    AnamneseEditController anamneseEditController;
+    FocusRequest firstNameFocus, lastNameFocus, streetFocus, houseNumberFocus, birthDateFocus, insuranceNumberFocus,
+        emailFocus, phoneFocus, zipFocus, availabilityFocus, doctorFocus, insuranceCompanyFocus, notesFocus;
+    std::vector<PatientImage> patientImages;
+    bool isLoadingImages = false;
+    bool isUploadingMedia = false;
+    bool isTherapistRole = false;
+    bool canDeleteRecords = true;
+    std::optional<Office> office;
+    int activeTab = 0;
+    int tabsKeyVersion = 0;
+    std::optional<int> initialTabIndex;
+    std::optional<Json> pendingPrescriptionScan;
+    bool discardDialogShowing = false;
+    bool gkvEnabled = true;
+    bool privateInsuranceOffered = true;
+    QString initialFirstName;
+    std::optional<QByteArray> avatarBytes;
+    bool isSaving = false;
+
+    NameService& nameService() { return *m_nameService; }
+
+    TextController* firstName() { return &firstNameController; }
+    TextController* lastName() { return &lastNameController; }
+    TextController* phone() { return &phoneController; }
+    TextController* email() { return &emailController; }
+    TextController* zip() { return &zipController; }
+    TextController* city() { return &cityController; }
+    TextController* street() { return &streetController; }
+    TextController* houseNumber() { return &houseNumberController; }
+    TextController* doctor() { return &doctorController; }
+    TextController* availability() { return &availabilityController; }
+    TextController* insuranceCompany() { return &insuranceCompanyController; }
+    TextController* insuranceNumber() { return &insuranceNumberController; }
+    TextController* insuredPerson() { return &insuredPersonController; }
+    TextController* notes() { return &notesController; }
+
+Q_SIGNALS:
+    // Listeners are to rebuild without a new state value.
+    void changed();
+
+private:
+    void notify() { Q_EMIT changed(); }
+    void announce(PatientDetailState next) {
+        setState(std::move(next));
+        notify();
+    }
+    bool mounted() const { return context() && !isDisposed(); }
+    void afterFirstFrame(std::function<void()> callback);
+    void afterCurrentFrame(std::function<void()> callback);
+    void focusAfterFirstFrame(FocusRequest& focus);
+
+    void initializeWithPatient(const PatientWithDetails& p);
+    void startPatientListeners();
+    void listenForPrescriptions();
+    void listenForAppointments();
+    void listenForInvoices();
+    void listenForSentEmails();
+    void listenForPainAreas();
+    void listenForReferrals();
+    void listenForPatientImages();
+    void listenForTherapists();
+    void listenForPatientUpdates();
+    void listenToCurrentUserRole();
+    void listenForAddressSuggestions();
+    void listenForOffice();
+    void attachEditorListeners();
+    void updateInsuranceSuggestions();
+    void updateAppointmentsWithoutPrescription(std::optional<std::vector<PrescriptionWithDetails>> prescriptions,
+                                               std::optional<std::vector<AppointmentWithDetails>> appointments);
+    void setPendingPreference(const QString& key, Json value);
+    void setSaving(bool saving);
+
+    QCoro::Task<void> savePatientInternal(bool isRetry = false);
+    QCoro::Task<void> saveAnamneseChanges();
+    QCoro::Task<bool> saveAnamneseData(Json answers);
+    QCoro::Task<bool> dropVanishedTherapistAssignment(std::optional<qint64> therapistId);
+    void promptCreatePrescriptionAfterCreate(PatientWithDetails patient);
+    QCoro::Task<void> runPrescriptionPrompt(PatientWithDetails patient);
+    QCoro::Task<void> createPrescriptionAndPlanAppointments(PatientWithDetails patient, std::optional<qint64> count,
+                                                            AppointmentType type);
+    void navigateTo(const RouteValue& route);
+
+    Dependencies m_deps;
+    std::unique_ptr<NameService> m_nameService;
+    std::map<QString, Json> m_pendingPreferences;
+    std::vector<std::function<void()>> m_afterFirstFrame;
+    bool m_firstFrameDone = false;
+    bool m_patientListenersStarted = false;
+    // The postal-code editor changed while this form is open: only then a locality answer is taken.
+    bool m_zipTyped = false;
+    // The editors are being loaded from a record (or a picked suggestion): no lookups.
+    bool m_loading = false;
+    // A value was picked for these since the form was loaded; until then a stored text is kept.
+    bool m_titleTouched = false;
+    bool m_genderTouched = false;
+    bool m_insuranceTypeTouched = false;
+    bool m_promptPending = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace halvex

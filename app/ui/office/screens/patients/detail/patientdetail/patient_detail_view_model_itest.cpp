@@ -1,0 +1,383 @@
+// The patient detail view model against the stand-in, over a real encrypted cache with realtime on: a
+// saved patient's lists filled from their streams, a new patient created with the fixed preferences, the
+// sole therapist and its location, the prescription offer leading into the planner, an update with name
+// history and a new anamnesis row, the retry after the assigned therapist vanished, and deleting with and
+// without the right to.
+#include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
+
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/patient_signature_dao.h"
+#include "data/services/address_lookup/address_service.h"
+#include "data/services/appointments/appointment_service.h"
+#include "data/services/complaint/complaint_service.h"
+#include "data/services/details/universal_details_service.h"
+#include "data/services/patient/patient_service.h"
+#include "data/services/patient_image/patient_image_service.h"
+#include "data/services/prescriptions/prescription_service.h"
+#include "stand_in.h"
+#include "test_support/db_fixture.h"
+#include "test_support/recording_crash_reporter.h"
+#include "test_support/recording_toasts.h"
+#include "test_support/sync_stack.h"
+#include "ui/office/navigation/route_args.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+QString sql(const QString& query) { return StandIn::instance().psql(query).trimmed(); }
+
+// A trigger at the stand-in that refuses one kind of write of this practice while it lives.
+struct InjectedFailure {
+    QString name;
+    InjectedFailure(const QString& table, const QString& when, qint64 officeId) : name(u"itest_fail_"_qs + table) {
+        sql(uR"(CREATE OR REPLACE FUNCTION public.itest_fail() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001'; END $$;)"_qs);
+        sql(u"CREATE TRIGGER %1 BEFORE %2 ON public.%3 FOR EACH ROW WHEN (NEW.office_id = %4) "
+            u"EXECUTE FUNCTION public.itest_fail();"_qs.arg(name, when, table).arg(officeId));
+    }
+    ~InjectedFailure() { sql(u"DROP TRIGGER IF EXISTS %1 ON public.%2;"_qs.arg(name, name.mid(11))); }
+};
+
+struct Device {
+    Practice practice;
+    TestClient client;
+    DatabaseFixture local;
+    SyncStack sync;
+    DisabledCrashReporter quiet;
+    UniversalDetailsService details{quiet};
+    AppointmentEventStore store;
+    std::unique_ptr<AppointmentServiceImpl> appointments;
+    std::unique_ptr<PrescriptionServiceImpl> prescriptions;
+    std::unique_ptr<PatientServiceImpl> patients;
+    std::unique_ptr<PatientImageServiceImpl> images;
+    std::unique_ptr<ComplaintServiceImpl> complaints;
+    std::unique_ptr<PainAreaServiceImpl> painAreas;
+    AddressServiceImpl address;
+    Stream<OfficePermissions> permissions = Stream<OfficePermissions>::replaying();
+    RecordingToasts toasts;
+    QObject screen;
+    std::vector<RouteValue> routes;
+    int pops = 0;
+    PrescriptionPromptChoice promptChoice = PrescriptionPromptChoice::none;
+    QString promptCount;
+    std::vector<PrescriptionPromptRequest> prompts;
+
+    explicit Device(const QString& name, std::optional<QString> email = std::nullopt)
+        : practice(createPractice(name)),
+          client(signedIn(email.value_or(practice.adminEmail))),
+          sync(*client, *local.db, TimerSource::system()),
+          address(*client) {
+        appointments = std::make_unique<AppointmentServiceImpl>(sync.entities, sync.links, details, local.db->appointmentDao(), store);
+        prescriptions = std::make_unique<PrescriptionServiceImpl>(sync.entities, sync.links, details);
+        patients = std::make_unique<PatientServiceImpl>(sync.entities, details, *client,
+                                                        [this]() -> OfficeService& { return sync.office; });
+        images = std::make_unique<PatientImageServiceImpl>(PatientImageServiceImpl::Dependencies{
+            .client = *client,
+            .dao = local.db->patientImageDao(),
+            .office = [this]() -> OfficeService& { return sync.office; },
+            .failedRemovals = FailedStorageRemovals(local.db->core()),
+            .entities = &sync.entities});
+        complaints = std::make_unique<ComplaintServiceImpl>(sync.entities, *client, local.db->complaintDao());
+        painAreas = std::make_unique<PainAreaServiceImpl>(local.db->complaintDao());
+    }
+
+    void load() {
+        await(sync.office.initialLoadFromRemote());
+        for (const QString& table : {u"therapist"_qs, u"patient"_qs, u"prescription"_qs, u"appointment"_qs, u"invoice"_qs,
+                                     u"sent_email"_qs, u"pain_areas"_qs, u"patient_referral"_qs, u"patient_signature"_qs,
+                                     u"office_document"_qs, u"anamnesis_form"_qs, u"patient_images"_qs})
+            EXPECT_TRUE(await(sync.entities.loadTable(table))) << table.toStdString();
+        sync.entities.startSubscription<Patient>();
+        EXPECT_TRUE(spinUntil([&] {
+            auto* c = sync.entities.channelSupervisor().channel(u"patient"_qs);
+            return c && c->isJoined();
+        }, 10000));
+    }
+
+    PatientDetailViewModel::Dependencies deps() {
+        return {.entities = &sync.entities,
+                .office = &sync.office,
+                .prescriptions = prescriptions.get(),
+                .appointments = appointments.get(),
+                .painAreas = painAreas.get(),
+                .complaints = complaints.get(),
+                .images = images.get(),
+                .signatures = &local.db->patientSignatureDao(),
+                .patients = patients.get(),
+                .address = &address,
+                .permissions = permissions,
+                .toast = &toasts,
+                .navigate = [this](QObject*, const RouteValue& r) { routes.push_back(r); },
+                .prescriptionPrompt = [this](PrescriptionPromptRequest r) -> QCoro::Task<PrescriptionPromptChoice> {
+                    prompts.push_back(r);
+                    if (!promptCount.isEmpty()) r.count->setText(promptCount);
+                    co_return promptChoice;
+                },
+                .popPage = [this](QObject*) { ++pops; }};
+    }
+    std::unique_ptr<PatientDetailViewModel> open(std::optional<PatientWithDetails> p) {
+        auto vm = std::make_unique<PatientDetailViewModel>(std::move(p), false, std::nullopt, std::nullopt, deps());
+        vm->attachContext(&screen);
+        EXPECT_TRUE(spinUntil([&] { return !vm->state().therapists().empty(); }, 5000));
+        return vm;
+    }
+    // The media load a saved patient starts runs to its end before the services go.
+    static void settle(PatientDetailViewModel& vm) { EXPECT_TRUE(spinUntil([&] { return !vm.isLoadingImages; }, 10000)); }
+    std::optional<Patient> cached(qint64 id) { return await(local.db->patientsDao().getById(id)); }
+    Json backendRow(const QString& table, qint64 id) {
+        const Json rows = await(serviceClient()->from(table).select().eq(u"id"_qs, id).rows());
+        return rows.empty() ? Json() : rows[0];
+    }
+};
+
+TEST(PatientDetailViewModelITest, ASavedPatientsListsFillFromTheirStreams) {
+    Device d(u"Praxis Lindenhof"_qs);
+    const qint64 therapistId = addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    const qint64 other = addPatientRow(*d.client, d.practice.officeId, "Max", "Roth");
+    const QString office = QString::number(d.practice.officeId);
+    const QString p = QString::number(patientId);
+    sql(u"INSERT INTO public.prescription (office_id, patient_id, number_of_appointments) VALUES (%1, %2, 6), (%1, %3, 6);"_qs
+            .arg(office, p, QString::number(other)));
+    const QString prescriptionId =
+        sql(u"SELECT id FROM public.prescription WHERE patient_id = %1"_qs.arg(p));
+    sql(u"INSERT INTO public.appointment (office_id, patient_id, therapist_id, prescription_id, start, \"end\", status) VALUES "
+        u"(%1, %2, %3, %4, '2026-05-04T08:00:00Z', '2026-05-04T08:30:00Z', 'planned'), "
+        u"(%1, %2, %3, NULL, '2026-05-05T08:00:00Z', '2026-05-05T08:30:00Z', 'planned');"_qs
+            .arg(office, p, QString::number(therapistId), prescriptionId));
+    sql(u"INSERT INTO public.invoice (office_id, patient_id, status) VALUES (%1, %2, 'draft'), (%1, %3, 'draft');"_qs
+            .arg(office, p, QString::number(other)));
+    sql(u"INSERT INTO public.patient_referral (office_id, patient_id, name) VALUES (%1, %2, 'Nachbarin');"_qs.arg(office, p));
+    sql(u"INSERT INTO public.patient_signature (office_id, patient_id, document_type, document_version, storage_path, "
+        u"review_status, signed_at) VALUES (%1, %2, 'questionnaire', '1.0', '', 'pending', now()), "
+        u"(%1, %2, 'complaint_proposal', '1.0', '', 'pending', now()), (%1, %2, 'datenschutz', '1.0', '', NULL, now());"_qs
+            .arg(office, p));
+    d.load();
+    ASSERT_TRUE(await(d.complaints->create(u"2 Wochen"_qs, u"Rücken"_qs, d.practice.officeId, {}, 4, patientId, Json::object())));
+    const std::optional<Patient> stored = d.cached(patientId);
+    ASSERT_TRUE(stored);
+
+    auto vm = d.open(PatientWithDetails{.patient = *stored});
+    const auto& s = [&]() -> const PatientDetailState& { return vm->state(); };
+    ASSERT_TRUE(spinUntil([&] {
+        return s().prescriptions().size() == 1 && s().allAppointments().size() == 2 && s().invoices().size() == 1 &&
+               s().referrals().size() == 1 && s().signatures().size() == 3 && s().pendingProposals().size() == 1 &&
+               s().pendingComplaintProposals().size() == 1 && s().complaints().size() == 1 && s().painAreas().size() == 1;
+    }, 10000)) << s().toString().toStdString();
+    ASSERT_EQ(s().appointmentsWithoutPrescription().size(), 1u);
+    EXPECT_FALSE(s().appointmentsWithoutPrescription()[0].appointment.prescriptionId);
+    EXPECT_TRUE(spinUntil([&] { return !vm->isLoadingImages; }, 5000));
+
+    // A change made elsewhere during edit mode reaches the patient but not the editors.
+    vm->editPatient();
+    await(serviceClient()->from(u"patient"_qs).update({{"notes", "Von der Rezeption"}}).eq(u"id"_qs, patientId).execute());
+    ASSERT_TRUE(spinUntil([&] { return s().patient()->patient.notes == u"Von der Rezeption"; }, 10000));
+    EXPECT_EQ(vm->notesController.text(), QString());
+    EXPECT_TRUE(vm->hasUnsavedChanges());
+}
+
+TEST(PatientDetailViewModelITest, ANewPatientIsCreatedThenOfferedAPrescriptionAndThePlanner) {
+    Device d(u"Praxis Wiesengrund"_qs);
+    const qint64 katrin = addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    sql(u"INSERT INTO public.plz_geocache (zip, latitude, longitude) VALUES ('79098', 47.99, 7.85) ON CONFLICT DO NOTHING;"_qs);
+    d.load();
+    auto vm = d.open(std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return vm->state().selectedTherapist().has_value(); }, 5000));
+
+    // Neither e-mail nor phone: blocked, nothing written.
+    vm->firstNameController.setText(u" Lea "_qs);
+    vm->lastNameController.setText(u"Brandt"_qs);
+    await(vm->savePatient());
+    EXPECT_TRUE(d.toasts.has(u"blocked"_qs, u"Bitte E-Mail oder Telefonnummer angeben."_qs));
+    EXPECT_EQ(sql(u"SELECT count(*) FROM public.patient WHERE office_id = %1"_qs.arg(d.practice.officeId)), u"0"_qs);
+
+    vm->phoneController.setText(u"0761 123"_qs);
+    // The postal code's place from the scripted lookup; an unscripted street lookup answers "not
+    // configured", which leaves the suggestions empty.
+    scriptFunction("lookup_address", Json{{"type", "locality"}, {"postal_code", "79098"}}, 200,
+                   Json{{"ok", true}, {"results", Json::array({{{"postalCode", "79098"}, {"name", "Freiburg im Breisgau"}, {"municipality", {{"key", "08311000"}}}}})}});
+    vm->zipController.setText(u"79098"_qs);
+    ASSERT_TRUE(spinUntil([&] { return vm->cityController.text() == u"Freiburg im Breisgau"; }, 10000));
+    EXPECT_EQ(vm->streetFocus.count(), 1);
+    vm->streetController.setText(u"Kaiser"_qs);
+    spinUntil([&] { return false; }, 600);
+    EXPECT_TRUE(vm->state().streetSuggestions().empty());
+    vm->updateInsuranceType(InsuranceType::law);
+    vm->updateNewsletter(false);  // a new patient gets the fixed preferences
+    d.promptChoice = PrescriptionPromptChoice::create;
+    await(vm->savePatient());
+    ASSERT_TRUE(vm->state().stored()) << d.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
+    EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Patient erfolgreich gespeichert: Lea Brandt"_qs));
+    EXPECT_FALSE(vm->state().patientEditMode());
+    EXPECT_EQ(vm->tabsKeyVersion, 1);
+    const qint64 id = *vm->state().patientId();
+    const Json row = d.backendRow(u"patient"_qs, id);
+    const Patient back = Patient::fromJson(row);
+    EXPECT_EQ(back.firstName, u"Lea"_qs);
+    EXPECT_EQ(row["therapist_id"], katrin);
+    EXPECT_EQ(row["insurance_type"], "law");
+    EXPECT_EQ(row["newsletter_enabled"], true);
+    EXPECT_EQ(row["postal_dispatch"], false);
+    EXPECT_EQ(back.location, u"47.99,7.85"_qs);
+    EXPECT_EQ(back.city, u"Freiburg im Breisgau"_qs);
+    EXPECT_FALSE(vm->hasUnsavedChanges());
+
+    // The offer: six appointments for a statutory patient, then the planner for the new prescription.
+    ASSERT_TRUE(spinUntil([&] { return !vm->promptPending(); }, 10000));
+    ASSERT_EQ(d.prompts.size(), 1u);
+    EXPECT_EQ(d.prompts[0].offeredTypes, std::vector<AppointmentType>{AppointmentType::physiotherapie});
+    ASSERT_EQ(d.routes.size(), 1u);
+    const auto* planner = d.routes[0].args->as<AddAppointmentFinderRouteArgs>();
+    ASSERT_TRUE(planner);
+    EXPECT_TRUE(planner->prescriptionJustCreated);
+    EXPECT_TRUE(planner->prescriptionStepSkipped);
+    ASSERT_TRUE(planner->selectedPrescription);
+    EXPECT_EQ(planner->selectedPrescription->prescription.numberOfAppointments, 6);
+    EXPECT_EQ(planner->selectedPatient.patient.id, id);
+    EXPECT_EQ(sql(u"SELECT therapy_type || '/' || number_of_appointments FROM public.prescription WHERE patient_id = %1"_qs.arg(id)),
+              u"physiotherapie/6"_qs);
+
+    // The patient-bound feeds run for the new patient.
+    ASSERT_TRUE(spinUntil([&] { return vm->state().prescriptions().size() == 1; }, 10000));
+    Device::settle(*vm);
+}
+
+TEST(PatientDetailViewModelITest, AMissingCountOrTheWayWithoutPrescription) {
+    Device d(u"Praxis Talblick"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    addTherapist(d.practice, u"Tom"_qs, u"Berger"_qs);
+    d.load();
+    for (const auto& [choice, count] : {std::pair{PrescriptionPromptChoice::create, u"null"_qs},
+                                        std::pair{PrescriptionPromptChoice::withoutPrescription, QString()}}) {
+        d.routes.clear();
+        d.promptChoice = choice;
+        d.promptCount = count;
+        auto vm = d.open(std::nullopt);
+        vm->firstNameController.setText(u"Mia"_qs);
+        vm->lastNameController.setText(u"Roth"_qs);
+        vm->emailController.setText(u"mia.roth@example.de"_qs);
+        await(vm->savePatient());
+        ASSERT_TRUE(vm->state().stored());
+        EXPECT_EQ(vm->state().patient()->patient.therapistId, std::nullopt) << "two therapists: none is assigned";
+        ASSERT_TRUE(spinUntil([&] { return !vm->promptPending(); }, 10000));
+        if (choice == PrescriptionPromptChoice::create) {
+            EXPECT_TRUE(d.toasts.has(u"error"_qs, u"Bitte Anzahl Termine angeben."_qs));
+            EXPECT_TRUE(d.routes.empty());
+        } else {
+            ASSERT_EQ(d.routes.size(), 1u);
+            const auto* planner = d.routes[0].args->as<AddAppointmentFinderRouteArgs>();
+            ASSERT_TRUE(planner);
+            EXPECT_FALSE(planner->selectedPrescription);
+        }
+        Device::settle(*vm);
+    }
+    EXPECT_EQ(sql(u"SELECT count(*) FROM public.prescription WHERE office_id = %1"_qs.arg(d.practice.officeId)), u"0"_qs);
+}
+
+TEST(PatientDetailViewModelITest, AnUpdateKeepsTheNameHistoryTheStoredRowAndANewAnamnesis) {
+    Device d(u"Praxis Am Markt"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 id = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    d.load();
+    auto vm = d.open(PatientWithDetails{.patient = *d.cached(id)});
+    vm->editPatient();
+    vm->lastNameController.setText(u" Sommer "_qs);
+    vm->updatePostalDispatch(true);
+    vm->anamneseEditController.attach([] { return Json{{"allergien", "Pollen"}}; }, Json{{"allergien", ""}});
+    await(vm->savePatient());
+    EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Patient erfolgreich aktualisiert: Ida Sommer"_qs)) << d.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
+    EXPECT_FALSE(vm->state().patientEditMode());
+    EXPECT_TRUE(vm->pendingPreferences().empty());
+    const Patient saved = vm->state().patient()->patient;
+    ASSERT_EQ(saved.previousNamesList().size(), 1u);
+    EXPECT_EQ(saved.previousNamesList()[0].lastName, u"Brandt"_qs);
+    EXPECT_TRUE(saved.postalDispatch);
+    // The cache holds the row as the backend returned it, with its server-set columns.
+    const std::optional<Patient> cached = d.cached(id);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->lastName, u"Sommer"_qs);
+    EXPECT_TRUE(cached->createdAt);
+    EXPECT_EQ(saved.createdAt, cached->createdAt);
+    EXPECT_EQ(sql(u"SELECT document_type || '/' || review_status FROM public.patient_signature WHERE patient_id = %1"_qs.arg(id)),
+              u"anamnese/new"_qs);
+    const Json signature = d.backendRow(u"patient_signature"_qs,
+                                        sql(u"SELECT id FROM public.patient_signature WHERE patient_id = %1"_qs.arg(id)).toLongLong());
+    EXPECT_EQ(PatientSignature::fromJson(signature).proposedData, (Json{{"allergien", "Pollen"}}));
+
+    // Only the phone changed: no further history entry.
+    vm->editPatient();
+    vm->phoneController.setText(u"0761 55"_qs);
+    await(vm->savePatient());
+    EXPECT_EQ(vm->state().patient()->patient.previousNamesList().size(), 1u);
+
+    // A refused update keeps edit mode, the input and the pending preferences.
+    vm->editPatient();
+    vm->notesController.setText(u"kommt mit Rollator"_qs);
+    vm->updateNewsletter(false);
+    {
+        InjectedFailure refused(u"patient"_qs, u"UPDATE"_qs, d.practice.officeId);
+        await(vm->savePatient());
+    }
+    EXPECT_TRUE(d.toasts.has(u"error"_qs, u"Fehler beim Speichern. Bitte versuche es erneut."_qs));
+    EXPECT_TRUE(vm->state().patientEditMode());
+    EXPECT_EQ(vm->notesController.text(), u"kommt mit Rollator"_qs);
+    EXPECT_FALSE(vm->pendingPreferences().empty());
+    Device::settle(*vm);
+}
+
+TEST(PatientDetailViewModelITest, AVanishedTherapistIsDroppedAndTheSaveRetried) {
+    Device d(u"Praxis Bergblick"_qs);
+    const qint64 katrin = addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 tom = addTherapist(d.practice, u"Tom"_qs, u"Berger"_qs);
+    d.load();
+    auto vm = d.open(std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return vm->state().therapists().size() == 2; }, 5000));
+    Therapist chosen;
+    for (const Therapist& t : vm->state().therapists())
+        if (t.id == tom) chosen = t;
+    vm->updateSelectedTherapist(chosen);
+    vm->firstNameController.setText(u"Paul"_qs);
+    vm->lastNameController.setText(u"Kern"_qs);
+    vm->phoneController.setText(u"0761 77"_qs);
+    sql(u"DELETE FROM public.therapist WHERE id = %1;"_qs.arg(tom));
+    await(vm->savePatient());
+    EXPECT_TRUE(d.toasts.has(u"info"_qs,
+                             u"Der zugeordnete Therapeut existiert nicht mehr — Patient wird ohne Zuordnung gespeichert."_qs));
+    ASSERT_TRUE(vm->state().stored()) << d.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
+    // The retry follows the rule again: the practice now has one therapist.
+    EXPECT_EQ(d.backendRow(u"patient"_qs, *vm->state().patientId())["therapist_id"], katrin);
+    Device::settle(*vm);
+}
+
+TEST(PatientDetailViewModelITest, DeletingNeedsTheRight) {
+    Device admin(u"Praxis Uferweg"_qs);
+    addTherapist(admin.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 id = addPatientRow(*admin.client, admin.practice.officeId, "Ida", "Brandt");
+
+    const QString therapistEmail = addPracticeUser(admin.practice.officeId, u"therapist"_qs);
+    Device therapist(u"Praxis ungenutzt"_qs, therapistEmail);
+    therapist.load();
+    const std::optional<Patient> seen = therapist.cached(id);
+    ASSERT_TRUE(seen);
+    auto refused = therapist.open(PatientWithDetails{.patient = *seen});
+    EXPECT_FALSE(await(refused->deletePatient()));
+    EXPECT_TRUE(therapist.toasts.has(u"error"_qs, u"Fehler beim Löschen des Patienten. Bitte versuche es erneut."_qs));
+    EXPECT_EQ(therapist.pops, 0);
+    Device::settle(*refused);
+    EXPECT_EQ(sql(u"SELECT deleted FROM public.patient WHERE id = %1"_qs.arg(id)), u"f"_qs);
+
+    admin.load();
+    auto vm = admin.open(PatientWithDetails{.patient = *admin.cached(id)});
+    EXPECT_TRUE(await(vm->deletePatient()));
+    EXPECT_TRUE(admin.toasts.has(u"info"_qs, u"Patient erfolgreich gelöscht."_qs));
+    EXPECT_EQ(admin.pops, 1);
+    EXPECT_EQ(sql(u"SELECT deleted FROM public.patient WHERE id = %1"_qs.arg(id)), u"t"_qs);
+    Device::settle(*vm);
+}
+
+}  // namespace
+}  // namespace halvex
