@@ -1,0 +1,61 @@
+import QtQuick
+import Halvex
+
+// "Arztinformationen" (the prescribing doctor): main and further doctor, the practice's phone and fax.
+// A phone text that is not blank must look like a phone number.
+Section {
+    id: root
+    property PrescriptionDetailPage model: null
+    readonly property bool editing: model ? model.editing : false
+    readonly property var missing: model ? (model.details.missing || []) : []
+    readonly property string phone: model ? model.text("officePhone").text.trim() : ""
+
+    function validate() { return editing && editLoader.item ? editLoader.item.phoneField.validate() : true }
+
+    title: "Arztinformationen"
+    subtitle: "Verordnender Arzt"
+    icon: 0xF109
+    darkSurface: !editing
+    padding: 16
+
+    Column {
+        width: parent.width
+        visible: !root.editing
+        SectionReadField { objectName: "readDoctor"; label: "Hauptarzt"; value: root.model ? root.model.text("doctor").text : ""; tapAction: () => root.model.editAndFocus("doctor") }
+        SectionReadField { label: "Weiterer Arzt"; value: root.model ? root.model.text("additionalDoctor").text : ""; tapAction: () => root.model.editAndFocus("additionalDoctor") }
+        SectionDivider { width: parent.width }
+        FieldText { objectName: "readPhone"; visible: root.phone !== ""; width: parent.width; label: "Telefon"; readMode: true; isPhone: true; initialValue: root.phone }
+        SectionReadField { objectName: "readPhoneEmpty"; visible: root.phone === ""; label: "Telefon"; value: ""; tapAction: () => root.model.editAndFocus("officePhone") }
+        SectionReadField { label: "Fax"; value: root.model ? root.model.text("officeFax").text : ""; tapAction: () => root.model.editAndFocus("officeFax") }
+    }
+    Loader {
+        id: editLoader
+        width: parent.width
+        active: root.editing
+        sourceComponent: Column {
+            width: editLoader.width
+            spacing: 8
+            readonly property alias phoneField: phoneInput
+            FieldText {
+                id: doctor; width: parent.width; label: "Hauptarzt"
+                controller: root.model.text("doctor"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.missing.indexOf("doctor") >= 0
+                FocusRequestTarget { request: root.model.focusRequest("doctor"); target: doctor }
+            }
+            FieldText {
+                id: additional; width: parent.width; label: "Weiterer Arzt"
+                controller: root.model.text("additionalDoctor"); onPrimaryContainerStyle: true
+                FocusRequestTarget { request: root.model.focusRequest("additionalDoctor"); target: additional }
+            }
+            FieldText {
+                id: phoneInput; objectName: "editPhone"; width: parent.width; label: "Telefon"; isPhone: true
+                controller: root.model.text("officePhone"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.missing.indexOf("doctorPhone") >= 0
+                FocusRequestTarget { request: root.model.focusRequest("officePhone"); target: phoneInput }
+            }
+            FieldText {
+                id: fax; width: parent.width; label: "Fax"
+                controller: root.model.text("officeFax"); onPrimaryContainerStyle: true
+                FocusRequestTarget { request: root.model.focusRequest("officeFax"); target: fax }
+            }
+        }
+    }
+}
