@@ -117,6 +117,12 @@ StackedDetailScreen {
                     color: pill ? pill.color : "transparent"
                     icon: pill ? pill.icon : 0
                     tooltip: pill ? pill.tooltip : ""
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: !!(parent.pill && parent.pill.opensInvoice)
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: screen.model.openInvoice()
+                    }
                 }
             }
             Component {

@@ -221,6 +221,7 @@ void PrescriptionDetailPage::open(std::unique_ptr<PrescriptionDetailViewModel> v
     if (m_vm) m_vm->dispose();
     m_vm = std::move(vm);
     m_fallback = std::move(fallback);
+    m_openedWithId = m_vm->state().prescription ? m_vm->state().prescription->prescription.id : std::nullopt;
     connect(m_vm.get(), &StateViewModelBase::stateChanged, this, &PrescriptionDetailPage::refresh);
     connect(m_vm.get(), &PrescriptionDetailViewModel::changed, this, &PrescriptionDetailPage::refresh);
     for (TextController* c : {&m_vm->numberOfAppointmentsController, &m_vm->firstNameController, &m_vm->lastNameController,
@@ -285,8 +286,8 @@ void PrescriptionDetailPage::refresh() {
     page[u"editing"_qs] = s.prescriptionEditMode;
     page[u"title"_qs] = prescriptionPageTitle(s);
     page[u"headerTitle"_qs] = prescriptionHeaderTitle(s.patient->patient, orphan);
-    page[u"breadcrumbId"_qs] = r && r->id ? u"prescription_"_qs + QString::number(*r->id) : QString();
-    page[u"heroTag"_qs] = r && r->id ? u"prescription_"_qs + QString::number(*r->id) : u"prescription_null"_qs;
+    page[u"breadcrumbId"_qs] = m_openedWithId ? u"prescription_"_qs + QString::number(*m_openedWithId) : QString();
+    page[u"heroTag"_qs] = m_openedWithId ? u"prescription_"_qs + QString::number(*m_openedWithId) : u"prescription_null"_qs;
     page[u"activeTab"_qs] = vm.activeTab();
     const Patient& patient = s.patient->patient;
     page[u"patient"_qs] = QVariantMap{{u"firstName"_qs, patient.firstName},
@@ -845,6 +846,11 @@ void PrescriptionDetailPage::openScanPdf() {
     const QString url = m_overview.value(u"scanUrl"_qs).toString();
     if (url.isEmpty() || !m_context) return;
     (void)pushRoute(m_context, routeTo(PdfViewerRouteArgs{.imageUrl = url, .title = u"Rezept-Scan"_qs}));
+}
+
+void PrescriptionDetailPage::openInvoice() {
+    if (!m_vm || !m_context || !m_vm->primaryInvoice || !m_vm->primaryInvoice->id) return;
+    navigate(m_context, routeTo(InvoiceDetailRouteArgs{.invoiceId = *m_vm->primaryInvoice->id}));
 }
 
 void PrescriptionDetailPage::openPatient() {

@@ -148,6 +148,8 @@ public:
     // The stored PDF scan in the viewer titled "Rezept-Scan".
     Q_INVOKABLE void openScanPdf();
     Q_INVOKABLE void openPatient();
+    // The status pill's tap when it shows the invoice state: that invoice's page.
+    Q_INVOKABLE void openInvoice();
     Q_INVOKABLE void openTherapist(qint64 therapistId);
     Q_INVOKABLE void dispose();
 
@@ -185,6 +187,8 @@ private:
 
     std::unique_ptr<PrescriptionDetailViewModel> m_vm;
     PrescriptionBookingFallback m_fallback;
+    // The prescription the page was opened with (its breadcrumb and hero tag).
+    std::optional<qint64> m_openedWithId;
     PrescriptionBookingOps m_ops = PrescriptionBookingOps::fromRegistry();
     QPointer<QObject> m_context;
     QVariantMap m_page, m_overview, m_details, m_treatments, m_patientInfo, m_appointments, m_history, m_reports;

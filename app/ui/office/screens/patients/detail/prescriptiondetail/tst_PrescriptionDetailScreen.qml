@@ -72,7 +72,7 @@ Item {
             return f.content
         }
         function topDialog() {
-            const layer = findChild(testCase, "dialogLayer")
+            const layer = findChild(root, "dialogLayer")
             const scrim = layer.children[layer.children.length - 1]
             return scrim.contentHolder.children[0]
         }
@@ -150,7 +150,7 @@ Item {
             // Another change while it is open opens no second one.
             screen.model.refresh()
             wait(50)
-            compare(DialogHost, "openCount", 1)
+            compare(DialogHost.openCount, 1)
             compare(topDialog().title, "Änderungen verwerfen?")
             DialogHost.dismissTop()
             tryCompare(DialogHost, "openCount", 0)

@@ -21,6 +21,7 @@ Section {
     Column {
         width: parent.width
         visible: !root.editing
+        height: visible ? implicitHeight : 0
         SectionReadField { objectName: "readDoctor"; label: "Hauptarzt"; value: root.model ? root.model.text("doctor").text : ""; tapAction: () => root.model.editAndFocus("doctor") }
         SectionReadField { label: "Weiterer Arzt"; value: root.model ? root.model.text("additionalDoctor").text : ""; tapAction: () => root.model.editAndFocus("additionalDoctor") }
         SectionDivider { width: parent.width }

@@ -20,6 +20,7 @@ Section {
     Column {
         width: parent.width
         visible: !root.editing
+        height: visible ? implicitHeight : 0
         SectionReadField {
             objectName: "readOfficeName"
             label: "Praxisname"

@@ -22,6 +22,7 @@ Section {
     Column {
         width: parent.width
         visible: !root.editing
+        height: visible ? implicitHeight : 0
         SectionReadField { objectName: "readName"; label: "Name"; value: root.p.name || ""; tapAction: () => root.model.editAndFocus("lastName") }
         SectionReadField { objectName: "readBirthDate"; label: "Geburtsdatum"; value: root.p.birthDateText || ""; tapAction: () => root.model.edit() }
         SectionDivider { width: parent.width }

@@ -26,6 +26,7 @@ Section {
         width: parent.width
         spacing: 0
         visible: !root.editing
+        height: visible ? implicitHeight : 0
         SectionReadField { visible: !!root.d.showsTherapyChoice; label: "Rezepttyp"; value: root.d.therapyTypeLabel || ""; tapAction: () => root.model.edit() }
         SectionReadField { objectName: "readFormType"; label: "Rezeptart"; value: root.d.formTypeLabel || ""; tapAction: () => root.model.edit() }
         SectionReadField { objectName: "readDate"; label: "Datum"; value: root.d.dateText || ""; tapAction: () => root.model.edit() }
