@@ -18,6 +18,7 @@
 #include "utils/possessive_name.h"
 
 #include <QColor>
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <set>
@@ -104,6 +105,12 @@ QVariantMap appointmentRow(const AppointmentWithDetails& a, const Timestamp& now
             {u"statusLabel"_qs, a.appointment.displayStatusLabel()},
             {u"reportMissing"_qs, appointmentReportMissing(a.appointment, now)},
             {u"appointment"_qs, QVariant::fromValue(a)}};
+}
+
+// A member of the view model handed to QML: the engine must never delete it.
+QObject* keptByTheViewModel(QObject* o) {
+    QQmlEngine::setObjectOwnership(o, QQmlEngine::CppOwnership);
+    return o;
 }
 
 int toWholeNumber(const QString& text) {
@@ -250,7 +257,7 @@ QObject* PrescriptionDetailPage::text(const QString& name) const {
         {"officeCity", &v.officeCityController}, {"officeStreet", &v.officeStreetController},
         {"officeHouseNumber", &v.officeHouseNumberController}};
     for (const auto& [key, c] : fields)
-        if (name == QLatin1String(key)) return c;
+        if (name == QLatin1String(key)) return keptByTheViewModel(c);
     return nullptr;
 }
 
@@ -265,7 +272,7 @@ QObject* PrescriptionDetailPage::focusRequest(const QString& name) const {
         {"officeFax", &v.officeFaxFocus}, {"officeName", &v.officeNameFocus}, {"officeStreet", &v.officeStreetFocus},
         {"officeHouseNumber", &v.officeHouseNumberFocus}};
     for (const auto& [key, f] : fields)
-        if (name == QLatin1String(key)) return f;
+        if (name == QLatin1String(key)) return keptByTheViewModel(f);
     return nullptr;
 }
 

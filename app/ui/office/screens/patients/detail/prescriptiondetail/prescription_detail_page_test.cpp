@@ -201,8 +201,14 @@ TEST(PrescriptionDetailPageTest, TheBarDrawsOperationsOfLaterScreensDisabled) {
     page.refresh();
     EXPECT_FALSE(page.overview().value(u"isPdf"_qs).toBool());
 
+    // Esc in edit mode: with unsaved changes (the pending scan) the discard warning, else read mode.
     page.trigger(u"edit"_qs);
     EXPECT_TRUE(page.editing());
+    EXPECT_TRUE(page.escapePressed());
+    EXPECT_TRUE(page.editing());
+    EXPECT_TRUE(page.editWarning());
+    page.clearDiscardWarning();
+    page.viewModel()->pendingScanImage.reset();
     EXPECT_TRUE(page.escapePressed());
     EXPECT_FALSE(page.editing());
     EXPECT_FALSE(page.escapePressed());

@@ -13,7 +13,11 @@ Section {
     // Sort key ("date" or "status") and direction; the initial order is by start, earliest first.
     property string sortKey: "date"
     property bool ascending: true
-    readonly property var rows: model ? (model.appointments, model.appointmentRows(sortKey, ascending)) : []
+    // Read again whenever a row's values change (rowsKey) or the sort does.
+    readonly property var rows: {
+        const key = model && model.opened ? model.appointments.rowsKey : undefined
+        return key === undefined ? [] : model.appointmentRows(sortKey, ascending)
+    }
     readonly property color textColor: open ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onPrimary
 
     darkSurface: !open

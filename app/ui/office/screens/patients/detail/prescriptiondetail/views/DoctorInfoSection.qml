@@ -6,9 +6,12 @@ import Halvex
 Section {
     id: root
     property PrescriptionDetailPage model: null
+    // The view model's text field and focus request; none until the page is opened.
+    function ctl(name) { return model && model.opened ? model.text(name) : null }
+    function focusOf(name) { return model && model.opened ? model.focusRequest(name) : null }
     readonly property bool editing: model ? model.editing : false
     readonly property var missing: model ? (model.details.missing || []) : []
-    readonly property string phone: model ? model.text("officePhone").text.trim() : ""
+    readonly property string phone: ctl("officePhone") ? ctl("officePhone").text.trim() : ""
 
     function validate() { return editing && editLoader.item ? editLoader.item.phoneField.validate() : true }
 
@@ -22,12 +25,12 @@ Section {
         width: parent.width
         visible: !root.editing
         height: visible ? implicitHeight : 0
-        SectionReadField { objectName: "readDoctor"; label: "Hauptarzt"; value: root.model ? root.model.text("doctor").text : ""; tapAction: () => root.model.editAndFocus("doctor") }
-        SectionReadField { label: "Weiterer Arzt"; value: root.model ? root.model.text("additionalDoctor").text : ""; tapAction: () => root.model.editAndFocus("additionalDoctor") }
+        SectionReadField { objectName: "readDoctor"; label: "Hauptarzt"; value: root.ctl("doctor") ? root.ctl("doctor").text : ""; tapAction: () => root.model.editAndFocus("doctor") }
+        SectionReadField { label: "Weiterer Arzt"; value: root.ctl("additionalDoctor") ? root.ctl("additionalDoctor").text : ""; tapAction: () => root.model.editAndFocus("additionalDoctor") }
         SectionDivider { width: parent.width }
         FieldText { objectName: "readPhone"; visible: root.phone !== ""; width: parent.width; label: "Telefon"; readMode: true; isPhone: true; initialValue: root.phone }
         SectionReadField { objectName: "readPhoneEmpty"; visible: root.phone === ""; label: "Telefon"; value: ""; tapAction: () => root.model.editAndFocus("officePhone") }
-        SectionReadField { label: "Fax"; value: root.model ? root.model.text("officeFax").text : ""; tapAction: () => root.model.editAndFocus("officeFax") }
+        SectionReadField { label: "Fax"; value: root.ctl("officeFax") ? root.ctl("officeFax").text : ""; tapAction: () => root.model.editAndFocus("officeFax") }
     }
     Loader {
         id: editLoader
@@ -39,23 +42,23 @@ Section {
             readonly property alias phoneField: phoneInput
             FieldText {
                 id: doctor; width: parent.width; label: "Hauptarzt"
-                controller: root.model.text("doctor"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.missing.indexOf("doctor") >= 0
-                FocusRequestTarget { request: root.model.focusRequest("doctor"); target: doctor }
+                controller: root.ctl("doctor"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.missing.indexOf("doctor") >= 0
+                FocusRequestTarget { request: root.focusOf("doctor"); target: doctor }
             }
             FieldText {
                 id: additional; width: parent.width; label: "Weiterer Arzt"
-                controller: root.model.text("additionalDoctor"); onPrimaryContainerStyle: true
-                FocusRequestTarget { request: root.model.focusRequest("additionalDoctor"); target: additional }
+                controller: root.ctl("additionalDoctor"); onPrimaryContainerStyle: true
+                FocusRequestTarget { request: root.focusOf("additionalDoctor"); target: additional }
             }
             FieldText {
                 id: phoneInput; objectName: "editPhone"; width: parent.width; label: "Telefon"; isPhone: true
-                controller: root.model.text("officePhone"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.missing.indexOf("doctorPhone") >= 0
-                FocusRequestTarget { request: root.model.focusRequest("officePhone"); target: phoneInput }
+                controller: root.ctl("officePhone"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.missing.indexOf("doctorPhone") >= 0
+                FocusRequestTarget { request: root.focusOf("officePhone"); target: phoneInput }
             }
             FieldText {
                 id: fax; width: parent.width; label: "Fax"
-                controller: root.model.text("officeFax"); onPrimaryContainerStyle: true
-                FocusRequestTarget { request: root.model.focusRequest("officeFax"); target: fax }
+                controller: root.ctl("officeFax"); onPrimaryContainerStyle: true
+                FocusRequestTarget { request: root.focusOf("officeFax"); target: fax }
             }
         }
     }

@@ -6,6 +6,9 @@ import Halvex
 Section {
     id: root
     property PrescriptionDetailPage model: null
+    // The view model's text field and focus request; none until the page is opened.
+    function ctl(name) { return model && model.opened ? model.text(name) : null }
+    function focusOf(name) { return model && model.opened ? model.focusRequest(name) : null }
     property real screenWidth: Window.width > 0 ? Window.width : width
     readonly property bool narrow: screenWidth < 450
     readonly property bool editing: model ? model.editing : false
@@ -24,7 +27,7 @@ Section {
         SectionReadField {
             objectName: "readOfficeName"
             label: "Praxisname"
-            value: root.model ? root.model.text("officeName").text : ""
+            value: root.ctl("officeName") ? root.ctl("officeName").text : ""
             tapAction: () => root.model.editAndFocus("officeName")
         }
         FieldText { visible: root.address !== ""; width: parent.width; label: "Adresse"; readMode: true; isAddress: true; initialValue: root.address }
@@ -44,8 +47,8 @@ Section {
             spacing: 8
             FieldText {
                 id: name; objectName: "editOfficeName"; width: parent.width; label: "Praxisname"
-                controller: root.model.text("officeName"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
-                FocusRequestTarget { request: root.model.focusRequest("officeName"); target: name }
+                controller: root.ctl("officeName"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
+                FocusRequestTarget { request: root.focusOf("officeName"); target: name }
             }
             Grid {
                 width: parent.width
@@ -55,23 +58,23 @@ Section {
                 readonly property real cell: root.narrow ? width : (width - 16) / 2
                 FieldText {
                     width: parent.cell; label: "PLZ"; keyboardType: Qt.ImhDigitsOnly
-                    controller: root.model.text("officeZipCode"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
+                    controller: root.ctl("officeZipCode"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
                 }
                 FieldText {
                     width: parent.cell; label: "Ort"
-                    controller: root.model.text("officeCity"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
+                    controller: root.ctl("officeCity"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
                 }
                 FieldText {
                     id: street; width: parent.cell; label: "Straße"
-                    controller: root.model.text("officeStreet"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
+                    controller: root.ctl("officeStreet"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
                     suggestions: root.model ? (root.model.patientInfo.streetSuggestions || []) : []
                     onSuggestionSelected: text => root.model.selectOfficeStreet(text)
-                    FocusRequestTarget { request: root.model.focusRequest("officeStreet"); target: street }
+                    FocusRequestTarget { request: root.focusOf("officeStreet"); target: street }
                 }
                 FieldText {
                     id: houseNumber; width: parent.cell; label: "Hausnummer"
-                    controller: root.model.text("officeHouseNumber"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
-                    FocusRequestTarget { request: root.model.focusRequest("officeHouseNumber"); target: houseNumber }
+                    controller: root.ctl("officeHouseNumber"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.mark
+                    FocusRequestTarget { request: root.focusOf("officeHouseNumber"); target: houseNumber }
                 }
             }
         }

@@ -6,6 +6,9 @@ import Halvex
 Section {
     id: root
     property PrescriptionDetailPage model: null
+    // The view model's text field and focus request; none until the page is opened.
+    function ctl(name) { return model && model.opened ? model.text(name) : null }
+    function focusOf(name) { return model && model.opened ? model.focusRequest(name) : null }
     property real screenWidth: Window.width > 0 ? Window.width : width
     readonly property bool narrow: screenWidth < 450
     readonly property var p: model ? model.patientInfo : ({})
@@ -53,14 +56,14 @@ Section {
             height: root.narrow ? column.height : rows.height
             FieldText {
                 id: firstName; objectName: "editFirstName"; label: "Vorname"
-                controller: root.model.text("firstName"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markName
+                controller: root.ctl("firstName"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markName
                 suggestions: root.p.firstNameSuggestions || []
                 onSuggestionSelected: text => root.model.selectName(text)
             }
             FieldText {
                 id: lastName; objectName: "editLastName"; label: "Nachname"
-                controller: root.model.text("lastName"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markName
-                FocusRequestTarget { request: root.model.focusRequest("lastName"); target: lastName }
+                controller: root.ctl("lastName"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markName
+                FocusRequestTarget { request: root.focusOf("lastName"); target: lastName }
             }
             FieldDate {
                 id: birthDate; objectName: "editBirthDate"; label: "Geburtsdatum"; isBirthday: true
@@ -70,23 +73,23 @@ Section {
             }
             FieldText {
                 id: zip; objectName: "editZip"; label: "PLZ"; keyboardType: Qt.ImhDigitsOnly
-                controller: root.model.text("patientZipCode"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markAddress
+                controller: root.ctl("patientZipCode"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markAddress
             }
             FieldText {
                 id: city; objectName: "editCity"; label: "Ort"
-                controller: root.model.text("patientCity"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markAddress
+                controller: root.ctl("patientCity"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markAddress
             }
             FieldText {
                 id: street; objectName: "editStreet"; label: "Straße"
-                controller: root.model.text("patientStreet"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markAddress
+                controller: root.ctl("patientStreet"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markAddress
                 suggestions: root.p.streetSuggestions || []
                 onSuggestionSelected: text => root.model.selectPatientStreet(text)
-                FocusRequestTarget { request: root.model.focusRequest("patientStreet"); target: street }
+                FocusRequestTarget { request: root.focusOf("patientStreet"); target: street }
             }
             FieldText {
                 id: houseNumber; objectName: "editHouseNumber"; label: "Hausnummer"
-                controller: root.model.text("patientHouseNumber"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markAddress
-                FocusRequestTarget { request: root.model.focusRequest("patientHouseNumber"); target: houseNumber }
+                controller: root.ctl("patientHouseNumber"); onPrimaryContainerStyle: true; highlightWhenEmpty: root.markAddress
+                FocusRequestTarget { request: root.focusOf("patientHouseNumber"); target: houseNumber }
             }
             // One below the other: Vorname, Nachname, Geburtsdatum, PLZ, Ort, Straße, Hausnummer.
             Column {

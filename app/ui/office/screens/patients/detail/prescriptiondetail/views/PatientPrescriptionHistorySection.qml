@@ -38,6 +38,7 @@ Section {
                 TableBodyRow {
                     objectName: "historyRow"
                     width: parent.width
+                    textColor: ThemeHelpers.onPrimary
                     tapAction: () => root.model.openHistoryPrescription(row.index)
                     cells: {
                         const out = [{ text: row.modelData.date, weight: 1 }]

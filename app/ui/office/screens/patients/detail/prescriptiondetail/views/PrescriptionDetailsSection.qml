@@ -6,6 +6,9 @@ import Halvex
 Section {
     id: root
     property PrescriptionDetailPage model: null
+    // The view model's text field and focus request; none until the page is opened.
+    function ctl(name) { return model && model.opened ? model.text(name) : null }
+    function focusOf(name) { return model && model.opened ? model.focusRequest(name) : null }
     readonly property var d: model ? model.details : ({})
     readonly property bool editing: model ? model.editing : false
     readonly property var missing: d.missing || []
@@ -33,7 +36,7 @@ Section {
         SectionReadField {
             objectName: "readCount"
             label: "Anzahl Termine"
-            value: root.model ? root.model.text("numberOfAppointments").text : ""
+            value: root.ctl("numberOfAppointments") ? root.ctl("numberOfAppointments").text : ""
             tapAction: () => root.model.editAndFocus("numberOfAppointments")
         }
         SectionDivider { width: parent.width }
@@ -41,13 +44,13 @@ Section {
         SectionReadField {
             objectName: "readInsurance"
             label: "Versicherung"
-            value: root.model ? root.model.text("insuranceCompany").text : ""
+            value: root.ctl("insuranceCompany") ? root.ctl("insuranceCompany").text : ""
             tapAction: () => root.model.editAndFocus("insuranceCompany")
         }
         SectionReadField {
             objectName: "readDiagnosis"
             label: "Befund"
-            value: root.model ? root.model.text("diagnosis").text : ""
+            value: root.ctl("diagnosis") ? root.ctl("diagnosis").text : ""
             tapAction: () => root.model.editAndFocus("diagnosis")
         }
         SectionDivider { width: parent.width; visible: !!root.d.showAccidentFields }
@@ -55,7 +58,7 @@ Section {
         SectionReadField {
             visible: !!root.d.showAccidentFields
             label: "Aktenzeichen"
-            value: root.model ? root.model.text("caseNumber").text : ""
+            value: root.ctl("caseNumber") ? root.ctl("caseNumber").text : ""
             tapAction: () => root.model.edit()
         }
         SectionDivider { width: parent.width }
@@ -111,7 +114,7 @@ Section {
                     objectName: "editCount"
                     width: parent.width - (countInfo.visible ? countInfo.width + 8 : 0)
                     label: "Anzahl Termine"
-                    controller: root.model.text("numberOfAppointments")
+                    controller: root.ctl("numberOfAppointments")
                     keyboardType: Qt.ImhDigitsOnly
                     inputFormatters: [t => t.replace(/[^0-9]/g, "")]
                     required: true
@@ -121,7 +124,7 @@ Section {
                         const n = Number(String(t).trim())
                         return String(t).trim() === "" || !Number.isInteger(n) || n < 1 ? "Bitte Anzahl Termine angeben" : ""
                     }
-                    FocusRequestTarget { request: root.model.focusRequest("numberOfAppointments"); target: count }
+                    FocusRequestTarget { request: root.focusOf("numberOfAppointments"); target: count }
                 }
                 TooltipDefault {
                     id: countInfo
@@ -145,11 +148,11 @@ Section {
                 id: insurance
                 width: parent.width
                 label: "Versicherung"
-                controller: root.model.text("insuranceCompany")
+                controller: root.ctl("insuranceCompany")
                 suggestions: root.d.insuranceSuggestions || []
                 onPrimaryContainerStyle: true
                 highlightWhenEmpty: root.missing.indexOf("insuranceCompany") >= 0
-                FocusRequestTarget { request: root.model.focusRequest("insuranceCompany"); target: insurance }
+                FocusRequestTarget { request: root.focusOf("insuranceCompany"); target: insurance }
             }
             FieldDropDown {
                 objectName: "editAccidentInsurer"
@@ -165,10 +168,10 @@ Section {
                 id: diagnosis
                 width: parent.width
                 label: "Befund"
-                controller: root.model.text("diagnosis")
+                controller: root.ctl("diagnosis")
                 onPrimaryContainerStyle: true
                 highlightWhenEmpty: root.missing.indexOf("diagnosis") >= 0
-                FocusRequestTarget { request: root.model.focusRequest("diagnosis"); target: diagnosis }
+                FocusRequestTarget { request: root.focusOf("diagnosis"); target: diagnosis }
             }
             FieldDate {
                 objectName: "editAccidentDate"
@@ -183,7 +186,7 @@ Section {
                 visible: !!root.d.showAccidentFields
                 width: parent.width
                 label: "Aktenzeichen (Unfallversicherungsträger)"
-                controller: root.model.text("caseNumber")
+                controller: root.ctl("caseNumber")
                 onPrimaryContainerStyle: true
             }
             SectionDivider { width: parent.width; onWhiteCard: true }

@@ -13,7 +13,7 @@ Section {
 
     title: "Rezeptbild"
     subtitle: "Scan"
-    icon: Icons.Image
+    icon: 0xE3F4
     padding: 16
 
     Item {
