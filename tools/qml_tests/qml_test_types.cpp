@@ -13,6 +13,7 @@
 #include "data/services/sync_progress/sync_progress_service.h"
 #include "fake_shell_services.h"
 #include "patient_samples.h"
+#include "prescription_samples.h"
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "wizard_samples.h"
@@ -161,6 +162,10 @@ void TestEventStore::addEvent(const QDate& day, int hour, const QString& title, 
     mainEventStore().addAll({{.day = start, .start = start, .end = end, .title = title, .description = {}, .payload = d}});
 }
 
+void TestPrescriptions::fill(QObject* page, const QString& kind) {
+    if (auto* p = qobject_cast<PrescriptionDetailPage*>(page)) samples::fillPrescriptionPage(*p, kind);
+}
+
 void TestPatients::fill(QObject* viewModel, const QString& kind) {
     auto therapists = samples::sampleTherapists();
     if (kind == u"single") therapists.resize(1);
@@ -212,6 +217,7 @@ void registerQmlTestTypes() {
     tools::registerCalendarSamples();
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
+    qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");
 }
 
 }  // namespace halvex::qmltest

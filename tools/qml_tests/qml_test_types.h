@@ -178,6 +178,15 @@ private:
     std::vector<std::shared_ptr<struct PendingOfficeHolder>> m_offices;
 };
 
+// Fills a prescription page with a sample of the practice ("new", "read", "edit", "orphan", …, see
+// prescription_samples.h), the way its view model would be filled by the services.
+class TestPrescriptions : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void fill(QObject* page, const QString& kind);
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

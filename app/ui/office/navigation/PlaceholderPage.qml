@@ -13,6 +13,13 @@ Rectangle {
 
     color: ThemeHelpers.canvasColor
 
+    // The patient's and the appointment's pages lead on to the prescription page meanwhile.
+    PrescriptionEntryStep { id: step }
+    Component.onCompleted: {
+        if (router && (routeName === "PatientDetailRoute" || routeName === "AppointmentDetailRoute"))
+            step.openRoute(router, entryId, page)
+    }
+
     ButtonIconBack {
         id: back
         visible: page.router !== null && page.router.canPop
@@ -48,6 +55,33 @@ Rectangle {
             maxLines: 3
             opacity: 0.8
             text: page.argsText
+        }
+        Column {
+            objectName: "placeholderPrescriptions"
+            visible: step.active
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: step.rows
+                delegate: ButtonOutlined {
+                    required property var modelData
+                    required property int index
+                    objectName: "placeholderPrescription"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    label: modelData.title + " · " + modelData.subtitle
+                    icon: 0xE873
+                    textColor: ThemeHelpers.onPrimaryContainer
+                    pressAction: () => step.openPrescription(index)
+                }
+            }
+            ButtonPrimary {
+                objectName: "placeholderNewPrescription"
+                visible: step.forPatient
+                anchors.horizontalCenter: parent.horizontalCenter
+                label: "Neues Rezept"
+                icon: Icons.Add
+                pressAction: () => step.newPrescription()
+            }
         }
     }
 }

@@ -92,7 +92,7 @@ std::vector<RouteDefinition> buildTable() {
         withPage(withArgs<PatientSelectionRouteArgs>(QStringLiteral("PatientSelectionRoute"), ao, true),
                  "ui/office/screens/patients/detail/patientselection/PatientSelectionScreen.qml"),
         withArgs<AddAppointmentFinderRouteArgs>(QStringLiteral("AddAppointmentFinderRoute"), aor, false),
-        withArgs<PrescriptionDetailRouteArgs>(QStringLiteral("PrescriptionDetailRoute"), aor, false),
+        withPage(withArgs<PrescriptionDetailRouteArgs>(QStringLiteral("PrescriptionDetailRoute"), aor, false), "ui/office/screens/patients/detail/prescriptiondetail/PrescriptionDetailScreen.qml"),
         withArgs<TherapistDetailRouteArgs>(QStringLiteral("TherapistDetailRoute"), aor, false),
         withArgs<ShiftScheduleRouteArgs>(QStringLiteral("ShiftScheduleRoute"), aor, false),
         withArgs<AddOrUpdateTreatmentRouteArgs>(QStringLiteral("AddOrUpdateTreatmentRoute"), ao, true),

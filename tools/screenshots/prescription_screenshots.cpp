@@ -1,0 +1,44 @@
+#include "prescription_screenshots.h"
+
+#include "prescription_samples.h"
+
+#include <QQuickItem>
+
+namespace halvex::screenshots {
+
+namespace {
+
+std::function<void(QQuickItem*)> prescriptionSetup(QString kind, int tab = 0) {
+    return [kind, tab](QQuickItem* root) {
+        auto* screen = root->findChild<QQuickItem*>(u"prescriptionDetailScreen"_qs);
+        auto* page = screen ? qobject_cast<PrescriptionDetailPage*>(screen->property("model").value<QObject*>()) : nullptr;
+        if (!page) return;
+        samples::fillPrescriptionPage(*page, kind);
+        settle(150);
+        if (tab > 0) {
+            if (auto* detail = root->findChild<QQuickItem*>(u"detailScreen"_qs)) {
+                auto* selection = detail->property("selection").value<QObject*>();
+                if (selection) QMetaObject::invokeMethod(selection, "select", Q_ARG(QVariant, tab));
+            }
+            page->setActiveTab(tab);
+        }
+        settle(400);
+    };
+}
+
+}  // namespace
+
+std::vector<ScreenshotView> prescriptionScreenshotViews() {
+    const QUrl page(u"qrc:/screenshots/pages/PrescriptionScreenPage.qml"_qs);
+    std::vector<ScreenshotView> out;
+    for (const char* kind : {"new", "newBooking", "read", "edit", "orphan", "billable", "deadlines", "history",
+                             "mixedHistory", "emptyFields"})
+        out.push_back({u"prescription_"_qs + QString::fromUtf8(kind), page, prescriptionSetup(QString::fromUtf8(kind))});
+    out.push_back({u"prescription_reports"_qs, page, prescriptionSetup(u"read"_qs, 1)});
+    out.push_back({u"prescription_reports_empty"_qs, page, prescriptionSetup(u"upcoming"_qs, 1)});
+    out.push_back({u"prescription_notes"_qs, page, prescriptionSetup(u"read"_qs, 2)});
+    out.push_back({u"prescription_notes_empty"_qs, page, prescriptionSetup(u"upcoming"_qs, 2)});
+    return out;
+}
+
+}  // namespace halvex::screenshots
