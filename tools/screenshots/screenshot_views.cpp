@@ -13,6 +13,7 @@
 #include "patient_screenshots.h"
 #include "calendar_screenshots.h"
 #include "calendar_screen_screenshots.h"
+#include "calendar_slot_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -333,6 +334,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
                                                                           SlotBookingDependencies{});
                        }});
         for (auto& v : calendarScreenScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : calendarSlotScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;
