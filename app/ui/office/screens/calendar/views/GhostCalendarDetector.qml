@@ -194,7 +194,8 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         hoverEnabled: true
-        // A create press is not taken over by the scrolling timeline.
+        // A mouse press sizes an appointment and is not taken over by the scrolling timeline; a touch
+        // press leaves scrolling and paging to it.
         preventStealing: true
         cursorShape: detector.cursorShape
         property bool touch: false
@@ -205,6 +206,7 @@ Item {
         onExited: detector.leave()
         onPressed: mouse => {
             touch = mouse.source === Qt.MouseEventSynthesizedByQt
+            preventStealing = !touch
             if (!touch) detector.pointerDown(mouse.x, mouse.y, mouse.buttons, mouse.modifiers)
         }
         onReleased: mouse => { if (!touch) detector.pointerUp(mouse.modifiers) }

@@ -77,6 +77,12 @@ Item {
             wait(30)
             return scrim.contentHolder.children[0]
         }
+        function topDialog() {
+            const layer = findChild(root, "dialogLayer")
+            if (!layer || layer.children.length === 0 || DialogHost.openCount === 0) return null
+            const scrim = layer.children[layer.children.length - 1]
+            return scrim.contentHolder && scrim.contentHolder.children.length > 0 ? scrim.contentHolder.children[0] : null
+        }
         function press(d, name) {
             const b = findChild(d, name)
             verify(b, name)
@@ -168,9 +174,8 @@ Item {
             tryCompare(DialogHost, "openCount", 0)
             mouseClick(l, 50, root.yOf(7), Qt.RightButton)
             press(dialog(), "slotActionPatientAppointment")
-            tryCompare(DialogHost, "openCount", 0)
-            d = dialog()
-            compare(d.title, "Keine Arbeitszeit")
+            tryVerify(() => !!topDialog() && topDialog().title === "Keine Arbeitszeit")
+            d = topDialog()
             compare(findChild(d, "slotConfirmMessage").text,
                     "Katrin Engel hat zu dieser Zeit keine Arbeitszeit. Möchtest du trotzdem einen Termin erstellen?")
             compare(d.confirmButton.label, "Trotzdem erstellen")
