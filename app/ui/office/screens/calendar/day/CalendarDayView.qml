@@ -56,6 +56,7 @@ Item {
         id: slotLayerComponent
         GhostCalendarDetector {
             viewModel: view.viewModel
+            timelineHeightPerMinute: view.heightPerMinute
             openingHour: view.openingHour
             slotLength: view.slotLength
             appointmentDurationMinutes: view.appointmentDurationMinutes

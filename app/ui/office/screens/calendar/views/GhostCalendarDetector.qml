@@ -11,6 +11,9 @@ Item {
     property CalendarViewModel viewModel: null
     property date date
     property real heightPerMinute: 1
+    // The timeline's current scale, bound by the views; the column's heightPerMinute is only the
+    // value at the column's creation.
+    property real timelineHeightPerMinute: -1
     property int openingHour: 7
     property int slotLength: 15
     property int appointmentDurationMinutes: 30
@@ -47,7 +50,7 @@ Item {
         date: layer.date
         width: layer.width
         height: layer.height
-        heightPerMinute: layer.heightPerMinute
+        heightPerMinute: layer.timelineHeightPerMinute > 0 ? layer.timelineHeightPerMinute : layer.heightPerMinute
         openingHour: layer.openingHour
         slotLength: layer.slotLength
         appointmentDurationMinutes: layer.appointmentDurationMinutes
@@ -199,6 +202,7 @@ Item {
         preventStealing: true
         cursorShape: detector.cursorShape
         property bool touch: false
+        onEntered: detector.hover(mouseX, mouseY, 0)
         onPositionChanged: mouse => {
             if (pressed && !touch) detector.pointerMove(mouse.x, mouse.y, mouse.modifiers)
             else if (!pressed) detector.hover(mouse.x, mouse.y, mouse.modifiers)

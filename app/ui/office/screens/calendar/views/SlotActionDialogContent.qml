@@ -33,7 +33,8 @@ DialogAlertContent {
                 icon: 0xE6DA
                 backgroundColor: ThemeHelpers.primaryContainer
                 foregroundColor: ThemeHelpers.onPrimaryContainer
-                alignEnd: true
+                minimumWidth: 260
+                Layout.alignment: Qt.AlignHCenter
                 pressAction: function() { root.choose("patientAppointment") }
             }
             Item { implicitHeight: 8 }
@@ -43,7 +44,8 @@ DialogAlertContent {
                 icon: 0xE615
                 backgroundColor: ThemeHelpers.primaryContainer
                 foregroundColor: ThemeHelpers.onPrimaryContainer
-                alignEnd: true
+                minimumWidth: 260
+                Layout.alignment: Qt.AlignHCenter
                 pressAction: function() { root.choose("blocker") }
             }
             Item { implicitHeight: 8 }
@@ -53,7 +55,8 @@ DialogAlertContent {
                 icon: 0xEB3E
                 backgroundColor: ThemeHelpers.primaryContainer
                 foregroundColor: ThemeHelpers.onPrimaryContainer
-                alignEnd: true
+                minimumWidth: 260
+                Layout.alignment: Qt.AlignHCenter
                 pressAction: function() { root.choose("absence") }
             }
             Item { implicitHeight: 24 }

@@ -51,6 +51,8 @@ class GhostCalendarDetectorModel : public QObject {
     Q_PROPERTY(int backgroundRevision READ backgroundRevision NOTIFY backgroundsChanged)
     Q_PROPERTY(int therapistCount READ therapistCount NOTIFY backgroundsChanged)
     Q_PROPERTY(bool isHoliday READ isHoliday NOTIFY backgroundsChanged)
+    // The day's appointments of all therapists.
+    Q_PROPERTY(int appointmentCount READ appointmentCount NOTIFY backgroundsChanged)
     Q_PROPERTY(bool createPressActive READ createPressActive NOTIFY ghostsChanged)
 public:
     explicit GhostCalendarDetectorModel(QObject* parent = nullptr);
@@ -86,6 +88,7 @@ public:
     int backgroundRevision() const { return m_backgroundRevision; }
     int therapistCount() const { return int(m_day.details.size()); }
     bool isHoliday() const { return m_day.isHoliday; }
+    int appointmentCount() const { return int(m_day.appointments.size()); }
     bool createPressActive() const { return m_createStart.has_value(); }
     const slotlayer::SlotBackgrounds& backgrounds() const { return m_backgrounds; }
     const slotlayer::SlotDay& day() const { return m_day; }

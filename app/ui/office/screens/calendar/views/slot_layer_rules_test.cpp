@@ -203,7 +203,7 @@ TEST(SlotLayerRules, UnavailabilityAddsTakenSlotsAndTheParallelRule) {
     EXPECT_EQ(unavailabilityReason(d, t.therapist, at(kTuesday, 12)), none());  // another therapist's
     EXPECT_FALSE(allowsParallel(d, t.therapist, at(kTuesday, 12)));             // nothing overlaps
     auto sport = t;
-    sport.therapist.roles = u"sportTherapist"_qs;
+    sport.therapist.roles = u"sport_therapist"_qs;
     EXPECT_TRUE(allowsParallel(d, sport.therapist, at(kTuesday, 9)));
     // A block reason wins over the parallel allowance.
     EXPECT_EQ(unavailabilityReason(d, t.therapist, at(kTuesday, 7), {}, true), reason(kNoWorkingTime));
