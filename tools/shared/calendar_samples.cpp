@@ -108,6 +108,54 @@ void SampleCalendar::setTherapistProfile(int therapistId, const QString& roles, 
     m_therapists.add(m_therapistList);
 }
 
+void SampleCalendar::addAbsence(int therapistId, const QDateTime& start, const QDateTime& end, const QString& reason,
+                                bool requested) {
+    for (TherapistWithDetails& d : m_therapistList) {
+        if (d.therapist.id != therapistId) continue;
+        TherapistAbsence a;
+        a.id = qint64(d.absences.size()) + therapistId * 100;
+        a.therapistId = therapistId;
+        a.startDate = Timestamp::fromQDateTime(start);
+        a.endDate = Timestamp::fromQDateTime(end);
+        a.reason = reason;
+        if (requested) a.status = u"requested"_qs;
+        d.absences.push_back(a);
+    }
+    m_therapists.add(m_therapistList);
+}
+
+void SampleCalendar::addMeeting(int weekday, int startHour, int endHour, const QString& title, const QDateTime& createdAt) {
+    TherapistMeeting m;
+    m.id = qint64(m_therapistList.empty() ? 0 : m_therapistList.front().meetings.size()) + 1;
+    m.officeId = 1;
+    m.createdAt = Timestamp::fromQDateTime(createdAt);
+    m.title = title;
+    m.weekday = weekday;
+    m.startTime = {startHour, 0};
+    m.endTime = {endHour, 0};
+    for (TherapistWithDetails& d : m_therapistList) d.meetings.push_back(m);
+    m_therapists.add(m_therapistList);
+}
+
+void SampleCalendar::setWorkingHours(int therapistId, const QVariantList& rows) {
+    for (TherapistWithDetails& d : m_therapistList) {
+        if (d.therapist.id != therapistId) continue;
+        d.workingHours.clear();
+        for (const QVariant& v : rows) {
+            const QVariantMap r = v.toMap();
+            TherapistWorkingHour h;
+            h.id = therapistId * 100 + qint64(d.workingHours.size());
+            h.therapistId = therapistId;
+            h.officeId = 1;
+            h.weekday = r.value(u"weekday"_qs).toInt();
+            h.startTime = {r.value(u"from"_qs).toInt(), 0};
+            h.endTime = {r.value(u"to"_qs).toInt(), 0};
+            d.workingHours.push_back(h);
+        }
+    }
+    m_therapists.add(m_therapistList);
+}
+
 void SampleCalendar::setPractice(int therapistCount, int slotLength, const QString& durationPreset, bool showWeekends) {
     static const std::array<std::pair<const char16_t*, const char16_t*>, 8> colleagues{{
         {u"Sven", u"Lorenz"}, {u"Ida", u"Kaiser"}, {u"Jonas", u"Vogt"}, {u"Clara", u"Berger"},

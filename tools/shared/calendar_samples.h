@@ -46,6 +46,13 @@ public:
     // The stored roles ("physiotherapist,sport_therapist") and gender ("female") of a therapist.
     Q_INVOKABLE void setTherapistProfile(int therapistId, const QString& roles, const QString& gender);
     Q_INVOKABLE void clearAppointments();
+    // An absence in force (or a request) of a therapist.
+    Q_INVOKABLE void addAbsence(int therapistId, const QDateTime& start, const QDateTime& end, const QString& reason,
+                                bool requested = false);
+    // A weekly meeting of the whole practice (weekday 0 = Monday), in force from createdAt's day on.
+    Q_INVOKABLE void addMeeting(int weekday, int startHour, int endHour, const QString& title, const QDateTime& createdAt);
+    // Replaces a therapist's working hours by rows {weekday, from, to} (hours); none: no hours at all.
+    Q_INVOKABLE void setWorkingHours(int therapistId, const QVariantList& rows);
 
     std::vector<AppointmentWithDetails> appointments() const { return m_appointments; }
     void putAppointments(std::vector<AppointmentWithDetails> list);

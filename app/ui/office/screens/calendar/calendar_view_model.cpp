@@ -234,6 +234,7 @@ void CalendarViewModel::onLockState(const AppLockState& s) {
 void CalendarViewModel::onTherapists(const std::vector<TherapistWithDetails>& list) {
     m_therapistsWithDetails = list;
     applySelection(false);
+    Q_EMIT therapistDetailsChanged();
 }
 
 int CalendarViewModel::appointmentDurationFor(const std::optional<QString>& preset, int slotLength) {

@@ -325,6 +325,11 @@ public:
 
     void dispose() override;
 
+Q_SIGNALS:
+    // A new list of therapists with their working hours, shifts, absences and meetings arrived.
+    void therapistDetailsChanged();
+
+public:
     // ---- Rules without state
     // The date key "yyyy-MM-dd" of local calendar fields (the year as a plain number).
     static QString dateKey(const QDate& date);

@@ -51,11 +51,27 @@ Item {
         edgeInset: view.narrow ? 0 : 1
     }
 
+    // The slot layer under each day column's tiles.
+    Component {
+        id: slotLayerComponent
+        GhostCalendarDetector {
+            viewModel: view.viewModel
+            timelineHeightPerMinute: view.heightPerMinute
+            openingHour: view.openingHour
+            slotLength: view.slotLength
+            appointmentDurationMinutes: view.appointmentDurationMinutes
+            therapistIds: view.therapistIds
+            showWeekends: false
+            neighbourHolidays: false
+        }
+    }
+
     TimelineCalendarView {
         id: timeline
         objectName: "dayTimeline"
         anchors.fill: parent
         store: eventStore
+        dayBackgroundDelegate: slotLayerComponent
         daysPerPage: 1
         includeWeekends: true
         showDaySeparatorOvershoot: false

@@ -33,6 +33,8 @@ Item {
     property bool isCalendarWeekTimeline: true
     // False: page changes are not reported (a nine-week block).
     property bool reportsPageChanges: true
+    // Slot creation in the columns (not in the nine-week view's compact blocks).
+    property bool slotLayer: !compact
 
     readonly property bool narrow: view.Window.width > 0 && view.Window.width < 700
     readonly property real zoom: CalendarViewRules.zoom(appointmentDurationMinutes)
@@ -64,11 +66,27 @@ Item {
         edgeInset: view.narrow ? 0 : 1
     }
 
+    // The slot layer under each day column's tiles.
+    Component {
+        id: slotLayerComponent
+        GhostCalendarDetector {
+            viewModel: view.viewModel
+            timelineHeightPerMinute: view.heightPerMinute
+            openingHour: view.openingHour
+            slotLength: view.slotLength
+            appointmentDurationMinutes: view.appointmentDurationMinutes
+            therapistIds: view.therapistIds
+            showWeekends: view.includeWeekends
+            neighbourHolidays: true
+        }
+    }
+
     TimelineCalendarView {
         id: timeline
         objectName: "weekTimeline"
         anchors.fill: parent
         store: eventStore
+        dayBackgroundDelegate: view.slotLayer ? slotLayerComponent : null
         daysPerPage: 7
         includeWeekends: view.includeWeekends
         showDaySeparatorOvershoot: true
