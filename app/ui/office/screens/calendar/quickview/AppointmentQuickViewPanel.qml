@@ -11,6 +11,8 @@ Section {
     readonly property bool printing: !!viewModel && viewModel.printingQuickView
 
     alpha: 235
+    // The tiles' tooltips go with the panel.
+    Component.onDestruction: AppointmentTileValues.dismissTooltips()
     cornerSize: 1
 
     Item {
