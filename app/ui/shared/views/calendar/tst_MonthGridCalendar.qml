@@ -101,6 +101,8 @@ Item {
             tryCompare(g, "currentPage", 0)
             g.animateToMonth(new Date(2080, 5, 1))
             tryCompare(g, "currentPage", 479)
+            // The page change is reported once the animation has settled.
+            tryCompare(monthSpy, "count", 4)
             compare(monthSpy.signalArguments[3][0].getTime(), new Date(2044, 11, 1).getTime())
             // A swipe does not move it.
             const pages = find(g, "monthPages")[0]
