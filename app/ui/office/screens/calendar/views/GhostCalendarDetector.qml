@@ -138,34 +138,34 @@ Item {
 
     component Ghost: Rectangle {
         id: ghost
-        property var spec: ({ shown: false })
+        property var look: ({ shown: false })
         property int textWeight: 600
         property int maxLines: 2
-        visible: !!spec.shown
-        x: spec.left || 0
-        y: spec.top || 0
-        width: spec.width || 0
-        height: spec.height || 0
+        visible: !!look.shown
+        x: look.left || 0
+        y: look.top || 0
+        width: look.width || 0
+        height: look.height || 0
         radius: 16
-        color: spec.fill || "transparent"
+        color: look.fill || "transparent"
         border.width: 1.5
-        border.color: spec.border || "transparent"
+        border.color: look.border || "transparent"
         Column {
             anchors.centerIn: parent
             width: parent.width - 8
             Icon {
-                visible: (ghost.spec.icon || 0) > 0
+                visible: (ghost.look.icon || 0) > 0
                 anchors.horizontalCenter: parent.horizontalCenter
-                codePoint: ghost.spec.icon || 0
+                codePoint: ghost.look.icon || 0
                 size: 18
-                color: ghost.spec.iconColor || "transparent"
+                color: ghost.look.iconColor || "transparent"
             }
             Text {
                 objectName: "ghostText"
                 visible: text !== "" && ghost.height >= 14
                 width: parent.width
-                text: ghost.spec.text || ""
-                color: ghost.spec.textColor || "transparent"
+                text: ghost.look.text || ""
+                color: ghost.look.textColor || "transparent"
                 font.pixelSize: 11
                 font.weight: ghost.textWeight
                 horizontalAlignment: Text.AlignHCenter
@@ -178,17 +178,17 @@ Item {
 
     Ghost {
         objectName: "hoverGhost"
-        spec: detector.hoverGhost
-        textWeight: spec.grey ? 500 : 600
-        maxLines: spec.grey ? 2 : 1
+        look: detector.hoverGhost
+        textWeight: look.grey ? 500 : 600
+        maxLines: look.grey ? 2 : 1
     }
     Ghost {
         objectName: "createGhost"
-        spec: detector.createGhost
+        look: detector.createGhost
     }
     Ghost {
         objectName: "dragGhost"
-        spec: detector.dragGhost
+        look: detector.dragGhost
     }
 
     MouseArea {
