@@ -22,11 +22,6 @@ QPointer<CalendarViewModel>& activeQuickViewSlot() {
     return slot;
 }
 
-int minuteOfDay(const Timestamp& t) {
-    const QTime time = t.toLocal().time();
-    return time.hour() * 60 + time.minute();
-}
-
 // The application-wide handler: key-downs that reach a window, repeats left alone. A handled key
 // goes no further.
 class QuickViewKeyFilter final : public QObject {

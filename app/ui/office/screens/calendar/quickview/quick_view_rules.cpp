@@ -11,16 +11,16 @@ namespace halvex {
 
 namespace {
 
-int minuteOfDay(const Timestamp& t) {
-    const QTime time = t.toLocal().time();
-    return time.hour() * 60 + time.minute();
-}
-
 QString fullName(const QString& first, const QString& last) { return (first + u' ' + last).trimmed(); }
 
 QString colorText(const QColor& c) { return c.name(QColor::HexArgb); }
 
 }  // namespace
+
+int minuteOfDay(const Timestamp& t) {
+    const QTime time = t.toLocal().time();
+    return time.hour() * 60 + time.minute();
+}
 
 std::vector<AppointmentWithDetails> orderedQuickViewTiles(std::vector<AppointmentWithDetails> tiles,
                                                           const std::vector<qint64>& columnOrder) {

@@ -19,9 +19,12 @@ namespace halvex {
 std::vector<AppointmentWithDetails> orderedQuickViewTiles(std::vector<AppointmentWithDetails> tiles,
                                                           const std::vector<qint64>& columnOrder);
 
+// The local minute of the day of a moment.
+int minuteOfDay(const Timestamp& t);
+
 // The index of the tile whose local start lies closest to the minute of the day (the date ignored);
 // the first of equally close ones. The list must not be empty.
-std::size_t nearestTileByTimeOfDay(const std::vector<AppointmentWithDetails>& tiles, int minuteOfDay);
+std::size_t nearestTileByTimeOfDay(const std::vector<AppointmentWithDetails>& tiles, int minute);
 
 // "Rezept vom 05.03.2025 · Physiotherapie · 3 von 10 Terminen", the present parts only.
 QString quickViewSummaryLine(const PrescriptionWithDetails& prescription);
