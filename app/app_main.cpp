@@ -25,12 +25,11 @@
 #include "ui/shared/theme/app_fonts.h"
 #include "ui/shared/views/image/image_file_picker.h"
 #include "ui/shared/views/pdf/desktop_document_output.h"
+#include "ui/shared/views/pdf/toolkit_texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -363,14 +362,8 @@ private:
 std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger* messenger, QQuickView& window) {
     // Every view shows German (Germany) texts, dates and numbers.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    // The toolkit's own German texts of its standard components, where installed.
-    for (const char* catalogue : {"qtbase", "qtdeclarative"}) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QLocale(), QString::fromLatin1(catalogue), u"_"_qs, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(translator);
-        else
-            delete translator;
-    }
+    // The toolkit's own German texts of its standard components.
+    installToolkitGermanTexts();
     if (!appFontsLoaded()) debugLog(u"⚠️ Nicht alle Schriften der Anwendung konnten geladen werden."_qs);
     // Qt 6.4 does not search the resource root of QML modules by itself.
     window.engine()->addImportPath(u"qrc:/qt/qml"_qs);

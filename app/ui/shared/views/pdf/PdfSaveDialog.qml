@@ -18,6 +18,8 @@ Item {
         objectName: "pdfSaveChooser"
         title: root.title
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Speichern"
+        rejectLabel: "Abbrechen"
         currentFolder: root.folder
         selectedFile: root.folder.toString() !== "" ? root.folder + "/" + encodeURIComponent(root.fileName) : ""
         defaultSuffix: root.extension

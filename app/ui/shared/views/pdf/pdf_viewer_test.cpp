@@ -1,6 +1,7 @@
 #include "ui/shared/views/pdf/desktop_document_output.h"
 #include "ui/shared/views/pdf/pdf_thumbnail_loader.h"
 #include "ui/shared/views/pdf/pdf_viewer_view_model.h"
+#include "ui/shared/views/pdf/toolkit_texts.h"
 
 #include "data/services/pdf/pdf_layout.h"
 #include "data/services/pdf/stored_pdf.h"
@@ -11,10 +12,13 @@
 #include "utils/document_output.h"
 #include "utils/pdf_print_utils.h"
 
+#include <QCoreApplication>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -176,6 +180,35 @@ TEST_F(PdfViewerTest, WithoutPrinterTheDocumentIsSharedThroughTheSaveDialog) {
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), pdf);
+}
+
+// Every text of the save dialog on screen is German, the toolkit's own labels included.
+TEST_F(PdfViewerTest, TheSaveDialogSpeaksGerman) {
+    ToolkitTextSupplement supplement;
+    QCoreApplication::installTranslator(&supplement);
+    printers.clear();
+    auto sharing = printOrSharePdf(twoPagePdf(), u"Tagesplan.pdf"_qs);
+    QQuickItem* dialog = topView();
+    ASSERT_TRUE(dialog);
+    QStringList texts;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        const QString text = item->property("text").toString();
+        if (!text.isEmpty()) texts << text;
+        for (QQuickItem* child : item->childItems()) collect(child);
+    };
+    test::spinUntil([&] {
+        texts.clear();
+        collect(dialog->window()->contentItem());
+        return texts.contains(u"Speichern"_qs);
+    });
+    for (const QString& expected : {u"Dateiname"_qs, u"Dateityp"_qs, u"Speichern"_qs, u"Abbrechen"_qs})
+        EXPECT_TRUE(texts.contains(expected)) << expected.toStdString() << " in " << texts.join(u" | "_qs).toStdString();
+    for (const QString& english : {u"File name"_qs, u"Filter"_qs, u"Open"_qs, u"Save"_qs, u"Cancel"_qs})
+        EXPECT_FALSE(texts.contains(english)) << english.toStdString();
+    DialogHost::shared().closeDialogOf(dialog);
+    EXPECT_TRUE(await(std::move(sharing)));
+    QCoreApplication::removeTranslator(&supplement);
 }
 
 TEST_F(PdfViewerTest, DownloadProposesTheCleanedTitle) {

@@ -20,6 +20,17 @@ Item {
     property var calls: []
     function record(name) { return function() { root.calls.push({ name: name, args: Array.from(arguments) }) } }
 
+    // The grid under the heads takes presses, as the calendar's free-time layer does.
+    MouseArea {
+        id: grid
+        property int presses: 0
+        x: 0
+        y: 210
+        width: root.width
+        height: root.height - 210
+        onPressed: presses += 1
+    }
+
     Component {
         id: headComponent
         DayHead {
@@ -137,6 +148,21 @@ Item {
             // The menu was closed before the action ran.
             compare(openWhenRun, false)
             verify(!full.menuOpen)
+        }
+
+        function test_aClickOnAnEntryStaysInTheMenu() {
+            const h = root.head()
+            mouseMove(h, 80, 40)
+            tryVerify(() => h.menuOpen)
+            const print = root.items(h)[1]
+            waitForRendering(print)
+            // The entry lies over the grid; the grid must not see the click.
+            const p = print.mapToItem(root, print.width / 2, print.height / 2)
+            verify(p.y > grid.y)
+            mouseMove(print, print.width / 2, print.height / 2)
+            mouseClick(print, print.width / 2, print.height / 2)
+            compare(root.calls.map(c => c.name), ["print"])
+            compare(grid.presses, 0)
         }
 
         function test_hoverOpensAndLeavingBothClosesAfter50ms() {
