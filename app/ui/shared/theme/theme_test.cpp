@@ -3,7 +3,10 @@
 #include "ui/shared/theme/screen_shape.h"
 #include "ui/shared/theme/theme_helpers.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QFontInfo>
+#include <QRegularExpression>
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
@@ -186,9 +189,35 @@ TEST(ScreenShape, WidthsOrientationAndHeaderPictures) {
     for (const auto& c : cases) {
         EXPECT_EQ(patientBackgroundImage(c.gender), u"assets/images/background/patient_"_qs + c.word + u".webp"_qs);
         EXPECT_EQ(therapistBackgroundImage(c.gender), u"assets/images/background/therapist_"_qs + c.word + u".webp"_qs);
+        EXPECT_TRUE(QFile::exists(u":/"_qs + patientBackgroundImage(c.gender)));
+        EXPECT_TRUE(QFile::exists(u":/"_qs + therapistBackgroundImage(c.gender)));
     }
+    for (const char* t : {"weiblich", ""})
+        for (const char* p : {"weiblich", ""})
+            EXPECT_TRUE(QFile::exists(u":/"_qs + appointmentBackgroundImage(QString::fromLatin1(p), QString::fromLatin1(t))))
+                << t << " " << p;
     EXPECT_EQ(appointmentBackgroundImage(u"männlich"_qs, u"weiblich"_qs),
               u"assets/images/background/appointment_female_male.webp"_qs);
     EXPECT_EQ(appointmentBackgroundImage(u"Frau"_qs, std::nullopt),
               u"assets/images/background/appointment_male_female.webp"_qs);
+}
+
+// Every picture that a view names by its asset address is one of the program's resources.
+TEST(Assets, EveryPictureAViewNamesIsAResource) {
+    static const QRegularExpression address(uR"re("(?:asset://)?(assets/[^"]+\.(?:webp|png|jpg|svg))")re"_qs);
+    int views = 0, named = 0;
+    QDirIterator it(u":/qt/qml/Halvex"_qs, {u"*.qml"_qs}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ++views;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = address.globalMatch(text); m.hasNext();) {
+            const QString path = m.next().captured(1);
+            ++named;
+            EXPECT_TRUE(QFile::exists(u":/"_qs + path)) << path.toStdString() << " in " << file.fileName().toStdString();
+        }
+    }
+    EXPECT_GT(views, 100);
+    EXPECT_GT(named, 5);
 }
