@@ -79,7 +79,7 @@ Rectangle {
                 visible: step.forPatient
                 anchors.horizontalCenter: parent.horizontalCenter
                 label: "Neues Rezept"
-                icon: Icons.Add
+                icon: Icons.Plus
                 pressAction: () => step.newPrescription()
             }
         }

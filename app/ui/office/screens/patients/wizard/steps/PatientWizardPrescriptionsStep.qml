@@ -7,11 +7,6 @@ WizardStepShell {
     objectName: "patientWizardPrescriptionsStep"
     property PatientWizardViewModel viewModel: null
     readonly property var drafts: viewModel ? viewModel.drafts : []
-    onViewModelChanged: refresh()
-    Connections {
-        target: root.viewModel
-        function onStateChanged() { root.refresh() }
-    }
     icon: Icons.Event
     eyebrow: "Rezept"
     title: drafts.length < 2 ? "Wie viele Termine hat das Rezept?" : "Wie viele Termine haben die Rezepte?"

@@ -7,11 +7,6 @@ WizardStepShell {
     objectName: "patientWizardTherapistsStep"
     property PatientWizardViewModel viewModel: null
     readonly property var drafts: viewModel ? viewModel.drafts : []
-    onViewModelChanged: refresh()
-    Connections {
-        target: root.viewModel
-        function onStateChanged() { root.refresh() }
-    }
     icon: Icons.Person
     eyebrow: "Therapeuten"
     title: "Bei wem wird behandelt?"

@@ -7,11 +7,6 @@ WizardStepShell {
     objectName: "patientWizardTreatmentsStep"
     property PatientWizardViewModel viewModel: null
     readonly property var drafts: viewModel ? viewModel.drafts : []
-    onViewModelChanged: refresh()
-    Connections {
-        target: root.viewModel
-        function onStateChanged() { root.refresh() }
-    }
     readonly property bool searching: viewModel ? viewModel.state.treatmentSearch.trim() !== "" : false
     icon: Icons.Check
     eyebrow: "Behandlungen"
