@@ -107,6 +107,8 @@ Item {
             property bool touchHeld: false
             drag.target: suppressDrag || (pressedSynthesized && !touchHeld) ? null : dragImage
             drag.threshold: 4
+            // The image keeps its grab point under the pointer from the first move on.
+            drag.smoothed: false
             property bool pressedSynthesized: false
 
             onPressed: mouse => {

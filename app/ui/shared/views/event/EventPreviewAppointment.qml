@@ -186,6 +186,7 @@ Item {
                     cursorShape: Qt.OpenHandCursor
                     drag.target: confirmed.resizing || confirmed.overTopHandle || confirmed.overBottomHandle ? null : slotImage
                     drag.threshold: 4
+                    drag.smoothed: false
                     onPressed: mouse => {
                         const p = mapToItem(slotImage.parent, mouse.x, mouse.y)
                         slotImage.grab = Qt.point(Math.min(mouse.x, slotImage.width), Math.min(mouse.y, slotImage.height))

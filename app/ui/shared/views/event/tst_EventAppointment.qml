@@ -171,6 +171,25 @@ Item {
             compare(root.calls.map(c => c.name), ["dragStart"])
         }
 
+        // The image's hot spot stays under the pointer, wherever the drag goes.
+        function test_theDragImageFollowsThePointer() {
+            const t = tile({ start: root.at(1, 9) })
+            const img = findChild(t.Window.contentItem, "dragImage")
+            verify(img)
+            mousePress(t, 40, 50)
+            // Past the threshold first: the move that starts the drag does not move the image yet.
+            mouseMove(t, 46, 50, 5, Qt.LeftButton)
+            const steps = [[60, 120], [200, 260], [300, -60], [-50, -90]]
+            for (const [x, y] of steps) {
+                mouseMove(t, x, y, 5, Qt.LeftButton)
+                const pointer = t.mapToItem(null, x, y)
+                const hot = img.mapToItem(null, img.Drag.hotSpot.x, img.Drag.hotSpot.y)
+                fuzzyCompare(hot.x, pointer.x, 0.5)
+                fuzzyCompare(hot.y, pointer.y, 0.5)
+            }
+            mouseRelease(t, -50, -90)
+        }
+
         function test_dropDeliversTheAppointment() {
             const t = tile({ id: 9, start: root.at(1, 9) })
             const target = createTemporaryQmlObject(
