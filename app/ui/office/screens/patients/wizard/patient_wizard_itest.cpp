@@ -269,6 +269,24 @@ TEST(PatientWizardITest, AtASlotTheWizardBooksOnTheTherapistsTypeOrHandsOverToTh
     EXPECT_EQ(planner->preSelectedTherapistId, sven);
     EXPECT_EQ(DraggedSlotDuration::consumeFor(slot), 45);
 
+    // No prescription of the slot therapist's type: the first one is booked; when that fails, the
+    // planner still gets it.
+    d.bookings.clear();
+    d.replaced.clear();
+    auto open = d.open({.initialName = u"Rita Sommer"_qs, .preSelectedStart = slot, .preSelectedTherapistId = sven});
+    open->addPrescription(AppointmentType::physiotherapie);
+    open->removePrescription(open->state().prescriptions[0].key);
+    ASSERT_EQ(open->state().prescriptions.size(), 1u);
+    await(open->finishAndLeave());
+    ASSERT_EQ(d.bookings.size(), 1u);
+    ASSERT_EQ(d.replaced.size(), 1u);
+    const auto* next = d.replaced[0].args->as<AddAppointmentFinderRouteArgs>();
+    ASSERT_TRUE(next->selectedPrescription.has_value());
+    EXPECT_EQ(next->selectedPrescription->prescription.id, d.bookings[0].prescription.prescription.id);
+    EXPECT_EQ(next->selectedPrescription->prescription.therapyType, u"physiotherapie"_qs);
+    EXPECT_EQ(d.bookings[0].prescription.prescription.therapyType, u"physiotherapie"_qs);
+    DraggedSlotDuration::consumeFor(slot);
+
     // A given patient without prescription, "Ohne Rezept": the holder for appointments without
     // prescription is created and booked; the wizard does not open the planner.
     Patient ida;

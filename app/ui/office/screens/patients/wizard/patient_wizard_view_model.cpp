@@ -1010,12 +1010,14 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
 
 QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::prescriptionForSlot() {
     if (m_savedPrescriptions.empty()) co_return std::nullopt;
+    // Copies: the task's promise moves from a non-const lvalue handed to co_return.
+    std::optional<PrescriptionWithDetails> primary = m_primaryPrescription;
     std::optional<AppointmentType> type;
     if (m_deps.therapyTypeFor) type = co_await m_deps.therapyTypeFor(m_args.preSelectedTherapistId);
-    if (!type) co_return m_primaryPrescription;
+    if (!type) co_return primary;
     for (const PrescriptionWithDetails& p : m_savedPrescriptions)
         if (appointmentTypeFromValue(p.prescription.therapyType) == *type) co_return p;
-    co_return m_primaryPrescription;
+    co_return primary;
 }
 
 QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::orphanPrescriptionFor(PatientWithDetails patient) {
