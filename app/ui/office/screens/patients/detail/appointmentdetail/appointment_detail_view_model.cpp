@@ -937,11 +937,15 @@ QCoro::Task<void> AppointmentDetailViewModel::showFormQrCode(QObject* context) {
         m_deps.qrDialog(out.context.data(), link, std::move(copy));
         co_return;
     }
-    DialogHost::shared().open(u"DialogFormQrLink"_qs, {{u"url"_qs, link}}, {},
-                              {{u"copyLink"_qs, [copy](const QVariantList&) {
-                                    copy();
-                                    return QVariant();
-                                }}});
+    openFormQrLinkDialog(DialogHost::shared(), link, std::move(copy));
+}
+
+void openFormQrLinkDialog(DialogHost& host, const QString& url, std::function<void()> copy) {
+    host.open(u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/DialogFormQrLink.qml"_qs, {{u"url"_qs, url}}, {},
+              {{u"copyLink"_qs, [copy = std::move(copy)](const QVariantList&) {
+                    if (copy) copy();
+                    return QVariant();
+                }}});
 }
 
 QCoro::Task<void> AppointmentDetailViewModel::printPrescriptionAppointments() {

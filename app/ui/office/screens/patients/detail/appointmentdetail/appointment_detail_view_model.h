@@ -25,6 +25,7 @@ namespace halvex {
 
 class AppointmentService;
 class BackendClient;
+class DialogHost;
 class ComplaintService;
 class OfficeService;
 class PainAreaService;
@@ -47,6 +48,9 @@ int pendingConsentCount(const std::optional<Office>& office, std::span<const Off
 // The live no-show invoice of exactly this one appointment: the first in list order that is not
 // deleted, of type "no_show", whose metadata lists this appointment id alone.
 std::optional<Invoice> noShowInvoiceFor(const std::vector<Invoice>& invoices, qint64 appointmentId);
+
+// "Fragebogen-Link": the link as a QR code; "Link kopieren" runs `copy` and closes, "Schließen" closes.
+void openFormQrLinkDialog(DialogHost& host, const QString& url, std::function<void()> copy);
 
 // A file chosen in the open dialog; `bytes` is none when its content could not be read.
 struct PickedImageFile {

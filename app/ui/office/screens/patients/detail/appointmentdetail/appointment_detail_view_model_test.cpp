@@ -5,9 +5,13 @@
 #include "core/clock.h"
 #include "data/billing/invoice_rules.h"
 #include "data/services/documents/practice_documents.h"
+#include "test_support/dialog_window_fixture.h"
 #include "test_support/recording_toasts.h"
+#include "ui/shared/views/qr/form_qr_code.h"
 
 #include <gtest/gtest.h>
+
+#include <QJSValue>
 
 #include <type_traits>
 
@@ -365,6 +369,34 @@ TEST(AppointmentDetailViewModelValues, NoShowInvoiceListsExactlyThisAppointment)
         const auto found = noShowInvoiceFor(c.invoices, 1);
         EXPECT_EQ(found ? found->id : std::nullopt, c.found);
     }
+}
+
+// ---- The questionnaire link dialog
+
+class FormQrLinkDialogTest : public DialogWindowTest {};
+
+TEST_F(FormQrLinkDialogTest, ShowsTheLinkAsQrCodeAndCopiesItOnConfirm) {
+    const QString link = u"https://praxis.example/form?token=ab12"_qs;
+    int copies = 0;
+    openFormQrLinkDialog(DialogHost::shared(), link, [&] { ++copies; });
+    QQuickItem* view = topView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->objectName(), u"dialogFormQrLink"_qs);
+    EXPECT_EQ(view->property("title").toString(), u"Fragebogen-Link"_qs);
+    EXPECT_EQ(view->property("confirmLabel").toString(), u"Link kopieren"_qs);
+    EXPECT_EQ(view->property("cancelLabel").toString(), u"Schließen"_qs);
+    ASSERT_TRUE(spinUntil([&] { return view->findChild<FormQrCode*>(u"formQrCode"_qs) != nullptr; }));
+    FormQrCode* code = view->findChild<FormQrCode*>(u"formQrCode"_qs);
+    EXPECT_EQ(code->url(), link);
+    EXPECT_EQ(code->width(), 200);
+    EXPECT_EQ(code->height(), 200);
+    QObject* confirm = view->property("confirmButton").value<QObject*>();
+    ASSERT_TRUE(confirm);
+    QJSValue press = confirm->property("pressAction").value<QJSValue>();
+    ASSERT_TRUE(press.isCallable());
+    press.call();
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(spinUntil([] { return DialogHost::shared().openViews().isEmpty(); }));
 }
 
 }  // namespace
