@@ -16,7 +16,7 @@ Item {
     readonly property alias fileChooser: chooser
 
     function deliver(bytes) {
-        if (analysing || !bytes || bytes.byteLength === 0) return
+        if (analysing || !bytes) return
         capturedImage = bytes
         preview.source = CapturedFile.dataUrl(bytes)
         if (typeof captureAction === "function") captureAction(bytes)
@@ -55,6 +55,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     icon: 0xE5CD
+                    color: ThemeHelpers.onPrimaryContainer
                     pressAction: () => DialogHost.closeDialogOf(root)
                 }
             }

@@ -5,12 +5,13 @@
 
 namespace halvex {
 
-QByteArray CapturedFile::read(const QString& fileUrl) {
+QVariant CapturedFile::read(const QString& fileUrl) {
     const QUrl url(fileUrl);
     const QString path = url.isLocalFile() ? url.toLocalFile() : fileUrl;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes) return {};
-    return file.read(kMaxBytes);
+    const QByteArray bytes = file.read(kMaxBytes);
+    return bytes.isEmpty() ? QVariant() : QVariant(bytes);
 }
 
 QString CapturedFile::dataUrl(const QByteArray& bytes) {

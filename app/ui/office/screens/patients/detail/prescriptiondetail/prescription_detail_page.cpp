@@ -689,8 +689,13 @@ QCoro::Task<bool> PrescriptionDetailPage::processScannedImageFlow(QByteArray ima
     if (!m_vm) co_return false;
     auto alive = m_alive;
     const bool continueBooking = m_scanContinuesToBooking;
-    const bool ok = co_await m_vm->processPrescriptionImage(std::move(image), m_context,
-                                                            [] { DialogHost::shared().dismissTop(); });
+    // Closes the scanner when it is still the top dialog (the user may have closed it meanwhile).
+    const auto closeScanner = [] {
+        const auto views = DialogHost::shared().openViews();
+        if (!views.isEmpty() && views.last() && views.last()->objectName() == u"prescriptionScanner")
+            DialogHost::shared().dismissTop();
+    };
+    const bool ok = co_await m_vm->processPrescriptionImage(std::move(image), m_context, closeScanner);
     if (!*alive) co_return ok;
     if (ok && continueBooking && m_context) co_await continueToAppointmentAfterCreate();
     co_return ok;

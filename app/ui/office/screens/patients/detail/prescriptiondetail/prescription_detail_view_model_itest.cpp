@@ -477,7 +477,7 @@ TEST(PrescriptionDetailViewModelITest, AScannedPrescriptionIsReadByTheAiFilledIn
     const Json row = d.backendRow(u"prescription"_qs, *saved.id);
     EXPECT_EQ(row["number_of_appointments"], 8);
     EXPECT_EQ(row["insured_type"], "law");
-    EXPECT_EQ(row["doctor_lanr"], "123456789");
+    EXPECT_EQ(Prescription::fromJson(row).doctorLanr, u"123456789"_qs);
     EXPECT_EQ(Prescription::fromJson(row).officePhone, u"0761445566"_qs);
     EXPECT_EQ(Prescription::fromJson(row).diagnosis, u"Lumbalgie"_qs);
     EXPECT_EQ(Prescription::fromJson(row).date, Timestamp::localMidnight(QDate(2026, 3, 2)));

@@ -42,7 +42,7 @@ Item {
         NumberAnimation { duration: 400; easing.type: Easing.InOutCubic }
     }
 
-    function evaluate() { if (model && c.shown) fade.evaluate(complete, editing) }
+    function evaluate() { if (model && c.shown) fade.evaluate(!!c.complete, !!c.editing) }
     onCChanged: evaluate()
     Component.onCompleted: evaluate()
 

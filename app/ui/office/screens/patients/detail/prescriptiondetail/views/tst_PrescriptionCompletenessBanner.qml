@@ -54,8 +54,9 @@ Item {
         }
         function make(values, width) {
             page.completeness = values
-            const b = createTemporaryObject(bannerComponent, root, { width: width || 1000 })
+            const b = createTemporaryObject(bannerComponent, root)
             verify(b)
+            b.width = width || 1000
             return b
         }
 
@@ -99,7 +100,7 @@ Item {
             const below = visibleNamed(narrow, "bannerScanButtonBelow")
             verify(below)
             const title = visibleNamed(narrow, "completenessTitle")
-            verify(below.mapToItem(narrow, 0, 0).y > title.mapToItem(narrow, 0, 0).y + title.height)
+            tryVerify(() => below.mapToItem(narrow, 0, 0).y > title.mapToItem(narrow, 0, 0).y + title.height)
         }
 
         function test_a_prescription_complete_from_the_start_shows_nothing() {
@@ -121,7 +122,7 @@ Item {
             tryCompare(b, "height", 0, 3000)
             page.completeness = incomplete([chip("diagnosis", "Befund")])
             compare(b.fade.phase, "incomplete")
-            verify(b.height > 0)
+            tryVerify(() => b.height > 0)
             tryCompare(b.card, "opacity", 1, 2000)
         }
     }
