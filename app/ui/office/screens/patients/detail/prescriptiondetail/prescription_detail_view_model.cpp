@@ -325,6 +325,8 @@ QCoro::Task<void> PrescriptionDetailViewModel::loadGkvTariffs() {
     QString failure;
     try {
         tariffs = co_await entities->getAll<GkvTariff>();
+        // The view model (and the services it was given) may be gone by now.
+        if (!*alive) co_return;
         insurers = co_await entities->getAll<HealthInsurer>();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
