@@ -38,6 +38,16 @@ std::vector<ScreenshotView> prescriptionScreenshotViews() {
     out.push_back({u"prescription_reports_empty"_qs, page, prescriptionSetup(u"upcoming"_qs, 1)});
     out.push_back({u"prescription_notes"_qs, page, prescriptionSetup(u"read"_qs, 2)});
     out.push_back({u"prescription_notes_empty"_qs, page, prescriptionSetup(u"upcoming"_qs, 2)});
+    out.push_back({u"prescription_banner_incomplete"_qs, page, prescriptionSetup(u"emptyFields"_qs)});
+    // The last missing field filled in while editing: the green card stays until edit mode ends.
+    out.push_back({u"prescription_banner_complete"_qs, page, [](QQuickItem* root) {
+                       prescriptionSetup(u"completeBanner"_qs)(root);
+                       auto* screen = root->findChild<QQuickItem*>(u"prescriptionDetailScreen"_qs);
+                       auto* page = screen ? qobject_cast<PrescriptionDetailPage*>(screen->property("model").value<QObject*>()) : nullptr;
+                       if (!page || !page->viewModel()) return;
+                       page->viewModel()->diagnosisController.setText(u"Lumbalgie, Bewegungseinschränkung LWS"_qs);
+                       settle(600);
+                   }});
     return out;
 }
 

@@ -3,6 +3,9 @@
 #include "core/clock.h"
 #include "patient_samples.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QTime>
 
 namespace halvex::samples {
@@ -67,6 +70,27 @@ Prescription statutoryRow(qint64 id, const Patient& p, const QDate& date) {
 
 }  // namespace
 
+QByteArray samplePrescriptionScan() {
+    QImage image(900, 640, QImage::Format_RGB32);
+    image.fill(QColor(0xFFF6E7EC));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(0xFFC0506E), 3));
+    painter.drawRect(20, 20, 860, 600);
+    painter.setFont(QFont(u"Roboto"_qs, 22, QFont::Bold));
+    painter.drawText(QRect(40, 36, 820, 40), u"Heilmittelverordnung 13"_qs);
+    painter.setFont(QFont(u"Roboto"_qs, 14));
+    painter.setPen(QColor(0xFF333333));
+    const QStringList lines{u"Krankenkasse: AOK Bayern"_qs, u"Name: Wagner, Lena"_qs, u"Heilmittel: KG 6x"_qs,
+                            u"ICD-10: M54.5"_qs, u"Dr. med. Andreas Huber, München"_qs};
+    for (int i = 0; i < lines.size(); ++i) painter.drawText(QPoint(48, 120 + 56 * i), lines[i]);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
 void fillPrescriptionPage(PrescriptionDetailPage& page, const QString& kind) {
     const QDate today = Clock::now().toLocal().date();
     const auto patients = samplePatients(today);
@@ -89,6 +113,11 @@ void fillPrescriptionPage(PrescriptionDetailPage& page, const QString& kind) {
         if (kind == u"emptyFields") {
             r.firstName.reset(), r.lastName.reset(), r.birthDate.reset(), r.patientStreet.reset();
             r.patientHouseNumber.reset(), r.patientZipCode.reset(), r.patientCity.reset(), r.officePhone = u"   "_qs;
+        }
+        if (kind == u"completeBanner") {
+            // Only the findings missing; the scan lies on the form and the statutory data are given.
+            r.diagnosis.reset();
+            r.prescriptionCategory = u"initial"_qs;
         }
         if (kind == u"deadlines") {
             r.date = Timestamp::localMidnight(today.addDays(-26));
@@ -141,7 +170,9 @@ void fillPrescriptionPage(PrescriptionDetailPage& page, const QString& kind) {
         state.selectedTreatments = stored->treatments;
         state.selectedTreatmentCounts = stored->treatmentCounts;
     }
-    if (kind == u"edit" || kind == u"new" || kind == u"newBooking") state.prescriptionEditMode = true;
+    if (kind == u"edit" || kind == u"new" || kind == u"newBooking" || kind == u"completeBanner")
+        state.prescriptionEditMode = true;
+    if (kind == u"completeBanner") vm->pendingScanImage = samplePrescriptionScan();
     if (kind == u"new" || kind == u"newBooking") {
         state.insuranceType = InsuranceType::law;
         state.formType = PrescriptionFormType::statutory;

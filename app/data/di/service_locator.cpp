@@ -44,6 +44,7 @@
 #include "data/database/daos/waitlist_entry_dao.h"
 #include "data/database/database_key.h"
 #include "data/database/migrations.h"
+#include "data/services/prescription_scan/prescription_scan_service.h"
 #include "data/services/device_registry/device_registry_service.h"
 #include "data/services/session/session_handler.h"
 #include "data/services/address_lookup/address_service.h"
@@ -415,6 +416,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerLazySingleton<SalutationService>(
         [&registry] { return std::make_unique<SalutationService>(registry.get<OfficeService>().observeOffice()); });
     // 77 SignatureVerificationService (lazy).
+    registry.registerLazySingleton<PrescriptionScanService>(
+        [&backend = backend] { return std::make_unique<PrescriptionScanServiceImpl>(backend); });
     // 78 DetailNavigationManager, from the view layer.
     if (context.registerViewServices) context.registerViewServices(registry);
     co_await registry.allReady();

@@ -42,7 +42,7 @@ PrescriptionCompletenessInput PrescriptionCompletenessInput::fromPrescription(co
     };
     if (gkvEnabled) {
         const auto form = prescriptionFormTypeFromDbValue(p.formType);
-        in.statutory = form ? isStatutoryForm(*form) : in.insuranceType == InsuranceType::law;
+        in.isGkv = form ? isStatutoryForm(*form) : in.insuranceType == InsuranceType::law;
     }
     return in;
 }
@@ -66,7 +66,7 @@ std::vector<PrescriptionCheckResult> prescriptionCompletenessChecks(const Prescr
     add(F::doctorPhone, filled(in.officePhone));
     add(F::doctorAddress,
         filled(in.officeStreet) && filled(in.officeHouseNumber) && filled(in.officeZipCode) && filled(in.officeCity));
-    if (in.statutory) {
+    if (in.isGkv) {
         add(F::gkvPrescriptionCategory, in.hasPrescriptionCategory);
         add(F::gkvCoPayment, in.hasCoPaymentStatus);
         add(F::gkvBsnr, filled(in.doctorBsnr));

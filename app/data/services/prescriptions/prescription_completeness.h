@@ -83,7 +83,7 @@ struct PrescriptionCompletenessInput {
     std::optional<QString> doctorBsnr, doctorLanr, icd10Code, indicationKey;
     bool hasPrescriptionCategory = false;
     bool hasCoPaymentStatus = false;
-    bool statutory = false;
+    bool isGkv = false;  // the statutory checks apply
 
     // `gkvEnabled`: the practice's statutory-billing flag, which switches the statutory checks on.
     static PrescriptionCompletenessInput fromPrescription(const Prescription& prescription, bool gkvEnabled);

@@ -29,6 +29,17 @@ StackedDetailScreen {
 
     function escapeHandled() { return model.escapePressed() }
 
+    // The scanner dialog (not closed by a tap beside it); the captured image is read, filled in and saved.
+    function openScanner() {
+        model.beginScan()
+        DialogHost.showDialog("PrescriptionScanner",
+                              { captureAction: bytes => screen.model.processScannedImage(bytes) }, false)
+    }
+    Connections {
+        target: screen.model
+        function onScanRequested() { screen.openScanner() }
+    }
+
     function runAction(entry) {
         if (!entry) return
         if (entry.action === "save") {
@@ -141,6 +152,7 @@ StackedDetailScreen {
                         y: 16
                         width: overviewScroll.width - 32
                         model: screen.model
+                        scanAction: () => screen.openScanner()
                         Component.onCompleted: screen.overviewContent = content
                     }
                 }

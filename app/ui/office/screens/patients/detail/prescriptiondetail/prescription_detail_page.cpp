@@ -16,6 +16,8 @@
 #include "utils/date_time_formatting.h"
 #include "utils/gkv_prescription_deadlines.h"
 #include "utils/possessive_name.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_completeness_banner.h"
+#include "ui/shared/views/dialog_host.h"
 
 #include <QColor>
 #include <QQmlEngine>
@@ -95,7 +97,8 @@ QString actionName(PrescriptionAction a) {
 // The operations this page runs; the others come with the scan, billing and printing screens.
 bool actionAvailable(PrescriptionAction a) {
     return a == PrescriptionAction::edit || a == PrescriptionAction::save || a == PrescriptionAction::cancelEdit ||
-           a == PrescriptionAction::bookWithoutPrescription;
+           a == PrescriptionAction::bookWithoutPrescription || a == PrescriptionAction::scan ||
+           a == PrescriptionAction::sendScan;
 }
 
 QVariantMap appointmentRow(const AppointmentWithDetails& a, const Timestamp& now) {
@@ -235,7 +238,10 @@ void PrescriptionDetailPage::open(std::unique_ptr<PrescriptionDetailViewModel> v
                               &m_vm->patientStreetController, &m_vm->patientHouseNumberController,
                               &m_vm->patientZipCodeController, &m_vm->patientCityController,
                               &m_vm->officeStreetController, &m_vm->officeHouseNumberController,
-                              &m_vm->officeZipCodeController, &m_vm->officeCityController})
+                              &m_vm->officeZipCodeController, &m_vm->officeCityController,
+                              &m_vm->insuranceCompanyController, &m_vm->diagnosisController, &m_vm->doctorController,
+                              &m_vm->officePhoneController, &m_vm->doctorBsnrController, &m_vm->doctorLanrController,
+                              &m_vm->icd10CodeController, &m_vm->indicationKeyController})
         connect(c, &TextController::textChanged, this, &PrescriptionDetailPage::refresh);
     if (m_context) m_vm->attachContext(m_context);
     refresh();
@@ -270,7 +276,8 @@ QObject* PrescriptionDetailPage::focusRequest(const QString& name) const {
         {"patientHouseNumber", &v.patientHouseNumberFocus}, {"doctor", &v.doctorFocus},
         {"additionalDoctor", &v.additionalDoctorFocus}, {"officePhone", &v.officePhoneFocus},
         {"officeFax", &v.officeFaxFocus}, {"officeName", &v.officeNameFocus}, {"officeStreet", &v.officeStreetFocus},
-        {"officeHouseNumber", &v.officeHouseNumberFocus}};
+        {"officeHouseNumber", &v.officeHouseNumberFocus}, {"doctorBsnr", &v.doctorBsnrFocus},
+        {"doctorLanr", &v.doctorLanrFocus}, {"icd10Code", &v.icd10CodeFocus}};
     for (const auto& [key, f] : fields)
         if (name == QLatin1String(key)) return keptByTheViewModel(f);
     return nullptr;
@@ -424,10 +431,8 @@ void PrescriptionDetailPage::refresh() {
     for (const QString& name : s.insuranceSuggestions) suggestions << name;
     d[u"insuranceSuggestions"_qs] = suggestions;
     QStringList missing;
-    if (vm.highlightMissing && r)
-        for (const auto& check :
-             prescriptionCompletenessChecks(PrescriptionCompletenessInput::fromPrescription(*r, vm.gkvEnabled)))
-            if (!check.filled) missing << enumName(check.field);
+    if (vm.highlightMissing)
+        for (PrescriptionRequiredField field : vm.missingRequiredFields()) missing << enumName(field);
     d[u"missing"_qs] = missing;
     if (m_details != d) {
         m_details = d;
@@ -589,6 +594,32 @@ void PrescriptionDetailPage::refresh() {
         Q_EMIT notesChanged();
     }
 
+    // ---- The completeness card
+    QVariantMap cm;
+    cm[u"shown"_qs] = stored && !orphan;
+    if (stored && !orphan) {
+        const CompletenessSummary summary = completenessSummary(vm.completenessInput());
+        QVariantList chips;
+        for (const CompletenessEntry& e : summary.missing)
+            chips << QVariantMap{{u"field"_qs, enumName(e.field)},
+                                 {u"label"_qs, e.label},
+                                 {u"icon"_qs, e.icon},
+                                 {u"tooltip"_qs, requiredFieldChipTooltip(e.field)},
+                                 {u"focusTarget"_qs, e.focusTarget}};
+        cm[u"complete"_qs] = summary.complete();
+        cm[u"ringValue"_qs] = summary.ringValue();
+        cm[u"percentText"_qs] = summary.percentText();
+        cm[u"missingCount"_qs] = int(summary.missing.size());
+        cm[u"total"_qs] = int(summary.entries.size());
+        cm[u"chips"_qs] = chips;
+        cm[u"offersManual"_qs] = summary.offersManualCompletion(s.prescriptionEditMode);
+        cm[u"editing"_qs] = s.prescriptionEditMode;
+    }
+    if (m_completeness != cm) {
+        m_completeness = cm;
+        Q_EMIT completenessChanged();
+    }
+
     Q_EMIT changed();
 }
 
@@ -624,6 +655,54 @@ void PrescriptionDetailPage::trigger(const QString& action) {
     else if (action == u"cancelEdit") m_vm->cancelEditPrescription();
     else if (action == u"save") save();
     else if (action == u"bookWithoutPrescription") openPlanner(false);
+    else if (action == u"scan") Q_EMIT scanRequested();
+    else if (action == u"sendScan") sendScan();
+}
+
+void PrescriptionDetailPage::jumpToField(const QString& name) {
+    if (!m_vm) return;
+    const auto field = fromNameExact<PrescriptionRequiredField>(name);
+    if (!field || m_vm->isBilled) {
+        m_vm->editPrescription(true);
+        return;
+    }
+    m_vm->editPrescription(true);
+    const QString target = requiredFieldFocusTarget(*field);
+    if (target.isEmpty()) return;
+    if (auto* f = qobject_cast<FocusRequest*>(focusRequest(target))) f->request(FocusRequest::AfterDelay);
+}
+
+void PrescriptionDetailPage::completeManually() {
+    if (!m_vm) return;
+    const auto missing = m_vm->missingRequiredFields();
+    if (missing.empty()) return;
+    jumpToField(enumName(missing.front()));
+}
+
+void PrescriptionDetailPage::beginScan() {
+    m_scanContinuesToBooking = m_vm && !m_vm->state().stored() && m_fallback.enabled;
+}
+
+void PrescriptionDetailPage::processScannedImage(const QByteArray& image) { (void)processScannedImageFlow(image); }
+
+QCoro::Task<bool> PrescriptionDetailPage::processScannedImageFlow(QByteArray image) {
+    if (!m_vm) co_return false;
+    auto alive = m_alive;
+    const bool continueBooking = m_scanContinuesToBooking;
+    // Closes the scanner when it is still the top dialog (the user may have closed it meanwhile).
+    const auto closeScanner = [] {
+        const auto views = DialogHost::shared().openViews();
+        if (!views.isEmpty() && views.last() && views.last()->objectName() == u"prescriptionScanner")
+            DialogHost::shared().dismissTop();
+    };
+    const bool ok = co_await m_vm->processPrescriptionImage(std::move(image), m_context, closeScanner);
+    if (!*alive) co_return ok;
+    if (ok && continueBooking && m_context) co_await continueToAppointmentAfterCreate();
+    co_return ok;
+}
+
+void PrescriptionDetailPage::sendScan() {
+    if (m_vm) (void)m_vm->sendPrescriptionScan();
 }
 
 void PrescriptionDetailPage::edit() {

@@ -75,6 +75,7 @@ class PrescriptionDetailPage : public QObject {
     Q_PROPERTY(QVariantMap history READ history NOTIFY historyChanged)
     Q_PROPERTY(QVariantMap reports READ reports NOTIFY reportsChanged)
     Q_PROPERTY(QVariantList notes READ notes NOTIFY notesChanged)
+    Q_PROPERTY(QVariantMap completeness READ completeness NOTIFY completenessChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(bool editWarning READ editWarning NOTIFY changed)
 public:
@@ -100,6 +101,9 @@ public:
     QVariantMap history() const { return m_history; }
     QVariantMap reports() const { return m_reports; }
     QVariantList notes() const { return m_notes; }
+    // The completeness card of a stored prescription: "shown", "complete", "ringValue", "percentText",
+    // "missingCount", "chips" (field, label, icon, tooltip, focusTarget) and "offersManual".
+    QVariantMap completeness() const { return m_completeness; }
     bool editing() const { return m_vm && m_vm->state().prescriptionEditMode; }
     bool editWarning() const { return m_vm && m_vm->state().editWarning; }
 
@@ -153,6 +157,18 @@ public:
     Q_INVOKABLE void openTherapist(qint64 therapistId);
     Q_INVOKABLE void dispose();
 
+    // ---- Completing and scanning
+    // A chip's jump: edit mode with the missing fields marked, the field's input focused 80 ms later.
+    Q_INVOKABLE void jumpToField(const QString& field);
+    // "Manuell vervollständigen" without an action of its own: the jump to the first missing field.
+    Q_INVOKABLE void completeManually();
+    // The scanner opens: notes whether a successful scan continues to the booking.
+    Q_INVOKABLE void beginScan();
+    // The scanner's captured image: recognised, filled in and saved; the scanner closes once it is read.
+    Q_INVOKABLE void processScannedImage(const QByteArray& image);
+    QCoro::Task<bool> processScannedImageFlow(QByteArray image);
+    Q_INVOKABLE void sendScan();
+
     // What the save and delete flows did last (tests).
     int saves() const { return m_saves; }
     void setBookingOps(PrescriptionBookingOps ops) { m_ops = std::move(ops); }
@@ -174,6 +190,9 @@ Q_SIGNALS:
     void historyChanged();
     void reportsChanged();
     void notesChanged();
+    void completenessChanged();
+    // "Scannen" was chosen: the view opens the scanner.
+    void scanRequested();
 
     void openedChanged();
     // The page closes itself twice after a delete.
@@ -193,6 +212,8 @@ private:
     QPointer<QObject> m_context;
     QVariantMap m_page, m_overview, m_details, m_treatments, m_patientInfo, m_appointments, m_history, m_reports;
     QVariantList m_notes;
+    QVariantMap m_completeness;
+    bool m_scanContinuesToBooking = false;
     int m_saves = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -190,7 +190,7 @@ TEST(PrescriptionDetailPageTest, TheBarDrawsOperationsOfLaterScreensDisabled) {
     EXPECT_EQ(bar[0].toMap().value(u"label"_qs).toString(), u"Termine drucken"_qs);
     EXPECT_FALSE(bar[0].toMap().value(u"enabled"_qs).toBool());
     EXPECT_EQ(bar[1].toMap().value(u"label"_qs).toString(), u"Rezeptscan senden"_qs);
-    EXPECT_FALSE(bar[1].toMap().value(u"enabled"_qs).toBool());
+    EXPECT_TRUE(bar[1].toMap().value(u"enabled"_qs).toBool());
     EXPECT_EQ(bar[2].toMap().value(u"label"_qs).toString(), u"Termine absagen"_qs);
     EXPECT_FALSE(bar[2].toMap().value(u"enabled"_qs).toBool());
     EXPECT_EQ(bar[4].toMap().value(u"label"_qs).toString(), u"Bearbeiten"_qs);
@@ -212,6 +212,67 @@ TEST(PrescriptionDetailPageTest, TheBarDrawsOperationsOfLaterScreensDisabled) {
     EXPECT_TRUE(page.escapePressed());
     EXPECT_FALSE(page.editing());
     EXPECT_FALSE(page.escapePressed());
+}
+
+TEST(PrescriptionDetailPageTest, TheCompletenessCardAndItsJumps) {
+    ScopedFixedClock clock(kNow);
+    auto p = stored(50, 6);
+    PrescriptionDetailPage page;
+    page.open(viewModel(patient(u"Jo"_qs, u"Weiss"_qs), p));
+    PrescriptionDetailViewModel& vm = *page.viewModel();
+    QVariantMap c = page.completeness();
+    EXPECT_TRUE(c.value(u"shown"_qs).toBool());
+    EXPECT_FALSE(c.value(u"complete"_qs).toBool());
+    // Private: 12 checked, date and count given.
+    EXPECT_EQ(c.value(u"total"_qs).toInt(), 12);
+    EXPECT_EQ(c.value(u"missingCount"_qs).toInt(), 9);
+    EXPECT_EQ(c.value(u"percentText"_qs).toString(), u"25%"_qs);
+    const QVariantList chips = c.value(u"chips"_qs).toList();
+    ASSERT_EQ(chips.size(), 9);
+    EXPECT_EQ(chips[0].toMap().value(u"label"_qs).toString(), u"Rezept-Scan"_qs);
+    EXPECT_EQ(chips[2].toMap().value(u"field"_qs).toString(), u"diagnosis"_qs);
+    EXPECT_TRUE(c.value(u"offersManual"_qs).toBool());
+    EXPECT_TRUE(page.details().value(u"missing"_qs).toStringList().isEmpty());  // marks only with the highlight
+
+    // The "Befund" chip: edit mode with the marks, the findings focused 80 ms later.
+    page.jumpToField(u"diagnosis"_qs);
+    EXPECT_TRUE(page.editing());
+    EXPECT_TRUE(vm.highlightMissing);
+    EXPECT_EQ(vm.diagnosisFocus.count(), 1);
+    EXPECT_EQ(vm.diagnosisFocus.lastTiming(), FocusRequest::AfterDelay);
+    EXPECT_FALSE(page.completeness().value(u"offersManual"_qs).toBool());  // not in edit mode
+    QStringList marked = page.details().value(u"missing"_qs).toStringList();
+    EXPECT_TRUE(marked.contains(u"diagnosis"_qs));
+    // Typing clears the mark and the chip at once.
+    vm.diagnosisController.setText(u"Lumbalgie"_qs);
+    EXPECT_FALSE(page.details().value(u"missing"_qs).toStringList().contains(u"diagnosis"_qs));
+    EXPECT_EQ(page.completeness().value(u"missingCount"_qs).toInt(), 8);
+
+    // "Datum" has no input of its own: the focus goes no further than entering edit mode.
+    const int countFocus = vm.numberOfAppointmentsFocus.count();
+    page.jumpToField(u"date"_qs);
+    EXPECT_EQ(vm.numberOfAppointmentsFocus.count(), countFocus + 1);
+    EXPECT_EQ(vm.diagnosisFocus.count(), 1);
+    // By hand: the first missing field that is not the scan is where completing starts.
+    page.completeManually();
+    EXPECT_EQ(vm.numberOfAppointmentsFocus.count(), countFocus + 2);  // the scan first: no input
+
+    // A billed prescription is not opened for editing.
+    PrescriptionDetailPage billed;
+    billed.open(viewModel(patient(u"Jo"_qs, u"Weiss"_qs), p));
+    billed.viewModel()->isBilled = true;
+    billed.jumpToField(u"diagnosis"_qs);
+    EXPECT_FALSE(billed.editing());
+    EXPECT_EQ(billed.viewModel()->diagnosisFocus.count(), 0);
+
+    // A new prescription has no card; "Scannen" asks the view for the scanner.
+    PrescriptionDetailPage fresh;
+    fresh.open(viewModel(patient(u"Jo"_qs, u"Weiss"_qs), std::nullopt));
+    EXPECT_FALSE(fresh.completeness().value(u"shown"_qs).toBool());
+    int asked = 0;
+    QObject::connect(&fresh, &PrescriptionDetailPage::scanRequested, [&] { ++asked; });
+    fresh.trigger(u"scan"_qs);
+    EXPECT_EQ(asked, 1);
 }
 
 // A signed-in router with the shell and the given routes above it; the context names it as its router.

@@ -10,11 +10,15 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_rules.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_state.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_scan_prefill.h"
+#include "data/services/prescription_scan/prescription_scan_service.h"
+#include "data/services/prescriptions/prescription_completeness.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QByteArray>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -34,6 +38,8 @@ class OfficeService;
 class PrescriptionService;
 class UniversalAssociationService;
 class UniversalEntityService;
+class TrackingService;
+struct DialogAlertArgs;
 
 // The therapy types a prescription can have in a practice with these therapists: physiotherapie
 // and/or sporttherapie for the roles in use, physiotherapie alone when neither is.
@@ -74,6 +80,11 @@ public:
         ToastService* toast = nullptr;
         // Asks whether to save a new prescription without treatments; the standard alert when unset.
         std::function<QCoro::Task<bool>(QObject* context)> confirmSaveWithoutTreatments;
+        // The recognition of a captured prescription and the usage events.
+        PrescriptionScanService* scanner = nullptr;
+        TrackingService* tracking = nullptr;
+        // Shows a DialogAlert (the AI question, the signature warning); the dialog host's when unset.
+        std::function<QCoro::Task<std::optional<bool>>(const DialogAlertArgs& args)> alert;
     };
     static Dependencies registryDependencies();
 
@@ -90,8 +101,6 @@ public:
     Q_INVOKABLE void firstFrameDrawn();
     // Callbacks the view still has to run after its first frame.
     std::size_t pendingFirstFrameCallbacks() const { return m_afterFirstFrame.size(); }
-    // Hook of the scan prefill (its own issue): called after the first frame with the scan data.
-    std::function<void(const Json&)> onPrefillFromScan;
 
     // ---- Derived values
 
@@ -100,6 +109,10 @@ public:
     std::vector<AppointmentType> availableTherapyTypes() const;
     std::vector<PrescriptionWithDetails> otherPatientPrescriptions() const;
     bool hasSavedScan() const;
+    // The values the completeness checks read, from the form being edited.
+    PrescriptionCompletenessInput completenessInput() const;
+    // The checked fields that are not filled, in check order.
+    std::vector<PrescriptionRequiredField> missingRequiredFields() const;
     bool hasPrintableAppointments() const;
     bool canMarkAsBillable() const;
     std::vector<AppointmentWithDetails> futureCancelableAppointments() const;
@@ -150,6 +163,20 @@ public:
     QCoro::Task<bool> savePrescription();
     QCoro::Task<bool> deletePrescription();
 
+    // ---- Scanning
+
+    // A captured prescription image: kept, recognised with the practice's engine, filled into the form
+    // and saved; `closeScanner` closes the scanner once recognition is over (while `context` is shown).
+    // Gives the result of the save.
+    QCoro::Task<bool> processPrescriptionImage(QByteArray image, QPointer<QObject> context,
+                                               std::function<void()> closeScanner = {});
+    // Fills the form from recognised values; the scan wins over what the form holds.
+    void prefillFromPrescriptionScanData(const Json& data);
+    // The "Unterschrift fehlt" dialog when the scan saw no doctor's signature (not awaited).
+    void warnIfDoctorSignatureMissing(const Json& data);
+    // Mails the stored scan to the patient; completes once its toast is shown.
+    QCoro::Task<void> sendPrescriptionScan();
+
     // ---- Fields
 
     TextController numberOfAppointmentsController, insuranceCompanyController, diagnosisController,
@@ -192,6 +219,8 @@ public:
     std::optional<qint64> attachedPrescriptionId;
     bool highlightMissing = false;
     bool appointmentCountFromScan = false;
+    // Scanned treatments waiting for the treatment catalogue.
+    std::vector<ScannedTreatment> pendingScannedTreatments;
     bool isSaving = false;
 
     NameService& nameService() { return *m_nameService; }
@@ -229,6 +258,11 @@ private:
     bool blockIfBilled(const QString& message = QString());
 
     QCoro::Task<bool> confirmSaveWithoutTreatments();
+    QCoro::Task<std::optional<bool>> alert(DialogAlertArgs args);
+    QCoro::Task<std::optional<Json>> extractPrescriptionData(QByteArray image, QPointer<QObject> context);
+    QCoro::Task<bool> askToUseAiAfterOcr(QPointer<QObject> context, PrescriptionScanStatus status);
+    void prefillGkvFieldsFromScan(const Json& data);
+    void resolveScannedTreatments(const std::vector<ScannedTreatment>& scanned);
     QCoro::Task<bool> savePrescriptionInternal();
     Prescription buildRow(qint64 officeId, const std::optional<std::pair<QString, QString>>& upload) const;
     Json formColumns(const Prescription& row) const;

@@ -19,6 +19,9 @@
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
+#include "data/services/prescription_scan/prescription_scan_service.h"
+#include "data/services/tracking/tracking_service.h"
+#include "ui/shared/views/standard_dialogs.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 #include "test_support/fixed_office_service.h"
@@ -411,6 +414,150 @@ TEST(PrescriptionDetailViewModelITest, TheBackendLocksABilledPrescription) {
     await(d.device->from(u"invoice"_qs).update({{"status", "cancelled"}}).eq(u"id"_qs, invoice["id"]).execute());
     await(d.device->from(u"prescription"_qs).update({{"number_of_appointments", 8}}).eq(u"id"_qs, id).execute());
     EXPECT_EQ(d.backendRow(u"prescription"_qs, id)["number_of_appointments"], 8);
+}
+
+// ---- Scanning a paper prescription
+
+struct ScanDevice : Device {
+    PrescriptionScanServiceImpl scanner{*device};
+    TrackingServiceImpl tracking{*device, []() -> QCoro::Task<QString> { co_return u"1.0.0"_qs; }};
+    std::vector<DialogAlertArgs> alerts;
+    std::optional<bool> answer = false;
+    int scannerClosed = 0;
+
+    PrescriptionDetailViewModel::Dependencies scanDeps() {
+        auto d = deps();
+        d.scanner = &scanner;
+        d.tracking = &tracking;
+        d.confirmSaveWithoutTreatments = [](QObject*) -> QCoro::Task<bool> { co_return true; };
+        d.alert = [this](const DialogAlertArgs& args) -> QCoro::Task<std::optional<bool>> {
+            alerts.push_back(args);
+            co_return answer;
+        };
+        return d;
+    }
+    bool process(PrescriptionDetailViewModel& vm, const QByteArray& image) {
+        return await(vm.processPrescriptionImage(image, &screen, [this] { ++scannerClosed; }));
+    }
+    int calls(const char* function) {
+        return StandIn::instance()
+            .psql(u"SELECT count(*) FROM stand_in.function_call_log WHERE name = '%1' AND office_id = %2"_qs.arg(
+                QString::fromLatin1(function)).arg(practice.officeId))
+            .toInt();
+    }
+};
+
+TEST(PrescriptionDetailViewModelITest, AScannedPrescriptionIsReadByTheAiFilledInAndSaved) {
+    ScanDevice d;
+    scriptFunction("gemini_scan", Json{{"type", "prescription"}}, 200,
+                   Json{{"data", {{"date", "2026-03-02"},
+                                  {"insurance_type", "gesetzlich versichert"},
+                                  {"insurance_company", "AOK Bayern"},
+                                  {"treatments", "KG: 10, MT"},
+                                  {"number_of_appointments", 8},
+                                  {"diagnosis", "Lumbalgie"},
+                                  {"doctor", "Dr. med. Roth"},
+                                  {"office_phone", "0761/445566"},
+                                  {"doctor_lanr", "123 456 789"},
+                                  {"doctor_signature_present", "nein"}}}});
+    auto vm = d.open(std::nullopt, d.scanDeps());
+    ASSERT_TRUE(d.process(*vm, jpeg(1200, 900)));
+    EXPECT_EQ(d.scannerClosed, 1);
+    EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Rezept gescannt und gespeichert."_qs));
+    EXPECT_TRUE(d.toasts.of(u"error"_qs).isEmpty()) << d.toasts.of(u"error"_qs).join(u" | "_qs).toStdString();
+    // The AI scan ran without a question: the mirror test, then the scan of type "prescription".
+    EXPECT_EQ(d.calls("gemini_detect_mirror"), 1);
+    EXPECT_EQ(d.calls("gemini_scan"), 1);
+    // The signature warning came after the save.
+    ASSERT_EQ(d.alerts.size(), 1u);
+    EXPECT_EQ(d.alerts[0].title, u"Unterschrift fehlt"_qs);
+
+    ASSERT_TRUE(vm->state().stored());
+    const Prescription saved = vm->state().prescription->prescription;
+    const Json row = d.backendRow(u"prescription"_qs, *saved.id);
+    EXPECT_EQ(row["number_of_appointments"], 8);
+    EXPECT_EQ(row["insured_type"], "law");
+    EXPECT_EQ(Prescription::fromJson(row).doctorLanr, u"123456789"_qs);
+    EXPECT_EQ(Prescription::fromJson(row).officePhone, u"0761445566"_qs);
+    EXPECT_EQ(Prescription::fromJson(row).diagnosis, u"Lumbalgie"_qs);
+    EXPECT_EQ(Prescription::fromJson(row).date, Timestamp::localMidnight(QDate(2026, 3, 2)));
+    const Json links = d.links_(u"prescription_treatment"_qs, u"prescription_id"_qs, *saved.id);
+    ASSERT_EQ(links.size(), 2u);  // KG 10, MT with the count of appointments
+    std::map<qint64, qint64> counts;
+    for (const Json& l : links) counts[l["treatment_id"].get<qint64>()] = l["count"].get<qint64>();
+    EXPECT_EQ(counts, (std::map<qint64, qint64>{{*d.treatments[0].id, 10}, {*d.treatments[1].id, 8}}));
+    // The image is stored enciphered below the patient's folder.
+    ASSERT_TRUE(saved.scanImagePath);
+    const auto object = storedImageObject(*saved.scanImagePath);
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(FileCrypto::isEncrypted(*object));
+    EXPECT_TRUE(vm->hasSavedScan());
+    // The usage event.
+    ASSERT_TRUE(spinUntil([&] {
+        return StandIn::instance()
+                   .psql(u"SELECT count(*) FROM public.tracking_event WHERE event = 'scanner_used' "
+                         u"AND properties = '{\"type\": \"prescription\"}'::jsonb"_qs)
+                   .toInt() > 0;
+    }, 10000));
+    vm->dispose();
+}
+
+TEST(PrescriptionDetailViewModelITest, OnDeviceRecognitionAsksBeforeTheImageLeavesTheDevice) {
+    ScanDevice d;
+    scriptFunction("gemini_scan", Json{{"type", "prescription"}}, 200, Json{{"data", {{"diagnosis", "Aus der KI"}}}}, 2);
+    auto vm = d.open(std::nullopt, d.scanDeps());
+    vm->scanEngine = PrescriptionScanEngine::ocr;
+
+    // "Nur Bild übernehmen": nothing goes to the AI; the image alone is saved.
+    d.answer = false;
+    ASSERT_TRUE(d.process(*vm, jpeg(800, 600)));
+    ASSERT_EQ(d.alerts.size(), 1u);
+    EXPECT_EQ(d.alerts[0].title, u"Mit KI auswerten?"_qs);
+    EXPECT_TRUE(d.alerts[0].message.startsWith(u"Auf diesem Gerät gibt es keine Texterkennung."_qs));
+    EXPECT_EQ(d.calls("gemini_scan"), 0);
+    EXPECT_EQ(d.calls("gemini_detect_mirror"), 0);
+    EXPECT_TRUE(d.toasts.has(u"error"_qs, u"Fehler beim Scannen des Bildes. Das Bild wird trotzdem übernommen."_qs));
+    EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Rezept gescannt und gespeichert."_qs));
+    ASSERT_TRUE(vm->state().stored());
+    EXPECT_TRUE(vm->state().prescription->prescription.scanImagePath);
+    EXPECT_EQ(vm->diagnosisController.text(), QString());
+
+    // "Mit KI auswerten": the AI reads it and the stored prescription is updated.
+    d.answer = true;
+    ASSERT_TRUE(d.process(*vm, jpeg(800, 600)));
+    EXPECT_EQ(d.calls("gemini_scan"), 1);
+    EXPECT_EQ(vm->diagnosisController.text(), u"Aus der KI"_qs);
+    EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Rezept erfolgreich aktualisiert."_qs));
+    EXPECT_EQ(Prescription::fromJson(d.backendRow(u"prescription"_qs, *vm->state().prescription->prescription.id)).diagnosis,
+              u"Aus der KI"_qs);
+    vm->dispose();
+}
+
+TEST(PrescriptionDetailViewModelITest, SendingTheScanReportsEachOutcome) {
+    ScanDevice d;
+    auto vm = d.open(std::nullopt, d.scanDeps());
+    ASSERT_TRUE(d.process(*vm, jpeg(400, 300)));  // the AI scan is not configured: the image alone
+    ASSERT_TRUE(vm->hasSavedScan());
+    const auto lastToast = [&] { return d.toasts.shown.back().message; };
+
+    await(vm->sendPrescriptionScan());
+    EXPECT_EQ(lastToast(), u"Patient hat keine E-Mail-Adresse."_qs);
+
+    TestClient service = serviceClient();
+    await(service->from(u"patient"_qs).update({{"email", "ida@example.invalid"}}).eq(u"id"_qs, *d.patient.id).execute());
+    await(vm->sendPrescriptionScan());
+    EXPECT_EQ(lastToast(), u"Rezeptscan versendet."_qs);
+
+    // Messages switched off: recorded, but none sent.
+    await(service->from(u"office"_qs).update({{"messaging_enabled", false}}).eq(u"id"_qs, d.practice.officeId).execute());
+    await(vm->sendPrescriptionScan());
+    EXPECT_EQ(lastToast(), u"Rezeptscan konnte nicht versendet werden."_qs);
+
+    scriptFunction("send_prescription_scan_email", Json::object(), 500, Json{{"error", "internal_error"}});
+    await(service->from(u"office"_qs).update({{"messaging_enabled", true}}).eq(u"id"_qs, d.practice.officeId).execute());
+    await(vm->sendPrescriptionScan());
+    EXPECT_EQ(lastToast(), u"Rezeptscan konnte nicht versendet werden."_qs);
+    vm->dispose();
 }
 
 }  // namespace

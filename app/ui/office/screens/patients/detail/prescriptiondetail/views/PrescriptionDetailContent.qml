@@ -9,6 +9,8 @@ Column {
     objectName: "prescriptionDetailContent"
     property PrescriptionDetailPage model: null
     property bool showAdminSection: true
+    // Opens the scanner (the banner, its scan chip and "Rezept jetzt scannen").
+    property var scanAction: null
     property real screenWidth: Window.width > 0 ? Window.width : width
     readonly property var ov: model ? model.overview : ({})
     readonly property bool editing: model ? model.editing : false
@@ -33,11 +35,34 @@ Column {
         width: root.width
         visible: !!root.ov.showNewHint
         fromScan: !!root.ov.isNewFromScan
+        scanAction: root.scanAction
+    }
+    Section {
+        objectName: "scanCarryoverNotice"
+        width: root.width
+        visible: !!root.ov.showCarryover
+        title: "Hinweise"
+        icon: Icons.Info
+        borderColor: "#318843"
+        padding: 16
+        TextBodyLarge {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            color: ThemeHelpers.onPrimary
+            text: "Bestehendes nicht ausgefülltes Rezept gefunden — Daten aus dem gescannten Rezept übernommen."
+        }
     }
     PrescriptionDeadlineWarningsSection {
         width: root.width
         visible: !root.ov.orphan && (root.ov.deadlineWarnings || []).length > 0
         warnings: root.ov.deadlineWarnings || []
+    }
+    PrescriptionCompletenessBanner {
+        id: banner
+        width: root.width
+        visible: !!root.ov.stored && !root.ov.orphan
+        model: root.model
+        scanAction: root.scanAction
     }
     AppointmentsSection {
         width: root.width

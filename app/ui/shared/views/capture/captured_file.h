@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace halvex {
+
+// The bytes of a picture the user chose in a file dialog (a file URL or a local path); undefined when
+// the file cannot be read, is empty or exceeds kMaxBytes.
+class CapturedFile : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static constexpr qint64 kMaxBytes = 25 * 1024 * 1024;
+    explicit CapturedFile(QObject* parent = nullptr) : QObject(parent) {}
+    Q_INVOKABLE QVariant read(const QString& fileUrl);
+    // A data URL of the bytes for an Image.
+    Q_INVOKABLE QString dataUrl(const QByteArray& bytes);
+};
+
+}  // namespace halvex
