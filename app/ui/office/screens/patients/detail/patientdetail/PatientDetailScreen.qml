@@ -16,8 +16,9 @@ StackedDetailScreen {
     readonly property bool portrait: Window.height > Window.width
     // The tab that decides the bar's actions (a pending request wins for that build).
     property int decidingTab: 0
-    readonly property var actions: { screen.pageValues; return model.actions(decidingTab, portrait) }
-    readonly property var tabItems: { screen.pageValues; return model.tabs(portrait) }
+    // Both follow every change of the page values.
+    readonly property var actions: pageValues.stored !== undefined ? model.actions(decidingTab, portrait) : []
+    readonly property var tabItems: pageValues.stored !== undefined ? model.tabs(portrait) : []
     property bool discardDialogOpen: false
     // The master-data tab while it is built (its validate() guards the save).
     property Item masterData: null

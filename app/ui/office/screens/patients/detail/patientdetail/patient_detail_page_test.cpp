@@ -143,8 +143,8 @@ TEST(AnamneseSectionTest, TheNewestLiveRowIsTheCurrentAnamnesis) {
 }
 
 TEST(AnamneseSectionTest, StandardAnswersAreCollectedInOrderAndUndoneEditsAreNoChange) {
-    AnamneseSectionModel model;
     AnamneseEditController controller;
+    AnamneseSectionModel model;
     model.setController(&controller);
     // Without any row: five empty fields; an untouched save stores empty texts and an empty list.
     QStringList empty;
@@ -179,8 +179,8 @@ TEST(AnamneseSectionTest, StandardAnswersAreCollectedInOrderAndUndoneEditsAreNoC
 }
 
 TEST(AnamneseSectionTest, APracticeFormKeepsItsFieldsAndTakesTheEditedValues) {
-    AnamneseSectionModel model;
     AnamneseEditController controller;
+    AnamneseSectionModel model;
     model.setController(&controller);
     model.setData(Json{
         {"form_name", "Rücken"},

@@ -156,7 +156,7 @@ Section {
                     objectName: "anamneseInput_occupation"
                     width: parent.width
                     label: "Beruf"
-                    controller: { sectionModel.editing; return sectionModel.text("occupation") }
+                    controller: sectionModel.editing ? sectionModel.text("occupation") : null
                     onPrimaryContainerStyle: true
                 }
                 FieldDropDown {
@@ -171,14 +171,14 @@ Section {
                     objectName: "anamneseInput_sport"
                     width: parent.width
                     label: "Sport / Freizeitaktivitäten"
-                    controller: { sectionModel.editing; return sectionModel.text("sport") }
+                    controller: sectionModel.editing ? sectionModel.text("sport") : null
                     onPrimaryContainerStyle: true
                 }
                 FieldText {
                     objectName: "anamneseInput_conditions"
                     width: parent.width
                     label: "Vorerkrankungen (kommagetrennt)"
-                    controller: { sectionModel.editing; return sectionModel.text("conditions") }
+                    controller: sectionModel.editing ? sectionModel.text("conditions") : null
                     onPrimaryContainerStyle: true
                 }
                 FieldText {
@@ -187,7 +187,7 @@ Section {
                     label: "Medikamente"
                     multiline: true
                     maxLines: 4
-                    controller: { sectionModel.editing; return sectionModel.text("medications") }
+                    controller: sectionModel.editing ? sectionModel.text("medications") : null
                     onPrimaryContainerStyle: true
                 }
             }
@@ -248,7 +248,7 @@ Section {
                 id: yesNoSwitch
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                value: { sectionModel.editFields; return sectionModel.editValue(field.key) === true }
+                value: sectionModel.editFields.length >= 0 && sectionModel.editValue(field.key) === true
                 changedAction: v => sectionModel.setEditValue(field.key, v)
             }
         }
@@ -259,7 +259,7 @@ Section {
             property var field: parent && parent.field ? parent.field : ({ key: "", label: "", type: "", options: [] })
             objectName: "anamneseInput_" + field.key
             label: field.label
-            value: { sectionModel.editFields; return sectionModel.editDate(field.key) }
+            value: sectionModel.editFields.length >= 0 ? sectionModel.editDate(field.key) : null
             latestDate: new Date(2100, 0, 1)
             changedAction: v => sectionModel.setEditDate(field.key, v)
         }
@@ -271,7 +271,7 @@ Section {
             objectName: "anamneseInput_" + field.key
             label: field.label
             items: field.options
-            value: { sectionModel.editFields; const v = sectionModel.editValue(field.key); return v === undefined || v === "" ? null : v }
+            value: sectionModel.editFields.length >= 0 && sectionModel.editValue(field.key) ? sectionModel.editValue(field.key) : null
             changedAction: v => sectionModel.setEditValue(field.key, v)
         }
     }
@@ -282,7 +282,7 @@ Section {
             objectName: "anamneseInput_" + field.key
             label: field.label
             items: field.options
-            selectedValues: { sectionModel.editFields; return sectionModel.editList(field.key) }
+            selectedValues: sectionModel.editFields.length >= 0 ? sectionModel.editList(field.key) : []
             changedAction: list => sectionModel.setEditValue(field.key, list)
         }
     }
@@ -295,7 +295,7 @@ Section {
             multiline: field.type === "textarea"
             maxLines: field.type === "textarea" ? 4 : 1
             keyboardType: field.type === "number" ? Qt.ImhDigitsOnly : Qt.ImhNone
-            controller: { sectionModel.editing; return sectionModel.text(field.key) }
+            controller: sectionModel.editing ? sectionModel.text(field.key) : null
             onPrimaryContainerStyle: true
         }
     }

@@ -40,7 +40,7 @@ Item {
             if (!wasIncomplete) return
             if (!editing && !fadeScheduled && !fading && !collapsed) {
                 fadeScheduled = true
-                Qt.callLater(() => { fadeTimer.restart() })
+                Qt.callLater(() => { if (root.fadeScheduled && !root.fading) fadeTimer.restart() })
             } else if (editing && (fadeScheduled || fading)) {
                 fadeScheduled = false
                 fading = false
