@@ -228,6 +228,19 @@ Item {
             compare(banner.height, 0)
         }
 
+        function test_the_anamnesis_card_edits_with_the_page_from_the_stored_answers() {
+            const screen = screenOf("read")
+            const card = find(screen, "anamneseSection")
+            verify(card)
+            verify(!card.sectionModel.editing)
+            screen.model.edit()
+            verify(card.sectionModel.editing)
+            compare(find(screen, "anamneseInput_occupation").controller.text, "Grafikdesignerin")
+            screen.model.cancelEdit()
+            verify(!screen.model.editing)
+            verify(!card.sectionModel.editing)
+        }
+
         function test_the_header_dialog_offers_delete_only_with_a_picture() {
             const screen = screenOf("read")
             const header = find(screen, "patientHeader")

@@ -103,6 +103,7 @@ Section {
                 label: "Versicherung"
                 controller: root.ctl("insuranceCompany")
                 onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
                 highlightWhenEmpty: root.highlight
                 suggestions: root.f.insuranceSuggestions || []
                 onSuggestionSelected: root.model.insuranceSelected()
@@ -117,6 +118,7 @@ Section {
                 label: "Versichertennummer"
                 controller: root.ctl("insuranceNumber")
                 onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
                 highlightWhenEmpty: root.highlight
                 FocusRequestTarget { request: root.focusOf("insuranceNumber"); target: number }
             }
@@ -159,6 +161,7 @@ Section {
                 label: "Versicherter (falls abweichend)"
                 controller: root.ctl("insuredPerson")
                 onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
             }
         }
     }

@@ -111,6 +111,7 @@ Section {
                 isEmail: true
                 controller: root.ctl("email")
                 onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
                 highlightWhenEmpty: root.highlight && root.contactMissing
                 FocusRequestTarget { request: root.focusOf("email"); target: email }
             }
@@ -123,6 +124,7 @@ Section {
                 isPhone: true
                 controller: root.ctl("phone")
                 onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
                 highlightWhenEmpty: root.highlight && root.contactMissing
                 FocusRequestTarget { request: root.focusOf("phone"); target: phone }
             }
@@ -138,6 +140,7 @@ Section {
                     keyboardType: Qt.ImhDigitsOnly
                     controller: root.ctl("zip")
                     onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
                     highlightWhenEmpty: root.highlight
                     FocusRequestTarget { request: root.focusOf("zip"); target: zip }
                 }
@@ -148,6 +151,7 @@ Section {
                     label: "Stadt"
                     controller: root.ctl("city")
                     onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
                     highlightWhenEmpty: root.highlight
                 }
             }
@@ -162,6 +166,7 @@ Section {
                     label: "Straße"
                     controller: root.ctl("street")
                     onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
                     highlightWhenEmpty: root.highlight
                     suggestions: root.f.streetSuggestions || []
                     onSuggestionSelected: text => root.model.selectStreet(text)
@@ -175,6 +180,7 @@ Section {
                     label: "Hausnummer"
                     controller: root.ctl("houseNumber")
                     onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
                     highlightWhenEmpty: root.highlight
                     FocusRequestTarget { request: root.focusOf("houseNumber"); target: houseNumber }
                 }
@@ -188,6 +194,7 @@ Section {
                 label: "Hausarzt"
                 controller: root.ctl("doctor")
                 onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
                 FocusRequestTarget { request: root.focusOf("doctor"); target: doctor }
             }
         }

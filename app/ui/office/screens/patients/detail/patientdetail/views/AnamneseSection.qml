@@ -20,10 +20,9 @@ Section {
     property bool saving: false
     readonly property bool editing: managed ? editMode : ownEditing
 
-    AnamneseSectionModel {
-        id: sectionModel
-        dataText: root.dataText
-    }
+    // Takes the data by hand, so that entering edit mode always starts from the latest text.
+    AnamneseSectionModel { id: sectionModel }
+    onDataTextChanged: sectionModel.dataText = dataText
 
     title: "Anamnese"
     subtitle: "Beruf & Lebensweise"
@@ -31,15 +30,23 @@ Section {
     darkSurface: !editing
     padding: 16
 
-    Component.onCompleted: if (managed && editMode) sectionModel.initEditState()
+    Component.onCompleted: {
+        sectionModel.dataText = dataText
+        if (managed && editMode) sectionModel.initEditState()
+    }
     onEditModeChanged: {
         if (!managed) return
-        if (editMode) sectionModel.initEditState()
-        else sectionModel.clearEditState()
+        if (editMode) {
+            sectionModel.dataText = dataText
+            sectionModel.initEditState()
+        } else {
+            sectionModel.clearEditState()
+        }
     }
     Component.onDestruction: sectionModel.clearEditState()
 
     function enterEdit() {
+        sectionModel.dataText = dataText
         sectionModel.initEditState()
         ownEditing = true
     }
@@ -143,7 +150,8 @@ Section {
     Loader {
         id: editLoader
         width: parent.width
-        active: root.editing
+        // Only once the edit state holds the editors.
+        active: root.editing && sectionModel.editing
         sourceComponent: Column {
             width: editLoader.width
             spacing: 8
@@ -158,6 +166,7 @@ Section {
                     label: "Beruf"
                     controller: sectionModel.editing ? sectionModel.text("occupation") : null
                     onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
                 }
                 FieldDropDown {
                     objectName: "anamneseInput_activity_level"
@@ -173,6 +182,7 @@ Section {
                     label: "Sport / Freizeitaktivitäten"
                     controller: sectionModel.editing ? sectionModel.text("sport") : null
                     onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
                 }
                 FieldText {
                     objectName: "anamneseInput_conditions"
@@ -180,6 +190,7 @@ Section {
                     label: "Vorerkrankungen (kommagetrennt)"
                     controller: sectionModel.editing ? sectionModel.text("conditions") : null
                     onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
                 }
                 FieldText {
                     objectName: "anamneseInput_medications"
@@ -189,6 +200,7 @@ Section {
                     maxLines: 4
                     controller: sectionModel.editing ? sectionModel.text("medications") : null
                     onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
                 }
             }
             // A practice form: one input per field.
@@ -297,6 +309,7 @@ Section {
             keyboardType: field.type === "number" ? Qt.ImhDigitsOnly : Qt.ImhNone
             controller: sectionModel.editing ? sectionModel.text(field.key) : null
             onPrimaryContainerStyle: true
+            textColor: ThemeHelpers.onPrimaryContainer
         }
     }
 }

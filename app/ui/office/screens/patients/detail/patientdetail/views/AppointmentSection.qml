@@ -51,6 +51,7 @@ Section {
                 label: "Verfügbarkeit (z. B. Jeden Mittwoch und Freitag ab 17 Uhr)"
                 controller: root.ctl("availability")
                 onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
                 FocusRequestTarget { request: root.focusOf("availability"); target: availability }
             }
             FieldTherapist {

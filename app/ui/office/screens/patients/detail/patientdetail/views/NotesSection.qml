@@ -36,6 +36,7 @@ Section {
             label: "Notizen"
             controller: root.ctl("notes")
             onPrimaryContainerStyle: true
+            textColor: ThemeHelpers.onPrimaryContainer
             FocusRequestTarget { request: root.focusOf("notes"); target: notes }
         }
     }

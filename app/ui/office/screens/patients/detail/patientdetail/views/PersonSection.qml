@@ -138,6 +138,7 @@ Section {
                         required: true
                         controller: root.ctl("firstName")
                         onPrimaryContainerStyle: true
+                        textColor: ThemeHelpers.onPrimaryContainer
                         highlightWhenEmpty: root.highlight
                         suggestions: root.f.firstNameSuggestions || []
                         onSuggestionSelected: text => root.model.selectName(text)
@@ -158,6 +159,7 @@ Section {
                         required: true
                         controller: root.ctl("lastName")
                         onPrimaryContainerStyle: true
+                        textColor: ThemeHelpers.onPrimaryContainer
                         highlightWhenEmpty: root.highlight
                         FocusRequestTarget { request: root.focusOf("lastName"); target: lastName }
                     }
