@@ -14,6 +14,7 @@
 #include "fake_shell_services.h"
 #include "patient_samples.h"
 #include "prescription_samples.h"
+#include "patient_detail_samples.h"
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "wizard_samples.h"
@@ -166,6 +167,10 @@ void TestPrescriptions::fill(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<PrescriptionDetailPage*>(page)) samples::fillPrescriptionPage(*p, kind);
 }
 
+void TestPatientDetail::fill(QObject* page, const QString& kind) {
+    if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::fillPatientDetailPage(*p, kind);
+}
+
 void TestPatients::fill(QObject* viewModel, const QString& kind) {
     auto therapists = samples::sampleTherapists();
     if (kind == u"single") therapists.resize(1);
@@ -218,6 +223,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");
+    qmlRegisterType<TestPatientDetail>("HalvexTest", 1, 0, "TestPatientDetail");
 }
 
 }  // namespace halvex::qmltest

@@ -187,6 +187,15 @@ public:
     Q_INVOKABLE void fill(QObject* page, const QString& kind);
 };
 
+// Fills a patient page with a sample of the practice ("read", "edit", "new", "incomplete", …, see
+// patient_detail_samples.h).
+class TestPatientDetail : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void fill(QObject* page, const QString& kind);
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

@@ -97,23 +97,42 @@ TEST(PatientAvatarITest, APictureIsScaledEncipheredStoredAndLinked) {
     EXPECT_EQ(reader.format(), "jpeg");
     EXPECT_EQ(reader.size(), QSize(800, 400));
 
-    // A second picture a millisecond later is a second object; the row links the last one.
+    // A second picture a millisecond later is a second object; the row links the last one and the
+    // earlier file is gone.
     clock.advanceMicros(1000);
     const auto second = await(h.service.uploadAvatar("kein Bild", patient));
     const QString secondPath = h.avatarPath(patient, 1'781'000'000'124);
     ASSERT_TRUE(second);
-    EXPECT_TRUE(storedImageObject(firstPath));
+    EXPECT_FALSE(storedImageObject(firstPath));
     EXPECT_EQ(await(StorageClient(*h.device).download(u"images"_qs, secondPath)), "kein Bild");  // undecodable: as it came
     EXPECT_EQ(h.backendPatient(patient)["image_url"], second->toStdString());
     EXPECT_EQ(await(h.local.db->patientsDao().getById(patient))->imageUrl, *second);
 
-    // Removing clears the link and keeps the object; a patient without a picture is written all the same.
+    // Removing clears the link and deletes the file; a patient without a picture is written all the same.
     EXPECT_TRUE(await(h.service.removeAvatar(patient)));
     EXPECT_TRUE(h.backendPatient(patient)["image_url"].is_null());
     EXPECT_EQ(await(h.local.db->patientsDao().getById(patient))->imageUrl, std::nullopt);
-    EXPECT_TRUE(storedImageObject(secondPath));
+    EXPECT_FALSE(storedImageObject(secondPath));
     EXPECT_TRUE(await(h.service.removeAvatar(patient)));
     EXPECT_FALSE(await(h.service.removeAvatar(987654321)));
+}
+
+TEST(PatientAvatarITest, OnlyFilesOfThePatientsOwnAvatarFolderAreDeleted) {
+    PatientHarness h(u"Praxis Profilbild fremd"_qs);
+    const qint64 patient = h.addPatient("Ida", "Lorenz");
+    const qint64 other = h.addPatient("Ben", "Lorenz");
+    ASSERT_TRUE(await(h.sync.entities.initialLoadFromRemote<Patient>()));
+    ScopedFixedClock clock(Timestamp::fromMillis(1'781'000'200'000, true));
+    ASSERT_TRUE(await(h.service.uploadAvatar(png(20, 20), other)));
+    const QString otherPath = h.avatarPath(other, 1'781'000'200'000);
+    // The patient's row points at the other patient's file (and then at a path leaving the folder).
+    for (const QString& foreign : {StorageClient(*h.device).publicUrl(u"images"_qs, otherPath),
+                                   StorageClient(*h.device).publicUrl(
+                                       u"images"_qs, h.avatarPath(patient, 1).replace(u"avatar_1.jpg"_qs, u"../%1/avatar_1781000200000.jpg"_qs.arg(other)))}) {
+        await(serviceClient()->from(u"patient"_qs).update(Json{{"image_url", foreign.toStdString()}}).eq(u"id"_qs, patient).execute());
+        EXPECT_TRUE(await(h.service.removeAvatar(patient)));
+        EXPECT_TRUE(storedImageObject(otherPath));
+    }
 }
 
 TEST(PatientAvatarITest, AFailedLinkOrUploadGivesNoneAndKeepsAnUploadedObject) {

@@ -22,6 +22,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 #include <unordered_map>
@@ -43,6 +44,47 @@ bool isFiveDigitZip(const QString& zip) {
 }
 
 QString trimmedOrEmpty(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
+
+// The storage path of a picture address that lies in the patient's own avatar folder of the practice's
+// "images" bucket; none for any other address (never another folder, never a path with "..").
+std::optional<QString> ownAvatarPath(const QString& address, qint64 officeId, qint64 patientId) {
+    static const QString marker = u"/storage/v1/object/public/images/"_qs;
+    const qsizetype at = address.indexOf(marker);
+    if (at < 0) return std::nullopt;
+    const QString path = QUrl::fromPercentEncoding(address.mid(at + marker.size()).toUtf8());
+    const QString folder = u"patients/"_qs + QString::number(officeId) + u'/' + QString::number(patientId) + u"/avatar_"_qs;
+    if (!path.startsWith(folder) || path.contains(u".."_qs) || path.indexOf(u'/', folder.size()) >= 0) return std::nullopt;
+    return path;
+}
+
+// The picture address the backend holds for the patient; none without one or when it can't be read.
+QCoro::Task<std::optional<QString>> storedAvatarAddress(BackendClient& backend, qint64 patientId) {
+    try {
+        const Json row =
+            co_await backend.from(u"patient"_qs).select(u"image_url"_qs).eq(u"id"_qs, patientId).maybeSingle().rows();
+        if (!row.is_object()) co_return std::nullopt;
+        const auto it = row.find("image_url");
+        if (it == row.end() || !it->is_string()) co_return std::nullopt;
+        co_return QString::fromStdString(it->get<std::string>());
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ Profilbild-Adresse nicht lesbar: "_qs + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+}
+
+// Deletes the stored picture file of an address of the patient's avatar folder; failures are logged only.
+QCoro::Task<void> deleteAvatarFile(BackendClient& backend, std::optional<QString> address, qint64 officeId,
+                                   qint64 patientId) {
+    if (!address) co_return;
+    const auto path = ownAvatarPath(*address, officeId, patientId);
+    if (!path) co_return;
+    try {
+        StorageClient storage(backend);
+        co_await storage.remove(u"images"_qs, {*path});
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ Altes Profilbild nicht gelöscht: "_qs + QString::fromUtf8(e.what()));
+    }
+}
 
 }  // namespace
 
@@ -95,9 +137,12 @@ QCoro::Task<std::optional<QString>> PatientServiceImpl::uploadAvatar(QByteArray 
     QPointer<UniversalEntityService> entities(&m_entities);
     std::exception_ptr error;
     std::optional<QString> address;
+    std::optional<QString> previous;
+    qint64 officeId = 0;
     bool linked = false;
     try {
-        const qint64 officeId = co_await office().getOfficeId();
+        officeId = co_await office().getOfficeId();
+        previous = co_await storedAvatarAddress(m_backend, patientId);
         const QByteArray jpeg = compressAvatarImage(bytes, kAvatarMaxSide);
         const QString path = u"patients/"_qs + QString::number(officeId) + u'/' + QString::number(patientId) +
                              u"/avatar_"_qs + QString::number(Clock::now().millisFloor()) + u".jpg"_qs;
@@ -116,13 +161,19 @@ QCoro::Task<std::optional<QString>> PatientServiceImpl::uploadAvatar(QByteArray 
         co_return std::nullopt;
     }
     if (!linked) co_return std::nullopt;
+    // The earlier picture is personal data the patient no longer shows: gone once the new one is linked.
+    if (previous != address) co_await deleteAvatarFile(m_backend, previous, officeId, patientId);
     co_return address;
 }
 
 QCoro::Task<bool> PatientServiceImpl::removeAvatar(qint64 patientId) {
     std::exception_ptr error;
     bool changed = false;
+    std::optional<QString> previous;
+    qint64 officeId = 0;
     try {
+        officeId = co_await office().getOfficeId();
+        previous = co_await storedAvatarAddress(m_backend, patientId);
         changed = co_await m_entities.updateFields<Patient>(patientId, Json{{"image_url", nullptr}});
     } catch (...) {
         error = std::current_exception();
@@ -131,6 +182,8 @@ QCoro::Task<bool> PatientServiceImpl::removeAvatar(qint64 patientId) {
         debugLog(u"❌ removeAvatar error: "_qs + failureMessage(error));
         co_return false;
     }
+    // A removed picture leaves no file behind.
+    if (changed) co_await deleteAvatarFile(m_backend, previous, officeId, patientId);
     co_return changed;
 }
 

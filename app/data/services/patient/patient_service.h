@@ -41,10 +41,11 @@ public:
     virtual QCoro::Task<std::optional<QString>> geocodeZip(QString zip) = 0;
 
     // Stores the picture (at most 800 px, JPEG, enciphered) as a new object in the patient's folder and
-    // links its address in "image_url"; the address, none on any failure.
+    // links its address in "image_url"; the address, none on any failure. Once linked, the file of the
+    // previously linked picture is deleted.
     // (A service without storage stores nothing.)
     virtual QCoro::Task<std::optional<QString>> uploadAvatar(QByteArray, qint64) { co_return std::nullopt; }
-    // Clears "image_url"; the object stays in storage. True when the row was changed.
+    // Clears "image_url" and deletes the linked picture file. True when the row was changed.
     virtual QCoro::Task<bool> removeAvatar(qint64) { co_return false; }
     // Merges the source patient into the target at the backend, then reloads every record kind that may
     // have moved; false only when the backend refused the merge.

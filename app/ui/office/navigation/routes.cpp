@@ -74,7 +74,7 @@ std::vector<RouteDefinition> buildTable() {
         withPage(plain(QStringLiteral("TermsRoute"), {}), "ui/office/screens/info/TermsScreen.qml"),
         noOffice,
         shell,
-        withArgs<PatientDetailRouteArgs>(QStringLiteral("PatientDetailRoute"), ao, true),
+        withPage(withArgs<PatientDetailRouteArgs>(QStringLiteral("PatientDetailRoute"), ao, true), "ui/office/screens/patients/detail/patientdetail/PatientDetailScreen.qml"),
         withPage(withArgs<PatientWizardRouteArgs>(QStringLiteral("PatientWizardRoute"), ao, true), "ui/office/screens/patients/wizard/PatientWizardScreen.qml"),
         withPage(plain(QStringLiteral("StyleGuideRoute"), ao), "ui/office/screens/info/StyleGuideScreen.qml"),
         withArgs<ComplaintsRouteArgs>(QStringLiteral("ComplaintsRoute"), aor, false),

@@ -20,6 +20,7 @@
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+#include "ui/shared/views/image/image_file_picker.h"
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <QTimer>
@@ -1133,6 +1134,94 @@ QCoro::Task<bool> PatientDetailViewModel::deletePatient() {
     else if (context())
         popOnce(context());
     co_return true;
+}
+
+// ---- Profile completeness
+
+std::vector<ProfileField> PatientDetailViewModel::profileFields() const {
+    const auto has = [](const TextController& c) { return !c.text().trimmed().isEmpty(); };
+    const auto type = state().insuranceType();
+    std::vector<ProfileField> fields{
+        {has(firstNameController), 0xF0D3, u"Vorname"_qs, u"firstName"_qs},
+        {has(lastNameController), 0xEA67, u"Nachname"_qs, u"lastName"_qs},
+        {has(emailController) || has(phoneController), 0xF0C0, u"Telefon oder E-Mail"_qs, u"phone"_qs},
+        {has(streetController) && has(houseNumberController), 0xE9B2, u"Straße & Hausnr."_qs, u"street"_qs},
+        {has(zipController) && has(cityController), 0xF1DB, u"PLZ / Ort"_qs, u"zip"_qs},
+        {type.has_value(), 0xE9E0, u"Versichert"_qs, QString()},
+    };
+    if (!type || *type == InsuranceType::law || *type == InsuranceType::other) {
+        fields.push_back({has(insuranceCompanyController), 0xE1D5, u"Versicherung"_qs, u"insuranceCompany"_qs});
+        fields.push_back({has(insuranceNumberController), 0xF045, u"Versichertennummer"_qs, u"insuranceNumber"_qs});
+    }
+    return fields;
+}
+
+int PatientDetailViewModel::patientMissingFieldCount() const {
+    const auto fields = profileFields();
+    return int(std::count_if(fields.begin(), fields.end(), [](const ProfileField& f) { return !f.filled; }));
+}
+
+// ---- Profile picture
+
+QCoro::Task<void> PatientDetailViewModel::pickAndUploadAvatarFromGallery() {
+    const auto id = state().patientId();
+    if (!id) co_return;
+    const auto alive = m_alive;
+    std::optional<QByteArray> bytes;
+    if (m_deps.pickImage) {
+        bytes = co_await m_deps.pickImage();
+    } else {
+        const auto picked = co_await pickImageFile();
+        if (picked) bytes = picked->bytes;
+    }
+    if (!*alive || !bytes) co_return;
+    if (bytes->isEmpty()) {
+        toast().logError(context(), u"Datei konnte nicht gelesen werden."_qs);
+        co_return;
+    }
+    co_await uploadAvatarBytes(*id, *bytes);
+}
+
+QCoro::Task<void> PatientDetailViewModel::uploadAvatarFromBytes(QByteArray bytes) {
+    const auto id = state().patientId();
+    if (!id) co_return;
+    co_await uploadAvatarBytes(*id, std::move(bytes));
+}
+
+QCoro::Task<void> PatientDetailViewModel::uploadAvatarBytes(qint64 patientId, QByteArray bytes) {
+    const auto alive = m_alive;
+    std::optional<QString> address;
+    if (m_deps.patients) address = co_await m_deps.patients->uploadAvatar(bytes, patientId);
+    if (!*alive) co_return;
+    if (!address) {
+        toast().logError(context(), u"Profilbild konnte nicht hochgeladen werden."_qs);
+        co_return;
+    }
+    avatarBytes = bytes;
+    applyAvatarUrlLocally(address);
+    toast().logInfo(context(), u"Profilbild aktualisiert."_qs);
+}
+
+void PatientDetailViewModel::applyAvatarUrlLocally(std::optional<QString> address) {
+    if (!state().patient()) return;
+    PatientWithDetails p = *state().patient();
+    p.patient.imageUrl = address.value_or(QString());
+    announce(state().copyWith({.patient = p}));
+}
+
+QCoro::Task<void> PatientDetailViewModel::removeAvatar() {
+    const auto id = state().patientId();
+    if (!id) co_return;
+    const auto alive = m_alive;
+    const bool ok = m_deps.patients && co_await m_deps.patients->removeAvatar(*id);
+    if (!*alive) co_return;
+    if (!ok) {
+        toast().logError(context(), u"Profilbild konnte nicht gelöscht werden."_qs);
+        co_return;
+    }
+    avatarBytes.reset();
+    applyAvatarUrlLocally(std::nullopt);
+    toast().logInfo(context(), u"Profilbild gelöscht."_qs);
 }
 
 }  // namespace halvex

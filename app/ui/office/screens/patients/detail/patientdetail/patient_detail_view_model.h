@@ -59,6 +59,16 @@ struct PrescriptionPromptRequest {
 };
 enum class PrescriptionPromptChoice { none, create, withoutPrescription };
 
+// One field of the profile completeness: whether it is filled, its icon (code point), its label and
+// the name of the editor's focus request (empty for none).
+struct ProfileField {
+    bool filled = false;
+    int icon = 0;
+    QString label;
+    QString focus;
+    friend bool operator==(const ProfileField&, const ProfileField&) = default;
+};
+
 // The patient detail: one saved patient (or a new one) with its master-data form, the live lists of
 // its records, editing, saving and deleting, and the app-wide guard against losing unsaved edits.
 class PatientDetailViewModel : public StateViewModel<PatientDetailState> {
@@ -114,6 +124,9 @@ public:
         std::function<void(PatientDetailViewModel&, const Json&)> prefillFromIdScanData;
         // Closes the page after it deleted its patient; the router's pop when unset.
         std::function<void(QObject*)> popPage;
+        // The file dialog for one picture: none when cancelled, empty bytes for an unreadable file; the
+        // standard picture dialog when unset.
+        std::function<QCoro::Task<std::optional<QByteArray>>()> pickImage;
     };
     static Dependencies registryDependencies();
 
@@ -183,6 +196,25 @@ public:
 
     // ---- Media
     QCoro::Task<void> loadPatientImages();
+
+    // ---- Profile completeness and the tab badge
+    // Name, contact, street, postal code and city, insurance type, and for `law`, `other` or no type
+    // also the insurance company and number: six or eight fields in that order.
+    std::vector<ProfileField> profileFields() const;
+    int patientMissingFieldCount() const;
+    // Open proposals and pending consents have their own sections; none are counted here yet.
+    int actionableProposalCount() const { return 0; }
+    int consentPendingCount() const { return 0; }
+    int stammdatenBadgeCount() const {
+        return patientMissingFieldCount() + actionableProposalCount() + consentPendingCount();
+    }
+
+    // ---- Profile picture
+    QCoro::Task<void> pickAndUploadAvatarFromGallery();
+    QCoro::Task<void> uploadAvatarFromBytes(QByteArray bytes);
+    QCoro::Task<void> removeAvatar();
+    // The state's patient with this picture address (the empty text for none).
+    void applyAvatarUrlLocally(std::optional<QString> address);
 
     // ---- Fields
     TextController firstNameController, lastNameController, phoneController, emailController, zipController,
@@ -261,6 +293,7 @@ private:
     void setPendingPreference(const QString& key, Json value);
     void setSaving(bool saving);
 
+    QCoro::Task<void> uploadAvatarBytes(qint64 patientId, QByteArray bytes);
     QCoro::Task<void> savePatientInternal(bool isRetry = false);
     QCoro::Task<void> saveAnamneseChanges();
     QCoro::Task<bool> saveAnamneseData(Json answers);

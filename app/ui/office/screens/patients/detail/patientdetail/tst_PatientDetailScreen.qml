@@ -1,0 +1,258 @@
+import QtQuick
+import QtTest
+import Halvex
+import HalvexTest
+
+Item {
+    id: root
+    width: 1200
+    height: 900
+
+    TestPatientDetail { id: samples }
+    TestClock { id: clock }
+
+    QtObject {
+        id: nav
+        property int depth: 2
+        property int pops: 0
+        function pop() { pops += 1 }
+    }
+    Component {
+        id: screenComponent
+        PatientDetailScreen { anchors.fill: parent; navigator: nav }
+    }
+    Component { id: pageComponent; PatientDetailPage {} }
+    Component { id: tabComponent; MasterDataTab {} }
+    Component { id: bannerComponent; ProfileCompletenessBanner { width: 900; fadeDelay: 60 } }
+    DialogLayer {}
+
+    TestCase {
+        name: "PatientDetailScreen"
+        when: windowShown
+
+        function init() {
+            clock.setNow(new Date(2026, 2, 13, 9, 0))
+            nav.pops = 0
+        }
+        function cleanup() {
+            DialogHost.dismissAll()
+            tryCompare(DialogHost, "openCount", 0)
+            clock.reset()
+        }
+        function find(item, name) {
+            if (item.objectName === name && item.visible) return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const r = find(item.children[i], name)
+                if (r) return r
+            }
+            return null
+        }
+        function screenOf(kind) {
+            const screen = createTemporaryObject(screenComponent, root)
+            samples.fill(screen.model, kind)
+            wait(0)
+            return screen
+        }
+        function barLabels(screen) {
+            const d = screen.page
+            return [d.primaryActionLabel, d.action1Label, d.action2Label]
+        }
+        function page(kind) {
+            const p = createTemporaryObject(pageComponent, root)
+            samples.fill(p, kind)
+            return p
+        }
+
+        function test_tabs_and_actions_by_patient_mode_role_and_tab_data() {
+            return [
+                { tag: "new patient", kind: "new", title: "Neuer Patient", tabs: 0, labels: ["Speichern", "Scannen", ""] },
+                { tag: "read", kind: "read", title: "", tabs: 6, labels: ["Bearbeiten", "Terminplaner", "Patienten zusammenführen"] },
+                { tag: "therapist role", kind: "therapist", title: "", tabs: 6, labels: ["Bearbeiten", "Terminplaner", ""] },
+                { tag: "edit", kind: "edit", title: "", tabs: 6, labels: ["Speichern", "Scannen", "Abbrechen"] },
+            ]
+        }
+        function test_tabs_and_actions_by_patient_mode_role_and_tab(data) {
+            const screen = screenOf(data.kind)
+            compare(screen.page.title, data.title)
+            compare(screen.page.tabs.length, data.tabs)
+            compare(barLabels(screen), data.labels)
+            compare(screen.page.titleWidget !== null, data.tabs > 0)
+        }
+
+        function test_the_bar_follows_the_tab_and_reports_has_none() {
+            const screen = screenOf("read")
+            screen.model.setActiveTab(2)
+            tryCompare(screen, "decidingTab", 2)
+            compare(barLabels(screen), ["", "", ""])
+            screen.model.setActiveTab(1)
+            tryCompare(screen, "decidingTab", 1)
+            compare(barLabels(screen), ["Rezept erstellen", "Termin ohne Rezept erstellen", ""])
+            screen.model.setActiveTab(3)
+            tryCompare(screen, "decidingTab", 3)
+            compare(barLabels(screen), ["Erstellen", "", ""])
+        }
+
+        function test_portrait_drops_the_messages_tab_and_its_actions() {
+            const p = page("read")
+            compare(p.tabs(false).map(t => t.label)[5], "Nachrichten")
+            compare(p.tabs(true).map(t => t.label).indexOf("Nachrichten"), -1)
+            p.setActiveTab(5)
+            compare(p.actions(p.takeTabRequest(false), false)[0].label, "Nachricht senden")
+            compare(p.actions(p.takeTabRequest(true), true)[0].label, "Bearbeiten")
+        }
+
+        function test_the_grid_has_one_two_or_three_columns_data() {
+            return [{ tag: "699", width: 699, columns: 1 }, { tag: "700", width: 700, columns: 2 },
+                    { tag: "1099", width: 1099, columns: 2 }, { tag: "1100", width: 1100, columns: 3 }]
+        }
+        function test_the_grid_has_one_two_or_three_columns(data) {
+            const tab = createTemporaryObject(tabComponent, root, { width: data.width })
+            tab.model = page("read")
+            compare(tab.columns, data.columns)
+            tryVerify(() => tab.grid.placements.length > 0)
+            compare(Math.max(...tab.grid.placements) + 1, data.columns)
+        }
+
+        function test_a_new_patient_shows_only_the_five_sections_without_a_record() {
+            const tab = createTemporaryObject(tabComponent, root, { width: 1100 })
+            tab.model = page("new")
+            tryVerify(() => tab.grid.placements.length === 5)
+            verify(!find(tab, "completenessBanner"))
+            const admin = createTemporaryObject(tabComponent, root, { width: 1100 })
+            admin.model = page("read")
+            tryVerify(() => admin.grid.placements.length === 9)
+            verify(find(admin, "adminSection"))
+        }
+
+        function test_escape_leaves_edit_mode_first_then_closes_the_page() {
+            const screen = screenOf("read")
+            screen.forceActiveFocus()
+            screen.model.edit()
+            verify(screen.model.editing)
+            keyClick(Qt.Key_Escape)
+            compare(screen.model.editing, false)
+            compare(nav.pops, 0)
+            screen.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            compare(nav.pops, 1)
+        }
+
+        function test_back_asks_only_with_unsaved_changes_and_the_warning_dialog_opens_once() {
+            const screen = screenOf("read")
+            screen.model.edit()
+            screen.handleBack()
+            compare(nav.pops, 1)
+            screen.model.text("firstName").text = "Helena"
+            screen.handleBack()
+            tryCompare(DialogHost, "openCount", 1)
+            DialogHost.dismissTop()
+            tryCompare(DialogHost, "openCount", 0)
+            compare(nav.pops, 1)
+            verify(screen.model.editing)
+            compare(screen.model.text("firstName").text, "Helena")
+
+            screen.model.cancelEdit()
+            verify(screen.model.editWarning)
+            tryCompare(DialogHost, "openCount", 1)
+            screen.model.refresh()
+            wait(50)
+            compare(DialogHost.openCount, 1)
+            DialogHost.dismissTop()
+            tryCompare(DialogHost, "openCount", 0)
+            tryCompare(screen.model, "editWarning", false)
+            compare(screen.discardDialogOpen, false)
+        }
+
+        function test_an_empty_read_field_enters_edit_mode() {
+            const tab = createTemporaryObject(tabComponent, root, { width: 1100 })
+            tab.model = page("incomplete")
+            const notes = find(tab, "readNotes")
+            verify(notes)
+            mouseClick(find(notes, "readFieldTapArea"))
+            verify(tab.model.editing)
+            verify(!tab.model.highlight)
+        }
+
+        function complete(p) {
+            p.text("phone").text = "0171 2345678"
+            p.text("houseNumber").text = "14"
+            p.text("insuranceNumber").text = "A123456789"
+        }
+        function test_the_banner_counts_jumps_turns_green_and_fades() {
+            const p = page("incomplete")
+            const banner = createTemporaryObject(bannerComponent, root, { model: p })
+            verify(banner.shown)
+            compare(banner.missingCount, 3)
+            compare(banner.total, 8)
+            compare(find(banner, "bannerPercent").text, "63%")
+            verify(find(banner, "bannerButton"))
+            // A chip enters edit mode with the highlight.
+            banner.go("phone")
+            verify(p.editing)
+            verify(p.highlight)
+            verify(!find(banner, "bannerButton"))
+            complete(p)
+            tryVerify(() => banner.complete)
+            compare(find(banner, "bannerTitle").text, "Daten vollständig")
+            wait(150)
+            verify(!banner.fading)
+            verify(banner.shown)
+            // Edit mode ends: 2 s (here 60 ms), then 500 ms of fading, then the space closes.
+            banner.editing = false
+            verify(banner.fadeScheduled)
+            tryVerify(() => banner.fading, 1000)
+            tryVerify(() => banner.collapsed, 2000)
+            compare(banner.shown, false)
+            // Incomplete again: back at once.
+            p.text("houseNumber").text = ""
+            verify(banner.shown)
+            verify(!banner.fading)
+        }
+
+        function test_re_entering_edit_mode_cancels_the_fade() {
+            const p = page("incomplete")
+            const banner = createTemporaryObject(bannerComponent, root, { model: p, fadeDelay: 300 })
+            complete(p)
+            verify(banner.fadeScheduled)
+            banner.editing = true
+            verify(!banner.fadeScheduled)
+            wait(400)
+            verify(!banner.fading)
+            banner.editing = false
+            tryVerify(() => banner.fading, 1000)
+        }
+
+        function test_a_complete_patient_never_sees_the_banner() {
+            const banner = createTemporaryObject(bannerComponent, root, { model: page("read") })
+            verify(!banner.shown)
+            compare(banner.height, 0)
+        }
+
+        function test_the_anamnesis_card_edits_with_the_page_from_the_stored_answers() {
+            const screen = screenOf("read")
+            const card = find(screen, "anamneseSection")
+            verify(card)
+            verify(!card.sectionModel.editing)
+            screen.model.edit()
+            verify(card.sectionModel.editing)
+            compare(find(screen, "anamneseInput_occupation").controller.text, "Grafikdesignerin")
+            screen.model.cancelEdit()
+            verify(!screen.model.editing)
+            verify(!card.sectionModel.editing)
+        }
+
+        function test_the_header_dialog_offers_delete_only_with_a_picture() {
+            const screen = screenOf("read")
+            const header = find(screen, "patientHeader")
+            verify(header)
+            const dialog = header.openPictureDialog()
+            verify(dialog.opened || dialog.visible)
+            verify(!dialog.hasPicture)
+            dialog.close()
+            header.avatarImage = "data:image;base64,iVBORw0KGgo="
+            const second = header.openPictureDialog()
+            verify(second.hasPicture)
+            second.close()
+        }
+    }
+}

@@ -1,0 +1,202 @@
+import QtQuick
+import Halvex
+
+// "Kontakt & Adresse": e-mail, phone, the address line and the family doctor (not in a one-therapist
+// practice). In read mode filled contact values are read-only fields with their menus.
+Section {
+    id: root
+    property PatientDetailPage model: null
+    readonly property var f: model ? model.form : ({})
+    readonly property bool editing: model ? model.editing : false
+    readonly property bool highlight: model ? model.highlight : false
+    function ctl(name) { return model && model.opened ? model.text(name) : null }
+    function focusOf(name) { return model && model.opened ? model.focusRequest(name) : null }
+    function textOf(name) { const c = ctl(name); return c ? c.text : "" }
+    readonly property bool contactMissing: textOf("email").trim() === "" && textOf("phone").trim() === ""
+    function validate() {
+        if (!editLoader.item) return true
+        const a = editLoader.item.email.validate()
+        const b = editLoader.item.phone.validate()
+        return a && b
+    }
+
+    title: "Kontakt & Adresse"
+    subtitle: "Erreichbarkeit"
+    icon: 0xE0C8
+    darkSurface: !editing
+    padding: 16
+
+    Column {
+        width: parent.width
+        visible: !root.editing
+        height: visible ? implicitHeight : 0
+        FieldText {
+            objectName: "readEmailText"
+            visible: root.textOf("email").trim() !== ""
+            width: parent.width
+            label: "E-Mail"
+            readMode: true
+            isEmail: true
+            initialValue: root.textOf("email")
+            editRequestAction: () => root.model.editAndFocus("email")
+        }
+        SectionReadField {
+            objectName: "readEmail"
+            visible: root.textOf("email").trim() === ""
+            label: "E-Mail"
+            tapAction: () => root.model.editAndFocus("email")
+        }
+        FieldText {
+            objectName: "readPhoneText"
+            visible: root.textOf("phone").trim() !== ""
+            width: parent.width
+            label: "Telefonnummer"
+            readMode: true
+            isPhone: true
+            initialValue: root.textOf("phone")
+            editRequestAction: () => root.model.editAndFocus("phone")
+        }
+        SectionReadField {
+            objectName: "readPhone"
+            visible: root.textOf("phone").trim() === ""
+            label: "Telefonnummer"
+            tapAction: () => root.model.editAndFocus("phone")
+        }
+        SectionDivider { width: parent.width }
+        FieldText {
+            objectName: "readAddressText"
+            visible: (root.f.address || "") !== ""
+            width: parent.width
+            label: "Adresse"
+            readMode: true
+            isAddress: true
+            initialValue: root.f.address || ""
+        }
+        SectionReadField {
+            objectName: "readAddress"
+            visible: (root.f.address || "") === ""
+            label: "Adresse"
+            tapAction: () => root.model.editAndFocus("street")
+        }
+        SectionDivider { width: parent.width; visible: !root.f.single }
+        SectionReadField {
+            objectName: "readDoctor"
+            visible: !root.f.single
+            label: "Hausarzt"
+            value: root.textOf("doctor")
+            tapAction: () => root.model.editAndFocus("doctor")
+        }
+    }
+
+    Loader {
+        id: editLoader
+        width: parent.width
+        active: root.editing
+        sourceComponent: Column {
+            width: editLoader.width
+            spacing: 8
+            property alias email: email
+            property alias phone: phone
+            TextBodySmall {
+                width: parent.width
+                text: "E-Mail oder Telefonnummer — mindestens eines von beiden"
+                color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimaryContainer, 0.7)
+            }
+            FieldText {
+                id: email
+                objectName: "editEmail"
+                property real tabOrder: 4.1
+                width: parent.width
+                label: "E-Mail"
+                isEmail: true
+                controller: root.ctl("email")
+                onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
+                highlightWhenEmpty: root.highlight && root.contactMissing
+                FocusRequestTarget { request: root.focusOf("email"); target: email }
+            }
+            FieldText {
+                id: phone
+                objectName: "editPhone"
+                property real tabOrder: 4.2
+                width: parent.width
+                label: "Telefonnummer"
+                isPhone: true
+                controller: root.ctl("phone")
+                onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
+                highlightWhenEmpty: root.highlight && root.contactMissing
+                FocusRequestTarget { request: root.focusOf("phone"); target: phone }
+            }
+            Row {
+                width: parent.width
+                spacing: 16
+                FieldText {
+                    id: zip
+                    objectName: "editZip"
+                    property real tabOrder: 8
+                    width: (parent.width - 16) / 2
+                    label: "Postleitzahl"
+                    keyboardType: Qt.ImhDigitsOnly
+                    controller: root.ctl("zip")
+                    onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
+                    highlightWhenEmpty: root.highlight
+                    FocusRequestTarget { request: root.focusOf("zip"); target: zip }
+                }
+                FieldText {
+                    objectName: "editCity"
+                    property real tabOrder: 9
+                    width: (parent.width - 16) / 2
+                    label: "Stadt"
+                    controller: root.ctl("city")
+                    onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
+                    highlightWhenEmpty: root.highlight
+                }
+            }
+            Row {
+                width: parent.width
+                spacing: 16
+                FieldText {
+                    id: street
+                    objectName: "editStreet"
+                    property real tabOrder: 10
+                    width: (parent.width - 16) / 2
+                    label: "Straße"
+                    controller: root.ctl("street")
+                    onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
+                    highlightWhenEmpty: root.highlight
+                    suggestions: root.f.streetSuggestions || []
+                    onSuggestionSelected: text => root.model.selectStreet(text)
+                    FocusRequestTarget { request: root.focusOf("street"); target: street }
+                }
+                FieldText {
+                    id: houseNumber
+                    objectName: "editHouseNumber"
+                    property real tabOrder: 11
+                    width: (parent.width - 16) / 2
+                    label: "Hausnummer"
+                    controller: root.ctl("houseNumber")
+                    onPrimaryContainerStyle: true
+                    textColor: ThemeHelpers.onPrimaryContainer
+                    highlightWhenEmpty: root.highlight
+                    FocusRequestTarget { request: root.focusOf("houseNumber"); target: houseNumber }
+                }
+            }
+            FieldText {
+                id: doctor
+                objectName: "editDoctor"
+                property real tabOrder: 11.5
+                visible: !root.f.single
+                width: parent.width
+                label: "Hausarzt"
+                controller: root.ctl("doctor")
+                onPrimaryContainerStyle: true
+                textColor: ThemeHelpers.onPrimaryContainer
+                FocusRequestTarget { request: root.focusOf("doctor"); target: doctor }
+            }
+        }
+    }
+}

@@ -1,0 +1,114 @@
+import QtQuick
+import Halvex
+
+// The tab "Stammdaten": the completeness banner and, below it, the sections in a masonry grid of one,
+// two or three columns (700 and 1100 logical pixels of width). The edit fields carry a tabOrder; Tab
+// and Shift+Tab walk them by that number across the columns. validate() checks every visible field.
+FocusScope {
+    id: root
+    objectName: "masterDataTab"
+    property PatientDetailPage model: null
+    readonly property var f: model ? model.form : ({})
+    readonly property bool stored: !!f.stored
+    readonly property bool editing: model ? model.editing : false
+    readonly property bool highlight: model ? model.highlight : false
+    readonly property int columns: width >= 1100 ? 3 : width >= 700 ? 2 : 1
+    readonly property alias grid: grid
+
+    implicitHeight: content.height
+    height: content.height
+
+    // Every visible item under `item` that has a tabOrder, by that order.
+    function orderedFields() {
+        const out = []
+        const walk = it => {
+            if (!it || !it.visible) return
+            if (it.tabOrder !== undefined && it.tabOrder > 0) out.push(it)
+            for (let i = 0; i < it.children.length; ++i) walk(it.children[i])
+        }
+        walk(grid)
+        out.sort((a, b) => a.tabOrder - b.tabOrder)
+        return out
+    }
+    function contains(outer, inner) {
+        for (let p = inner; p; p = p.parent) if (p === outer) return true
+        return false
+    }
+    function focusField(field) {
+        if (typeof field.focusInput === "function") field.focusInput()
+        else field.forceActiveFocus()
+    }
+    function moveFocus(forward) {
+        const fields = orderedFields()
+        if (fields.length === 0) return false
+        const current = Window.activeFocusItem
+        let at = -1
+        for (let i = 0; i < fields.length; ++i) if (contains(fields[i], current)) at = i
+        if (at < 0) return false
+        const next = forward ? (at + 1) % fields.length : (at - 1 + fields.length) % fields.length
+        focusField(fields[next])
+        return true
+    }
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            if (moveFocus(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))) event.accepted = true
+        }
+    }
+
+    onModelChanged: if (model) model.linkAnamnesis(anamnese.sectionModel)
+    Component.onCompleted: if (model) model.linkAnamnesis(anamnese.sectionModel)
+
+    function validate() {
+        let ok = true
+        for (const s of [person, address, additional])
+            if (typeof s.validate === "function" && !s.validate()) ok = false
+        return ok
+    }
+
+    Column {
+        id: content
+        width: root.width
+        spacing: 0
+
+        ProfileCompletenessBanner {
+            objectName: "completenessBanner"
+            width: parent.width
+            visible: root.stored
+            model: root.model
+        }
+
+        SectionMasonry {
+            id: grid
+            objectName: "sectionGrid"
+            width: parent.width
+            columns: root.columns
+
+            PersonSection { id: person; objectName: "personSection"; model: root.model }
+            AddressSection { id: address; objectName: "addressSection"; model: root.model }
+            AppointmentSection { objectName: "appointmentSection"; model: root.model }
+            AdditionalSection { id: additional; objectName: "additionalSection"; model: root.model }
+            ReferralListSection {
+                objectName: "referralSection"
+                visible: (root.f.referrals || []).length > 0
+                model: root.model
+            }
+            AnamneseSection {
+                id: anamnese
+                objectName: "anamneseSection"
+                visible: root.stored
+                dataText: root.model ? root.model.anamnesisText : ""
+                managed: true
+                editMode: root.editing
+                enterEditAction: () => root.model.edit()
+                showQuestionnaireActions: true
+            }
+            PreferencesSection { objectName: "preferencesSection"; visible: root.stored; model: root.model }
+            NotesSection { objectName: "notesSection"; model: root.model }
+            AdminSection {
+                objectName: "adminSection"
+                visible: root.stored && !!root.f.showAdmin
+                model: root.model
+            }
+        }
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Patient pages of the sample practice for QML tests and pictures, without services: the view model
+// starts from the patient and is given the rest of its state directly.
+// Kinds: "read" (a complete patient), "edit", "new", "incomplete" (missing fields, read mode),
+// "highlight" (incomplete, edit mode with the empty fields marked), "private", "single" (a practice
+// with one therapist), "anamnesis" (a practice form answered), "therapist" (the therapist role).
+#include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
+
+#include <QString>
+
+namespace halvex::samples {
+
+void fillPatientDetailPage(PatientDetailPage& page, const QString& kind);
+
+}  // namespace halvex::samples
