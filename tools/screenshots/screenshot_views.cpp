@@ -15,6 +15,7 @@
 #include "calendar_screen_screenshots.h"
 #include "prescription_screenshots.h"
 #include "calendar_slot_screenshots.h"
+#include "gkv_billing_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -337,6 +338,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : calendarScreenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : prescriptionScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarSlotScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;
