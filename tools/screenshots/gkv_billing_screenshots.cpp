@@ -46,9 +46,11 @@ const GkvValidationIssue kOpen{GkvIssueSeverity::warning, u"co_payment_open"_qs,
 struct SampleBilling final : GkvBillingService {
     std::vector<GkvBillablePrescription> list;
     std::vector<GkvBillingRun> stored;
-    QCoro::Task<std::vector<GkvBillablePrescription>> computeBillable() override { co_return list; }
+    QCoro::Task<std::vector<GkvBillablePrescription>> computeBillable() override {
+        co_return std::vector<GkvBillablePrescription>(list);
+    }
     QCoro::Task<std::optional<GkvCreatedRun>> createRun(std::vector<GkvBillablePrescription>) override { co_return std::nullopt; }
-    QCoro::Task<std::vector<GkvBillingRun>> loadRuns() override { co_return stored; }
+    QCoro::Task<std::vector<GkvBillingRun>> loadRuns() override { co_return std::vector<GkvBillingRun>(stored); }
     QCoro::Task<bool> updateRunStatus(GkvBillingRun, QString) override { co_return false; }
     QCoro::Task<QString> rebuildCsv(GkvBillingRun) override { co_return QString(); }
 };

@@ -51,7 +51,7 @@ struct FakeBilling final : GkvBillingService {
 
     QCoro::Task<std::vector<GkvBillablePrescription>> computeBillable() override {
         if (failLoad) throw std::runtime_error("cache gone");
-        co_return list;
+        co_return std::vector<GkvBillablePrescription>(list);
     }
     QCoro::Task<std::optional<GkvCreatedRun>> createRun(std::vector<GkvBillablePrescription> ps) override {
         if (throwRun) throw std::runtime_error("no practice");
@@ -65,7 +65,8 @@ struct FakeBilling final : GkvBillingService {
         stored.insert(stored.begin(), run);
         co_return GkvCreatedRun{.csv = GkvBilling::buildExportCsv(ps, QString()), .run = run};
     }
-    QCoro::Task<std::vector<GkvBillingRun>> loadRuns() override { co_return stored; }
+    // Copies: a member named in co_return would be moved from.
+    QCoro::Task<std::vector<GkvBillingRun>> loadRuns() override { co_return std::vector<GkvBillingRun>(stored); }
     QCoro::Task<bool> updateRunStatus(GkvBillingRun run, QString status) override {
         statuses.push_back({*run.id, status});
         if (refuseStatus) co_return false;
