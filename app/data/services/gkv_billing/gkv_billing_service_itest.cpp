@@ -29,7 +29,7 @@ using namespace halvex::test;
 
 struct PracticeOffice : FixedOffice {
     std::optional<Office> record;
-    QCoro::Task<std::optional<Office>> getOffice() override { co_return record; }
+    QCoro::Task<std::optional<Office>> getOffice() override { co_return std::optional<Office>(record); }
 };
 
 struct Device {
@@ -193,7 +193,7 @@ TEST(GkvImportITest, InsurersKeepTheirIdsAndTariffsAreReplaced) {
     BillingHarness h;
     ASSERT_EQ(await(h.device.import.importInsurers(
                   u"IK;Name;VKNR\n109519005;AOK Nordost;72101\n101575519;Techniker Krankenkasse;\n"_qs)).imported, 2);
-    const Json before = await(h.service->from(u"health_insurer"_qs).select().eq(u"ik"_qs, u"109519005"_qs).single().rows());
+    const Json before = await(h.service->from(u"health_insurer"_qs).select().eq(u"ik"_qs, "109519005").eq(u"office_id"_qs, h.practice.officeId).single().rows());
     const qint64 aok = before["id"].get<qint64>();
     // A patient linked to the insurer keeps the link through the next import.
     const qint64 patient = addPatientRow(*h.service, h.practice.officeId, "Erika", "Muster");

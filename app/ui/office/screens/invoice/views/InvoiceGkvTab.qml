@@ -119,7 +119,7 @@ Item {
                             onPrimaryContainer: group.highlighted
                             columns: [{ title: "Patient", weight: 2 }, { title: "Rezept vom", weight: 1 },
                                       { title: "Behandlungen", weight: 1 }, { title: "Zuzahlung", weight: 1 },
-                                      { title: "Betrag", weight: 1 }, { title: "Status", weight: 1 }]
+                                      { title: "Betrag", weight: 1 }, { title: "Status", weight: 1.4 }]
                         }
                         Repeater {
                             model: group.modelData.rows
@@ -135,7 +135,7 @@ Item {
                                     textColor: group.rowText
                                     cells: [{ text: line.modelData.patient, weight: 2 }, { text: line.modelData.date, weight: 1 },
                                             { text: line.modelData.treatments, weight: 1 }, { text: line.modelData.coPayment, weight: 1 },
-                                            { text: line.modelData.amount, weight: 1 }, { weight: 1, child: pill }]
+                                            { text: line.modelData.amount, weight: 1 }, { weight: 1.4, child: pill }]
                                     Component {
                                         id: pill
                                         StatusPill {
