@@ -1,6 +1,8 @@
 // One statutory billing run from the encrypted cache: the billable list of 1,000 ready prescriptions
 // (ten completed appointments each, with treatment links, treatments, tariffs, patients and insurers)
 // and the file of one run over all of them, against reading the same rows from the cache alone.
+// Measured on the shared build machine (load about 5): read 86 ms, run 180 ms (the reads included),
+// ratio 2.1; the file is 1.6 MB.
 #include "data/database/app_database.h"
 #include "data/database/daos/appointment_dao.h"
 #include "data/database/daos/gkv_billing_run_dao.h"
