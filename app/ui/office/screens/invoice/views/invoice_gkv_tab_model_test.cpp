@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -300,6 +303,59 @@ TEST_F(InvoiceGkvTabTest, TheDesktopSaveWritesWholeFilesOnly) {
     EXPECT_TRUE(toasts.shown.empty());
     EXPECT_EQ(contents(target), QByteArray("\xEF\xBB\xBFpraxis_ik"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
+}
+
+// Every object inside the item tree below root with the object name.
+QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> out;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name) out << child;
+        out += itemsNamed(child, name);
+    }
+    return out;
+}
+
+TEST_F(InvoiceGkvTabTest, TheViewShowsHintGroupsButtonsAndRunActions) {
+    QQmlComponent component(engine.get());
+    component.setData("import QtQuick\nimport Halvex\nInvoiceGkvTab { width: 1200; height: 1600; autoLoad: false }", QUrl());
+    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    view->setParentItem(window->contentItem());
+    auto* model = qobject_cast<InvoiceGkvTabModel*>(view->property("model").value<QObject*>());
+    ASSERT_TRUE(model);
+    int refreshed = 0;
+    model->setServices(&billing, &office);
+    model->setRunsChangedCallback([&] { ++refreshed; });
+    EXPECT_TRUE(itemsNamed(view.get(), u"gkvLoading"_qs).value(0)->isVisible());
+    await(model->load());
+    test::spinFor(50);
+
+    EXPECT_TRUE(itemsNamed(view.get(), u"gkvIkHint"_qs).value(0)->isVisible());
+    EXPECT_FALSE(itemsNamed(view.get(), u"gkvEmptyHint"_qs).value(0)->isVisible());
+    EXPECT_EQ(itemsNamed(view.get(), u"gkvGroup"_qs).size(), 2);
+    EXPECT_EQ(itemsNamed(view.get(), u"gkvPrescriptionRow"_qs).size(), 4);
+    const auto buttons = itemsNamed(view.get(), u"gkvCreateRun"_qs);
+    ASSERT_EQ(buttons.size(), 2);  // both groups hold a ready prescription
+    EXPECT_EQ(buttons[0]->property("label").toString(), u"2 abrechnen (70,00 €)"_qs);
+    const auto pills = itemsNamed(view.get(), u"gkvStatusPill"_qs);
+    ASSERT_EQ(pills.size(), 4);
+    EXPECT_EQ(pills[1]->property("label").toString(), u"Angaben fehlen"_qs);
+    EXPECT_EQ(pills[1]->property("tooltip").toString(), kLanr.message);
+    EXPECT_EQ(itemsNamed(view.get(), u"gkvRunRow"_qs).size(), 1);
+    // A submitted run offers the file, "paid" and "rejected", not "submitted".
+    EXPECT_TRUE(itemsNamed(view.get(), u"gkvPaidRun"_qs).value(0)->parentItem()->isVisible());
+    EXPECT_FALSE(itemsNamed(view.get(), u"gkvSubmitRun"_qs).value(0)->parentItem()->isVisible());
+
+    // The group's button creates the run of its ready prescriptions.
+    QJSValue press = buttons[0]->property("pressAction").value<QJSValue>();
+    ASSERT_TRUE(press.isCallable());
+    press.call();
+    answer(true);
+    ASSERT_TRUE(test::spinUntil([&] { return billing.created.size() == 1 && !model->busy() && !model->loading(); }));
+    test::spinFor(50);
+    EXPECT_EQ(billing.created[0], (std::vector<qint64>{1, 3}));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(itemsNamed(view.get(), u"gkvRunRow"_qs).size(), 2);
 }
 
 }  // namespace
