@@ -100,6 +100,9 @@
 #include "data/services/toast/toast_service_impl.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/user_profile/user_profile_service.h"
+#include "data/services/gkv_billing/gkv_billing_service.h"
+#include "data/services/gkv_import/gkv_stammdaten_import_service.h"
+#include "data/database/daos/treatment_dao.h"
 
 namespace halvex {
 
@@ -419,6 +422,12 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerLazySingleton<PrescriptionScanService>(
         [&backend = backend] { return std::make_unique<PrescriptionScanServiceImpl>(backend); });
     // 78 DetailNavigationManager, from the view layer.
+    registry.registerLazySingleton<GkvBillingService>([&registry, &entities] {
+        return std::make_unique<GkvBillingServiceImpl>(entities, registry.get<OfficeService>(),
+                                                       registry.get<db::AppDatabase>().appointmentTreatmentDao());
+    });
+    registry.registerLazySingleton<GkvStammdatenImportService>(
+        [&registry, &entities] { return std::make_unique<GkvStammdatenImportServiceImpl>(entities, registry.get<OfficeService>()); });
     if (context.registerViewServices) context.registerViewServices(registry);
     co_await registry.allReady();
 }

@@ -59,6 +59,7 @@ std::vector<RouteDefinition> buildTable() {
         if (tab.name == u"CalendarRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/calendar/CalendarScreen.qml"));
         if (tab.name == u"ProfileRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/profile/ProfileScreen.qml"));
+        if (tab.name == u"InvoiceRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/invoice/InvoiceGkvPage.qml"));
         if (tab.name == u"PatientsRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));
     }
@@ -84,7 +85,7 @@ std::vector<RouteDefinition> buildTable() {
         plain(QStringLiteral("AppointmentRequestsRoute"), ao),
         plain(QStringLiteral("WaitlistRoute"), ao),
         plain(QStringLiteral("AiScannerRoute"), ao),
-        plain(QStringLiteral("GkvStammdatenImportRoute"), ao),
+        withPage(plain(QStringLiteral("GkvStammdatenImportRoute"), ao), "ui/office/screens/invoice/gkv_import/GkvStammdatenImportScreen.qml"),
         withArgs<WaitlistEntryRouteArgs>(QStringLiteral("WaitlistEntryRoute"), ao, true),
         withArgs<ReportRouteArgs>(QStringLiteral("ReportRoute"), aor, false),
         withArgs<EmailTemplateDetailRouteArgs>(QStringLiteral("EmailTemplateDetailRoute"), aor, false),
