@@ -158,7 +158,8 @@ Rectangle {
                 source: tab.screenUrl
                 onLoaded: {
                     item.routeName = tab.routeName
-                    item.router = page.router
+                    // Only the screens that navigate through the router take it.
+                    if ("router" in item) item.router = page.router
                 }
             }
         }

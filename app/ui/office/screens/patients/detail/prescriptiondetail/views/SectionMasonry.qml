@@ -33,7 +33,9 @@ Item {
         placements = placed
         implicitHeight = Math.max(0, Math.max(...heights) - spacing)
     }
-    function scheduleLayout() { Qt.callLater(relayout) }
+    // Children can outlive the grid for a moment while a page is torn down; their signals then find
+    // no layout to schedule.
+    function scheduleLayout() { if (typeof relayout === "function") Qt.callLater(relayout) }
 
     onWidthChanged: scheduleLayout()
     onColumnsChanged: scheduleLayout()
@@ -48,4 +50,12 @@ Item {
         scheduleLayout()
     }
     Component.onCompleted: relayout()
+    Component.onDestruction: {
+        for (const c of watched) {
+            if (!c) continue
+            c.heightChanged.disconnect(scheduleLayout)
+            c.visibleChanged.disconnect(scheduleLayout)
+        }
+        watched = []
+    }
 }
