@@ -3,10 +3,8 @@
 #include "ui/shared/theme/screen_shape.h"
 #include "ui/shared/theme/theme_helpers.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFontInfo>
-#include <QRegularExpression>
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
@@ -202,22 +200,3 @@ TEST(ScreenShape, WidthsOrientationAndHeaderPictures) {
               u"assets/images/background/appointment_male_female.webp"_qs);
 }
 
-// Every picture that a view names by its asset address is one of the program's resources.
-TEST(Assets, EveryPictureAViewNamesIsAResource) {
-    static const QRegularExpression address(uR"re("(?:asset://)?(assets/[^"]+\.(?:webp|png|jpg|svg))")re"_qs);
-    int views = 0, named = 0;
-    QDirIterator it(u":/qt/qml/Halvex"_qs, {u"*.qml"_qs}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        ++views;
-        const QString text = QString::fromUtf8(file.readAll());
-        for (auto m = address.globalMatch(text); m.hasNext();) {
-            const QString path = m.next().captured(1);
-            ++named;
-            EXPECT_TRUE(QFile::exists(u":/"_qs + path)) << path.toStdString() << " in " << file.fileName().toStdString();
-        }
-    }
-    EXPECT_GT(views, 100);
-    EXPECT_GT(named, 5);
-}

@@ -32,7 +32,7 @@ StackedDetailScreen {
     // The scanner dialog (not closed by a tap beside it); the captured image is read, filled in and saved.
     function openScanner() {
         model.beginScan()
-        DialogHost.showDialog("PrescriptionScanner",
+        DialogHost.showDialog("capture/PrescriptionScanner",
                               { captureAction: bytes => screen.model.processScannedImage(bytes) }, false)
     }
     Connections {

@@ -61,7 +61,7 @@ Section {
             cursorShape: Qt.PointingHandCursor
             onClicked: {
                 if (root.isPdf) root.model.openScanPdf()
-                else DialogHost.showDialog("PrescriptionImagePreview",
+                else DialogHost.showDialog("qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/prescriptiondetail/views/PrescriptionImagePreview.qml",
                                            { source: root.pendingImage !== "" ? root.pendingImage : "", url: root.scanUrl })
             }
         }
