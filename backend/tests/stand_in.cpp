@@ -284,4 +284,16 @@ QString openLink(const QString& link) {
     return QString::fromUtf8(reply->rawHeader("Location"));
 }
 
+InjectedFailure::InjectedFailure(const QString& table, const QString& when, qint64 officeId)
+    : name(u"itest_fail_"_qs + table) {
+    StandIn::instance().psql(uR"(CREATE OR REPLACE FUNCTION public.itest_fail() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001'; END $$;)"_qs);
+    StandIn::instance().psql(u"CREATE TRIGGER %1 BEFORE %2 ON public.%3 FOR EACH ROW WHEN (NEW.office_id = %4) "
+                             u"EXECUTE FUNCTION public.itest_fail();"_qs.arg(name, when, table).arg(officeId));
+}
+
+InjectedFailure::~InjectedFailure() {
+    StandIn::instance().psql(u"DROP TRIGGER IF EXISTS %1 ON public.%2;"_qs.arg(name, name.mid(11)));
+}
+
 }  // namespace halvex::test

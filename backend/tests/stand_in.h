@@ -99,6 +99,16 @@ inline BackendException backendFailure(const std::function<void()>& f) {
 // An object of the "images" bucket as the backend holds it (read with the service role), or none.
 std::optional<QByteArray> storedImageObject(const QString& path);
 
+// A trigger at the stand-in that refuses one kind of write ("INSERT", "UPDATE" …) on a table for one
+// practice while the object lives.
+struct InjectedFailure {
+    QString name;
+    InjectedFailure(const QString& table, const QString& when, qint64 officeId);
+    ~InjectedFailure();
+    InjectedFailure(const InjectedFailure&) = delete;
+    InjectedFailure& operator=(const InjectedFailure&) = delete;
+};
+
 // The newest mail of the outbox to an address (stand_in.outbox_mail row), or null.
 Json latestMail(const QString& email);
 // Opens a link like a browser would, without following the redirect; the Location it points to.

@@ -68,6 +68,7 @@ Item {
                     label: "Kamera"
                     icon: 0xE412
                     fill: root.tab === 0 ? ThemeHelpers.primaryColor : "transparent"
+                    foreground: root.tab === 0 ? ThemeHelpers.onPrimary : ThemeHelpers.primaryColor
                     borderColor: ThemeHelpers.primaryColor
                     borderWidth: 1
                     onActivated: root.tab = 0
@@ -77,6 +78,7 @@ Item {
                     label: "Datei hochladen"
                     icon: 0xE2C6
                     fill: root.tab === 1 ? ThemeHelpers.primaryColor : "transparent"
+                    foreground: root.tab === 1 ? ThemeHelpers.onPrimary : ThemeHelpers.primaryColor
                     borderColor: ThemeHelpers.primaryColor
                     borderWidth: 1
                     onActivated: root.tab = 1
