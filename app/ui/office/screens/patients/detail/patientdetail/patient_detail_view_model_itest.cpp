@@ -79,6 +79,9 @@ struct Device {
         painAreas = std::make_unique<PainAreaServiceImpl>(local.db->complaintDao());
     }
 
+    // Writes of the cache still under way (a realtime batch, a media mirror) end while it lives.
+    ~Device() { spinFor(300); }
+
     void load() {
         await(sync.office.initialLoadFromRemote());
         for (const QString& table : {u"therapist"_qs, u"patient"_qs, u"prescription"_qs, u"appointment"_qs, u"invoice"_qs,

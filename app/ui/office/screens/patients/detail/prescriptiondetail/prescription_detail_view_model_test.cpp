@@ -129,13 +129,17 @@ struct Harness : LocalSyncServices {
     std::vector<DialogAlertArgs> alerts;
     std::optional<bool> alertAnswer = false;
 
-    Harness() {
+    // Without the treatment catalogue, a test adds it when it wants it to arrive.
+    explicit Harness(bool withTreatments = true) {
         await(db->patientsDao().insertOrUpdate(patientRecord()));
         await(db->therapistDao().insertOrUpdate(therapist(1, {TherapistRole::physiotherapist})));
+        if (withTreatments) addTreatments();
+        office.office.add(Office{});
+    }
+    void addTreatments() {
         await(db->treatmentDao().insertOrUpdate(treatment(11, u"Krankengymnastik")));
         await(db->treatmentDao().insertOrUpdate(treatment(12, u"Befund", u"physiotherapie", true)));
         await(db->treatmentDao().insertOrUpdate(treatment(13, u"Gerätetraining", u"sporttherapie")));
-        office.office.add(Office{});
     }
 
     PrescriptionDetailViewModel::Dependencies deps() {
@@ -782,14 +786,17 @@ TEST(PrescriptionDetailViewModelTest, ScanDataFillsTheFormInItsOrder) {
 }
 
 TEST(PrescriptionDetailViewModelTest, ScannedTreatmentsWaitForTheCatalogue) {
-    Harness h;
+    Harness h(false);
     auto vm = std::make_unique<PrescriptionDetailViewModel>(PatientWithDetails{.patient = patientRecord()}, std::nullopt,
                                                             h.deps());
     vm->attachContext(&h.screen);
+    spinFor(50);
     ASSERT_TRUE(vm->state().allTreatments.empty());
     vm->prefillFromPrescriptionScanData(Json{{"treatments", Json::array({Json{{"short_name", "Krankengymnastik"}, {"count", 9}}})}});
     EXPECT_EQ(vm->pendingScannedTreatments.size(), 1u);
     EXPECT_TRUE(vm->state().selectedTreatments.empty());
+    // The catalogue arrives afterwards.
+    h.addTreatments();
     ASSERT_TRUE(spinUntil([&] { return !vm->state().selectedTreatments.empty(); }, 3000));
     EXPECT_EQ(vm->state().selectedTreatmentCounts, (std::map<qint64, qint64>{{11, 9}}));
     EXPECT_TRUE(vm->pendingScannedTreatments.empty());
