@@ -12,6 +12,7 @@ Item {
     property color backgroundColor: ThemeHelpers.primaryColor
     property color foregroundColor: ThemeHelpers.onPrimary
     property int icon: 0
+    property bool iconRounded: false
     property bool compact: false
     property string disabledHint: ""
     // The button is at least this wide (a column of buttons of one width).
@@ -38,6 +39,7 @@ Item {
             id: surface
             label: root.label
             icon: root.icon
+            iconRounded: root.iconRounded
             interactive: root.interactive
             labelStyle: root.compact ? ThemeHelpers.titleSmall : ThemeHelpers.titleMedium
             iconSize: root.compact ? 18 : 24

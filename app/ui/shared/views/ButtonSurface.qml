@@ -7,6 +7,7 @@ Item {
     id: root
     property string label: ""
     property int icon: 0
+    property bool iconRounded: false
     property Component leading: null
     property real iconSize: 24
     property real gap: 8
@@ -61,6 +62,7 @@ Item {
         Icon {
             visible: !leadingLoader.active && root.icon > 0
             codePoint: root.icon
+            rounded: root.iconRounded
             size: root.iconSize
             color: root.foreground
             anchors.verticalCenter: parent.verticalCenter

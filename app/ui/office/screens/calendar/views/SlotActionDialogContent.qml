@@ -31,6 +31,7 @@ DialogAlertContent {
                 objectName: "slotActionPatientAppointment"
                 label: "Patiententermin"
                 icon: 0xE6DA
+                iconRounded: true
                 backgroundColor: ThemeHelpers.primaryContainer
                 foregroundColor: ThemeHelpers.onPrimaryContainer
                 minimumWidth: 260

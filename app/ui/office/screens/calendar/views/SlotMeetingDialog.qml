@@ -30,6 +30,7 @@ DialogAlertContent {
                 objectName: "slotMeetingCreate"
                 label: "Termin trotzdem erstellen"
                 icon: 0xE6DA
+                iconRounded: true
                 backgroundColor: root.therapistColor
                 alignEnd: true
                 pressAction: function() { root.choose("create") }
@@ -39,6 +40,7 @@ DialogAlertContent {
                 objectName: "slotMeetingManage"
                 label: "Meetings verwalten"
                 icon: 0xE8B8
+                iconRounded: true
                 backgroundColor: root.therapistColor
                 alignEnd: true
                 pressAction: function() { root.choose("manage") }

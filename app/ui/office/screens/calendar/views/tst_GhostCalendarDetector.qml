@@ -89,6 +89,18 @@ Item {
             b.pressAction()
         }
         function names() { return root.calls.map(c => c.name) }
+        // The font family of a button's icon glyph.
+        function iconFamily(d, name) {
+            const walk = item => {
+                if (item.codePoint !== undefined && item.codePoint > 0) return item.font.family
+                for (let i = 0; i < item.children.length; ++i) {
+                    const f = walk(item.children[i])
+                    if (f) return f
+                }
+                return ""
+            }
+            return walk(findChild(d, name))
+        }
         function sameTime(a, b) { return a.getTime() === b.getTime() }
 
         function test_dragSizesTheAppointmentAndTheFollowingTapIsSwallowed() {
@@ -160,6 +172,8 @@ Item {
             let d = dialog()
             compare(d.title, "Neu erstellen")
             compare(findChild(d, "slotActionLine").text, "Katrin Engel · 02.06.2026, 10:00 – 10:30 Uhr")
+            compare(iconFamily(d, "slotActionPatientAppointment"), ThemeHelpers.roundedIconFontFamily)
+            compare(iconFamily(d, "slotActionBlocker"), ThemeHelpers.iconFontFamily)
             press(d, "slotActionPatientAppointment")
             tryVerify(() => root.calls.length === 1)
             compare(names(), ["appointment"])
@@ -225,6 +239,8 @@ Item {
             const d = dialog()
             compare(d.title, "Meeting")
             compare(findChild(d, "slotMeetingMessage").text, "Daniel Brückner ist zu dieser Zeit nicht verfügbar (Teambesprechung).")
+            compare(iconFamily(d, "slotMeetingCreate"), ThemeHelpers.roundedIconFontFamily)
+            compare(iconFamily(d, "slotMeetingManage"), ThemeHelpers.roundedIconFontFamily)
             press(d, "slotMeetingCreate")
             tryVerify(() => root.calls.length === 1)
             compare(root.calls[0].args[1], 2)
@@ -295,7 +311,9 @@ Item {
         }
 
         function test_modifierOverANoShowStepsTheTileAside() {
-            skip("the tile does not yet see the offscreen window's Control key in this test")
+            // Earlier tests clicked with Control held: a plain move gives the application the
+            // keyboard state of no modifier before the layers read it.
+            mouseMove(root, 1, 1)
             const cal = calendar([{ id: 11, therapistId: 1, start: root.at(2, 9), minutes: 30, status: "didNotShowUp" }])
             const view = createTemporaryObject(weekComponent, root, { viewModel: cal.viewModel, therapists: [{ id: 1 }, { id: 2 }] })
             tryVerify(() => !!findChild(view, "appointment_11"))
