@@ -117,13 +117,13 @@ Item {
             const name = find(c, "readName")
             verify(name !== null)
             compare(name.hasValue, false)
+            // A person taps what has been laid out and drawn.
+            waitForRendering(c)
             mouseClick(find(name, "readFieldTapArea"))
             verify(p.editing)
             const lastName = find(c, "editLastName")
             verify(lastName !== null)
             verify(!lastName.input.activeFocus)
-            // Known fault: the delayed focus does not reach "Nachname" yet (another input keeps it).
-            expectFail("", "the delayed focus of the tapped read field is taken by another input")
             tryVerify(() => lastName.input.activeFocus, 1000)
         }
 
