@@ -47,6 +47,8 @@ Item {
 
     implicitWidth: column.implicitWidth
     implicitHeight: column.height
+    // Content without a colour of its own takes the card's text colour (dark on a light card).
+    Surface.contentColor: root.foreground
 
     SurfaceBox {
         id: surface

@@ -9,6 +9,7 @@ Item {
     height: 600
 
     Component { id: section; Section { width: 300; Rectangle { objectName: "child"; width: 10; height: 40 } } }
+    Component { id: sectionWithField; Section { width: 300; FieldText { objectName: "field"; width: 280; label: "Versicherung" } } }
     Component { id: readField; SectionReadField { width: 300; label: "Telefon" } }
     Component { id: input; TextInput { width: 100; height: 20 } }
     Component { id: bodyMedium; TextBodyMedium { width: 200 } }
@@ -68,6 +69,17 @@ Item {
             compare(findChild(dark, "sectionTitle").color, ThemeHelpers.onPrimary)
             compare(findChild(dark, "sectionTitle").font.weight, Font.Medium)
             fuzzyCompare(findChild(dark, "sectionSubtitle").color.a, 0.85, 0.01)
+        }
+
+        // Inputs without a colour of their own take the card's text colour, also after it switches.
+        function test_sectionContentColourFollowsTheCard() {
+            const s = createTemporaryObject(sectionWithField, root)
+            const field = findChild(s, "field")
+            compare(field.contentColor, ThemeHelpers.onPrimary)
+            s.darkSurface = false
+            compare(field.contentColor, ThemeHelpers.onPrimaryContainer)
+            s.color = "#0D3B36"
+            compare(field.contentColor, ThemeHelpers.onPrimary)
         }
 
         function test_sectionCounterAndTitle() {
