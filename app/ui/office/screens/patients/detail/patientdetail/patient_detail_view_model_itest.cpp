@@ -482,6 +482,10 @@ namespace {
 
 using namespace halvex::test;
 
+QString lastToast(const RecordingToasts& t) {
+    return t.shown.empty() ? QString() : t.shown.back().kind + u": "_qs + t.shown.back().message;
+}
+
 // A mail of the patient as the backend logs it (its texts enciphered).
 qint64 addMail(const Device& d, qint64 patientId, const char* status, const char* error) {
     const Json row = FieldCrypto::instance().encryptEntityJson(
@@ -520,7 +524,7 @@ TEST(PatientDetailViewModelITest, AFailedMailIsSentAgainOrIgnoredAndTheQuestionn
     // Sent again: the backend confirms, the patient's address follows at once.
     EXPECT_FALSE(await(vm->retryFailedEmail(mail(failed), u"  "_qs)));
     EXPECT_TRUE(await(vm->retryFailedEmail(mail(failed), u" ida@neu.example "_qs)));
-    EXPECT_EQ(d.toasts.last(), u"info: E-Mail wurde erneut versendet."_qs);
+    EXPECT_EQ(lastToast(d.toasts), u"info: E-Mail wurde erneut versendet."_qs);
     EXPECT_EQ(vm->state().patient()->patient.email, u"ida@neu.example"_qs);
     EXPECT_EQ(vm->emailController.text(), u"ida@neu.example"_qs);
     EXPECT_EQ(sql(u"SELECT status FROM public.sent_email WHERE id = %1"_qs.arg(failed)), u"sent"_qs);
@@ -529,9 +533,9 @@ TEST(PatientDetailViewModelITest, AFailedMailIsSentAgainOrIgnoredAndTheQuestionn
     // Answered without "ok", refused, or not answered at all: nothing changes.
     scriptFunction("retry_failed_email", Json::object(), 200, Json{{"queued", true}});
     EXPECT_FALSE(await(vm->retryFailedEmail(mail(skipped), u"ida@drei.example"_qs)));
-    EXPECT_EQ(d.toasts.last(), u"error: Erneutes Senden fehlgeschlagen. Bitte erneut versuchen."_qs);
+    EXPECT_EQ(lastToast(d.toasts), u"error: Erneutes Senden fehlgeschlagen. Bitte erneut versuchen."_qs);
     EXPECT_FALSE(await(vm->retryFailedEmail(mail(skipped), u"ida@drei.example"_qs)));  // the skip is no failure: 409
-    EXPECT_EQ(d.toasts.last(), u"error: Erneutes Senden fehlgeschlagen. Bitte erneut versuchen."_qs);
+    EXPECT_EQ(lastToast(d.toasts), u"error: Erneutes Senden fehlgeschlagen. Bitte erneut versuchen."_qs);
     EXPECT_EQ(vm->state().patient()->patient.email, u"ida@neu.example"_qs);
 
     // Ignored: the mark is stored beside the other metadata and the mail no longer counts.
@@ -549,13 +553,13 @@ TEST(PatientDetailViewModelITest, AFailedMailIsSentAgainOrIgnoredAndTheQuestionn
     EXPECT_TRUE(d.qrLinks[0].contains(u"/form?token="_qs));
     d.qrCopy();
     EXPECT_EQ(d.clipboard, d.qrLinks[0]);
-    EXPECT_EQ(d.toasts.last(), u"info: Link kopiert."_qs);
+    EXPECT_EQ(lastToast(d.toasts), u"info: Link kopiert."_qs);
     EXPECT_EQ(sql(u"SELECT appointment_type || '/' || coalesce(prescription_id::text, 'none') FROM stand_in.form_token "
                   u"WHERE patient_id = %1"_qs.arg(patientId)),
               u"physiotherapie/none"_qs);
     scriptFunction("create_form_token", Json::object(), 200, Json{{"ok", true}});
     await(vm->showFormQrCode(&d.screen));
-    EXPECT_EQ(d.toasts.last(), u"error: Fehler beim Erstellen des Links."_qs);
+    EXPECT_EQ(lastToast(d.toasts), u"error: Fehler beim Erstellen des Links."_qs);
     EXPECT_EQ(d.qrLinks.size(), 1u);
     Device::settle(*vm);
 }
