@@ -1,6 +1,7 @@
 #include "patient_detail_samples.h"
 
 #include "core/clock.h"
+#include "data/services/documents/practice_documents.h"
 #include "patient_samples.h"
 
 namespace halvex::samples {
@@ -15,6 +16,44 @@ PatientSignature anamnesisRow(qint64 id, const Timestamp& signedAt, Json data) {
     s.signedAt = signedAt;
     s.createdAt = signedAt;
     return s;
+}
+
+Appointment visit(const QDate& day, const char16_t* status) {
+    Appointment a;
+    a.start = Timestamp::localFromParts(day, QTime(9, 0));
+    a.end = Timestamp::localFromParts(day, QTime(9, 30));
+    a.status = QString::fromUtf16(status);
+    return a;
+}
+
+// A private prescription with every billing item filled in.
+PrescriptionWithDetails prescription(qint64 id, const QDate& date, qint64 count, const QString& doctor) {
+    PrescriptionWithDetails p;
+    Prescription& r = p.prescription;
+    r.id = id, r.officeId = 1, r.patientId = 1, r.date = Timestamp::localMidnight(date), r.numberOfAppointments = count;
+    r.createdAt = r.date.value();
+    r.therapyType = u"physiotherapie"_qs, r.formType = u"private"_qs, r.insuredType = u"private"_qs;
+    r.scanImagePath = u"scan.jpg"_qs, r.insuranceCompany = u"AOK Bayern"_qs, r.diagnosis = u"Lumbalgie"_qs;
+    r.firstName = u"Lena"_qs, r.lastName = u"Wagner"_qs, r.birthDate = Timestamp::localMidnight(QDate(1985, 4, 2));
+    r.patientStreet = u"Leopoldstraße"_qs, r.patientHouseNumber = u"14"_qs, r.patientZipCode = u"80802"_qs,
+    r.patientCity = u"München"_qs;
+    r.doctor = doctor, r.officePhone = u"089 1234567"_qs, r.officeStreet = u"Marienplatz"_qs,
+    r.officeHouseNumber = u"1"_qs, r.officeZipCode = u"80331"_qs, r.officeCity = u"München"_qs;
+    Treatment kg, mt;
+    kg.id = 1, kg.shortName = u"KG"_qs;
+    mt.id = 2, mt.shortName = u"MT"_qs;
+    p.treatments = {kg, mt};
+    return p;
+}
+
+SentEmail mail(qint64 id, const Timestamp& when, const char16_t* subject, const char16_t* templateTitle,
+               const char16_t* status, std::optional<QString> error = {}) {
+    SentEmail m;
+    m.id = id, m.officeId = 1, m.patientId = 1, m.createdAt = when, m.sentAt = when;
+    m.recipientEmail = u"lena.wagner@example.de"_qs, m.subject = QString::fromUtf16(subject);
+    m.templateIdentifier = u"appointment_reminder"_qs, m.templateTitle = QString::fromUtf16(templateTitle);
+    m.status = QString::fromUtf16(status), m.errorMessage = std::move(error);
+    return m;
 }
 
 }  // namespace
@@ -89,14 +128,59 @@ void fillPatientDetailPage(PatientDetailPage& page, const QString& kind) {
                                             .name = u"Clara Jung"_qs, .email = u"clara.jung@example.de"_qs,
                                             .contacted = true});
     }
+    // Prescriptions, mails and consents of the saved patient.
+    std::vector<PrescriptionWithDetails> prescriptions;
+    std::vector<Invoice> invoices;
+    std::vector<SentEmail> mails;
+    std::vector<OfficeDocument> documents;
+    if (patient && kind != u"empty") {
+        auto paid = prescription(41, today.addDays(-150), 6, u"Dr. med. Andreas Huber"_qs);
+        for (int i = 0; i < 6; ++i) paid.appointments.push_back(visit(today.addDays(-140 + 7 * i), u"completed"));
+        auto current = prescription(42, today.addDays(-20), 10, u"Dr. Sabine Keller"_qs);
+        for (int i = 0; i < 6; ++i) current.appointments.push_back(visit(today.addDays(-14 + 7 * i), u"planned"));
+        current.appointments.push_back(visit(today.addDays(-10), u"canceledByPatient"));
+        auto incomplete = prescription(43, today.addDays(-3), 6, u"Dr. Sabine Keller"_qs);
+        incomplete.prescription.therapyType = u"sporttherapie"_qs;
+        incomplete.prescription.scanImagePath.reset();
+        incomplete.prescription.diagnosis.reset();
+        incomplete.treatments.clear();
+        PrescriptionWithDetails orphan;
+        orphan.prescription.id = 44, orphan.prescription.officeId = 1, orphan.prescription.patientId = 1;
+        orphan.prescription.type = u"orphan"_qs;
+        for (int i = 0; i < 2; ++i) orphan.appointments.push_back(visit(today.addDays(-30 + 7 * i), u"completed"));
+        prescriptions = {paid, current, incomplete, orphan};
+        Invoice invoice;
+        invoice.id = 61, invoice.officeId = 1, invoice.prescriptionId = 41, invoice.status = u"paid"_qs;
+        invoice.type = u"invoice"_qs, invoice.createdAt = Timestamp::localMidnight(today.addDays(-90));
+        invoices = {invoice};
+        const auto day = [&](int back, int hour) { return Timestamp::localFromParts(today.addDays(-back), QTime(hour, 15)); };
+        mails = {mail(81, day(1, 8), u"Erinnerung an Ihren Termin", u"Terminerinnerung", u"failed",
+                      u"Mailbox nicht erreichbar"_qs),
+                 mail(82, day(6, 18), u"Ihre Termine in der Übersicht", u"Neue Termine", u"sent"),
+                 mail(83, day(30, 9), u"Alles Gute zum Geburtstag", u" ", u"skipped", u"unsubscribed_all"_qs),
+                 mail(84, day(45, 11), u"Ihre Rechnung", u"Rechnung", u"sent")};
+        mails[2].templateIdentifier = u"birthday_greeting"_qs;
+        Office office;
+        office.id = 1, office.name = u"Physio am Marienplatz"_qs;
+        vm->office = office;
+        // The privacy statement agreed to in its current version; the consent declaration not yet.
+        PatientSignature privacy;
+        privacy.id = 902, privacy.documentType = u"datenschutz"_qs, privacy.signedAt = day(40, 10);
+        privacy.documentVersion = practiceDocumentVersionFor(u"datenschutz"_qs, documents, office);
+        signatures.push_back(privacy);
+    }
     AnamnesisForm form;
     form.id = 31, form.officeId = 1, form.name = u"Rücken"_qs;
     vm->setState(vm->state().copyWith({.therapists = therapists,
+                                       .prescriptions = prescriptions,
+                                       .invoices = invoices,
+                                       .sentEmails = mails,
                                        .referrals = referrals,
                                        .signatures = signatures,
                                        .anamnesisForms = std::vector<AnamnesisForm>{form}}));
     if (kind == u"edit") vm->editPatient(false);
     if (kind == u"highlight") vm->editPatient(true);
+    if (kind == u"rezepte" || kind == u"nachrichten") vm->initialTabIndex = vm->activeTab = kind == u"rezepte" ? 1 : 5;
     page.open(std::move(vm));
     page.refresh();
 }

@@ -4,7 +4,9 @@
 // starts from the patient and is given the rest of its state directly.
 // Kinds: "read" (a complete patient), "edit", "new", "incomplete" (missing fields, read mode),
 // "highlight" (incomplete, edit mode with the empty fields marked), "private", "single" (a practice
-// with one therapist), "anamnesis" (a practice form answered), "therapist" (the therapist role).
+// with one therapist), "anamnesis" (a practice form answered), "therapist" (the therapist role),
+// "empty" (no prescriptions, mails or consents), "rezepte" and "nachrichten" (opened on that tab).
+// Saved patients but "empty" have four prescriptions, four mails and one of two consents.
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
 
 #include <QString>

@@ -3,7 +3,9 @@ import Halvex
 
 // The tab bar of detail pages: per tab its icon (with the tab's badge) over its label, labels on
 // on-primary in body small below a screen width of 600 and title small from it, a 1-pixel indicator in
-// on-secondary under the selected tab, no divider. A tap reports the index and selects the tab.
+// on-secondary under the selected tab, no divider. A tap reports the index and selects the tab. A bar
+// that is not scrollable gives each tab its label's width and shares the rest out evenly; when even the
+// labels do not fit, it scrolls.
 Item {
     id: root
     property var tabs: []
@@ -14,6 +16,15 @@ Item {
 
     readonly property var labelStyle: screenWidth < 600 ? ThemeHelpers.bodySmall : ThemeHelpers.titleSmall
     readonly property int selectedIndex: selection ? selection.index : 0
+    readonly property var labels: {
+        const out = []
+        for (let i = 0; i < tabs.length; ++i) out.push(tabs[i].label || "")
+        return out
+    }
+    // The sum of the tabs' natural widths (label or icon, and 32 of padding each).
+    readonly property real naturalWidth: LayoutRules.tabsWidth(labels, ThemeHelpers.styledFont(labelStyle))
+    readonly property bool scrolls: scrollable || naturalWidth > width
+    readonly property real extraPerTab: scrolls ? 0 : Math.max(0, width - naturalWidth) / Math.max(1, tabs.length)
 
     implicitHeight: 72
     height: 72
@@ -23,13 +34,13 @@ Item {
         id: flick
         anchors.fill: parent
         contentWidth: tabRow.width
-        interactive: root.scrollable && contentWidth > width
+        interactive: root.scrolls && contentWidth > width
         boundsBehavior: Flickable.StopAtBounds
-        clip: root.scrollable
+        clip: root.scrolls
         Row {
             id: tabRow
-            x: root.scrollable ? Math.max(0, (flick.width - width) / 2) : 0
-            width: root.scrollable ? implicitWidth : flick.width
+            x: root.scrolls ? Math.max(0, (flick.width - width) / 2) : 0
+            width: root.scrolls ? implicitWidth : flick.width
             height: flick.height
             Repeater {
                 id: repeater
@@ -40,7 +51,7 @@ Item {
                     required property int index
                     objectName: "detailTab" + index
                     readonly property real naturalWidth: Math.max(24, label.implicitWidth) + 32
-                    width: root.scrollable ? naturalWidth : tabRow.width / Math.max(1, root.tabs.length)
+                    width: naturalWidth + root.extraPerTab
                     height: tabRow.height
                     Rectangle {
                         anchors.fill: parent

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Halvex
 
 // The page of one patient, or of a new one: header, breadcrumb, the tabs with their badges, the bar
@@ -42,6 +43,8 @@ StackedDetailScreen {
         function onChanged() { screen.build() }
     }
     onPortraitChanged: build()
+    // Shown again when the pages above it went (the prescription page's way back to its patient).
+    StackView.onActivated: build()
 
     function escapeHandled() { return model.escapePressed() }
 
@@ -106,7 +109,7 @@ StackedDetailScreen {
             titleWidget: screen.pageValues.stored ? headerComponent : null
             tabs: screen.tabItems
             tabViews: {
-                const views = [masterComponent, emptyComponent, emptyComponent, emptyComponent, emptyComponent, emptyComponent]
+                const views = [masterComponent, prescriptionsComponent, emptyComponent, emptyComponent, emptyComponent, messagesComponent]
                 return views.slice(0, screen.tabItems.length)
             }
             body: screen.pageValues.stored ? null : newPatientComponent
@@ -156,6 +159,14 @@ StackedDetailScreen {
                         Component.onCompleted: screen.masterData = tab
                     }
                 }
+            }
+            Component {
+                id: prescriptionsComponent
+                PrescriptionsTab { model: screen.model }
+            }
+            Component {
+                id: messagesComponent
+                MessagesTab { model: screen.model }
             }
             Component {
                 id: emptyComponent

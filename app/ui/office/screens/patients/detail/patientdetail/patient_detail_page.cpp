@@ -2,12 +2,15 @@
 
 #include "core/clock.h"
 #include "data/di/service_registry.h"
+#include "data/services/documents/consent_status.h"
+#include "data/services/messages/sent_email_status.h"
 #include "data/services/tracking/tracking_service.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
+#include "ui/office/screens/patients/detail/patientdetail/views/prescriptions_tab_rows.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 #include "ui/shared/views/selection_rules.h"
 #include "utils/age_suffix.h"
@@ -71,6 +74,10 @@ bool actionAvailable(const QString& action) {
     return action == u"edit" || action == u"cancelEdit" || action == u"save" || action == u"planner" ||
            action == u"newPrescription" || action == u"createComplaint" || action == u"complaints";
 }
+
+// The consent documents in their order, with their labels.
+constexpr std::pair<const char16_t*, const char16_t*> kConsentDocuments[] = {
+    {u"datenschutz", u"Datenschutzerklärung"}, {u"einwilligung", u"Einwilligungserklärung"}};
 
 QVariantMap therapistPill(const Therapist& t) {
     return {{u"id"_qs, t.id ? QVariant(*t.id) : QVariant()},
@@ -222,14 +229,15 @@ QVariantList PatientDetailPage::tabs(bool portrait) const {
         if (count < 1) return {};
         return QVariantMap{{u"tone"_qs, tone}, {u"count"_qs, count}, {u"hint"_qs, hint}};
     };
-    std::vector<AppointmentWithDetails> all(s.allAppointments().begin(), s.allAppointments().end());
-    const int withoutReport = int(appointmentsWithoutReport(all, Clock::now()).size());
+    const int withoutReport = m_vm->missingReportCount();
     for (PatientTab t : visiblePatientTabs(portrait)) {
         const TabInfo info = tabInfo(t);
         QVariant b;
         // Tones as MainNavBadgeTone: 0 error, 2 warning.
         if (t == PatientTab::stammdaten) b = badge(2, m_vm->stammdatenBadgeCount());
+        if (t == PatientTab::rezepte) b = badge(0, m_vm->incompletePrescriptionCount());
         if (t == PatientTab::berichte) b = badge(0, withoutReport, u"Stattgefundene Termine ohne Bericht"_qs);
+        if (t == PatientTab::nachrichten) b = badge(0, m_vm->failedEmailsCount());
         out << QVariantMap{{u"label"_qs, QString::fromUtf16(info.label)}, {u"icon"_qs, info.icon}, {u"badge"_qs, b},
                            {u"tab"_qs, int(t)}};
     }
@@ -270,6 +278,8 @@ void PatientDetailPage::refresh() {
     page[u"initialTab"_qs] = vm.initialTabIndex.value_or(0);
     page[u"activeTab"_qs] = vm.activeTab;
     page[u"isSaving"_qs] = vm.isSaving;
+    page[u"showTypeColumn"_qs] = showsPrescriptionTypeColumn(s.therapists());
+    page[u"prescriptionCount"_qs] = int(s.prescriptions().size());
     if (stored) {
         const Patient& p = s.patient()->patient;
         const QString id = p.id ? QString::number(*p.id) : u"null"_qs;
@@ -398,6 +408,21 @@ void PatientDetailPage::refresh() {
     }
     f[u"referrals"_qs] = referrals;
     f[u"openReferrals"_qs] = open;
+    // Consents: attention outside a therapist's session while a document is pending.
+    QVariantList consents;
+    int pendingConsents = 0;
+    for (const auto& [key, consentLabel] : kConsentDocuments) {
+        const ConsentStatus status = consentStatusFor(QString::fromUtf16(key), vm.office, s.officeDocuments(), s.signatures());
+        if (status != ConsentStatus::signed_) ++pendingConsents;
+        const QString text = status == ConsentStatus::signed_ ? u"signed"_qs
+                             : status == ConsentStatus::outdated ? u"outdated"_qs
+                                                                 : u"unsigned"_qs;
+        consents << QVariantMap{{u"key"_qs, QString::fromUtf16(key)}, {u"label"_qs, QString::fromUtf16(consentLabel)},
+                                {u"status"_qs, text}};
+    }
+    f[u"consents"_qs] = consents;
+    f[u"consentAttention"_qs] = !vm.therapistSession && pendingConsents > 0;
+    f[u"consentPending"_qs] = pendingConsents;
     f[u"showAdmin"_qs] = stored && vm.canDeleteRecords;
     f[u"patientName"_qs] = stored ? s.patient()->patient.formattedName() : QString();
     f[u"patientId"_qs] = s.patientId() ? QVariant(*s.patientId()) : QVariant();
@@ -413,6 +438,23 @@ void PatientDetailPage::refresh() {
     b[u"missing"_qs] = missing;
     b[u"missingCount"_qs] = int(missing.size());
     b[u"complete"_qs] = missing.isEmpty();
+
+    // ---- Mails
+    QVariantList mails;
+    for (const SentEmail& m : s.sentEmails()) {
+        const QString templateTitle = m.templateTitle.value_or(QString()).trimmed();
+        const Timestamp when = m.sentAt.value_or(m.createdAt);
+        mails << QVariantMap{
+            {u"email"_qs, m.recipientEmail.isEmpty() ? u"(keine E-Mail)"_qs : m.recipientEmail},
+            {u"subject"_qs, m.subject},
+            {u"template"_qs, templateTitle.isEmpty() ? m.templateIdentifier : templateTitle},
+            {u"sent"_qs, when.toQDateTime().toLocalTime().toString(u"dd.MM.yyyy HH:mm"_qs)},
+            {u"statusLabel"_qs, sentEmailStatusLabel(m)},
+            {u"statusColor"_qs, sentEmailStatusColor(m).name(QColor::HexArgb)},
+            {u"statusTooltip"_qs, sentEmailStatusTooltip(m)},
+            {u"needsAction"_qs, isFailedEmailNeedingAction(m)}};
+    }
+    m_messages = mails;
 
     const auto latest = latestAnamneseData(s.signatures());
     const QString anamnesis = latest ? QString::fromStdString(latest->dump()) : QString();
@@ -634,6 +676,66 @@ void PatientDetailPage::toggleReferral(int index) {
     [](PatientDetailViewModel* vm, PatientReferral r) -> QCoro::Task<void> {
         co_await vm->toggleReferralContacted(std::move(r));
     }(m_vm.get(), list[std::size_t(index)]);
+}
+
+// ---- Prescriptions
+
+QVariantList PatientDetailPage::prescriptionRows(const QString& sortKey, bool ascending) const {
+    QVariantList out;
+    if (!m_vm) return out;
+    const auto& s = m_vm->state();
+    for (const PatientPrescriptionRow& r :
+         patientPrescriptionRows({s.prescriptions(), s.invoices(), m_vm->gkvEnabled}, sortKey, ascending)) {
+        QVariantList pills;
+        for (const PrescriptionPill& p : r.pills)
+            pills << QVariantMap{{u"label"_qs, p.label}, {u"color"_qs, colorText(p.color)}, {u"tooltip"_qs, p.tooltip}};
+        out << QVariantMap{{u"index"_qs, int(r.index)},   {u"date"_qs, r.date},     {u"type"_qs, r.type},
+                           {u"treatments"_qs, r.treatments}, {u"doctor"_qs, r.doctor}, {u"appointments"_qs, r.appointments},
+                           {u"pills"_qs, pills}};
+    }
+    return out;
+}
+
+void PatientDetailPage::openPrescription(int index) {
+    if (!m_vm || !m_context || !m_vm->state().patient()) return;
+    const auto list = m_vm->state().prescriptions();
+    if (index < 0 || index >= int(list.size())) return;
+    navigate(m_context, routeTo(PrescriptionDetailRouteArgs{.patient = *m_vm->state().patient(),
+                                                            .prescriptionWithDetails = list[std::size_t(index)]}));
+}
+
+// ---- Mails
+
+QCoro::QmlTask PatientDetailPage::retryEmail(int index, const QString& address) {
+    return [](QPointer<PatientDetailPage> self, int i, QString a) -> QCoro::Task<bool> {
+        if (!self || !self->m_vm) co_return false;
+        const auto list = self->m_vm->state().sentEmails();
+        if (i < 0 || i >= int(list.size())) co_return false;
+        co_return co_await self->m_vm->retryFailedEmail(list[std::size_t(i)], std::move(a));
+    }(this, index, address);
+}
+
+QCoro::QmlTask PatientDetailPage::ignoreEmail(int index) {
+    return [](QPointer<PatientDetailPage> self, int i) -> QCoro::Task<bool> {
+        if (!self || !self->m_vm) co_return false;
+        const auto list = self->m_vm->state().sentEmails();
+        if (i < 0 || i >= int(list.size())) co_return false;
+        co_return co_await self->m_vm->ignoreFailedEmail(list[std::size_t(i)]);
+    }(this, index);
+}
+
+// ---- Consents and the questionnaire
+
+void PatientDetailPage::openQuestionnaire() {
+    if (!m_vm || !m_context || !m_vm->state().patient()) return;
+    navigate(m_context, routeTo(PatientFormOverviewRouteArgs{.patientWithDetails = *m_vm->state().patient()}));
+}
+
+void PatientDetailPage::showFormQrCode(QObject* context) {
+    if (!m_vm) return;
+    [](PatientDetailViewModel* vm, QPointer<QObject> c) -> QCoro::Task<void> {
+        co_await vm->showFormQrCode(c.data());
+    }(m_vm.get(), context ? context : m_context.data());
 }
 
 // ---- Picture

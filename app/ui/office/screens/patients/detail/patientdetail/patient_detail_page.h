@@ -4,6 +4,8 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
+#include <qcoro/qcoroqmltask.h>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -57,6 +59,7 @@ class PatientDetailPage : public QObject {
     Q_PROPERTY(bool editWarning READ editWarning NOTIFY changed)
     Q_PROPERTY(bool highlight READ highlight NOTIFY changed)
     Q_PROPERTY(QString anamnesisText READ anamnesisText NOTIFY changed)
+    Q_PROPERTY(QVariantList messages READ messages NOTIFY changed)
 public:
     explicit PatientDetailPage(QObject* parent = nullptr);
     ~PatientDetailPage() override;
@@ -75,6 +78,9 @@ public:
     bool editWarning() const { return m_vm && m_vm->state().editWarning(); }
     bool highlight() const { return m_vm && m_vm->state().highlightMissingFields(); }
     QString anamnesisText() const { return m_anamnesisText; }
+    // The mails of the tab "Nachrichten": {email, subject, template, sent, statusLabel, statusColor,
+    // statusTooltip, needsAction}.
+    QVariantList messages() const { return m_messages; }
 
     // The tabs ({label, icon, badge}) and the bar's three actions ({action, label, icon, enabled}).
     Q_INVOKABLE QVariantList tabs(bool portrait) const;
@@ -131,6 +137,20 @@ public:
     Q_INVOKABLE void setAnamnesisForm(qint64 id);
     Q_INVOKABLE void toggleReferral(int index);
 
+    // ---- Prescriptions: rows {date, type, treatments, doctor, appointments, pills [{label, color,
+    // tooltip}], index} by the sort key ("" or "date", "doctor", "appointments", "status").
+    Q_INVOKABLE QVariantList prescriptionRows(const QString& sortKey, bool ascending) const;
+    // Opens the prescription at this index of the patient's prescriptions.
+    Q_INVOKABLE void openPrescription(int index);
+
+    // ---- Mails: resend to a corrected address and mark as ignored; both answer a bool.
+    Q_INVOKABLE QCoro::QmlTask retryEmail(int index, const QString& address);
+    Q_INVOKABLE QCoro::QmlTask ignoreEmail(int index);
+
+    // ---- Consents and the questionnaire
+    Q_INVOKABLE void openQuestionnaire();
+    Q_INVOKABLE void showFormQrCode(QObject* context);
+
     // ---- Picture
     Q_INVOKABLE void uploadAvatar(const QByteArray& bytes);
     Q_INVOKABLE void pickAvatar();
@@ -148,6 +168,7 @@ private:
     QPointer<QObject> m_context;
     QVariantMap m_page, m_form, m_banner;
     QString m_anamnesisText;
+    QVariantList m_messages;
     QPointer<AnamneseSectionModel> m_anamnesis;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -92,7 +92,9 @@ TEST(PatientPageTest, SixOrEightFieldsAreCheckedAndCountedInTheBadge) {
     vm.houseNumberController.setText(u"  "_qs);
     vm.insuranceNumberController.clear();
     EXPECT_EQ(vm.patientMissingFieldCount(), 2);
-    EXPECT_EQ(vm.stammdatenBadgeCount(), 2);
+    // The badge adds the two consent documents the patient has not agreed to yet.
+    EXPECT_EQ(vm.consentPendingCount(), 2);
+    EXPECT_EQ(vm.stammdatenBadgeCount(), 4);
     QStringList missing;
     for (const ProfileField& f : vm.profileFields())
         if (!f.filled) missing << f.label + u'→' + f.focus;

@@ -7,22 +7,33 @@
 #include "data/di/service_registry.h"
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/appointments/appointment_service.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/backend/functions_client.h"
 #include "data/services/complaint/complaint_service.h"
+#include "data/services/documents/consent_status.h"
+#include "data/services/messages/sent_email_status.h"
 #include "data/services/office/office_service.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/patient_image/patient_image_service.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/prescriptions/prescription_service.h"
+#include "data/services/prescriptions/prescription_status.h"
 #include "data/services/salutation/name_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/routes.h"
+#include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_view_model.h"
+#include "ui/office/screens/patients/detail/patientdetail/views/prescriptions_tab_rows.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+#include "ui/shared/views/dialog_host.h"
 #include "ui/shared/views/image/image_file_picker.h"
 #include "ui/shared/views/standard_dialogs.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,6 +106,7 @@ PatientDetailViewModel::Dependencies PatientDetailViewModel::registryDependencie
     if (registry.isReady<AddressService>()) deps.address = &registry.get<AddressService>();
     if (registry.isReady<PermissionService>()) deps.permissions = registry.get<PermissionService>().observe();
     if (registry.isReady<AppLockService>()) deps.lockStates = registry.get<AppLockService>().observeState();
+    if (registry.isRegistered<BackendClient>()) deps.backend = &registry.get<BackendClient>();
     return deps;
 }
 
@@ -451,8 +463,10 @@ void PatientDetailViewModel::listenToCurrentUserRole() {
     });
     listenTo(m_deps.lockStates, [this](const AppLockState& lock) {
         const bool therapist = lock.effectiveRole == UserRole::therapist;
-        if (therapist == isTherapistRole) return;
+        const bool session = lock.activeAccessType == ActiveAccessType::therapist && lock.activeTherapistId.has_value();
+        if (therapist == isTherapistRole && session == therapistSession) return;
         isTherapistRole = therapist;
+        therapistSession = session;
         notify();
     });
 }
@@ -1222,6 +1236,148 @@ QCoro::Task<void> PatientDetailViewModel::removeAvatar() {
     avatarBytes.reset();
     applyAvatarUrlLocally(std::nullopt);
     toast().logInfo(context(), u"Profilbild gelöscht."_qs);
+}
+
+// ---- Consents and the questionnaire link
+
+int PatientDetailViewModel::consentPendingCount() const {
+    return pendingConsentCountOf(office, state().officeDocuments(), state().signatures());
+}
+
+QCoro::Task<void> PatientDetailViewModel::showFormQrCode(QObject* context) {
+    const auto& patient = state().patient();
+    if (!patient || !patient->patient.id) co_return;
+    QPointer<QObject> view(context);
+    const auto alive = m_alive;
+    ToastService* toasts = &toast();
+    const AppointmentType type = patient->therapist ? appointmentTypeFromTherapistRoles(patient->therapist->roleList())
+                                                    : AppointmentType::physiotherapie;
+    const std::vector<Invoice> invoices(state().invoices().begin(), state().invoices().end());
+    const std::vector<PrescriptionWithDetails> prescriptions(state().prescriptions().begin(), state().prescriptions().end());
+    const auto active = findActivePrescription(invoices, prescriptions, Clock::now(), type);
+    Json body{{"patient_id", *patient->patient.id},
+              {"purpose", "questionnaire"},
+              {"appointment_type", storedText(type).toStdString()}};
+    if (active && active->prescription.id) body["prescription_id"] = *active->prescription.id;
+    std::optional<QString> url;
+    try {
+        if (m_deps.backend) {
+            const Json answer = co_await invokeFunction(*m_deps.backend, u"create_form_token"_qs, body);
+            if (answer.is_object() && answer.value("ok", Json()) == Json(true) && answer.contains("url") &&
+                answer["url"].is_string())
+                url = QString::fromStdString(answer["url"].get<std::string>());
+        }
+    } catch (...) {
+        debugLog(u"❌ create_form_token failed"_qs);
+    }
+    if (!*alive || !view || !isContextMounted(view.data())) co_return;
+    if (!url) {
+        toasts->logError(view.data(), u"Fehler beim Erstellen des Links."_qs);
+        co_return;
+    }
+    std::function<void(const QString&)> clip = m_deps.copyToClipboard;
+    if (!clip)
+        clip = [](const QString& text) {
+            if (QClipboard* c = QGuiApplication::clipboard()) c->setText(text);
+        };
+    const QString link = *url;
+    auto copy = [toasts, view, clip, link] {
+        clip(link);
+        toasts->logInfo(view.data(), u"Link kopiert."_qs);
+    };
+    if (m_deps.qrDialog) {
+        m_deps.qrDialog(view.data(), link, std::move(copy));
+        co_return;
+    }
+    openFormQrLinkDialog(DialogHost::shared(), link, std::move(copy));
+}
+
+// ---- Prescriptions and reports
+
+int PatientDetailViewModel::incompletePrescriptionCount() const {
+    return halvex::incompletePrescriptionCount({state().prescriptions(), state().invoices(), gkvEnabled});
+}
+
+int PatientDetailViewModel::missingReportCount() const {
+    const std::vector<AppointmentWithDetails> all(state().allAppointments().begin(), state().allAppointments().end());
+    return int(appointmentsWithoutReport(all, Clock::now()).size());
+}
+
+std::optional<QString> PatientDetailViewModel::reportContextLabelFor(const AppointmentWithDetails& appointment) const {
+    return reportContextLabel(state().prescriptions(), appointment);
+}
+
+// ---- Mails
+
+int PatientDetailViewModel::failedEmailsCount() const {
+    const auto mails = state().sentEmails();
+    return int(std::count_if(mails.begin(), mails.end(),
+                             [](const SentEmail& m) { return !m.deleted && isFailedEmailNeedingAction(m); }));
+}
+
+QCoro::Task<bool> PatientDetailViewModel::retryFailedEmail(SentEmail mail, QString address) {
+    const QString recipient = address.trimmed();
+    if (!mail.id || recipient.isEmpty() || !m_deps.backend) co_return false;
+    const auto alive = m_alive;
+    QPointer<QObject> view(context());
+    ToastService* toasts = &toast();
+    const Json body{{"sent_email_id", *mail.id}, {"recipient_email", recipient.toStdString()}};
+    Json answer;
+    bool answered = false;
+    try {
+        answer = co_await invokeFunction(*m_deps.backend, u"retry_failed_email"_qs, body);
+        answered = true;
+    } catch (const BackendException& e) {
+        // An answer with another status is a refusal, not a failed call.
+        if (e.status > 0) {
+            answer = e.body.is_object() ? e.body : Json{{"error", e.code.value_or(QString()).toStdString()}};
+            answered = true;
+            answer["ok"] = false;
+        } else {
+            debugLog(u"❌ retry_failed_email error: "_qs + e.message);
+        }
+    } catch (const std::exception& e) {
+        debugLog(u"❌ retry_failed_email error: "_qs + QString::fromUtf8(e.what()));
+    }
+    if (!answered) {
+        toasts->logError(view.data(), u"Erneutes Senden fehlgeschlagen."_qs);
+        co_return false;
+    }
+    if (!answer.is_object() || answer.value("ok", Json()) != Json(true)) {
+        QString error = u"Unbekannter Fehler"_qs;
+        if (answer.is_object() && answer.contains("error") && !answer["error"].is_null())
+            error = answer["error"].is_string() ? QString::fromStdString(answer["error"].get<std::string>())
+                                                : QString::fromStdString(answer["error"].dump());
+        debugLog(u"❌ Erneutes Senden fehlgeschlagen: "_qs + error);
+        toasts->logError(view.data(), u"Erneutes Senden fehlgeschlagen. Bitte erneut versuchen."_qs);
+        co_return false;
+    }
+    if (*alive && !isDisposed() && mail.patientId && mail.patientId == state().patientId()) {
+        PatientWithDetails p = *state().patient();
+        p.patient.email = recipient;
+        announce(state().copyWith({.patient = p}));
+        emailController.setText(recipient);
+    }
+    toasts->logInfo(view.data(), u"E-Mail wurde erneut versendet."_qs);
+    co_return true;
+}
+
+QCoro::Task<bool> PatientDetailViewModel::ignoreFailedEmail(SentEmail mail) {
+    if (!mail.id || !m_deps.entities) co_return false;
+    const auto alive = m_alive;
+    QPointer<QObject> view(context());
+    ToastService* toasts = &toast();
+    Json metadata = mail.metadata.is_object() ? mail.metadata : Json::object();
+    metadata["ignored"] = true;
+    bool ok = false;
+    try {
+        ok = co_await m_deps.entities->updateFields<SentEmail>(*mail.id, Json{{"metadata", metadata}});
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) toasts->logError(view.data(), u"E-Mail konnte nicht ignoriert werden."_qs);
+    Q_UNUSED(alive);
+    co_return ok;
 }
 
 }  // namespace halvex

@@ -29,6 +29,7 @@ namespace halvex {
 
 class AddressService;
 class AppointmentService;
+class BackendClient;
 class ComplaintService;
 class NameService;
 class OfficeService;
@@ -127,6 +128,12 @@ public:
         // The file dialog for one picture: none when cancelled, empty bytes for an unreadable file; the
         // standard picture dialog when unset.
         std::function<QCoro::Task<std::optional<QByteArray>>()> pickImage;
+        // Server functions (the questionnaire link, a mail sent again).
+        BackendClient* backend = nullptr;
+        // "Fragebogen-Link" with the link's QR code; the standard dialog when unset.
+        std::function<void(QObject* context, const QString& url, std::function<void()> copy)> qrDialog;
+        // The system clipboard when unset.
+        std::function<void(const QString&)> copyToClipboard;
     };
     static Dependencies registryDependencies();
 
@@ -202,12 +209,32 @@ public:
     // also the insurance company and number: six or eight fields in that order.
     std::vector<ProfileField> profileFields() const;
     int patientMissingFieldCount() const;
-    // Open proposals and pending consents have their own sections; none are counted here yet.
+    // Open proposals have their own section; none are counted here yet.
     int actionableProposalCount() const { return 0; }
-    int consentPendingCount() const { return 0; }
+    // The consent documents the patient has not agreed to in their current version (0 to 2).
+    int consentPendingCount() const;
     int stammdatenBadgeCount() const {
         return patientMissingFieldCount() + actionableProposalCount() + consentPendingCount();
     }
+
+    // ---- Prescriptions and reports
+    // The prescriptions that carry the "Unvollständig" pill.
+    int incompletePrescriptionCount() const;
+    // The appointments that took place (or should have) without a report.
+    int missingReportCount() const;
+    std::optional<QString> reportContextLabelFor(const AppointmentWithDetails& appointment) const;
+
+    // ---- Mails
+    // The patient's mails that failed or were skipped and still need someone to act.
+    int failedEmailsCount() const;
+    // True when the backend confirmed sending the mail again to `address`.
+    QCoro::Task<bool> retryFailedEmail(SentEmail mail, QString address);
+    // True when the mail's "ignored" mark was stored.
+    QCoro::Task<bool> ignoreFailedEmail(SentEmail mail);
+
+    // ---- Questionnaire link
+    // Asks the backend for the patient's questionnaire link and shows it as a QR code.
+    QCoro::Task<void> showFormQrCode(QObject* context);
 
     // ---- Profile picture
     QCoro::Task<void> pickAndUploadAvatarFromGallery();
@@ -227,6 +254,8 @@ public:
     bool isLoadingImages = false;
     bool isUploadingMedia = false;
     bool isTherapistRole = false;
+    // The device is used in a therapist's session (then the consent card raises no attention).
+    bool therapistSession = false;
     bool canDeleteRecords = true;
     std::optional<Office> office;
     int activeTab = 0;

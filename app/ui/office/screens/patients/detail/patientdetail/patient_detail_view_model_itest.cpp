@@ -2,9 +2,10 @@
 // saved patient's lists filled from their streams, a new patient created with the fixed preferences, the
 // sole therapist and its location, the prescription offer leading into the planner, an update with name
 // history and a new anamnesis row, the retry after the assigned therapist vanished, and deleting with and
-// without the right to.
+// without the right to; a failed mail sent again or ignored, and the questionnaire link.
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 
+#include "data/crypto/field_crypto.h"
 #include "data/database/daos/patient_dao.h"
 #include "data/database/daos/patient_signature_dao.h"
 #include "data/services/address_lookup/address_service.h"
@@ -59,6 +60,9 @@ struct Device {
     PrescriptionPromptChoice promptChoice = PrescriptionPromptChoice::none;
     QString promptCount;
     std::vector<PrescriptionPromptRequest> prompts;
+    std::vector<QString> qrLinks;
+    std::function<void()> qrCopy;
+    QString clipboard;
 
     explicit Device(const QString& name, std::optional<QString> email = std::nullopt)
         : practice(createPractice(name)),
@@ -114,7 +118,14 @@ struct Device {
                     if (!promptCount.isEmpty()) r.count->setText(promptCount);
                     co_return promptChoice;
                 },
-                .popPage = [this](QObject*) { ++pops; }};
+                .popPage = [this](QObject*) { ++pops; },
+                .backend = &*client,
+                .qrDialog =
+                    [this](QObject*, const QString& url, std::function<void()> copy) {
+                        qrLinks.push_back(url);
+                        qrCopy = std::move(copy);
+                    },
+                .copyToClipboard = [this](const QString& text) { clipboard = text; }};
     }
     std::unique_ptr<PatientDetailViewModel> open(std::optional<PatientWithDetails> p) {
         auto vm = std::make_unique<PatientDetailViewModel>(std::move(p), false, std::nullopt, std::nullopt, deps());
@@ -461,6 +472,96 @@ TEST(PatientDetailViewModelITest, AFailedPictureUploadOrRemovalChangesNothing) {
     await(fresh->uploadAvatarFromBytes(pngBytes()));
     await(fresh->removeAvatar());
     EXPECT_EQ(d.toasts.of(u"error"_qs).size(), 2);
+}
+
+}  // namespace
+}  // namespace halvex
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+QString lastToast(const RecordingToasts& t) {
+    return t.shown.empty() ? QString() : t.shown.back().kind + u": "_qs + t.shown.back().message;
+}
+
+// A mail of the patient as the backend logs it (its texts enciphered).
+qint64 addMail(const Device& d, qint64 patientId, const char* status, const char* error) {
+    const Json row = FieldCrypto::instance().encryptEntityJson(
+        u"sent_email"_qs, Json{{"office_id", d.practice.officeId}, {"patient_id", patientId},
+                               {"template_identifier", "appointment_reminder"}, {"recipient_email", "ida@alt.example"},
+                               {"subject", "Ihr Termin"}, {"status", status}, {"error_message", error},
+                               {"metadata", Json{{"hold_kind", "reminder"}}}});
+    return await(serviceClient()->from(u"sent_email"_qs).insert(row).select().single().rows())["id"].get<qint64>();
+}
+
+TEST(PatientDetailViewModelITest, AFailedMailIsSentAgainOrIgnoredAndTheQuestionnaireLinkIsShown) {
+    Device d(u"Praxis Ahornweg"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    const qint64 failed = addMail(d, patientId, "failed", "bounced");
+    const qint64 skipped = addMail(d, patientId, "skipped", "no_valid_address");
+    addMail(d, patientId, "skipped", "unsubscribed_all");
+    d.load();
+    // The resent mail's new status arrives through realtime.
+    d.sync.entities.startSubscription<SentEmail>();
+    ASSERT_TRUE(spinUntil([&] {
+        auto* c = d.sync.entities.channelSupervisor().channel(u"sent_email"_qs);
+        return c && c->isJoined();
+    }, 10000));
+    const std::optional<Patient> stored = d.cached(patientId);
+    ASSERT_TRUE(stored);
+    auto vm = d.open(PatientWithDetails{.patient = *stored});
+    ASSERT_TRUE(spinUntil([&] { return vm->state().sentEmails().size() == 3; }, 10000));
+    EXPECT_EQ(vm->failedEmailsCount(), 2);
+    const auto mail = [&](qint64 id) {
+        for (const SentEmail& m : vm->state().sentEmails())
+            if (m.id == id) return m;
+        return SentEmail{};
+    };
+
+    // Sent again: the backend confirms, the patient's address follows at once.
+    EXPECT_FALSE(await(vm->retryFailedEmail(mail(failed), u"  "_qs)));
+    EXPECT_TRUE(await(vm->retryFailedEmail(mail(failed), u" ida@neu.example "_qs)));
+    EXPECT_EQ(lastToast(d.toasts), u"info: E-Mail wurde erneut versendet."_qs);
+    EXPECT_EQ(vm->state().patient()->patient.email, u"ida@neu.example"_qs);
+    EXPECT_EQ(vm->emailController.text(), u"ida@neu.example"_qs);
+    EXPECT_EQ(sql(u"SELECT status FROM public.sent_email WHERE id = %1"_qs.arg(failed)), u"sent"_qs);
+    ASSERT_TRUE(spinUntil([&] { return vm->failedEmailsCount() == 1; }, 10000));
+
+    // Answered without "ok", refused, or not answered at all: nothing changes.
+    scriptFunction("retry_failed_email", Json::object(), 200, Json{{"queued", true}});
+    EXPECT_FALSE(await(vm->retryFailedEmail(mail(skipped), u"ida@drei.example"_qs)));
+    EXPECT_EQ(lastToast(d.toasts), u"error: Erneutes Senden fehlgeschlagen. Bitte erneut versuchen."_qs);
+    EXPECT_FALSE(await(vm->retryFailedEmail(mail(skipped), u"ida@drei.example"_qs)));  // the skip is no failure: 409
+    EXPECT_EQ(lastToast(d.toasts), u"error: Erneutes Senden fehlgeschlagen. Bitte erneut versuchen."_qs);
+    EXPECT_EQ(vm->state().patient()->patient.email, u"ida@neu.example"_qs);
+
+    // Ignored: the mark is stored beside the other metadata and the mail no longer counts.
+    EXPECT_TRUE(await(vm->ignoreFailedEmail(mail(skipped))));
+    ASSERT_TRUE(spinUntil([&] { return vm->failedEmailsCount() == 0; }, 10000));
+    const Json metadata = Json::parse(
+        FieldCrypto::instance().decrypt(QString::fromStdString(d.backendRow(u"sent_email"_qs, skipped)["metadata"].get<std::string>()))
+            .toStdString());
+    EXPECT_EQ(metadata, (Json{{"hold_kind", "reminder"}, {"ignored", true}}));
+    EXPECT_FALSE(await(vm->ignoreFailedEmail(SentEmail{})));
+
+    // The questionnaire link: physiotherapy without an active prescription, no prescription id.
+    await(vm->showFormQrCode(&d.screen));
+    ASSERT_EQ(d.qrLinks.size(), 1u);
+    EXPECT_TRUE(d.qrLinks[0].contains(u"/form?token="_qs));
+    d.qrCopy();
+    EXPECT_EQ(d.clipboard, d.qrLinks[0]);
+    EXPECT_EQ(lastToast(d.toasts), u"info: Link kopiert."_qs);
+    EXPECT_EQ(sql(u"SELECT appointment_type || '/' || coalesce(prescription_id::text, 'none') FROM stand_in.form_token "
+                  u"WHERE patient_id = %1"_qs.arg(patientId)),
+              u"physiotherapie/none"_qs);
+    scriptFunction("create_form_token", Json::object(), 200, Json{{"ok", true}});
+    await(vm->showFormQrCode(&d.screen));
+    EXPECT_EQ(lastToast(d.toasts), u"error: Fehler beim Erstellen des Links."_qs);
+    EXPECT_EQ(d.qrLinks.size(), 1u);
+    Device::settle(*vm);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
+#include "ui/office/screens/patients/detail/patientdetail/views/prescriptions_tab_rows.h"
 #include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
 #include "utils/date_time_formatting.h"
 #include "utils/gkv_prescription_deadlines.h"
@@ -51,16 +53,6 @@ QVariantMap option(const QString& value, const QString& label) { return {{u"valu
 QString hint(int count, const QString& singular, const QString& plural) {
     if (count < 1) return {};
     return QString::number(count) + u' ' + (count == 1 ? singular : plural);
-}
-
-// Colours of the status badge of a listed prescription.
-QString statusColor(PrescriptionStatus s) {
-    switch (s) {
-    case PrescriptionStatus::billable:
-    case PrescriptionStatus::awaitingPayment: return colorText(kPrescriptionTeal);
-    case PrescriptionStatus::closed: return u"#FF6B7F7D"_qs;
-    default: return colorText(kPrescriptionGreen);
-    }
 }
 
 QString formHint(std::optional<PrescriptionFormType> f) {
@@ -537,12 +529,10 @@ void PrescriptionDetailPage::refresh() {
                         {u"type"_qs, label(appointmentTypeFromValue(p.prescription.therapyType.value_or(QString())))},
                         {u"count"_qs, appointmentCountText(planned, m)}};
         if (const auto st = resolvePrescriptionStatus(vm.patientPrescriptions, vm.allInvoices, p)) {
-            row[u"statusLabel"_qs] = prescriptionStatusLabel(*st);
-            row[u"statusColor"_qs] = statusColor(*st);
-            row[u"statusTooltip"_qs] =
-                *st == PrescriptionStatus::current && m >= 1 && planned < m
-                    ? u"Das aktuelle Rezept des Patienten — neue Termine werden diesem Rezept zugeordnet."_qs
-                    : prescriptionStatusPillTooltip(prescriptionStatusLabel(*st)).value_or(QString());
+            const PrescriptionPill badge = prescriptionStatusBadge(*st, m >= 1 && planned < m);
+            row[u"statusLabel"_qs] = badge.label;
+            row[u"statusColor"_qs] = colorText(badge.color);
+            row[u"statusTooltip"_qs] = badge.tooltip;
         }
         historyRows << row;
     }
@@ -941,6 +931,8 @@ void PrescriptionDetailPage::openInvoice() {
 
 void PrescriptionDetailPage::openPatient() {
     if (!m_vm || !m_context) return;
+    // The patient page shows its first tab, also when it is still open below on another one.
+    pendingPatientTabRequest() = 0;
     navigate(m_context, routeTo(PatientDetailRouteArgs{.patientWithDetails = *m_vm->state().patient, .initialTab = 0}));
 }
 

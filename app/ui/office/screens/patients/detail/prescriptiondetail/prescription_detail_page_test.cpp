@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_entry_step.h"
 
 #include <QTime>
@@ -394,6 +395,21 @@ TEST(PrescriptionDetailPageTest, APatientsPrescriptionsNewestFirstWithoutOrphanO
     std::vector<qint64> ids;
     for (const auto& p : patientPrescriptionsNewestFirst(all, 7)) ids.push_back(*p.prescription.id);
     EXPECT_EQ(ids, (std::vector<qint64>{3, 1, 2}));
+}
+
+TEST(PrescriptionDetailPageTest, OpeningThePatientAsksItsPageForTheFirstTab) {
+    RouterHarness h;
+    const auto patientValue = patient(u"Jo"_qs, u"Weiss"_qs);
+    h.router.navigate(routeTo(PatientDetailRouteArgs{.patientWithDetails = patientValue}));
+    h.router.navigate(routeTo(PrescriptionDetailRouteArgs{.patient = patientValue}));
+    PrescriptionDetailPage page;
+    page.open(viewModel(patientValue, stored(50, 6)));
+    page.attach(&h.context);
+    pendingPatientTabRequest().reset();
+    page.openPatient();
+    EXPECT_EQ(h.router.topRouteName(), u"PatientDetailRoute"_qs);
+    EXPECT_EQ(pendingPatientTabRequest(), 0);
+    pendingPatientTabRequest().reset();
 }
 
 }  // namespace

@@ -87,6 +87,15 @@ FocusScope {
             AddressSection { id: address; objectName: "addressSection"; model: root.model }
             AppointmentSection { objectName: "appointmentSection"; model: root.model }
             AdditionalSection { id: additional; objectName: "additionalSection"; model: root.model }
+            ConsentSection {
+                objectName: "consentSection"
+                visible: root.stored
+                consents: root.f.consents || []
+                attention: !!root.f.consentAttention
+                pendingCount: root.f.consentPending || 0
+                openQuestionnaireAction: () => root.model.openQuestionnaire()
+                qrCodeAction: () => root.model.showFormQrCode(root)
+            }
             ReferralListSection {
                 objectName: "referralSection"
                 visible: (root.f.referrals || []).length > 0
@@ -100,6 +109,8 @@ FocusScope {
                 managed: true
                 editMode: root.editing
                 enterEditAction: () => root.model.edit()
+                openQuestionnaireAction: () => root.model.openQuestionnaire()
+                qrCodeAction: () => root.model.showFormQrCode(root)
                 showQuestionnaireActions: true
             }
             PreferencesSection { objectName: "preferencesSection"; visible: root.stored; model: root.model }

@@ -1,7 +1,8 @@
 import QtQuick
 import Halvex
 
-// The status pill of one of a patient's prescriptions ("Aktiv", "Abrechenbar", …).
+// The status pill of a prescription ("Aktiv", "Abrechenbar", …) with its colour and tooltip, as the
+// page model gives them for the status.
 StatusPill {
     objectName: "prescriptionStatusBadge"
     property string status: ""
