@@ -106,7 +106,7 @@ StackedDetailScreen {
             titleWidget: screen.pageValues.stored ? headerComponent : null
             tabs: screen.tabItems
             tabViews: {
-                const views = [masterComponent, emptyComponent, emptyComponent, emptyComponent, emptyComponent, emptyComponent]
+                const views = [masterComponent, emptyComponent, emptyComponent, complaintsComponent, emptyComponent, emptyComponent]
                 return views.slice(0, screen.tabItems.length)
             }
             body: screen.pageValues.stored ? null : newPatientComponent
@@ -160,6 +160,10 @@ StackedDetailScreen {
             Component {
                 id: emptyComponent
                 Item {}
+            }
+            Component {
+                id: complaintsComponent
+                ComplaintsBodyMap { source: screen.model.viewModel }
             }
             Component {
                 id: newPatientComponent
