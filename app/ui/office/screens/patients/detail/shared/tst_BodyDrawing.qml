@@ -109,7 +109,7 @@ Item {
             list.body.height = 0
             mousePress(list.body, 0, 0)
             mouseRelease(list.body, 0, 0)
-            compare(shape(list.points), "|")
+            compare(list.points.length, 0)
         }
 
         function test_thePenCursorReplacesTheCrossHair() {
@@ -129,6 +129,7 @@ Item {
             // The crossing of the two strokes on the back (figure coordinates 0.75 and 0.43 of the box).
             const pointer = find(map, "complaintsMapPointer")
             const at = figure.mapToItem(pointer, 0.75 * figure.width, 0.43 * figure.height)
+            mouseMove(pointer, at.x - 1, at.y)
             mouseMove(pointer, at.x, at.y)
             verify(map.tooltip)
             const lines = map.tooltip.lines
