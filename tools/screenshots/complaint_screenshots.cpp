@@ -1,14 +1,12 @@
 #include "complaint_screenshots.h"
 
 #include "complaint_samples.h"
-#include "patient_detail_samples.h"
 #include "ui/office/screens/patients/detail/complaints/complaints_view_model.h"
 #include "ui/office/screens/patients/detail/complaints/create_complaint_view_model.h"
-#include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
+#include "ui/office/screens/patients/detail/shared/complaints_body_map_model.h"
 #include "ui/office/screens/patients/detail/shared/body_geometry.h"
 
 #include <QQuickItem>
-#include <QQuickWindow>
 
 namespace halvex::screenshots {
 
@@ -20,24 +18,20 @@ Page* pageOf(QQuickItem* root, const char* screenName) {
     return screen ? qobject_cast<Page*>(screen->property("model").value<QObject*>()) : nullptr;
 }
 
-// The patient page on its complaints tab; `pointer` "hover" or "press" points at the crossing of two
+// The body map of the sample complaints; `pointer` "hover" or "press" points at the crossing of two
 // strokes on the back.
 std::function<void(QQuickItem*)> mapSetup(QString pointer) {
     return [pointer](QQuickItem* root) {
-        pendingPatientTabRequest() = int(PatientTab::beschwerden);
-        auto* page = pageOf<PatientDetailPage>(root, "patientDetailScreen");
-        if (!page) return;
-        samples::fillPatientDetailPage(*page, u"read"_qs);
-        auto* vm = page->viewModel();
-        vm->setState(vm->state().copyWith({.complaints = samples::sampleComplaints(*vm->state().patientId())}));
-        page->firstFrameDrawn();
-        settle(600);
+        auto* map = root->findChild<QQuickItem*>(u"complaintsBodyMap"_qs);
+        auto* model = map ? qobject_cast<ComplaintsBodyMapModel*>(map->property("model").value<QObject*>()) : nullptr;
+        if (!model) return;
+        model->setPatientId(12);
+        model->setComplaints(samples::sampleComplaints());
+        settle(400);
         if (pointer.isEmpty()) return;
         auto* figure = root->findChild<QQuickItem*>(u"complaintsMapDrawing"_qs);
-        if (!figure || !figure->window()) return;
+        if (!figure) return;
         const QPointF at = figure->mapToScene(QPointF(0.75 * figure->width(), 0.43 * figure->height()));
-        auto* map = root->findChild<QQuickItem*>(u"complaintsBodyMap"_qs);
-        if (!map) return;
         QMetaObject::invokeMethod(map, pointer == u"press" ? "longPress" : "hover", Q_ARG(QVariant, QVariant(at)));
         settle(400);
     };
@@ -48,7 +42,7 @@ std::function<void(QQuickItem*)> mapSetup(QString pointer) {
 std::vector<ScreenshotView> complaintScreenshotViews() {
     const QUrl list(u"qrc:/screenshots/pages/ComplaintsScreenPage.qml"_qs);
     const QUrl form(u"qrc:/screenshots/pages/CreateComplaintScreenPage.qml"_qs);
-    const QUrl patient(u"qrc:/screenshots/pages/PatientDetailScreenPage.qml"_qs);
+    const QUrl patient(u"qrc:/screenshots/pages/ComplaintsBodyMapPage.qml"_qs);
     std::vector<ScreenshotView> out;
     for (const char* kind : {"list", "empty"}) {
         out.push_back({u"complaints_"_qs + QString::fromLatin1(kind), list, [kind](QQuickItem* root) {

@@ -5,7 +5,7 @@
 namespace halvex::screenshots {
 
 // The complaints page (active list, completed list, no complaints), the form of a new complaint with
-// a drawing, and the patient page's complaints tab with the body map (plain, with the tooltip of two
+// a drawing, and the complaints body map of the patient page (plain, with the tooltip of two
 // crossing strokes, and with the long-press dialog).
 std::vector<ScreenshotView> complaintScreenshotViews();
 

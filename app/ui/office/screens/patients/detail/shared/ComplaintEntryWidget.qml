@@ -57,6 +57,8 @@ Item {
             label: "Beschreibung"
             hint: "Was tut weh?"
             controller: root.descriptionController
+            textColor: ThemeHelpers.onPrimary
+            cursorColor: ThemeHelpers.onPrimary
             suggestions: ["Rückenschmerzen", "Nackenschmerzen", "Schulterschmerzen", "Knieschmerzen",
                           "Hüftschmerzen", "Kopfschmerzen"]
         }
