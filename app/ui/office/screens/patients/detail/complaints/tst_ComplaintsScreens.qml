@@ -99,6 +99,7 @@ Item {
             samples.fill(screen.model, "form")
             waitForRendering(screen)
             compare(find(screen, "complaintEntryHeading").text, "Beschwerde")
+            compare(find(screen, "complaintDescription").text, "Schmerzen im unteren Rücken")
             compare(screen.model.breadcrumbId, "create_complaint_12")
             const drawing = find(screen, "complaintDrawing")
             compare(drawing.height, 500)
