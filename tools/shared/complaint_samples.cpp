@@ -74,7 +74,6 @@ void fillComplaintsPage(ComplaintsPage& page, const QString& kind) {
 
 void fillCreateComplaintPage(CreateComplaintPage& page) {
     auto vm = std::make_unique<CreateComplaintViewModel>(12, CreateComplaintViewModel::Dependencies{});
-    vm->description.setText(u"Schmerzen im unteren Rücken"_qs);
     vm->updateDuration(u"1–4 Wochen"_qs);
     vm->updatePainLevel(6);
     vm->togglePainCharacter(u"stechend"_qs);
@@ -84,6 +83,8 @@ void fillCreateComplaintPage(CreateComplaintPage& page) {
         for (const auto& pt : stroke) vm->addBodyPoint(pt);
     }
     page.open(std::move(vm));
+    // Typed once the form is shown, as a user would.
+    page.viewModel()->description.setText(u"Schmerzen im unteren Rücken"_qs);
 }
 
 }  // namespace halvex::samples
