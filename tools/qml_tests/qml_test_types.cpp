@@ -15,6 +15,10 @@
 #include "patient_samples.h"
 #include "prescription_samples.h"
 #include "patient_detail_samples.h"
+#include "complaint_samples.h"
+#include "ui/office/screens/patients/detail/complaints/complaints_view_model.h"
+#include "ui/office/screens/patients/detail/complaints/create_complaint_view_model.h"
+#include "ui/office/screens/patients/detail/shared/complaints_body_map_model.h"
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "wizard_samples.h"
@@ -210,6 +214,21 @@ int TestPatientWizard::finishCalls() const {
     return n;
 }
 
+void TestComplaints::fill(QObject* target, const QString& kind) {
+    if (auto* map = qobject_cast<ComplaintsBodyMapModel*>(target)) {
+        auto list = samples::sampleComplaints();
+        if (kind == u"completed")
+            for (auto& c : list) c.isCompleted = true;
+        if (kind == u"empty") list.clear();
+        map->setPatientId(12);
+        map->setComplaints(std::move(list));
+    } else if (auto* page = qobject_cast<ComplaintsPage*>(target)) {
+        samples::fillComplaintsPage(*page, kind);
+    } else if (auto* form = qobject_cast<CreateComplaintPage*>(target)) {
+        samples::fillCreateComplaintPage(*form);
+    }
+}
+
 void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
     qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
@@ -224,6 +243,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");
     qmlRegisterType<TestPatientDetail>("HalvexTest", 1, 0, "TestPatientDetail");
+    qmlRegisterType<TestComplaints>("HalvexTest", 1, 0, "TestComplaints");
 }
 
 }  // namespace halvex::qmltest

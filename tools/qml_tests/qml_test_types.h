@@ -196,6 +196,15 @@ public:
     Q_INVOKABLE void fill(QObject* page, const QString& kind);
 };
 
+// Fills a complaints body map model, a complaints page or a create-complaint page with the sample
+// complaints ("map", "completed": only completed ones, "list", "empty", "form").
+class TestComplaints : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void fill(QObject* target, const QString& kind);
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

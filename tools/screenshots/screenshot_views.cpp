@@ -15,6 +15,7 @@
 #include "calendar_screen_screenshots.h"
 #include "prescription_screenshots.h"
 #include "calendar_slot_screenshots.h"
+#include "complaint_screenshots.h"
 #include "patient_detail_screenshots.h"
 #include "gkv_billing_screenshots.h"
 
@@ -340,6 +341,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : prescriptionScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarSlotScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : patientDetailScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : complaintScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();

@@ -109,7 +109,7 @@ StackedDetailScreen {
             titleWidget: screen.pageValues.stored ? headerComponent : null
             tabs: screen.tabItems
             tabViews: {
-                const views = [masterComponent, prescriptionsComponent, emptyComponent, emptyComponent, emptyComponent, messagesComponent]
+                const views = [masterComponent, prescriptionsComponent, emptyComponent, complaintsComponent, emptyComponent, messagesComponent]
                 return views.slice(0, screen.tabItems.length)
             }
             body: screen.pageValues.stored ? null : newPatientComponent
@@ -171,6 +171,10 @@ StackedDetailScreen {
             Component {
                 id: emptyComponent
                 Item {}
+            }
+            Component {
+                id: complaintsComponent
+                ComplaintsBodyMap { source: screen.model.viewModel }
             }
             Component {
                 id: newPatientComponent

@@ -1,0 +1,61 @@
+import QtQuick
+import Halvex
+
+// The form of one new complaint with its drawing on the body figure; "Speichern" stores it and the
+// page closes itself.
+StackedDetailScreen {
+    id: screen
+    objectName: "createComplaintScreen"
+    property string routeName: "CreateComplaintRoute"
+    property string argsText: ""
+    property int entryId: 0
+    property AppRouter router: null
+    property CreateComplaintPage model: CreateComplaintPage {}
+
+    Component.onCompleted: {
+        if (router) model.openRoute(router, entryId)
+        model.attach(screen)
+    }
+    Component.onDestruction: model.dispose()
+    Connections {
+        target: screen.model
+        function onCloseRequested() { screen.popPage() }
+    }
+
+    detailBuilder: Component {
+        DetailScreen {
+            heroTag: screen.model.heroTag
+            title: "Beschwerde erstellen"
+            breadcrumbId: screen.model.breadcrumbId
+            primaryActionLabel: "Speichern"
+            primaryActionIcon: Icons.Save
+            primaryAction: screen.model.saving ? null : () => screen.model.save()
+            body: Component {
+                Rectangle {
+                    objectName: "complaintEditorFrame"
+                    height: editor.implicitHeight + 48
+                    color: "transparent"
+                    radius: 32
+                    border.width: 1
+                    border.color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.18)
+                    ComplaintEntryWidget {
+                        id: editor
+                        x: 24
+                        y: 24
+                        width: parent.width - 48
+                        number: 0
+                        count: 1
+                        entry: screen.model.entry
+                        descriptionController: screen.model.description
+                        pointAction: p => screen.model.addPoint(p)
+                        resetAction: () => screen.model.clearPoints()
+                        durationAction: d => screen.model.setDuration(d)
+                        painLevelAction: v => screen.model.setPainLevel(v)
+                        painCharacterAction: t => screen.model.togglePainCharacter(t)
+                        operatedAction: v => screen.model.setOperated(v)
+                    }
+                }
+            }
+        }
+    }
+}
