@@ -17,6 +17,7 @@
 #include "patient_detail_samples.h"
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
+#include "waitlist_samples.h"
 #include "wizard_samples.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
@@ -171,6 +172,13 @@ void TestPatientDetail::fill(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::fillPatientDetailPage(*p, kind);
 }
 
+QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
+    if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);
+    if (page == u"entry") return samples::sampleWaitlistEntryViewModel(kind, parent);
+    if (page == u"requests") return samples::sampleRequestsViewModel(kind, parent);
+    return nullptr;
+}
+
 void TestPatients::fill(QObject* viewModel, const QString& kind) {
     auto therapists = samples::sampleTherapists();
     if (kind == u"single") therapists.resize(1);
@@ -224,6 +232,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");
     qmlRegisterType<TestPatientDetail>("HalvexTest", 1, 0, "TestPatientDetail");
+    qmlRegisterType<TestWaitlist>("HalvexTest", 1, 0, "TestWaitlist");
 }
 
 }  // namespace halvex::qmltest

@@ -17,6 +17,7 @@
 #include "calendar_slot_screenshots.h"
 #include "patient_detail_screenshots.h"
 #include "gkv_billing_screenshots.h"
+#include "waitlist_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -341,6 +342,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : calendarSlotScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : patientDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;
