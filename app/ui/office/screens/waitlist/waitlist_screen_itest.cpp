@@ -154,11 +154,8 @@ TEST(WaitlistScreenITest, ListsBooksAndDeletesAgainstTheStandIn) {
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0], u"Anna Müller bekommt einen Termin am "_qs + f.monday.toString(u"dd.MM.yyyy"_qs) +
                                 u" um 10:30 Uhr bei Katrin Engel."_qs);
-    const Json booked = await(f.a.client->from(u"appointment"_qs)
-                                  .select(u"*"_qs)
-                                  .eq(u"patient_id"_qs, *anna.id)
-                                  .eq(u"deleted"_qs, false)
-                                  .rows());
+    const Json booked =
+        await(f.a.client->from(u"appointment"_qs).select(u"*"_qs).eq(u"patient_id"_qs, *anna.id).rows());
     ASSERT_EQ(booked.size(), 1u) << f.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
     const Appointment created = Appointment::fromJson(booked[0]);
     EXPECT_EQ(created.start.toLocal().toQDateTime(), slot.start);
