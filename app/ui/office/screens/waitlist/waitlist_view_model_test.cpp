@@ -170,7 +170,9 @@ struct WaitlistFixture : ::testing::Test {
         d.patientsWithDetails = withDetails, d.prescriptions = prescriptions, d.invoices = invoices;
         d.toast = &toasts;
         d.today = [] { return Clock::now().toLocal().date(); };
-        d.findFirstMatch = [this](WaitlistEntry) -> QCoro::Task<std::optional<WaitlistMatch>> { co_return slot; };
+        d.findFirstMatch = [this](WaitlistEntry) -> QCoro::Task<std::optional<WaitlistMatch>> {
+            co_return std::optional<WaitlistMatch>(slot);  // a copy: the member serves every call
+        };
         d.confirmBooking = [this](QPointer<QObject>, QString message) -> QCoro::Task<bool> {
             questions << message;
             if (gate) co_return (co_await gate->first()).value_or(false);
