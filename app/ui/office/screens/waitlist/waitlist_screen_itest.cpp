@@ -50,8 +50,10 @@ struct Fixture {
         e.availabilityText = u"Mo-Fr vormittags"_qs;
         return *await(a.sync.entities.add(e));
     }
-    Appointment addAppointment(qint64 patientId, const Timestamp& start, const QString& status) {
+    Appointment addAppointment(qint64 patientId, const Timestamp& start, const QString& status,
+                               std::optional<QString> reason = std::nullopt) {
         Appointment x;
+        x.statusReason = reason;
         x.officeId = practice.officeId, x.patientId = patientId, x.therapistId = katrin, x.start = start;
         x.end = start.addMicros(30 * kMinute), x.status = status;
         return *await(a.sync.entities.add(x));
@@ -237,7 +239,7 @@ TEST(AppointmentRequestsITest, ConfirmsDeclinesAndReportsTheOverlap) {
     const Timestamp tomorrow = Timestamp::localFromParts(QDate::currentDate().addDays(1), QTime(10, 0));
     const Appointment first = f.addAppointment(*anna.id, tomorrow, u"requested"_qs);
     const Appointment second = f.addAppointment(*ben.id, tomorrow.addMicros(60 * kMinute), u"requested"_qs);
-    const Appointment third = f.addAppointment(*cem.id, tomorrow.addMicros(120 * kMinute), u"requested"_qs);
+    const Appointment third = f.addAppointment(*cem.id, tomorrow.addMicros(120 * kMinute), u"requested"_qs, u"online"_qs);
     // A planned appointment over the third request, written past the overlap rule (as an older row can be).
     StandIn::instance().psql(
         u"SET session_replication_role = replica; INSERT INTO public.appointment (office_id, patient_id, therapist_id, start, \"end\", status, type, deleted) "
@@ -264,7 +266,6 @@ TEST(AppointmentRequestsITest, ConfirmsDeclinesAndReportsTheOverlap) {
     EXPECT_TRUE(f.toasts.has(u"error"_qs, u"Fehler beim Bestätigen. Der Zeitraum ist möglicherweise bereits belegt."_qs));
     EXPECT_EQ(vm.runningCount(), 0);
     // Declining clears the reason; the row leaves the list.
-    await(f.a.client->from(u"appointment"_qs).update({{"status_reason", "online"}}).eq(u"id"_qs, *third.id).rows());
     await(vm.decline(vm.state().requests[0]));
     EXPECT_TRUE(f.toasts.has(u"info"_qs, u"Terminanfrage abgelehnt."_qs));
     const Json row = await(f.a.client->from(u"appointment"_qs).select(u"*"_qs).eq(u"id"_qs, *third.id).single().rows());
