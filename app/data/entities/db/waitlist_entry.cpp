@@ -10,7 +10,7 @@ namespace {
 constexpr QStringView kTable = u"waitlist_entries";
 }
 
-QDate WaitlistEntry::lastValidDay() const { return createdAt.toLocal().date().addDays(durationDays - 1); }
+QDate WaitlistEntry::lastValidDay() const { return createdAt.date().addDays(durationDays - 1); }
 
 Timestamp WaitlistEntry::expiresAt() const { return Timestamp::localMidnight(lastValidDay()); }
 

@@ -28,8 +28,7 @@ struct WaitlistEntry {
     bool deleted = false;
 
     bool isHighUrgency() const { return urgency == u"high"; }
-    // The local calendar date of createdAt plus durationDays - 1 days (a backend instant counts by the
-    // day it is here, not by its UTC date).
+    // createdAt's own calendar day plus durationDays - 1 days.
     QDate lastValidDay() const;
     // Local midnight of lastValidDay.
     Timestamp expiresAt() const;

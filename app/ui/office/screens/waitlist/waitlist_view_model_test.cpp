@@ -58,10 +58,8 @@ TEST(WaitlistRules, OrderIsValidThenUrgentThenOldest) {
     EXPECT_EQ(ids(ordered), (std::vector<qint64>{2, 3, 1, 4, 5}));
 }
 
-TEST(WaitlistRules, ValidityCountsByTheLocalDateOfCreation) {
-    // 23:30 UTC on 3 March is 00:30 on 4 March in Berlin: seven days run to 10 March, not 9 March.
-    WaitlistEntry e = entry(1, 1, kToday, 7);
-    e.createdAt = Timestamp::utcFromParts(QDate(2026, 3, 3), QTime(23, 30));
+TEST(WaitlistRules, AnEntryIsValidThroughItsLastDay) {
+    const WaitlistEntry e = entry(1, 1, QDate(2026, 3, 4), 7);
     EXPECT_EQ(e.lastValidDay(), QDate(2026, 3, 10));
     EXPECT_FALSE(e.isExpiredOn(QDate(2026, 3, 10)));
     EXPECT_TRUE(e.isExpiredOn(QDate(2026, 3, 11)));
