@@ -21,6 +21,7 @@
 #include "ui/office/screens/patients/detail/shared/complaints_body_map_model.h"
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
+#include "waitlist_samples.h"
 #include "wizard_samples.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
@@ -175,6 +176,13 @@ void TestPatientDetail::fill(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::fillPatientDetailPage(*p, kind);
 }
 
+QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
+    if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);
+    if (page == u"entry") return samples::sampleWaitlistEntryViewModel(kind, parent);
+    if (page == u"requests") return samples::sampleRequestsViewModel(kind, parent);
+    return nullptr;
+}
+
 void TestPatients::fill(QObject* viewModel, const QString& kind) {
     auto therapists = samples::sampleTherapists();
     if (kind == u"single") therapists.resize(1);
@@ -244,6 +252,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");
     qmlRegisterType<TestPatientDetail>("HalvexTest", 1, 0, "TestPatientDetail");
     qmlRegisterType<TestComplaints>("HalvexTest", 1, 0, "TestComplaints");
+    qmlRegisterType<TestWaitlist>("HalvexTest", 1, 0, "TestWaitlist");
 }
 
 }  // namespace halvex::qmltest

@@ -205,6 +205,15 @@ public:
     Q_INVOKABLE void fill(QObject* target, const QString& kind);
 };
 
+// View models of the waitlist pages over the sample practice (see waitlist_samples.h): `page` is
+// "waitlist", "entry" or "requests".
+class TestWaitlist : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* create(const QString& page, const QString& kind, QObject* parent);
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

@@ -18,6 +18,7 @@
 #include "complaint_screenshots.h"
 #include "patient_detail_screenshots.h"
 #include "gkv_billing_screenshots.h"
+#include "waitlist_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -343,6 +344,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : patientDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : complaintScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

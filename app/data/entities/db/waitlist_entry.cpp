@@ -10,11 +10,13 @@ namespace {
 constexpr QStringView kTable = u"waitlist_entries";
 }
 
-Timestamp WaitlistEntry::expiresAt() const {
-    return Timestamp::localMidnight(createdAt.date().addDays(durationDays - 1));
-}
+QDate WaitlistEntry::lastValidDay() const { return createdAt.date().addDays(durationDays - 1); }
 
-bool WaitlistEntry::isExpired() const { return expiresAt() < Timestamp::localMidnight(Clock::now().toLocal().date()); }
+Timestamp WaitlistEntry::expiresAt() const { return Timestamp::localMidnight(lastValidDay()); }
+
+bool WaitlistEntry::isExpiredOn(const QDate& today) const { return lastValidDay() < today; }
+
+bool WaitlistEntry::isExpired() const { return isExpiredOn(Clock::now().toLocal().date()); }
 
 WaitlistEntry WaitlistEntry::copyWith(const Changes& c) const {
     WaitlistEntry out = *this;

@@ -4,6 +4,7 @@
 #include "data/entities/db/base_entity.h"
 #include "data/entities/row/copy_arg.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,7 @@ namespace halvex {
 
 // A patient who waits for appointments (table "waitlist_entries").
 struct WaitlistEntry {
+    friend bool operator==(const WaitlistEntry&, const WaitlistEntry&) = default;
     std::optional<qint64> id;
     Timestamp createdAt;  // kept as written: UTC from the backend, local when created here
     qint64 officeId = 0;
@@ -26,9 +28,12 @@ struct WaitlistEntry {
     bool deleted = false;
 
     bool isHighUrgency() const { return urgency == u"high"; }
-    // Local midnight of createdAt's own calendar day plus durationDays - 1 days.
+    // createdAt's own calendar day plus durationDays - 1 days.
+    QDate lastValidDay() const;
+    // Local midnight of lastValidDay.
     Timestamp expiresAt() const;
-    // expiresAt is before today's local midnight.
+    // lastValidDay lies before today (the local date now).
+    bool isExpiredOn(const QDate& today) const;
     bool isExpired() const;
 
     struct Changes {
