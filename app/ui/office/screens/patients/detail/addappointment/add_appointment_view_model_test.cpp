@@ -420,7 +420,7 @@ TEST(AddAppointmentViewModel, PreselectedTherapistSoleTherapistAndVisibleHours) 
         Feeds f;
         f.deliver(1), f.deliver(2), f.deliver(4);
         Therapist deleted = therapist(8, u"Alt", u"physiotherapist", u"male");
-        deleted.deleted = true;
+        deleted.deleted = true, deleted.active = false;
         f.prescriptions.add({});
         auto vm = f.open({.patient = noOwn});
         f.therapists.add({details(therapist(7, u"Solo", u"sport_therapist", u"male", c.active), {{{8, 0}, {12, 0}}}),
