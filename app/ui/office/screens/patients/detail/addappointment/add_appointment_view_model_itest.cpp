@@ -62,11 +62,12 @@ TEST(AddAppointmentViewModelITest, PlansTheDemoPatientsOpenPrescriptions) {
     ASSERT_TRUE(spinUntil([&] { return allPrescriptions.lastValue() && !allPrescriptions.lastValue()->empty(); }, 15000));
     const std::vector<Invoice> invoices = await(entities.getAll<Invoice>());
     const std::vector<Patient> patients = await(entities.getAll<Patient>());
+    const std::vector<PrescriptionWithDetails> all = *allPrescriptions.lastValue();
     std::optional<Patient> patient;
     std::vector<PrescriptionWithDetails> open;
     for (const Patient& p : patients) {
         std::vector<PrescriptionWithDetails> own;
-        for (const PrescriptionWithDetails& rx : *allPrescriptions.lastValue())
+        for (const PrescriptionWithDetails& rx : all)
             if (rx.prescription.patientId == p.id) own.push_back(rx);
         open = findOpenPrescriptions(invoices, own);
         if (!open.empty()) {

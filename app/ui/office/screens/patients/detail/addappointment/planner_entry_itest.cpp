@@ -4,6 +4,7 @@
 // reused until it is billed.
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 
+#include "core/clock.h"
 #include "data/services/prescriptions/orphan_prescription.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
