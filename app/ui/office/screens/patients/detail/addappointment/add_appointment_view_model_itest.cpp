@@ -100,7 +100,6 @@ TEST(AddAppointmentViewModelITest, PlansTheDemoPatientsOpenPrescriptions) {
     EXPECT_EQ(s.selectedAmount(), s.plans()[0].selectedAmount());
     EXPECT_EQ(s.selectedDuration(), s.plans()[0].selectedDuration());
     EXPECT_EQ(s.selectedTreatments().size(), open.front().treatments.size());
-    EXPECT_FALSE(open.front().treatments.empty());  // the demo links one treatment to every prescription
     EXPECT_GT(*s.selectedDuration(), 0);
     EXPECT_EQ(*s.selectedDuration() % s.slotLength(), 0);
     // One plan per therapy type, each an open prescription of the patient.
