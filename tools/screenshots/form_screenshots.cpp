@@ -1,4 +1,6 @@
 #include "form_screenshots.h"
+
+#include "ui/office/screens/patients/detail/addappointment/prescription_treatments_question.h"
 #include "screenshot_views.h"
 
 #include "ui/shared/views/appointment_status_dialog.h"
@@ -191,6 +193,29 @@ void multiSelectSetup(const QString& query) {
     settle(50);
 }
 
+// The question before planning a prescription without treatments, with the demo catalogue.
+void treatmentsQuestionSetup(const QString& query) {
+    std::vector<Treatment> candidates;
+    const std::vector<std::pair<const char16_t*, const char16_t*>> names{
+        {u"Klassische Massage", u"KMT"}, {u"Krankengymnastik", u"KG"}, {u"KG am Gerät", u"KGG"},
+        {u"Manuelle Lymphdrainage 45", u"MLD45"}, {u"Manuelle Therapie", u"MT"}, {u"Wärmepackung", u"WP"}};
+    qint64 id = 1;
+    for (const auto& [name, shortName] : names) {
+        Treatment t;
+        t.id = id++, t.name = QString::fromUtf16(name), t.shortName = QString::fromUtf16(shortName);
+        candidates.push_back(t);
+    }
+    Prescription p;
+    p.therapyType = u"physiotherapie"_qs;
+    p.date = Timestamp::localMidnight(QDate(2026, 3, 2));
+    [[maybe_unused]] auto asking = askPrescriptionTreatments(treatmentQuestionTitle(p), candidates);
+    settle(50);
+    const QList<QQuickItem*> open = DialogHost::shared().openViews();
+    if (open.isEmpty()) return;
+    if (auto* search = open.back()->property("searchController").value<QObject*>()) search->setProperty("text", query);
+    settle(50);
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> formScreenshotViews() {
@@ -198,6 +223,8 @@ std::vector<ScreenshotView> formScreenshotViews() {
     const QUrl choices(u"qrc:/screenshots/pages/ChoiceControlsPage.qml"_qs);
     return {
         {u"form_fields"_qs, QUrl(u"qrc:/screenshots/pages/FormFieldsPage.qml"_qs), nullptr},
+        {u"planner_treatments_question"_qs, kBackdrop, [](QQuickItem*) { treatmentsQuestionSetup({}); }},
+        {u"planner_treatments_question_search"_qs, kBackdrop, [](QQuickItem*) { treatmentsQuestionSetup(u"mt"_qs); }},
         {u"field_suggestions"_qs, overlays, suggestionsSetup},
         {u"field_contact_menu"_qs, overlays, contactMenuSetup},
         {u"dialog_alert"_qs, kBackdrop, alertSetup},

@@ -4,6 +4,8 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/prescriptions/prescription_status.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/office/screens/patients/detail/addappointment/prescription_treatments_question.h"
+#include "core/debug_log.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/routes.h"
@@ -59,6 +61,9 @@ PlannerEntrySources PlannerEntrySources::fromRegistry() {
         s.invoices = closedStream<std::vector<Invoice>>();
         s.therapists = closedStream<std::vector<Therapist>>();
     }
+    s.ensureTreatments = [](QPointer<QObject> context, PrescriptionWithDetails p) {
+        return ensurePrescriptionTreatments(std::move(context), std::move(p));
+    };
     return s;
 }
 
@@ -113,9 +118,21 @@ QCoro::Task<void> openTerminplannerForPatient(PatientWithDetails patient, QPoint
     PrescriptionWithDetails chosen = active[*candidate];
     if (sources.ensureTreatments) {
         for (std::size_t i = 0; i < active.size(); ++i) {
-            PrescriptionWithDetails ensured = co_await sources.ensureTreatments(context, active[i]);
+            std::optional<PrescriptionWithDetails> ensured;
+            try {
+                ensured = co_await sources.ensureTreatments(context, active[i]);
+            } catch (const std::exception& e) {
+                debugLog(u"⚠️ Behandlungen des Rezepts nicht gespeichert: "_qs + QString::fromUtf8(e.what()));
+            } catch (...) {
+                debugLog(u"⚠️ Behandlungen des Rezepts nicht gespeichert"_qs);
+            }
             if (!context) co_return;
-            if (i == *candidate) chosen = std::move(ensured);
+            if (!ensured) {
+                ToastService& toast = sources.toast ? *sources.toast : ToastService::shared();
+                toast.logError(context, u"Behandlungen konnten nicht gespeichert werden."_qs);
+                co_return;
+            }
+            if (i == *candidate) chosen = std::move(*ensured);
         }
     }
     navigate(context, routeTo(AddAppointmentFinderRouteArgs{

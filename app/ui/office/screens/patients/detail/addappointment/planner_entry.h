@@ -6,6 +6,7 @@
 #include "data/entities/db/prescription_with_details.h"
 #include "data/entities/db/therapist.h"
 #include "data/entities/enums/appointment_enums.h"
+#include "data/services/toast/toast_service.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -43,8 +44,10 @@ struct PlannerEntrySources {
     Stream<std::vector<Invoice>> invoices;
     Stream<std::vector<Therapist>> therapists;
     // Makes sure an active prescription has its treatments before it is planned; the record to plan.
-    // None: the prescription is planned as it is.
+    // None: the prescription is planned as it is. A failure shows an error toast and opens nothing.
     std::function<QCoro::Task<PrescriptionWithDetails>(QPointer<QObject>, PrescriptionWithDetails)> ensureTreatments;
+    // Where the failure of ensureTreatments is shown; none: the shared toasts.
+    ToastService* toast = nullptr;
 
     static PlannerEntrySources fromRegistry();
 };
