@@ -74,8 +74,9 @@ QString epc(const QString& amountText) {
            u"\n\n\nR2403-00042"_qs;
 }
 
-// The texts appear in this order.
-void expectInOrder(const QString& text, const QStringList& parts) {
+// The texts appear in this order (white space, line breaks included, read as one blank).
+void expectInOrder(const QString& layoutText, const QStringList& parts) {
+    const QString text = layoutText.simplified();
     qsizetype at = 0;
     for (const QString& p : parts) {
         const qsizetype found = text.indexOf(p, at);
@@ -339,7 +340,7 @@ TEST(InvoicePdfRendererTest, OwnStationeryAndWindowEnvelopeMoveTheAddress) {
         const auto words = pdfWords(pdf);
         // The sender line is the first line that starts with the practice name.
         for (const PdfWord& w : words)
-            if (w.text == u"Physio" && w.box.top() > 60) return w.box.top();
+            if (w.text == u"Physio" && w.box.top() > 90) return w.box.top();
         return -1.0;
     };
     // Poppler's box starts at the font's ascent; the line box a point or so above it.

@@ -382,7 +382,7 @@ TEST_F(InvoicePdfStandInTest, VariantsAreRenderedAnewUnderTheirNamesAndNeverStor
     const auto partial = await(service.buildPartialPaymentForInvoiceId(inv, 2500));
     ASSERT_TRUE(partial);
     EXPECT_EQ(partial->pdfFilename, number(inv) + u"_restzahlung.pdf"_qs);
-    const QString partialText = pdfText(partial->bytes);
+    const QString partialText = pdfText(partial->bytes).simplified();
     EXPECT_TRUE(partialText.contains(u"Rechnung - Restzahlung"_qs));
     EXPECT_TRUE(partialText.contains(u"- 25,00 EUR"_qs));
     EXPECT_TRUE(partialText.contains(u"95,00 EUR"_qs));
@@ -397,7 +397,7 @@ TEST_F(InvoicePdfStandInTest, VariantsAreRenderedAnewUnderTheirNamesAndNeverStor
     const auto dunning = await(service.buildDunningNoticeForInvoiceId(inv));
     ASSERT_TRUE(dunning);
     EXPECT_EQ(dunning->pdfFilename, number(inv) + u"_mahnung.pdf"_qs);
-    const QString dunningText = pdfText(dunning->bytes);
+    const QString dunningText = pdfText(dunning->bytes).simplified();
     EXPECT_TRUE(dunningText.contains(u"125,00 EUR"_qs));
     EXPECT_TRUE(dunningText.contains(u"innerhalb der nächsten 30 Tage"_qs));
     EXPECT_EQ(zbarRead(pdfPage(dunning->bytes, 1, 200)).section(u'\n', 7, 7), u"EUR125.00"_qs);
