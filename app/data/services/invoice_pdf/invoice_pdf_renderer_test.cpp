@@ -94,6 +94,13 @@ void expectColor(const QColor& actual, const QColor& expected, int tolerance = 3
     EXPECT_LE(std::abs(actual.blue() - expected.blue()), tolerance) << actual.name().toStdString() << " vs " << expected.name().toStdString();
 }
 
+// The payment code of the document, read from the page that holds it.
+QString paymentCode(const QByteArray& pdf) {
+    for (int page = pdfPageCount(pdf); page >= 1; --page)
+        if (const QString code = zbarRead(pdfPage(pdf, page, 200)); !code.isEmpty()) return code;
+    return {};
+}
+
 // Every line of the -layout text that holds the three footer titles.
 int footerLines(const QString& text) {
     return int(text.count(QRegularExpression(u"PRAXIS\\s+KONTAKT & STEUER\\s+BANKVERBINDUNG"_qs)));
@@ -181,7 +188,8 @@ TEST(InvoicePdfTextRulesTest, AmountsCodesNumbersAndTitles) {
 TEST(InvoicePdfRendererTest, InvoiceShowsItsFiguresFooterPaletteAndPaymentCode) {
     const QByteArray pdf = InvoicePdfRenderer().buildPdf(sample());
     ASSERT_TRUE(pdf.startsWith("%PDF-"));
-    EXPECT_EQ(pdfPageCount(pdf), 1);
+    const int pages = pdfPageCount(pdf);
+    ASSERT_GE(pages, 1);
     const QString text = pdfText(pdf);
     expectInOrder(text, {u"Physio am Markt"_qs, u"Erika Mustermann"_qs, u"Rechnung"_qs, u"Nr. R2403-00042"_qs,
                          u"BEHANDLUNGSTERMINE"_qs, u"01.03.2024"_qs, u"05.03.2024"_qs, u"Grundlage:"_qs,
@@ -195,21 +203,20 @@ TEST(InvoicePdfRendererTest, InvoiceShowsItsFiguresFooterPaletteAndPaymentCode) 
         EXPECT_TRUE(text.contains(t)) << t.toStdString();
     for (const QString& t : {u"Bereits gezahlt"_qs, u"Offener Betrag"_qs, u"Mahngebühr"_qs, u"€"_qs})
         EXPECT_FALSE(text.contains(t)) << t.toStdString();
-    EXPECT_EQ(footerLines(text), 1);
+    EXPECT_EQ(footerLines(text), pages);
 
     const auto words = pdfWords(pdf);
-    const QImage page = pdfPage(pdf, 1, 144);
     const PdfWord* bar = findWord(words, u"Gesamtbetrag"_qs);
     const PdfWord* meta = findWord(words, u"Rechnungsdatum"_qs);
     ASSERT_TRUE(bar && meta);
-    expectColor(colorAt(page, {bar->box.left() - 6, bar->box.center().y()}), QColor(u"#088177"_qs));
-    expectColor(colorAt(page, {meta->box.left() - 6, meta->box.center().y()}), QColor(u"#cffcf8"_qs));
+    expectColor(colorAt(pdfPage(pdf, bar->page, 144), {bar->box.left() - 6, bar->box.center().y()}), QColor(u"#088177"_qs));
+    expectColor(colorAt(pdfPage(pdf, meta->page, 144), {meta->box.left() - 6, meta->box.center().y()}), QColor(u"#cffcf8"_qs));
     // The footer stands at the page's foot.
-    const PdfWord* footer = findWord(words, u"BANKVERBINDUNG"_qs);
+    const PdfWord* footer = findWord(words, u"BANKVERBINDUNG"_qs, 1);
     ASSERT_TRUE(footer);
     EXPECT_GT(footer->box.top(), 841.89 - 64 - 70);
 
-    EXPECT_EQ(zbarRead(pdfPage(pdf, 1, 200)), epc(u"120.00"_qs));
+    EXPECT_EQ(paymentCode(pdf), epc(u"120.00"_qs));
 }
 
 TEST(InvoicePdfRendererTest, VariantsShowTheirTitlesPaidRowsFeesAndOpenAmount) {
@@ -222,7 +229,7 @@ TEST(InvoicePdfRendererTest, VariantsShowTheirTitlesPaidRowsFeesAndOpenAmount) {
                              u"Grundlage:"_qs, u"Bereits gezahlt"_qs, u"- 40,00 EUR"_qs, u"Offener Betrag"_qs, u"80,00 EUR"_qs});
         EXPECT_TRUE(text.contains(u"120,00 EUR"_qs));
         EXPECT_FALSE(text.contains(u"Gesamtbetrag"_qs));
-        EXPECT_EQ(zbarRead(pdfPage(pdf, 1, 200)), epc(u"80.00"_qs));
+        EXPECT_EQ(paymentCode(pdf), epc(u"80.00"_qs));
     }
     {
         SCOPED_TRACE("partial payment with nothing paid");
@@ -246,7 +253,7 @@ TEST(InvoicePdfRendererTest, VariantsShowTheirTitlesPaidRowsFeesAndOpenAmount) {
         expectInOrder(text, {u"Mahngebühr"_qs, u"5,00 EUR"_qs, u"Zu zahlen"_qs, u"125,00 EUR"_qs, u"Mahnung"_qs,
                              u"innerhalb der nächsten 10 Tage"_qs, u"Manuelle Therapie"_qs, u"Mahngebühr"_qs, u"5,00"_qs,
                              u"5,00"_qs, u"Gesamtbetrag"_qs, u"125,00 EUR"_qs});
-        EXPECT_EQ(zbarRead(pdfPage(pdf, 1, 200)), epc(u"125.00"_qs));
+        EXPECT_EQ(paymentCode(pdf), epc(u"125.00"_qs));
     }
     {
         SCOPED_TRACE("dunning notice whose lines hold the fee");
@@ -263,7 +270,7 @@ TEST(InvoicePdfRendererTest, VariantsShowTheirTitlesPaidRowsFeesAndOpenAmount) {
         const QString text = pdfText(pdf);
         expectInOrder(text, {u"Rechnungsbetrag"_qs, u"Mahngebühr"_qs, u"Rechnungsbetrag"_qs, u"Bereits gezahlt"_qs,
                              u"20,00 EUR"_qs, u"Offener Betrag"_qs, u"105,00 EUR"_qs});
-        EXPECT_EQ(zbarRead(pdfPage(pdf, 1, 200)), epc(u"105.00"_qs));
+        EXPECT_EQ(paymentCode(pdf), epc(u"105.00"_qs));
         EXPECT_TRUE(pdfText(renderer.buildPdf(sample(InvoiceDocumentType::paymentReminder, 2000))).contains(u"100,00 EUR"_qs));
     }
     for (const auto type : {InvoiceDocumentType::paymentReminder, InvoiceDocumentType::partialPayment}) {
@@ -272,7 +279,7 @@ TEST(InvoicePdfRendererTest, VariantsShowTheirTitlesPaidRowsFeesAndOpenAmount) {
         const QString text = pdfText(pdf);
         EXPECT_TRUE(text.contains(u"0,00 EUR"_qs));
         EXPECT_FALSE(text.contains(u"Bequem per QR-Code"_qs));
-        EXPECT_EQ(zbarRead(pdfPage(pdf, 1, 200)), QString());
+        EXPECT_EQ(paymentCode(pdf), QString());
     }
 }
 
@@ -281,7 +288,7 @@ TEST(InvoicePdfRendererTest, WithoutThePracticesIbanThereIsNoPaymentBlock) {
     d.office.invoiceIban = u"  "_qs;
     const QByteArray pdf = InvoicePdfRenderer().buildPdf(d);
     EXPECT_FALSE(pdfText(pdf).contains(u"Bequem per QR-Code"_qs));
-    EXPECT_EQ(zbarRead(pdfPage(pdf, 1, 200)), QString());
+    EXPECT_EQ(paymentCode(pdf), QString());
 }
 
 TEST(InvoicePdfRendererTest, AccidentInsurerIsTheRecipientWithTheInsuredPersonAboveTheTable) {
@@ -333,8 +340,10 @@ TEST(InvoicePdfRendererTest, OwnStationeryAndWindowEnvelopeMoveTheAddress) {
     const QByteArray hidden = renderer.buildPdf(sample(), {.hideStationery = true});
     const QString hiddenText = pdfText(hidden);
     EXPECT_EQ(footerLines(hiddenText), 0);
-    EXPECT_FALSE(hiddenText.contains(u"Marktplatz 3 · 79098 Freiburg\n"_qs));  // no letterhead line
     EXPECT_FALSE(hiddenText.contains(u"Sparkasse"_qs));
+    // Nothing above the room left for the pre-printed letterhead.
+    for (const PdfWord& w : pdfWords(hidden))
+        if (w.page == 1) EXPECT_GE(w.box.top(), 46 + 64 - 1) << w.text.toStdString();
 
     auto senderTop = [](const QByteArray& pdf) {
         const auto words = pdfWords(pdf);

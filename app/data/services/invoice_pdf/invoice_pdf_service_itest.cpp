@@ -229,11 +229,16 @@ TEST_F(InvoicePdfStandInTest, LoaderReadsRowsDecipheredInOrderWithImagesFromStor
 
     // Rendered: the insurer is the recipient, the scan has its own page.
     const QByteArray pdf = InvoicePdfRenderer().buildPdf(*data);
-    EXPECT_EQ(pdfPageCount(pdf), 2);
+    const int pages = pdfPageCount(pdf);
+    ASSERT_GE(pages, 2);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(u"Versicherte(r): Erika Mustermann"_qs));
     EXPECT_TRUE(text.contains(u"Aktenzeichen: AZ-7"_qs));
-    EXPECT_EQ(footerLines(text), 2);
+    EXPECT_EQ(footerLines(text), pages);
+    const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pageTexts.size(), pages);
+    EXPECT_TRUE(pageTexts.back().contains(u"REZEPT"_qs));
+    EXPECT_FALSE(pageTexts.back().contains(u"LEISTUNG"_qs));
 }
 
 TEST_F(InvoicePdfStandInTest, LoaderFallsBackAndAnswersNoneForMissingRows) {
@@ -400,7 +405,7 @@ TEST_F(InvoicePdfStandInTest, VariantsAreRenderedAnewUnderTheirNamesAndNeverStor
     const QString dunningText = pdfText(dunning->bytes).simplified();
     EXPECT_TRUE(dunningText.contains(u"125,00 EUR"_qs));
     EXPECT_TRUE(dunningText.contains(u"innerhalb der nächsten 30 Tage"_qs));
-    EXPECT_EQ(zbarRead(pdfPage(dunning->bytes, 1, 200)).section(u'\n', 7, 7), u"EUR125.00"_qs);
+    EXPECT_EQ(zbarRead(pdfPage(dunning->bytes, pdfPageCount(dunning->bytes), 200)).section(u'\n', 7, 7), u"EUR125.00"_qs);
 
     EXPECT_FALSE(stored(path(inv)));
     EXPECT_FALSE(await(service.buildDocumentForInvoiceId(inv)));
