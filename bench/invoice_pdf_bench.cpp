@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -97,6 +98,13 @@ int pdfPageCount(const QByteArray& pdf) { return QCoro::waitFor(LoadedPdf::open(
 // The invoice renderer for 200 lines (several pages, footers, payment block, no scan) against plain
 // QPdfWriter drawing of the same texts on as many pages.
 void BM_InvoicePdfRenderVsPlainDrawing(benchmark::State& state) {
+    // Fonts and text layout need the GUI application; the benchmark program starts a core one.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        state.SkipWithError("needs a QGuiApplication");
+        for (auto _ : state) {
+        }
+        return;
+    }
     const InvoicePdfData data = invoiceWithLines(kLines);
     const InvoicePdfRenderer renderer;
     const QByteArray sample = renderer.buildPdf(data);
