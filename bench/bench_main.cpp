@@ -2,7 +2,7 @@
 
 #include "core/local_time_zone.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
@@ -25,7 +25,9 @@ void atEnd(std::function<void()> f) { endActions().push_back(std::move(f)); }
 int main(int argc, char** argv) {
     // As the program does at its start.
     halvex::readLocalTimeZoneOnce();
-    QCoreApplication app(argc, argv);
+    // A GUI application without a display: document rendering needs fonts and text layout.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("halvex-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("halvex_bench"));
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));

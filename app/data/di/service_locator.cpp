@@ -66,6 +66,7 @@
 #include "data/services/therapist/therapist_service_impl.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/day_plan_pdf/day_plan_pdf.h"
+#include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/connectivity/connectivity_service.h"
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/patient_image/patient_image_service.h"
@@ -299,7 +300,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 31–32
     registry.registerSingleton<BankTransactionService>(std::make_unique<BankTransactionServiceImpl>(entities));
     registry.registerSingleton(std::make_unique<BankApiDebugService>(backend));
-    // 33 InvoicePdfService.
+    // 33
+    registry.registerSingleton<InvoicePdfService>(std::make_unique<InvoicePdfServiceImpl>(backend));
     // 34
     registry.registerSingleton<InvoiceNumberService>(std::make_unique<InvoiceNumberService>(backend));
     // beside it the cancellation by storno invoice

@@ -10,6 +10,7 @@
 #include "core/debug_log.h"
 #include "data/billing/bank_api_debug_service.h"
 #include "data/billing/bank_transaction_service.h"
+#include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/billing/datev_export_service.h"
 #include "data/billing/invoice_cancellation_service.h"
 #include "data/billing/invoice_number_service.h"
@@ -166,6 +167,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::PrescriptionService", r.kindOf<PrescriptionService>()},
         {"halvex::BankTransactionService", r.kindOf<BankTransactionService>()},
         {"halvex::BankApiDebugService", r.kindOf<BankApiDebugService>()},
+        {"halvex::InvoicePdfService", r.kindOf<InvoicePdfService>()},
         {"halvex::InvoiceNumberService", r.kindOf<InvoiceNumberService>()},
         {"halvex::InvoiceCancellationService", r.kindOf<InvoiceCancellationService>()},
         {"halvex::PdfFlattenService", r.kindOf<PdfFlattenService>()},
