@@ -254,7 +254,7 @@ TEST_F(RouterFixture, TheViewHearsEveryChangeOfTheStack) {
     router.pop();
     router.replaceAll(routeNamed(u"TermsRoute"_qs));
     EXPECT_EQ(ops, (QStringList{u"push MainScaffold MainScaffold.qml MainScaffold"_qs,
-                                u"push WaitlistRoute PlaceholderPage.qml WaitlistRoute"_qs, u"pop 1"_qs, u"clear"_qs,
+                                u"push WaitlistRoute WaitlistScreen.qml WaitlistRoute"_qs, u"pop 1"_qs, u"clear"_qs,
                                 u"push TermsRoute TermsScreen.qml TermsRoute"_qs}));
     EXPECT_EQ(AppRouter::shared(), &router);
 }

@@ -146,7 +146,7 @@ Item {
             const screen = open(requestsComponent, "requests", "requests")
             tryVerify(() => all(screen, "requestName").length === 3)
             // Earliest first: this morning's (past), then in two days, then in five.
-            compare(texts(screen, "requestName"), ["Lena Wagner", "Ülker Demir", "Karl-Heinz Baumann"])
+            compare(texts(screen, "requestName"), ["Lena Wagner", "Ülker Demir", "Sophie Klein"])
             compare(texts(screen, "requestSubline")[0], "11.03.2026 08:00 · Jonas")
             compare(all(screen, "pastNote").length, 1)
             const confirms = all(screen, "confirmButton")
