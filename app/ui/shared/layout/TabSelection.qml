@@ -14,7 +14,13 @@ QtObject {
     property bool animating: false
     readonly property bool isTabSelection: true
 
-    onKeyChanged: reset()
+    // A binding re-evaluated to an equal key (a page's values rebuilt) keeps the chosen tab.
+    property var _lastKey: undefined
+    onKeyChanged: {
+        if (key === _lastKey) return
+        _lastKey = key
+        reset()
+    }
     function reset() { chosen = -1 }
     function select(i) { chosen = LayoutRules.clamp(i, count) }
 }

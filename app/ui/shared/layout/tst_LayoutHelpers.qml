@@ -147,6 +147,9 @@ Item {
             compare(body.selection.index, 0)
             body.selection.select(9)
             compare(body.selection.index, 2)
+            // The same key written again (a page rebuilding its values) keeps the choice.
+            body.selection.key = "other"
+            compare(body.selection.index, 2)
         }
     }
 }
