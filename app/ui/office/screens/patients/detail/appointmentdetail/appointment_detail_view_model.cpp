@@ -10,6 +10,7 @@
 #include "data/services/appointmentfinder/appointment_rules.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/backend/form_link.h"
 #include "data/services/backend/functions_client.h"
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/documents/practice_documents.h"
@@ -907,17 +908,7 @@ QCoro::Task<void> AppointmentDetailViewModel::showFormQrCode(QObject* context) {
                     {"purpose", "questionnaire"},
                     {"appointment_type", enumEntry(appointmentTypeFromValue(base.type)).stored.toString().toStdString()},
                     {"prescription_id", idOrNull(base.prescriptionId)}};
-    std::optional<QString> url;
-    try {
-        if (m_deps.backend) {
-            const Json answer = co_await invokeFunction(*m_deps.backend, u"create_form_token"_qs, body);
-            if (answer.is_object() && answer.value("ok", Json()) == Json(true) && answer.contains("url") &&
-                answer["url"].is_string())
-                url = QString::fromStdString(answer["url"].get<std::string>());
-        }
-    } catch (...) {
-        debugLog(u"❌ create_form_token failed"_qs);
-    }
+    const std::optional<QString> url = co_await requestFormLink(m_deps.backend, body);
     if (!url) {
         out.error(u"Fehler beim Erstellen des Links."_qs);
         co_return;

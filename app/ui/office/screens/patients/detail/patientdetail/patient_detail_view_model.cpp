@@ -8,6 +8,7 @@
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/backend/form_link.h"
 #include "data/services/backend/functions_client.h"
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/documents/consent_status.h"
@@ -1259,17 +1260,7 @@ QCoro::Task<void> PatientDetailViewModel::showFormQrCode(QObject* context) {
               {"purpose", "questionnaire"},
               {"appointment_type", storedText(type).toStdString()}};
     if (active && active->prescription.id) body["prescription_id"] = *active->prescription.id;
-    std::optional<QString> url;
-    try {
-        if (m_deps.backend) {
-            const Json answer = co_await invokeFunction(*m_deps.backend, u"create_form_token"_qs, body);
-            if (answer.is_object() && answer.value("ok", Json()) == Json(true) && answer.contains("url") &&
-                answer["url"].is_string())
-                url = QString::fromStdString(answer["url"].get<std::string>());
-        }
-    } catch (...) {
-        debugLog(u"❌ create_form_token failed"_qs);
-    }
+    const std::optional<QString> url = co_await requestFormLink(m_deps.backend, body);
     if (!*alive || !view || !isContextMounted(view.data())) co_return;
     if (!url) {
         toasts->logError(view.data(), u"Fehler beim Erstellen des Links."_qs);
