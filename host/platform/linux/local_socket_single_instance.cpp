@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 
 #include <poll.h>
@@ -32,13 +33,41 @@ bool peerIsSameUser(qintptr descriptor) {
 
 }  // namespace
 
+// Lives on the channel's thread: accepts hand-offs, answers them and passes their links to the owner.
+class LocalSocketSingleInstance::Listener : public QObject {
+public:
+    explicit Listener(LocalSocketSingleInstance* owner) : m_owner(owner), m_server(this) {
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        connect(&m_server, &QLocalServer::newConnection, this, &Listener::onNewConnection);
+    }
+
+    bool listen(const QString& path, QString* error) {
+        if (m_server.listen(path)) return true;
+        *error = m_server.errorString();
+        return false;
+    }
+    void close() { m_server.close(); }
+
+private:
+    void onNewConnection();
+
+    // The owner stops this thread before it goes; an event posted to it dies with it.
+    LocalSocketSingleInstance* m_owner;
+    QLocalServer m_server;
+};
+
 LocalSocketSingleInstance::LocalSocketSingleInstance(QString folder, QObject* parent)
     : SingleInstance(parent), m_folder(std::move(folder)) {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &LocalSocketSingleInstance::onNewConnection);
+    m_thread.setObjectName(u"single-instance"_qs);
 }
 
-LocalSocketSingleInstance::~LocalSocketSingleInstance() = default;
+LocalSocketSingleInstance::~LocalSocketSingleInstance() {
+    if (!m_listener) return;
+    QMetaObject::invokeMethod(m_listener, [l = m_listener] { l->close(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_listener;
+}
 
 bool LocalSocketSingleInstance::isPrivateFolder(const QString& path) {
     struct stat st {};
@@ -97,8 +126,17 @@ bool LocalSocketSingleInstance::listen() {
         return false;
     }
     QLocalServer::removeServer(*path);  // left by an instance that ended without cleaning up
-    if (m_server.listen(*path)) return true;
-    debugLog(u"⚠️ Einzelinstanz-Kanal nicht geöffnet (%1) – Links werden nicht übergeben."_qs.arg(m_server.errorString()));
+    if (!m_listener) {
+        m_listener = new Listener(this);
+        m_listener->moveToThread(&m_thread);
+        m_thread.start();
+    }
+    bool listening = false;
+    QString error;
+    QMetaObject::invokeMethod(
+        m_listener, [&] { listening = m_listener->listen(*path, &error); }, Qt::BlockingQueuedConnection);
+    if (listening) return true;
+    debugLog(u"⚠️ Einzelinstanz-Kanal nicht geöffnet (%1) – Links werden nicht übergeben."_qs.arg(error));
     return false;
 }
 
@@ -142,7 +180,7 @@ bool LocalSocketSingleInstance::handOff(const QString& link, int timeoutMs) {
     return taken;
 }
 
-void LocalSocketSingleInstance::onNewConnection() {
+void LocalSocketSingleInstance::Listener::onNewConnection() {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         if (!peerIsSameUser(socket->socketDescriptor())) {
             debugLog(u"🚫 Link-Übergabe eines fremden Benutzers abgewiesen."_qs);
@@ -163,7 +201,11 @@ void LocalSocketSingleInstance::onNewConnection() {
             socket->write(isAppLink ? "ok\n" : "no\n");
             socket->flush();
             socket->disconnectFromServer();
-            if (isAppLink) Q_EMIT linkReceived(link);
+            // Emitted on the owner's thread once its event loop runs, so a link that arrives while the
+            // application still starts is kept for the receivers it connects meanwhile.
+            if (isAppLink)
+                QMetaObject::invokeMethod(m_owner, [owner = m_owner, link] { Q_EMIT owner->linkReceived(link); },
+                                          Qt::QueuedConnection);
         });
     }
 }

@@ -2,7 +2,7 @@
 
 #include "single_instance.h"
 
-#include <QLocalServer>
+#include <QThread>
 
 #include <optional>
 
@@ -10,7 +10,9 @@ namespace halvex::host {
 
 // The single-instance channel on Linux: a local socket in a folder only the user can enter
 // (XDG_RUNTIME_DIR when it is the user's own with mode 0700, else a 0700 folder of its own below the
-// temporary folder), and on both ends a check that the peer process runs as the same user.
+// temporary folder), and on both ends a check that the peer process runs as the same user. The
+// channel is served on a thread of its own, so a hand-off is answered while the application's own
+// thread is busy (building its views, say); the links reach `linkReceived` on the owner's thread.
 class LocalSocketSingleInstance : public SingleInstance {
     Q_OBJECT
 public:
@@ -32,10 +34,11 @@ public:
     static constexpr int kMaxLinkBytes = 8192;
 
 private:
-    void onNewConnection();
+    class Listener;
 
     QString m_folder;
-    QLocalServer m_server;
+    QThread m_thread;
+    Listener* m_listener = nullptr;
 };
 
 }  // namespace halvex::host

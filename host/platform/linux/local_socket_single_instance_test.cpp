@@ -46,6 +46,23 @@ TEST(SingleInstance, HandsLinksToTheRunningInstance) {
     EXPECT_EQ(received, QStringList{u"de.halvex.praxis://login-callback?code=abc"_qs});
 }
 
+// The running instance answers while its own thread is blocked (here by the hand-off itself, as a
+// slow start of the views would); the link reaches its receivers once that thread runs again.
+TEST(SingleInstance, AHandOffIsAnsweredWhileTheRunningInstancesThreadIsBusy) {
+    auto dir = privateDir();
+    LocalSocketSingleInstance first(dir->path());
+    ASSERT_TRUE(first.listen());
+    LocalSocketSingleInstance second(dir->path());
+    EXPECT_TRUE(second.handOff(u"de.halvex.praxis://login-callback?code=busy"_qs, 2000));
+
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::linkReceived, [&](const QString& l) { received << l; });
+    QElapsedTimer t;
+    t.start();
+    while (received.isEmpty() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(received, QStringList{u"de.halvex.praxis://login-callback?code=busy"_qs});
+}
+
 TEST(SingleInstance, NoInstanceNoHandOffAndStaleSocketsAreReplaced) {
     auto dir = privateDir();
     LocalSocketSingleInstance alone(dir->path());
