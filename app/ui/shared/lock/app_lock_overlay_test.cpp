@@ -17,6 +17,20 @@
 namespace halvex {
 namespace {
 
+// The window once two pictures taken 100 ms apart agree (late image loads, fading scroll bars and the
+// like have ended); null when it still changes after five seconds.
+QImage settledGrab(QQuickWindow& window) {
+    QImage last = window.grabWindow();
+    for (int i = 0; i < 50; ++i) {
+        test::spinFor(100);
+        QImage next = window.grabWindow();
+        if (next == last) return next;
+        last = std::move(next);
+    }
+    return {};
+}
+
+
 using namespace halvex::test;
 using namespace std::chrono_literals;
 
@@ -270,10 +284,12 @@ TEST(AppLockOverlay, WhileLockedKeysReachOnlyTheLockLayer) {
     auto* overlay = root->property("overlay").value<QObject*>();
     ASSERT_TRUE(overlay);
     ASSERT_TRUE(spinUntil([&] { return overlay->property("v").toReal() >= 1.0; }));
-    const QImage before = window->grabWindow();
+    const QImage before = settledGrab(*window);
+    ASSERT_FALSE(before.isNull()) << "the lock screen keeps changing";
     content->setProperty("color", QColor(u"#00FF00"_qs));
     spinFor(100);
-    EXPECT_EQ(window->grabWindow(), before);
+    const QImage after = settledGrab(*window);
+    EXPECT_EQ(after, before);
 
     // A tap on the therapist's tile opens the prompt; the typed PIN unlocks.
     spinFor(100);
