@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <qcoro/qcorotask.h>
 
 using namespace halvex;
@@ -105,6 +106,10 @@ void BM_InvoicePdfRenderVsPlainDrawing(benchmark::State& state) {
         }
         return;
     }
+    // The allocator keeps what either side frees: otherwise the memory one side returns to the system
+    // at its end is paid for by the other side's first page faults.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     const InvoicePdfData data = invoiceWithLines(kLines);
     const InvoicePdfRenderer renderer;
     const QByteArray sample = renderer.buildPdf(data);

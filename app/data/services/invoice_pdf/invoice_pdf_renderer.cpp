@@ -301,7 +301,7 @@ public:
     WrapNode(std::vector<NodePtr> children, qreal spacing, qreal runSpacing)
         : m_children(std::move(children)), m_spacing(spacing), m_runSpacing(runSpacing) {}
 
-    QSizeF measure(qreal maxWidth) const override {
+    QSizeF measureAt(qreal maxWidth) const override {
         const Layout l = layOut(maxWidth);
         return {l.width, l.height};
     }

@@ -47,6 +47,7 @@ public:
         : m_align(align), m_maxLines(maxLines) {
         if (spans.empty()) spans.push_back({});
         m_base = spans.front().style;
+        m_font = m_base.font();
         // One style is the layout's font and the painter's pen; runs of several styles are formats.
         for (const Span& s : spans) {
             QString shown = s.style.shown(s.text);
@@ -56,25 +57,31 @@ public:
         }
     }
 
-    QSizeF measure(qreal maxWidth) const override {
-        const Lines lines = layOut(maxWidth);
+    QSizeF measureAt(qreal maxWidth) const override {
+        const Lines& lines = layOut(maxWidth);
         return {std::min(maxWidth, lines.naturalWidth), lines.height()};
     }
 
     void paint(QPainter& painter, const QRectF& box) const override {
-        const Lines lines = layOut(box.width() + kEpsilon);
-        painter.save();
+        const qreal width = box.width() + kEpsilon;
+        const Lines& lines = layOut(width);
         painter.setPen(m_base.color);
         const qreal top = lines.tops.empty() ? 0 : lines.tops.front();
         for (std::size_t i = 0; i < lines.indices.size(); ++i) {
-            // A line draws itself at the given point plus its own position in the layout.
-            lines.layout->lineAt(lines.indices[i]).draw(&painter, QPointF(box.left(), box.top() - top));
+            // A line draws itself at the given point plus its own position in the layout; the lines
+            // are laid out flush left and aligned here, within the width painted.
+            const QTextLine line = lines.layout->lineAt(lines.indices[i]);
+            const qreal free = width - line.naturalTextWidth();
+            const qreal dx = justified()                   ? 0
+                             : (m_align & Qt::AlignHCenter) ? free / 2
+                             : (m_align & Qt::AlignRight)   ? free
+                                                            : 0;
+            line.draw(&painter, QPointF(box.left() + std::max<qreal>(0, dx), box.top() - top));
         }
-        painter.restore();
     }
 
     std::optional<Split> split(qreal width, qreal height) const override {
-        const Lines lines = layOut(width);
+        const Lines& lines = layOut(width);
         if (lines.indices.size() < 2) return std::nullopt;
         const qreal top = lines.tops.front();
         std::size_t fit = 0;
@@ -82,8 +89,10 @@ public:
         if (fit == 0 || fit == lines.indices.size()) return std::nullopt;
         auto head = std::make_shared<TextNode>(*this);
         head->m_to = lines.indices[fit];
+        head->m_laidOut.clear();
         auto tail = std::make_shared<TextNode>(*this);
         tail->m_from = lines.indices[fit];
+        tail->m_laidOut.clear();
         return Split{head, tail};
     }
 
@@ -94,28 +103,60 @@ private:
         std::vector<qreal> tops;
         std::vector<qreal> heights;
         qreal naturalWidth = 0;
+        qreal widestLine = 0;  // of all lines laid out, also those of the other parts of a split
+        int count = 0;          // of all lines laid out
+        bool complete = false;  // the whole text is laid out (no line limit cut it)
         qreal height() const { return tops.empty() ? 0 : tops.back() + heights.back() - tops.front(); }
     };
 
-    Lines layOut(qreal width) const {
+    // Measuring, splitting and painting ask for the same few widths again and again (every pass of
+    // the page layout measures the whole tree): the lines of the last widths are kept, and lines that
+    // break the same way at another width serve it too. A node is laid out on one thread at a time.
+    const Lines& layOut(qreal width) const {
+        for (const auto& [w, lines] : m_laidOut)
+            if (w == width) return lines;
+        if (!justified())
+            for (const auto& [w, lines] : m_laidOut)
+                if (breakTheSame(w, lines, width)) return lines;
+        if (m_laidOut.size() >= 4) m_laidOut.erase(m_laidOut.begin());
+        m_laidOut.emplace_back(width, layOutAnew(width));
+        return m_laidOut.back().second;
+    }
+
+    // Lines laid out at a larger width in which every line fits into the other one break the same way
+    // there (each line still fits, and what followed it fitted the larger width neither); the whole
+    // text on one line stays one line at any width it fits into. Justified lines depend on the exact
+    // width.
+    static bool breakTheSame(qreal laidOutWidth, const Lines& lines, qreal width) {
+        return lines.widestLine <= width && (laidOutWidth >= width || (lines.complete && lines.count == 1));
+    }
+
+    bool justified() const { return m_align & Qt::AlignJustify; }
+
+    Lines layOutAnew(qreal width) const {
         Lines out;
-        out.layout = std::make_shared<QTextLayout>(m_text, m_base.font(), measureDevice());
+        auto layout = std::make_shared<QTextLayout>(m_text, m_font, measureDevice());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setAlignment(m_align);
+        option.setAlignment(justified() ? m_align : Qt::Alignment(Qt::AlignLeft));
         option.setUseDesignMetrics(true);
-        out.layout->setTextOption(option);
-        out.layout->setFormats(QList<QTextLayout::FormatRange>(m_formats.begin(), m_formats.end()));
-        out.layout->beginLayout();
+        layout->setTextOption(option);
+        layout->setFormats(QList<QTextLayout::FormatRange>(m_formats.begin(), m_formats.end()));
+        layout->beginLayout();
         qreal y = 0;
         int index = 0;
         while (true) {
             if (m_maxLines && index >= *m_maxLines) break;
-            QTextLine line = out.layout->createLine();
-            if (!line.isValid()) break;
+            QTextLine line = layout->createLine();
+            if (!line.isValid()) {
+                out.complete = true;
+                break;
+            }
             line.setLineWidth(std::max<qreal>(0, width));
             line.setPosition(QPointF(0, y));
             const qreal h = line.height() * m_base.lineSpacing;
+            out.widestLine = std::max(out.widestLine, line.naturalTextWidth());
+            ++out.count;
             if (index >= m_from && (m_to < 0 || index < m_to)) {
                 out.indices.push_back(index);
                 out.tops.push_back(y);
@@ -125,17 +166,20 @@ private:
             y += h;
             ++index;
         }
-        out.layout->endLayout();
+        layout->endLayout();
+        out.layout = std::move(layout);
         return out;
     }
 
     QString m_text;
     std::vector<QTextLayout::FormatRange> m_formats;
     TextStyle m_base;
+    QFont m_font;
     Qt::Alignment m_align;
     std::optional<int> m_maxLines;
     int m_from = 0;
     int m_to = -1;
+    mutable std::vector<std::pair<qreal, Lines>> m_laidOut;
 };
 
 class RowNode final : public Node {
@@ -143,7 +187,7 @@ public:
     RowNode(std::vector<NodePtr> children, qreal spacing, CrossAlign cross)
         : m_children(std::move(children)), m_spacing(spacing), m_cross(cross) {}
 
-    QSizeF measure(qreal maxWidth) const override {
+    QSizeF measureAt(qreal maxWidth) const override {
         const Geometry g = geometry(maxWidth);
         return {g.width, g.height};
     }
@@ -204,7 +248,7 @@ public:
     ColumnNode(std::vector<NodePtr> children, qreal spacing, CrossAlign cross)
         : m_children(std::move(children)), m_spacing(spacing), m_cross(cross) {}
 
-    QSizeF measure(qreal maxWidth) const override {
+    QSizeF measureAt(qreal maxWidth) const override {
         qreal w = 0;
         qreal h = 0;
         for (std::size_t i = 0; i < m_children.size(); ++i) {
@@ -257,7 +301,7 @@ private:
 class ExpandedNode final : public Node {
 public:
     ExpandedNode(NodePtr child, int flex) : m_child(std::move(child)), m_flex(std::max(1, flex)) {}
-    QSizeF measure(qreal maxWidth) const override {
+    QSizeF measureAt(qreal maxWidth) const override {
         return {maxWidth, m_child ? m_child->measure(maxWidth).height() : 0};
     }
     void paint(QPainter& painter, const QRectF& box) const override {
@@ -273,7 +317,7 @@ private:
 class SpaceNode final : public Node {
 public:
     SpaceNode(qreal w, qreal h) : m_size(w, h) {}
-    QSizeF measure(qreal maxWidth) const override { return {std::min(maxWidth, m_size.width()), m_size.height()}; }
+    QSizeF measureAt(qreal maxWidth) const override { return {std::min(maxWidth, m_size.width()), m_size.height()}; }
     void paint(QPainter&, const QRectF&) const override {}
 
 private:
@@ -284,7 +328,7 @@ class BoxNode final : public Node {
 public:
     BoxNode(NodePtr child, BoxStyle style) : m_child(std::move(child)), m_style(std::move(style)) {}
 
-    QSizeF measure(qreal maxWidth) const override {
+    QSizeF measureAt(qreal maxWidth) const override {
         const QMarginsF& p = m_style.padding;
         const qreal outer = m_style.width ? *m_style.width : maxWidth;
         const QSizeF cs = m_child ? m_child->measure(std::max<qreal>(0, outer - p.left() - p.right())) : QSizeF();
@@ -298,7 +342,8 @@ public:
     void paint(QPainter& painter, const QRectF& box) const override {
         const QRectF rect(box.topLeft(), QSizeF(m_style.width ? *m_style.width : box.width(),
                                                 m_style.height ? *m_style.height : box.height()));
-        painter.save();
+        const bool clips = m_child && m_style.clip;
+        if (clips) painter.save();
         if (m_style.fill.alpha() > 0 || (m_style.borderWidth > 0 && m_style.border.alpha() > 0)) {
             const bool stroke = m_style.borderWidth > 0 && m_style.border.alpha() > 0;
             painter.setPen(stroke ? QPen(m_style.border, m_style.borderWidth) : QPen(Qt::NoPen));
@@ -320,7 +365,7 @@ public:
                                            inner.top() + alignY(m_style.align, inner.height(), cs.height()), w,
                                            cs.height()));
         }
-        painter.restore();
+        if (clips) painter.restore();
     }
 
 private:
@@ -332,7 +377,7 @@ class ImageNode final : public Node {
 public:
     ImageNode(QImage picture, qreal w, qreal h, Qt::Alignment align)
         : m_picture(std::move(picture)), m_size(w, h), m_align(align) {}
-    QSizeF measure(qreal) const override { return m_size; }
+    QSizeF measureAt(qreal) const override { return m_size; }
     void paint(QPainter& painter, const QRectF& box) const override {
         if (m_picture.isNull() || m_picture.width() <= 0 || m_picture.height() <= 0) return;
         const QSizeF fitted = QSizeF(m_picture.size()).scaled(m_size, Qt::KeepAspectRatio);
@@ -355,10 +400,14 @@ class CustomNode final : public Node {
 public:
     CustomNode(std::optional<qreal> w, qreal h, std::function<void(QPainter&, const QRectF&)> fn)
         : m_width(w), m_height(h), m_paint(std::move(fn)) {}
-    QSizeF measure(qreal maxWidth) const override { return {m_width ? *m_width : maxWidth, m_height}; }
+    QSizeF measureAt(qreal maxWidth) const override { return {m_width ? *m_width : maxWidth, m_height}; }
     void paint(QPainter& painter, const QRectF& box) const override {
         if (!m_paint) return;
         painter.save();
+        // Nodes set the pen and brush they draw with and leave them (a pen written again and again
+        // costs every text run its graphics state in the page); custom drawing starts from the defaults.
+        painter.setPen(QPen());
+        painter.setBrush(Qt::NoBrush);
         m_paint(painter, QRectF(box.topLeft(), QSizeF(m_width ? *m_width : box.width(), m_height)));
         painter.restore();
     }
@@ -372,7 +421,7 @@ private:
 class StackNode final : public Node {
 public:
     StackNode(QSizeF size, std::vector<Placed> children) : m_size(size), m_children(std::move(children)) {}
-    QSizeF measure(qreal) const override { return m_size; }
+    QSizeF measureAt(qreal) const override { return m_size; }
     void paint(QPainter& painter, const QRectF& box) const override {
         for (const Placed& c : m_children) {
             if (!c.child) continue;
@@ -389,7 +438,7 @@ private:
 
 class PageBreakNode final : public Node {
 public:
-    QSizeF measure(qreal) const override { return {}; }
+    QSizeF measureAt(qreal) const override { return {}; }
     void paint(QPainter&, const QRectF&) const override {}
     bool isPageBreak() const override { return true; }
 };
@@ -401,7 +450,7 @@ public:
         : m_columns(std::move(columns)), m_header(std::move(header)), m_rows(std::move(rows)),
           m_style(std::move(style)), m_firstRowIndex(firstRowIndex) {}
 
-    QSizeF measure(qreal maxWidth) const override {
+    QSizeF measureAt(qreal maxWidth) const override {
         const std::vector<qreal> widths = columnWidths(maxWidth);
         qreal h = m_header ? rowHeight(*m_header, widths) : 0;
         for (const auto& r : m_rows) h += rowHeight(r, widths);
@@ -429,7 +478,6 @@ public:
             y += h;
             if (i + 1 < m_rows.size()) lines.push_back(y);
         }
-        painter.save();
         if (m_style.lineColor.alpha() > 0 && m_style.lineWidth > 0) {
             painter.setPen(QPen(m_style.lineColor, m_style.lineWidth));
             for (qreal ly : lines) painter.drawLine(QPointF(box.left(), ly), QPointF(box.right(), ly));
@@ -439,7 +487,6 @@ public:
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRectF(box.left(), box.top(), box.width(), y - box.top()));
         }
-        painter.restore();
     }
 
     std::optional<Split> split(qreal width, qreal height) const override {
@@ -529,6 +576,16 @@ QFont TextStyle::font() const {
 
 QString TextStyle::shown(const QString& text) const {
     return uppercase ? QLocale(QLocale::German, QLocale::Germany).toUpper(text) : text;
+}
+
+QSizeF Node::measure(qreal maxWidth) const {
+    for (int i = 0; i < 2; ++i)
+        if (m_measuredWidths[i] == maxWidth) return m_measuredSizes[i];
+    const QSizeF size = measureAt(maxWidth);
+    m_measuredWidths[m_nextMeasured] = maxWidth;
+    m_measuredSizes[m_nextMeasured] = size;
+    m_nextMeasured = 1 - m_nextMeasured;
+    return size;
 }
 
 std::optional<Node::Split> Node::split(qreal, qreal) const { return std::nullopt; }

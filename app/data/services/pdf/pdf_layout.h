@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -63,9 +64,15 @@ using NodePtr = std::shared_ptr<const Node>;
 // An element of a page. Nodes are immutable and may be measured and painted any number of times.
 class Node {
 public:
+    Node() = default;
+    // A copy (the parts of a split node) measures anew.
+    Node(const Node&) {}
+    Node& operator=(const Node&) = delete;
     virtual ~Node() = default;
-    // The size the node takes when it may use up to maxWidth (its height is not limited).
-    virtual QSizeF measure(qreal maxWidth) const = 0;
+    // The size the node takes when it may use up to maxWidth (its height is not limited). The page
+    // layout asks each node for the same widths many times: the last two answers are kept (a node is
+    // laid out on one thread at a time).
+    QSizeF measure(qreal maxWidth) const;
     // Paints into box: its top-left corner and the width given to the node, its measured height.
     virtual void paint(QPainter& painter, const QRectF& box) const = 0;
     // In the page flow: the part that fits into height and the rest; none when the node moves whole.
@@ -77,6 +84,14 @@ public:
     // Above 0: the node shares the free width of a row by this factor.
     virtual int flex() const { return 0; }
     virtual bool isPageBreak() const { return false; }
+
+protected:
+    virtual QSizeF measureAt(qreal maxWidth) const = 0;
+
+private:
+    mutable qreal m_measuredWidths[2] = {std::numeric_limits<qreal>::quiet_NaN(), std::numeric_limits<qreal>::quiet_NaN()};
+    mutable QSizeF m_measuredSizes[2];
+    mutable int m_nextMeasured = 0;
 };
 
 enum class CrossAlign { Start, Center, End, Stretch };

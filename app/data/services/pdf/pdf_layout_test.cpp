@@ -107,6 +107,35 @@ TEST(PdfLayoutTest, RowsColumnsBoxesAndCapitalLabelsLandWhereTheyShould) {
     EXPECT_GT(fill.blue(), 190);
 }
 
+// A text node keeps its lines between measuring and painting and serves other widths from them: one
+// node drawn in a wide and then in a narrow box breaks and aligns exactly as fresh nodes do.
+TEST(PdfLayoutTest, ATextReusedAtAnotherWidthBreaksAndAlignsAsAFreshOne) {
+    const QString paragraph = u"Die Behandlung wird fortgesetzt, sobald die neue Verordnung vorliegt."_qs;
+    const auto page = [&](const std::function<NodePtr(Qt::Alignment)>& node) {
+        std::vector<NodePtr> content;
+        for (Qt::Alignment align : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
+            for (qreal width : {400.0, 250.0, 120.0, 400.0}) content.push_back(box(node(align), BoxStyle{.width = width}));
+        }
+        Document doc;
+        doc.add(MultiPage{.setup = PageSetup{.margins = QMarginsF(40, 40, 40, 40)}, .content = std::move(content)});
+        return pdfWords(doc.render());
+    };
+    // Each node shared by all its boxes, against a node of its own for every box.
+    const NodePtr shared[3] = {text(paragraph, body()), text(paragraph, body(), Qt::AlignHCenter),
+                               text(paragraph, body(), Qt::AlignRight)};
+    const auto reused = page([&](Qt::Alignment a) {
+        return a == Qt::AlignLeft ? shared[0] : a == Qt::AlignHCenter ? shared[1] : shared[2];
+    });
+    const auto fresh = page([&](Qt::Alignment a) { return text(paragraph, body(), a); });
+    ASSERT_EQ(reused.size(), fresh.size());
+    ASSERT_GT(fresh.size(), 30u);
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_EQ(reused[i].text, fresh[i].text) << i;
+        EXPECT_NEAR(reused[i].box.left(), fresh[i].box.left(), 0.05) << fresh[i].text.toStdString();
+        EXPECT_NEAR(reused[i].box.top(), fresh[i].box.top(), 0.05) << fresh[i].text.toStdString();
+    }
+}
+
 TEST(PdfLayoutTest, BoldIsTheBoldFaceAndEveryFontIsEmbedded) {
     Document doc;
     doc.add(MultiPage{.content = {text(u"Normal"_qs, body()), text(u"Fett"_qs, TextStyle{.face = robotoBold()}),
