@@ -134,13 +134,19 @@ Item {
             find(tab, "editTitle").forceActiveFocus()
             compare(focusedOrder(), 1)
             const walked = [1]
+            const date = find(tab, "editBirthDate")
             for (let i = 1; i < expected.length; ++i) {
                 keyClick(Qt.Key_Tab)
-                walked.push(focusedOrder())
+                // The birth date opens its picker when it takes the focus; once it is closed without a
+                // date, the walk goes on after the field.
+                if (date.pickerShowing) {
+                    walked.push(date.tabOrder)
+                    DialogHost.dismissAll()
+                    tryVerify(() => !date.pickerShowing)
+                } else {
+                    walked.push(focusedOrder())
+                }
             }
-            // Known fault: the inputs take Tab themselves (activeFocusOnTab) and walk the item tree,
-            // so the tab's own order is left after the last name.
-            expectFail("", "the inputs' own Tab handling runs before the tab's order", TestCase.Abort)
             compare(walked, expected)
             // The last field leads back to the first, and Shift+Tab walks back.
             keyClick(Qt.Key_Tab)

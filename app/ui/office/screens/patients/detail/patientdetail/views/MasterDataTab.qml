@@ -18,41 +18,9 @@ FocusScope {
     implicitHeight: content.height
     height: content.height
 
-    // Every visible item under `item` that has a tabOrder, by that order.
-    function orderedFields() {
-        const out = []
-        const walk = it => {
-            if (!it || !it.visible) return
-            if (it.tabOrder !== undefined && it.tabOrder > 0) out.push(it)
-            for (let i = 0; i < it.children.length; ++i) walk(it.children[i])
-        }
-        walk(grid)
-        out.sort((a, b) => a.tabOrder - b.tabOrder)
-        return out
-    }
-    function contains(outer, inner) {
-        for (let p = inner; p; p = p.parent) if (p === outer) return true
-        return false
-    }
-    function focusField(field) {
-        if (typeof field.focusInput === "function") field.focusInput()
-        else field.forceActiveFocus()
-    }
-    function moveFocus(forward) {
-        const fields = orderedFields()
-        if (fields.length === 0) return false
-        const current = Window.activeFocusItem
-        let at = -1
-        for (let i = 0; i < fields.length; ++i) if (contains(fields[i], current)) at = i
-        if (at < 0) return false
-        const next = forward ? (at + 1) % fields.length : (at - 1 + fields.length) % fields.length
-        focusField(fields[next])
-        return true
-    }
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-            if (moveFocus(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))) event.accepted = true
-        }
+    TabOrderChain {
+        id: tabChain
+        scope: grid
     }
 
     onModelChanged: if (model) model.linkAnamnesis(anamnese.sectionModel)
