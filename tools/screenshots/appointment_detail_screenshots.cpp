@@ -2,6 +2,8 @@
 
 #include "appointment_detail_samples.h"
 
+#include "core/clock.h"
+
 #include <QQuickItem>
 
 namespace halvex::screenshots {
@@ -17,6 +19,9 @@ namespace {
 
 std::function<void(QQuickItem*)> appointmentSetup(QString kind, QString tab = {}) {
     return [kind, tab](QQuickItem* root) {
+        // A Wednesday morning, so that the day and the prescription lie around the shown appointment.
+        Clock::setSource([] { return Timestamp::localFromParts(QDate(2026, 3, 11), QTime(9, 20)); });
+        QObject::connect(root, &QObject::destroyed, [] { Clock::setSource({}); });
         root->setProperty("filler", QVariant::fromValue<QObject*>(new AppointmentDetailFiller(kind, root)));
         auto* switcher = root->findChild<QQuickItem*>(u"appointmentDetailSwitcher"_qs);
         if (!switcher) return;

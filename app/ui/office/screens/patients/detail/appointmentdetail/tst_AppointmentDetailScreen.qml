@@ -81,6 +81,49 @@ Item {
             return [d.primaryActionLabel, d.action4Label, d.action3Label, d.action2Label]
         }
 
+        function topDialog() {
+            const layer = findChild(root, "dialogLayer")
+            const scrim = layer.children[layer.children.length - 1]
+            return scrim.contentHolder.children[0]
+        }
+
+        function test_the_room_dialog_marks_the_current_choice_and_closes_on_a_tap() {
+            const screen = open("planned")
+            content(screen).model.trigger("room")
+            tryCompare(DialogHost, "openCount", 1)
+            const dialog = topDialog()
+            compare(dialog.title, "Raum zuweisen")
+            const options = all(dialog, "choiceOption")
+            compare(options.length, 3)
+            compare(dialog.options.map(o => o.label), ["Kein Raum", "Raum 1", "Gerätefläche"])
+            compare(dialog.options.map(o => o.selected), [true, false, false])
+            mouseClick(options[1])
+            tryCompare(DialogHost, "openCount", 0)
+        }
+
+        function test_the_treatments_dialog_offers_the_therapy_types_treatments_with_the_linked_ones_checked() {
+            const screen = open("none")
+            content(screen).model.trigger("treatments")
+            tryCompare(DialogHost, "openCount", 1)
+            const dialog = topDialog()
+            compare(dialog.options.map(o => o.name), ["Krankengymnastik", "Manuelle Lymphdrainage 45 Min.", "Wärmetherapie"])
+            compare(dialog.selection, [11, 13])
+            dialog.toggle(13, false)
+            dialog.toggle(12, true)
+            compare(dialog.selection.slice().sort(), [11, 12])
+            dialog.confirmAction()
+            tryCompare(DialogHost, "openCount", 0)
+        }
+
+        function test_the_note_dialog_starts_with_the_note() {
+            const screen = open("planned")
+            content(screen).model.trigger("note")
+            tryCompare(DialogHost, "openCount", 1)
+            const dialog = topDialog()
+            compare(dialog.title, "Notiz")
+            compare(dialog.controller.text, "Bringt das MRT der LWS mit.")
+        }
+
         function test_tabs_are_present_by_their_conditions_data() {
             return [
                 { tag: "real prescription", kind: "planned",

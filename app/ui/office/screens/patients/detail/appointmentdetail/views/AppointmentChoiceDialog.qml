@@ -29,6 +29,7 @@ DialogAlertContent {
             visible: root.options.length > 0
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(list.implicitHeight, root.maxListHeight)
+            contentWidth: width
             contentHeight: list.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds

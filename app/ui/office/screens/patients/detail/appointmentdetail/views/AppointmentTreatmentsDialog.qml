@@ -40,6 +40,7 @@ DialogAlertContent {
             visible: root.options.length > 0
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(list.implicitHeight, 320)
+            contentWidth: width
             contentHeight: list.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds

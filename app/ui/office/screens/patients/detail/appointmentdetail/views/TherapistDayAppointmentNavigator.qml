@@ -17,11 +17,13 @@ Row {
     component Arrow: TooltipDefault {
         id: arrow
         property bool forward: true
-        readonly property bool available: forward ? !!root.day.hasNext : !!root.day.hasPrevious
+        property var day: ({})
+        property var navigateAction: null
+        readonly property bool available: forward ? !!day.hasNext : !!day.hasPrevious
         width: 32
         height: 32
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        message: forward ? (root.day.nextTooltip || "") : (root.day.previousTooltip || "")
+        message: forward ? (day.nextTooltip || "") : (day.previousTooltip || "")
         Rectangle {
             anchors.fill: parent
             radius: 16
@@ -39,12 +41,12 @@ Row {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: arrow.available ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: if (arrow.available && typeof root.navigateAction === "function") root.navigateAction(arrow.forward)
+                onClicked: if (arrow.available && typeof arrow.navigateAction === "function") arrow.navigateAction(arrow.forward)
             }
         }
     }
 
-    Arrow { objectName: "dayPrevious"; forward: false }
+    Arrow { objectName: "dayPrevious"; forward: false; day: root.day; navigateAction: root.navigateAction }
     TextBodySmall {
         objectName: "therapistDayLabel"
         anchors.verticalCenter: parent.verticalCenter
@@ -55,5 +57,5 @@ Row {
         elide: Text.ElideRight
         color: ThemeHelpers.onPrimary
     }
-    Arrow { objectName: "dayNext"; forward: true }
+    Arrow { objectName: "dayNext"; forward: true; day: root.day; navigateAction: root.navigateAction }
 }
