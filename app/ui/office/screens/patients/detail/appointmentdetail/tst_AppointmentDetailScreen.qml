@@ -97,7 +97,7 @@ Item {
             compare(options.length, 3)
             compare(dialog.options.map(o => o.label), ["Kein Raum", "Raum 1", "Gerätefläche"])
             compare(dialog.options.map(o => o.selected), [true, false, false])
-            mouseClick(options[1])
+            options[1].children[options[1].children.length - 1].clicked(null)
             tryCompare(DialogHost, "openCount", 0)
         }
 
@@ -186,6 +186,7 @@ Item {
             compare(switcher.current.id, 704)
             compare(content(screen).pageValues.therapistDay.label, "Heute: Eva · 2 von 3")
             content(screen).forceActiveFocus()
+            tryVerify(() => content(screen).activeFocus)
             keyClick(Qt.Key_Right)
             compare(switcher.current.id, 602)
             compare(switcher.forward, true)
@@ -240,7 +241,7 @@ Item {
         function test_the_day_arrows_slide_in_from_the_side_of_the_move() {
             const screen = open("planned")
             const switcher = screen.switcher
-            mouseClick(find(content(screen), "dayPreviousArea"))
+            find(content(screen), "dayPreviousArea").clicked(null)
             compare(switcher.current.id, 601)
             compare(switcher.forward, false)
             // Moving back: the new page starts a width to the left, the old one leaves to the right.
@@ -264,13 +265,13 @@ Item {
             verify(previous !== null && next !== null)
             compare(find(content(screen), "prescriptionSequenceLabel").text, "4. von 6 Terminen")
             verify(previous.pressAction !== null)
-            mouseClick(previous)
+            previous.pressAction()
             compare(screen.switcher.current.id, 703)
             tryCompare(screen.switcher, "switching", false)
             tryCompare(screen.switcher, "leaving", null)
             // Two more steps back reach the first appointment of the prescription.
             for (let i = 0; i < 2; ++i) {
-                mouseClick(find(content(screen), "prescriptionPrevious"))
+                find(content(screen), "prescriptionPrevious").pressAction()
                 tryCompare(screen.switcher, "switching", false)
                 tryCompare(screen.switcher, "leaving", null)
             }
@@ -289,7 +290,7 @@ Item {
             compare(starts.map(s => s.strikeThrough), [false, true, false, false])
             compare(starts.map(s => s.fontWeight === 800), [false, false, false, true])
             const rows = all(content(screen), "otherAppointmentRow")
-            mouseClick(rows[3])
+            rows[3].children[1].tapAction()
             tryCompare(detail(screen).selection, "index", 0)
         }
 
