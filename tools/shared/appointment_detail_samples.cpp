@@ -88,6 +88,15 @@ Sample build(const QString& kind, std::optional<qint64> wanted) {
         p.prescription.therapyType = u"physiotherapie"_qs;
         p.prescription.formType = u"statutory"_qs;
         p.prescription.scanImageUrl = u"https://example.invalid/scan.jpg"_qs;
+        const Patient& pp = patient.patient;
+        p.prescription.firstName = pp.firstName, p.prescription.lastName = pp.lastName, p.prescription.birthDate = pp.birthDate;
+        p.prescription.patientStreet = pp.street, p.prescription.patientHouseNumber = pp.houseNumber;
+        p.prescription.patientZipCode = pp.zip, p.prescription.patientCity = pp.city;
+        p.prescription.officeName = u"Hausarztpraxis am Sendlinger Tor"_qs, p.prescription.officeStreet = u"Sonnenstraße"_qs;
+        p.prescription.officeHouseNumber = u"12"_qs, p.prescription.officeZipCode = u"80331"_qs;
+        p.prescription.officeCity = u"München"_qs, p.prescription.officePhone = u"089 2603311"_qs;
+        p.prescription.doctorBsnr = u"631234500"_qs, p.prescription.doctorLanr = u"123456701"_qs;
+        p.prescription.icd10Code = u"M54.5"_qs, p.prescription.coPaymentStatus = u"required"_qs;
         p.prescription.anamnesisCompletedAt = p.prescription.date;
         p.appointments = rows;
         p.treatments = {kg, wt};

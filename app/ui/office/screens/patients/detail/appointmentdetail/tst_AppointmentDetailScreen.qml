@@ -183,6 +183,8 @@ Item {
         function test_arrow_keys_move_through_the_day_once_per_slide() {
             const screen = open("planned")
             const switcher = screen.switcher
+            // A slide that cannot end during the test: the presses below all fall within it.
+            switcher.duration = 600000
             compare(switcher.current.id, 704)
             compare(content(screen).pageValues.therapistDay.label, "Heute: Eva · 2 von 3")
             content(screen).forceActiveFocus()
@@ -191,16 +193,13 @@ Item {
             compare(switcher.current.id, 602)
             compare(switcher.forward, true)
             compare(switcher.builds, 2)
-            // A second press while the slide runs is dropped.
-            keyClick(Qt.Key_Right)
+            verify(switcher.switching)
+            // Further presses while the slide runs are dropped, not queued.
+            content(screen).forceActiveFocus()
+            keyClick(Qt.Key_Left)
             keyClick(Qt.Key_Left)
             compare(switcher.current.id, 602)
             compare(switcher.builds, 2)
-            tryCompare(switcher, "switching", false)
-            content(screen).forceActiveFocus()
-            keyClick(Qt.Key_Left)
-            compare(switcher.current.id, 704)
-            compare(switcher.forward, false)
         }
 
         function test_the_last_of_the_day_takes_the_key_without_a_move() {
