@@ -49,6 +49,7 @@ Column {
             icon: Icons.Info
             counter: h.count || 0
             color: h.needsAttention ? ThemeHelpers.primaryContainer : root.cardColor
+            readonly property color textColor: h.needsAttention ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onPrimary
             padding: 16
             Column {
                 width: parent.width
@@ -82,6 +83,7 @@ Column {
                                 width: parent.width - 44
                                 anchors.verticalCenter: parent.verticalCenter
                                 wrapMode: Text.WordWrap
+                                color: hints.textColor
                                 text: hintRow.modelData.text || ""
                             }
                         }
@@ -114,6 +116,7 @@ Column {
                                             objectName: "hintButton_" + hintButton.modelData.action
                                             compact: true
                                             label: hintButton.modelData.label
+                                            textColor: hints.textColor
                                             pressAction: hintButton.modelData.enabled ? () => root.run(hintButton.modelData.action) : null
                                         }
                                     }
