@@ -16,6 +16,7 @@
 #include "prescription_samples.h"
 #include "patient_detail_samples.h"
 #include "complaint_samples.h"
+#include "appointment_detail_samples.h"
 #include "ui/office/screens/patients/detail/complaints/complaints_view_model.h"
 #include "ui/office/screens/patients/detail/complaints/create_complaint_view_model.h"
 #include "ui/office/screens/patients/detail/shared/complaints_body_map_model.h"
@@ -172,6 +173,16 @@ void TestPrescriptions::fill(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<PrescriptionDetailPage*>(page)) samples::fillPrescriptionPage(*p, kind);
 }
 
+void TestAppointmentDetail::fill(QObject* page, const QString& kind, qint64 appointmentId) {
+    if (auto* p = qobject_cast<AppointmentDetailPage*>(page))
+        samples::fillAppointmentDetailPage(*p, kind, appointmentId > 0 ? std::optional(appointmentId) : std::nullopt);
+}
+
+QVariantMap TestAppointmentDetail::target(const QString& kind, qint64 appointmentId) {
+    const auto a = samples::sampleDetailAppointment(kind, appointmentId > 0 ? std::optional(appointmentId) : std::nullopt);
+    return {{u"id"_qs, a.appointment.id ? QVariant(*a.appointment.id) : QVariant()}, {u"appointment"_qs, QVariant::fromValue(a)}};
+}
+
 void TestPatientDetail::fill(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::fillPatientDetailPage(*p, kind);
 }
@@ -251,6 +262,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");
     qmlRegisterType<TestPatientDetail>("HalvexTest", 1, 0, "TestPatientDetail");
+    qmlRegisterType<TestAppointmentDetail>("HalvexTest", 1, 0, "TestAppointmentDetail");
     qmlRegisterType<TestComplaints>("HalvexTest", 1, 0, "TestComplaints");
     qmlRegisterType<TestWaitlist>("HalvexTest", 1, 0, "TestWaitlist");
 }

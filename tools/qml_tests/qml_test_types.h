@@ -196,6 +196,17 @@ public:
     Q_INVOKABLE void fill(QObject* page, const QString& kind);
 };
 
+// Appointment pages of the sample practice (see appointment_detail_samples.h): `fill` a page with a
+// kind (and, with an id above 0, that appointment of the kind's day or prescription); `target` the
+// switcher's {id, appointment} of one.
+class TestAppointmentDetail : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void fill(QObject* page, const QString& kind, qint64 appointmentId = 0);
+    Q_INVOKABLE QVariantMap target(const QString& kind, qint64 appointmentId = 0);
+};
+
 // Fills a complaints body map model, a complaints page or a create-complaint page with the sample
 // complaints ("map", "completed": only completed ones, "list", "empty", "form").
 class TestComplaints : public QObject {

@@ -17,6 +17,7 @@
 #include "calendar_slot_screenshots.h"
 #include "complaint_screenshots.h"
 #include "patient_detail_screenshots.h"
+#include "appointment_detail_screenshots.h"
 #include "gkv_billing_screenshots.h"
 #include "waitlist_screenshots.h"
 
@@ -342,6 +343,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : prescriptionScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarSlotScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : patientDetailScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : appointmentDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : complaintScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));

@@ -13,10 +13,10 @@ Rectangle {
 
     color: ThemeHelpers.canvasColor
 
-    // The patient's and the appointment's pages lead on to the prescription page meanwhile.
+    // The patient's page leads on to the prescription page meanwhile.
     PrescriptionEntryStep { id: step }
     Component.onCompleted: {
-        if (router && (routeName === "PatientDetailRoute" || routeName === "AppointmentDetailRoute"))
+        if (router && routeName === "PatientDetailRoute")
             step.openRoute(router, entryId, page)
     }
 

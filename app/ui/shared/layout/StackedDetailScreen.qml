@@ -4,7 +4,8 @@ import Halvex
 // The base of detail pages bound to a view model: builds the page with `detailBuilder` inside a focus
 // area that takes the keyboard focus when the page opens. Escape (pressed, not repeated) first asks
 // `escapeHandled()` (false unless a page overrides it, such as a form with unsaved changes); unless it
-// answers true the page is popped when its stack allows it. The key is consumed either way.
+// answers true the page is popped when its stack allows it. The key is consumed either way. Other
+// keys go to `keyHandled(event)`.
 FocusScope {
     id: root
     property var viewModel: null
@@ -14,6 +15,8 @@ FocusScope {
     readonly property Item page: loader.item
 
     function escapeHandled() { return false }
+    // Any other key pressed (not repeated) that reached the page; true when the page took it.
+    function keyHandled(event) { return false }
 
     function popPage() {
         if (navigator) {
@@ -36,7 +39,11 @@ FocusScope {
     focus: true
     Component.onCompleted: forceActiveFocus()
     Keys.onPressed: event => {
-        if (event.key !== Qt.Key_Escape || event.isAutoRepeat) return
+        if (event.isAutoRepeat) return
+        if (event.key !== Qt.Key_Escape) {
+            if (root.keyHandled(event)) event.accepted = true
+            return
+        }
         event.accepted = true
         if (!root.escapeHandled()) root.popPage()
     }

@@ -882,13 +882,30 @@ std::optional<AppointmentWithDetails> PrescriptionDetailPage::findAppointment(qi
     return std::nullopt;
 }
 
+void PrescriptionDetailPage::setMarkedAppointmentId(std::optional<qint64> id) {
+    if (m_markedAppointmentId == id) return;
+    m_markedAppointmentId = id;
+    Q_EMIT markedAppointmentIdChanged();
+}
+
 void PrescriptionDetailPage::openAppointment(qint64 appointmentId) {
+    if (m_markedAppointmentId == appointmentId) {
+        Q_EMIT markedAppointmentOpened();
+        return;
+    }
     const auto a = findAppointment(appointmentId);
     if (!a || !m_context) return;
     (void)pushRoute(m_context, routeTo(AppointmentDetailRouteArgs{.appointment = *a}));
 }
 
 void PrescriptionDetailPage::openReport(qint64 appointmentId) {
+    if (m_markedAppointmentId) {
+        if (*m_markedAppointmentId == appointmentId)
+            Q_EMIT markedReportOpened();
+        else
+            openAppointment(appointmentId);
+        return;
+    }
     const auto a = findAppointment(appointmentId);
     if (!a || !m_context) return;
     std::optional<QString> previous;

@@ -78,6 +78,7 @@ class PrescriptionDetailPage : public QObject {
     Q_PROPERTY(QVariantMap completeness READ completeness NOTIFY completenessChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(bool editWarning READ editWarning NOTIFY changed)
+    Q_PROPERTY(qint64 markedAppointmentId READ markedAppointmentIdValue NOTIFY markedAppointmentIdChanged)
 public:
     explicit PrescriptionDetailPage(QObject* parent = nullptr);
     ~PrescriptionDetailPage() override;
@@ -89,6 +90,10 @@ public:
     PrescriptionDetailViewModel* viewModel() const { return m_vm.get(); }
     QObject* viewModelObject() const { return m_vm.get(); }
     bool opened() const { return bool(m_vm); }
+    // The appointment whose page embeds this content: its row is marked, and opening it (or its report)
+    // only tells that page; another row's report then opens that appointment's page.
+    void setMarkedAppointmentId(std::optional<qint64> id);
+    qint64 markedAppointmentIdValue() const { return m_markedAppointmentId.value_or(0); }
     // Recomputes the drawn values (after members of the view model were set directly).
     Q_INVOKABLE void refresh();
 
@@ -191,6 +196,9 @@ Q_SIGNALS:
     void reportsChanged();
     void notesChanged();
     void completenessChanged();
+    void markedAppointmentIdChanged();
+    void markedAppointmentOpened();
+    void markedReportOpened();
     // "Scannen" was chosen: the view opens the scanner.
     void scanRequested();
 
@@ -208,6 +216,7 @@ private:
     PrescriptionBookingFallback m_fallback;
     // The prescription the page was opened with (its breadcrumb and hero tag).
     std::optional<qint64> m_openedWithId;
+    std::optional<qint64> m_markedAppointmentId;
     PrescriptionBookingOps m_ops = PrescriptionBookingOps::fromRegistry();
     QPointer<QObject> m_context;
     QVariantMap m_page, m_overview, m_details, m_treatments, m_patientInfo, m_appointments, m_history, m_reports;

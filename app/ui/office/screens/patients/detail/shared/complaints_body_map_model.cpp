@@ -3,6 +3,7 @@
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/routes.h"
+#include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_view_model.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 #include "ui/office/screens/patients/detail/shared/body_geometry.h"
 #include "ui/office/screens/patients/detail/shared/body_widget.h"
@@ -17,13 +18,23 @@ void ComplaintsBodyMapModel::setSource(QObject* source) {
     if (source == m_source) return;
     disconnect(m_sourceConnection);
     m_source = source;
-    if (auto* vm = qobject_cast<PatientDetailViewModel*>(source))
+    if (auto* vm = qobject_cast<StateViewModelBase*>(source))
         m_sourceConnection = connect(vm, &StateViewModelBase::stateChanged, this, &ComplaintsBodyMapModel::readSource);
     Q_EMIT sourceChanged();
     readSource();
 }
 
 void ComplaintsBodyMapModel::readSource() {
+    if (auto* detail = qobject_cast<AppointmentDetailViewModel*>(m_source.data())) {
+        if (detail->patientId() != m_patientId) {
+            m_patientId = detail->patientId();
+            Q_EMIT changed();
+        }
+        const auto list = detail->state().complaints();
+        std::vector<Complaint> next(list.begin(), list.end());
+        if (next != m_complaints) setComplaints(std::move(next));
+        return;
+    }
     auto* vm = qobject_cast<PatientDetailViewModel*>(m_source.data());
     if (!vm) return;
     if (vm->state().patientId() != m_patientId) {

@@ -15,7 +15,7 @@ namespace halvex {
 
 // The values of the complaints body map: the active complaints' strokes on one figure, the summary,
 // and which complaints lie at a position of the figure. Follows the complaints of a patient page's
-// view model (source), or those set from C++.
+// or an appointment page's view model (source), or those set from C++.
 class ComplaintsBodyMapModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

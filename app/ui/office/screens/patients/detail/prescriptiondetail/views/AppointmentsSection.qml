@@ -55,11 +55,35 @@ Section {
                     width: parent.width
                     textColor: root.textColor
                     tapAction: () => root.model.openAppointment(row.modelData.id)
+                    readonly property bool marked: root.model !== null && root.model.markedAppointmentId > 0
+                                                   && row.modelData.id === root.model.markedAppointmentId
                     cells: [
-                        { text: row.modelData.start, weight: 2, strikeThrough: row.modelData.canceled },
+                        marked ? { weight: 2, child: markedStart }
+                               : { text: row.modelData.start, weight: 2, strikeThrough: row.modelData.canceled },
                         { weight: 2, child: statusCell },
                         { text: "", weight: 1 }
                     ]
+                    // The row of the appointment whose page embeds this list.
+                    Component {
+                        id: markedStart
+                        Row {
+                            objectName: "markedAppointmentStart"
+                            spacing: 4
+                            VamorIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                codePoint: 0xE5DF
+                                size: 18
+                                color: root.textColor
+                            }
+                            ThemedText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.modelData.start
+                                color: root.textColor
+                                fontWeight: 800
+                                strikeThrough: row.modelData.canceled
+                            }
+                        }
+                    }
                     Component {
                         id: statusCell
                         Flow {

@@ -9,6 +9,9 @@ Column {
     objectName: "prescriptionDetailContent"
     property PrescriptionDetailPage model: null
     property bool showAdminSection: true
+    // Inside another page: without the sections of a patient without active prescription and of the
+    // patient's prescription history.
+    property bool embedded: false
     // Opens the scanner (the banner, its scan chip and "Rezept jetzt scannen").
     property var scanAction: null
     property real screenWidth: Window.width > 0 ? Window.width : width
@@ -28,7 +31,7 @@ Column {
 
     NoActivePrescriptionSection {
         width: root.width
-        visible: !!root.ov.showNoActive
+        visible: !root.embedded && !!root.ov.showNoActive
         patientName: root.ov.patientName || ""
     }
     NewPrescriptionHintSection {
@@ -114,7 +117,7 @@ Column {
         }
         PatientPrescriptionHistorySection {
             objectName: "gridHistory"
-            visible: !!root.ov.showHistory
+            visible: !root.embedded && !!root.ov.showHistory
             model: root.model
         }
         PrescriptionAdmin {

@@ -1,0 +1,228 @@
+// The appointment page's tabs, bars and overview values from hand-built states, with a fixed clock
+// (no services: no feed runs).
+#include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page.h"
+
+#include "core/clock.h"
+#include "test_support/recording_toasts.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+const QDate kToday(2026, 3, 11);
+Timestamp at(int dayOffset, int hour, int minute = 0) {
+    return Timestamp::localFromParts(kToday.addDays(dayOffset), QTime(hour, minute));
+}
+
+Appointment appt(qint64 id, int dayOffset, int hour, const char* status = "planned") {
+    Appointment a;
+    a.id = id;
+    a.patientId = 3;
+    a.therapistId = 7;
+    a.officeId = 1;
+    a.prescriptionId = 50;
+    a.start = at(dayOffset, hour);
+    a.end = at(dayOffset, hour, 30);
+    a.status = QString::fromUtf8(status);
+    return a;
+}
+
+AppointmentWithDetails details(Appointment a) {
+    AppointmentWithDetails d;
+    d.appointment = std::move(a);
+    d.patient.id = 3;
+    d.patient.firstName = u"Ida"_qs;
+    d.patient.lastName = u"Voss"_qs;
+    d.therapist.id = 7;
+    d.therapist.firstName = u"Katrin"_qs;
+    return d;
+}
+
+struct Page {
+    ScopedFixedClock clock{at(0, 12)};
+    RecordingToasts toasts;
+    Stream<AppLockState> lock = Stream<AppLockState>::replaying();
+    std::unique_ptr<AppointmentDetailViewModel> vm;
+
+    explicit Page(AppointmentWithDetails opened) {
+        AppLockState s;
+        s.effectiveRole = UserRole::admin;
+        s.activeAccessType = ActiveAccessType::authenticatedUser;
+        lock.add(s);
+        vm = std::make_unique<AppointmentDetailViewModel>(std::move(opened),
+                                                          AppointmentDetailViewModel::Dependencies{.lockStates = lock, .toast = &toasts});
+    }
+    void set(AppointmentDetailStateChanges c) { vm->setState(vm->state().copyWith(std::move(c))); }
+    void withPrescription(std::vector<Appointment> appointments, bool orphan = false, bool withPatient = true) {
+        PrescriptionWithDetails p;
+        p.prescription.id = 50;
+        p.prescription.numberOfAppointments = 6;
+        if (orphan) p.prescription.type = u"orphan"_qs;
+        p.appointments = std::move(appointments);
+        set({.prescription = p});
+        if (withPatient) set({.patientWithDetails = PatientWithDetails{.patient = vm->state().appointment().patient}});
+    }
+    QStringList tabs() const {
+        QStringList out;
+        for (const auto& t : appointmentDetailTabs(*vm, Clock::now()))
+            out << t.label + (t.badge > 0 && t.kind != AppointmentDetailTab::overview
+                                  ? u'(' + QString::number(t.badge) + u')'
+                                  : QString());
+        return out;
+    }
+};
+
+TEST(AppointmentDetailPageRules, TabsArePresentByTheirConditionsAndLaterOnesShift) {
+    struct Case {
+        const char* name;
+        const char* prescription;  // "", "real", "orphan", "noPatient"
+        bool heilpraktiker;
+        const char* report;
+        QStringList expected;
+    };
+    const QStringList base{u"Übersicht"_qs, u"Beschwerden"_qs, u"Bilder / Videos"_qs};
+    const std::vector<Case> cases{
+        {"without prescription", "", false, "", base},
+        {"Heilpraktiker before the media", "", true, "",
+         {u"Übersicht"_qs, u"Beschwerden"_qs, u"Heilpraktiker"_qs, u"Bilder / Videos"_qs}},
+        {"report text alone brings the reports", "", false, "Gut mobilisiert.",
+         {u"Übersicht"_qs, u"Berichte"_qs, u"Beschwerden"_qs, u"Bilder / Videos"_qs}},
+        {"real prescription", "real", false, "",
+         {u"Übersicht"_qs, u"Rezept"_qs, u"Berichte(1)"_qs, u"Beschwerden"_qs, u"Bilder / Videos"_qs}},
+        {"orphan counts its past planned, not deleted ones", "orphan", false, "",
+         {u"Übersicht"_qs, u"Weitere Termine(1)"_qs, u"Beschwerden"_qs, u"Bilder / Videos"_qs}},
+        {"prescription before the patient has loaded", "noPatient", false, "", base},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Appointment own = appt(1, 2, 9);
+        if (c.heilpraktiker) own.type = u"heilpraktiker"_qs;
+        own.report = QString::fromUtf8(c.report);
+        Page p(details(own));
+        const QString kind = QString::fromUtf8(c.prescription);
+        Appointment pastPlanned = appt(2, -1, 9);
+        Appointment deletedPastPlanned = appt(3, -2, 9);
+        deletedPastPlanned.deleted = true;
+        if (!kind.isEmpty()) p.withPrescription({own, pastPlanned, deletedPastPlanned}, kind == u"orphan", kind != u"noPatient");
+        if (kind == u"real") p.vm->prescriptionAppointments = {details(own), details(pastPlanned)};
+        EXPECT_EQ(p.tabs(), c.expected);
+    }
+}
+
+TEST(AppointmentDetailPageRules, BarFollowsTheTabKindAndTheAppointment) {
+    struct Case {
+        const char* name;
+        AppointmentDetailTab tab;
+        const char* status;
+        int dayOffset;
+        bool compact;
+        const char* extra;  // "", "invoice", "billedItem", "uploading", "report"
+        QStringList expected;  // primary, second, third, fourth as "label" or "label!" when disabled, "-" for none
+    };
+    using T = AppointmentDetailTab;
+    const std::vector<Case> cases{
+        {"past planned", T::overview, "planned", -1, false, "", {u"Als stattgefunden"_qs, u"Status ändern"_qs, u"-"_qs, u"-"_qs}},
+        {"tomorrow", T::overview, "planned", 1, false, "", {u"Status ändern"_qs, u"-"_qs, u"-"_qs, u"-"_qs}},
+        {"compact", T::overview, "planned", 1, true, "", {u"Status"_qs, u"-"_qs, u"-"_qs, u"-"_qs}},
+        {"no-show", T::overview, "didNotShowUp", -1, false, "", {u"Status ändern"_qs, u"-"_qs, u"-"_qs, u"Ausfallrechnung"_qs}},
+        {"no-show invoiced", T::overview, "didNotShowUp", -1, false, "invoice",
+         {u"Status ändern"_qs, u"-"_qs, u"-"_qs, u"Ausfallrechnung!Für diesen Termin gibt es bereits eine Ausfallrechnung."_qs}},
+        {"late cancel already on an invoice", T::overview, "canceledLate", -1, false, "billedItem",
+         {u"Status ändern"_qs, u"-"_qs, u"-"_qs, u"Ausfallrechnung!Der Ausfall steht bereits als Position auf einer Rechnung."_qs}},
+        {"no-show only on the overview", T::media, "didNotShowUp", -1, false, "",
+         {u"Fotografieren"_qs, u"Filmen"_qs, u"Hochladen"_qs, u"-"_qs}},
+        {"upload running", T::media, "planned", 1, false, "uploading",
+         {u"Fotografieren!"_qs, u"Filmen!"_qs, u"Hochladen!"_qs, u"-"_qs}},
+        {"prescription with future appointments", T::prescription, "planned", 1, false, "",
+         {u"Im Detail öffnen"_qs, u"Termine absagen"_qs, u"Termine drucken"_qs, u"-"_qs}},
+        {"report to write", T::reports, "completed", -1, false, "", {u"-"_qs, u"-"_qs, u"Bericht erstellen"_qs, u"-"_qs}},
+        {"report written", T::reports, "completed", -1, false, "report", {u"-"_qs, u"-"_qs, u"Bericht bearbeiten"_qs, u"-"_qs}},
+        {"report compact", T::reports, "completed", -1, true, "report", {u"-"_qs, u"-"_qs, u"Bericht"_qs, u"-"_qs}},
+        {"complaints without open one", T::complaints, "planned", 1, false, "", {u"Erstellen"_qs, u"-"_qs, u"-"_qs, u"-"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Appointment own = appt(1, c.dayOffset, 9, c.status);
+        const QString extra = QString::fromUtf8(c.extra);
+        if (extra == u"billedItem") own.nonBillable = true;
+        Page p(details(own));
+        p.withPrescription({own, appt(2, 3, 9)});
+        p.vm->prescriptionAppointments = {details(own), details(appt(2, 3, 9))};
+        if (extra == u"invoice") p.vm->noShowInvoice = Invoice{.id = 9};
+        if (extra == u"uploading") p.vm->isUploadingImage = true;
+        if (extra == u"report") p.vm->reportController.setText(u"  Gut mobilisiert. "_qs);
+        const auto bar = appointmentDetailBar(*p.vm, c.tab, c.compact);
+        QStringList got;
+        for (const auto* a : {&bar.primary, &bar.second, &bar.third, &bar.fourth})
+            got << (*a ? (*a)->label + ((*a)->enabled ? QString() : u'!' + (*a)->hint) : u"-"_qs);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(AppointmentDetailPageRules, PreviousReportIsTheLatestEarlierNonBlankOneOfOthers) {
+    Appointment own = appt(1, 0, 9, "completed");
+    own.report = u"Eigener Bericht"_qs;
+    Appointment older = appt(2, -7, 9, "completed");
+    older.report = u"Älterer Bericht"_qs;
+    Appointment latest = appt(3, -3, 9, "completed");
+    latest.report = u"Letzter Bericht"_qs;
+    Appointment blank = appt(4, -1, 9, "completed");
+    blank.report = u"   "_qs;
+    Appointment later = appt(5, 2, 9, "completed");
+    later.report = u"Späterer Bericht"_qs;
+    Page p(details(own));
+    p.withPrescription({older, own, latest, blank, later});
+    EXPECT_EQ(previousPrescriptionReport(p.vm->state()), u"Letzter Bericht"_qs);
+    p.withPrescription({own, later});
+    EXPECT_EQ(previousPrescriptionReport(p.vm->state()), std::nullopt);
+}
+
+TEST(AppointmentDetailPageValues, OverviewPrescriptionCountHintsAndPatientCard) {
+    Appointment own = appt(1, -1, 9);  // past, still planned, no report
+    Page p(details(own));
+    std::vector<Appointment> rows{own};
+    for (qint64 i = 2; i <= 4; ++i) rows.push_back(appt(i, int(i), 9));
+    rows.push_back(appt(5, -3, 9, "didNotShowUp"));
+    rows.push_back(appt(6, -5, 9, "canceledLate"));
+    p.withPrescription(rows);
+    PatientWithDetails patient{.patient = p.vm->state().appointment().patient};
+    patient.patient.insuranceType = u"professionalAssociation"_qs;
+    p.set({.patientWithDetails = patient});
+
+    AppointmentDetailPage page;
+    page.open(std::move(p.vm));
+    const QVariantMap ov = page.overview();
+    const QVariantMap rx = ov.value(u"prescription"_qs).toMap();
+    EXPECT_EQ(rx.value(u"count"_qs).toString(), u"5 von 6"_qs);  // the no-show counts, the cancelled one not
+    EXPECT_EQ(rx.value(u"date"_qs).toString(), u"-"_qs);
+    EXPECT_EQ(ov.value(u"patient"_qs).toMap().value(u"insurance"_qs).toString(), u"Berufsgenossenschaft"_qs);
+
+    QStringList kinds;
+    for (const QVariant& r : ov.value(u"hints"_qs).toMap().value(u"rows"_qs).toList())
+        kinds << r.toMap().value(u"kind"_qs).toString();
+    // Past planned, the missing report, and the anamnesis a prescription without completion date needs.
+    EXPECT_TRUE(kinds.contains(u"pastPlanned"_qs));
+    EXPECT_TRUE(kinds.contains(u"reportMissing"_qs));
+    EXPECT_TRUE(kinds.contains(u"anamnesis"_qs));
+    EXPECT_EQ(page.page().value(u"headerTitle"_qs).toString(), u"Ida Voss' Termin"_qs);
+
+    // A report put into the controller removes the missing-report hint.
+    page.viewModel()->reportController.setText(u"Bericht"_qs);
+    kinds.clear();
+    for (const QVariant& r : page.overview().value(u"hints"_qs).toMap().value(u"rows"_qs).toList())
+        kinds << r.toMap().value(u"kind"_qs).toString();
+    EXPECT_FALSE(kinds.contains(u"reportMissing"_qs));
+}
+
+TEST(AppointmentDetailPageValues, InsuranceLabels) {
+    const std::vector<std::pair<std::optional<QString>, QString>> cases{
+        {u"private"_qs, u"Privat"_qs},       {u"law"_qs, u"Gesetzlich"_qs}, {u"selfPayer"_qs, u"Selbstzahler"_qs},
+        {u"other"_qs, u"Sonstige"_qs},       {u"Law"_qs, u"-"_qs},          {std::nullopt, u"-"_qs}};
+    for (const auto& [stored, expected] : cases) EXPECT_EQ(insuranceLabelOf(stored), expected);
+}
+
+}  // namespace
+}  // namespace halvex
