@@ -273,7 +273,10 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     // From here on the appointments exist: nothing below reports them as not created, and a second
     // press finds no slots to create again.
     if (alive()) setState(state().copyWith({.confirmedSlots = std::vector<FinderSlot>{}}));
-    const auto where = [&]() -> QObject* { return alive() ? context() : rootContext(); };
+    const auto where = [&]() -> QObject* {
+        if (alive()) return context();
+        return deps.rootContext ? deps.rootContext() : nullptr;
+    };
 
     std::multimap<RowKey, std::size_t> byKey;
     for (std::size_t i = 0; i < rows.size(); ++i) byKey.emplace(keyOf(rows[i]), i);

@@ -171,17 +171,16 @@ TEST(AddAppointmentCreateITest, CreatesTheSlotsInOneBatchWithTheirLinksAndEveryt
 TEST(AddAppointmentCreateITest, SlotsWithoutPrescriptionShareTheHolderPrescriptionAndWarnNearTheLimit) {
     CreateFixture f;
     const Patient ben = f.addPatient(u"Ben"_qs, std::nullopt);
+    const Treatment massage = f.addTreatment(u"Massage"_qs, 10000);
     f.load();
-    // 21 750 € of 22 000 € used; three slots of 100 € without prescription, one of them next year.
+    // 24 320 € of the 25 000 € limit used; three slots of 100 € without prescription, one of them next year.
     f.usage = []() -> QCoro::Task<SmallBusinessUsage> {
         SmallBusinessUsage u;
-        u.revenueCents = 2'175'000;
+        u.revenueCents = 2'432'000;
         co_return u;
     };
     auto vm = f.open(ben, std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return vm->state().selectedTherapist().has_value(); }));
-    Treatment massage;
-    massage.id = 77, massage.officeId = f.practice.officeId, massage.priceCents = 10000, massage.duration = 30;
     vm->selectTreatment(massage, true);
     const QDate nextYear(QDate::currentDate().year() + 1, 1, 12);
     const Timestamp nextYearStart = Timestamp::localFromParts(nextYear, QTime(9, 0));
@@ -196,8 +195,9 @@ TEST(AddAppointmentCreateITest, SlotsWithoutPrescriptionShareTheHolderPrescripti
     // Two of this year count: 200 € added; the warning names the usage, no e-mail is asked for.
     ASSERT_EQ(f.toasts.of(u"warning"_qs).size(), 1);
     SmallBusinessUsage expected;
-    expected.revenueCents = 2'175'000;
-    EXPECT_EQ(f.toasts.of(u"warning"_qs)[0], *smallBusinessWarningMessage(20000, expected));
+    expected.revenueCents = 2'432'000;
+    EXPECT_EQ(f.toasts.of(u"warning"_qs)[0], smallBusinessWarningMessage(20000, expected).value_or(u"-"_qs));
+    EXPECT_TRUE(f.toasts.of(u"error"_qs).isEmpty());
     vm->dispose();
 }
 
