@@ -80,7 +80,10 @@ struct Parser : AppointmentSuggestionsService {
     QCoro::Task<std::optional<std::vector<DateTimeRange>>> fetchAndParseAvailability(QString text, int weeks) override {
         asked << text;
         if (text.isEmpty()) co_return std::nullopt;
-        if (AppointmentSuggestionsServiceImpl::needsGemini(text)) co_return aiAnswer;
+        if (AppointmentSuggestionsServiceImpl::needsGemini(text)) {
+            std::optional<std::vector<DateTimeRange>> answer = aiAnswer;  // co_return would move from the member
+            co_return answer;
+        }
         co_return local.fetchAvailability(text, weeks);
     }
 };
@@ -133,7 +136,10 @@ struct Practice {
                 .toast = &toasts,
                 .finder = &finder,
                 .patientAppointments = [](qint64, int) -> QCoro::Task<std::vector<Appointment>> { co_return {}; },
-                .therapistAppointments = [this](qint64 id, int) -> QCoro::Task<std::vector<Appointment>> { co_return booked[id]; },
+                .therapistAppointments = [this](qint64 id, int) -> QCoro::Task<std::vector<Appointment>> {
+                    std::vector<Appointment> copy = booked[id];  // co_return would move from the map
+                    co_return copy;
+                },
                 .meetings = []() -> QCoro::Task<std::vector<TherapistMeeting>> { co_return {}; },
                 .therapistSchedule = [this](qint64 id) -> QCoro::Task<TherapistSchedule> {
                     for (const TherapistWithDetails& t : staff)
