@@ -410,6 +410,65 @@ TEST(AddAppointmentSuggestions, TypingParsesAfterTheDebounceAndLogsAfterThreeSec
     EXPECT_EQ(p.timers.activeTimers(), 0);
 }
 
+TEST(AddAppointmentSuggestions, PlanEditsSwitchMoveAndRememberTheFrequency) {
+    ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 11), QTime(7, 0)));
+    Practice p;
+    auto vm = p.open({.patient = p.lena(), .initialShowWeeks = 20});
+    settle();
+    ASSERT_EQ(vm->state().plans().size(), 2u);
+
+    // The frequency is stored for the patient and read by the next planner for her.
+    vm->selectFrequency(AppointmentFrequency::weeklyTwice);
+    EXPECT_EQ(p.preferences.getString(u"add_appt_frequency_1"_qs), u"weeklyTwice"_qs);
+    EXPECT_EQ(p.open({.patient = p.lena(), .initialShowWeeks = 20})->state().selectedFrequency(), AppointmentFrequency::weeklyTwice);
+
+    // Edits that address nothing, or what already holds, start no run.
+    const int runs = vm->suggestionRequests();
+    vm->activatePlan(0);
+    vm->activatePlan(1, 99);
+    vm->movePlan(0, -1);
+    vm->setPairAppointments(true);
+    EXPECT_EQ(vm->suggestionRequests(), runs);
+    EXPECT_EQ(vm->state().activePlanIndex(), 0);
+
+    // Moving the sport plan up makes it the active plan; the edits of the plan left are kept.
+    vm->selectDuration(60);
+    vm->movePlan(1, -1, 52);
+    const AddAppointmentState& moved = vm->state();
+    EXPECT_EQ(moved.planOrder().size(), 2u);
+    EXPECT_EQ(moved.planOrder()[0], 52);
+    EXPECT_EQ(moved.activePlanIndex(), 0);
+    EXPECT_EQ(moved.selectedPrescription()->prescription.id, 52);
+    EXPECT_EQ(ids(moved.selectedTherapists()), (std::vector<qint64>{2}));
+    EXPECT_EQ(moved.plans()[1].selectedDuration(), 60);
+
+    // Another prescription for the inactive plan: its therapists and frequency stay, the rest is the new
+    // prescription's; the active plan is untouched.
+    PrescriptionWithDetails other = prescription(53, u"physiotherapie", 6, p.kg);
+    vm->switchPlanPrescription(1, other);
+    const FinderPlan& switched = vm->state().plans()[1];
+    EXPECT_EQ(switched.prescriptionId(), 53);
+    EXPECT_EQ(ids(switched.selectedTherapists()), (std::vector<qint64>{1}));
+    EXPECT_EQ(switched.selectedFrequency(), AppointmentFrequency::weeklyTwice);
+    EXPECT_EQ(switched.selectedAmount(), AppointmentsAmount::sixTimes);
+    EXPECT_EQ(switched.selectedDuration(), 45);
+    EXPECT_EQ(vm->state().planOrder()[1], 53);
+    EXPECT_EQ(vm->state().selectedPrescription()->prescription.id, 52);
+
+    // Therapists: removing the first makes the next one first; a re-added one comes last.
+    vm->activatePlan(1);
+    vm->toggleTherapist(p.jonas, true);
+    vm->toggleTherapist(p.eva, false);
+    EXPECT_EQ(vm->state().selectedTherapist()->id, 4);
+    vm->toggleTherapist(p.eva, true);
+    EXPECT_EQ(ids(vm->state().selectedTherapists()), (std::vector<qint64>{4, 1}));
+
+    EXPECT_FALSE(vm->bannerDismissed());
+    vm->dismissBanner();
+    EXPECT_TRUE(vm->bannerDismissed());
+    vm->dispose();
+}
+
 TEST(AddAppointmentSuggestions, TheCreateActionSettlesOpenSuggestionsWithTheUser) {
     ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 11), QTime(7, 0)));
     Practice p;
