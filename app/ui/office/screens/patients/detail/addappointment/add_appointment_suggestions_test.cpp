@@ -117,6 +117,8 @@ struct Practice {
     ManualTimerSource timers;
     std::map<qint64, std::vector<Appointment>> booked;  // per therapist
     std::vector<TherapistWithDetails> staff{weekdays(eva), weekdays(jonas), weekdays(sven)};
+    bool holdNextRun = false;
+    Stream<int> gate;
 
     template <typename T>
     static Stream<T> given(T value) {
@@ -142,6 +144,12 @@ struct Practice {
                 },
                 .meetings = []() -> QCoro::Task<std::vector<TherapistMeeting>> { co_return {}; },
                 .therapistSchedule = [this](qint64 id) -> QCoro::Task<TherapistSchedule> {
+                    // A held run waits here, its plan already read, until the gate opens.
+                    if (holdNextRun) {
+                        holdNextRun = false;
+                        Stream<int> wait = gate;
+                        co_await wait.first();
+                    }
                     for (const TherapistWithDetails& t : staff)
                         if (t.therapist.id == id) co_return TherapistSchedule{.workingHours = t.workingHours};
                     co_return {};
@@ -408,6 +416,32 @@ TEST(AddAppointmentSuggestions, TypingParsesAfterTheDebounceAndLogsAfterThreeSec
     EXPECT_EQ(p.aiLog.logged.size(), logged + 1);
     EXPECT_EQ(p.aiLog.logged.back(), u"Di 14-16 Uhr"_qs);
     EXPECT_EQ(p.timers.activeTimers(), 0);
+}
+
+TEST(AddAppointmentSuggestions, OnlyTheLatestRunWrites) {
+    ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 11), QTime(7, 0)));
+    Practice p;
+    auto vm = p.open({.patient = p.lena(), .initialShowWeeks = 20});
+    vm->availabilityController()->setText(u"Mo-Fr 9-12 Uhr"_qs);
+    p.timers.advance(std::chrono::milliseconds(350));
+    settle();
+    ASSERT_FALSE(vm->state().suggestions().empty());
+
+    // A run for 30 minutes is held at its first read; the run for 60 minutes started after it ends first.
+    p.holdNextRun = true;
+    vm->selectDuration(30);
+    vm->selectDuration(60);
+    const std::vector<DateTimeRange> latest(vm->state().suggestions().begin(), vm->state().suggestions().end());
+    ASSERT_FALSE(latest.empty());
+    for (const DateTimeRange& r : latest) EXPECT_EQ(r.end.micros() - r.start.micros(), 60 * kMinute);
+    const std::size_t preview = vm->previewEvents().size();
+
+    // The held run finishes last and writes nothing.
+    p.gate.add(1);
+    settle();
+    EXPECT_EQ(std::vector<DateTimeRange>(vm->state().suggestions().begin(), vm->state().suggestions().end()), latest);
+    EXPECT_EQ(vm->previewEvents().size(), preview);
+    vm->dispose();
 }
 
 TEST(AddAppointmentSuggestions, PlanEditsSwitchMoveAndRememberTheFrequency) {
