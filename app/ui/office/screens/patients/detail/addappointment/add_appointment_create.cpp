@@ -96,8 +96,6 @@ void AddAppointmentViewModel::setCreating(bool creating) {
     Q_EMIT isCreatingChanged();
 }
 
-QObject* AddAppointmentViewModel::rootContext() const { return m_deps.rootContext ? m_deps.rootContext() : nullptr; }
-
 std::vector<Treatment> AddAppointmentViewModel::treatmentsFor(std::optional<qint64> prescriptionId) const {
     const auto& selected = state().selectedPrescription();
     if (prescriptionId && (!selected || selected->prescription.id != prescriptionId))

@@ -293,7 +293,6 @@ private:
     void startSuggestions();
     void logAiInput(const QString& text);
     void setCreating(bool creating);
-    QObject* rootContext() const;
     TimerSource& timers() const;
 
     bool acceptedByPatient(const Therapist& t) const;
