@@ -358,6 +358,11 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         if (!context.preferences) throw std::logic_error("Report drafts need the device's preferences.");
         return std::make_unique<ReportDraftServiceImpl>(*context.preferences);
     });
+    // The device's preferences themselves (the planner's last frequency per patient).
+    registry.registerLazySingleton<Preferences>([&context = context] {
+        if (!context.preferences) throw std::logic_error("No device preferences.");
+        return std::make_unique<ForwardingPreferences>(*context.preferences);
+    });
     // 64
     registry.registerLazySingleton<UnlockPinService>([&backend = backend] { return std::make_unique<UnlockPinService>(backend); });
     // 65 — its remote sign-out runs the session's logout with the local scope.

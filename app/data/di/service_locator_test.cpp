@@ -185,6 +185,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::HelpAssistantService", r.kindOf<HelpAssistantService>()},
         {"halvex::CalendarPreferencesService", r.kindOf<CalendarPreferencesService>()},
         {"halvex::ReportDraftService", r.kindOf<ReportDraftService>()},
+        {"halvex::Preferences", r.kindOf<Preferences>()},
         {"halvex::UnlockPinService", r.kindOf<UnlockPinService>()},
         {"halvex::DeviceRegistryService", r.kindOf<DeviceRegistryService>()},
         {"halvex::PermissionService", r.kindOf<PermissionService>()},
@@ -205,6 +206,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::FeedbackService"_qs, Kind::Lazy},      {u"halvex::AddressService"_qs, Kind::Lazy},
         {u"halvex::PatientImageService"_qs, Kind::Lazy},
         {u"halvex::HelpAssistantService"_qs, Kind::Lazy}, {u"halvex::ReportDraftService"_qs, Kind::Lazy},
+        {u"halvex::Preferences"_qs, Kind::Lazy},
         {u"halvex::SalutationService"_qs, Kind::Lazy},    {u"halvex::PrivacyConsentService"_qs, Kind::Lazy},
         {u"halvex::PublicDataService"_qs, Kind::Lazy},    {u"halvex::OneTimeHintMemory"_qs, Kind::Lazy},
         {u"halvex::CalendarImportService"_qs, Kind::Lazy},  {u"halvex::DatevExportService"_qs, Kind::Lazy},
@@ -240,6 +242,9 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
     f.context.preferences = &preferences;
     await(r.get<ReportDraftService>().save(7, u"Entwurf"_qs));
     EXPECT_TRUE(preferences.getString(ReportDraftServiceImpl::keyFor(7)).has_value());
+    // The registry's preferences are the device's.
+    r.get<Preferences>().setString(u"add_appt_frequency_3"_qs, u"weeklyTwice"_qs);
+    EXPECT_EQ(preferences.getString(u"add_appt_frequency_3"_qs), u"weeklyTwice"_qs);
     r.get<TrackingService>();
     r.get<FeedbackService>();
     r.get<CalendarImportService>();

@@ -35,6 +35,19 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
+// The registry's view of a store owned elsewhere: every call goes to that store.
+class ForwardingPreferences : public Preferences {
+public:
+    explicit ForwardingPreferences(Preferences& target) : m_target(target) {}
+    std::optional<QString> getString(const QString& key) const override { return m_target.getString(key); }
+    void setString(const QString& key, const QString& value) override { m_target.setString(key, value); }
+    void remove(const QString& key) override { m_target.remove(key); }
+    QStringList keys() const override { return m_target.keys(); }
+
+private:
+    Preferences& m_target;
+};
+
 // Preferences held in memory (tests).
 class InMemoryPreferences : public Preferences {
 public:

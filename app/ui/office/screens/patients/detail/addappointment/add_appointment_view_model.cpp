@@ -6,6 +6,17 @@
 #include "data/services/appointmentfinder/scheduling_utils.h"
 #include "data/services/office/office_service.h"
 #include "data/services/preferences/preferences.h"
+#include "data/database/app_database.h"
+#include "data/services/ai_input_log/ai_input_log_service.h"
+#include "data/services/appointmentfinder/appointment_finder_preview_service.h"
+#include "data/services/appointments/appointment_service.h"
+#include "data/services/availability/availability_service.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/permissions/permission_service.h"
+#include "data/services/toast/toast_service.h"
+#include "data/services/tracking/tracking_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
 #include "data/services/prescriptions/orphan_prescription.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/prescriptions/prescription_status.h"
@@ -13,6 +24,10 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
+#include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
+#include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/navigation_helpers.h"
+#include "ui/shared/views/standard_dialogs.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -93,6 +108,83 @@ AddAppointmentViewModel::Dependencies AddAppointmentViewModel::registryDependenc
         if (!entities) co_return std::nullopt;
         co_return co_await findOrCreateOrphanPrescription(*entities, officeId, patientId);
     };
+    if (registry.isRegistered<Preferences>()) {
+        try {
+            d.preferences = &registry.get<Preferences>();
+        } catch (const std::exception&) {
+            d.preferences = nullptr;
+        }
+    }
+    if (registry.isReady<ToastService>()) d.toast = &registry.get<ToastService>();
+    if (registry.isReady<AppointmentFinderPreviewService>()) d.finder = &registry.get<AppointmentFinderPreviewService>();
+    if (registry.isReady<AppointmentService>()) {
+        AppointmentService* appointments = &registry.get<AppointmentService>();
+        d.patientAppointments = [appointments](qint64 id, int weeks) {
+            return appointments->getUpcomingAppointmentsForPatientIncludingTheCurrentWeek(id, weeks);
+        };
+        d.therapistAppointments = [appointments](qint64 id, int weeks) {
+            return appointments->getUpcomingAppointmentsForTherapist(id, weeks);
+        };
+    }
+    if (registry.isReady<UniversalOneToManyService>()) {
+        UniversalOneToManyService* children = &registry.get<UniversalOneToManyService>();
+        d.meetings = [children]() -> QCoro::Task<std::vector<TherapistMeeting>> {
+            auto first = co_await children->observe<TherapistMeeting>().first();
+            co_return first ? std::move(*first) : std::vector<TherapistMeeting>{};
+        };
+        d.therapistSchedule = [children](qint64 id) -> QCoro::Task<TherapistSchedule> {
+            TherapistSchedule s;
+            s.absences = co_await children->getAllForParent<TherapistAbsence>(id);
+            s.workingHours = co_await children->getAllForParent<TherapistWorkingHour>(id);
+            s.shifts = co_await children->getAllForParent<TherapistShift>(id);
+            co_return s;
+        };
+    }
+    if (registry.isReady<AppointmentSuggestionsService>())
+        d.availabilityParser = &registry.get<AppointmentSuggestionsService>();
+    if (registry.isReady<AiInputLogService>()) d.aiInputLog = &registry.get<AiInputLogService>();
+    d.entities = entities;
+    if (registry.isReady<UniversalAssociationService>()) d.links = &registry.get<UniversalAssociationService>();
+    if (registry.isReady<db::AppDatabase>()) d.database = &registry.get<db::AppDatabase>();
+    if (registry.isReady<OfficeService>()) d.officeService = &registry.get<OfficeService>();
+    if (registry.isRegistered<PermissionService>()) d.permissions = &registry.get<PermissionService>();
+    if (registry.isRegistered<TrackingService>()) d.tracking = &registry.get<TrackingService>();
+    if (registry.isReady<BackendClient>()) d.backend = &registry.get<BackendClient>();
+    const SlotBookingDependencies booking = SlotBookingDependencies::fromRegistry();
+    d.smallBusinessUsage = booking.smallBusinessUsage;
+    d.messagingEnabled = booking.messagingEnabled;
+    d.rootContext = booking.rootContext;
+    d.confirmTakeSuggestions = [](QString message) -> QCoro::Task<bool> {
+        const std::optional<bool> answer = co_await showDialogAlert({.title = u"Vorschläge übernehmen?"_qs,
+                                                                     .message = message,
+                                                                     .maximumWidth = 380,
+                                                                     .confirmLabel = u"Übernehmen & erstellen"_qs,
+                                                                     .cancelLabel = u"Abbrechen"_qs});
+        co_return answer.value_or(false);
+    };
+    d.askOpenSuggestions = [](QString message) -> QCoro::Task<SuggestionChoice> {
+        auto selectedOnly = std::make_shared<bool>(false);
+        const std::optional<bool> answer = co_await showDialogAlert(
+            {.title = u"Offene Vorschläge"_qs,
+             .message = message,
+             .maximumWidth = 380,
+             .confirmLabel = u"Vorschläge übernehmen & alle erstellen"_qs,
+             .cancelLabel = u"Abbrechen"_qs,
+             .extra = DialogExtraAction{.label = u"Nur ausgewählte erstellen"_qs, .action = [selectedOnly] { *selectedOnly = true; }}});
+        if (answer == true) co_return SuggestionChoice::takeAll;
+        co_return *selectedOnly ? SuggestionChoice::selectedOnly : SuggestionChoice::cancel;
+    };
+    d.closePlanner = [](QObject* context) {
+        AppRouter* router = routerFor(context);
+        if (!router) return;
+        const QStringList names = router->stackRouteNames();
+        QString target;
+        if (names.contains(u"PrescriptionDetailRoute"_qs))
+            target = u"PrescriptionDetailRoute"_qs;
+        else if (names.contains(u"PatientDetailRoute"_qs))
+            target = u"PatientDetailRoute"_qs;
+        while (router->canPop() && (target.isEmpty() || router->topRouteName() != target)) router->pop();
+    };
     return d;
 }
 
@@ -153,6 +245,12 @@ AddAppointmentViewModel::~AddAppointmentViewModel() = default;
 void AddAppointmentViewModel::dispose() {
     if (isDisposed()) return;
     disconnect(m_availability, nullptr, this, nullptr);
+    m_typingTimer.cancel();
+    if (m_aiInputLogTimer.active()) {
+        m_aiInputLogTimer.cancel();
+        logAiInput(m_availability->text());
+    }
+    ++m_suggestionGeneration;
     StateViewModel<AddAppointmentState>::dispose();
 }
 
@@ -189,7 +287,7 @@ void AddAppointmentViewModel::onTherapists(const std::vector<TherapistWithDetail
         selectTherapist(*sole);
     addPreSelectedSlotIfNeeded();
     updateWorkingHours();
-    updateSuggestions();
+    startSuggestions();
 }
 
 void AddAppointmentViewModel::onOffice(const std::optional<Office>& office) {
@@ -212,7 +310,7 @@ void AddAppointmentViewModel::onOffice(const std::optional<Office>& office) {
         setState(state().copyWith({.plans = std::move(plans)}));
     }
     addPreSelectedSlotIfNeeded();
-    updateSuggestions();
+    startSuggestions();
 }
 
 void AddAppointmentViewModel::onTreatments(const std::vector<Treatment>& list) {
@@ -230,10 +328,6 @@ void AddAppointmentViewModel::onOpenPrescriptions(const std::vector<Prescription
     addPreSelectedSlotIfNeeded();
 }
 
-void AddAppointmentViewModel::onAvailabilityTyped() {
-    // Parsing the typed availability is not wired yet: the text is kept as typed.
-}
-
 // ---- Plans
 
 void AddAppointmentViewModel::applyActivePrescriptions(const std::vector<PrescriptionWithDetails>& kept) {
@@ -249,7 +343,7 @@ void AddAppointmentViewModel::applyActivePrescriptions(const std::vector<Prescri
         setState(state().copyWith(std::move(c)));
         applySelectableTherapists();
         updateWorkingHours();
-        updateSuggestions();
+        startSuggestions();
     }
 
     std::map<AppointmentType, FinderPlan> earlierByType;
@@ -309,7 +403,7 @@ void AddAppointmentViewModel::applyActivePrescriptions(const std::vector<Prescri
     const Therapist firstTherapist = initial.front();
     setState(state().copyWith({.selectedTherapist = firstTherapist, .selectedTherapists = std::move(initial)}));
     updateWorkingHours();
-    updateSuggestions();
+    startSuggestions();
 }
 
 FinderPlan AddAppointmentViewModel::defaultPlanFor(const PrescriptionWithDetails& prescription) const {
@@ -433,7 +527,7 @@ void AddAppointmentViewModel::setTherapists(std::vector<Therapist> therapists) {
         therapists.empty() ? CopyArg<Therapist>(std::nullopt) : CopyArg<Therapist>(therapists.front());
     setState(state().copyWith({.selectedTherapist = first, .selectedTherapists = std::move(therapists)}));
     updateWorkingHours();
-    updateSuggestions();
+    startSuggestions();
 }
 
 void AddAppointmentViewModel::selectTherapist(const Therapist& therapist) { setTherapists({therapist}); }
@@ -562,10 +656,10 @@ void AddAppointmentViewModel::selectPatient(const PatientWithDetails& details) {
     m_availability->setText(text);
     if (!text.isEmpty()) {
         setState(state().copyWith({.availabilityCommited = true}));
-        submitAvailability();
+        startSubmitAvailability();
     }
     updateWorkingHours();
-    updateSuggestions();
+    startSuggestions();
 }
 
 void AddAppointmentViewModel::loadInitialFrequency(std::optional<qint64> patientId) {
@@ -601,13 +695,13 @@ void AddAppointmentViewModel::selectAmount(AppointmentsAmount amount) {
 }
 
 void AddAppointmentViewModel::afterPlanEdit() {
-    if (!state().availabilityCommited() && !m_availability->text().isEmpty()) submitAvailability();
-    updateSuggestions();
+    if (!state().availabilityCommited() && !m_availability->text().isEmpty()) startSubmitAvailability();
+    startSuggestions();
 }
 
 void AddAppointmentViewModel::selectDuration(int minutes) {
     setState(state().copyWith({.selectedDuration = minutes}));
-    updateSuggestions();
+    startSuggestions();
 }
 
 void AddAppointmentViewModel::applyDurationPreset() {
@@ -624,14 +718,9 @@ void AddAppointmentViewModel::selectTreatment(const Treatment& treatment, bool s
     }
     setState(state().copyWith({.selectedTreatments = std::move(list)}));
     applyDurationPreset();
-    updateSuggestions();
+    startSuggestions();
 }
 
-void AddAppointmentViewModel::submitAvailability() {
-    // Parsing the availability text into time ranges is not wired yet; the text stays in the field.
-}
-
-void AddAppointmentViewModel::updateSuggestions() { ++m_suggestionRequests; }
 
 // ---- Confirmed slots
 
@@ -683,7 +772,7 @@ void AddAppointmentViewModel::addToConfirmed(const DateTimeRange& range, std::op
     std::vector<FinderSlot> slots = toVector(state().confirmedSlots());
     slots.push_back({range, *therapist, std::move(prescription)});
     setState(state().copyWith({.confirmedSlots = std::move(slots)}));
-    updateSuggestions();
+    startSuggestions();
 }
 
 QCoro::Task<qint64> AddAppointmentViewModel::findOrCreateOrphanPrescriptionId(qint64 officeId, qint64 patientId) {

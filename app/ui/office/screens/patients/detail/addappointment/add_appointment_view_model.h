@@ -1,13 +1,21 @@
 #pragma once
 
 #include "core/date_time_range.h"
+#include "core/subscription.h"
+#include "data/billing/small_business.h"
 #include "data/entities/db/invoice.h"
 #include "data/entities/db/office.h"
 #include "data/entities/db/patient_with_details.h"
 #include "data/entities/db/prescription_with_details.h"
+#include "data/entities/db/preview_calendar_event.h"
+#include "data/entities/db/therapist_meeting.h"
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/enums/staff_enums.h"
+#include "data/services/appointmentfinder/appointment_finder.h"
+#include "data/services/appointmentfinder/calendar_entry.h"
+#include "data/services/appointmentfinder/finder_pairing_utils.h"
 #include "data/services/appointmentfinder/finder_priority_utils.h"
+#include "data/services/appointments/timeline_event_store.h"
 #include "ui/office/screens/patients/detail/addappointment/add_appointment_state.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
@@ -25,18 +33,53 @@
 
 namespace halvex {
 
+class AiInputLogService;
+class AppointmentFinderPreviewService;
+class AppointmentSuggestionsService;
+class BackendClient;
+class OfficeService;
+class PermissionService;
 class Preferences;
 class ServiceRegistry;
+class TimerSource;
+class TrackingService;
+class UniversalAssociationService;
+class UniversalEntityService;
+namespace db {
+class AppDatabase;
+}
 struct AddAppointmentFinderRouteArgs;
 
 // The appointment planner: one plan per therapy type of the patient's open prescriptions, built from
 // the therapist, practice, treatment and prescription feeds in whatever order they arrive.
+// One therapist's stored time rules, as the finder reads them.
+struct TherapistSchedule {
+    std::vector<TherapistAbsence> absences;
+    std::vector<TherapistWorkingHour> workingHours;
+    std::vector<TherapistShift> shifts;
+};
+
+// One plan's computed availability: blocked and cut ranges per therapist id, the preview entries and
+// the first therapist's suggestions.
+struct PlanAvailability {
+    BlockedMap blocked;
+    AvailabilityMap cut;
+    std::vector<CalendarEntry> entries;
+    std::vector<DateTimeRange> suggestions;
+};
+
+// The answer of the "Offene Vorschläge" question.
+enum class SuggestionChoice { takeAll, selectedOnly, cancel };
+
 class AddAppointmentViewModel : public StateViewModel<AddAppointmentState> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the planner's page from its route.")
     Q_PROPERTY(TextController* availabilityController READ availabilityController CONSTANT)
     Q_PROPERTY(bool isSingleTherapistPractice READ isSingleTherapistPractice NOTIFY stateChanged)
+    Q_PROPERTY(bool isCreating READ isCreating NOTIFY isCreatingChanged)
+    Q_PROPERTY(bool bannerDismissed READ bannerDismissed NOTIFY bannerDismissedChanged)
+    Q_PROPERTY(bool showWeekends READ showWeekends NOTIFY stateChanged)
 
 public:
     struct Arguments {
@@ -66,6 +109,43 @@ public:
         ToastService* toast = nullptr;
         // The patient's reusable holder prescription for appointments without prescription.
         std::function<QCoro::Task<std::optional<Prescription>>(qint64 officeId, qint64 patientId)> orphanPrescription;
+
+        // The suggestion run: the finder, the booked appointments (patient from Monday of this week,
+        // therapist from now, each for that many weeks), the practice's meetings and one therapist's
+        // absences, working hours and shifts. A missing source reads as nothing.
+        const AppointmentFinderPreviewService* finder = nullptr;
+        std::function<QCoro::Task<std::vector<Appointment>>(qint64 patientId, int weeks)> patientAppointments;
+        std::function<QCoro::Task<std::vector<Appointment>>(qint64 therapistId, int weeks)> therapistAppointments;
+        std::function<QCoro::Task<std::vector<TherapistMeeting>>()> meetings;
+        std::function<QCoro::Task<TherapistSchedule>(qint64 therapistId)> therapistSchedule;
+
+        // The typed availability: its parser, the log of AI inputs and the debounce timers (the
+        // application's timers when none).
+        AppointmentSuggestionsService* availabilityParser = nullptr;
+        AiInputLogService* aiInputLog = nullptr;
+        TimerSource* timers = nullptr;
+
+        // Storing the appointments and everything around them.
+        UniversalEntityService* entities = nullptr;
+        UniversalAssociationService* links = nullptr;
+        db::AppDatabase* database = nullptr;
+        OfficeService* officeService = nullptr;
+        PermissionService* permissions = nullptr;
+        TrackingService* tracking = nullptr;
+        BackendClient* backend = nullptr;
+        // The revenue of the current year without prescription; a failure is thrown.
+        std::function<QCoro::Task<SmallBusinessUsage>()> smallBusinessUsage;
+        // The practice's messaging switch (on when none).
+        std::function<bool()> messagingEnabled;
+        // The application's top-level view: toasts that may outlive the planner.
+        std::function<QObject*()> rootContext;
+
+        // The create action's questions, with their texts: "Vorschläge übernehmen?" (true on confirm) and
+        // "Offene Vorschläge"; none answers no and cancel.
+        std::function<QCoro::Task<bool>(QString message)> confirmTakeSuggestions;
+        std::function<QCoro::Task<SuggestionChoice>(QString message)> askOpenSuggestions;
+        // Closes the planner after a creation, from the page's view.
+        std::function<void(QObject* context)> closePlanner;
     };
     static Dependencies registryDependencies();
     static Dependencies registryDependencies(ServiceRegistry& registry);
@@ -101,6 +181,40 @@ public:
     bool hasInitialShowWeeks() const { return m_hasInitialShowWeeks; }
     // How many suggestion runs were asked for so far.
     int suggestionRequests() const { return m_suggestionRequests; }
+    bool isCreating() const { return m_isCreating; }
+    bool bannerDismissed() const { return m_bannerDismissed; }
+    // Saturday and Sunday are shown and offered.
+    bool showWeekends() const;
+    bool isOneTime() const;
+
+    // The preview of the last suggestion run, one event per clipped entry.
+    const TimelineEventStore<PreviewCalendarEvent>& previewEvents() const { return m_previewEvents; }
+    TimelineEventStore<PreviewCalendarEvent>& previewEvents() { return m_previewEvents; }
+    const AvailabilityMap& activeAvailability() const { return m_activeAvailability; }
+    const BlockedMap& activeBlocked() const { return m_activeBlocked; }
+    const std::map<qint64, AvailabilityMap>& availabilityByPrescription() const { return m_availabilityByPrescription; }
+    const std::map<qint64, BlockedMap>& blockedByPrescription() const { return m_blockedByPrescription; }
+
+    // ---- Suggestions
+
+    // Recomputes suggestions, pairing and preview for that many weeks (the shown weeks for none). Only
+    // the latest run started writes its results.
+    QCoro::Task<void> updateSuggestions(std::optional<int> weeks = std::nullopt);
+    QCoro::Task<void> loadMoreWeeks();
+    QCoro::Task<PlanAvailability> computeAvailability(
+        std::optional<int> amount, std::vector<ChosenSlot> ownConfirmed, std::optional<int> durationMinutes,
+        std::vector<DateTimeRange> foreignConfirmed, std::vector<TherapistMeeting> meetings,
+        std::vector<Appointment> patientAppointments, std::optional<qint64> prescriptionId, DateTimeRange window,
+        std::vector<Therapist> therapists, std::optional<int> timesPerWeek, int weekInterval, int weeks);
+    static std::vector<Pair> standalonePairs(const AvailabilityMap& cut, int durationMinutes, int remaining,
+                                             const std::vector<DateTimeRange>& occupied,
+                                             const std::vector<DateTimeRange>& suggestions,
+                                             const std::vector<Therapist>& therapists);
+
+    // ---- Typed availability
+
+    // Stores the text on the patient, logs it and parses it (also with the AI parser).
+    QCoro::Task<void> submitAvailability();
 
     // ---- Edits
 
@@ -110,6 +224,15 @@ public:
     void selectDuration(int minutes);
     void selectTreatment(const Treatment& treatment, bool selected);
     void selectTherapist(const Therapist& therapist);
+    // Adds a therapist at the lowest priority or removes one.
+    void toggleTherapist(const Therapist& therapist, bool selected);
+    void activatePlan(int index, std::optional<qint64> prescriptionId = std::nullopt);
+    int resolvePlanIndex(int index, std::optional<qint64> prescriptionId) const;
+    void switchPlanPrescription(int index, const PrescriptionWithDetails& prescription,
+                                std::optional<qint64> prescriptionId = std::nullopt);
+    void movePlan(int index, int step, std::optional<qint64> prescriptionId = std::nullopt);
+    void setPairAppointments(bool value);
+    void dismissBanner();
 
     // ---- Confirmed slots
 
@@ -117,6 +240,23 @@ public:
     std::optional<Therapist> therapistForSlot(const DateTimeRange& range,
                                               std::optional<qint64> prescriptionId = std::nullopt) const;
     void addToConfirmed(const DateTimeRange& range, std::optional<qint64> prescriptionId = std::nullopt);
+    void rescheduleConfirmed(const DateTimeRange& oldRange, const DateTimeRange& newRange);
+    void removeFromConfirmed(const DateTimeRange& range);
+    // Every open suggestion (and paired suggestion) becomes a confirmed slot.
+    void confirmAll(bool silent = false);
+
+    // ---- Creating
+
+    // The create action: settles the open suggestions with the user, creates and closes the planner.
+    QCoro::Task<bool> handleCreate();
+    // Checks and creates every confirmed slot in one batch; true when the appointments stand.
+    QCoro::Task<bool> createAppointments();
+    // The first confirmed slot that collides with a booked appointment or an earlier slot of its therapist.
+    QCoro::Task<std::optional<FinderSlot>> findOccupiedSlot(std::vector<FinderSlot> slots);
+    QCoro::Task<bool> sendNewAppointmentsMail(qint64 patientId);
+    QCoro::Task<bool> deleteWaitlistEntry();
+    // The treatments to link for a slot of that prescription.
+    std::vector<Treatment> treatmentsFor(std::optional<qint64> prescriptionId) const;
 
     // The id of the patient's holder prescription; throws when none could be had.
     QCoro::Task<qint64> findOrCreateOrphanPrescriptionId(qint64 officeId, qint64 patientId);
@@ -149,8 +289,11 @@ private:
     void loadInitialFrequency(std::optional<qint64> patientId);
     void persistFrequency(AppointmentFrequency frequency);
     void afterPlanEdit();
-    void submitAvailability();
-    void updateSuggestions();
+    void startSubmitAvailability();
+    void startSuggestions();
+    void logAiInput(const QString& text);
+    void setCreating(bool creating);
+    TimerSource& timers() const;
 
     bool acceptedByPatient(const Therapist& t) const;
     std::optional<FinderPlan> inactivePlanFor(std::optional<qint64> prescriptionId) const;
@@ -185,6 +328,19 @@ private:
     std::map<qint64, AvailabilityMap> m_availabilityByPrescription;
     std::map<qint64, BlockedMap> m_blockedByPrescription;
     int m_suggestionRequests = 0;
+    // Counts the suggestion runs started; a run writes only while it is the latest.
+    quint64 m_suggestionGeneration = 0;
+    TimelineEventStore<PreviewCalendarEvent> m_previewEvents;
+    Subscription m_typingTimer;
+    Subscription m_aiInputLogTimer;
+    std::optional<QString> m_lastTypedAvailability;
+    bool m_isCreating = false;
+    bool m_creationRunning = false;
+    bool m_bannerDismissed = false;
+
+Q_SIGNALS:
+    void isCreatingChanged();
+    void bannerDismissedChanged();
 };
 
 }  // namespace halvex

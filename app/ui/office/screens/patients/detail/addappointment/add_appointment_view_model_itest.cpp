@@ -88,7 +88,9 @@ TEST(AddAppointmentViewModelITest, PlansTheDemoPatientsOpenPrescriptions) {
                                 .toast = &toasts,
                                 .orphanPrescription = [store](qint64 officeId, qint64 patientId) {
                                     return findOrCreateOrphanPrescription(*store, officeId, patientId);
-                                }});
+                                },
+                                .entities = store,
+                                .database = local.db.get()});
     ASSERT_TRUE(spinUntil([&] { return vm.therapistsLoaded() && vm.officeLoaded() && !vm.state().plans().empty(); }, 15000));
     const AddAppointmentState& s = vm.state();
 

@@ -1,0 +1,423 @@
+// Creating the planner's confirmed slots as appointments, and the side actions around it.
+#include "ui/office/screens/patients/detail/addappointment/add_appointment_view_model.h"
+
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "data/database/app_database.h"
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/waitlist_entry_dao.h"
+#include "data/entities/db/treatment_links.h"
+#include "data/entities/db/waitlist_entry.h"
+#include "data/services/appointmentfinder/local_time.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/backend/backend_exception.h"
+#include "data/services/backend/functions_client.h"
+#include "data/services/office/office_service.h"
+#include "data/services/permissions/permission_service.h"
+#include "data/services/toast/toast_service.h"
+#include "data/services/tracking/tracking_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace halvex {
+
+namespace {
+
+const QString kCreateAction = u"Termine erstellen"_qs;
+
+QString describe(const std::exception_ptr& error) { return failureMessage(error); }
+
+QString hhmm(const Timestamp& t) { return t.toLocal().toQDateTime().toString(u"HH:mm"_qs); }
+
+bool isSportTherapist(const Therapist& t) {
+    const std::vector<TherapistRole> roles = t.roleList();
+    return std::find(roles.begin(), roles.end(), TherapistRole::sportTherapist) != roles.end();
+}
+
+// A stored row and the slot it was built from share start, end, therapist and prescription.
+using RowKey = std::tuple<qint64, qint64, qint64, qint64>;
+RowKey keyOf(const Appointment& a) {
+    return {a.start.micros(), a.end.micros(), a.therapistId, a.prescriptionId.value_or(-1)};
+}
+
+}  // namespace
+
+static QString takeSuggestionsMessage(int suggestions) {
+    return u"Es sind keine Termine ausgewählt, aber es liegen "_qs + QString::number(suggestions) +
+           u" Vorschläge vor. Sollen diese übernommen und als Termine angelegt werden?"_qs;
+}
+
+static QString openSuggestionsMessage(int selected, int open) {
+    return u"Sie haben "_qs + QString::number(selected) + (selected == 1 ? u" Termin"_qs : u" Termine"_qs) +
+           u" ausgewählt. "_qs + QString::number(open) + u" weitere "_qs +
+           (open == 1 ? u"Vorschlag ist"_qs : u"Vorschläge sind"_qs) + u" noch offen."_qs;
+}
+
+QCoro::Task<bool> AddAppointmentViewModel::handleCreate() {
+    QPointer<AddAppointmentViewModel> self(this);
+    const auto alive = [&] { return self && !self->isDisposed(); };
+    const Dependencies deps = m_deps;
+    const int selected = int(state().confirmedSlots().size());
+    const int open = int(state().suggestions().size() + state().pairedSuggestions().size());
+    const bool takeable = open >= 1 && state().selectedTherapist().has_value();
+    if (selected == 0 && !takeable) {
+        toast().logInfo(context(), u"Wähle Termine aus oder klicke auf Vorschläge übernehmen"_qs);
+        co_return false;
+    }
+    if (selected == 0) {
+        const bool confirmed = deps.confirmTakeSuggestions ? co_await deps.confirmTakeSuggestions(takeSuggestionsMessage(open)) : false;
+        if (!confirmed || !alive()) co_return false;
+        confirmAll(true);
+    } else if (takeable) {
+        const SuggestionChoice choice = deps.askOpenSuggestions
+                                            ? co_await deps.askOpenSuggestions(openSuggestionsMessage(selected, open))
+                                            : SuggestionChoice::cancel;
+        if (choice == SuggestionChoice::cancel || !alive()) co_return false;
+        if (choice == SuggestionChoice::takeAll) confirmAll(true);
+    }
+    const bool created = co_await createAppointments();
+    if (created && alive() && deps.closePlanner) deps.closePlanner(context());
+    co_return created;
+}
+
+void AddAppointmentViewModel::setCreating(bool creating) {
+    if (m_isCreating == creating) return;
+    m_isCreating = creating;
+    Q_EMIT isCreatingChanged();
+}
+
+std::vector<Treatment> AddAppointmentViewModel::treatmentsFor(std::optional<qint64> prescriptionId) const {
+    const auto& selected = state().selectedPrescription();
+    if (prescriptionId && (!selected || selected->prescription.id != prescriptionId))
+        for (const FinderPlan& plan : state().plans())
+            if (plan.prescriptionId() == prescriptionId)
+                return {plan.selectedTreatments().begin(), plan.selectedTreatments().end()};
+    return {state().selectedTreatments().begin(), state().selectedTreatments().end()};
+}
+
+QCoro::Task<std::optional<FinderSlot>> AddAppointmentViewModel::findOccupiedSlot(std::vector<FinderSlot> slots) {
+    db::AppointmentDao* dao = m_deps.database ? &m_deps.database->appointmentDao() : nullptr;
+    const auto checked = [](const FinderSlot& s) { return s.therapist.id && !isSportTherapist(s.therapist); };
+    std::map<qint64, std::vector<Appointment>> booked;
+    for (const FinderSlot& slot : slots) {
+        if (!checked(slot) || booked.count(*slot.therapist.id)) continue;
+        const qint64 id = *slot.therapist.id;
+        Timestamp from = slot.range.start, to = slot.range.end;
+        for (const FinderSlot& s : slots)
+            if (s.therapist.id == id) {
+                from = std::min(from, s.range.start);
+                to = std::max(to, s.range.end);
+            }
+        std::vector<Appointment>& list = booked[id];
+        std::exception_ptr error;
+        try {
+            if (dao) list = co_await dao->getAppointmentsForTherapistWithinRange(id, from.addMicros(-kMicrosPerMinute * 24 * 60),
+                                                                               to.addMicros(kMicrosPerMinute * 24 * 60));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            debugLog(u"⚠️ Belegungsprüfung fehlgeschlagen: "_qs + describe(error));
+            list.clear();
+        }
+    }
+    std::map<qint64, std::vector<DateTimeRange>> seen;
+    for (const FinderSlot& slot : slots) {
+        if (!checked(slot)) continue;
+        const qint64 id = *slot.therapist.id;
+        for (const Appointment& a : booked[id])
+            if (rangesOverlap(slot.range, {a.start, a.end})) co_return slot;
+        std::vector<DateTimeRange>& mine = seen[id];
+        for (const DateTimeRange& r : mine)
+            if (rangesOverlap(slot.range, r)) co_return slot;
+        mine.push_back(slot.range);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
+    if (m_creationRunning) co_return false;
+    m_creationRunning = true;
+    QPointer<AddAppointmentViewModel> self(this);
+    struct EndRun {
+        QPointer<AddAppointmentViewModel> vm;
+        ~EndRun() {
+            if (vm) {
+                vm->m_creationRunning = false;
+                vm->setCreating(false);
+            }
+        }
+    } endRun{self};
+    const auto alive = [&] { return self && !self->isDisposed(); };
+    const Dependencies deps = m_deps;
+    ToastService& toasts = toast();
+
+    const std::optional<QString> block =
+        deps.permissions ? deps.permissions->appointmentTimeChangeBlock(kCreateAction)
+                         : std::optional<QString>(kCreateAction + u" — dafür fehlt dieser Rolle das Recht."_qs);
+    if (block) {
+        toasts.logBlocked(context(), *block);
+        co_return false;
+    }
+    const std::optional<Patient> patient = state().selectedPatient();
+    if (!patient || !patient->id) {
+        toasts.logError(context(), u"Erstellen der Termine fehlgeschlagen."_qs);
+        co_return false;
+    }
+    // A range confirmed twice is one appointment.
+    std::vector<FinderSlot> slots;
+    for (const FinderSlot& s : state().confirmedSlots())
+        if (std::none_of(slots.begin(), slots.end(), [&](const FinderSlot& o) { return o.range == s.range; }))
+            slots.push_back(s);
+    if (slots.empty()) {
+        toasts.logError(context(), u"Keine Termine ausgewählt."_qs);
+        co_return false;
+    }
+    const std::optional<FinderSlot> collision = co_await findOccupiedSlot(slots);
+    if (!alive()) co_return false;
+    if (collision) {
+        const DateTimeRange& r = collision->range;
+        toasts.logBlocked(context(), r.start.toLocal().toQDateTime().toString(u"dd.MM.yyyy"_qs) + u", "_qs + hhmm(r.start) +
+                                         u"–"_qs + hhmm(r.end) + u" ist bei "_qs + collision->therapist.formattedName() +
+                                         u" schon belegt. Bitte einen anderen Zeitraum wählen."_qs);
+        co_return false;
+    }
+
+    const qint64 patientId = *patient->id;
+    const std::optional<Therapist> firstTherapist = state().selectedTherapist();
+    const std::optional<qint64> waitlistEntry = m_waitlistEntryId;
+    const std::vector<Treatment> activeTreatments{state().selectedTreatments().begin(), state().selectedTreatments().end()};
+    std::vector<std::vector<Treatment>> slotTreatments;
+    for (const FinderSlot& s : slots)
+        slotTreatments.push_back(treatmentsFor(s.prescription ? s.prescription->prescription.id : std::nullopt));
+    const auto hasPrescription = [](const FinderSlot& s) { return s.prescription && s.prescription->prescription.id; };
+
+    setCreating(true);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!alive()) co_return false;
+
+    std::vector<Appointment> rows;
+    std::vector<Appointment> stored;
+    std::optional<SmallBusinessUsage> usage;
+    std::exception_ptr failure;
+    try {
+        if (!deps.officeService) throw std::logic_error("no office service");
+        const qint64 officeId = co_await deps.officeService->getOfficeId();
+        if (!alive()) co_return false;
+
+        std::optional<qint64> orphanId;
+        if (std::any_of(slots.begin(), slots.end(), [&](const FinderSlot& s) { return !hasPrescription(s); })) {
+            std::exception_ptr usageError;
+            try {
+                if (!deps.smallBusinessUsage) throw std::logic_error("no revenue source");
+                usage = co_await deps.smallBusinessUsage();
+            } catch (...) {
+                usageError = std::current_exception();
+            }
+            if (!alive()) co_return false;
+            if (usageError) {
+                debugLog(u"⚠️ Kleinunternehmer-Prüfung fehlgeschlagen: "_qs + describe(usageError));
+                usage.reset();
+            }
+            orphanId = co_await findOrCreateOrphanPrescriptionId(officeId, patientId);
+            if (!alive()) co_return false;
+        }
+
+        for (const FinderSlot& s : slots) {
+            Appointment a;
+            a.patientId = patientId;
+            a.therapistId = s.therapist.id.value_or(0);
+            a.officeId = officeId;
+            a.start = s.range.start;
+            a.end = s.range.end;
+            a.prescriptionId = hasPrescription(s) ? s.prescription->prescription.id : orphanId;
+            a.status = u"planned"_qs;
+            const AppointmentType type = s.prescription && s.prescription->prescription.therapyType
+                                             ? appointmentTypeFromValue(s.prescription->prescription.therapyType)
+                                             : appointmentTypeFromTherapistRoles(s.therapist.roleList());
+            a.type = value(type);
+            a.nonBillable = false;
+            a.homeVisit = false;
+            a.blocker = false;
+            a.deleted = false;
+            rows.push_back(std::move(a));
+        }
+        if (!deps.entities) throw std::logic_error("no entity service");
+        stored = co_await deps.entities->addAll(rows, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString text = describe(failure);
+        debugLog(u"❌ createAppointments failed: "_qs + text);
+        if (alive())
+            toasts.logError(context(), text.contains(u"Overlapping")
+                                           ? u"Termine konnten nicht erstellt werden — mindestens ein Zeitraum ist beim "
+                                             u"Therapeuten bereits belegt."_qs
+                                           : u"Termine konnten nicht erstellt werden."_qs);
+        co_return false;
+    }
+
+    // From here on the appointments exist: nothing below reports them as not created, and a second
+    // press finds no slots to create again.
+    if (alive()) setState(state().copyWith({.confirmedSlots = std::vector<FinderSlot>{}}));
+    const auto where = [&]() -> QObject* {
+        if (alive()) return context();
+        return deps.rootContext ? deps.rootContext() : nullptr;
+    };
+
+    std::multimap<RowKey, std::size_t> byKey;
+    for (std::size_t i = 0; i < rows.size(); ++i) byKey.emplace(keyOf(rows[i]), i);
+    std::vector<IdPair> pairs;
+    for (const Appointment& row : stored) {
+        if (!row.id) continue;
+        const auto it = byKey.find(keyOf(row));
+        if (it == byKey.end()) continue;
+        for (const Treatment& t : slotTreatments[it->second])
+            if (t.id) pairs.push_back(IdPair{.firstId = *row.id, .secondId = *t.id});
+        byKey.erase(it);
+    }
+    if (!pairs.empty()) {
+        std::exception_ptr linkError;
+        try {
+            if (!deps.links) throw std::logic_error("no link service");
+            co_await deps.links->addAssociations<AppointmentTreatment, Appointment, Treatment>(std::move(pairs));
+        } catch (...) {
+            linkError = std::current_exception();
+        }
+        if (linkError) {
+            debugLog(u"❌ createAppointments: treatment links failed: "_qs + describe(linkError));
+            toasts.logError(where(), u"Termine erstellt, aber die Behandlungen konnten nicht verknüpft werden."_qs);
+        }
+    }
+
+    if (firstTherapist && firstTherapist->id && firstTherapist->id != patient->therapistId) {
+        std::exception_ptr error;
+        try {
+            const bool updated =
+                co_await deps.entities->updateFields<Patient>(patientId, Json{{"therapist_id", *firstTherapist->id}});
+            if (updated && deps.database) {
+                std::vector<Patient> local = co_await deps.database->patientsDao().getByIds({patientId});
+                if (!local.empty()) {
+                    Patient p = local.front();
+                    p.therapistId = *firstTherapist->id;
+                    co_await deps.database->patientsDao().insertOrUpdate(p);
+                }
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) debugLog(u"⚠️ createAppointments: patient's therapist not updated: "_qs + describe(error));
+    }
+
+    if (deps.tracking) deps.tracking->trackAppointmentCreated(int(rows.size()));
+    toasts.logInfo(where(), QString::number(rows.size()) + (rows.size() == 1 ? u" Termin"_qs : u" Termine"_qs) +
+                                u" erstellt."_qs);
+
+    if (usage) {
+        qint64 price = 0;
+        for (const Treatment& t : activeTreatments) price += treatmentUnitPriceCents(t, patient->insuranceType);
+        // Only the new appointments without prescription add to the small-business revenue.
+        const int year = Clock::now().toLocal().date().year();
+        qint64 count = 0;
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (!hasPrescription(slots[i]) && rows[i].start.toLocal().date().year() == year) ++count;
+        if (const auto warning = smallBusinessWarningMessage(price * count, *usage)) toasts.logWarning(where(), *warning);
+    }
+
+    if (waitlistEntry) {
+        bool deleted = false;
+        std::exception_ptr error;
+        try {
+            deleted = co_await deps.entities->delete_<WaitlistEntry>(*waitlistEntry);
+            if (deleted && deps.database) {
+                try {
+                    co_await deps.database->waitlistEntryDao().deleteById(*waitlistEntry);
+                } catch (const std::exception&) {
+                    // The row is marked deleted and no longer listed.
+                }
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) debugLog(u"⚠️ createAppointments: waitlist entry not deleted: "_qs + describe(error));
+        if (deleted) toasts.logInfo(where(), u"Warteeintrag gelöscht."_qs);
+    }
+
+    const bool messaging = deps.messagingEnabled ? deps.messagingEnabled() : true;
+    if (messaging && !patient->email.value_or(QString()).trimmed().isEmpty()) {
+        auto mail = [](QPointer<AddAppointmentViewModel> vm, qint64 id, ToastService* toasts,
+                       std::function<QObject*()> root) -> QCoro::Task<void> {
+            if (!vm) co_return;
+            const bool sent = co_await vm->sendNewAppointmentsMail(id);
+            if (sent) toasts->logInfo(root ? root() : nullptr, u"Patient wurde per E-Mail benachrichtigt."_qs);
+        };
+        auto t = mail(self, patientId, &toasts, deps.rootContext);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> AddAppointmentViewModel::sendNewAppointmentsMail(qint64 patientId) {
+    BackendClient* backend = m_deps.backend;
+    ToastService& toasts = toast();
+    const std::function<QObject*()> root = m_deps.rootContext;
+    Json body;
+    std::exception_ptr error;
+    try {
+        if (!backend) throw std::logic_error("no backend client");
+        body = co_await invokeFunction(*backend, u"send_new_appointments_email"_qs, Json{{"patient_id", patientId}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ send_new_appointments_email failed: "_qs + describe(error));
+        toasts.logError(root ? root() : nullptr, u"Termine erstellt, aber E-Mail konnte nicht gesendet werden."_qs);
+        co_return false;
+    }
+    if (body.is_object() && body.contains("ok") && body["ok"].is_boolean() && body["ok"].get<bool>()) co_return true;
+    debugLog(u"⚠️ send_new_appointments_email returned unexpected payload: "_qs + QString::fromStdString(body.dump()));
+    co_return false;
+}
+
+QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
+    if (!m_waitlistEntryId) co_return false;
+    QPointer<AddAppointmentViewModel> self(this);
+    const qint64 id = *m_waitlistEntryId;
+    const Dependencies deps = m_deps;
+    bool deleted = false;
+    try {
+        if (deps.entities) deleted = co_await deps.entities->delete_<WaitlistEntry>(id);
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ Warteeintrag nicht gelöscht: "_qs + QString::fromUtf8(e.what()));
+        deleted = false;
+    }
+    if (!self || self->isDisposed()) co_return deleted;
+    if (!deleted) {
+        toast().logError(context(), u"Warteeintrag konnte nicht gelöscht werden."_qs);
+        co_return false;
+    }
+    if (deps.database) {
+        try {
+            co_await deps.database->waitlistEntryDao().deleteById(id);
+        } catch (const std::exception&) {
+            // The row is marked deleted and no longer listed.
+        }
+        if (!self || self->isDisposed()) co_return true;
+    }
+    m_waitlistEntryId.reset();
+    setState(state().copyWith({.confirmedSlots = std::vector<FinderSlot>{}, .suggestions = std::vector<DateTimeRange>{}}));
+    toast().logInfo(context(), u"Warteeintrag gelöscht."_qs);
+    co_return true;
+}
+
+}  // namespace halvex
