@@ -20,7 +20,6 @@ struct HeilpraktikerServiceBlock {
         return {.id = id, .name = newName, .officeId = officeId, .deleted = deleted};
     }
 
-    friend bool operator==(const HeilpraktikerServiceBlock&, const HeilpraktikerServiceBlock&) = default;
     static HeilpraktikerServiceBlock fromJson(const Json& row);
     Json toJson() const;
 };
@@ -38,7 +37,6 @@ struct HeilpraktikerServiceBlockItem {
     qint64 sortOrder = 0;   // place in the block, from 0
     bool deleted = false;
 
-    friend bool operator==(const HeilpraktikerServiceBlockItem&, const HeilpraktikerServiceBlockItem&) = default;
     static HeilpraktikerServiceBlockItem fromJson(const Json& row);
     Json toJson() const;
 };

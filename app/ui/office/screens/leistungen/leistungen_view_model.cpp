@@ -16,6 +16,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace halvex {
 
 namespace {
@@ -45,7 +47,27 @@ QString deleteMessage(const QString& kind, const QString& name) {
            u" wirklich löschen?\nEin Verweis auf diese Behandlung bleibt in bestehenden Terminen erhalten."_qs;
 }
 
+bool sameBlock(const HeilpraktikerServiceBlock& a, const HeilpraktikerServiceBlock& b) {
+    return a.id == b.id && a.name == b.name && a.officeId == b.officeId && a.deleted == b.deleted;
+}
+
+bool sameItem(const HeilpraktikerServiceBlockItem& a, const HeilpraktikerServiceBlockItem& b) {
+    return a.id == b.id && a.blockId == b.blockId && a.officeId == b.officeId && a.type == b.type && a.code == b.code &&
+           a.name == b.name && a.priceCents == b.priceCents && a.isAnalog == b.isAnalog && a.sortOrder == b.sortOrder &&
+           a.deleted == b.deleted;
+}
+
 }  // namespace
+
+bool operator==(const LeistungenState& a, const LeistungenState& b) {
+    return a.treatments == b.treatments &&
+           std::equal(a.serviceBlocks.begin(), a.serviceBlocks.end(), b.serviceBlocks.begin(), b.serviceBlocks.end(),
+                      sameBlock) &&
+           std::equal(a.serviceBlockItems.begin(), a.serviceBlockItems.end(), b.serviceBlockItems.begin(),
+                      b.serviceBlockItems.end(), sameItem) &&
+           a.therapists == b.therapists && a.roomManagementEnabled == b.roomManagementEnabled &&
+           a.showFilter == b.showFilter && a.filteredInitialConsultation == b.filteredInitialConsultation;
+}
 
 QString LeistungenState::toString() const {
     return u"LeistungenState(treatments: %1, serviceBlocks: %2, serviceBlockItems: %3, therapists: %4, "
@@ -64,52 +86,54 @@ int emptyLeistungenCategoryCount(bool hasPhysioTreatments, bool hasSportTherapie
                                         usage.usesSportTherapies, usage.usesServiceBlocks);
 }
 
+LeistungenViewModel::Dependencies LeistungenViewModel::entityDependencies(UniversalEntityService& entities,
+                                                                       OfficeService& office) {
+    Dependencies d;
+    d.treatments = entities.observe<Treatment>();
+    d.serviceBlocks = entities.observe<HeilpraktikerServiceBlock>();
+    d.therapists = entities.observe<Therapist>();
+    d.allTreatmentsIncludingDeleted = [&entities]() -> QCoro::Task<std::vector<Treatment>> {
+        co_return (co_await entities.observeAllIncludingDeleted<Treatment>().first()).value_or(std::vector<Treatment>{});
+    };
+    d.remoteHasSportTherapy = [&entities]() -> QCoro::Task<bool> {
+        const Json rows = co_await entities.client()
+                              .from(u"treatment"_qs)
+                              .select(u"id"_qs)
+                              .eq(u"therapy_type"_qs, "sporttherapie")
+                              .limit(1)
+                              .rows();
+        co_return rows.is_array() && !rows.empty();
+    };
+    d.addTreatment = [&entities](Treatment t) -> QCoro::Task<bool> {
+        co_return (co_await entities.add(std::move(t))).has_value();
+    };
+    d.deleteTreatment = [&entities](qint64 id) { return entities.delete_<Treatment>(id); };
+    d.deleteServiceBlock = [&entities](qint64 id) { return entities.delete_<HeilpraktikerServiceBlock>(id); };
+    d.importDefaultTreatments = [&entities](std::vector<Treatment> existing, qint64 officeId) {
+        return importDefaultTreatments(entities, std::move(existing), officeId);
+    };
+    d.importDefaultSportTherapies = [&entities](qint64 officeId, std::vector<Treatment> existing) {
+        return importDefaultSportTherapies(entities, officeId, std::move(existing));
+    };
+    d.office = office.observeOffice();
+    d.getOfficeId = [&office] { return office.getOfficeId(); };
+    return d;
+}
+
 LeistungenViewModel::Dependencies LeistungenViewModel::registryDependencies() {
     ServiceRegistry& registry = ServiceRegistry::instance();
     Dependencies d;
-    if (registry.isReady<UniversalEntityService>()) {
-        auto& entities = registry.get<UniversalEntityService>();
-        d.treatments = entities.observe<Treatment>();
-        d.serviceBlocks = entities.observe<HeilpraktikerServiceBlock>();
-        d.therapists = entities.observe<Therapist>();
-        d.allTreatmentsIncludingDeleted = [&entities]() -> QCoro::Task<std::vector<Treatment>> {
-            co_return (co_await entities.observeAllIncludingDeleted<Treatment>().first()).value_or(std::vector<Treatment>{});
-        };
-        d.remoteHasSportTherapy = [&entities]() -> QCoro::Task<bool> {
-            const Json rows = co_await entities.client()
-                                  .from(u"treatment"_qs)
-                                  .select(u"id"_qs)
-                                  .eq(u"therapy_type"_qs, "sporttherapie")
-                                  .limit(1)
-                                  .rows();
-            co_return rows.is_array() && !rows.empty();
-        };
-        d.addTreatment = [&entities](Treatment t) -> QCoro::Task<bool> {
-            co_return (co_await entities.add(std::move(t))).has_value();
-        };
-        d.deleteTreatment = [&entities](qint64 id) { return entities.delete_<Treatment>(id); };
-        d.deleteServiceBlock = [&entities](qint64 id) { return entities.delete_<HeilpraktikerServiceBlock>(id); };
-        d.importDefaultTreatments = [&entities](std::vector<Treatment> existing, qint64 officeId) {
-            return importDefaultTreatments(entities, std::move(existing), officeId);
-        };
-        d.importDefaultSportTherapies = [&entities](qint64 officeId, std::vector<Treatment> existing) {
-            return importDefaultSportTherapies(entities, officeId, std::move(existing));
-        };
+    if (registry.isReady<UniversalEntityService>() && registry.isRegistered<OfficeService>()) {
+        d = entityDependencies(registry.get<UniversalEntityService>(), registry.get<OfficeService>());
     } else {
         d.treatments = closed<std::vector<Treatment>>();
         d.serviceBlocks = closed<std::vector<HeilpraktikerServiceBlock>>();
         d.therapists = closed<std::vector<Therapist>>();
+        d.office = closed<std::optional<Office>>();
     }
     d.serviceBlockItems = registry.isRegistered<db::HeilpraktikerServiceBlockItemDao>()
                               ? registry.get<db::HeilpraktikerServiceBlockItemDao>().observeAll()
                               : closed<std::vector<HeilpraktikerServiceBlockItem>>();
-    if (registry.isRegistered<OfficeService>()) {
-        auto& office = registry.get<OfficeService>();
-        d.office = office.observeOffice();
-        d.getOfficeId = [&office] { return office.getOfficeId(); };
-    } else {
-        d.office = closed<std::optional<Office>>();
-    }
     if (registry.isRegistered<SubscriptionService>()) {
         auto& subscription = registry.get<SubscriptionService>();
         d.baseLoadDone = [&subscription] { return subscription.baseLoadDone(); };

@@ -18,6 +18,9 @@
 
 namespace halvex {
 
+class OfficeService;
+class UniversalEntityService;
+
 // The services catalogue's state: the practice's treatments (physiotherapy and sport therapy), its
 // service blocks with all their items, its therapists (none until they arrive), the room flag and the
 // filter of the treatments tab.
@@ -36,7 +39,7 @@ public:
     bool filteredInitialConsultation = false;
 
     QString toString() const;
-    friend bool operator==(const LeistungenState&, const LeistungenState&) = default;
+    friend bool operator==(const LeistungenState& a, const LeistungenState& b);
 };
 
 // The services catalogue ("Leistungen"): treatments, sport therapies and Heilpraktiker service blocks
@@ -74,6 +77,8 @@ public:
         ToastService* toast = nullptr;
     };
     static Dependencies registryDependencies();
+    // The streams and writes over one device's entity service and practice record.
+    static Dependencies entityDependencies(UniversalEntityService& entities, OfficeService& office);
 
     explicit LeistungenViewModel(QObject* parent = nullptr);
     LeistungenViewModel(Dependencies deps, QObject* parent = nullptr);
