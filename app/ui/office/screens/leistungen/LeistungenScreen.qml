@@ -14,13 +14,20 @@ Item {
     property LeistungenViewModel model: LeistungenViewModel {}
     property bool portrait: Window.height > Window.width
 
-    // Re-read on every state change and every change of the search text.
-    readonly property int revision: { model.state; model.query; return revisionCounter + 1 }
-    property int revisionCounter: 0
+    // Counts every state change and every change of the search text; the derived lists re-read on it.
+    property int revision: 0
     readonly property var tabList: { revision; return model ? model.tabs() : [] }
 
+    Connections {
+        target: screen.model
+        function onStateChanged() { screen.revision++ }
+        function onQueryChanged() { screen.revision++ }
+    }
     Component.onCompleted: if (model) model.attachContext(screen)
-    onModelChanged: if (model) model.attachContext(screen)
+    onModelChanged: {
+        if (model) model.attachContext(screen)
+        revision++
+    }
     Component.onDestruction: if (model) model.dispose()
 
     readonly property var parts: ({
@@ -71,6 +78,13 @@ Item {
             readonly property bool toolbarImport: { screen.revision; return screen.model.toolbarImport(tabId) }
             readonly property bool hasImport: tabId !== "heilpraktiker"
             objectName: "leistungenTab_" + tabId
+
+            FilterChipOption {
+                id: initialConsultationChip
+                label: "Erstgespräch"
+                selected: { screen.revision; return screen.model.state.filteredInitialConsultation }
+                selectedAction: value => screen.model.setInitialConsultationFilter(value)
+            }
 
             function create() { screen.model.create(tabId) }
             function runImport() { screen.model.importDefaults(tabId) }
@@ -129,14 +143,8 @@ Item {
                             visible: page.tabId === "behandlungen"
                             width: parent.width
                             open: { screen.revision; return screen.model.state.showFilter }
-                            options: [chip]
+                            options: [initialConsultationChip]
                             closeAction: () => screen.model.toggleFilter()
-                            FilterChipOption {
-                                id: chip
-                                label: "Erstgespräch"
-                                selected: { screen.revision; return screen.model.state.filteredInitialConsultation }
-                                selectedAction: value => screen.model.setInitialConsultationFilter(value)
-                            }
                         }
                         Loader {
                             width: parent.width

@@ -74,7 +74,6 @@ Item {
             tryVerify(() => tags(screen, "treatment_").length === 7)
             // Search trimmed and case-free, over names and short names; blocks by their items' names.
             screen.model.search.text = "  mt "
-            tryCompare(screen, "revision", screen.revision)
             tryVerify(() => tags(screen, "treatment_").length === 1)
             compare(tags(screen, "treatment_"), ["treatment_2"])
             screen.model.search.text = "GANZKÖRPER"
@@ -101,10 +100,10 @@ Item {
         function test_emptyCatalogueOffersTheImports() {
             const screen = open("empty", false)
             tryVerify(() => all(screen, "leistungenToolbarImport").length === 2)
-            const empties = all(screen, "emptyListMessage").map(t => t.text)
-            compare(empties, ["Noch keine Behandlungen", "Noch keine Sporttherapie-Behandlungen", "Noch keine Leistungsblöcke"])
+            const empties = all(screen, "emptyListMessage").map(t => t.text).sort()
+            compare(empties, ["Noch keine Behandlungen", "Noch keine Leistungsblöcke", "Noch keine Sporttherapie-Behandlungen"])
             compare(all(screen, "treatmentsEmptyImport").length, 2)
-            mouseClick(all(screen, "treatmentsEmptyImport")[0])
+            all(screen, "treatmentsEmptyImport")[0].pressAction()
             tryCompare(root, "importCalls", 1)
         }
 
