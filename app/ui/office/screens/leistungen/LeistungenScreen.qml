@@ -58,7 +58,7 @@ Item {
         tabs: screen.tabList
         tabViews: screen.tabList.map(() => tabPage)
         selectionKey: "leistungen-tabs-" + screen.tabList.length
-        backgroundImage: "assets/images/background/office.webp"
+        backgroundImage: "assets/images/background/therapist_male.webp"
         helpScreenKey: "leistungen"
         helpTabKeys: screen.tabList.map(t => t.id)
         tabBarCornerRadius: 44
