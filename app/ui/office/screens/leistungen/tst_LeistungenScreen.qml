@@ -62,7 +62,8 @@ Item {
         }
         function test_tabsFollowTheRoles(data) {
             const screen = open(data.kind, false)
-            tryCompare(screen.tabList, "length", data.labels.length)
+            tryVerify(() => screen.tabList.length === data.labels.length && screen.model.state.showFilter === false)
+            tryVerify(() => screen.tabList.map(t => t.label).join() === data.labels.join())
             compare(screen.tabList.map(t => t.label), data.labels)
             compare(screen.tabList.map(t => t.badge !== null && t.badge !== undefined && t.badge.count === 1), data.badges)
             // One tab shows no tab bar; the selection is keyed by the number of tabs.
