@@ -97,11 +97,12 @@ Item {
             Component {
                 id: landscapeBody
                 Flickable {
-                    contentHeight: body.height + 32
+                    contentHeight: body.height + 40
                     clip: true
                     Column {
                         id: body
                         x: 16
+                        y: 8
                         width: parent.width - 32
                         spacing: 8
                         Row {
@@ -123,7 +124,8 @@ Item {
                                 objectName: page.part.heroTag
                                 anchors.verticalCenter: parent.verticalCenter
                                 icon: Icons.Plus
-                                label: page.part.createLabel
+                                // Icon only where the toolbar also holds the import and would squeeze the search.
+                                label: importButton.visible && toolbar.width < 1000 ? "" : page.part.createLabel
                                 pressAction: () => page.create()
                             }
                             ButtonPrimary {
