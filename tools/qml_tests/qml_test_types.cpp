@@ -23,6 +23,7 @@
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
+#include "leistungen_samples.h"
 #include "wizard_samples.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
@@ -187,6 +188,10 @@ void TestPatientDetail::fill(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::fillPatientDetailPage(*p, kind);
 }
 
+QObject* TestLeistungen::create(const QString& kind, QObject* parent) {
+    return samples::sampleLeistungenViewModel(kind, parent);
+}
+
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
     if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);
     if (page == u"entry") return samples::sampleWaitlistEntryViewModel(kind, parent);
@@ -265,6 +270,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestAppointmentDetail>("HalvexTest", 1, 0, "TestAppointmentDetail");
     qmlRegisterType<TestComplaints>("HalvexTest", 1, 0, "TestComplaints");
     qmlRegisterType<TestWaitlist>("HalvexTest", 1, 0, "TestWaitlist");
+    qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
 }
 
 }  // namespace halvex::qmltest

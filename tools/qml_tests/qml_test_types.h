@@ -225,6 +225,14 @@ public:
     Q_INVOKABLE QObject* create(const QString& page, const QString& kind, QObject* parent);
 };
 
+// The sample services catalogue: create(kind, parent) for "all", "sport" or "empty".
+class TestLeistungen : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

@@ -19,6 +19,7 @@
 #include "patient_detail_screenshots.h"
 #include "appointment_detail_screenshots.h"
 #include "gkv_billing_screenshots.h"
+#include "leistungen_screenshots.h"
 #include "waitlist_screenshots.h"
 
 #include "core/clock.h"
@@ -347,6 +348,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : complaintScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

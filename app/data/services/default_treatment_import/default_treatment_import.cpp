@@ -52,4 +52,61 @@ QCoro::Task<int> importDefaultTreatments(UniversalEntityService& entities, std::
     co_return created;
 }
 
+bool isSportTherapyLikeName(const QString& name, const std::optional<QString>& shortName) {
+    const QString text = (name + u' ' + shortName.value_or(QString())).toLower();
+    for (const char16_t* word : {u"kgg", u"gerät", u"geraet", u"sportther"})
+        if (text.contains(QStringView(word))) return true;
+    return false;
+}
+
+QCoro::Task<int> importDefaultSportTherapies(UniversalEntityService& entities, qint64 officeId,
+                                             std::vector<Treatment> existing) {
+    const QString sport = u"sporttherapie"_qs;
+    std::set<QString> taken;
+    for (const auto& t : existing)
+        if (!t.deleted && t.therapyType.value() == sport) taken.insert(t.name.trimmed().toLower());
+    int created = 0;
+    for (const auto& t : existing) {
+        if (t.deleted || t.therapyType.value() == sport || !isSportTherapyLikeName(t.name, t.shortName)) continue;
+        const QString key = t.name.trimmed().toLower();
+        if (taken.count(key)) continue;
+        taken.insert(key);
+        Treatment copy{.name = t.name,
+                       .shortName = t.shortName,
+                       .duration = t.duration,
+                       .officeId = officeId,
+                       .priceCents = t.priceCents,
+                       .initialConsultation = false,
+                       .therapyType = sport};
+        if (co_await entities.add(std::move(copy))) ++created;
+    }
+    if (created > 0) co_return created;
+    const Json rows = co_await entities.client()
+                          .from(u"default_treatment"_qs)
+                          .select(u"name,short_name,duration,price_cents"_qs)
+                          .eq(u"deleted"_qs, false)
+                          .order(u"id"_qs)
+                          .rows();
+    if (!rows.is_array()) co_return 0;
+    for (const auto& row : rows) {
+        const auto nameIt = row.find("name");
+        if (nameIt == row.end() || !nameIt->is_string()) continue;
+        const QString name = QString::fromStdString(nameIt->get<std::string>()).trimmed();
+        std::optional<QString> shortName;
+        if (const auto s = row.find("short_name"); s != row.end() && s->is_string())
+            shortName = QString::fromStdString(s->get<std::string>());
+        if (name.isEmpty() || !isSportTherapyLikeName(name, shortName) || taken.count(name.toLower())) continue;
+        taken.insert(name.toLower());
+        Treatment treatment{.name = name,
+                            .shortName = shortName,
+                            .duration = integerOf(row, "duration").value_or(30),
+                            .officeId = officeId,
+                            .priceCents = integerOf(row, "price_cents").value_or(0),
+                            .initialConsultation = false,
+                            .therapyType = sport};
+        if (co_await entities.add(std::move(treatment))) ++created;
+    }
+    co_return created;
+}
+
 }  // namespace halvex

@@ -16,4 +16,15 @@ class UniversalEntityService;
 QCoro::Task<int> importDefaultTreatments(UniversalEntityService& entities, std::vector<Treatment> existing,
                                          qint64 officeId);
 
+// True when the name, a blank and the short name (none as empty), in lower case, contain "kgg",
+// "gerät", "geraet" or "sportther".
+bool isSportTherapyLikeName(const QString& name, const std::optional<QString>& shortName);
+
+// Adds sport therapies the practice lacks (by name, ignoring case, among its live sport therapies):
+// first copies of its live treatments that look like sport therapy; only when none was added, the
+// sport-therapy-like rows of the backend's default catalogue. The number stored; a failed read of the
+// catalogue reaches the caller.
+QCoro::Task<int> importDefaultSportTherapies(UniversalEntityService& entities, qint64 officeId,
+                                             std::vector<Treatment> existing);
+
 }  // namespace halvex

@@ -236,6 +236,8 @@ MainNavBadges MainNavBadgeCalculator::badges() const {
         {navHintPart(setup, u"offener Einrichtungsschritt"_qs, u"offene Einrichtungsschritte"_qs),
          navHintPart(emptyCategories, u"Leistungs-Kategorie ohne Einträge"_qs,
                      u"Leistungs-Kategorien ohne Einträge"_qs)});
+    put(T::leistungen, MainNavBadgeTone::error, emptyCategories,
+        {navHintPart(emptyCategories, u"Leistungs-Kategorie ohne Einträge"_qs, u"Leistungs-Kategorien ohne Einträge"_qs)});
     return out;
 }
 

@@ -221,6 +221,9 @@ TEST(MainNavBadgesTest, TherapistsAndOfficeWaitForTheFirstLoad) {
     // Physiotherapists only: the treatments category is needed and empty.
     EXPECT_EQ(badges.at(T::office).count, 2);
     EXPECT_EQ(badges.at(T::office).hint, u"1 offener Einrichtungsschritt · 1 Leistungs-Kategorie ohne Einträge"_qs);
+    // The services item carries the empty categories alone.
+    EXPECT_EQ(badges.at(T::leistungen).count, 1);
+    EXPECT_EQ(badges.at(T::leistungen).hint, u"1 Leistungs-Kategorie ohne Einträge"_qs);
 
     // Without the right to manage absences the requests do not count.
     calc.setPermissions(OfficePermissions::resolve(UserRole::therapist, std::nullopt));

@@ -16,6 +16,8 @@ Item {
     property var helpTabKeys: []
     property real tabBarCornerRadius: 0
     property real topInset: 0
+    // The selection's key; a new key starts a fresh selection. Empty: keyed by the number of tabs.
+    property string selectionKey: ""
     property real screenWidth: Window.width > 0 ? Window.width : width
     signal tabChanged(int index)
 
@@ -32,7 +34,7 @@ Item {
     TabSelection {
         id: selection
         count: root.tabs.length
-        key: "tabs-" + root.tabs.length
+        key: root.selectionKey !== "" ? root.selectionKey : "tabs-" + root.tabs.length
         initialIndex: root.startIndex
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/billing/heilpraktiker/heilpraktiker_catalog_entry.h"
 #include "data/entities/db/appointment_with_details.h"
 #include "data/entities/db/complaint.h"
 #include "data/entities/db/heilpraktiker_service_block.h"
@@ -20,17 +21,6 @@
 #include <vector>
 
 namespace halvex {
-
-// An entry of the fee catalogue offered for new Heilpraktiker items.
-struct HeilpraktikerCatalogEntry {
-    QString type;  // "GebüH" or "GOÄ"
-    QString code;
-    QString name;
-    QString shortName;
-    qint64 priceMinCents = 0;
-    qint64 priceMaxCents = 0;
-    friend bool operator==(const HeilpraktikerCatalogEntry&, const HeilpraktikerCatalogEntry&) = default;
-};
 
 // A fee item as edited on the page; a copy may change the price and the analogue flag.
 struct ServiceBlockItemDraft {

@@ -1,0 +1,93 @@
+import QtQuick
+import Halvex
+
+// A row of the portrait catalogue list: title (one line), subtitle (one line, when not empty) and the
+// price at the right; a delete button that shows while the pointer hovers over the row (a long press
+// shows it on touch) asks before running the delete action. A tap opens the entry.
+Item {
+    id: root
+    property string heroTag: ""
+    property string title: ""
+    property string subtitle: ""
+    property string priceText: ""
+    property var tapAction: null
+    property string dialogTitle: ""
+    property string dialogMessage: ""
+    property var deleteAction: null
+    property bool hovered: hover.hovered || touchShown
+
+    property bool touchShown: false
+
+    objectName: heroTag
+    implicitHeight: Math.max(52, texts.implicitHeight + 16)
+
+    HoverHandler { id: hover }
+    TapHandler {
+        onTapped: {
+            root.touchShown = false
+            if (root.tapAction) root.tapAction()
+        }
+        onLongPressed: root.touchShown = true
+    }
+
+    function askDelete() {
+        DialogHost.showDialog("DialogAlert", {
+            title: root.dialogTitle,
+            message: root.dialogMessage,
+            maximumWidth: 380,
+            confirmLabel: "Löschen",
+            cancelLabel: "Abbrechen",
+            destructive: true,
+            confirmAction: () => { if (root.deleteAction) root.deleteAction() }
+        })
+    }
+
+    Column {
+        id: texts
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.right: price.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        TextBodyMedium {
+            objectName: "leistungenRowTitle"
+            width: parent.width
+            text: root.title
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: ThemeHelpers.onPrimary
+        }
+        TextBodyMedium {
+            objectName: "leistungenRowSubtitle"
+            visible: root.subtitle !== ""
+            width: parent.width
+            text: root.subtitle
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            opacity: 0.7
+            color: ThemeHelpers.onPrimary
+        }
+    }
+    TextBodyMedium {
+        id: price
+        objectName: "leistungenRowPrice"
+        anchors.right: deleteButton.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.priceText
+        color: ThemeHelpers.onPrimary
+    }
+    ButtonIcon {
+        id: deleteButton
+        objectName: "leistungenRowDelete"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        icon: Icons.Delete
+        color: ThemeHelpers.onPrimary
+        opacity: root.hovered ? 1 : 0
+        enabled: root.hovered
+        pressAction: () => root.askDelete()
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+}

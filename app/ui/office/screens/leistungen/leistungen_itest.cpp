@@ -1,0 +1,157 @@
+// The services catalogue against the stand-in over a real encrypted cache: the fee catalogue laid over
+// the shared default positions, the one-time copy of sport-therapy-like treatments into sport therapies
+// and the sport-therapy import from the shared default treatments.
+#include "ui/office/screens/leistungen/leistungen_view_model.h"
+
+#include "core/debug_log.h"
+#include "data/billing/heilpraktiker/heilpraktiker_catalog_loader.h"
+#include "data/services/default_treatment_import/default_treatment_import.h"
+#include "stand_in.h"
+#include "test_support/db_fixture.h"
+#include "test_support/recording_toasts.h"
+#include "test_support/sync_stack.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+struct Device {
+    Practice practice;
+    TestClient client;
+    DatabaseFixture local;
+    SyncStack sync;
+    RecordingToasts toasts;
+
+    explicit Device(const QString& name)
+        : practice(createPractice(name)), client(signedIn(practice.adminEmail)), sync(*client, *local.db, TimerSource::system()) {
+        await(sync.office.initialLoadFromRemote());
+        EXPECT_TRUE(await(sync.entities.loadTable(u"treatment"_qs)));
+    }
+    ~Device() { spinFor(300); }
+
+    Treatment add(const QString& name, const QString& type, std::optional<QString> shortName = std::nullopt) {
+        auto stored = await(sync.entities.add(Treatment{.name = name, .shortName = std::move(shortName), .duration = 40,
+                                                        .officeId = practice.officeId, .priceCents = 3900,
+                                                        .therapyType = type}));
+        EXPECT_TRUE(stored.has_value());
+        return stored.value_or(Treatment{});
+    }
+    // The practice's treatments at the backend, deleted ones included.
+    Json remoteTreatments() {
+        return await(client->from(u"treatment"_qs).select().eq(u"office_id"_qs, practice.officeId).order(u"id"_qs).rows());
+    }
+    std::unique_ptr<LeistungenViewModel> screen() {
+        auto d = LeistungenViewModel::entityDependencies(sync.entities, sync.office);
+        d.baseLoadDone = [] { return true; };
+        d.toast = &toasts;
+        return std::make_unique<LeistungenViewModel>(std::move(d));
+    }
+};
+
+// Shared default rows added for one test and removed after it.
+struct SharedRows {
+    QString table;
+    std::vector<qint64> ids;
+    SharedRows(QString t, const Json& rows) : table(std::move(t)) {
+        for (const Json& row : await(serviceClient()->from(table).insert(rows).select(u"id"_qs).rows()))
+            ids.push_back(row["id"].get<qint64>());
+    }
+    ~SharedRows() {
+        for (qint64 id : ids) await(serviceClient()->from(table).remove().eq(u"id"_qs, id).rows());
+    }
+};
+
+int countType(const Json& rows, const char* type) {
+    int n = 0;
+    for (const Json& r : rows)
+        if (r.value("therapy_type", "") == type) ++n;
+    return n;
+}
+
+TEST(LeistungenItest, CatalogueTakesTheSharedPositionsInPlaceAndAppendsNewOnes) {
+    SharedRows rows(u"default_heilpraktiker_service"_qs,
+                    Json::array({{{"type", "GebüH"}, {"code", "9.2"}, {"name", "Hausbesuch, dringend"},
+                                  {"short_name", "HB Eil"}, {"price_min_cents", 2500}, {"price_max_cents", 3300}},
+                                 {{"type", "GebüH"}, {"code", "40.1"}, {"name", "Neue Position"}, {"price_max_cents", 900}},
+                                 {{"type", "GebüH"}, {"code", "41.1"}, {"name", "Gelöscht"}, {"deleted", true}},
+                                 {{"type", "GOÄ"}, {"code", ""}, {"name", "Ohne Nummer"}}}));
+    const Practice practice = createPractice(u"Praxis Gebühren"_qs);
+    TestClient user = signedIn(practice.adminEmail);
+    const auto& builtIn = HeilpraktikerCatalogLoader::builtIn();
+    const auto merged = await(HeilpraktikerCatalogLoader::load(*user));
+    ASSERT_EQ(merged.size(), builtIn.size() + 1);
+    EXPECT_EQ(merged[9].key(), u"GebüH|9.2"_qs);
+    EXPECT_EQ(merged[9].name, u"Hausbesuch, dringend"_qs);
+    EXPECT_EQ(merged[9].priceMaxCents, 3300);
+    EXPECT_EQ(merged.back().key(), u"GebüH|40.1"_qs);
+    EXPECT_EQ(merged.back().shortName, std::nullopt);
+    EXPECT_EQ(merged.back().priceMinCents, 0);
+
+    // Without a signed-in user the read fails: the built-in catalogue and the debug line.
+    DebugLogCapture log;
+    TestClient anon = anonClient();
+    EXPECT_EQ(await(HeilpraktikerCatalogLoader::load(*anon)), builtIn);
+    bool logged = false;
+    for (const QString& line : log.lines()) logged |= line.startsWith(u"❌ load default_heilpraktiker_service failed: "_qs);
+    EXPECT_TRUE(logged);
+}
+
+TEST(LeistungenItest, SeedingCopiesSportLikeTreatmentsOnceAndRespectsOtherDevices) {
+    Device device(u"Praxis Gerätetraining"_qs);
+    device.add(u"KGG"_qs, u"physiotherapie"_qs);
+    device.add(u"Massage"_qs, u"physiotherapie"_qs);
+    {
+        auto vm = device.screen();
+        ASSERT_TRUE(spinUntil([&] { return countType(device.remoteTreatments(), "sporttherapie") == 1; }, 20000));
+    }
+    const Json rows = device.remoteTreatments();
+    const auto sport = std::find_if(rows.begin(), rows.end(), [](const Json& r) { return r["therapy_type"] == "sporttherapie"; });
+    EXPECT_EQ((*sport)["name"], "KGG");
+    EXPECT_EQ((*sport)["duration"], 40);
+    EXPECT_EQ((*sport)["price_cents"], 3900);
+    // A reopened screen finds the sport therapy and adds nothing.
+    {
+        auto vm = device.screen();
+        spinFor(1500);
+    }
+    EXPECT_EQ(countType(device.remoteTreatments(), "sporttherapie"), 1);
+
+    // A second device whose cache has not seen the sport therapy yet asks the backend first.
+    Device other(u"Praxis Zweitgerät"_qs);
+    other.add(u"Gerätetraining"_qs, u"physiotherapie"_qs);
+    await(serviceClient()
+              ->from(u"treatment"_qs)
+              .insert(Json{{"office_id", other.practice.officeId}, {"name", "Schon da"}, {"duration", 30},
+                           {"therapy_type", "sporttherapie"}})
+              .rows());
+    {
+        auto vm = other.screen();
+        spinFor(1500);
+    }
+    EXPECT_EQ(countType(other.remoteTreatments(), "sporttherapie"), 1);
+}
+
+TEST(LeistungenItest, SportTherapyImportTakesSportLikeDefaultsWithTheirDefaults) {
+    SharedRows rows(u"default_treatment"_qs,
+                    Json::array({{{"name", "Gerätegestützte Krankengymnastik Import"}, {"short_name", "KGG"}, {"price_cents", 4200}},
+                                 {{"name", "Wärmetherapie Import"}, {"duration", 15}}}));
+    Device device(u"Praxis Sportimport"_qs);
+    const Treatment massage = device.add(u"Massage"_qs, u"physiotherapie"_qs);
+    const int added = await(importDefaultSportTherapies(device.sync.entities, device.practice.officeId, {massage}));
+    EXPECT_EQ(added, 1);
+    const Json remote = device.remoteTreatments();
+    ASSERT_EQ(countType(remote, "sporttherapie"), 1);
+    const auto sport = std::find_if(remote.begin(), remote.end(), [](const Json& r) { return r["therapy_type"] == "sporttherapie"; });
+    EXPECT_EQ((*sport)["name"], "Gerätegestützte Krankengymnastik Import");
+    EXPECT_EQ((*sport)["duration"], 30);
+    EXPECT_EQ((*sport)["price_cents"], 4200);
+    // Taken names are not added twice.
+    std::vector<Treatment> existing{massage, Treatment::fromJson(*sport)};
+    EXPECT_EQ(await(importDefaultSportTherapies(device.sync.entities, device.practice.officeId, existing)), 0);
+}
+
+}  // namespace
+}  // namespace halvex

@@ -1,0 +1,132 @@
+import QtQuick
+import QtTest
+import Halvex
+import HalvexTest
+
+// The services catalogue over the sample practice: tabs by the therapists' roles, the search and the
+// initial-consultation filter, the portrait list.
+Item {
+    id: root
+    width: 1200
+    height: 800
+    property string openedTag: ""
+    property int importCalls: 0
+
+    TestLeistungen { id: samples }
+    Component { id: screenComponent; LeistungenScreen { anchors.fill: parent } }
+    DialogLayer {}
+
+    TestCase {
+        name: "LeistungenScreen"
+        when: windowShown
+
+        function init() {
+            root.openedTag = ""
+            root.importCalls = 0
+        }
+        function cleanup() {
+            DialogHost.dismissAll()
+            tryCompare(DialogHost, "openCount", 0)
+        }
+
+        function all(item, name) {
+            const out = []
+            const walk = it => {
+                if (it.objectName === name && it.visible) out.push(it)
+                for (let i = 0; i < it.children.length; ++i) walk(it.children[i])
+            }
+            walk(item)
+            return out
+        }
+        function open(kind, portrait) {
+            const screen = createTemporaryObject(screenComponent, root, portrait ? { portrait: true } : {})
+            screen.model = samples.create(kind, root)
+            return screen
+        }
+        function tags(screen, prefix) {
+            const out = []
+            const walk = it => {
+                if (it.objectName.startsWith(prefix) && it.visible && it.objectName !== prefix + "null") out.push(it.objectName)
+                for (let i = 0; i < it.children.length; ++i) walk(it.children[i])
+            }
+            walk(screen)
+            return out
+        }
+
+        function test_tabsFollowTheRoles_data() {
+            return [
+                { tag: "all roles", kind: "all", labels: ["Behandlungen", "Sporttherapie", "Heilpraktiker"], badges: [false, false, false] },
+                { tag: "sport therapists only", kind: "sport", labels: ["Sporttherapie"], badges: [false] },
+                { tag: "no roles, nothing yet", kind: "empty", labels: ["Behandlungen", "Sporttherapie", "Heilpraktiker"], badges: [true, true, true] },
+            ]
+        }
+        function test_tabsFollowTheRoles(data) {
+            const screen = open(data.kind, false)
+            tryVerify(() => screen.tabList.length === data.labels.length && screen.model.state.showFilter === false)
+            tryVerify(() => screen.tabList.map(t => t.label).join() === data.labels.join())
+            compare(screen.tabList.map(t => t.label), data.labels)
+            compare(screen.tabList.map(t => t.badge !== null && t.badge !== undefined && t.badge.count === 1), data.badges)
+            // One tab shows no tab bar; the selection is keyed by the number of tabs.
+            compare(all(screen, "tabLayoutTabBar").length, data.labels.length >= 2 ? 1 : 0)
+        }
+
+        function test_landscapeTableSearchAndFilter() {
+            const screen = open("all", false)
+            tryVerify(() => tags(screen, "treatment_").length === 7)
+            // Search trimmed and case-free, over names and short names; blocks by their items' names.
+            screen.model.search.text = "  mt "
+            tryVerify(() => tags(screen, "treatment_").length === 1)
+            compare(tags(screen, "treatment_"), ["treatment_2"])
+            screen.model.search.text = "GANZKÖRPER"
+            tryVerify(() => tags(screen, "service_block_").length === 1)
+            compare(tags(screen, "service_block_"), ["service_block_11"])
+            const empties = all(screen, "emptyListMessage").map(t => t.text)
+            verify(empties.indexOf("Keine passenden Behandlungen") >= 0)
+            verify(empties.indexOf("Keine passenden Sporttherapie-Behandlungen") >= 0)
+            screen.model.search.text = ""
+            // The "Erstgespräch" chip keeps the initial consultations of the first tab only.
+            screen.model.toggleFilter()
+            tryVerify(() => all(screen, "leistungenFilterBar").length === 1)
+            screen.model.setInitialConsultationFilter(true)
+            tryVerify(() => tags(screen, "treatment_").length === 3)
+            compare(tags(screen, "treatment_").sort(), ["treatment_4", "treatment_6", "treatment_7"])
+            // No toolbar import while the catalogue has entries; rows open their editor.
+            compare(all(screen, "leistungenToolbarImport").length, 0)
+            screen.model.openEntry("behandlungen", 4)
+            compare(root.openedTag, "treatment_4")
+            screen.model.create("sporttherapie")
+            compare(root.openedTag, "new_sporttherapie")
+        }
+
+        function test_emptyCatalogueOffersTheImports() {
+            const screen = open("empty", false)
+            tryVerify(() => all(screen, "leistungenToolbarImport").length === 2)
+            const empties = all(screen, "emptyListMessage").map(t => t.text).sort()
+            compare(empties, ["Noch keine Behandlungen", "Noch keine Leistungsblöcke", "Noch keine Sporttherapie-Behandlungen"])
+            compare(all(screen, "treatmentsEmptyImport").length, 2)
+            all(screen, "treatmentsEmptyImport")[0].pressAction()
+            tryCompare(root, "importCalls", 1)
+        }
+
+        function test_portraitListWithoutFilterAndImportInToolbar() {
+            const screen = open("all", true)
+            tryVerify(() => all(screen, "leistungenPortraitList").length === 3)
+            compare(all(screen, "leistungenFilterBar").length, 0)
+            compare(all(screen, "leistungenToolbarImport").length, 0)
+            const titles = all(screen, "leistungenRowTitle").map(t => t.text)
+            verify(titles.indexOf("Befunderhebung und Erstgespräch") >= 0)
+            const subtitles = all(screen, "leistungenRowSubtitle").map(t => t.text)
+            verify(subtitles.indexOf("EB · Erstgespräch") >= 0)
+            verify(subtitles.indexOf("Fango · Nur Raum") >= 0)
+            // The block's line: its items' names and the sum of their prices.
+            verify(subtitles.indexOf("Eingehende Beratung, auch telefonisch, Ganzkörperstatus") >= 0)
+            verify(all(screen, "leistungenRowPrice").map(t => t.text).indexOf("54,96 €") >= 0)
+            // A tap opens the entry; the delete button asks first.
+            const row = all(screen, "treatment_1")[0]
+            mouseClick(row, 40, row.height / 2)
+            compare(root.openedTag, "treatment_1")
+            row.askDelete()
+            tryCompare(DialogHost, "openCount", 1)
+        }
+    }
+}
