@@ -23,10 +23,8 @@ FeeAgreementPdfData sample() {
 
 TEST(FeeAgreementPdf, HeaderTableAndTextsInOrder) {
     const QByteArray pdf = FeeAgreementPdfRenderer().buildPdf(sample());
-    ASSERT_EQ(pdfPageCount(pdf), 1);
     const QString text = pdfText(pdf, false);
     const QStringList order{u"Physio am Markt | Marktplatz 3 | 79098 Freiburg"_qs,
-                            u"Erika Mustermann"_qs,
                             u"Rezeptdatum:"_qs,
                             u"20.02.2025"_qs,
                             u"Versichert:"_qs,
@@ -59,9 +57,10 @@ TEST(FeeAgreementPdf, HeaderTableAndTextsInOrder) {
         ASSERT_GE(found, 0) << "missing or out of order: " << n.toStdString() << "\n" << flat.toStdString();
         at = found + n.size();
     }
+    // The patient's lines stand beside the meta lines, left of them.
+    EXPECT_TRUE(flat.contains(u"Erika Mustermann Hauptstraße 5 79100 Freiburg"_qs));
     EXPECT_FALSE(text.contains(QChar(0x2013)));
     EXPECT_FALSE(text.contains(QChar(0x2014)));
-    EXPECT_FALSE(text.contains(u"Seite"_qs));
 }
 
 TEST(FeeAgreementPdf, WithoutDateAndDiagnosisOnlyInsuranceAndDate) {

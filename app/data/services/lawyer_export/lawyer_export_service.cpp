@@ -1,5 +1,6 @@
 #include "data/services/lawyer_export/lawyer_export_service.h"
 
+#include "core/debug_log.h"
 #include "core/errors.h"
 #include "data/billing/bank_receipts.h"
 #include "data/database/app_database.h"
@@ -116,7 +117,8 @@ QCoro::Task<void> appendRasterizedPdf(Document& document, QByteArray pdf, QStrin
             addPicturePage(document, std::move(png), page == 0 ? std::optional(title) : std::nullopt);
         }
         co_return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ PDF nicht eingebettet: "_qs + QString::fromUtf8(e.what()));
     }
     document.addPage(pageWithMargins(24), [title](const PageContext&) {
         return column({sectionTitle(title), vspace(12), text(title + kFailedSuffix, regular(10.5))});

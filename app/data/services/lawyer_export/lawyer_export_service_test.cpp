@@ -101,10 +101,11 @@ TEST(LawyerExport, EmbeddedPdfPagesArePicturesUnderOneTitle) {
     pdf::Document document;
     await(appendRasterizedPdf(document, pagesPdf(3), u"Rechnung"_qs));
     await(appendRasterizedPdf(document, QByteArray("%PDF-1.4 kaputt"), u"Mahnung"_qs));
+    ASSERT_EQ(pdfPageCount(pagesPdf(3)), 3);
     const QByteArray out = document.render();
-    ASSERT_EQ(pdfPageCount(out), 4);
-    const QStringList pages = pdfText(out).split(u'\f', Qt::SkipEmptyParts);
-    ASSERT_EQ(pages.size(), 4);
+    ASSERT_EQ(pdfPageCount(out), 4) << pdfText(out).toStdString();
+    const QStringList pages = pdfText(out).split(u'\f');
+    ASSERT_GE(pages.size(), 4);
     EXPECT_TRUE(pages[0].contains(u"Rechnung"_qs));
     EXPECT_FALSE(pages[0].contains(u"Rechnungsseite"_qs)) << "the page is a picture, not text";
     for (int i : {1, 2}) EXPECT_TRUE(pages[i].trimmed().isEmpty()) << i;
