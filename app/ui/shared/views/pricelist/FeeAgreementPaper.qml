@@ -57,16 +57,17 @@ Rectangle {
                         horizontalAlignment: Text.AlignRight
                         text: line.modelData.amount
                         color: root.ink
-                        font.weight: Font.DemiBold
+                        fontWeight: Font.DemiBold
                     }
                 }
             }
         }
         Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.12) }
+        Item { width: 1; height: 4 }
         RowLayout {
             width: parent.width
-            TextBodyMedium { Layout.fillWidth: true; text: "Gesamt"; color: root.ink; font.bold: true }
-            TextBodyMedium { objectName: "total"; text: FeeAgreementPaperText.total(root.rows); color: root.ink; font.bold: true }
+            TextBodyMedium { Layout.fillWidth: true; text: "Gesamt"; color: root.ink; fontWeight: Font.Bold }
+            TextBodyMedium { objectName: "total"; text: FeeAgreementPaperText.total(root.rows); color: root.ink; fontWeight: Font.Bold }
         }
         Item { width: 1; height: 16 }
         TextBodySmall { width: parent.width; text: FeeAgreementPaperText.payment(); color: root.ink; wrapMode: Text.WordWrap }
