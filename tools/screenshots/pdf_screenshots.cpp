@@ -1,13 +1,18 @@
 #include "pdf_screenshots.h"
 
+#include "data/services/fee_agreement_pdf/fee_agreement.h"
 #include "data/services/pdf/branded_pdf.h"
 #include "data/services/pdf/pdf_layout.h"
 #include "utils/document_output.h"
 #include "ui/shared/views/pdf/desktop_document_output.h"
 #include "ui/shared/views/pdf/pdf_thumbnail_loader.h"
 #include "ui/shared/views/pdf/pdf_viewer_view_model.h"
+#include "ui/shared/views/pricelist/fee_agreement_paper.h"
+
+#include <QBuffer>
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickItem>
 
 namespace halvex::screenshots {
@@ -126,12 +131,50 @@ void setUpThumbnails(QQuickItem* root) {
     settle(800);
 }
 
+// A self-payer's prescription: the catalogue's initial consultation first, then its treatments.
+void setUpFeeAgreement(QQuickItem* root) {
+    auto treatment = [](qint64 id, const char* name, qint64 price, std::optional<qint64> self, bool initial = false) {
+        Treatment t;
+        t.id = id, t.name = QString::fromUtf8(name), t.priceCents = price, t.selfPayPriceCents = self;
+        t.initialConsultation = initial;
+        return t;
+    };
+    PrescriptionWithDetails rx;
+    rx.prescription.id = 4711;
+    rx.prescription.insuredType = u"selfPayer"_qs;
+    rx.treatments = {treatment(2, "KG – Krankengymnastik", 2550, 2890), treatment(3, "Manuelle Therapie", 3200, std::nullopt),
+                     treatment(4, "Wärmetherapie (Fango)", 1200, 1350)};
+    rx.treatmentCounts = {{2, 10}, {3, 6}, {4, 6}};
+    const std::vector<Treatment> catalogue{treatment(1, "Physiotherapeutische Erstbefundung", 4500, 4900, true)};
+    root->setProperty("rows", FeeAgreementPaperText::toVariant(buildFeeAgreementRows(rx, catalogue)));
+
+    QImage sig(420, 140, QImage::Format_ARGB32);
+    sig.fill(Qt::transparent);
+    {
+        QPainter p(&sig);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x1A, 0x23, 0x7E), 5, Qt::SolidLine, Qt::RoundCap));
+        QPainterPath path(QPointF(20, 100));
+        path.cubicTo(60, 10, 90, 130, 140, 60);
+        path.cubicTo(180, 10, 200, 120, 250, 70);
+        path.cubicTo(300, 30, 340, 110, 400, 50);
+        p.drawPath(path);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    sig.save(&buffer, "PNG");
+    root->setProperty("signature", u"data:image/png;base64,"_qs + QString::fromLatin1(png.toBase64()));
+    settle(300);
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> pdfScreenshotViews() {
     return {{u"pdf_viewer"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs), setUpViewer},
             {u"pdf_print_dialog"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs), setUpPrintDialog},
-            {u"pdf_thumbnails"_qs, QUrl(u"qrc:/screenshots/pages/PdfThumbnailsPage.qml"_qs), setUpThumbnails}};
+            {u"pdf_thumbnails"_qs, QUrl(u"qrc:/screenshots/pages/PdfThumbnailsPage.qml"_qs), setUpThumbnails},
+            {u"fee_agreement_paper"_qs, QUrl(u"qrc:/screenshots/pages/FeeAgreementPaperPage.qml"_qs), setUpFeeAgreement}};
 }
 
 }  // namespace halvex::screenshots

@@ -28,6 +28,7 @@ struct FeeAgreementRow {
     QString name;
     qint64 count = 0;
     qint64 unitPriceCents = 0;
+    friend bool operator==(const FeeAgreementRow&, const FeeAgreementRow&) = default;
 };
 
 // ---- Short names

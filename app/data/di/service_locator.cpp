@@ -66,11 +66,14 @@
 #include "data/services/therapist/therapist_service_impl.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/day_plan_pdf/day_plan_pdf.h"
+#include "data/services/fee_agreement_pdf/fee_agreement_pdf.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
+#include "data/services/lawyer_export/lawyer_export_service.h"
 #include "data/services/connectivity/connectivity_service.h"
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/patient_image/patient_image_service.h"
 #include "data/services/pdf_flatten/pdf_flatten_service.h"
+#include "data/services/practice_document_pdf/practice_document_pdf.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/entities/configs/sync_tables.h"
@@ -311,6 +314,12 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 36–43 documents services (… LawyerExportService).
     registry.registerSingleton<DayPlanPdfService>(std::make_unique<DayPlanPdfServiceImpl>(
         [&registry]() { return registry.get<OfficeService>().getOffice(); }));
+    // the signed practice documents and fee agreements, filed through the patient image service
+    auto patientImages = [&registry]() -> PatientImageService& { return registry.get<PatientImageService>(); };
+    registry.registerSingleton<PracticeDocumentPdfService>(std::make_unique<PracticeDocumentPdfServiceImpl>(patientImages));
+    registry.registerSingleton<FeeAgreementPdfService>(std::make_unique<FeeAgreementPdfServiceImpl>(
+        [&registry]() { return registry.get<OfficeService>().getOffice(); }, patientImages));
+    registry.registerSingleton(std::make_unique<LawyerExportService>(LawyerExportService::registrySources(registry)));
     // 44
     auto& aiAvailability = registry.registerSingleton(std::make_unique<AvailabilityServiceGemini>(backend));
     // 45

@@ -9,6 +9,25 @@ namespace halvex {
 
 using namespace pdf;
 
+namespace {
+
+QString joinedParts(std::initializer_list<std::optional<QString>> parts) {
+    QStringList kept;
+    for (const auto& part : parts) {
+        const QString t = part.value_or(QString()).trimmed();
+        if (!t.isEmpty()) kept << t;
+    }
+    return kept.join(u' ');
+}
+
+}  // namespace
+
+SignedDocumentPatientLines SignedDocumentPatientLines::of(const Patient& patient) {
+    return {.name = joinedParts({patient.firstName, patient.lastName}),
+            .streetLine = joinedParts({patient.street, patient.houseNumber}),
+            .cityLine = joinedParts({patient.zip, patient.city})};
+}
+
 BrandedDocumentPdf BrandedDocumentPdf::load(std::optional<QByteArray> logoBytes, Office office) {
     BrandedDocumentPdf frame;
     frame.m_office = std::move(office);
@@ -103,6 +122,14 @@ NodePtr BrandedDocumentPdf::buildSignatureRow(const std::optional<QDateTime>& si
     return row({expanded(signatureField(placeDate, u"Ort, Datum"_qs, label)), space(40, 0),
                 expanded(signatureField(signature, u"Unterschrift Patient"_qs, label))},
                0, CrossAlign::End);
+}
+
+NodePtr BrandedDocumentPdf::buildAddressRow(const SignedDocumentPatientLines& patient, NodePtr right) const {
+    std::vector<NodePtr> left{text(senderLine(), bodyStyle({.size = 9})), vspace(8)};
+    for (const QString& line : {patient.name, patient.streetLine, patient.cityLine})
+        if (!line.isEmpty()) left.push_back(text(sanitize(line), bodyStyle({.size = 10.5})));
+    return row({expanded(column(std::move(left))), space(44, 0), box(std::move(right), BoxStyle{.width = 220})}, 0,
+               CrossAlign::Start);
 }
 
 QString BrandedDocumentPdf::formatCents(qint64 cents) {

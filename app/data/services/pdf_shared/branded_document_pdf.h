@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/entities/db/office.h"
+#include "data/entities/db/patient.h"
 #include "data/services/pdf/branded_pdf.h"
 #include "data/services/pdf/pdf_layout.h"
 
@@ -11,6 +12,15 @@
 #include <optional>
 
 namespace halvex {
+
+// The patient as a signed document addresses them: first and last name, street and house number, zip
+// and city; each part trimmed, empty parts dropped, joined by one blank (lines may be empty).
+struct SignedDocumentPatientLines {
+    QString name;
+    QString streetLine;
+    QString cityLine;
+    static SignedDocumentPatientLines of(const Patient& patient);
+};
 
 // The frame of the documents a patient signs: the practice, its logo and the fonts, with the page theme,
 // the text styles, logo row, sender line, footer, signature row and the page layout. Unlike the branded
@@ -45,6 +55,9 @@ public:
     // Place and date over "Ort, Datum" left, the signature over "Unterschrift Patient" right.
     pdf::NodePtr buildSignatureRow(const std::optional<QDateTime>& signedAt, const std::optional<QString>& place,
                                    const std::optional<QByteArray>& signaturePng) const;
+    // The sender line over the patient's lines (empty ones left out), 44 pt, and a box 220 pt wide
+    // holding `right`.
+    pdf::NodePtr buildAddressRow(const SignedDocumentPatientLines& patient, pdf::NodePtr right) const;
     // 1234 → "12,34 EUR".
     static QString formatCents(qint64 cents);
 
