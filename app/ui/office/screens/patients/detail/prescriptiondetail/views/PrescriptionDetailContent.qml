@@ -9,6 +9,8 @@ Column {
     objectName: "prescriptionDetailContent"
     property PrescriptionDetailPage model: null
     property bool showAdminSection: true
+    // The differences to the patient record (only on the prescription's own page).
+    property bool showPatientDiffSection: true
     // Opens the scanner (the banner, its scan chip and "Rezept jetzt scannen").
     property var scanAction: null
     property real screenWidth: Window.width > 0 ? Window.width : width
@@ -63,6 +65,16 @@ Column {
         visible: !!root.ov.stored && !root.ov.orphan
         model: root.model
         scanAction: root.scanAction
+    }
+    PatientDiffSection {
+        id: patientDiffs
+        width: root.width
+        visible: root.showPatientDiffSection && !!root.ov.showPatientDiffs
+        diffs: root.ov.patientDiffs || []
+        applyAction: key => root.model.applyPatientDiff(key)
+        dismissAction: key => root.model.dismissPatientDiff(key)
+        applyAllAction: keys => root.model.applyAllPatientDiffs(keys)
+        dismissAllAction: keys => root.model.dismissAllPatientDiffs(keys)
     }
     AppointmentsSection {
         width: root.width
