@@ -6,6 +6,9 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
 
 #include "core/timer_source.h"
+#include "data/crypto/field_crypto.h"
+#include "data/services/invoice_pdf/invoice_pdf_service.h"
+#include "utils/document_output.h"
 #include "data/database/daos/appointment_dao.h"
 #include "data/database/daos/patient_dao.h"
 #include "data/database/daos/prescription_dao.h"
@@ -91,6 +94,7 @@ struct Practice2 {
         const std::optional<Patient> added = await(here.entities.add(p));
         EXPECT_TRUE(added && added->id);
         if (added) patient = *added;
+        EXPECT_TRUE(await(here.entities.initialLoadFromRemote<Therapist>()));
     }
 
     PrescriptionDetailViewModel::Dependencies deps() {
@@ -114,7 +118,11 @@ struct Practice2 {
     Prescription addPrescription(Json columns) {
         columns["office_id"] = practice.officeId;
         columns["patient_id"] = *patient.id;
-        const Json row = await(here.device->from(u"prescription"_qs).insert(columns).select().single().rows());
+        const Json row = await(here.device->from(u"prescription"_qs)
+                                   .insert(FieldCrypto::instance().encryptEntityJson(u"prescription"_qs, columns))
+                                   .select()
+                                   .single()
+                                   .rows());
         return Prescription::fromJson(row);
     }
     qint64 addAppointment(qint64 prescriptionId, const Timestamp& start, const char* status, const char* report = nullptr) {
@@ -126,7 +134,12 @@ struct Practice2 {
                      {"end", start.addMicros(30LL * 60 * 1000000).toIsoUtc().toStdString()},
                      {"status", status}};
         if (report) columns["report"] = report;
-        return await(here.device->from(u"appointment"_qs).insert(columns).select().single().rows())["id"].get<qint64>();
+        return await(here.device->from(u"appointment"_qs)
+                         .insert(FieldCrypto::instance().encryptEntityJson(u"appointment"_qs, columns))
+                         .select()
+                         .single()
+                         .rows())["id"]
+            .get<qint64>();
     }
     std::unique_ptr<PrescriptionDetailViewModel> open(const Prescription& row) {
         auto vm = std::make_unique<PrescriptionDetailViewModel>(PatientWithDetails{.patient = patient},
@@ -137,6 +150,10 @@ struct Practice2 {
     Json backendRow(const QString& table, qint64 id) {
         const Json rows = await(serviceClient()->from(table).select().eq(u"id"_qs, id).rows());
         return rows.empty() ? Json() : rows[0];
+    }
+    // Another writer's change of some columns, enciphered as the application writes them.
+    void otherWriter(const QString& table, qint64 id, Json fields) {
+        await(serviceClient()->from(table).update(FieldCrypto::instance().encryptFieldUpdate(table, fields)).eq(u"id"_qs, id).execute());
     }
 };
 
@@ -167,8 +184,8 @@ TEST(PrescriptionBillingITest, CancellingAndMarkingAsBillableWriteOnlyTheirColum
     ASSERT_TRUE(spinUntil([&] { return vm->futureCancelableAppointments().size() == 3; }, 10000));
     EXPECT_FALSE(vm->canMarkAsBillable());  // future appointments
     // Another writer changes what this screen does not write.
-    await(serviceClient()->from(u"appointment"_qs).update({{"report", "Vorab notiert."}}).eq(u"id"_qs, f3).execute());
-    await(serviceClient()->from(u"prescription"_qs).update({{"diagnosis", "Lumbago"}}).eq(u"id"_qs, id).execute());
+    d.otherWriter(u"appointment"_qs, f3, {{"report", "Vorab notiert."}});
+    d.otherWriter(u"prescription"_qs, id, {{"diagnosis", "Lumbago"}});
 
     // The second cancellation is refused: the others go through, one failure in the singular.
     {
@@ -184,7 +201,7 @@ TEST(PrescriptionBillingITest, CancellingAndMarkingAsBillableWriteOnlyTheirColum
     for (const auto& [appointment, status] : std::vector<std::pair<qint64, const char*>>{
              {f1, "canceledByOffice"}, {f2, "planned"}, {f3, "canceledByOffice"}})
         EXPECT_EQ(d.backendRow(u"appointment"_qs, appointment)["status"], status) << appointment;
-    EXPECT_EQ(d.backendRow(u"appointment"_qs, f3)["report"], "Vorab notiert.");
+    EXPECT_EQ(Appointment::fromJson(d.backendRow(u"appointment"_qs, f3)).report, u"Vorab notiert."_qs);
     EXPECT_TRUE(d.backendRow(u"appointment"_qs, f3)["status_reason"].is_null());
     // The local table holds the cancellation at once.
     const auto local = await(d.here.local.db->appointmentDao().getById(f1));
@@ -204,10 +221,11 @@ TEST(PrescriptionBillingITest, CancellingAndMarkingAsBillableWriteOnlyTheirColum
     EXPECT_EQ(d.backendRow(u"appointment"_qs, f2)["status"], "canceledByOffice");
     const Json after = d.backendRow(u"prescription"_qs, id);
     EXPECT_EQ(after["manually_billable"], true);
-    EXPECT_EQ(after["diagnosis"], "Lumbago");  // the other writer's column stays
+    EXPECT_EQ(Prescription::fromJson(after).diagnosis, u"Lumbago"_qs);  // the other writer's column stays
     EXPECT_TRUE(vm->state().prescription->prescription.manuallyBillable);
     EXPECT_FALSE(vm->canMarkAsBillable());
     // Nothing left to cancel.
+    ASSERT_TRUE(spinUntil([&] { return vm->futureCancelableAppointments().empty(); }, 10000));
     await(vm->cancelAllFutureAppointments());
     EXPECT_EQ(d.toasts.of(u"info"_qs).last(), u"Keine zukünftigen Termine zum Absagen"_qs);
 
@@ -222,13 +240,10 @@ TEST(PrescriptionBillingITest, CancellingAndMarkingAsBillableWriteOnlyTheirColum
 
 TEST(PrescriptionBillingITest, CancellingSeveralNamesThemInThePluralAndTellsOfTheNotification) {
     Practice2 d;
-    await(serviceClient()->from(u"patient"_qs).update({{"email", "ida@example.org"}}).eq(u"id"_qs, *d.patient.id).execute());
+    ASSERT_TRUE(await(d.here.entities.updateFields<Patient>(*d.patient.id, {{"email", "ida@example.org"}})));
     const Timestamp now = Timestamp::fromQDateTime(QDateTime::currentDateTime());
     const qint64 dayUs = 24LL * 3600 * 1000000;
     const Prescription row = d.addPrescription({{"number_of_appointments", 6}});
-    Patient withMail = d.patient;
-    withMail.email = u"ida@example.org"_qs;
-    await(d.here.local.db->patientsDao().insertOrUpdate(withMail));
     d.addAppointment(*row.id, now.addMicros(2 * dayUs), "planned");
     d.addAppointment(*row.id, now.addMicros(3 * dayUs), "planned");
     auto vm = d.open(row);
@@ -269,11 +284,11 @@ TEST(PrescriptionBillingITest, PrescriptionValuesAreTakenOverOrRejectedOneAfterA
     // The postcode: geocoded in the same update; cache and state keep the row the backend returned.
     await(vm->applyPrescriptionFieldToPatient(u"zip"_qs));
     Json patientRow = d.backendRow(u"patient"_qs, *d.patient.id);
-    EXPECT_EQ(patientRow["zip"], "10115");
-    EXPECT_EQ(patientRow["location"], "52.53,13.38");
+    EXPECT_EQ(Patient::fromJson(patientRow).zip, u"10115"_qs);
+    EXPECT_EQ(Patient::fromJson(patientRow).location, u"52.53,13.38"_qs);
     EXPECT_EQ(vm->state().patient->patient.location, u"52.53,13.38"_qs);
     EXPECT_EQ(await(d.here.local.db->patientsDao().getById(*d.patient.id))->location, u"52.53,13.38"_qs);
-    EXPECT_EQ(d.backendRow(u"prescription"_qs, id)["dismissed_patient_diff_keys"], Json::array({"zip"}));
+    EXPECT_EQ(Prescription::fromJson(d.backendRow(u"prescription"_qs, id)).dismissedPatientDiffKeys, QStringList{u"zip"_qs});
     EXPECT_EQ(d.toasts.of(u"info"_qs), QStringList{u"Patient aktualisiert."_qs});
 
     // The last name carries the name history in the same update, and the state holds it.
@@ -288,8 +303,8 @@ TEST(PrescriptionBillingITest, PrescriptionValuesAreTakenOverOrRejectedOneAfterA
     auto house = vm->dismissPrescriptionPatientDiff(u"house_number"_qs);
     await(std::move(city));
     await(std::move(house));
-    EXPECT_EQ(d.backendRow(u"prescription"_qs, id)["dismissed_patient_diff_keys"],
-              Json::array({"zip", "last_name", "city", "house_number"}));
+    EXPECT_EQ(Prescription::fromJson(d.backendRow(u"prescription"_qs, id)).dismissedPatientDiffKeys,
+              (QStringList{u"zip"_qs, u"last_name"_qs, u"city"_qs, u"house_number"_qs}));
     EXPECT_EQ(listed(), QStringList{u"birth_date"_qs});
     EXPECT_FALSE(vm->isPatientDiffFadingOut);
 
@@ -325,6 +340,82 @@ TEST(PrescriptionBillingITest, PrescriptionValuesAreTakenOverOrRejectedOneAfterA
         const auto p = await(d.other.local.db->patientsDao().getById(*d.patient.id));
         return p && p->zip == u"10115" && p->lastName == u"Brandt-Weber";
     }, 10000));
+    vm->dispose();
+}
+
+// The save dialog: answers as told and notes what the page showed while it was open.
+class AnsweringOutput final : public DocumentOutput {
+public:
+    bool answer = true;
+    std::function<void()> whileOpen;
+    QStringList saved;
+    QCoro::Task<void> print(QByteArray, QString) override { co_return; }
+    QCoro::Task<void> share(QByteArray, QString) override { co_return; }
+    QCoro::Task<bool> save(QString title, QString name, QString extension, QByteArray bytes) override {
+        if (whileOpen) whileOpen();
+        if (answer) saved << title + u'|' + name + u'|' + extension + u'|' + QString::number(bytes.startsWith("%PDF"));
+        co_return answer;
+    }
+};
+
+TEST(PrescriptionBillingITest, TheInvoiceIsSavedThroughTheSaveDialogWhenItsCopyIsStored) {
+    Practice2 d;
+    auto output = std::make_shared<AnsweringOutput>();
+    DocumentOutput::setShared(output);
+    InvoicePdfServiceImpl pdf(*d.here.device);
+    d.otherWriter(u"office"_qs, d.practice.officeId,
+                  {{"name", "Physio am Schlossberg"}, {"street", "Schlossberg"}, {"house_number", "1"}, {"zip", "79098"},
+                   {"city", "Freiburg"}});
+    const Prescription row = d.addPrescription({{"number_of_appointments", 6}});
+    Json invoice{{"office_id", d.practice.officeId}, {"patient_id", *d.patient.id}, {"prescription_id", *row.id},
+                 {"payer_type", "self_pay"}, {"type", "prescription"}, {"status", "issued"}, {"currency", "EUR"},
+                 {"total_cents", 9000}};
+    const qint64 inv = await(serviceClient()->from(u"invoice"_qs)
+                                 .insert(FieldCrypto::instance().encryptEntityJson(u"invoice"_qs, invoice))
+                                 .select().single().rows())["id"].get<qint64>();
+    await(serviceClient()->from(u"invoice_item"_qs)
+              .insert(FieldCrypto::instance().encryptEntityJson(
+                  u"invoice_item"_qs, {{"office_id", d.practice.officeId}, {"invoice_id", inv}, {"description", "KG – Krankengymnastik"},
+                                       {"quantity", 3}, {"unit_price_cents", 3000}, {"total_cents", 9000}}))
+              .execute());
+    ASSERT_TRUE(await(d.here.entities.initialLoadFromRemote<Invoice>()));
+    auto deps = d.deps();
+    deps.invoicePdf = &pdf;
+    auto vm = std::make_unique<PrescriptionDetailViewModel>(PatientWithDetails{.patient = d.patient},
+                                                            PrescriptionWithDetails{.prescription = row}, deps);
+    vm->attachContext(&d.screen);
+    ASSERT_TRUE(spinUntil([&] { return vm->primaryInvoice && vm->primaryInvoice->id == inv; }, 10000));
+    EXPECT_TRUE(vm->isBilled);
+
+    // No stored copy: the warning, no dialog.
+    await(vm->downloadInvoicePdf());
+    EXPECT_EQ(d.toasts.of(u"warning"_qs),
+              QStringList{u"Zu dieser Rechnung ist kein PDF hinterlegt. Übernommene Rechnungen stehen bei den Dokumenten des Patienten."_qs});
+    EXPECT_TRUE(output->saved.isEmpty());
+    EXPECT_FALSE(vm->isDownloadingInvoice);
+
+    // Stored: saved through the dialog; while it is open the action reads "Wird heruntergeladen …".
+    ASSERT_TRUE(await(pdf.createAndStoreDocumentForInvoiceId(inv)));
+    QStringList labels;
+    output->whileOpen = [&] {
+        const auto bar = vm->actionBar();
+        for (const auto& entry : bar)
+            if (entry && entry->action == PrescriptionAction::downloadInvoice)
+                labels << entry->label + (entry->enabled ? u" (aktiv)"_qs : u" (gesperrt)"_qs);
+    };
+    await(vm->downloadInvoicePdf());
+    EXPECT_EQ(labels, QStringList{u"Wird heruntergeladen … (gesperrt)"_qs});
+    ASSERT_EQ(output->saved.size(), 1);
+    EXPECT_TRUE(output->saved[0].startsWith(u"Rechnung speichern|"_qs));
+    EXPECT_TRUE(output->saved[0].endsWith(u".pdf|pdf|1"_qs));
+    EXPECT_EQ(d.toasts.of(u"info"_qs), QStringList{u"Rechnung wurde gespeichert."_qs});
+    EXPECT_FALSE(vm->isDownloadingInvoice);
+
+    // The dialog cancelled.
+    output->answer = false;
+    await(vm->downloadInvoicePdf());
+    EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"Rechnung konnte nicht gespeichert werden."_qs});
+    DocumentOutput::setShared(nullptr);
     vm->dispose();
 }
 
