@@ -55,7 +55,7 @@ Item {
                 codePoint: 0xE5C8  // arrow_forward
                 size: 16
                 color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.7)
-                anchors.verticalCenter: current.verticalCenter
+                height: current.implicitHeight
             }
             TextBodyMedium {
                 objectName: "proposalNew"
