@@ -971,8 +971,9 @@ TEST(PrescriptionDetailViewModelTest, TheInvoiceListenerDerivesBillingStateAndTh
         for (const SentEmail& m : c.mails) await(h.db->sentEmailDao().insertOrUpdate(m));
         auto vm = h.openStored();
         const std::size_t expectedMails = c.mails.size();
+        const auto liveInvoices = std::size_t(std::count_if(c.invoices.begin(), c.invoices.end(), [](const Invoice& i) { return !i.deleted; }));
         ASSERT_TRUE(spinUntil([&] {
-            return vm->allInvoices.size() == c.invoices.size() && vm->allSentEmails.size() == expectedMails &&
+            return vm->allInvoices.size() == liveInvoices && vm->allSentEmails.size() == expectedMails &&
                    vm->allBankTransactions.size() == c.receipts.size() &&
                    vm->dunningAfterDays == c.practiceDunningDays.value_or(30);
         }, 3000)) << c.name;
