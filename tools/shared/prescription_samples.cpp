@@ -114,6 +114,13 @@ void fillPrescriptionPage(PrescriptionDetailPage& page, const QString& kind) {
             r.firstName.reset(), r.lastName.reset(), r.birthDate.reset(), r.patientStreet.reset();
             r.patientHouseNumber.reset(), r.patientZipCode.reset(), r.patientCity.reset(), r.officePhone = u"   "_qs;
         }
+        if (kind == u"patientDiffs") {
+            // Read off the paper form: a new surname, another house number and a move to Berlin.
+            r.lastName = u"Wagner-Roth"_qs;
+            r.patientHouseNumber = u"14b"_qs;
+            r.patientZipCode = u"10115"_qs;
+            r.patientCity = u"Berlin"_qs;
+        }
         if (kind == u"completeBanner") {
             // Only the findings missing; the scan lies on the form and the statutory data are given.
             r.diagnosis.reset();

@@ -1,5 +1,7 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 
+#include "ui/office/screens/patients/detail/prescriptiondetail/patient_diff.h"
+
 #include "core/clock.h"
 #include "data/billing/treatment_rules.h"
 #include "data/database/daos/waitlist_entry_dao.h"
@@ -90,7 +92,8 @@ QString actionName(PrescriptionAction a) {
 bool actionAvailable(PrescriptionAction a) {
     return a == PrescriptionAction::edit || a == PrescriptionAction::save || a == PrescriptionAction::cancelEdit ||
            a == PrescriptionAction::bookWithoutPrescription || a == PrescriptionAction::scan ||
-           a == PrescriptionAction::sendScan;
+           a == PrescriptionAction::sendScan || a == PrescriptionAction::markAsBillable ||
+           a == PrescriptionAction::cancelAppointments || a == PrescriptionAction::downloadInvoice;
 }
 
 QVariantMap appointmentRow(const AppointmentWithDetails& a, const Timestamp& now) {
@@ -369,6 +372,17 @@ void PrescriptionDetailPage::refresh() {
     ov[u"hasAppointments"_qs] = !s.appointments.empty() || !s.canceledAppointments.empty();
     ov[u"prescriptionId"_qs] = r && r->id ? QVariant(*r->id) : QVariant();
     ov[u"showGkvSection"_qs] = vm.showGkvSection();
+    // The differences to the patient record, listed while there are any and during their fade-out.
+    QVariantList diffs;
+    if (r)
+        for (const PatientFieldDiff& d : patientDiffs(patient, *r))
+            diffs << QVariantMap{{u"key"_qs, d.key},
+                                 {u"label"_qs, d.label},
+                                 {u"icon"_qs, patientDiffIcon(d.key)},
+                                 {u"patientVal"_qs, d.patientVal},
+                                 {u"prescriptionVal"_qs, d.prescriptionVal}};
+    ov[u"patientDiffs"_qs] = diffs;
+    ov[u"showPatientDiffs"_qs] = stored && (!diffs.isEmpty() || vm.isPatientDiffFadingOut);
     if (m_overview != ov) {
         m_overview = ov;
         Q_EMIT overviewChanged();
@@ -647,6 +661,9 @@ void PrescriptionDetailPage::trigger(const QString& action) {
     else if (action == u"bookWithoutPrescription") openPlanner(false);
     else if (action == u"scan") Q_EMIT scanRequested();
     else if (action == u"sendScan") sendScan();
+    else if (action == u"markAsBillable") (void)m_vm->markAsBillableAction();
+    else if (action == u"cancelAppointments") (void)m_vm->cancelAppointmentsAction();
+    else if (action == u"downloadInvoice") (void)m_vm->downloadInvoicePdf();
 }
 
 void PrescriptionDetailPage::jumpToField(const QString& name) {
@@ -944,6 +961,22 @@ void PrescriptionDetailPage::openScanPdf() {
 void PrescriptionDetailPage::openInvoice() {
     if (!m_vm || !m_context || !m_vm->primaryInvoice || !m_vm->primaryInvoice->id) return;
     navigate(m_context, routeTo(InvoiceDetailRouteArgs{.invoiceId = *m_vm->primaryInvoice->id}));
+}
+
+void PrescriptionDetailPage::applyPatientDiff(const QString& key) {
+    if (m_vm) (void)m_vm->applyPrescriptionFieldToPatient(key);
+}
+
+void PrescriptionDetailPage::applyAllPatientDiffs(const QStringList& keys) {
+    if (m_vm) (void)m_vm->applyAllPrescriptionFieldsToPatient(keys);
+}
+
+void PrescriptionDetailPage::dismissPatientDiff(const QString& key) {
+    if (m_vm) (void)m_vm->dismissPrescriptionPatientDiff(key);
+}
+
+void PrescriptionDetailPage::dismissAllPatientDiffs(const QStringList& keys) {
+    if (m_vm) (void)m_vm->dismissAllPrescriptionPatientDiffs(keys);
 }
 
 void PrescriptionDetailPage::openPatient() {

@@ -160,6 +160,11 @@ public:
     // The status pill's tap when it shows the invoice state: that invoice's page.
     Q_INVOKABLE void openInvoice();
     Q_INVOKABLE void openTherapist(qint64 therapistId);
+    // The differences section: take one or all values over into the patient record, or reject them.
+    Q_INVOKABLE void applyPatientDiff(const QString& key);
+    Q_INVOKABLE void applyAllPatientDiffs(const QStringList& keys);
+    Q_INVOKABLE void dismissPatientDiff(const QString& key);
+    Q_INVOKABLE void dismissAllPatientDiffs(const QStringList& keys);
     Q_INVOKABLE void dispose();
 
     // ---- Completing and scanning

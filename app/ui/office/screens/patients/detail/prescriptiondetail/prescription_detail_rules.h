@@ -34,6 +34,13 @@ constexpr int notes = 0xE26C;
 constexpr int stickyNote = 0xF1FC;
 constexpr int paid = 0xF041;
 constexpr int pending = 0xEF64;
+constexpr int overpaid = 0xE002;  // warning
+constexpr int partial = 0xEF63;   // payments
+constexpr int overdue = 0xE8B5;   // schedule
+constexpr int dunning = 0xF187;   // forward_to_inbox
+constexpr int reminder = 0xE7F4;  // notifications
+constexpr int draft = 0xE745;     // edit_note
+constexpr int doneAll = 0xE877;
 }  // namespace prescription_icons
 
 constexpr quint32 kPrescriptionTeal = 0xFF008EA8;

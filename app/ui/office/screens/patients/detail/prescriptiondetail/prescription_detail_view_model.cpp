@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "data/billing/bank_transaction_service.h"
 #include "data/billing/invoice_rules.h"
 #include "data/billing/treatment_rules.h"
 #include "data/crypto/field_crypto.h"
@@ -10,6 +11,8 @@
 #include "data/entities/db/treatment_links.h"
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/appointments/appointment_service.h"
+#include "data/services/invoice_pdf/invoice_pdf_service.h"
+#include "data/services/patient/patient_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/backend/storage_client.h"
@@ -27,6 +30,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/avatar_image_utils.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/patient_diff.h"
 
 #include <QUuid>
 
@@ -155,6 +159,8 @@ PrescriptionDetailViewModel::Dependencies PrescriptionDetailViewModel::registryD
     if (registry.isReady<BackendClient>()) deps.backend = &registry.get<BackendClient>();
     if (registry.isReady<PrescriptionScanService>()) deps.scanner = &registry.get<PrescriptionScanService>();
     if (registry.isReady<TrackingService>()) deps.tracking = &registry.get<TrackingService>();
+    if (registry.isReady<BankTransactionService>()) deps.bankTransactions = &registry.get<BankTransactionService>();
+    if (registry.isReady<InvoicePdfService>()) deps.invoicePdf = &registry.get<InvoicePdfService>();
     return deps;
 }
 
@@ -215,6 +221,7 @@ void PrescriptionDetailViewModel::dispose() {
                             &doctorBsnrFocus, &doctorLanrFocus, &icd10CodeFocus})
         f->disconnect();
     m_afterFirstFrame.clear();
+    m_patientDiffFadeOutTimer.cancel();
     StateViewModel<PrescriptionDetailState>::dispose();
 }
 
@@ -354,26 +361,99 @@ void PrescriptionDetailViewModel::listenForAccidentInsurers() {
 }
 
 void PrescriptionDetailViewModel::listenForInvoices(qint64 id) {
-    if (!m_deps.entities) return;
-    listenTo(m_deps.entities->observe<Invoice>(), [this, id](const std::vector<Invoice>& list) {
-        allInvoices = list;
-        std::vector<Invoice> mine;
-        for (const Invoice& i : list)
-            if (!i.deleted && i.prescriptionId == id) mine.push_back(i);
-        std::stable_sort(mine.begin(), mine.end(), [](const Invoice& a, const Invoice& b) { return a.createdAt > b.createdAt; });
-        const auto isPaid = [](const Invoice& i) { return i.status.trimmed().toLower() == u"paid"; };
-        isBilled = std::any_of(mine.begin(), mine.end(), invoiceCountsAsBilled);
-        hasPaidInvoice = std::any_of(mine.begin(), mine.end(),
-                                     [&](const Invoice& i) { return isPaid(i) && invoiceCountsAsBilled(i); });
-        primaryInvoice.reset();
-        for (const Invoice& i : mine)
-            if (isPaid(i)) {
-                primaryInvoice = i;
-                break;
+    dunningAfterDays = 30;
+    if (m_deps.entities) {
+        listenTo(m_deps.entities->observe<Invoice>(), [this, id](const std::vector<Invoice>& list) {
+            allInvoices = list;
+            std::vector<Invoice> mine;
+            for (const Invoice& i : list)
+                if (!i.deleted && i.prescriptionId == id) mine.push_back(i);
+            std::stable_sort(mine.begin(), mine.end(),
+                             [](const Invoice& a, const Invoice& b) { return a.createdAt > b.createdAt; });
+            const auto isPaid = [](const Invoice& i) { return i.status.trimmed().toLower() == u"paid"; };
+            isBilled = std::any_of(mine.begin(), mine.end(), invoiceCountsAsBilled);
+            hasPaidInvoice = std::any_of(mine.begin(), mine.end(),
+                                         [&](const Invoice& i) { return isPaid(i) && invoiceCountsAsBilled(i); });
+            primaryInvoice.reset();
+            for (const Invoice& i : mine)
+                if (isPaid(i)) {
+                    primaryInvoice = i;
+                    break;
+                }
+            if (!primaryInvoice && !mine.empty()) primaryInvoice = mine.front();
+            recomputeAssignedCents();
+            recomputeEmailDerivedFlags(id);
+            notify();
+        });
+        listenTo(m_deps.entities->observe<SentEmail>(), [this, id](const std::vector<SentEmail>& list) {
+            allSentEmails = list;
+            recomputeEmailDerivedFlags(id);
+            notify();
+        });
+    }
+    if (m_deps.bankTransactions)
+        listenTo(m_deps.bankTransactions->observeBankTransactions(), [this](const std::vector<BankTransaction>& list) {
+            allBankTransactions = list;
+            recomputeAssignedCents();
+            notify();
+        });
+    (void)readDunningDays();
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::readDunningDays() {
+    if (!m_deps.office) co_return;
+    const auto alive = m_alive;
+    std::optional<Office> office;
+    try {
+        office = co_await m_deps.office->getOffice();
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ Praxis für die Mahnfrist nicht gelesen: "_qs + QString::fromUtf8(e.what()));
+    }
+    if (!*alive || !office || !office->invoiceDunningAfterDays) co_return;
+    dunningAfterDays = *office->invoiceDunningAfterDays;
+    notify();
+}
+
+void PrescriptionDetailViewModel::recomputeAssignedCents() {
+    assignedCents.reset();
+    if (!primaryInvoice || !primaryInvoice->id) return;
+    qint64 sum = 0;
+    for (const BankTransaction& t : allBankTransactions)
+        if (!t.deleted && t.matchedInvoiceId == primaryInvoice->id && t.matchingStatus != u"other_output")
+            sum += t.amountCents();
+    if (sum >= 1) assignedCents = sum;
+}
+
+void PrescriptionDetailViewModel::recomputeEmailDerivedFlags(qint64 prescriptionId) {
+    openAppointmentsReminded = false;
+    reminderSent = false;
+    lastDunningSentAt.reset();
+    const std::optional<qint64> invoiceId = primaryInvoice ? primaryInvoice->id : std::nullopt;
+    for (const SentEmail& mail : allSentEmails) {
+        if (mail.deleted) continue;
+        const QString kind = mail.templateIdentifier.trimmed().toLower();
+        if (kind == u"open_appointments_reminder") {
+            if (mail.prescriptionId == prescriptionId) openAppointmentsReminded = true;
+            continue;
+        }
+        if (!invoiceId) continue;
+        std::optional<qint64> linked;
+        if (mail.metadata.is_object() && mail.metadata.contains("invoice_id")) {
+            const Json& v = mail.metadata["invoice_id"];
+            if (v.is_number_integer()) linked = v.get<qint64>();
+            else if (v.is_string()) {
+                bool ok = false;
+                const qint64 parsed = QString::fromStdString(v.get<std::string>()).trimmed().toLongLong(&ok);
+                if (ok) linked = parsed;
             }
-        if (!primaryInvoice && !mine.empty()) primaryInvoice = mine.front();
-        notify();
-    });
+        }
+        if (linked != invoiceId) continue;
+        if (kind == u"invoice_reminder") reminderSent = true;
+        else if (kind == u"invoice_dunning") {
+            const Timestamp at = mail.sentAt.value_or(mail.createdAt);
+            if (!lastDunningSentAt || at > *lastDunningSentAt) lastDunningSentAt = at;
+        }
+    }
 }
 
 void PrescriptionDetailViewModel::listenForAppointments(qint64 id) {
@@ -601,13 +681,16 @@ std::optional<PrescriptionStatus> PrescriptionDetailViewModel::lifecycleStatus()
 std::optional<InvoiceStatusInfo> PrescriptionDetailViewModel::invoiceStatusInfo() const {
     if (!primaryInvoice) return std::nullopt;
     if (hasPaidInvoice) return InvoiceStatusInfo{u"Abgerechnet"_qs, kPrescriptionGreen, prescription_icons::paid};
-    const auto pill = invoiceStatusPillFor(std::nullopt, 30, std::nullopt, *primaryInvoice, false);
+    namespace pi = prescription_icons;
+    const auto pill = invoiceStatusPillFor(assignedCents, dunningAfterDays, lastDunningSentAt, *primaryInvoice, reminderSent);
     const QString label = pill ? pill->label : QString();
-    if (label == u"Überzahlt" || label == u"Überfällig") return InvoiceStatusInfo{label, kPrescriptionRed, prescription_icons::receipt};
-    if (label == u"Teilzahlung") return InvoiceStatusInfo{label, pill->color, prescription_icons::receipt};
-    if (label == u"Mahnung gesendet" || label == u"Erinnerung gesendet" || label == u"Entwurf")
-        return InvoiceStatusInfo{label, kPrescriptionTeal, prescription_icons::receipt};
-    return InvoiceStatusInfo{u"Warten auf Geldeingang"_qs, kPrescriptionTeal, prescription_icons::pending};
+    if (label == u"Überzahlt") return InvoiceStatusInfo{label, kPrescriptionRed, pi::overpaid};
+    if (label == u"Teilzahlung") return InvoiceStatusInfo{label, pill->color, pi::partial};
+    if (label == u"Überfällig") return InvoiceStatusInfo{label, kPrescriptionRed, pi::overdue};
+    if (label == u"Mahnung gesendet") return InvoiceStatusInfo{label, kPrescriptionTeal, pi::dunning};
+    if (label == u"Erinnerung gesendet") return InvoiceStatusInfo{label, kPrescriptionTeal, pi::reminder};
+    if (label == u"Entwurf") return InvoiceStatusInfo{label, kPrescriptionTeal, pi::draft};
+    return InvoiceStatusInfo{u"Warten auf Geldeingang"_qs, kPrescriptionTeal, pi::pending};
 }
 
 // ---- Page rules
@@ -655,7 +738,7 @@ int PrescriptionDetailViewModel::overviewBadgeCount() const {
     const auto& s = state();
     if (!s.stored()) return 0;
     const Prescription& r = s.prescription->prescription;
-    const int diffs = patientDiffCount ? patientDiffCount(s.patient->patient, r) : 0;
+    const int diffs = patientDiffCount(s.patient->patient, r);
     return prescriptionMissingFieldCount(r, gkvEnabled) + diffs + appointmentIssueCount();
 }
 
@@ -1470,6 +1553,294 @@ QCoro::Task<bool> PrescriptionDetailViewModel::deletePrescription() {
     debugLog(u"✅ Prescription deleted and related appointments unlinked."_qs);
     toast().logInfo(context(), u"Rezept erfolgreich gelöscht."_qs);
     co_return true;
+}
+
+// ---- Billing
+
+QStringList PrescriptionDetailViewModel::billingProblems() const {
+    QStringList problems;
+    const Timestamp now = Clock::now();
+    const auto& list = state().appointments;
+    if (std::any_of(list.begin(), list.end(), [](const AppointmentWithDetails& a) { return a.appointment.isPastPlanned(); }))
+        problems << u"Bei mindestens einem Termin fehlt der Status."_qs;
+    if (std::any_of(list.begin(), list.end(),
+                    [&](const AppointmentWithDetails& a) { return appointmentReportMissing(a.appointment, now); }))
+        problems << u"Bei mindestens einem Termin fehlt der Bericht."_qs;
+    const Patient& p = state().patient->patient;
+    const auto blank = [](const std::optional<QString>& v) { return !v || v->trimmed().isEmpty(); };
+    if (blank(p.street) || blank(p.zip) || blank(p.city)) problems << u"Die Adresse des Patienten ist unvollständig."_qs;
+    return problems;
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::markAsBillableAction() {
+    const auto alive = m_alive;
+    const QStringList problems = billingProblems();
+    if (!problems.isEmpty()) {
+        QStringList lines{u"Bitte korrigiere zuerst folgende Punkte:"_qs};
+        for (const QString& p : problems) lines << u"•  "_qs + p;
+        co_await alert({.title = u"Abrechnen noch nicht möglich"_qs,
+                        .message = lines.join(u'\n'),
+                        .confirmLabel = u"Verstanden"_qs,
+                        .cancelLabel = QString()});
+        co_return;
+    }
+    const int k = int(futureCancelableAppointments().size());
+    const qint64 m = state().prescription ? state().prescription->prescription.numberOfAppointments.value_or(0) : 0;
+    const int n = int(state().appointments.size());
+    if (m > 0 && n < m) {
+        QString message = u"Es wurden erst %1 von %2 Terminen angelegt. Wenn du das Rezept jetzt als abrechenbar setzt, "
+                          u"wird es trotz fehlender Termine abgerechnet."_qs.arg(n).arg(m);
+        if (k >= 1) message += u" Die %1 zukünftigen Termine werden abgesagt."_qs.arg(k);
+        const auto answer = co_await alert({.title = u"Rezept noch nicht vollständig"_qs,
+                                            .message = message,
+                                            .maximumWidth = 380,
+                                            .confirmLabel = u"Trotzdem setzen"_qs,
+                                            .confirmIcon = prescription_icons::receipt,
+                                            .destructive = true});
+        if (!*alive || answer != true) co_return;
+        if (k < 1) co_await markAsBillable();
+        else co_await cancelFutureAndMarkAsBillable();
+        co_return;
+    }
+    if (k < 1) {
+        co_await markAsBillable();
+        co_return;
+    }
+    const auto answer = co_await alert(
+        {.title = u"Als abrechenbar setzen"_qs,
+         .message = u"Es gibt %1 zukünftige Termine zu diesem Rezept. Diese werden abgesagt und das Rezept wird als "
+                    u"abrechenbar gesetzt."_qs.arg(k),
+         .confirmLabel = u"Ja, absagen und setzen"_qs,
+         .confirmIcon = prescription_icons::eventBusy});
+    if (!*alive || answer != true) co_return;
+    co_await cancelFutureAndMarkAsBillable();
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::cancelAppointmentsAction() {
+    const auto alive = m_alive;
+    const int k = int(futureCancelableAppointments().size());
+    const auto answer =
+        co_await alert({.title = u"Termine absagen"_qs,
+                        .message = u"Möchtest du wirklich alle %1 zukünftigen Termine dieses Rezepts absagen?"_qs.arg(k),
+                        .maximumWidth = 380,
+                        .confirmLabel = u"Ja, absagen"_qs,
+                        .confirmIcon = prescription_icons::eventBusy,
+                        .destructive = true});
+    if (!*alive || answer != true) co_return;
+    co_await cancelAllFutureAppointments();
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::markAsBillable() {
+    if (!state().prescription || !state().prescription->prescription.id || !m_deps.entities) co_return;
+    const auto alive = m_alive;
+    const qint64 id = *state().prescription->prescription.id;
+    const bool ok = co_await m_deps.entities->updateFields<Prescription>(id, Json{{"manually_billable", true}});
+    if (!*alive) co_return;
+    if (!ok) {
+        toast().logError(context(), u"Fehler beim Aktualisieren des Rezepts"_qs);
+        co_return;
+    }
+    if (state().prescription && state().prescription->prescription.id == id) {
+        PrescriptionWithDetails copy = *state().prescription;
+        copy.prescription.manuallyBillable = true;
+        announce(state().copyWith({.prescription = std::make_shared<const PrescriptionWithDetails>(std::move(copy))}));
+    }
+    notify();
+    toast().logInfo(context(), u"Rezept als abrechenbar markiert"_qs);
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::cancelAllFutureAppointments() {
+    if (blockIfBilled(u"Das Rezept wurde bereits abgerechnet – die Termine können nicht mehr abgesagt werden."_qs))
+        co_return;
+    const std::vector<AppointmentWithDetails> list = futureCancelableAppointments();
+    if (list.empty()) {
+        toast().logInfo(context(), u"Keine zukünftigen Termine zum Absagen"_qs);
+        co_return;
+    }
+    if (!m_deps.entities) co_return;
+    const auto alive = m_alive;
+    UniversalEntityService* entities = m_deps.entities;
+    int failures = 0;
+    QString error;
+    try {
+        for (const AppointmentWithDetails& a : list) {
+            // Only the status columns: other writers' changes to the appointment stay.
+            bool ok = false;
+            if (a.appointment.id) {
+                ok = co_await entities->updateFields<Appointment>(
+                    *a.appointment.id, Json{{"status", "canceledByOffice"}, {"status_reason", nullptr}});
+                if (!*alive) co_return;
+            }
+            if (!ok) ++failures;
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!*alive) co_return;
+    if (!error.isEmpty()) {
+        debugLog(u"❌ Failed to cancel future appointments: "_qs + error);
+        toast().logError(context(), u"Termine konnten nicht abgesagt werden."_qs);
+        co_return;
+    }
+    if (failures >= 1) {
+        toast().logError(context(), QString::number(failures) + u' ' +
+                                        (failures == 1 ? u"Termin konnte"_qs : u"Termine konnten"_qs) +
+                                        u" nicht abgesagt werden."_qs);
+        co_return;
+    }
+    const int n = int(list.size());
+    QString message = QString::number(n) + u' ' + (n == 1 ? u"Termin"_qs : u"Termine"_qs) + u" abgesagt."_qs;
+    if (!list.front().patient.email.value_or(QString()).trimmed().isEmpty())
+        message += u" Der Patient erhält in Kürze eine Benachrichtigung."_qs;
+    toast().logInfo(context(), message);
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::cancelFutureAndMarkAsBillable() {
+    const auto alive = m_alive;
+    co_await cancelAllFutureAppointments();
+    if (!*alive) co_return;
+    co_await markAsBillable();
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::downloadInvoicePdf() {
+    if (!primaryInvoice || !primaryInvoice->id || isDownloadingInvoice || !m_deps.invoicePdf) co_return;
+    const auto alive = m_alive;
+    const qint64 id = *primaryInvoice->id;
+    InvoicePdfService* pdf = m_deps.invoicePdf;
+    isDownloadingInvoice = true;
+    notify();
+    try {
+        const bool stored = co_await pdf->hasStoredDocument(id);
+        if (!*alive) co_return;
+        if (!stored) {
+            toast().logWarning(context(), u"Zu dieser Rechnung ist kein PDF hinterlegt. Übernommene Rechnungen stehen "
+                                          u"bei den Dokumenten des Patienten."_qs);
+        } else {
+            const bool saved = co_await pdf->savePdfForInvoiceId(id);
+            if (!*alive) co_return;
+            if (saved) toast().logInfo(context(), u"Rechnung wurde gespeichert."_qs);
+            else toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
+        }
+    } catch (const std::exception& e) {
+        if (!*alive) co_return;
+        debugLog(u"❌ downloadInvoicePdf failed: "_qs + QString::fromUtf8(e.what()));
+        toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
+    }
+    isDownloadingInvoice = false;
+    notify();
+}
+
+// ---- Patient master-data differences
+
+QCoro::Task<void> PrescriptionDetailViewModel::addLocation(Json& fields, std::optional<Patient> stored) {
+    if (m_deps.addLocation) co_await m_deps.addLocation(fields, std::move(stored));
+    else co_await addGeocodedLocationToFields(fields, std::move(stored));
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::applyPrescriptionFieldToPatient(QString key) {
+    co_await m_writes.run([this, key]() -> QCoro::Task<void> { co_await applyFields({key}, true); });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::applyAllPrescriptionFieldsToPatient(QStringList keys) {
+    co_await m_writes.run([this, keys]() -> QCoro::Task<void> { co_await applyFields(keys, false); });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::dismissPrescriptionPatientDiff(QString key) {
+    co_await m_writes.run([this, key]() -> QCoro::Task<void> { co_await persistDismissedKeys({key}); });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::dismissAllPrescriptionPatientDiffs(QStringList keys) {
+    co_await m_writes.run([this, keys]() -> QCoro::Task<void> { co_await persistDismissedKeys(keys); });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, bool single) {
+    if (isDisposed() || !state().prescription || !m_deps.entities) co_return;
+    const auto alive = m_alive;
+    const Prescription prescription = state().prescription->prescription;
+    const Patient stored = state().patient->patient;
+    if (!single && !stored.id) co_return;
+    Json fields = Json::object();
+    Patient working = stored;
+    for (const QString& key : keys)
+        if (const auto value = prescriptionValueForKey(key, prescription)) {
+            fields[key.toStdString()] = value->toStdString();
+            working = patientWithField(working, key, *value);
+        }
+    if (fields.empty()) co_return;
+    co_await addLocation(fields, stored);
+    if (!*alive) co_return;
+    const Json update = Patient::withNameHistoryForUpdate(stored, fields);
+    const QString failed = single ? u"❌ Failed to apply prescription field to patient: "_qs
+                                  : u"❌ Failed to apply prescription fields to patient: "_qs;
+    UniversalEntityService* entities = m_deps.entities;
+    QString error;
+    try {
+        if (!stored.id) throw std::runtime_error("patient without id");
+        const bool ok = co_await entities->updateFields<Patient>(*stored.id, update);
+        if (!*alive) co_return;
+        if (!ok) {
+            toast().logError(context(), u"Aktualisierung fehlgeschlagen."_qs);
+            co_return;
+        }
+        // The row as the backend returned it (with the name history), mirrored into the cache by the
+        // update; the patient with the written fields when the cache has none.
+        std::optional<Patient> updated = co_await entities->getConfig<Patient>().dao->getById(*stored.id);
+        if (!*alive) co_return;
+        if (!updated) {
+            updated = withLocationFromFields(working, fields);
+            co_await entities->getConfig<Patient>().dao->insertOrUpdate(*updated);
+            if (!*alive) co_return;
+        }
+        announce(state().copyWith({.patient = std::make_shared<const PatientWithDetails>(
+                                       state().patient->copyWith(*updated))}));
+        notify();
+        co_await persistDismissedKeys(keys);
+        if (!*alive) co_return;
+        toast().logInfo(context(), u"Patient aktualisiert."_qs);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (error.isEmpty() || !*alive) co_return;
+    debugLog(failed + error);
+    toast().logError(context(), u"Aktualisierung fehlgeschlagen."_qs);
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::persistDismissedKeys(QStringList keys) {
+    if (isDisposed() || !state().prescription || !state().prescription->prescription.id || !m_deps.entities) co_return;
+    const auto alive = m_alive;
+    const qint64 id = *state().prescription->prescription.id;
+    const QStringList merged = mergedDismissedKeys(state().prescription->prescription.dismissedPatientDiffKeys, keys);
+    Json list = Json::array();
+    for (const QString& k : merged) list.push_back(k.toStdString());
+    try {
+        const bool ok = co_await m_deps.entities->updateFields<Prescription>(id, Json{{"dismissed_patient_diff_keys", list}});
+        if (!*alive) co_return;
+        if (!ok) {
+            toast().logError(context(), u"Änderung konnte nicht gespeichert werden."_qs);
+            co_return;
+        }
+        if (state().prescription && state().prescription->prescription.id == id) {
+            PrescriptionWithDetails copy = *state().prescription;
+            copy.prescription.dismissedPatientDiffKeys = mergedDismissedKeys(copy.prescription.dismissedPatientDiffKeys, merged);
+            announce(state().copyWith({.prescription = std::make_shared<const PrescriptionWithDetails>(std::move(copy))}));
+        }
+        notify();
+        maybeStartPatientDiffFadeOut();
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Failed to persist dismissed_patient_diff_keys: "_qs + QString::fromUtf8(e.what()));
+    }
+}
+
+void PrescriptionDetailViewModel::maybeStartPatientDiffFadeOut() {
+    if (!state().prescription) return;
+    if (hasPatientDiffs(state().patient->patient, state().prescription->prescription)) return;
+    isPatientDiffFadingOut = true;
+    notify();
+    TimerSource& timers = m_deps.timers ? *m_deps.timers : TimerSource::system();
+    m_patientDiffFadeOutTimer = timers.singleShot(kPatientDiffFadeOut, [this] {
+        isPatientDiffFadingOut = false;
+        notify();
+    });
 }
 
 }  // namespace halvex

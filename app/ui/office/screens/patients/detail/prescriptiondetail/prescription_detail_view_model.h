@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/stream.h"
+#include "core/subscription.h"
+#include "core/timer_source.h"
+#include "data/entities/db/bank_transaction.h"
 #include "data/entities/db/gkv_tariff.h"
 #include "data/entities/db/health_insurer.h"
 #include "data/entities/db/invoice.h"
 #include "data/entities/db/office.h"
+#include "data/entities/db/sent_email.h"
 #include "data/entities/db/therapist.h"
 #include "data/entities/office_permissions.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
@@ -14,6 +18,7 @@
 #include "data/services/prescription_scan/prescription_scan_service.h"
 #include "data/services/prescriptions/prescription_completeness.h"
 #include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/view_model/write_queue.h"
 #include "ui/shared/views/text_controller.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -33,6 +38,8 @@ namespace halvex {
 class AddressService;
 class AppointmentService;
 class BackendClient;
+class BankTransactionService;
+class InvoicePdfService;
 class NameService;
 class OfficeService;
 class PrescriptionService;
@@ -85,6 +92,14 @@ public:
         TrackingService* tracking = nullptr;
         // Shows a DialogAlert (the AI question, the signature warning); the dialog host's when unset.
         std::function<QCoro::Task<std::optional<bool>>(const DialogAlertArgs& args)> alert;
+        // The practice's bank receipts and the stored invoice PDFs.
+        BankTransactionService* bankTransactions = nullptr;
+        InvoicePdfService* invoicePdf = nullptr;
+        // Adds the geocoded "location" of a "zip" to patient fields about to be written (the patient
+        // service's through the registry when unset).
+        std::function<QCoro::Task<void>(Json& fields, std::optional<Patient> stored)> addLocation;
+        // The timer of the differences' fade-out period; the system's when unset.
+        TimerSource* timers = nullptr;
     };
     static Dependencies registryDependencies();
 
@@ -132,8 +147,6 @@ public:
     std::vector<Therapist> distinctTherapists() const;
     Q_INVOKABLE void setActiveTab(int index);
     int activeTab() const { return m_activeTab; }
-    // Differences between the prescription and the patient's master data (counted by its own issue).
-    std::function<int(const Patient&, const Prescription&)> patientDiffCount;
 
     // ---- Editing
 
@@ -162,6 +175,33 @@ public:
 
     QCoro::Task<bool> savePrescription();
     QCoro::Task<bool> deletePrescription();
+
+    // ---- Billing
+
+    // Marks the stored prescription billable by hand (only "manually_billable" is written).
+    QCoro::Task<void> markAsBillable();
+    // Cancels the future appointments one after another (only their status is written); counts failures.
+    QCoro::Task<void> cancelAllFutureAppointments();
+    QCoro::Task<void> cancelFutureAndMarkAsBillable();
+    // The actions "Abrechenbar setzen" (problems, then the confirmation that fits) and "Termine absagen"
+    // (its confirmation); each completes once the operation it started has finished.
+    QCoro::Task<void> markAsBillableAction();
+    QCoro::Task<void> cancelAppointmentsAction();
+    // What keeps the prescription from being billed, in check order (empty when nothing does).
+    QStringList billingProblems() const;
+    // Offers the invoice's stored PDF in the save dialog.
+    QCoro::Task<void> downloadInvoicePdf();
+
+    // ---- Patient master-data differences (each queued on `writes`)
+
+    QCoro::Task<void> applyPrescriptionFieldToPatient(QString key);
+    QCoro::Task<void> applyAllPrescriptionFieldsToPatient(QStringList keys);
+    QCoro::Task<void> dismissPrescriptionPatientDiff(QString key);
+    QCoro::Task<void> dismissAllPrescriptionPatientDiffs(QStringList keys);
+    static constexpr TimerSource::Duration kPatientDiffFadeOut{950};
+    bool isPatientDiffFadingOut = false;
+    // The writes of this view model, one after another.
+    WriteQueue& writes() { return m_writes; }
 
     // ---- Scanning
 
@@ -216,6 +256,13 @@ public:
     bool isNewFromScan = false;
     std::vector<PrescriptionWithDetails> patientPrescriptions;
     std::vector<Invoice> allInvoices;
+    // Bank receipts matched to the primary invoice, in cents; none when nothing (or less than a cent).
+    std::optional<qint64> assignedCents;
+    std::vector<BankTransaction> allBankTransactions;
+    std::vector<SentEmail> allSentEmails;
+    std::optional<Timestamp> lastDunningSentAt;
+    bool reminderSent = false;
+    qint64 dunningAfterDays = 30;
     std::optional<qint64> attachedPrescriptionId;
     bool highlightMissing = false;
     bool appointmentCountFromScan = false;
@@ -256,6 +303,13 @@ private:
     void updateInsuranceSuggestions();
     bool treatmentSelectionChanged() const;
     bool blockIfBilled(const QString& message = QString());
+    void recomputeAssignedCents();
+    void recomputeEmailDerivedFlags(qint64 prescriptionId);
+    QCoro::Task<void> readDunningDays();
+    QCoro::Task<void> applyFields(QStringList keys, bool single);
+    QCoro::Task<void> persistDismissedKeys(QStringList keys);
+    void maybeStartPatientDiffFadeOut();
+    QCoro::Task<void> addLocation(Json& fields, std::optional<Patient> stored);
 
     QCoro::Task<bool> confirmSaveWithoutTreatments();
     QCoro::Task<std::optional<bool>> alert(DialogAlertArgs args);
@@ -280,6 +334,8 @@ private:
     bool m_firstFrameDone = false;
     int m_activeTab = 0;
     int m_gkvLoads = 0;
+    WriteQueue m_writes;
+    Subscription m_patientDiffFadeOutTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

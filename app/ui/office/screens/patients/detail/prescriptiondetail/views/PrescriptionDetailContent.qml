@@ -12,6 +12,8 @@ Column {
     // Inside another page: without the sections of a patient without active prescription and of the
     // patient's prescription history.
     property bool embedded: false
+    // The differences to the patient record (only on the prescription's own page).
+    property bool showPatientDiffSection: !embedded
     // Opens the scanner (the banner, its scan chip and "Rezept jetzt scannen").
     property var scanAction: null
     property real screenWidth: Window.width > 0 ? Window.width : width
@@ -66,6 +68,16 @@ Column {
         visible: !!root.ov.stored && !root.ov.orphan
         model: root.model
         scanAction: root.scanAction
+    }
+    PatientDiffSection {
+        id: patientDiffs
+        width: root.width
+        visible: root.showPatientDiffSection && !!root.ov.showPatientDiffs
+        diffs: root.ov.patientDiffs || []
+        applyAction: key => root.model.applyPatientDiff(key)
+        dismissAction: key => root.model.dismissPatientDiff(key)
+        applyAllAction: keys => root.model.applyAllPatientDiffs(keys)
+        dismissAllAction: keys => root.model.dismissAllPatientDiffs(keys)
     }
     AppointmentsSection {
         width: root.width

@@ -1,0 +1,423 @@
+// The billing and patient-data writes of the prescription page through the stand-in, with realtime on and
+// a second device of the practice watching: marking as billable and cancelling the future appointments
+// write only their own columns (one cancellation refused at the backend and counted), and the values of
+// the prescription taken over into the patient record (geocoded postcode, name history, birth date) or
+// rejected, one after another, with the fade-out period on a manual clock.
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+
+#include "core/timer_source.h"
+#include "data/crypto/field_crypto.h"
+#include "data/services/invoice_pdf/invoice_pdf_service.h"
+#include "utils/document_output.h"
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/prescription_dao.h"
+#include "data/di/service_registry.h"
+#include "data/entities/configs/sync_tables.h"
+#include "data/services/address_lookup/address_service.h"
+#include "data/services/appointments/appointment_service.h"
+#include "data/services/details/universal_details_service.h"
+#include "data/services/patient/patient_service.h"
+#include "data/services/prescriptions/prescription_service.h"
+#include "data/services/sync_state/sync_state_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/patient_diff.h"
+#include "ui/shared/views/standard_dialogs.h"
+#include "stand_in.h"
+#include "test_support/db_fixture.h"
+#include "test_support/fixed_office_service.h"
+#include "test_support/recording_toasts.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+// One installation of the practice: its own cache, sync services and realtime channels.
+struct Installation {
+    TestClient device;
+    DatabaseFixture local;
+    SyncStateServiceImpl syncState{local.db->syncStateDao()};
+    FixedOffice office;
+    std::function<SyncStateService&()> lookup = [this]() -> SyncStateService& { return syncState; };
+    UniversalEntityService entities{*device, lookup};
+    UniversalAssociationService links{*device, lookup, [this]() -> OfficeService& { return office; }};
+    UniversalOneToManyService children{*device, lookup};
+    DisabledCrashReporter quiet;
+    UniversalDetailsService details{quiet};
+
+    Installation(const Practice& practice) : device(signedIn(practice.adminEmail)) {
+        office.id = practice.officeId;
+        registerSyncTables(entities, links, children, *local.db);
+        for (auto* s : std::initializer_list<BaseUniversalService*>{&entities, &links})
+            s->setRetryPolicy({.attempts = 1, .timeoutMs = 20000, .firstDelayMs = 10});
+        entities.startSubscription<Appointment>();
+        entities.startSubscription<Prescription>();
+        entities.startSubscription<Patient>();
+        EXPECT_TRUE(spinUntil([&] {
+            for (const QString& t : {u"appointment"_qs, u"prescription"_qs, u"patient"_qs}) {
+                auto* c = entities.channelSupervisor().channel(t);
+                if (!c || !c->isJoined()) return false;
+            }
+            return true;
+        }, 10000));
+    }
+};
+
+struct Practice2 {
+    Practice practice = createPractice(u"Physio am Schlossberg"_qs);
+    qint64 therapistId = addTherapist(practice, u"Katrin"_qs, u"Engel"_qs);
+    Installation here{practice};
+    Installation other{practice};
+    AppointmentEventStore store;
+    AppointmentServiceImpl appointments{here.entities, here.links, here.details, here.local.db->appointmentDao(), store};
+    PrescriptionServiceImpl prescriptions{here.entities, here.links, here.details};
+    PatientServiceImpl patients{here.entities, here.details, *here.device};
+    ServiceRegistry registry;
+    AddressServiceImpl address{[](QString, Json) -> QCoro::Task<Json> { co_return Json{{"ok", true}, {"results", Json::array()}}; }};
+    RecordingToasts toasts;
+    QObject screen;
+    ManualTimerSource timers;
+    std::vector<DialogAlertArgs> alerts;
+    Patient patient;
+
+    Practice2() {
+        registry.registerReference<PatientService>(patients);
+        Patient p;
+        p.officeId = practice.officeId, p.firstName = u"Ida"_qs, p.lastName = u"Brandt"_qs;
+        p.street = u"Hauptstraße"_qs, p.zip = u"79098"_qs, p.city = u"Freiburg"_qs;
+        p.birthDate = Timestamp::localMidnight(QDate(1980, 5, 4));
+        const std::optional<Patient> added = await(here.entities.add(p));
+        EXPECT_TRUE(added && added->id);
+        if (added) patient = *added;
+        EXPECT_TRUE(await(here.entities.initialLoadFromRemote<Therapist>()));
+    }
+
+    PrescriptionDetailViewModel::Dependencies deps() {
+        return {.entities = &here.entities,
+                .links = &here.links,
+                .office = &here.office,
+                .prescriptions = &prescriptions,
+                .appointments = &appointments,
+                .address = &address,
+                .backend = &*here.device,
+                .toast = &toasts,
+                .alert = [this](const DialogAlertArgs& args) -> QCoro::Task<std::optional<bool>> {
+                    alerts.push_back(args);
+                    co_return true;
+                },
+                .addLocation = [this](Json& fields, std::optional<Patient> stored) -> QCoro::Task<void> {
+                    co_await addGeocodedLocationToFields(fields, std::move(stored), registry);
+                },
+                .timers = &timers};
+    }
+    Prescription addPrescription(Json columns) {
+        columns["office_id"] = practice.officeId;
+        columns["patient_id"] = *patient.id;
+        const Json row = await(here.device->from(u"prescription"_qs)
+                                   .insert(FieldCrypto::instance().encryptEntityJson(u"prescription"_qs, columns))
+                                   .select()
+                                   .single()
+                                   .rows());
+        return Prescription::fromJson(row);
+    }
+    qint64 addAppointment(qint64 prescriptionId, const Timestamp& start, const char* status, const char* report = nullptr) {
+        Json columns{{"office_id", practice.officeId},
+                     {"patient_id", *patient.id},
+                     {"therapist_id", therapistId},
+                     {"prescription_id", prescriptionId},
+                     {"start", start.toIsoUtc().toStdString()},
+                     {"end", start.addMicros(30LL * 60 * 1000000).toIsoUtc().toStdString()},
+                     {"status", status}};
+        if (report) columns["report"] = report;
+        return await(here.device->from(u"appointment"_qs)
+                         .insert(FieldCrypto::instance().encryptEntityJson(u"appointment"_qs, columns))
+                         .select()
+                         .single()
+                         .rows())["id"]
+            .get<qint64>();
+    }
+    std::unique_ptr<PrescriptionDetailViewModel> open(const Prescription& row) {
+        auto vm = std::make_unique<PrescriptionDetailViewModel>(PatientWithDetails{.patient = patient},
+                                                                PrescriptionWithDetails{.prescription = row}, deps());
+        vm->attachContext(&screen);
+        return vm;
+    }
+    Json backendRow(const QString& table, qint64 id) {
+        const Json rows = await(serviceClient()->from(table).select().eq(u"id"_qs, id).rows());
+        return rows.empty() ? Json() : rows[0];
+    }
+    // Another writer's change of some columns, enciphered as the application writes them.
+    void otherWriter(const QString& table, qint64 id, Json fields) {
+        await(serviceClient()->from(table).update(FieldCrypto::instance().encryptFieldUpdate(table, fields)).eq(u"id"_qs, id).execute());
+    }
+};
+
+// Refuses updates of one row while it lives.
+struct RefusedRow {
+    QString table;
+    RefusedRow(const QString& t, qint64 id) : table(t) {
+        StandIn::instance().psql(uR"(CREATE OR REPLACE FUNCTION public.itest_refuse() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'refused' USING ERRCODE = 'XX001'; END $$;)"_qs);
+        StandIn::instance().psql(u"CREATE TRIGGER itest_refuse_row BEFORE UPDATE ON public.%1 FOR EACH ROW WHEN (NEW.id = %2) "
+                                 u"EXECUTE FUNCTION public.itest_refuse();"_qs.arg(table).arg(id));
+    }
+    ~RefusedRow() { StandIn::instance().psql(u"DROP TRIGGER IF EXISTS itest_refuse_row ON public.%1;"_qs.arg(table)); }
+};
+
+TEST(PrescriptionBillingITest, CancellingAndMarkingAsBillableWriteOnlyTheirColumns) {
+    Practice2 d;
+    const Timestamp now = Timestamp::fromQDateTime(QDateTime::currentDateTime());
+    const qint64 dayUs = 24LL * 3600 * 1000000;
+    const Prescription row = d.addPrescription({{"number_of_appointments", 10}, {"first_name", "Ida"}, {"last_name", "Brandt"}});
+    const qint64 id = *row.id;
+    d.addAppointment(id, now.addMicros(-9 * dayUs), "completed", "Gut mobilisiert.");
+    d.addAppointment(id, now.addMicros(-8 * dayUs), "completed", "Schmerzfrei.");
+    const qint64 f1 = d.addAppointment(id, now.addMicros(3 * dayUs), "planned");
+    const qint64 f2 = d.addAppointment(id, now.addMicros(4 * dayUs), "planned");
+    const qint64 f3 = d.addAppointment(id, now.addMicros(5 * dayUs), "planned");
+    auto vm = d.open(row);
+    ASSERT_TRUE(spinUntil([&] { return vm->futureCancelableAppointments().size() == 3; }, 10000));
+    EXPECT_FALSE(vm->canMarkAsBillable());  // future appointments
+    // Another writer changes what this screen does not write.
+    d.otherWriter(u"appointment"_qs, f3, {{"report", "Vorab notiert."}});
+    d.otherWriter(u"prescription"_qs, id, {{"diagnosis", "Lumbago"}});
+
+    // The second cancellation is refused: the others go through, one failure in the singular.
+    {
+        RefusedRow refuse(u"appointment"_qs, f2);
+        await(vm->cancelAppointmentsAction());
+    }
+    ASSERT_EQ(d.alerts.size(), 1u);
+    EXPECT_EQ(d.alerts[0].title, u"Termine absagen"_qs);
+    EXPECT_EQ(d.alerts[0].message, u"Möchtest du wirklich alle 3 zukünftigen Termine dieses Rezepts absagen?"_qs);
+    EXPECT_EQ(d.alerts[0].confirmLabel, u"Ja, absagen"_qs);
+    EXPECT_TRUE(d.alerts[0].destructive);
+    EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"1 Termin konnte nicht abgesagt werden."_qs});
+    for (const auto& [appointment, status] : std::vector<std::pair<qint64, const char*>>{
+             {f1, "canceledByOffice"}, {f2, "planned"}, {f3, "canceledByOffice"}})
+        EXPECT_EQ(d.backendRow(u"appointment"_qs, appointment)["status"], status) << appointment;
+    EXPECT_EQ(Appointment::fromJson(d.backendRow(u"appointment"_qs, f3)).report, u"Vorab notiert."_qs);
+    EXPECT_TRUE(d.backendRow(u"appointment"_qs, f3)["status_reason"].is_null());
+    // The local table holds the cancellation at once.
+    const auto local = await(d.here.local.db->appointmentDao().getById(f1));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->status, u"canceledByOffice"_qs);
+    ASSERT_TRUE(spinUntil([&] { return vm->futureCancelableAppointments().size() == 1; }, 10000));
+
+    // "Abrechenbar setzen": 3 of 10 with one future appointment; confirmed, it cancels and marks.
+    await(vm->markAsBillableAction());
+    ASSERT_EQ(d.alerts.size(), 2u);
+    EXPECT_EQ(d.alerts[1].title, u"Rezept noch nicht vollständig"_qs);
+    EXPECT_EQ(d.alerts[1].message,
+              u"Es wurden erst 3 von 10 Terminen angelegt. Wenn du das Rezept jetzt als abrechenbar setzt, wird es trotz "
+              u"fehlender Termine abgerechnet. Die 1 zukünftigen Termine werden abgesagt."_qs);
+    EXPECT_EQ(d.alerts[1].confirmLabel, u"Trotzdem setzen"_qs);
+    EXPECT_EQ(d.toasts.of(u"info"_qs), (QStringList{u"1 Termin abgesagt."_qs, u"Rezept als abrechenbar markiert"_qs}));
+    EXPECT_EQ(d.backendRow(u"appointment"_qs, f2)["status"], "canceledByOffice");
+    const Json after = d.backendRow(u"prescription"_qs, id);
+    EXPECT_EQ(after["manually_billable"], true);
+    EXPECT_EQ(Prescription::fromJson(after).diagnosis, u"Lumbago"_qs);  // the other writer's column stays
+    EXPECT_TRUE(vm->state().prescription->prescription.manuallyBillable);
+    EXPECT_FALSE(vm->canMarkAsBillable());
+    // Nothing left to cancel.
+    ASSERT_TRUE(spinUntil([&] { return vm->futureCancelableAppointments().empty(); }, 10000));
+    await(vm->cancelAllFutureAppointments());
+    EXPECT_EQ(d.toasts.of(u"info"_qs).last(), u"Keine zukünftigen Termine zum Absagen"_qs);
+
+    // The second installation sees both through realtime.
+    EXPECT_TRUE(spinUntil([&] {
+        const auto p = await(d.other.local.db->prescriptionDao().getById(id));
+        const auto a = await(d.other.local.db->appointmentDao().getById(f2));
+        return p && p->manuallyBillable && a && a->status == u"canceledByOffice";
+    }, 10000));
+    vm->dispose();
+}
+
+TEST(PrescriptionBillingITest, CancellingSeveralNamesThemInThePluralAndTellsOfTheNotification) {
+    Practice2 d;
+    ASSERT_TRUE(await(d.here.entities.updateFields<Patient>(*d.patient.id, {{"email", "ida@example.org"}})));
+    const Timestamp now = Timestamp::fromQDateTime(QDateTime::currentDateTime());
+    const qint64 dayUs = 24LL * 3600 * 1000000;
+    const Prescription row = d.addPrescription({{"number_of_appointments", 6}});
+    d.addAppointment(*row.id, now.addMicros(2 * dayUs), "planned");
+    d.addAppointment(*row.id, now.addMicros(3 * dayUs), "planned");
+    auto vm = d.open(row);
+    ASSERT_TRUE(spinUntil([&] { return vm->futureCancelableAppointments().size() == 2; }, 10000));
+    {
+        InjectedFailure refuseAll(u"appointment"_qs, u"UPDATE"_qs, d.practice.officeId);
+        await(vm->cancelAllFutureAppointments());
+    }
+    EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"2 Termine konnten nicht abgesagt werden."_qs});
+    await(vm->cancelAllFutureAppointments());
+    EXPECT_EQ(d.toasts.of(u"info"_qs),
+              QStringList{u"2 Termine abgesagt. Der Patient erhält in Kürze eine Benachrichtigung."_qs});
+    vm->dispose();
+}
+
+TEST(PrescriptionBillingITest, PrescriptionValuesAreTakenOverOrRejectedOneAfterAnother) {
+    Practice2 d;
+    StandIn::instance().psql(
+        u"INSERT INTO public.plz_geocache (zip, latitude, longitude) VALUES ('10115', 52.53, 13.38) ON CONFLICT DO NOTHING;"_qs);
+    const Prescription row = d.addPrescription({{"first_name", "Ida"},
+                                                {"last_name", "Brandt-Weber"},
+                                                {"birth_date", "1980-05-06"},
+                                                {"patient_street", "Hauptstraße"},
+                                                {"patient_house_number", " 12a "},
+                                                {"patient_zip_code", "10115"},
+                                                {"patient_city", "Berlin"}});
+    const qint64 id = *row.id;
+    auto vm = d.open(row);
+    const auto listed = [&] {
+        QStringList keys;
+        for (const auto& diff : patientDiffs(vm->state().patient->patient, vm->state().prescription->prescription))
+            keys << diff.key;
+        return keys;
+    };
+    EXPECT_EQ(listed(), (QStringList{u"last_name"_qs, u"birth_date"_qs, u"house_number"_qs, u"zip"_qs, u"city"_qs}));
+    EXPECT_EQ(vm->overviewBadgeCount(), 5 + prescriptionMissingFieldCount(row, vm->gkvEnabled) + vm->appointmentIssueCount());
+
+    // The postcode: geocoded in the same update; cache and state keep the row the backend returned.
+    await(vm->applyPrescriptionFieldToPatient(u"zip"_qs));
+    Json patientRow = d.backendRow(u"patient"_qs, *d.patient.id);
+    EXPECT_EQ(Patient::fromJson(patientRow).zip, u"10115"_qs);
+    EXPECT_EQ(Patient::fromJson(patientRow).location, u"52.53,13.38"_qs);
+    EXPECT_EQ(vm->state().patient->patient.location, u"52.53,13.38"_qs);
+    EXPECT_EQ(await(d.here.local.db->patientsDao().getById(*d.patient.id))->location, u"52.53,13.38"_qs);
+    EXPECT_EQ(Prescription::fromJson(d.backendRow(u"prescription"_qs, id)).dismissedPatientDiffKeys, QStringList{u"zip"_qs});
+    EXPECT_EQ(d.toasts.of(u"info"_qs), QStringList{u"Patient aktualisiert."_qs});
+
+    // The last name carries the name history in the same update, and the state holds it.
+    await(vm->applyPrescriptionFieldToPatient(u"last_name"_qs));
+    patientRow = d.backendRow(u"patient"_qs, *d.patient.id);
+    EXPECT_EQ(Patient::fromJson(patientRow).lastName, u"Brandt-Weber"_qs);
+    ASSERT_EQ(Patient::fromJson(patientRow).previousNamesList().size(), 1u);
+    EXPECT_EQ(vm->state().patient->patient.previousNamesList().size(), 1u);
+
+    // Two quick rejects: the second merges into what the first stored.
+    auto city = vm->dismissPrescriptionPatientDiff(u"city"_qs);
+    auto house = vm->dismissPrescriptionPatientDiff(u"house_number"_qs);
+    await(std::move(city));
+    await(std::move(house));
+    EXPECT_EQ(Prescription::fromJson(d.backendRow(u"prescription"_qs, id)).dismissedPatientDiffKeys,
+              (QStringList{u"zip"_qs, u"last_name"_qs, u"city"_qs, u"house_number"_qs}));
+    EXPECT_EQ(listed(), QStringList{u"birth_date"_qs});
+    EXPECT_FALSE(vm->isPatientDiffFadingOut);
+
+    // A refused patient update: the difference stays; a refused key write: its own toast.
+    {
+        InjectedFailure refuse(u"patient"_qs, u"UPDATE"_qs, d.practice.officeId);
+        await(vm->applyAllPrescriptionFieldsToPatient({u"birth_date"_qs}));
+    }
+    EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"Aktualisierung fehlgeschlagen."_qs});
+    {
+        RefusedRow refuse(u"prescription"_qs, id);
+        await(vm->dismissPrescriptionPatientDiff(u"birth_date"_qs));
+    }
+    EXPECT_EQ(d.toasts.of(u"error"_qs).last(), u"Änderung konnte nicht gespeichert werden."_qs);
+    EXPECT_EQ(listed(), QStringList{u"birth_date"_qs});
+
+    // All at once: the birth date as its local date-time text, read back as the same calendar date.
+    await(vm->applyAllPrescriptionFieldsToPatient({u"birth_date"_qs}));
+    patientRow = d.backendRow(u"patient"_qs, *d.patient.id);
+    EXPECT_EQ(Patient::fromJson(patientRow).birthDate, Timestamp::localMidnight(QDate(1980, 5, 6)));
+    EXPECT_EQ(vm->state().patient->patient.birthDate, Timestamp::localMidnight(QDate(1980, 5, 6)));
+    EXPECT_TRUE(listed().isEmpty());
+
+    // The last one resolved: the fade-out period of 950 ms.
+    EXPECT_TRUE(vm->isPatientDiffFadingOut);
+    d.timers.advance(std::chrono::milliseconds(949));
+    EXPECT_TRUE(vm->isPatientDiffFadingOut);
+    d.timers.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(vm->isPatientDiffFadingOut);
+
+    // The other installation has the new patient.
+    EXPECT_TRUE(spinUntil([&] {
+        const auto p = await(d.other.local.db->patientsDao().getById(*d.patient.id));
+        return p && p->zip == u"10115" && p->lastName == u"Brandt-Weber";
+    }, 10000));
+    vm->dispose();
+}
+
+// The save dialog: answers as told and notes what the page showed while it was open.
+class AnsweringOutput final : public DocumentOutput {
+public:
+    bool answer = true;
+    std::function<void()> whileOpen;
+    QStringList saved;
+    QCoro::Task<void> print(QByteArray, QString) override { co_return; }
+    QCoro::Task<void> share(QByteArray, QString) override { co_return; }
+    QCoro::Task<bool> save(QString title, QString name, QString extension, QByteArray bytes) override {
+        if (whileOpen) whileOpen();
+        if (answer) saved << title + u'|' + name + u'|' + extension + u'|' + QString::number(bytes.startsWith("%PDF"));
+        co_return answer;
+    }
+};
+
+TEST(PrescriptionBillingITest, TheInvoiceIsSavedThroughTheSaveDialogWhenItsCopyIsStored) {
+    Practice2 d;
+    auto output = std::make_shared<AnsweringOutput>();
+    DocumentOutput::setShared(output);
+    InvoicePdfServiceImpl pdf(*d.here.device);
+    d.otherWriter(u"office"_qs, d.practice.officeId,
+                  {{"name", "Physio am Schlossberg"}, {"street", "Schlossberg"}, {"house_number", "1"}, {"zip", "79098"},
+                   {"city", "Freiburg"}});
+    const Prescription row = d.addPrescription({{"number_of_appointments", 6}});
+    Json invoice{{"office_id", d.practice.officeId}, {"patient_id", *d.patient.id}, {"prescription_id", *row.id},
+                 {"payer_type", "self_pay"}, {"type", "prescription"}, {"status", "issued"}, {"currency", "EUR"},
+                 {"total_cents", 9000}};
+    const qint64 inv = await(serviceClient()->from(u"invoice"_qs)
+                                 .insert(FieldCrypto::instance().encryptEntityJson(u"invoice"_qs, invoice))
+                                 .select().single().rows())["id"].get<qint64>();
+    await(serviceClient()->from(u"invoice_item"_qs)
+              .insert(FieldCrypto::instance().encryptEntityJson(
+                  u"invoice_item"_qs, {{"office_id", d.practice.officeId}, {"invoice_id", inv}, {"description", "KG – Krankengymnastik"},
+                                       {"quantity", 3}, {"unit_price_cents", 3000}, {"total_cents", 9000}}))
+              .execute());
+    ASSERT_TRUE(await(d.here.entities.initialLoadFromRemote<Invoice>()));
+    auto deps = d.deps();
+    deps.invoicePdf = &pdf;
+    auto vm = std::make_unique<PrescriptionDetailViewModel>(PatientWithDetails{.patient = d.patient},
+                                                            PrescriptionWithDetails{.prescription = row}, deps);
+    vm->attachContext(&d.screen);
+    ASSERT_TRUE(spinUntil([&] { return vm->primaryInvoice && vm->primaryInvoice->id == inv; }, 10000));
+    EXPECT_TRUE(vm->isBilled);
+
+    // No stored copy: the warning, no dialog.
+    await(vm->downloadInvoicePdf());
+    EXPECT_EQ(d.toasts.of(u"warning"_qs),
+              QStringList{u"Zu dieser Rechnung ist kein PDF hinterlegt. Übernommene Rechnungen stehen bei den Dokumenten des Patienten."_qs});
+    EXPECT_TRUE(output->saved.isEmpty());
+    EXPECT_FALSE(vm->isDownloadingInvoice);
+
+    // Stored: saved through the dialog; while it is open the action reads "Wird heruntergeladen …".
+    ASSERT_TRUE(await(pdf.createAndStoreDocumentForInvoiceId(inv)));
+    QStringList labels;
+    output->whileOpen = [&] {
+        const auto bar = vm->actionBar();
+        for (const auto& entry : bar)
+            if (entry && entry->action == PrescriptionAction::downloadInvoice)
+                labels << entry->label + (entry->enabled ? u" (aktiv)"_qs : u" (gesperrt)"_qs);
+    };
+    await(vm->downloadInvoicePdf());
+    EXPECT_EQ(labels, QStringList{u"Wird heruntergeladen … (gesperrt)"_qs});
+    ASSERT_EQ(output->saved.size(), 1);
+    EXPECT_TRUE(output->saved[0].startsWith(u"Rechnung speichern|"_qs));
+    EXPECT_TRUE(output->saved[0].endsWith(u".pdf|pdf|1"_qs));
+    EXPECT_EQ(d.toasts.of(u"info"_qs), QStringList{u"Rechnung wurde gespeichert."_qs});
+    EXPECT_FALSE(vm->isDownloadingInvoice);
+
+    // The dialog cancelled.
+    output->answer = false;
+    await(vm->downloadInvoicePdf());
+    EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"Rechnung konnte nicht gespeichert werden."_qs});
+    DocumentOutput::setShared(nullptr);
+    vm->dispose();
+}
+
+}  // namespace
+}  // namespace halvex
