@@ -368,33 +368,29 @@ void LeistungenViewModel::importDefaults(const QString& tabId) {
 }
 
 QCoro::Task<void> LeistungenViewModel::deleteTreatment(qint64 id) {
-    QPointer<LeistungenViewModel> self(this);
-    bool ok = false;
-    try {
-        ok = m_deps.deleteTreatment && co_await m_deps.deleteTreatment(id);
-    } catch (const std::exception& e) {
-        debugLog(u"❌ delete treatment failed: "_qs + QString::fromUtf8(e.what()));
-    }
-    if (!self) co_return;
-    if (ok)
-        toast().logInfo(context(), u"Behandlung wurde gelöscht."_qs);
-    else
-        toast().logError(context(), u"Behandlung konnte nicht gelöscht werden."_qs);
+    return deleteWithToast(m_deps.deleteTreatment, id, u"treatment"_qs, u"Behandlung wurde gelöscht."_qs,
+                           u"Behandlung konnte nicht gelöscht werden."_qs);
 }
 
 QCoro::Task<void> LeistungenViewModel::deleteServiceBlock(qint64 id) {
+    return deleteWithToast(m_deps.deleteServiceBlock, id, u"service block"_qs, u"Leistungsblock wurde gelöscht."_qs,
+                           u"Leistungsblock konnte nicht gelöscht werden."_qs);
+}
+
+QCoro::Task<void> LeistungenViewModel::deleteWithToast(std::function<QCoro::Task<bool>(qint64)> deleteRow, qint64 id,
+                                                       QString what, QString deleted, QString failed) {
     QPointer<LeistungenViewModel> self(this);
     bool ok = false;
     try {
-        ok = m_deps.deleteServiceBlock && co_await m_deps.deleteServiceBlock(id);
+        ok = deleteRow && co_await deleteRow(id);
     } catch (const std::exception& e) {
-        debugLog(u"❌ delete service block failed: "_qs + QString::fromUtf8(e.what()));
+        debugLog(u"❌ delete "_qs + what + u" failed: "_qs + QString::fromUtf8(e.what()));
     }
     if (!self) co_return;
     if (ok)
-        toast().logInfo(context(), u"Leistungsblock wurde gelöscht."_qs);
+        toast().logInfo(context(), deleted);
     else
-        toast().logError(context(), u"Leistungsblock konnte nicht gelöscht werden."_qs);
+        toast().logError(context(), failed);
 }
 
 QCoro::Task<void> LeistungenViewModel::importDefaultTreatmentsAction() {

@@ -116,6 +116,9 @@ public:
 
     QCoro::Task<void> deleteTreatment(qint64 id);
     QCoro::Task<void> deleteServiceBlock(qint64 id);
+    // Deletes through `deleteRow` and tells the outcome in a toast.
+    QCoro::Task<void> deleteWithToast(std::function<QCoro::Task<bool>(qint64)> deleteRow, qint64 id, QString what,
+                                      QString deleted, QString failed);
     QCoro::Task<void> importDefaultTreatmentsAction();
     QCoro::Task<void> importSportTherapyDefaultsAction();
     // The one-time seeding of sport therapies from sport-therapy-like treatments (awaitable for tests).
