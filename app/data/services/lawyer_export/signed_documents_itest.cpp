@@ -24,7 +24,6 @@
 #include "test_support/db_fixture.h"
 #include "test_support/fixed_office_service.h"
 #include "test_support/pdf_tools.h"
-#include "ui/shared/views/documents/practice_documents.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -170,9 +169,17 @@ protected:
         return FeeAgreementPdfServiceImpl([]() -> QCoro::Task<std::optional<Office>> { co_return read<Office>("office", officeId()); },
                                           [this]() -> PatientImageService& { return images(); }, storageDownload());
     }
+    // An appendix of a few sections, long enough to need pages of its own.
+    static std::vector<DocumentBlock> appendix() {
+        QString text;
+        for (int i = 1; i <= 12; ++i)
+            text += u"# %1. Abschnitt\n- Zweck der Verarbeitung und Rechtsgrundlage\n"_qs.arg(i) +
+                    QString(u"Die Daten werden nur zur Behandlung und Abrechnung verarbeitet und nach Ablauf der "
+                            "gesetzlichen Fristen gelöscht. "_qs).repeated(3) + u"\n"_qs;
+        return parseDocumentBlocks(text);
+    }
     SignedPracticeDocument privacy(const QDateTime& at, const QString& extra = {}) {
-        return {.appendixBlocks = std::vector<DocumentBlock>(practiceDocumentAppendixBlocks(u"datenschutz"_qs).begin(),
-                                                             practiceDocumentAppendixBlocks(u"datenschutz"_qs).end()),
+        return {.appendixBlocks = appendix(),
                 .docType = u"datenschutz"_qs,
                 .office = read<Office>("office", officeId()),
                 .patient = read<Patient>("patient", patientId),
