@@ -144,7 +144,9 @@ TEST(WaitlistScreenITest, ListsBooksAndDeletesAgainstTheStandIn) {
     WaitlistViewModel vm(std::move(d));
     vm.attachContext(&f.page);
 
-    ASSERT_TRUE(spinUntil([&] { return vm.state().entries.size() == 3 && vm.state().patients.size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return vm.state().entries.size() == 3 && vm.state().patients.size() == 3 && !vm.state().therapists.empty();
+    }));
     EXPECT_EQ(ids(vm.state().entries), (std::vector<qint64>{*benEntry.id, *annaEntry.id, *cemEntry.id}));
     const QVariantList rows = vm.rows();
     EXPECT_EQ(rows[0].toMap()[u"patient"_qs], u"Ben Schulz  •  Dringend"_qs);

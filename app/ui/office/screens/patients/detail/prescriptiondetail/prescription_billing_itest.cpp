@@ -262,7 +262,7 @@ TEST(PrescriptionBillingITest, CancellingSeveralNamesThemInThePluralAndTellsOfTh
 TEST(PrescriptionBillingITest, PrescriptionValuesAreTakenOverOrRejectedOneAfterAnother) {
     Practice2 d;
     StandIn::instance().psql(
-        u"INSERT INTO public.plz_geocache (zip, latitude, longitude) VALUES ('10115', 52.53, 13.38) ON CONFLICT DO NOTHING;"_qs);
+        u"INSERT INTO public.plz_geocache (zip, latitude, longitude) VALUES ('10115', 52.53, 13.38) ON CONFLICT (zip) DO UPDATE SET latitude = excluded.latitude, longitude = excluded.longitude;"_qs);
     const Prescription row = d.addPrescription({{"first_name", "Ida"},
                                                 {"last_name", "Brandt-Weber"},
                                                 {"birth_date", "1980-05-06"},
