@@ -160,11 +160,6 @@ Item {
                 AppointmentTileValues.resetGrabOffset()
             }
         }
-        DragHoldHaptics {
-            id: haptics
-            anchors.fill: parent
-            holdDelayMs: 500
-        }
         HoverHandler { id: tileHover }
 
         Loader {
@@ -172,74 +167,110 @@ Item {
             anchors.fill: parent
             sourceComponent: tileModel.isBlocker ? blockerView : root.size === "l" ? viewL : root.size === "m" ? viewM
                            : root.size === "s" ? viewS : viewXS
+            // Haptic feedback while the tile is held or dragged on a touch screen: the pointer is
+            // watched above the tap area, not consumed.
+            DragHoldHapticsTracker {
+                id: haptics
+                holdDelayMs: 500
+            }
+            PointHandler {
+                id: hapticsPoint
+                onActiveChanged: {
+                    if (active)
+                        haptics.pointerDown(point.device.type === PointerDevice.TouchScreen, point.position)
+                    else
+                        haptics.pointerUp()
+                }
+                onPointChanged: if (active) haptics.pointerMove(point.position)
+            }
         }
 
         // The count badge and the home-visit badge.
-        Rectangle {
-            id: countBadge
-            objectName: "countBadge"
-            visible: tileModel.hasBadge
+        // The decorations most tiles never show are built only while shown: a week holds hundreds of
+        // tiles, and every item of each is visited when the view scrolls.
+        Loader {
             anchors.top: parent.top
             anchors.right: parent.right
-            width: Math.max(18, countText.implicitWidth + 8)
-            height: 18
-            radius: 9
-            color: tileModel.badgeColor
-            border.width: 2
-            border.color: tileModel.badgeBorderColor
-            Text {
-                id: countText
-                anchors.centerIn: parent
-                text: tileModel.badgeCount
-                color: "white"
-                font.pixelSize: 11
-                font.weight: 700
-                lineHeight: 1.0
+            active: tileModel.hasBadge
+            sourceComponent: Rectangle {
+                objectName: "countBadge"
+                width: Math.max(18, countText.implicitWidth + 8)
+                height: 18
+                radius: 9
+                color: tileModel.badgeColor
+                border.width: 2
+                border.color: tileModel.badgeBorderColor
+                Text {
+                    id: countText
+                    anchors.centerIn: parent
+                    text: tileModel.badgeCount
+                    color: "white"
+                    font.pixelSize: 11
+                    font.weight: 700
+                    lineHeight: 1.0
+                }
             }
         }
-        Rectangle {
+        Loader {
             id: homeBadge
-            objectName: "home_visit_badge"
-            visible: tileModel.homeVisit
+            readonly property bool hovered: !!item && item.hovered
             anchors.top: parent.top
             anchors.left: parent.left
-            width: 18
-            height: 18
-            radius: 9
-            color: tileModel.paletteColor
-            border.width: 2
-            border.color: tileModel.badgeBorderColor
-            Text {
-                anchors.centerIn: parent
-                text: ThemeHelpers.glyph(0xE9B2)
-                font.family: ThemeHelpers.roundedIconFontFamily
-                font.pixelSize: 10
-                color: "white"
-            }
-            HoverHandler { id: homeHover }
-            AppointmentRichTooltip {
-                id: homeTip
-                objectName: "homeVisitTooltip"
-                anchors.fill: parent
-                rows: [{ icon: 0, rounded: false, text: "Hausbesuch — findet beim Patienten statt", bold: false }]
-                backgroundColor: tileModel.darkColor
-                shown: homeHover.hovered
+            active: tileModel.homeVisit
+            sourceComponent: Rectangle {
+                objectName: "home_visit_badge"
+                readonly property bool hovered: homeHover.hovered
+                width: 18
+                height: 18
+                radius: 9
+                color: tileModel.paletteColor
+                border.width: 2
+                border.color: tileModel.badgeBorderColor
+                Text {
+                    anchors.centerIn: parent
+                    text: ThemeHelpers.glyph(0xE9B2)
+                    font.family: ThemeHelpers.roundedIconFontFamily
+                    font.pixelSize: 10
+                    color: "white"
+                }
+                HoverHandler { id: homeHover }
+                AppointmentRichTooltip {
+                    objectName: "homeVisitTooltip"
+                    anchors.fill: parent
+                    rows: [{ icon: 0, rounded: false, text: "Hausbesuch — findet beim Patienten statt", bold: false }]
+                    backgroundColor: tileModel.darkColor
+                    shown: homeHover.hovered
+                }
             }
         }
 
         // The edge handles: 7 px strips that resize with the mouse's primary button.
-        Repeater {
-            model: [{ top: true }, { top: false }]
-            delegate: MouseArea {
-                required property var modelData
-                readonly property bool isTop: modelData.top
+        Loader {
+            readonly property bool isTop: true
+            anchors.left: parent.left
+            anchors.right: parent.right
+            y: 0
+            height: 7
+            z: 5
+            active: root.topEdgeResizable
+            sourceComponent: edgeHandle
+        }
+        Loader {
+            readonly property bool isTop: false
+            anchors.left: parent.left
+            anchors.right: parent.right
+            y: box.height - 7
+            height: 7
+            z: 5
+            active: root.bottomEdgeResizable
+            sourceComponent: edgeHandle
+        }
+        Component {
+            id: edgeHandle
+            MouseArea {
+                // The loader's side.
+                readonly property bool isTop: parent.isTop
                 objectName: isTop ? "topHandle" : "bottomHandle"
-                visible: isTop ? root.topEdgeResizable : root.bottomEdgeResizable
-                anchors.left: parent ? parent.left : undefined
-                anchors.right: parent ? parent.right : undefined
-                y: isTop ? 0 : box.height - 7
-                height: 7
-                z: 5
                 hoverEnabled: true
                 cursorShape: Qt.SizeVerCursor
                 acceptedButtons: Qt.LeftButton | Qt.RightButton | Qt.MiddleButton
@@ -275,41 +306,47 @@ Item {
             }
         }
 
-        Rectangle {
-            id: resizePreview
-            objectName: "resizePreview"
-            visible: root.resizing
+        Loader {
             anchors.fill: parent
-            radius: 16
-            color: Qt.rgba(tileModel.darkColor.r, tileModel.darkColor.g, tileModel.darkColor.b, 230 / 255)
-            Text {
-                objectName: "resizePreviewText"
-                anchors.centerIn: parent
-                width: parent.width - 4
-                horizontalAlignment: Text.AlignHCenter
-                text: root.resizing ? tileModel.resizePreviewText(root.resizingTop, root.deltaMinutes) : ""
-                color: "white"
-                font.pixelSize: 11
-                font.weight: 600
-                wrapMode: Text.Wrap
+            active: root.resizing
+            sourceComponent: Rectangle {
+                objectName: "resizePreview"
+                radius: 16
+                color: Qt.rgba(tileModel.darkColor.r, tileModel.darkColor.g, tileModel.darkColor.b, 230 / 255)
+                Text {
+                    objectName: "resizePreviewText"
+                    anchors.centerIn: parent
+                    width: parent.width - 4
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.resizing ? tileModel.resizePreviewText(root.resizingTop, root.deltaMinutes) : ""
+                    color: "white"
+                    font.pixelSize: 11
+                    font.weight: 600
+                    wrapMode: Text.Wrap
+                }
             }
         }
-        Rectangle {
-            objectName: "highlightFrame"
-            visible: root.highlighted
+        Loader {
             anchors.fill: parent
-            radius: 16
-            color: "transparent"
-            border.width: 3
-            border.color: tileModel.darkColor
+            active: root.highlighted
+            sourceComponent: Rectangle {
+                objectName: "highlightFrame"
+                radius: 16
+                color: "transparent"
+                border.width: 3
+                border.color: tileModel.darkColor
+            }
         }
-        AppointmentRichTooltip {
-            id: tileTip
-            objectName: "tileTooltip"
+        // The tooltip exists while the pointer is over the tile.
+        Loader {
             anchors.fill: parent
-            rows: tileModel.valid ? tileModel.tooltipRows(root.size) : []
-            backgroundColor: tileModel.darkColor
-            shown: tileHover.hovered && !homeHover.hovered && !root.dragging && !root.resizing
+            active: tileHover.hovered
+            sourceComponent: AppointmentRichTooltip {
+                objectName: "tileTooltip"
+                rows: tileModel.valid ? tileModel.tooltipRows(root.size) : []
+                backgroundColor: tileModel.darkColor
+                shown: tileHover.hovered && !homeBadge.hovered && !root.dragging && !root.resizing
+            }
         }
     }
 
@@ -328,8 +365,15 @@ Item {
         Drag.source: root
         Drag.keys: ["appointment"]
         Drag.hotSpot: grab
-        Rectangle {
+        Loader {
             anchors.fill: parent
+            active: root.dragging
+            sourceComponent: dragLook
+        }
+    }
+    Component {
+        id: dragLook
+        Rectangle {
             radius: 16
             color: Qt.rgba(tileModel.fillColor.r, tileModel.fillColor.g, tileModel.fillColor.b, 230 / 255)
             border.width: 1
