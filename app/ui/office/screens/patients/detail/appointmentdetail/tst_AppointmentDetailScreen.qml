@@ -139,7 +139,7 @@ Item {
             compare(dialog.objectName, "appointmentStatusDialog")
             compare(dialog.appointmentStatus, "planned")
             // A future appointment: neither "completed" nor "didNotShowUp", never "requested".
-            compare(dialog.offeredStatuses.map(o => o.name), ["planned", "canceledByPatient", "canceledByOffice", "canceledLate"])
+            compare(dialog.offeredStatuses.map(o => o.name), ["planned", "canceledByOffice", "canceledByPatient", "canceledLate"])
         }
 
         function test_the_type_dialog_marks_the_current_type() {
