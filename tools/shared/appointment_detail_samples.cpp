@@ -182,13 +182,14 @@ void fillAppointmentDetailPage(AppointmentDetailPage& page, const QString& kind,
                                                    treatment(13, u"Wärmetherapie"_qs, u"WT"_qs)};
     if (kind == u"images" || kind == u"uploading") {
         std::vector<PatientImage> images;
-        const char16_t* titles[] = {u"Haltung seitlich", u"Kniebeuge", u"Befund Röntgen", u""};
+        // Photos and videos only: the page's feed leaves the patient's documents out.
+        const char16_t* titles[] = {u"Haltung seitlich", u"Kniebeuge", u"Gangbild", u""};
         for (int i = 0; i < 4; ++i) {
             PatientImage m;
             m.id = 90 + i, m.officeId = 1, m.patientId = s.opened.patient.id.value_or(0);
             m.title = QString::fromUtf16(titles[i]);
-            m.mediaType = i == 1 ? u"video"_qs : i == 2 ? u"document"_qs : u"image"_qs;
-            m.imagePath = i == 1 ? u"kniebeuge.mp4"_qs : i == 2 ? u"befund.pdf"_qs : u"haltung.jpg"_qs;
+            m.mediaType = i == 1 || i == 2 ? u"video"_qs : u"image"_qs;
+            m.imagePath = i == 1 ? u"kniebeuge.mp4"_qs : i == 2 ? u"gangbild.mp4"_qs : u"haltung.jpg"_qs;
             images.push_back(m);
         }
         c.patientImages = images;

@@ -94,8 +94,14 @@ QObject* sampleLeistungenViewModel(const QString& kind, QObject* parent) {
         if (counter) counter->setProperty("importCalls", counter->property("importCalls").toInt() + 1);
         co_return 0;
     };
-    d.deleteTreatment = [](qint64) -> QCoro::Task<bool> { co_return true; };
-    d.deleteServiceBlock = [](qint64) -> QCoro::Task<bool> { co_return true; };
+    d.deleteTreatment = [counter](qint64 id) -> QCoro::Task<bool> {
+        if (counter) counter->setProperty("deletedTag", u"treatment_"_qs + QString::number(id));
+        co_return true;
+    };
+    d.deleteServiceBlock = [counter](qint64 id) -> QCoro::Task<bool> {
+        if (counter) counter->setProperty("deletedTag", u"service_block_"_qs + QString::number(id));
+        co_return true;
+    };
     return new LeistungenViewModel(std::move(d), parent);
 }
 

@@ -133,7 +133,7 @@ void fillPrescriptionPage(PrescriptionDetailPage& page, const QString& kind) {
         }
         const Therapist& eva = therapists[0];
         const Therapist& jonas = therapists[1];
-        if (kind == u"billable") {
+        if (kind == u"billable" || kind == u"invoiced") {
             for (int i = 0; i < 6; ++i)
                 active.push_back(appointment(600 + i, pr, i % 2 ? jonas : eva, at(today.addDays(-18 + 3 * i), 9 + i % 3),
                                              u"completed"_qs, u"Behandlung nach Plan, Beweglichkeit verbessert."_qs));
@@ -169,6 +169,18 @@ void fillPrescriptionPage(PrescriptionDetailPage& page, const QString& kind) {
     vm->isSingleTherapistPractice = false;
     vm->canDeleteRecords = stored.has_value();
     vm->isBilled = kind == u"billed";
+    if (kind == u"invoiced") {
+        // Billed last week; the first half of the amount has come in.
+        Invoice invoice;
+        invoice.id = 910, invoice.officeId = 1, invoice.patientId = pr.id.value_or(0), invoice.prescriptionId = 500;
+        invoice.type = u"prescription"_qs, invoice.status = u"issued"_qs, invoice.totalCents = 15420;
+        invoice.publicInvoiceNumber = u"RE-2026-0142"_qs, invoice.payerType = u"self_pay"_qs, invoice.currency = u"EUR"_qs;
+        invoice.createdAt = at(today.addDays(-6), 10);
+        vm->allInvoices = {invoice};
+        vm->primaryInvoice = invoice;
+        vm->isBilled = true;
+        vm->assignedCents = 7710;
+    }
     auto state = vm->state();
     state.appointments = active;
     state.canceledAppointments = canceled;

@@ -1,5 +1,7 @@
 #include "data/billing/heilpraktiker/heilpraktiker_catalog_loader.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -63,15 +65,35 @@ constexpr const char* kGoaeCodes =
     "5483-5487 5489 5600 5602-5607 5700 5705 5715 5720-5721 5729-5733 5735 5800 5802-5803 5805-5806 5810 "
     "5812-5813 5831-5837 5840-5842 5844 5846 5851-5855 6000-6003 6010 6015-6018 ";
 
-std::vector<QString> listedGoaeCodes() {
+std::vector<QString> allListedGoaeCodes() {
     std::vector<QString> out;
     for (const QString& part : QString::fromLatin1(kGoaeCodes).split(u' ', Qt::SkipEmptyParts)) {
         const QStringList ends = part.split(u'-');
         for (int c = ends.front().toInt(); c <= ends.back().toInt(); ++c) out.push_back(QString::number(c));
     }
-    // The published schedule has no positions 12, 18 and 40.
-    std::erase_if(out, [](const QString& c) { return c == u"12" || c == u"18" || c == u"40"; });
     return out;
+}
+
+// The published schedule has no positions 12, 18 and 40; the resource names them instead of inventing them.
+const std::vector<QString> kNotInSource{u"12"_qs, u"18"_qs, u"40"_qs};
+
+std::vector<QString> listedGoaeCodes() {
+    std::vector<QString> out = allListedGoaeCodes();
+    std::erase_if(out, [](const QString& c) { return std::find(kNotInSource.begin(), kNotInSource.end(), c) != kNotInSource.end(); });
+    return out;
+}
+
+Json resource() {
+    QFile file(u":/assets/catalogs/heilpraktiker_catalog.json"_qs);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+// The 3.5-fold fee: the simple fee times 3.5, a half cent rounded to even.
+qint64 maximumOf(qint64 simple) {
+    const qint64 doubled = simple * 7;  // twice the 3.5-fold fee, in cents
+    return doubled % 2 == 0 ? doubled / 2 : (doubled / 2) % 2 == 0 ? doubled / 2 : doubled / 2 + 1;
 }
 
 TEST(HeilpraktikerCatalog, BuiltInHoldsTheGebuehThenTheCommonThenTheOtherGoaePositions) {
@@ -91,8 +113,33 @@ TEST(HeilpraktikerCatalog, BuiltInHoldsTheGebuehThenTheCommonThenTheOtherGoaePos
     std::vector<QString> rest = listedGoaeCodes();
     std::erase_if(rest, [&](const QString& c) { return std::find(common.begin(), common.end(), c) != common.end(); });
     EXPECT_EQ(std::vector<QString>(goae.begin() + 10, goae.end()), rest);
-    for (const Entry& e : all)
-        if (e.type == u"GOÄ") EXPECT_FALSE(e.shortName.has_value()) << e.code.toStdString();
+    for (const Entry& e : all) {
+        if (e.type != u"GOÄ") continue;
+        EXPECT_FALSE(e.shortName.has_value()) << e.code.toStdString();
+        EXPECT_FALSE(e.name.trimmed().isEmpty()) << e.code.toStdString();
+        EXPECT_GT(e.priceMinCents, 0) << e.code.toStdString();
+        EXPECT_EQ(e.priceMaxCents, maximumOf(e.priceMinCents)) << e.code.toStdString();
+    }
+}
+
+TEST(HeilpraktikerCatalog, TheListedPositionsAreTheBuiltInOnesPlusTheOnesTheSourceLacks) {
+    // 2278 listed GOÄ numbers: 2275 positions with their published text, 3 named as missing from the source.
+    ASSERT_EQ(allListedGoaeCodes().size(), 2278u);
+    const Json doc = resource();
+    std::vector<QString> noted;
+    for (const Json& code : doc.at("not_in_source")) noted.push_back(QString::fromStdString(code.get<std::string>()));
+    EXPECT_EQ(noted, kNotInSource);
+    EXPECT_EQ(doc.at("entries").size() + noted.size(), 2422u);
+    ASSERT_FALSE(doc.at("source").empty());
+    std::vector<QString> codes;
+    for (const Entry& e : Loader::builtIn())
+        if (e.type == u"GOÄ") codes.push_back(e.code);
+    codes.insert(codes.end(), noted.begin(), noted.end());
+    std::vector<QString> listed = allListedGoaeCodes();
+    const auto numeric = [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); };
+    std::sort(codes.begin(), codes.end(), numeric);
+    std::sort(listed.begin(), listed.end(), numeric);
+    EXPECT_EQ(codes, listed);
 }
 
 TEST(HeilpraktikerCatalog, TellingRowsKeepTheirTextsAndFees) {

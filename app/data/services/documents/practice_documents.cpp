@@ -8,7 +8,7 @@ namespace halvex {
 
 namespace {
 
-bool isPrivacy(const QString& kind) { return kind == u"datenschutz"; }
+bool isPrivacy(const QString& kind) { return kind == kPrivacyDocumentKind; }
 
 // Lines of a default text: a block each; a group of bullets is one entry whose lines follow directly.
 QString layoutBlocks(const std::vector<QStringList>& groups) {

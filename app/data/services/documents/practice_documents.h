@@ -3,6 +3,7 @@
 #include "data/entities/db/office.h"
 #include "data/entities/db/office_document.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <optional>
@@ -19,7 +20,15 @@ struct DocumentBlock {
     DocumentBlockKind kind = DocumentBlockKind::paragraph;
     QString text;
     friend bool operator==(const DocumentBlock&, const DocumentBlock&) = default;
+    friend size_t qHash(const DocumentBlock& block, size_t seed = 0) noexcept {
+        return qHashMulti(seed, int(block.kind), block.text);
+    }
 };
+
+// The kinds of signed documents.
+inline constexpr QStringView kPrivacyDocumentKind = u"datenschutz";
+inline constexpr QStringView kConsentDocumentKind = u"einwilligung";
+inline constexpr QStringView kFeeAgreementDocumentKind = u"honorarvereinbarung";
 
 // One block per non-empty trimmed line: "# " starts a heading, "- " a bullet, anything else is a
 // paragraph; lines are never joined.

@@ -3,6 +3,8 @@
 
 #include "data/billing/treatment_rules.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -33,6 +35,15 @@ TEST(PracticeDocuments, BlocksOfALineEach) {
                     .startsWith(u"# Einwilligungserklärung zur Erhebung und Übermittlung von Patientendaten\n\n"_qs));
     EXPECT_TRUE(defaultPracticeDocumentTemplate(u"datenschutz"_qs).endsWith(u"Ihr Praxisteam {{praxis}}\n"_qs));
     EXPECT_TRUE(defaultPracticeDocumentTemplate(u"datenschutz"_qs).contains(u"- Recht auf Auskunft\n- Recht auf"_qs));
+}
+
+TEST(PracticeDocuments, BlocksAreEqualAndHashedByKindAndText) {
+    const DocumentBlock bullet{K::bullet, u"Recht auf Auskunft"_qs};
+    EXPECT_EQ(qHash(bullet, 7), qHash(DocumentBlock{K::bullet, u"Recht auf Auskunft"_qs}, 7));
+    const QSet<DocumentBlock> blocks{bullet, bullet, {K::paragraph, bullet.text}, {K::bullet, u"Recht auf"_qs}};
+    EXPECT_EQ(blocks.size(), 3);
+    EXPECT_TRUE(blocks.contains({K::paragraph, u"Recht auf Auskunft"_qs}));
+    EXPECT_FALSE(blocks.contains({K::heading, u"Recht auf Auskunft"_qs}));
 }
 
 TEST(PracticeDocuments, PlaceholdersWithTheirEmptyValues) {

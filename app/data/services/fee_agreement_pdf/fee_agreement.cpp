@@ -72,7 +72,7 @@ std::optional<QString> feeAgreementVersion(qint64 prescriptionId, const std::vec
 }
 
 QString feeAgreementDocumentTitle(const QDateTime& signedAt) {
-    return u"Honorarvereinbarung vom "_qs + DateTimeFormatting::formattedDate(signedAt);
+    return kFeeAgreementTitle.toString() + u" vom "_qs + DateTimeFormatting::formattedDate(signedAt);
 }
 
 qint64 feeAgreementTotalCents(const std::vector<FeeAgreementRow>& rows) {

@@ -12,6 +12,8 @@
 
 namespace halvex {
 
+inline constexpr QStringView kFeeAgreementTitle = u"Honorarvereinbarung";
+
 // The label of the prescription's insurance type ("Privat" for an unknown or missing one).
 QString feeAgreementInsuranceLabel(const std::optional<QString>& insuredType);
 // The unit price the insurance type selects: BG or self-pay prices where set, else the normal price.

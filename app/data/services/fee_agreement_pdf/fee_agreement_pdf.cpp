@@ -55,7 +55,7 @@ QByteArray FeeAgreementPdfRenderer::buildPdf(const FeeAgreementPdfData& data) co
         vspace(16),
         frame.buildAddressRow(data.patient, column(std::move(meta))),
         vspace(32),
-        text(u"Honorarvereinbarung"_qs, frame.titleStyle(16)),
+        text(kFeeAgreementTitle.toString(), frame.titleStyle(16)),
         vspace(14),
         text(kFeeAgreementIntro.toString(), frame.bodyStyle()),
         vspace(16),
@@ -68,7 +68,7 @@ QByteArray FeeAgreementPdfRenderer::buildPdf(const FeeAgreementPdfData& data) co
         vspace(44),
         frame.buildSignatureRow(data.signedAt, data.place, data.signaturePng),
     };
-    return frame.renderDocument(std::move(content), u"Honorarvereinbarung"_qs);
+    return frame.renderDocument(std::move(content), kFeeAgreementTitle.toString());
 }
 
 QCoro::Task<std::optional<QByteArray>> FeeAgreementPdfServiceImpl::buildSignedPdf(SignedFeeAgreement agreement) {

@@ -10,6 +10,8 @@
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/storage_client.h"
+#include "data/services/documents/practice_documents.h"
+#include "data/services/fee_agreement_pdf/fee_agreement.h"
 #include "data/services/invoice_pdf/invoice_pdf_data.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/office/office_service.h"
@@ -197,9 +199,10 @@ QString LawyerExportService::amountText(qint64 cents, const QString& currency) {
 
 QCoro::Task<std::vector<LawyerExportService::SignedDocument>> LawyerExportService::loadSignedDocuments(qint64 patientId) {
     const std::vector<PatientSignature> rows = co_await m_sources.signatures(patientId);
-    static const std::vector<std::pair<QString, QString>> kinds = {{u"datenschutz"_qs, u"Datenschutzerklärung"_qs},
-                                                                   {u"einwilligung"_qs, u"Einwilligungserklärung"_qs},
-                                                                   {u"honorarvereinbarung"_qs, u"Honorarvereinbarung"_qs}};
+    const std::vector<std::pair<QString, QString>> kinds = {
+        {kPrivacyDocumentKind.toString(), practiceDocumentTitle(kPrivacyDocumentKind.toString())},
+        {kConsentDocumentKind.toString(), practiceDocumentTitle(kConsentDocumentKind.toString())},
+        {kFeeAgreementDocumentKind.toString(), kFeeAgreementTitle.toString()}};
     std::vector<SignedDocument> documents;
     for (const auto& [kind, name] : kinds) {
         const PatientSignature* latest = nullptr;

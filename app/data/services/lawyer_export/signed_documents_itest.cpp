@@ -415,6 +415,69 @@ TEST_F(SignedDocumentsITest, TheLawyerFileCollectsEverythingInItsOrder) {
     EXPECT_NEAR(shown.blue(), 200, 3);
 }
 
+TEST_F(SignedDocumentsITest, TheLawyerFilesDunningNoticeCountsTheReceivedCentsAndTheFileIsSetInNotoSans) {
+    const qint64 inv = insert("invoice", {{"patient_id", patientId},
+                                          {"created_at", "2025-03-12T09:00:00Z"},
+                                          {"payer_type", "self_pay"},
+                                          {"type", "without_prescription"},
+                                          {"status", "issued"},
+                                          {"public_invoice_number", "R2503-0042"},
+                                          {"currency", "EUR"},
+                                          {"total_cents", 9000}})["id"]
+                           .get<qint64>();
+    insert("invoice_item", {{"invoice_id", inv}, {"description", "KG"}, {"quantity", 1}, {"unit_price_cents", 9000}, {"total_cents", 9000}});
+    RecordingInvoicePdf invoicePdf(**device);
+    const auto stored = await(invoicePdf.createAndStoreDocumentForInvoiceId(inv));
+    ASSERT_TRUE(stored);
+
+    SentEmail dunningMail;
+    dunningMail.id = 30, dunningMail.officeId = officeId(), dunningMail.patientId = patientId;
+    dunningMail.templateIdentifier = u"invoice_dunning"_qs, dunningMail.recipientEmail = u"erika@example.org"_qs;
+    dunningMail.subject = u"Mahnung"_qs, dunningMail.body = u"<p>Bitte begleichen Sie den offenen Betrag.</p>"_qs;
+    dunningMail.status = u"sent"_qs, dunningMail.metadata = {{"invoice_id", inv}};
+    dunningMail.createdAt = Timestamp::localFromParts(QDate(2025, 4, 20), QTime(8, 0));
+    await(local.db->sentEmailDao().insertAll({dunningMail}));
+    // Two receipts assigned to the invoice bring 45,50 €; other income and another invoice's receipt do not count.
+    auto receipt = [&](qint64 id, qint64 invoiceId, double amount, const char* status) {
+        BankTransaction t;
+        t.id = id, t.officeId = officeId(), t.matchedInvoiceId = invoiceId, t.amount = amount;
+        t.matchingStatus = QString::fromLatin1(status), t.purpose = u"R2503-0042"_qs;
+        return t;
+    };
+    for (const BankTransaction& t : {receipt(1, inv, 30.0, "amount_mismatch"), receipt(2, inv, 15.5, "amount_mismatch"),
+                                     receipt(3, inv, 99.0, "other_output"), receipt(4, inv + 1000, 12.0, "matched")})
+        await(local.db->bankTransactionDao().insertOrUpdate(t));
+
+    LawyerExportService service({
+        .office = []() -> QCoro::Task<std::optional<Office>> { co_return read<Office>("office", officeId()); },
+        .patients = [this]() -> QCoro::Task<std::vector<Patient>> { co_return std::vector{read<Patient>("patient", patientId)}; },
+        .prescriptions = []() -> QCoro::Task<std::vector<PrescriptionWithDetails>> { co_return {}; },
+        .sentEmails = [this]() { return local.db->sentEmailDao().getAll(); },
+        .signatures = [](qint64) -> QCoro::Task<std::vector<PatientSignature>> { co_return {}; },
+        .bankTransactions = [this]() { return local.db->bankTransactionDao().getAll(); },
+        .invoicePdf = [&invoicePdf]() -> InvoicePdfService& { return invoicePdf; },
+        .download = storageDownload(),
+    });
+    const QByteArray file = await(service.buildExport(read<Invoice>("invoice", inv)));
+    EXPECT_EQ(invoicePdf.dunningPaid, (std::vector<qint64>{4550}));
+    EXPECT_TRUE(invoicePdf.reminderPaid.empty()) << "no reminder mail, no reminder";
+
+    const int invoicePages = pdfPageCount(stored->bytes);
+    const int dunningPages = pdfPageCount(await(invoicePdf.real.buildDunningNoticeForInvoiceId(inv, 4550))->bytes);
+    ASSERT_EQ(pdfPageCount(file), 1 + 1 + invoicePages + dunningPages);
+    const QStringList pages = pdfText(file).split(u'\f');
+    EXPECT_TRUE(pages[1].contains(u"Bitte begleichen Sie den offenen Betrag."_qs));
+    EXPECT_TRUE(pages[2].simplified().startsWith(u"Rechnung"_qs)) << pages[2].toStdString();
+    EXPECT_TRUE(pages[2 + invoicePages].simplified().startsWith(u"Mahnung"_qs)) << pages[2 + invoicePages].toStdString();
+
+    // Its own texts in Noto Sans; the embedded documents are pictures, so their fonts do not come along.
+    const QString fonts = pdfFonts(file);
+    for (const char* name : {"NotoSans-Regular", "NotoSans-Bold"})
+        EXPECT_TRUE(fonts.contains(QString::fromLatin1(name))) << name << "\n" << fonts.toStdString();
+    for (const char* name : {"Roboto", "Montserrat", "Helvetica"})
+        EXPECT_FALSE(fonts.contains(QString::fromLatin1(name))) << name << "\n" << fonts.toStdString();
+}
+
 TEST_F(SignedDocumentsITest, TheLawyerFileOfABareInvoiceHasCoverAndInvoiceOnly) {
     const qint64 inv = insert("invoice", {{"patient_id", patientId},
                                           {"created_at", "2025-03-12T09:00:00Z"},

@@ -108,6 +108,26 @@ TEST(PracticeDocumentPdf, WithoutAppendixOrAddressTheSignatureFollowsTheText) {
     EXPECT_LT(place->box.top() - last->box.bottom(), 44 + 72);
 }
 
+TEST(PracticeDocumentPdf, HeadingsGetSpaceAboveUnlessTheyOpenTheirList) {
+    const std::vector<DocumentBlock> appendix{{DocumentBlockKind::heading, u"Gamma"_qs},
+                                              {DocumentBlockKind::paragraph, u"Ende."_qs}};
+    const auto words = pdfWords(PracticeDocumentPdfRenderer().buildPdf(sample(u"# Alpha\n# Beta\nAbsatz.\n"_qs, appendix)));
+    const auto single = pdfWords(PracticeDocumentPdfRenderer().buildPdf(sample(u"# Beta\nAbsatz.\n"_qs, appendix)));
+    const PdfWord* title = findWord(words, u"Einwilligungserklärung"_qs);
+    const PdfWord* alpha = findWord(words, u"Alpha"_qs);
+    const PdfWord* beta = findWord(words, u"Beta"_qs);
+    const PdfWord* appendixTitle = findWord(words, u"Anhang:"_qs);
+    const PdfWord* gamma = findWord(words, u"Gamma"_qs);
+    const PdfWord* singleTitle = findWord(single, u"Einwilligungserklärung"_qs);
+    const PdfWord* singleBeta = findWord(single, u"Beta"_qs);
+    ASSERT_TRUE(title && alpha && beta && appendixTitle && gamma && singleTitle && singleBeta);
+    // Whichever heading opens the text sits at the same distance under the title.
+    EXPECT_NEAR(alpha->box.top() - title->box.bottom(), singleBeta->box.top() - singleTitle->box.bottom(), 0.5);
+    // The appendix title and the headings share font and size: heading after heading is 6 + 12 pt, the
+    // appendix's first heading only the 10 pt after its title.
+    EXPECT_NEAR((beta->box.top() - alpha->box.bottom()) - (gamma->box.top() - appendixTitle->box.bottom()), 8, 1);
+}
+
 TEST(PracticeDocumentPdf, FiledTitle) {
     const QDateTime day(QDate(2025, 3, 5), QTime(18, 0));
     EXPECT_EQ(practiceDocumentPdfTitle(u"einwilligung"_qs, day), u"Einwilligungserklärung vom 05.03.2025"_qs);

@@ -105,9 +105,12 @@ TEST(RouteTableTest, EveryPageOfARouteOrTabIsAResource) {
     for (const RouteDefinition* r : all)
         if (!r->page.isEmpty())
             EXPECT_TRUE(QFile::exists(u':' + r->page.path())) << r->name.toStdString() << ": " << r->page.toString().toStdString();
-    const RouteDefinition* patients = findTabRoute(QStringLiteral("PatientsRoute"));
-    ASSERT_NE(patients, nullptr);
-    EXPECT_TRUE(patients->page.path().endsWith(u"/PatientsScreen.qml"));
+    for (const auto& [tab, screen] : {std::pair{"PatientsRoute", u"/PatientsScreen.qml"},
+                                      std::pair{"LeistungenRoute", u"/LeistungenScreen.qml"}}) {
+        const RouteDefinition* route = findTabRoute(QString::fromUtf8(tab));
+        ASSERT_NE(route, nullptr) << tab;
+        EXPECT_TRUE(route->page.path().endsWith(QStringView(screen))) << tab;
+    }
 }
 
 TEST(RouteTableTest, DefaultPathsAreTheNameInKebabCase) {

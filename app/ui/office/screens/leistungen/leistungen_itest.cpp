@@ -43,12 +43,24 @@ struct Device {
     Json remoteTreatments() {
         return await(client->from(u"treatment"_qs).select().eq(u"office_id"_qs, practice.officeId).order(u"id"_qs).rows());
     }
-    std::unique_ptr<LeistungenViewModel> screen() {
+    std::unique_ptr<LeistungenViewModel> screen(std::function<bool()> baseLoadDone = [] { return true; }) {
         auto d = LeistungenViewModel::entityDependencies(sync.entities, sync.office);
-        d.baseLoadDone = [] { return true; };
+        d.baseLoadDone = std::move(baseLoadDone);
         d.toast = &toasts;
-        return std::make_unique<LeistungenViewModel>(std::move(d));
+        auto vm = std::make_unique<LeistungenViewModel>(std::move(d));
+        vm->attachContext(&page);
+        return vm;
     }
+    // A screen whose first full load is reported done only now, after its treatments arrived; the
+    // seeding is run to its end.
+    void seedOnFreshScreen() {
+        bool loaded = false;
+        auto vm = screen([&loaded] { return loaded; });
+        ASSERT_TRUE(spinUntil([&] { return !vm->state().treatments.empty(); }));
+        loaded = true;
+        await(vm->maybeSeedSportTherapyDefaults(vm->state().treatments));
+    }
+    QObject page;
 };
 
 // Shared default rows added for one test and removed after it.
@@ -113,10 +125,7 @@ TEST(LeistungenItest, SeedingCopiesSportLikeTreatmentsOnceAndRespectsOtherDevice
     EXPECT_EQ((*sport)["duration"], 40);
     EXPECT_EQ((*sport)["price_cents"], 3900);
     // A reopened screen finds the sport therapy and adds nothing.
-    {
-        auto vm = device.screen();
-        spinFor(1500);
-    }
+    device.seedOnFreshScreen();
     EXPECT_EQ(countType(device.remoteTreatments(), "sporttherapie"), 1);
 
     // A second device whose cache has not seen the sport therapy yet asks the backend first.
@@ -127,10 +136,7 @@ TEST(LeistungenItest, SeedingCopiesSportLikeTreatmentsOnceAndRespectsOtherDevice
               .insert(Json{{"office_id", other.practice.officeId}, {"name", "Schon da"}, {"duration", 30},
                            {"therapy_type", "sporttherapie"}})
               .rows());
-    {
-        auto vm = other.screen();
-        spinFor(1500);
-    }
+    other.seedOnFreshScreen();
     EXPECT_EQ(countType(other.remoteTreatments(), "sporttherapie"), 1);
 }
 
@@ -151,6 +157,53 @@ TEST(LeistungenItest, SportTherapyImportTakesSportLikeDefaultsWithTheirDefaults)
     // Taken names are not added twice.
     std::vector<Treatment> existing{massage, Treatment::fromJson(*sport)};
     EXPECT_EQ(await(importDefaultSportTherapies(device.sync.entities, device.practice.officeId, existing)), 0);
+}
+
+TEST(LeistungenItest, BothImportsTellWhatTheyAddedFromTheSharedDefaults) {
+    SharedRows rows(u"default_treatment"_qs,
+                    Json::array({{{"name", "Krankengymnastik Standard"}, {"short_name", "KG"}, {"duration", 25},
+                                  {"price_cents", 2850}},
+                                 {{"name", "Gerätetraining Standard"}, {"price_cents", 3600}},
+                                 {{"name", "  MASSAGE "}},
+                                 {{"name", "   "}},
+                                 {{"name", "Alte Standardbehandlung"}, {"deleted", true}}}));
+    Device device(u"Praxis Standardimport"_qs);
+    device.add(u"Massage"_qs, u"physiotherapie"_qs);
+    auto vm = device.screen();
+    ASSERT_TRUE(spinUntil([&] { return vm->state().treatments.size() == 1; }));
+    const auto importAndWait = [&](const QString& tab) {
+        device.toasts.shown.clear();
+        vm->importDefaults(tab);
+        // A second press while the import runs starts nothing.
+        vm->importDefaults(tab);
+        EXPECT_TRUE(spinUntil([&] { return !device.toasts.shown.empty() && !vm->importing(); }, 20000));
+        EXPECT_EQ(device.toasts.shown.size(), 1u);
+        return device.toasts.shown.empty() ? test::RecordedToast{} : device.toasts.shown.front();
+    };
+
+    // New names only, trimmed and compared without case; deleted and blank rows are left out.
+    EXPECT_EQ(importAndWait(u"behandlungen"_qs), (test::RecordedToast{u"info"_qs, u"2 Standardbehandlungen importiert."_qs}));
+    Json remote = device.remoteTreatments();
+    ASSERT_EQ(remote.size(), 3u);
+    EXPECT_EQ(remote[1]["name"], "Krankengymnastik Standard");
+    EXPECT_EQ(remote[1]["duration"], 25);
+    EXPECT_EQ(remote[2]["name"], "Gerätetraining Standard");
+    EXPECT_EQ(remote[2]["duration"], 20);
+    EXPECT_EQ(remote[2]["therapy_type"], "physiotherapie");
+    ASSERT_TRUE(spinUntil([&] { return vm->state().treatments.size() == 3; }));
+    EXPECT_EQ(importAndWait(u"behandlungen"_qs),
+              (test::RecordedToast{u"info"_qs, u"Alle Standardbehandlungen sind bereits vorhanden."_qs}));
+
+    // The sport-therapy import copies the sport-like treatment first; a second run finds nothing new.
+    EXPECT_EQ(importAndWait(u"sporttherapie"_qs),
+              (test::RecordedToast{u"info"_qs, u"1 Sporttherapie-Behandlung(en) hinzugefügt."_qs}));
+    remote = device.remoteTreatments();
+    ASSERT_EQ(countType(remote, "sporttherapie"), 1);
+    EXPECT_EQ(remote.back()["name"], "Gerätetraining Standard");
+    EXPECT_EQ(remote.back()["price_cents"], 3600);
+    ASSERT_TRUE(spinUntil([&] { return vm->sportTreatments().size() == 1; }));
+    EXPECT_EQ(importAndWait(u"sporttherapie"_qs),
+              (test::RecordedToast{u"info"_qs, u"Keine passenden Standard-Sporttherapien gefunden."_qs}));
 }
 
 }  // namespace

@@ -11,9 +11,11 @@ Item {
     height: 800
     property string openedTag: ""
     property int importCalls: 0
+    property string deletedTag: ""
 
     TestLeistungen { id: samples }
     Component { id: screenComponent; LeistungenScreen { anchors.fill: parent } }
+    Component { id: tableComponent; TreatmentsSection { width: 900 } }
     DialogLayer {}
 
     TestCase {
@@ -23,6 +25,7 @@ Item {
         function init() {
             root.openedTag = ""
             root.importCalls = 0
+            root.deletedTag = ""
         }
         function cleanup() {
             DialogHost.dismissAll()
@@ -127,6 +130,79 @@ Item {
             compare(root.openedTag, "treatment_1")
             row.askDelete()
             tryCompare(DialogHost, "openCount", 1)
+        }
+
+        // Sorting ignores case by lower-casing, not by locale: "Übung" follows "zirkel".
+        function test_tableSortsByLowerCaseText() {
+            const table = createTemporaryObject(tableComponent, root, {
+                rows: [{ id: 1, tag: "treatment_1", title: "Übung", shortName: "b", priceCents: 900 },
+                       { id: 2, tag: "treatment_2", title: "zirkel", shortName: "A", priceCents: 1200 },
+                       { id: 3, tag: "treatment_3", title: "Apfel", shortName: "c", priceCents: 300 }]
+            })
+            const cases = [
+                { key: "title", up: true, ids: [3, 2, 1] },
+                { key: "title", up: false, ids: [1, 2, 3] },
+                { key: "shortName", up: true, ids: [2, 1, 3] },
+                { key: "priceCents", up: true, ids: [3, 1, 2] },
+            ]
+            for (const c of cases) {
+                table.sortBy(c.key, c.up)
+                compare(table.sortedRows.map(r => r.id), c.ids, c.key + (c.up ? " up" : " down"))
+            }
+        }
+
+        function alert() {
+            const alerts = all(root, "dialogAlert")
+            return alerts.length > 0 ? alerts[alerts.length - 1] : null
+        }
+        function answer(name) {
+            const buttons = name === "confirm" ? all(root, "confirmButton").concat(all(root, "confirmButtonInline"))
+                                               : all(root, name)
+            verify(buttons.length > 0, name)
+            mouseClick(buttons[buttons.length - 1])
+            tryCompare(DialogHost, "openCount", 0)
+        }
+
+        // The portrait row's delete button shows on hover or, on touch, after a long press; the landscape
+        // table's delete icon takes taps. Both ask first and delete only on "Löschen".
+        function test_deleteAsksFirst_data() {
+            return [
+                { tag: "portrait row, long press", portrait: true },
+                { tag: "landscape table", portrait: false },
+            ]
+        }
+        function test_deleteAsksFirst(data) {
+            const screen = open("all", data.portrait)
+            tryVerify(() => all(screen, "treatment_2").length === 1)
+            const row = all(screen, "treatment_2")[0]
+            let button = null
+            if (data.portrait) {
+                button = findChild(row, "leistungenRowDelete")
+                verify(!button.enabled)
+                const touch = touchEvent(row)
+                touch.press(0, row, 40, row.height / 2).commit()
+                tryVerify(() => button.enabled)
+                touch.release(0, row, 40, row.height / 2).commit()
+                tryCompare(button, "opacity", 1)
+                compare(root.openedTag, "")
+            } else {
+                const cells = all(row, "cellIconButton")
+                compare(cells.length, 1)
+                button = cells[0]
+            }
+            mouseClick(button)
+            tryCompare(DialogHost, "openCount", 1)
+            compare(alert().title, "Behandlung löschen")
+            compare(alert().message, "Möchtest du die Behandlung Manuelle Therapie wirklich löschen?\nEin Verweis auf diese Behandlung bleibt in bestehenden Terminen erhalten.")
+            answer("cancelButton")
+            compare(root.deletedTag, "")
+
+            mouseClick(button)
+            tryCompare(DialogHost, "openCount", 1)
+            answer("confirm")
+            tryCompare(root, "deletedTag", "treatment_2")
+            // The button's taps do not reach the row's own tap, which opens the entry.
+            compare(root.openedTag, "")
         }
     }
 }

@@ -1,19 +1,28 @@
 // Creating the planner's confirmed slots against the stand-in: the guards in their order, one batch of
 // appointments and one of links, the patient's therapist, the toasts, the waitlist entry and the
 // e-mail; the holder prescription and the small-business warning for slots without prescription; the
-// local collision check and the backend's overlap refusal; a second press while one runs.
+// local collision check and the backend's overlap refusal; a second press while one runs; a link
+// write that fails after the batch. The typed availability stored on the patient and parsed by the
+// backend's AI.
 #include "ui/office/screens/patients/detail/addappointment/add_appointment_view_model.h"
 
 #include "core/clock.h"
+#include "data/crypto/field_crypto.h"
 #include "data/database/daos/appointment_dao.h"
 #include "data/database/daos/patient_dao.h"
 #include "data/entities/db/waitlist_entry.h"
+#include "data/services/ai_input_log/ai_input_log_service.h"
+#include "data/services/appointmentfinder/appointment_finder_preview_service.h"
+#include "data/services/availability/availability_service.h"
+#include "data/services/holiday/holiday_service.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/prescriptions/orphan_prescription.h"
 #include "stand_in.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
+
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -71,8 +80,9 @@ struct CreateFixture {
         ADD_FAILURE() << "no therapist";
         return {};
     }
-    std::unique_ptr<AddAppointmentViewModel> open(const Patient& patient, std::optional<PrescriptionWithDetails> rx,
-                                                  std::optional<qint64> waitlistEntryId = std::nullopt) {
+    std::unique_ptr<AddAppointmentViewModel> open(
+        const Patient& patient, std::optional<PrescriptionWithDetails> rx, std::optional<qint64> waitlistEntryId = std::nullopt,
+        const std::function<void(AddAppointmentViewModel::Dependencies&)>& more = {}) {
         Office office;
         office.id = practice.officeId, office.slotLength = 15;
         std::vector<PrescriptionWithDetails> prescriptions;
@@ -98,6 +108,7 @@ struct CreateFixture {
         d.smallBusinessUsage = usage;
         d.messagingEnabled = [] { return true; };
         d.rootContext = [this] { return &root; };
+        if (more) more(d);
         return std::make_unique<AddAppointmentViewModel>(
             AddAppointmentViewModel::Arguments{.patient = PatientWithDetails{.patient = patient}, .prescription = rx,
                                                .waitlistEntryId = waitlistEntryId},
@@ -153,6 +164,10 @@ TEST(AddAppointmentCreateITest, CreatesTheSlotsInOneBatchWithTheirLinksAndEveryt
                                    .arg(*rx.id));
     ASSERT_EQ(ids.split(u',').size(), 3) << ids.toStdString();
     EXPECT_EQ(f.psql(u"SELECT count(*) FROM public.appointment_treatment WHERE appointment_id IN (%1)"_qs.arg(ids)), u"6"_qs);
+    // One insert request for the appointments and one for their links: each batch is one transaction.
+    EXPECT_EQ(f.psql(u"SELECT count(DISTINCT xmin::text) FROM public.appointment WHERE id IN (%1)"_qs.arg(ids)), u"1"_qs);
+    EXPECT_EQ(f.psql(u"SELECT count(DISTINCT xmin::text) FROM public.appointment_treatment WHERE appointment_id IN (%1)"_qs.arg(ids)),
+              u"1"_qs);
     // The patient's therapist is the planner's first one, at the backend and locally.
     EXPECT_EQ(f.psql(u"SELECT therapist_id FROM public.patient WHERE id = %1"_qs.arg(*anna.id)), QString::number(f.katrin));
     const auto local = await(f.a.local.db->patientsDao().getByIds({*anna.id}));
@@ -250,6 +265,127 @@ TEST(AddAppointmentCreateITest, CollisionsAreRefusedLocallyAndByTheBackend) {
     EXPECT_EQ(vm->state().confirmedSlots().size(), 2u);
     EXPECT_FALSE(vm->isCreating());
     EXPECT_EQ(f.psql(u"SELECT count(*) FROM public.appointment WHERE patient_id = %1"_qs.arg(*cara.id)), u"0"_qs);
+    vm->dispose();
+}
+
+TEST(AddAppointmentCreateITest, AFailedLinkWriteStillCountsTheAppointmentsAsCreated) {
+    CreateFixture f;
+    const Patient emil = f.addPatient(u"Emil"_qs, std::nullopt);
+    const Treatment kg = f.addTreatment(u"Krankengymnastik"_qs, 2600);
+    Prescription rx;
+    rx.officeId = f.practice.officeId, rx.patientId = *emil.id, rx.createdAt = Clock::now();
+    rx.date = Timestamp::localMidnight(QDate::currentDate()), rx.numberOfAppointments = 6;
+    rx.therapyType = u"physiotherapie"_qs;
+    rx = *await(f.a.sync.entities.add(rx));
+    f.load();
+    auto vm = f.open(emil, PrescriptionWithDetails{.prescription = rx, .treatments = {kg}});
+    ASSERT_TRUE(spinUntil([&] { return vm->state().selectedTherapist().has_value() && vm->state().selectedPrescription(); }));
+    vm->addToConfirmed(f.at(0, 9, 0, 30));
+    vm->addToConfirmed(f.at(1, 9, 0, 30));
+
+    {
+        InjectedFailure refused(u"appointment_treatment"_qs, u"INSERT"_qs, f.practice.officeId);
+        ASSERT_TRUE(await(vm->createAppointments()));
+    }
+    EXPECT_EQ(f.toasts.of(u"error"_qs), QStringList{u"Termine erstellt, aber die Behandlungen konnten nicht verknüpft werden."_qs});
+    EXPECT_EQ(f.toasts.of(u"info"_qs).front(), u"2 Termine erstellt."_qs);
+    EXPECT_EQ(f.psql(u"SELECT count(*) FROM public.appointment WHERE patient_id = %1"_qs.arg(*emil.id)), u"2"_qs);
+    EXPECT_EQ(f.psql(u"SELECT count(*) FROM public.appointment_treatment t JOIN public.appointment a ON a.id = t.appointment_id "
+                     u"WHERE a.patient_id = %1"_qs.arg(*emil.id)),
+              u"0"_qs);
+    // The slots are gone: pressing again creates no second batch.
+    EXPECT_TRUE(vm->state().confirmedSlots().empty());
+    EXPECT_FALSE(await(vm->createAppointments()));
+    EXPECT_EQ(f.toasts.of(u"error"_qs).back(), u"Keine Termine ausgewählt."_qs);
+    EXPECT_EQ(f.psql(u"SELECT count(*) FROM public.appointment WHERE patient_id = %1"_qs.arg(*emil.id)), u"2"_qs);
+    vm->dispose();
+}
+
+TEST(AddAppointmentCreateITest, SubmittedAvailabilityIsStoredOnThePatientAndParsedByTheBackendsAi) {
+    CreateFixture f;
+    const Patient anna = f.addPatient(u"Anna"_qs, std::nullopt);
+    f.load();
+    const auto stored = [&](const QString& query) {
+        QStringList out;
+        for (const QString& v : f.psql(query).split(u'\n', Qt::SkipEmptyParts))
+            out << (FieldCrypto::isEncrypted(v) ? FieldCrypto::instance().decrypt(v) : v);
+        return out;
+    };
+    const auto availabilityAtBackend = [&] {
+        return stored(u"SELECT coalesce(availability, '') FROM public.patient WHERE id = %1"_qs.arg(*anna.id)).join(QString());
+    };
+    const auto logged = [&] {
+        return stored(u"SELECT input FROM public.ai_field_input WHERE office_id = %1 AND source = 'appointment_finder' ORDER BY id"_qs
+                          .arg(f.practice.officeId));
+    };
+
+    // A text for the AI (an exception in it), unique per run; the backend's AI answers with two windows.
+    const QString text = u"Mo-Fr vormittags außer am "_qs + QUuid::createUuid().toString(QUuid::Id128);
+    const DateTimeRange monday = f.at(0, 10, 0, 120), wednesday = f.at(2, 14, 0, 120);
+    const auto iso = [](const Timestamp& t) { return t.toLocal().toQDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_qs); };
+    const QString answer = u"{\"slots\": [{\"start\": \"%1\", \"end\": \"%2\"}, {\"start\": \"%3\", \"end\": \"%4\"}]}"_qs.arg(
+        iso(monday.start), iso(monday.end), iso(wednesday.start), iso(wednesday.end));
+    scriptFunction("gemini_text", Json{{"operation", "fetch_availability"}, {"input", text.toStdString()}}, 200,
+                   Json{{"text", answer.toStdString()}});
+    const auto aiCalls = [&] {
+        return f.psql(u"SELECT count(*) FROM stand_in.function_call_log WHERE name = 'gemini_text' AND request->>'input' = '%1'"_qs.arg(text));
+    };
+
+    ManualTimerSource timers;
+    AvailabilityService localParser;
+    AvailabilityServiceGemini ai(*f.a.client, [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    AppointmentSuggestionsServiceImpl parser(localParser, ai);
+    const qint64 officeId = f.practice.officeId;
+    AiInputLogServiceImpl aiLog(*f.a.client, [officeId]() -> QCoro::Task<qint64> { co_return officeId; });
+    HolidayServiceImpl holidays;
+    AppointmentFinderPreviewServiceImpl finder(holidays);
+    auto vm = f.open(anna, std::nullopt, std::nullopt, [&](AddAppointmentViewModel::Dependencies& d) {
+        d.finder = &finder;
+        d.availabilityParser = &parser;
+        d.aiInputLog = &aiLog;
+        d.timers = &timers;
+        // Katrin works Monday to Friday, 08:00 to 18:00.
+        d.therapistSchedule = [](qint64 id) -> QCoro::Task<TherapistSchedule> {
+            TherapistSchedule s;
+            for (int day = 0; day < 5; ++day)
+                s.workingHours.push_back(TherapistWorkingHour{.therapistId = id, .weekday = day, .startTime = {8, 0}, .endTime = {18, 0}});
+            co_return s;
+        };
+    });
+    ASSERT_TRUE(spinUntil([&] { return vm->state().selectedTherapist().has_value(); }));
+    vm->selectDuration(30);
+    vm->selectAmount(AppointmentsAmount::oneTime);
+    ASSERT_TRUE(spinUntil([&] { return !vm->state().loading(); }));
+
+    // Typing logs the text after three seconds and leaves the AI text to the submission.
+    vm->availabilityController()->setText(text);
+    timers.advance(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(spinUntil([&] { return logged().contains(text); }, 10000));
+    EXPECT_EQ(aiCalls(), u"0"_qs);
+    EXPECT_FALSE(vm->state().availableSlots());
+
+    // Submitting stores the text on the patient (at the backend, locally and in the state) and parses it
+    // with the backend's AI; the suggestions lie in its windows.
+    await(vm->submitAvailability());
+    EXPECT_EQ(availabilityAtBackend(), text);
+    const auto local = await(f.a.local.db->patientsDao().getByIds({*anna.id}));
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_EQ(local[0].availability, text);
+    EXPECT_EQ(vm->state().selectedPatient()->availability, text);
+    EXPECT_EQ(aiCalls(), u"1"_qs);
+    ASSERT_TRUE(vm->state().availableSlots());
+    EXPECT_EQ(*vm->state().availableSlots(), (std::vector<DateTimeRange>{monday, wednesday}));
+    ASSERT_FALSE(vm->state().suggestions().empty());
+    for (const DateTimeRange& r : vm->state().suggestions())
+        EXPECT_TRUE((monday.start <= r.start && r.end <= monday.end) || (wednesday.start <= r.start && r.end <= wednesday.end));
+    EXPECT_TRUE(f.toasts.of(u"error"_qs).isEmpty());
+
+    // Submitting an empty field clears the stored availability and every suggestion.
+    vm->availabilityController()->setText(QString());
+    await(vm->submitAvailability());
+    EXPECT_EQ(availabilityAtBackend(), QString());
+    EXPECT_FALSE(vm->state().availableSlots());
+    EXPECT_TRUE(vm->state().suggestions().empty());
     vm->dispose();
 }
 

@@ -8,6 +8,7 @@
 #include "data/database/daos/patient_dao.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
+#include "data/services/appointmentfinder/local_time.h"
 #include "data/services/availability/availability_service.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -253,13 +254,15 @@ QCoro::Task<void> AddAppointmentViewModel::updateSuggestions(std::optional<int> 
     }
 
     // The preview shows each entry within the visible hours of its day; the store changes by difference.
+    // The days of the window are converted once; each entry looks its day up.
     std::vector<TimelineEvent<PreviewCalendarEvent>> events;
+    events.reserve(preview.size());
+    const LocalDays days(window.start, window.end);
     const int openHour = state().openingHour(), closeHour = state().closingHour();
     for (const CalendarEntry& e : preview) {
-        const QDate day = e.range.start.toLocal().date();
-        const Timestamp from = Timestamp::localFromParts(day, QTime(openHour, 0));
-        const Timestamp to = closeHour >= 24 ? Timestamp::localMidnight(day.addDays(1))
-                                             : Timestamp::localFromParts(day, QTime(closeHour, 0));
+        const QDate day = days.dateOf(e.range.start);
+        const Timestamp from = days.at(day, db::TimeOfDay{openHour, 0});
+        const Timestamp to = closeHour >= 24 ? days.midnight(day.addDays(1)) : days.at(day, db::TimeOfDay{closeHour, 0});
         if (!(e.range.start < to && from < e.range.end)) continue;
         const Timestamp start = std::max(e.range.start, from);
         const Timestamp end = std::min(e.range.end, to);

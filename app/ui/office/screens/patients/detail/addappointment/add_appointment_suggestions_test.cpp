@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -116,6 +118,7 @@ struct Practice {
     AiLog aiLog;
     ManualTimerSource timers;
     std::map<qint64, std::vector<Appointment>> booked;  // per therapist
+    std::vector<Appointment> patientBooked;
     std::vector<TherapistWithDetails> staff{weekdays(eva), weekdays(jonas), weekdays(sven)};
     bool holdNextRun = false;
     Stream<int> gate;
@@ -137,7 +140,10 @@ struct Practice {
                 .preferences = &preferences,
                 .toast = &toasts,
                 .finder = &finder,
-                .patientAppointments = [](qint64, int) -> QCoro::Task<std::vector<Appointment>> { co_return {}; },
+                .patientAppointments = [this](qint64, int) -> QCoro::Task<std::vector<Appointment>> {
+                    std::vector<Appointment> copy = patientBooked;
+                    co_return copy;
+                },
                 .therapistAppointments = [this](qint64 id, int) -> QCoro::Task<std::vector<Appointment>> {
                     std::vector<Appointment> copy = booked[id];  // co_return would move from the map
                     co_return copy;
@@ -175,17 +181,32 @@ struct Practice {
 
 void settle() { QCoreApplication::processEvents(); }
 
+// A plain week, and the Fridays before the spring and the autumn clock change.
+const QDate kTodays[] = {QDate(2026, 3, 11), QDate(2026, 3, 27), QDate(2026, 10, 23)};
+
+QDate nextMonday(const QDate& d) { return d.addDays(8 - d.dayOfWeek()); }
+
 TEST(AddAppointmentSuggestions, SuggestionsPairingAndPreviewAcrossBothClockChanges) {
     // Each clock change falls into the first shown week; suggestions stay at 09:00 wall-clock time.
-    for (const QDate today : {QDate(2026, 3, 27), QDate(2026, 10, 23)}) {
+    for (const QDate today : {kTodays[1], kTodays[2]}) {
         SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
         ScopedFixedClock clock(Timestamp::localFromParts(today, QTime(7, 0)));
         Practice p;
+        // Two of Lena's appointments, weeks after the suggestions, open the visible hours to 07:00-19:00.
+        const QDate tuesday = today.addDays(53), friday = today.addDays(56);
+        for (const DateTimeRange& r : {at(tuesday, 7, 30, 45), at(friday, 17, 45, 45)}) {
+            Appointment a;
+            a.id = 700 + qint64(p.patientBooked.size()), a.patientId = 1, a.therapistId = 1, a.status = u"planned"_qs;
+            a.start = r.start, a.end = r.end;
+            p.patientBooked.push_back(a);
+        }
         auto vm = p.open({.patient = p.lena(), .initialShowWeeks = 20});
         vm->availabilityController()->setText(u"Mo-Fr 9-12 Uhr"_qs);
         p.timers.advance(std::chrono::milliseconds(350));
         settle();
         const AddAppointmentState& s = vm->state();
+        EXPECT_EQ(s.openingHour(), 7);
+        EXPECT_EQ(s.closingHour(), 19);
         ASSERT_TRUE(s.availableSlots());
         ASSERT_EQ(s.plans().size(), 2u);
         ASSERT_EQ(s.selectedPrescription()->prescription.id, 50);
@@ -208,19 +229,29 @@ TEST(AddAppointmentSuggestions, SuggestionsPairingAndPreviewAcrossBothClockChang
         }
         // The preview: every event within the visible hours of its day, the paired slots as suggestions
         // of the sport plan, Eva's suggestions as those of the physiotherapy plan.
-        int physioSuggestions = 0, sportSuggestions = 0, blocked = 0;
+        int physioSuggestions = 0, sportSuggestions = 0, blocked = 0, old = 0;
+        std::set<std::pair<QTime, QTime>> blockedOnMonday;
         for (const auto& e : vm->previewEvents().events()) {
             const QDate day = e.start.toLocal().date();
             EXPECT_GE(e.start, Timestamp::localFromParts(day, QTime(s.openingHour(), 0)));
             EXPECT_LE(e.end, Timestamp::localFromParts(day, QTime(s.closingHour(), 0)));
             EXPECT_LT(e.start, e.end);
             if (e.payload->type == CalendarEntryType::therapistBlocked) ++blocked;
+            if (e.payload->type == CalendarEntryType::patientOld) ++old;
+            if (e.payload->type == CalendarEntryType::therapistBlocked && e.payload->therapistId == 1 &&
+                day == nextMonday(today))
+                blockedOnMonday.insert({localTime(e.start), localTime(e.end)});
             if (e.payload->type != CalendarEntryType::appointmentSuggestion) continue;
             (e.payload->prescriptionId == 50 ? physioSuggestions : sportSuggestions)++;
         }
         EXPECT_EQ(physioSuggestions, 3);
         EXPECT_EQ(sportSuggestions, 3);
         EXPECT_GT(blocked, 0);
+        EXPECT_EQ(old, 2);
+        // Eva's night before and after her hours, on the first Monday after the clock change, is cut to
+        // the visible hours.
+        EXPECT_TRUE(blockedOnMonday.count({QTime(7, 0), QTime(8, 0)})) << blockedOnMonday.size();
+        EXPECT_TRUE(blockedOnMonday.count({QTime(18, 0), QTime(19, 0)})) << blockedOnMonday.size();
         // The last shown day belongs to the window: the finder blocks its evening as any other.
         const QDate last = today.addDays(7 * s.showWeeks());
         const auto& evaBlocked = vm->activeBlocked().at(1);
@@ -248,118 +279,124 @@ TEST(AddAppointmentSuggestions, SuggestionsPairingAndPreviewAcrossBothClockChang
 }
 
 TEST(AddAppointmentSuggestions, TheSecondTherapistGetsTheTimeTheFirstLacks) {
-    ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 11), QTime(7, 0)));
-    Practice p;
-    const QDate monday(2026, 3, 16);
-    // Eva is booked on Monday morning.
-    Appointment busy;
-    busy.id = 900, busy.therapistId = 1, busy.status = u"planned"_qs;
-    busy.start = Timestamp::localFromParts(monday, QTime(8, 0)), busy.end = Timestamp::localFromParts(monday, QTime(12, 0));
-    p.booked[1] = {busy};
-    auto vm = p.open({.patient = p.lena()});
-    vm->toggleTherapist(p.jonas, true);
-    vm->availabilityController()->setText(u"Mo-Fr 9-12 Uhr"_qs);
-    p.timers.advance(std::chrono::milliseconds(350));
-    settle();
-    ASSERT_EQ(ids(vm->state().selectedTherapists()), (std::vector<qint64>{1, 4}));
+    for (const QDate today : kTodays) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        ScopedFixedClock clock(Timestamp::localFromParts(today, QTime(7, 0)));
+        Practice p;
+        const QDate monday = nextMonday(today);
+        // Eva is booked on Monday morning.
+        Appointment busy;
+        busy.id = 900, busy.therapistId = 1, busy.status = u"planned"_qs;
+        busy.start = Timestamp::localFromParts(monday, QTime(8, 0)), busy.end = Timestamp::localFromParts(monday, QTime(12, 0));
+        p.booked[1] = {busy};
+        auto vm = p.open({.patient = p.lena()});
+        vm->toggleTherapist(p.jonas, true);
+        vm->availabilityController()->setText(u"Mo-Fr 9-12 Uhr"_qs);
+        p.timers.advance(std::chrono::milliseconds(350));
+        settle();
+        ASSERT_EQ(ids(vm->state().selectedTherapists()), (std::vector<qint64>{1, 4}));
 
-    // Jonas keeps only what Eva cannot offer: Monday morning.
-    const auto& jonas = vm->activeAvailability().at(4);
-    ASSERT_FALSE(jonas.empty());
-    for (const DateTimeRange& r : jonas) EXPECT_EQ(r.start.toLocal().date(), monday);
-    bool previewShowsJonas = false;
-    for (const auto& e : vm->previewEvents().eventsOnDay(monday, false))
-        previewShowsJonas |= e.payload->type == CalendarEntryType::patientAvailable && e.payload->therapistId == 4;
-    EXPECT_TRUE(previewShowsJonas);
+        // Jonas keeps only what Eva cannot offer: Monday morning.
+        const auto& jonas = vm->activeAvailability().at(4);
+        ASSERT_FALSE(jonas.empty());
+        for (const DateTimeRange& r : jonas) EXPECT_EQ(r.start.toLocal().date(), monday);
+        bool previewShowsJonas = false;
+        for (const auto& e : vm->previewEvents().eventsOnDay(monday, false))
+            previewShowsJonas |= e.payload->type == CalendarEntryType::patientAvailable && e.payload->therapistId == 4;
+        EXPECT_TRUE(previewShowsJonas);
 
-    struct Case {
-        const char* what;
-        DateTimeRange range;
-        qint64 therapist;
-    };
-    const Case cases[] = {
-        {"inside Jonas's cut window", at(monday, 10, 0, 45), 4},
-        {"inside Eva's window", at(monday.addDays(1), 9, 0, 45), 1},
-        {"outside every window, Eva free", at(monday.addDays(1), 14, 0, 45), 1},
-        {"everyone blocked on Saturday", at(monday.addDays(5), 10, 0, 45), 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(vm->therapistForSlot(c.range));
-        EXPECT_EQ(vm->therapistForSlot(c.range)->id, c.therapist);
+        struct Case {
+            const char* what;
+            DateTimeRange range;
+            qint64 therapist;
+        };
+        const Case cases[] = {
+            {"inside Jonas's cut window", at(monday, 10, 0, 45), 4},
+            {"inside Eva's window", at(monday.addDays(1), 9, 0, 45), 1},
+            {"outside every window, Eva free", at(monday.addDays(1), 14, 0, 45), 1},
+            {"everyone blocked on Saturday", at(monday.addDays(5), 10, 0, 45), 1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(vm->therapistForSlot(c.range));
+            EXPECT_EQ(vm->therapistForSlot(c.range)->id, c.therapist);
+        }
+
+        // Confirming in Jonas's window gives Jonas; moved to where Jonas is free he stays, though Eva is free
+        // too; moved to Saturday (both blocked) nothing changes.
+        vm->addToConfirmed(cases[0].range);
+        ASSERT_EQ(vm->state().confirmedSlots().size(), 1u);
+        EXPECT_EQ(vm->state().confirmedSlots()[0].therapist.id, 4);
+        EXPECT_EQ(vm->state().confirmedSlots()[0].prescription->prescription.id, 50);
+        vm->rescheduleConfirmed(cases[0].range, cases[1].range);
+        EXPECT_EQ(vm->state().confirmedSlots()[0].range, cases[1].range);
+        EXPECT_EQ(vm->state().confirmedSlots()[0].therapist.id, 4);
+        vm->rescheduleConfirmed(cases[1].range, cases[3].range);
+        EXPECT_EQ(vm->state().confirmedSlots()[0].range, cases[1].range);
+
+        // A slot in the sport plan's column goes to that plan, with its therapist.
+        vm->addToConfirmed(at(monday.addDays(2), 13, 0, 30), 52);
+        ASSERT_EQ(vm->state().confirmedSlots().size(), 2u);
+        EXPECT_EQ(vm->state().confirmedSlots()[1].therapist.id, 2);
+        EXPECT_EQ(vm->state().confirmedSlots()[1].prescription->prescription.id, 52);
+
+        // Removing an unknown range changes nothing but recomputes; the same range twice: the first goes.
+        const int runs = vm->suggestionRequests();
+        vm->removeFromConfirmed(at(monday, 6, 0, 10));
+        EXPECT_EQ(vm->state().confirmedSlots().size(), 2u);
+        EXPECT_EQ(vm->suggestionRequests(), runs + 1);
+        vm->addToConfirmed(cases[1].range);
+        vm->removeFromConfirmed(cases[1].range);
+        ASSERT_EQ(vm->state().confirmedSlots().size(), 2u);
+        EXPECT_EQ(vm->state().confirmedSlots()[0].prescription->prescription.id, 52);
+
+        // Taking all: the active plan's suggestions with Eva, the paired ones with their own therapist.
+        settle();
+        const std::size_t open = vm->state().suggestions().size(), paired = vm->state().pairedSuggestions().size();
+        ASSERT_GT(open, 0u);
+        vm->confirmAll();
+        const auto slots = vm->state().confirmedSlots();
+        ASSERT_EQ(slots.size(), 2 + open + paired);
+        for (std::size_t i = 2; i < 2 + open; ++i) EXPECT_EQ(slots[i].therapist.id, 1);
+        for (std::size_t i = 2 + open; i < slots.size(); ++i) EXPECT_EQ(slots[i].therapist.id, 2);
+        EXPECT_TRUE(p.toasts.has(u"info"_qs, u"Terminvorschläge übernommen."_qs));
+        vm->dispose();
     }
-
-    // Confirming in Jonas's window gives Jonas; moved to where Jonas is free he stays, though Eva is free
-    // too; moved to Saturday (both blocked) nothing changes.
-    vm->addToConfirmed(cases[0].range);
-    ASSERT_EQ(vm->state().confirmedSlots().size(), 1u);
-    EXPECT_EQ(vm->state().confirmedSlots()[0].therapist.id, 4);
-    EXPECT_EQ(vm->state().confirmedSlots()[0].prescription->prescription.id, 50);
-    vm->rescheduleConfirmed(cases[0].range, cases[1].range);
-    EXPECT_EQ(vm->state().confirmedSlots()[0].range, cases[1].range);
-    EXPECT_EQ(vm->state().confirmedSlots()[0].therapist.id, 4);
-    vm->rescheduleConfirmed(cases[1].range, cases[3].range);
-    EXPECT_EQ(vm->state().confirmedSlots()[0].range, cases[1].range);
-
-    // A slot in the sport plan's column goes to that plan, with its therapist.
-    vm->addToConfirmed(at(monday.addDays(2), 13, 0, 30), 52);
-    ASSERT_EQ(vm->state().confirmedSlots().size(), 2u);
-    EXPECT_EQ(vm->state().confirmedSlots()[1].therapist.id, 2);
-    EXPECT_EQ(vm->state().confirmedSlots()[1].prescription->prescription.id, 52);
-
-    // Removing an unknown range changes nothing but recomputes; the same range twice: the first goes.
-    const int runs = vm->suggestionRequests();
-    vm->removeFromConfirmed(at(monday, 6, 0, 10));
-    EXPECT_EQ(vm->state().confirmedSlots().size(), 2u);
-    EXPECT_EQ(vm->suggestionRequests(), runs + 1);
-    vm->addToConfirmed(cases[1].range);
-    vm->removeFromConfirmed(cases[1].range);
-    ASSERT_EQ(vm->state().confirmedSlots().size(), 2u);
-    EXPECT_EQ(vm->state().confirmedSlots()[0].prescription->prescription.id, 52);
-
-    // Taking all: the active plan's suggestions with Eva, the paired ones with their own therapist.
-    settle();
-    const std::size_t open = vm->state().suggestions().size(), paired = vm->state().pairedSuggestions().size();
-    ASSERT_GT(open, 0u);
-    vm->confirmAll();
-    const auto slots = vm->state().confirmedSlots();
-    ASSERT_EQ(slots.size(), 2 + open + paired);
-    for (std::size_t i = 2; i < 2 + open; ++i) EXPECT_EQ(slots[i].therapist.id, 1);
-    for (std::size_t i = 2 + open; i < slots.size(); ++i) EXPECT_EQ(slots[i].therapist.id, 2);
-    EXPECT_TRUE(p.toasts.has(u"info"_qs, u"Terminvorschläge übernommen."_qs));
-    vm->dispose();
 }
 
 TEST(AddAppointmentSuggestions, FirstConfirmationWaitsForTheParsedTextAndTheWeeksGrowUntilFifty) {
-    ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 11), QTime(7, 0)));
-    {
-        // The stored text is submitted at opening; the earliest suggestion is confirmed once, after parsing.
-        Practice p;
-        auto vm = p.open({.patient = p.lena(u"Mo-Fr 9-12 Uhr"), .autoConfirmFirstSuggestion = true});
-        settle();
-        ASSERT_TRUE(vm->state().availableSlots());
-        ASSERT_EQ(vm->state().confirmedSlots().size(), 1u);
-        const DateTimeRange first = vm->state().confirmedSlots()[0].range;
-        EXPECT_EQ(first.start, Timestamp::localFromParts(QDate(2026, 3, 11), QTime(9, 0)));
-        vm->removeFromConfirmed(first);
-        settle();
-        EXPECT_TRUE(vm->state().confirmedSlots().empty());
-        vm->dispose();
-    }
-    {
-        // Nothing suggested (no availability): 20 weeks grow to 40, then 60, and stop.
-        Practice p;
-        auto vm = p.open({.patient = p.lena()});
-        settle();
-        EXPECT_TRUE(vm->state().suggestions().empty());
-        EXPECT_EQ(vm->state().showWeeks(), 60);
-        EXPECT_FALSE(vm->state().loading());
-    }
-    {
-        Practice p;
-        auto vm = p.open({.patient = p.lena(), .initialShowWeeks = 12});
-        settle();
-        EXPECT_EQ(vm->state().showWeeks(), 12);
+    for (const QDate today : kTodays) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        ScopedFixedClock clock(Timestamp::localFromParts(today, QTime(7, 0)));
+        {
+            // The stored text is submitted at opening; the earliest suggestion is confirmed once, after parsing.
+            Practice p;
+            auto vm = p.open({.patient = p.lena(u"Mo-Fr 9-12 Uhr"), .autoConfirmFirstSuggestion = true});
+            settle();
+            ASSERT_TRUE(vm->state().availableSlots());
+            ASSERT_EQ(vm->state().confirmedSlots().size(), 1u);
+            const DateTimeRange first = vm->state().confirmedSlots()[0].range;
+            EXPECT_EQ(first.start, Timestamp::localFromParts(today, QTime(9, 0)));
+            vm->removeFromConfirmed(first);
+            settle();
+            EXPECT_TRUE(vm->state().confirmedSlots().empty());
+            vm->dispose();
+        }
+        {
+            // Nothing suggested (no availability): 20 weeks grow to 40, then 60, and stop.
+            Practice p;
+            auto vm = p.open({.patient = p.lena()});
+            settle();
+            EXPECT_TRUE(vm->state().suggestions().empty());
+            EXPECT_EQ(vm->state().showWeeks(), 60);
+            EXPECT_FALSE(vm->state().loading());
+        }
+        {
+            Practice p;
+            auto vm = p.open({.patient = p.lena(), .initialShowWeeks = 12});
+            settle();
+            EXPECT_EQ(vm->state().showWeeks(), 12);
+        }
     }
 }
 
@@ -416,6 +453,33 @@ TEST(AddAppointmentSuggestions, TypingParsesAfterTheDebounceAndLogsAfterThreeSec
     EXPECT_EQ(p.aiLog.logged.size(), logged + 1);
     EXPECT_EQ(p.aiLog.logged.back(), u"Di 14-16 Uhr"_qs);
     EXPECT_EQ(p.timers.activeTimers(), 0);
+}
+
+TEST(AddAppointmentSuggestions, AFailedAiParseWhileMoreWeeksLoadKeepsTheAvailability) {
+    ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 11), QTime(7, 0)));
+    Practice p;
+    p.parser.aiAnswer = std::vector<DateTimeRange>{at(QDate(2026, 3, 16), 9, 0, 180), at(QDate(2026, 3, 23), 9, 0, 180)};
+    auto vm = p.open({.patient = p.lena(), .initialShowWeeks = 20});
+    settle();
+    const QString text = u"Montags 9-12 Uhr außer in den Ferien"_qs;
+    vm->availabilityController()->setText(text);
+    await(vm->submitAvailability());
+    ASSERT_TRUE(vm->state().availableSlots());
+    const std::vector<DateTimeRange> parsed = *vm->state().availableSlots();
+    const std::vector<DateTimeRange> suggested(vm->state().suggestions().begin(), vm->state().suggestions().end());
+    ASSERT_FALSE(suggested.empty());
+
+    // The AI fails on the re-parse for 40 weeks: what was parsed stays, and so do the suggestions.
+    p.parser.aiAnswer.reset();
+    p.parser.asked.clear();
+    await(vm->loadMoreWeeks());
+    EXPECT_EQ(p.parser.asked, QStringList{text});
+    EXPECT_EQ(vm->state().showWeeks(), 40);
+    EXPECT_FALSE(vm->state().loading());
+    ASSERT_TRUE(vm->state().availableSlots());
+    EXPECT_EQ(*vm->state().availableSlots(), parsed);
+    EXPECT_EQ(std::vector<DateTimeRange>(vm->state().suggestions().begin(), vm->state().suggestions().end()), suggested);
+    vm->dispose();
 }
 
 TEST(AddAppointmentSuggestions, OnlyTheLatestRunWrites) {

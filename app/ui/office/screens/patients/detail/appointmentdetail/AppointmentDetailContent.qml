@@ -142,6 +142,7 @@ StackedDetailScreen {
                     objectName: "headerStatusPill"
                     appointment: content.pageValues.statusAppointment
                     MouseArea {
+                        objectName: "headerStatusPillTap"
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: content.model.trigger("changeStatus")

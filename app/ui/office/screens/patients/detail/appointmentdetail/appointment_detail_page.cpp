@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "data/billing/treatment_rules.h"
 #include "data/services/documents/consent_status.h"
+#include "data/services/documents/practice_documents.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
@@ -516,13 +517,11 @@ void AppointmentDetailPage::refresh() {
     // Consents and anamnesis.
     if (loaded && vm.consentPendingCount() > 0) {
         QVariantList consents;
-        static const std::pair<const char16_t*, const char16_t*> documents[] = {
-            {u"datenschutz", u"Datenschutzerklärung"}, {u"einwilligung", u"Einwilligungserklärung"}};
-        for (const auto& [key, consentLabel] : documents) {
-            const ConsentStatus status =
-                consentStatusFor(QString::fromUtf16(key), vm.office, s.officeDocuments(), s.signatures());
-            consents << QVariantMap{{u"key"_qs, QString::fromUtf16(key)},
-                                    {u"label"_qs, QString::fromUtf16(consentLabel)},
+        for (const QStringView kind : {kPrivacyDocumentKind, kConsentDocumentKind}) {
+            const QString key = kind.toString();
+            const ConsentStatus status = consentStatusFor(key, vm.office, s.officeDocuments(), s.signatures());
+            consents << QVariantMap{{u"key"_qs, key},
+                                    {u"label"_qs, practiceDocumentTitle(key)},
                                     {u"status"_qs, status == ConsentStatus::signed_   ? u"signed"_qs
                                                    : status == ConsentStatus::outdated ? u"outdated"_qs
                                                                                        : u"unsigned"_qs}};

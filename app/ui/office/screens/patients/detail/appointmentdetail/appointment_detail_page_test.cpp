@@ -4,6 +4,8 @@
 
 #include "core/clock.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/test_util.h"
+#include "ui/office/navigation/app_router.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,119 @@ TEST(AppointmentDetailPageValues, OverviewPrescriptionCountHintsAndPatientCard) 
     for (const QVariant& r : page.overview().value(u"hints"_qs).toMap().value(u"rows"_qs).toList())
         kinds << r.toMap().value(u"kind"_qs).toString();
     EXPECT_FALSE(kinds.contains(u"reportMissing"_qs));
+}
+
+// The page's actions against a signed-in router: what each pushes, with which arguments, and what the
+// page does with the value a pushed page closes with.
+struct RoutedPage {
+    std::optional<Session> session = [] {
+        Session s;
+        s.accessToken = u"token"_qs;
+        s.user = Json{{"id", "u1"}, {"app_metadata", {{"office_id", 1}}}};
+        return s;
+    }();
+    SessionSource source = [this] { return session; };
+    AppRouter router{AuthGuard(source), OfficeGuard(source)};
+    QObject context;
+    std::optional<Page> p;
+    AppointmentDetailPage page;
+
+    explicit RoutedPage(Appointment own) {
+        router.start();
+        context.setProperty("router", QVariant::fromValue(&router));
+        p.emplace(details(own));
+        Appointment earlier = appt(2, -7, 9, "completed");
+        earlier.report = u"Beweglichkeit deutlich besser."_qs;
+        p->withPrescription({earlier, own});
+        PrescriptionWithDetails rx = *p->vm->state().prescription();
+        rx.prescription.date = at(-20, 0);
+        rx.prescription.diagnosis = u"LWS-Syndrom"_qs;
+        std::vector<PatientImage> images(3);
+        for (int i = 0; i < 3; ++i) images[i].title = u"Bild "_qs + QString::number(i + 1);
+        p->set({.prescription = rx, .patientImages = images});
+        page.open(std::move(p->vm));
+        page.attach(&context);
+    }
+    template <typename Args>
+    const Args* top() const {
+        const auto& args = router.entries().back().route.args;
+        return args ? args->as<Args>() : nullptr;
+    }
+};
+
+TEST(AppointmentDetailPageActions, ReportImageViewerAndNoShowInvoiceOpenWithTheirArguments) {
+    RoutedPage r(appt(1, 0, 9, "completed"));
+    r.page.trigger(u"report"_qs);
+    ASSERT_EQ(r.router.topRouteName(), u"ReportRoute"_qs);
+    const auto* report = r.top<ReportRouteArgs>();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->appointmentId, 1);
+    EXPECT_EQ(report->initialReport, u""_qs);
+    EXPECT_EQ(report->previousReport, u"Beweglichkeit deutlich besser."_qs);
+    EXPECT_EQ(report->appointmentDate, u"11.03.2026 09:00"_qs);
+    EXPECT_EQ(report->prescriptionDate, u"19.02.2026"_qs);
+    EXPECT_EQ(report->finding, u"LWS-Syndrom"_qs);
+    EXPECT_EQ(report->appointmentStatus, u"completed"_qs);
+    // The report screen closes with its text: the page's report follows, and with it the reports bar.
+    r.router.pop(u"Gut mobilisiert, Schmerz 3/10."_qs);
+    ASSERT_TRUE(spinUntil([&] { return r.page.viewModel()->reportController.text() == u"Gut mobilisiert, Schmerz 3/10."_qs; }));
+    EXPECT_EQ(appointmentDetailBar(*r.page.viewModel(), AppointmentDetailTab::reports, false).third->label,
+              u"Bericht bearbeiten"_qs);
+    // Closed without a text: the report stays.
+    r.page.trigger(u"report"_qs);
+    EXPECT_EQ(r.top<ReportRouteArgs>()->initialReport, u""_qs);
+    r.router.pop();
+    spinUntil([&] { return r.router.topRouteName() != u"ReportRoute"_qs; });
+    EXPECT_EQ(r.page.viewModel()->reportController.text(), u"Gut mobilisiert, Schmerz 3/10."_qs);
+
+    r.page.openImage(2);
+    ASSERT_EQ(r.router.topRouteName(), u"PatientImageViewerRoute"_qs);
+    const auto* viewer = r.top<PatientImageViewerRouteArgs>();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->initialIndex, 2);
+    EXPECT_EQ(viewer->patientId, 3);
+    ASSERT_EQ(viewer->initialImages.size(), 3u);
+    EXPECT_EQ(viewer->initialImages[2].title, u"Bild 3"_qs);
+    r.router.pop();
+
+    // A no-show of this appointment: the invoice editor for it.
+    Appointment noShow = r.page.viewModel()->state().currentAppointment();
+    noShow.status = u"didNotShowUp"_qs;
+    r.page.viewModel()->setState(r.page.viewModel()->state().copyWith({.observedAppointment = noShow}));
+    r.page.trigger(u"noShowInvoice"_qs);
+    ASSERT_EQ(r.router.topRouteName(), u"InvoiceEditorRoute"_qs);
+    EXPECT_EQ(r.top<InvoiceEditorRouteArgs>()->noShowAppointmentId, 1);
+    r.router.pop();
+
+    // Another row of the prescription's appointments: a page of its own, joined with this page's patient
+    // and therapist; the own row only returns to the overview.
+    int overviews = 0;
+    QObject::connect(&r.page, &AppointmentDetailPage::overviewRequested, [&] { ++overviews; });
+    const int depth = r.router.depth();
+    r.page.openOtherAppointment(1);
+    EXPECT_EQ(overviews, 1);
+    EXPECT_EQ(r.router.depth(), depth);
+    r.page.openOtherAppointment(2);
+    ASSERT_EQ(r.router.topRouteName(), u"AppointmentDetailRoute"_qs);
+    const auto* other = r.top<AppointmentDetailRouteArgs>();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->appointment.appointment.id, 2);
+    EXPECT_EQ(other->appointment.patient.id, 3);
+    EXPECT_EQ(other->appointment.therapist.id, 7);
+    EXPECT_FALSE(other->appointment.appointment.roomId);
+}
+
+TEST(AppointmentDetailPageActions, ABilledPrescriptionRefusesStatusAndReportWithAToast) {
+    RoutedPage r(appt(1, 0, 9, "completed"));
+    r.page.viewModel()->prescriptionBilled = true;
+    const int depth = r.router.depth();
+    r.page.trigger(u"report"_qs);
+    r.page.trigger(u"changeStatus"_qs);
+    EXPECT_EQ(r.router.depth(), depth);
+    const auto& shown = r.p->toasts.shown;
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].message, u"Das Rezept wurde bereits abgerechnet – der Bericht kann nicht mehr bearbeitet werden."_qs);
+    EXPECT_EQ(shown[1].message, u"Das Rezept wurde bereits abgerechnet – der Status kann nicht mehr geändert werden."_qs);
 }
 
 TEST(AppointmentDetailPageValues, InsuranceLabels) {

@@ -547,10 +547,10 @@ void AppointmentDetailViewModel::setActiveTab(int index) {
 
 // ---- Writes
 
-QCoro::Task<bool> AppointmentDetailViewModel::writeFields(qint64 id, Json fields) {
-    if (!m_deps.entities) co_return false;
+QCoro::Task<bool> AppointmentDetailViewModel::writeFields(UniversalEntityService* entities, qint64 id, Json fields) {
+    if (!entities) co_return false;
     try {
-        co_return co_await m_deps.entities->updateFields<Appointment>(id, std::move(fields));
+        co_return co_await entities->updateFields<Appointment>(id, std::move(fields));
     } catch (...) {
         debugLog(u"❌ Appointment write failed for "_qs + QString::number(id));
     }
@@ -698,10 +698,13 @@ QCoro::Task<void> AppointmentDetailViewModel::cancelFuturePrescriptionAppointmen
         co_return;
     }
     const QString email = patientEmail();
+    // The loop goes on when the page moves away meanwhile: it reads nothing of this view model.
+    UniversalEntityService* entities = m_deps.entities;
     int failed = 0;
     for (const Appointment& a : list) {
         bool ok = false;
-        if (a.id) ok = co_await writeFields(*a.id, Json{{"status", "canceledByOffice"}, {"status_reason", nullptr}});
+        if (a.id)
+            ok = co_await writeFields(entities, *a.id, Json{{"status", "canceledByOffice"}, {"status_reason", nullptr}});
         if (!ok) ++failed;
     }
     if (failed > 0) {

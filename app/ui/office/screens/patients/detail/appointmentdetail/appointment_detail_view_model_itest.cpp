@@ -545,6 +545,59 @@ TEST(AppointmentDetailViewModelITest, CancelFutureDeleteAndDetach) {
     ASSERT_TRUE(spinUntil([&] { return !done->state().observedAppointment(); }));
 }
 
+// Moving to another appointment destroys the old page's view model after the slide, whatever it still
+// runs: each operation started before finishes its writes and reports, and touches nothing of the gone
+// view model afterwards.
+TEST(AppointmentDetailViewModelITest, OperationsStartedBeforeTheViewModelGoesAwayFinishTheirWrites) {
+    Device d;
+    d.seed();
+    d.insert(u"treatment"_qs, {{"name", "Krankengymnastik"}, {"short_name", "KG"}, {"duration", 20}, {"price_cents", 2800}});
+    const qint64 current = d.addAppointment(1, 9);
+    const qint64 second = d.addAppointment(2, 9);
+    const qint64 third = d.addAppointment(3, 9);
+    d.load();
+    const auto treatments = await(d.sync.entities.getAll<Treatment>());
+    ASSERT_EQ(treatments.size(), 1u);
+    const auto links = [&] {
+        return await(serviceClient()->from(u"appointment_treatment"_qs).select().eq(u"appointment_id"_qs, current).rows()).size();
+    };
+    struct Case {
+        const char* name;
+        qint64 opened;
+        std::function<void(AppointmentDetailViewModel&)> start;
+        std::function<bool()> landed;
+        QString toast;
+    };
+    const std::vector<Case> cases{
+        {"home visit", current, [](auto& vm) { (void)vm.updateHomeVisit(true); },
+         [&] { return d.row(current)["home_visit"] == true; }, u"Als Hausbesuch markiert."_qs},
+        {"treatments", current, [&](auto& vm) { (void)vm.updateAppointmentTreatments(treatments); },
+         [&] { return links() == 1u; }, u"Behandlungen aktualisiert."_qs},
+        {"every future appointment, one write after the other", current,
+         [](auto& vm) {
+             ASSERT_EQ(vm.futureCancelablePrescriptionAppointments().size(), 3u);
+             (void)vm.cancelFuturePrescriptionAppointments();
+         },
+         [&] {
+             return d.status(current) == u"canceledByOffice" && d.status(second) == u"canceledByOffice" &&
+                    d.status(third) == u"canceledByOffice";
+         },
+         u"3 Termine abgesagt"_qs},
+        {"detach", third, [](auto& vm) { (void)vm.detachFromPrescription(); },
+         [&] { return d.row(third)["prescription_id"].is_null(); }, u"Termin vom Rezept gelöst — jetzt unter \"Termine ohne Rezept\"."_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vm = d.open(c.opened);
+        ASSERT_TRUE(spinUntil([&] { return vm->state().prescription() && vm->state().prescription()->appointments.size() == 3; }));
+        c.start(*vm);
+        vm->dispose();
+        vm.reset();
+        EXPECT_TRUE(spinUntil(c.landed, 10000));
+        EXPECT_TRUE(spinUntil([&] { return d.toasts.has(u"info"_qs, c.toast); }, 5000));
+    }
+}
+
 TEST(AppointmentDetailViewModelITest, FieldEditsWriteOnlyTheirColumn) {
     Device d;
     d.seed();

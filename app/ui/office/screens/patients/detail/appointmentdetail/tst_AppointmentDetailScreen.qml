@@ -124,6 +124,100 @@ Item {
             compare(dialog.controller.text, "Bringt das MRT der LWS mit.")
         }
 
+        function test_the_status_pill_and_the_status_field_open_the_status_dialog_data() {
+            return [{ tag: "header pill", source: "headerStatusPill", tap: "headerStatusPillTap" },
+                    { tag: "status field", source: "fieldStatus", tap: "overviewFieldTap" }]
+        }
+        function test_the_status_pill_and_the_status_field_open_the_status_dialog(data) {
+            const screen = open("planned")
+            tryVerify(() => find(content(screen), data.source) !== null)
+            const tap = find(find(content(screen), data.source), data.tap)
+            verify(tap !== null && tap.enabled)
+            tap.clicked(null)
+            tryCompare(DialogHost, "openCount", 1)
+            const dialog = topDialog()
+            compare(dialog.objectName, "appointmentStatusDialog")
+            compare(dialog.appointmentStatus, "planned")
+            // A future appointment: neither "completed" nor "didNotShowUp", never "requested".
+            compare(dialog.offeredStatuses.map(o => o.name), ["planned", "canceledByOffice", "canceledByPatient", "canceledLate"])
+        }
+
+        function test_the_type_dialog_marks_the_current_type() {
+            const screen = open("heilpraktiker")
+            content(screen).model.trigger("type")
+            tryCompare(DialogHost, "openCount", 1)
+            const dialog = topDialog()
+            compare(dialog.title, "Termintyp")
+            compare(dialog.options.map(o => o.label), ["Physiotherapie", "Heilpraktiker"])
+            compare(dialog.options.map(o => o.selected), [false, true])
+        }
+
+        function test_the_capture_actions_open_the_camera_or_its_no_video_text_data() {
+            return [{ tag: "photo", action: "primaryAction", dialog: "avatarCameraDialog", inner: "cameraView" },
+                    { tag: "video", action: "action4", dialog: "videoCameraDialog", text: "Kamera nicht unterstützt" }]
+        }
+        function test_the_capture_actions_open_the_camera_or_its_no_video_text(data) {
+            const screen = open("images")
+            selectKind(screen, "media")
+            tryVerify(() => typeof detail(screen)[data.action] === "function")
+            detail(screen)[data.action]()
+            tryCompare(DialogHost, "openCount", 1)
+            const dialog = topDialog()
+            compare(dialog.objectName, data.dialog)
+            if (data.inner) verify(find(dialog, data.inner) !== null)
+            if (data.text) compare(find(dialog, "videoUnsupported").text, data.text)
+        }
+
+        function test_changes_of_the_page_keep_its_content_and_view_model() {
+            const screen = open("none")
+            const shown = content(screen)
+            const vm = shown.model.viewModel
+            selectKind(screen, "media")
+            tryVerify(() => typeof detail(screen).primaryAction === "function")
+            vm.isUploadingImage = true
+            tryCompare(detail(screen), "primaryAction", null)
+            // A report text adds "Berichte" to an appointment without prescription: the tabs are rebuilt,
+            // the content and its view model stay.
+            vm.report.text = "Gut mobilisiert."
+            tryVerify(() => labels(screen).join() === "Übersicht,Berichte,Beschwerden,Bilder / Videos")
+            compare(screen.switcher.content, shown)
+            compare(shown.model.viewModel, vm)
+            compare(screen.switcher.builds, 1)
+        }
+
+        function test_the_confirmations_ask_before_they_act_data() {
+            return [
+                { tag: "delete", press: s => find(content(s), "deleteButton").pressAction(),
+                  title: "Termin löschen?", confirm: "Löschen", cancel: "Abbrechen", destructive: true },
+                { tag: "detach", press: s => find(content(s), "detachButton").pressAction(),
+                  title: "Termin vom Rezept lösen?", confirm: "Lösen", cancel: "Abbrechen", destructive: true },
+                { tag: "move hint", press: s => find(find(content(s), "fieldDateTime"), "overviewFieldTap").clicked(null),
+                  title: "Termin verschieben", confirm: "Alles klar", cancel: "", destructive: false },
+                { tag: "cancel the future ones", tab: "prescription", press: s => detail(s).action4(),
+                  title: "Termine absagen", confirm: "Ja, absagen", cancel: "Abbrechen", destructive: true,
+                  message: "Möchtest du wirklich alle 3 zukünftigen Termine dieses Rezepts absagen?" }
+            ]
+        }
+        function test_the_confirmations_ask_before_they_act(data) {
+            const screen = open("planned")
+            if (data.tab) {
+                selectKind(screen, data.tab)
+                tryCompare(content(screen), "activeKind", data.tab)
+            }
+            data.press(screen)
+            tryCompare(DialogHost, "openCount", 1)
+            const dialog = topDialog()
+            compare(dialog.title, data.title)
+            compare(dialog.confirmLabel, data.confirm)
+            compare(dialog.cancelLabel, data.cancel)
+            compare(dialog.destructive, data.destructive)
+            compare(dialog.maximumWidth, 380)
+            if (data.message) compare(dialog.message, data.message)
+            // Nothing is done before the answer: the page is still the same appointment's.
+            compare(stack.backs, 0)
+            compare(screen.switcher.builds, 1)
+        }
+
         function test_tabs_are_present_by_their_conditions_data() {
             return [
                 { tag: "real prescription", kind: "planned",

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "data/di/service_registry.h"
 #include "data/services/documents/consent_status.h"
+#include "data/services/documents/practice_documents.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/tracking/tracking_service.h"
 #include "ui/office/navigation/app_router.h"
@@ -75,9 +76,8 @@ bool actionAvailable(const QString& action) {
            action == u"newPrescription" || action == u"createComplaint" || action == u"complaints";
 }
 
-// The consent documents in their order, with their labels.
-constexpr std::pair<const char16_t*, const char16_t*> kConsentDocuments[] = {
-    {u"datenschutz", u"Datenschutzerklärung"}, {u"einwilligung", u"Einwilligungserklärung"}};
+// The consent documents in their order.
+constexpr QStringView kConsentDocuments[] = {kPrivacyDocumentKind, kConsentDocumentKind};
 
 QVariantMap therapistPill(const Therapist& t) {
     return {{u"id"_qs, t.id ? QVariant(*t.id) : QVariant()},
@@ -411,13 +411,14 @@ void PatientDetailPage::refresh() {
     // Consents: attention outside a therapist's session while a document is pending.
     QVariantList consents;
     int pendingConsents = 0;
-    for (const auto& [key, consentLabel] : kConsentDocuments) {
-        const ConsentStatus status = consentStatusFor(QString::fromUtf16(key), vm.office, s.officeDocuments(), s.signatures());
+    for (const QStringView kind : kConsentDocuments) {
+        const QString key = kind.toString();
+        const ConsentStatus status = consentStatusFor(key, vm.office, s.officeDocuments(), s.signatures());
         if (status != ConsentStatus::signed_) ++pendingConsents;
         const QString text = status == ConsentStatus::signed_ ? u"signed"_qs
                              : status == ConsentStatus::outdated ? u"outdated"_qs
                                                                  : u"unsigned"_qs;
-        consents << QVariantMap{{u"key"_qs, QString::fromUtf16(key)}, {u"label"_qs, QString::fromUtf16(consentLabel)},
+        consents << QVariantMap{{u"key"_qs, key}, {u"label"_qs, practiceDocumentTitle(key)},
                                 {u"status"_qs, text}};
     }
     f[u"consents"_qs] = consents;

@@ -83,6 +83,7 @@ struct Practice2 {
     QObject screen;
     ManualTimerSource timers;
     std::vector<DialogAlertArgs> alerts;
+    bool alertAnswer = true;
     Patient patient;
 
     Practice2() {
@@ -108,7 +109,7 @@ struct Practice2 {
                 .toast = &toasts,
                 .alert = [this](const DialogAlertArgs& args) -> QCoro::Task<std::optional<bool>> {
                     alerts.push_back(args);
-                    co_return true;
+                    co_return alertAnswer;
                 },
                 .addLocation = [this](Json& fields, std::optional<Patient> stored) -> QCoro::Task<void> {
                     co_await addGeocodedLocationToFields(fields, std::move(stored), registry);
@@ -141,8 +142,8 @@ struct Practice2 {
                          .rows())["id"]
             .get<qint64>();
     }
-    std::unique_ptr<PrescriptionDetailViewModel> open(const Prescription& row) {
-        auto vm = std::make_unique<PrescriptionDetailViewModel>(PatientWithDetails{.patient = patient},
+    std::unique_ptr<PrescriptionDetailViewModel> open(const Prescription& row, std::optional<Patient> shown = std::nullopt) {
+        auto vm = std::make_unique<PrescriptionDetailViewModel>(PatientWithDetails{.patient = shown.value_or(patient)},
                                                                 PrescriptionWithDetails{.prescription = row}, deps());
         vm->attachContext(&screen);
         return vm;
@@ -167,6 +168,31 @@ BEGIN RAISE EXCEPTION 'refused' USING ERRCODE = 'XX001'; END $$;)"_qs);
                                  u"EXECUTE FUNCTION public.itest_refuse();"_qs.arg(table).arg(id));
     }
     ~RefusedRow() { StandIn::instance().psql(u"DROP TRIGGER IF EXISTS itest_refuse_row ON public.%1;"_qs.arg(table)); }
+};
+
+// The updates of the given rows as the backend applies them, in order ("patient", "prescription" …).
+struct UpdateLog {
+    std::vector<std::pair<QString, qint64>> rows;
+    UpdateLog(std::vector<std::pair<QString, qint64>> watched) : rows(std::move(watched)) {
+        StandIn::instance().psql(uR"(CREATE TABLE IF NOT EXISTS public.itest_updates (n bigserial PRIMARY KEY, tbl text);
+TRUNCATE public.itest_updates;
+CREATE OR REPLACE FUNCTION public.itest_log_update() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
+BEGIN INSERT INTO public.itest_updates (tbl) VALUES (TG_TABLE_NAME); RETURN NEW; END $$;)"_qs);
+        for (const auto& [table, id] : rows)
+            StandIn::instance().psql(u"CREATE TRIGGER itest_log_update_%2 AFTER UPDATE ON public.%1 FOR EACH ROW WHEN (NEW.id = %2) "
+                                     u"EXECUTE FUNCTION public.itest_log_update();"_qs.arg(table).arg(id));
+    }
+    ~UpdateLog() {
+        for (const auto& [table, id] : rows)
+            StandIn::instance().psql(u"DROP TRIGGER IF EXISTS itest_log_update_%2 ON public.%1;"_qs.arg(table).arg(id));
+    }
+    // The tables updated since the last call, in order.
+    QStringList drain() const {
+        const QString out =
+            StandIn::instance().psql(u"SELECT coalesce(string_agg(tbl, ',' ORDER BY n), '') FROM public.itest_updates;"_qs);
+        StandIn::instance().psql(u"TRUNCATE public.itest_updates;"_qs);
+        return out.trimmed().isEmpty() ? QStringList() : out.trimmed().split(u',');
+    }
 };
 
 TEST(PrescriptionBillingITest, CancellingAndMarkingAsBillableWriteOnlyTheirColumns) {
@@ -257,6 +283,160 @@ TEST(PrescriptionBillingITest, CancellingSeveralNamesThemInThePluralAndTellsOfTh
     EXPECT_EQ(d.toasts.of(u"info"_qs),
               QStringList{u"2 Termine abgesagt. Der Patient erhält in Kürze eine Benachrichtigung."_qs});
     vm->dispose();
+}
+
+TEST(PrescriptionBillingITest, MarkingAsBillableChecksFirstThenAsksWhatFits) {
+    Practice2 d;
+    const Timestamp now = Timestamp::fromQDateTime(QDateTime::currentDateTime());
+    const qint64 dayUs = 24LL * 3600 * 1000000;
+    struct Case {
+        const char* name;
+        std::optional<int> prescribed;
+        std::vector<std::pair<int, const char*>> appointments;  // days from now, status
+        bool reports;                                            // completed ones carry a report
+        bool answer;
+        QString title;  // empty: no dialog
+        QString message;
+        bool written;
+        QStringList infos;
+    };
+    const Case cases[] = {
+        {"a completed one without report: only the problems", 10, {{-3, "completed"}}, false, true,
+         u"Abrechnen noch nicht möglich"_qs,
+         u"Bitte korrigiere zuerst folgende Punkte:\n•  Bei mindestens einem Termin fehlt der Bericht."_qs, false, {}},
+        {"2 of 6, declined", 6, {{-4, "completed"}, {-3, "completed"}}, true, false, u"Rezept noch nicht vollständig"_qs,
+         u"Es wurden erst 2 von 6 Terminen angelegt. Wenn du das Rezept jetzt als abrechenbar setzt, wird es trotz "
+         u"fehlender Termine abgerechnet."_qs,
+         false, {}},
+        {"no prescribed count, all over: at once", std::nullopt, {{-3, "completed"}}, true, true, u""_qs, u""_qs, true,
+         {u"Rezept als abrechenbar markiert"_qs}},
+        {"no prescribed count, two to come: cancelled and marked", std::nullopt,
+         {{-3, "completed"}, {2, "planned"}, {3, "planned"}}, true, true, u"Als abrechenbar setzen"_qs,
+         u"Es gibt 2 zukünftige Termine zu diesem Rezept. Diese werden abgesagt und das Rezept wird als abrechenbar "
+         u"gesetzt."_qs,
+         true, {u"2 Termine abgesagt."_qs, u"Rezept als abrechenbar markiert"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.alerts.clear(), d.toasts.shown.clear(), d.alertAnswer = c.answer;
+        Json columns = Json::object();
+        if (c.prescribed) columns["number_of_appointments"] = *c.prescribed;
+        const Prescription row = d.addPrescription(columns);
+        std::vector<qint64> future;
+        for (const auto& [days, status] : c.appointments) {
+            const bool completed = std::string_view(status) == "completed";
+            const qint64 a = d.addAppointment(*row.id, now.addMicros(days * dayUs), status,
+                                              completed && c.reports ? "Gut mobilisiert." : nullptr);
+            if (days > 0) future.push_back(a);
+        }
+        auto vm = d.open(row);
+        ASSERT_TRUE(spinUntil([&] { return vm->state().appointments.size() == c.appointments.size(); }, 10000));
+        await(vm->markAsBillableAction());
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(d.alerts.empty());
+        } else {
+            ASSERT_EQ(d.alerts.size(), 1u);
+            EXPECT_EQ(d.alerts[0].title, c.title);
+            EXPECT_EQ(d.alerts[0].message, c.message);
+        }
+        EXPECT_EQ(d.toasts.of(u"info"_qs), c.infos);
+        EXPECT_TRUE(d.toasts.of(u"error"_qs).isEmpty());
+        EXPECT_EQ(d.backendRow(u"prescription"_qs, *row.id)["manually_billable"], c.written);
+        EXPECT_EQ(vm->state().prescription->prescription.manuallyBillable, c.written);
+        for (qint64 a : future)
+            EXPECT_EQ(d.backendRow(u"appointment"_qs, a)["status"], c.written ? "canceledByOffice" : "planned") << a;
+        if (c.written) {
+            EXPECT_FALSE(vm->canMarkAsBillable());
+            // The second installation sees the mark and the cancellations.
+            EXPECT_TRUE(spinUntil([&] {
+                const auto p = await(d.other.local.db->prescriptionDao().getById(*row.id));
+                if (!p || !p->manuallyBillable) return false;
+                for (qint64 a : future) {
+                    const auto seen = await(d.other.local.db->appointmentDao().getById(a));
+                    if (!seen || seen->status != u"canceledByOffice") return false;
+                }
+                return true;
+            }, 10000));
+        }
+        vm->dispose();
+    }
+}
+
+TEST(PrescriptionBillingITest, TakingAllOverIsOnePatientUpdateThenOnePrescriptionUpdate) {
+    Practice2 d;
+    StandIn::instance().psql(
+        u"INSERT INTO public.plz_geocache (zip, latitude, longitude) VALUES ('10115', 52.53, 13.38) ON CONFLICT (zip) DO UPDATE SET latitude = excluded.latitude, longitude = excluded.longitude;"_qs);
+    const qint64 patientId = *d.patient.id;
+    const Prescription first = d.addPrescription({{"first_name", "Ida"},
+                                                  {"last_name", "Weber"},
+                                                  {"patient_street", "Lindenweg"},
+                                                  {"patient_house_number", "7"},
+                                                  {"patient_zip_code", "10115"},
+                                                  {"patient_city", "Berlin"}});
+    // The same patient's older prescription still holds the old surname and street.
+    const Prescription second = d.addPrescription({{"last_name", "Brandt"}, {"patient_street", "Hauptstraße"}});
+    UpdateLog log({{u"patient"_qs, patientId}, {u"prescription"_qs, *first.id}, {u"prescription"_qs, *second.id}});
+    const auto listed = [](const PrescriptionDetailViewModel& vm) {
+        QStringList keys;
+        for (const auto& diff : patientDiffs(vm.state().patient->patient, vm.state().prescription->prescription))
+            keys << diff.key;
+        return keys;
+    };
+
+    auto vm = d.open(first);
+    const QStringList keys = listed(*vm);
+    EXPECT_EQ(keys, (QStringList{u"last_name"_qs, u"street"_qs, u"house_number"_qs, u"zip"_qs, u"city"_qs}));
+    await(vm->applyAllPrescriptionFieldsToPatient(keys));
+    EXPECT_EQ(log.drain(), (QStringList{u"patient"_qs, u"prescription"_qs}));
+    const Patient atBackend = Patient::fromJson(d.backendRow(u"patient"_qs, patientId));
+    EXPECT_EQ(atBackend.lastName, u"Weber"_qs);
+    EXPECT_EQ(atBackend.street, u"Lindenweg"_qs);
+    EXPECT_EQ(atBackend.houseNumber, u"7"_qs);
+    EXPECT_EQ(atBackend.zip, u"10115"_qs);
+    EXPECT_EQ(atBackend.city, u"Berlin"_qs);
+    EXPECT_EQ(atBackend.location, u"52.53,13.38"_qs);
+    EXPECT_EQ(atBackend.previousNamesList().size(), 1u);
+    EXPECT_EQ(Prescription::fromJson(d.backendRow(u"prescription"_qs, *first.id)).dismissedPatientDiffKeys, keys);
+    EXPECT_EQ(d.toasts.of(u"info"_qs), QStringList{u"Patient aktualisiert."_qs});
+    EXPECT_EQ(vm->state().patient->patient.location, u"52.53,13.38"_qs);
+    EXPECT_EQ(vm->state().patient->patient.previousNamesList().size(), 1u);
+    EXPECT_TRUE(listed(*vm).isEmpty());
+
+    // Resolving again within the period starts its 950 ms anew; the write happens all the same.
+    ASSERT_TRUE(vm->isPatientDiffFadingOut);
+    d.timers.advance(std::chrono::milliseconds(500));
+    await(vm->dismissPrescriptionPatientDiff(u"city"_qs));
+    EXPECT_EQ(log.drain(), QStringList{u"prescription"_qs});
+    d.timers.advance(std::chrono::milliseconds(949));
+    EXPECT_TRUE(vm->isPatientDiffFadingOut);
+    d.timers.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(vm->isPatientDiffFadingOut);
+
+    // The other installation has the new patient with its location.
+    EXPECT_TRUE(spinUntil([&] {
+        const auto p = await(d.other.local.db->patientsDao().getById(patientId));
+        return p && p->lastName == u"Weber" && p->location == u"52.53,13.38";
+    }, 10000));
+    vm->dispose();
+
+    // The older prescription compares against the new record; rejecting all stores its keys in one update and
+    // leaves the patient as it is.
+    const auto cached = await(d.here.local.db->patientsDao().getById(patientId));
+    ASSERT_TRUE(cached);
+    auto older = d.open(second, *cached);
+    const QStringList olderKeys = listed(*older);
+    EXPECT_EQ(olderKeys, (QStringList{u"last_name"_qs, u"street"_qs}));
+    await(older->dismissAllPrescriptionPatientDiffs(olderKeys));
+    EXPECT_EQ(log.drain(), QStringList{u"prescription"_qs});
+    EXPECT_EQ(Prescription::fromJson(d.backendRow(u"prescription"_qs, *second.id)).dismissedPatientDiffKeys, olderKeys);
+    EXPECT_EQ(Patient::fromJson(d.backendRow(u"patient"_qs, patientId)).lastName, u"Weber"_qs);
+    EXPECT_TRUE(listed(*older).isEmpty());
+    EXPECT_TRUE(older->isPatientDiffFadingOut);
+    EXPECT_TRUE(spinUntil([&] {
+        const auto p = await(d.other.local.db->prescriptionDao().getById(*second.id));
+        return p && p->dismissedPatientDiffKeys == olderKeys;
+    }, 10000));
+    older->dispose();
 }
 
 TEST(PrescriptionBillingITest, PrescriptionValuesAreTakenOverOrRejectedOneAfterAnother) {

@@ -412,5 +412,58 @@ TEST(PrescriptionDetailPageTest, OpeningThePatientAsksItsPageForTheFirstTab) {
     pendingPatientTabRequest().reset();
 }
 
+TEST(PrescriptionDetailPageTest, TheDifferencesSectionStandsWhileListedOrFadingOut) {
+    struct Case {
+        const char* name;
+        bool storedPrescription;
+        bool differs;
+        bool fading;
+        int listed;
+        bool shown;
+    };
+    const Case cases[] = {{"no difference", true, false, false, 0, false},
+                          {"a difference", true, true, false, 1, true},
+                          {"the last one resolved, fading out", true, false, true, 0, true},
+                          {"a new prescription", false, true, false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto patientValue = patient(u"Jo"_qs, u"Weiss"_qs);
+        std::optional<PrescriptionWithDetails> p;
+        if (c.storedPrescription) {
+            p = stored(50, 6);
+            p->prescription.firstName = c.differs ? u"Johanna"_qs : u"Jo"_qs;
+        }
+        auto vm = viewModel(patientValue, p);
+        vm->isPatientDiffFadingOut = c.fading;
+        PrescriptionDetailPage page;
+        page.open(std::move(vm));
+        page.refresh();
+        EXPECT_EQ(page.overview().value(u"showPatientDiffs"_qs).toBool(), c.shown);
+        EXPECT_EQ(page.overview().value(u"patientDiffs"_qs).toList().size(), c.listed);
+    }
+}
+
+TEST(PrescriptionDetailPageTest, TheStatusPillOpensThePrimaryInvoice) {
+    RouterHarness h;
+    const auto patientValue = patient(u"Jo"_qs, u"Weiss"_qs);
+    h.router.navigate(routeTo(PrescriptionDetailRouteArgs{.patient = patientValue}));
+    auto vm = viewModel(patientValue, stored(50, 6));
+    PrescriptionDetailViewModel* model = vm.get();
+    PrescriptionDetailPage page;
+    page.open(std::move(vm));
+    page.attach(&h.context);
+    // Without an invoice (or one without id) nothing opens.
+    page.openInvoice();
+    model->primaryInvoice = Invoice{};
+    page.openInvoice();
+    EXPECT_EQ(h.router.topRouteName(), u"PrescriptionDetailRoute"_qs);
+    model->primaryInvoice->id = 81;
+    page.openInvoice();
+    ASSERT_EQ(h.router.topRouteName(), u"InvoiceDetailRoute"_qs);
+    const auto* args = h.router.argsFor(h.router.entries().back().id)->as<InvoiceDetailRouteArgs>();
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->invoiceId, 81);
+}
+
 }  // namespace
 }  // namespace halvex

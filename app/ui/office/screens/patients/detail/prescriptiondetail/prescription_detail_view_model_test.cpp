@@ -644,7 +644,10 @@ TEST(PrescriptionDetailViewModelTest, EditModeTransitions) {
     vm->editPrescription();
     EXPECT_FALSE(vm->state().prescriptionEditMode);
     EXPECT_TRUE(h.toasts.has(u"info"_qs, u"Das Rezept wurde bereits abgerechnet – es kann nicht mehr geändert werden."_qs));
+    const QString lockedEdit = u"Das Rezept wurde bereits abgerechnet – es kann nicht mehr geändert werden."_qs;
+    EXPECT_EQ(h.toasts.of(u"info"_qs).count(lockedEdit), 1);
     EXPECT_FALSE(await(vm->savePrescription()));
+    EXPECT_EQ(h.toasts.of(u"info"_qs).count(lockedEdit), 2);  // saving is refused with the same text
     EXPECT_FALSE(await(vm->deletePrescription()));
     EXPECT_TRUE(h.toasts.has(u"info"_qs, u"Das Rezept wurde bereits abgerechnet – es kann nicht gelöscht werden."_qs));
     EXPECT_EQ(vm->statusPill()->label, u"Warten auf Geldeingang"_qs);
