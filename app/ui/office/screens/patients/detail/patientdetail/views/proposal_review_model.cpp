@@ -34,9 +34,13 @@ void ProposalReviewModel::setViewModelObject(QObject* vm) { setViewModel(qobject
 
 void ProposalReviewModel::setViewModel(PatientDetailViewModel* vm) {
     if (m_vm == vm) return;
-    if (m_connection) disconnect(m_connection);
+    for (const auto& c : m_connections) disconnect(c);
+    m_connections.clear();
     m_vm = vm;
-    if (vm) m_connection = connect(vm, &PatientDetailViewModel::changed, this, &ProposalReviewModel::update);
+    if (vm) {
+        m_connections.push_back(connect(vm, &PatientDetailViewModel::changed, this, &ProposalReviewModel::update));
+        m_connections.push_back(connect(vm, &PatientDetailViewModel::stateChanged, this, &ProposalReviewModel::update));
+    }
     Q_EMIT viewModelChanged();
     update();
 }

@@ -89,7 +89,7 @@ private:
     QCoro::Task<void> resolveAllMaster();
 
     QPointer<PatientDetailViewModel> m_vm;
-    QMetaObject::Connection m_connection;
+    std::vector<QMetaObject::Connection> m_connections;
     std::vector<PatientSignature> m_shownMaster, m_shownComplaints;
     std::vector<MasterDataChange> m_snapshot;
     std::set<qint64> m_snapshotIds;
