@@ -20,13 +20,19 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
+#include "test_support/dialog_window_fixture.h"
+#include "test_support/pdf_tools.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/sync_stack.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/shared/views/qr/form_qr_code.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_review_model.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QImage>
 #include <QThread>
 #include <QUrl>
@@ -729,6 +735,56 @@ TEST(PatientDetailViewModelITest, RejectedProposalsWriteNoFieldAndAFailedWriteRe
     EXPECT_EQ(sql(u"SELECT count(*) FROM public.pain_areas WHERE patient_id = %1"_qs.arg(patientId)), u"1"_qs);
     EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Alle Änderungswünsche abgelehnt."_qs));
     ASSERT_TRUE(spinUntil([&] { return !review.hasContent(); }, 10000));
+    Device::settle(*vm);
+}
+
+class FormLinkDialogITest : public DialogWindowTest {};
+
+TEST_F(FormLinkDialogITest, TheDialogsCodeReadsAsTheReturnedLinkAndCopyFillsTheClipboard) {
+    Device d(u"Praxis am Feldrand"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    d.load();
+    auto deps = d.deps();
+    deps.qrDialog = {};
+    deps.copyToClipboard = {};
+    auto vm = std::make_unique<PatientDetailViewModel>(PatientWithDetails{.patient = *d.cached(patientId)}, false,
+                                                       std::nullopt, std::nullopt, deps);
+    vm->attachContext(&d.screen);
+    QGuiApplication::clipboard()->clear();
+
+    await(vm->showFormQrCode(&d.screen));
+    const QString token = sql(u"SELECT token FROM stand_in.form_token WHERE patient_id = %1"_qs.arg(patientId));
+    ASSERT_FALSE(token.isEmpty());
+    QQuickItem* view = topView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("title").toString(), u"Fragebogen-Link"_qs);
+    ASSERT_TRUE(spinUntil([&] { return view->findChild<FormQrCode*>(u"formQrCode"_qs) != nullptr; }));
+    FormQrCode* code = view->findChild<FormQrCode*>(u"formQrCode"_qs);
+    const QString link = code->url();
+    EXPECT_TRUE(link.endsWith(u"/form?token="_qs + token)) << link.toStdString();
+    // The light modules read over the dialog's ground (zbar wants dark modules, so inverted too).
+    QString read;
+    ASSERT_TRUE(spinUntil([&] {
+        const QRectF area = code->mapRectToScene(QRectF(0, 0, code->width(), code->height())).adjusted(-16, -16, 16, 16);
+        QImage shot = window->grabWindow().copy(area.toAlignedRect());
+        read = test::zbarRead(shot);
+        if (read.isEmpty()) {
+            shot.invertPixels();
+            read = test::zbarRead(shot);
+        }
+        return !read.isEmpty();
+    }, 5000));
+    EXPECT_EQ(read, link);
+
+    QObject* confirm = view->property("confirmButton").value<QObject*>();
+    ASSERT_TRUE(confirm);
+    QJSValue press = confirm->property("pressAction").value<QJSValue>();
+    ASSERT_TRUE(press.isCallable());
+    press.call();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+    EXPECT_EQ(lastToast(d.toasts), u"info: Link kopiert."_qs);
+    EXPECT_TRUE(spinUntil([] { return DialogHost::shared().openViews().isEmpty(); }));
     Device::settle(*vm);
 }
 
