@@ -93,17 +93,20 @@ QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature pr
         if (!text.isEmpty()) fields[k] = text.toStdString();
     }
     if (fields.empty()) co_return true;
+    PatientService* patients = m_deps.patients;
+    UniversalEntityService* entities = m_deps.entities;
     QString failure;
     bool ok = false;
     try {
-        co_await addGeocodedLocationToFields(fields, stored);
+        if (const auto zip = textField(fields, "zip"); zip && patients && needsZipGeocoding(&stored, zip)) {
+            const std::optional<QString> location = co_await patients->geocodeZip(zip->trimmed());
+            if (location) fields["location"] = location->toStdString();
+        }
         const Json update = Patient::withNameHistoryForUpdate(stored, fields);
-        if (m_deps.entities) {
-            UniversalEntityService* entities = m_deps.entities;
+        if (entities && *alive)
             ok = co_await AuditActorService::withSource([&](RequestOptions options) {
                 return entities->updateFields<Patient>(proposal.patientId, update, std::move(options));
             });
-        }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -217,10 +217,13 @@ QCoro::Task<void> ProposalReviewModel::acceptAll() {
         m_bulkRunning = false;
         Q_EMIT changed();
     };
-    for (const MasterDataChange& change : m_snapshot) {
+    const std::vector<MasterDataChange> changes = m_snapshot;
+    for (const MasterDataChange& change : changes) {
         if (m_decisions.count(change.key)) continue;
+        m_applying.insert(change.key);
         const bool ok = co_await vm->applyProposalField(*change.proposal, change.key);
         if (!self) co_return;
+        m_applying.erase(change.key);
         if (!ok || !vm) {
             finish();
             co_return;
