@@ -113,7 +113,7 @@ Item {
                     required property var modelData
                     objectName: modelData.key
                     width: parent.width
-                    review: review
+                    review: root.review
                     card: modelData
                     textColor: root.foreground
                 }
