@@ -20,7 +20,7 @@ Item {
     height: implicitHeight
     clip: fadingOut || collapsed
     Behavior on height {
-        enabled: root.collapsed
+        enabled: root.fadingOut || root.collapsed
         NumberAnimation { duration: 400; easing.type: Easing.InOutQuad }
     }
 
