@@ -24,10 +24,9 @@ public:
     template <typename T>
     QCoro::Task<std::vector<T>> addAll(std::vector<T> records, bool optimistic = false);
 
-    // Updates some columns of one row (enciphered columns enciphered); true when the row changed. The
-    // options' headers go with this request only.
+    // Updates some columns of one row (enciphered columns enciphered); true when the row changed.
     template <typename T>
-    QCoro::Task<bool> updateFields(qint64 id, Json fields, RequestOptions options = {});
+    QCoro::Task<bool> updateFields(qint64 id, Json fields);
 
     // Updates some columns of many rows, 200 ids per request; the number of rows changed. A failed
     // request is thrown; chunks sent before it stay changed.
@@ -126,7 +125,7 @@ QCoro::Task<std::vector<T>> UniversalEntityService::addAll(std::vector<T> record
 }
 
 template <typename T>
-QCoro::Task<bool> UniversalEntityService::updateFields(qint64 id, Json fields, RequestOptions options) {
+QCoro::Task<bool> UniversalEntityService::updateFields(qint64 id, Json fields) {
     auto config = configPtr<T>();
     const QString table = config->tableName;
     const QString keys = keysOf(fields);
@@ -140,11 +139,7 @@ QCoro::Task<bool> UniversalEntityService::updateFields(qint64 id, Json fields, R
     Json rows;
     try {
         const Json enciphered = FieldCrypto::instance().encryptEntityJson(table, std::move(fields));
-        if (id > 0) {
-            QueryBuilder query = client().from(table);
-            for (const auto& [name, value] : options.headers) query.header(name, value);
-            rows = co_await query.update(enciphered).eq(u"id"_qs, id).select().rows();
-        }
+        if (id > 0) rows = co_await client().from(table).update(enciphered).eq(u"id"_qs, id).select().rows();
     } catch (...) {
         error = std::current_exception();
     }

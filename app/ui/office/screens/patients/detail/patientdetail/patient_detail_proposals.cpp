@@ -7,7 +7,7 @@
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/office/office_service.h"
 #include "data/services/patient/patient_service.h"
-#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/update_fields_marked.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_changes.h"
 
 namespace halvex {
@@ -105,7 +105,7 @@ QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature pr
         const Json update = Patient::withNameHistoryForUpdate(stored, fields);
         if (entities && *alive)
             ok = co_await AuditActorService::withSource([&](RequestOptions options) {
-                return entities->updateFields<Patient>(proposal.patientId, update, std::move(options));
+                return updateFieldsMarked<Patient>(*entities, proposal.patientId, update, std::move(options));
             });
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
@@ -263,7 +263,7 @@ QCoro::Task<void> PatientDetailViewModel::autoApplyAvailabilityFromProposals(std
     bool ok = false;
     try {
         ok = co_await AuditActorService::withSource([&](RequestOptions options) {
-            return entities->updateFields<Patient>(id, Json{{"availability", wanted.toStdString()}}, std::move(options));
+            return updateFieldsMarked<Patient>(*entities, id, Json{{"availability", wanted.toStdString()}}, std::move(options));
         });
     } catch (...) {
         ok = false;
