@@ -188,6 +188,10 @@ void TestPatientDetail::fill(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::fillPatientDetailPage(*p, kind);
 }
 
+void TestPatientDetail::setProposals(QObject* page, bool present) {
+    if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::setSampleProposals(*p, present);
+}
+
 QObject* TestLeistungen::create(const QString& kind, QObject* parent) {
     return samples::sampleLeistungenViewModel(kind, parent);
 }

@@ -194,6 +194,8 @@ class TestPatientDetail : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE void fill(QObject* page, const QString& kind);
+    // The pending proposals of the kind "proposals", or none.
+    Q_INVOKABLE void setProposals(QObject* page, bool present);
 };
 
 // Appointment pages of the sample practice (see appointment_detail_samples.h): `fill` a page with a

@@ -24,7 +24,7 @@ std::function<void(QQuickItem*)> patientDetailSetup(QString kind) {
 std::vector<ScreenshotView> patientDetailScreenshotViews() {
     const QUrl page(u"qrc:/screenshots/pages/PatientDetailScreenPage.qml"_qs);
     std::vector<ScreenshotView> out;
-    for (const char* kind : {"read", "edit", "new", "incomplete", "highlight", "private", "single", "anamnesis", "rezepte", "nachrichten"})
+    for (const char* kind : {"read", "edit", "new", "incomplete", "highlight", "private", "single", "anamnesis", "rezepte", "nachrichten", "proposals"})
         out.push_back({u"patient_detail_"_qs + QString::fromUtf8(kind), page, patientDetailSetup(QString::fromUtf8(kind))});
     return out;
 }

@@ -56,7 +56,45 @@ SentEmail mail(qint64 id, const Timestamp& when, const char16_t* subject, const 
     return m;
 }
 
+PatientSignature proposalRow(qint64 id, const char16_t* type, Json data, int minutesAgo) {
+    PatientSignature s;
+    s.id = id, s.officeId = 1, s.patientId = 1, s.documentType = QString::fromUtf16(type);
+    s.reviewStatus = u"pending"_qs;
+    s.proposedData = std::move(data);
+    s.signedAt = Clock::now().addMicros(-qint64(minutesAgo) * 60'000'000);
+    s.createdAt = s.signedAt;
+    return s;
+}
+
 }  // namespace
+
+void setSampleProposals(PatientDetailPage& page, bool present) {
+    PatientDetailViewModel* vm = page.viewModel();
+    if (!vm) return;
+    std::vector<PatientSignature> master, complaints;
+    if (present) {
+        master.push_back(proposalRow(951, u"questionnaire",
+                                     {{"title", "Frau"},
+                                      {"street", "Theresienstraße"},
+                                      {"house_number", "22"},
+                                      {"phone_number", "0176 5550123"},
+                                      {"email", "lena.wagner@posteo.de"},
+                                      {"insurance_type", "private"},
+                                      {"beihilfe", true},
+                                      {"insured_person", "Michael Wagner"}},
+                                     95));
+        complaints.push_back(proposalRow(
+            952, u"complaint_proposal",
+            {{"complaints", Json::array({Json{{"description", "Stechen im rechten Knie beim Treppensteigen"},
+                                              {"duration", "seit 3 Wochen"},
+                                              {"pain_level", 6},
+                                              {"pain_character", Json::array({"stechend", "ziehend"})}},
+                                         Json{{"duration", "seit dem Winter"}, {"pain_level", 3}}})}},
+            90));
+    }
+    vm->setState(vm->state().copyWith({.pendingProposals = master, .pendingComplaintProposals = complaints}));
+    page.refresh();
+}
 
 void fillPatientDetailPage(PatientDetailPage& page, const QString& kind) {
     const QDate today = Clock::now().toLocal().date();
@@ -183,6 +221,7 @@ void fillPatientDetailPage(PatientDetailPage& page, const QString& kind) {
     if (kind == u"rezepte" || kind == u"nachrichten") vm->initialTabIndex = vm->activeTab = kind == u"rezepte" ? 1 : 5;
     page.open(std::move(vm));
     page.refresh();
+    if (kind == u"proposals") setSampleProposals(page, true);
 }
 
 }  // namespace halvex::samples

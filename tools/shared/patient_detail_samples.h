@@ -5,7 +5,8 @@
 // Kinds: "read" (a complete patient), "edit", "new", "incomplete" (missing fields, read mode),
 // "highlight" (incomplete, edit mode with the empty fields marked), "private", "single" (a practice
 // with one therapist), "anamnesis" (a practice form answered), "therapist" (the therapist role),
-// "empty" (no prescriptions, mails or consents), "rezepte" and "nachrichten" (opened on that tab).
+// "empty" (no prescriptions, mails or consents), "rezepte" and "nachrichten" (opened on that tab),
+// "proposals" (changes and complaints the patient proposed in the questionnaire).
 // Saved patients but "empty" have four prescriptions, four mails and one of two consents.
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
 
@@ -14,5 +15,7 @@
 namespace halvex::samples {
 
 void fillPatientDetailPage(PatientDetailPage& page, const QString& kind);
+// The pending proposals of the "proposals" kind, or none.
+void setSampleProposals(PatientDetailPage& page, bool present);
 
 }  // namespace halvex::samples

@@ -388,6 +388,7 @@ void PatientDetailViewModel::listenForPatientImages() {
         });
         listenTo(m_deps.signatures->observePendingProposals(*id), [this](const std::vector<PatientSignature>& list) {
             announce(state().copyWith({.pendingProposals = list}));
+            (void)autoApplyAvailabilityFromProposals(list);
         });
         listenTo(m_deps.signatures->observePendingComplaintProposals(*id),
                  [this](const std::vector<PatientSignature>& list) {

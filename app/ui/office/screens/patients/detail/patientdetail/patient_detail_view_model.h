@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace halvex {
@@ -209,8 +210,8 @@ public:
     // also the insurance company and number: six or eight fields in that order.
     std::vector<ProfileField> profileFields() const;
     int patientMissingFieldCount() const;
-    // Open proposals have their own section; none are counted here yet.
-    int actionableProposalCount() const { return 0; }
+    // The master-data and complaint proposals that need a decision.
+    int actionableProposalCount() const;
     // The consent documents the patient has not agreed to in their current version (0 to 2).
     int consentPendingCount() const;
     int stammdatenBadgeCount() const {
@@ -231,6 +232,22 @@ public:
     QCoro::Task<bool> retryFailedEmail(SentEmail mail, QString address);
     // True when the mail's "ignored" mark was stored.
     QCoro::Task<bool> ignoreFailedEmail(SentEmail mail);
+
+    // ---- Proposals from the questionnaire
+    // The pending master-data proposals whose values differ from the patient's (none without a patient).
+    std::vector<PatientSignature> actionableMasterDataProposals() const;
+    // The pending complaint proposals with at least one complaint entry.
+    std::vector<PatientSignature> actionableComplaintProposals() const;
+    // Writes one proposed value into the patient record, marked as the patient's own entry; true when it
+    // was written or there was nothing to write.
+    QCoro::Task<bool> applyProposalField(PatientSignature proposal, QString key);
+    // Marks a master-data proposal "accepted" when any of its keys were taken over, else "rejected".
+    QCoro::Task<void> resolveProposal(PatientSignature proposal, std::set<QString> acceptedKeys);
+    QCoro::Task<void> rejectAllProposals();
+    // Creates the complaints at the accepted positions and marks the proposal.
+    QCoro::Task<void> resolveComplaintProposal(PatientSignature proposal, std::set<int> acceptedPositions);
+    QCoro::Task<void> acceptComplaintProposal(PatientSignature proposal);
+    QCoro::Task<void> rejectComplaintProposal(PatientSignature proposal);
 
     // ---- Questionnaire link
     // Asks the backend for the patient's questionnaire link and shows it as a QR code.
@@ -315,6 +332,10 @@ private:
     void listenToCurrentUserRole();
     void listenForAddressSuggestions();
     void listenForOffice();
+    QCoro::Task<void> autoApplyAvailabilityFromProposals(std::vector<PatientSignature> proposals);
+    // Creates the complaints of these entries; false (with the error toast) at the first failure.
+    QCoro::Task<bool> createProposedComplaints(std::vector<Json> entries, QString failureLog);
+    QCoro::Task<void> writeComplaintProposalStatus(PatientSignature proposal, QString status);
     void attachEditorListeners();
     void updateInsuranceSuggestions();
     void updateAppointmentsWithoutPrescription(std::optional<std::vector<PrescriptionWithDetails>> prescriptions,
@@ -348,6 +369,8 @@ private:
     bool m_genderTouched = false;
     bool m_insuranceTypeTouched = false;
     bool m_promptPending = false;
+    // The availability text being taken over from a proposal right now.
+    std::optional<QString> m_availabilityInFlight;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

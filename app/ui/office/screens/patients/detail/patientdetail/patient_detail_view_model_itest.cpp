@@ -2,9 +2,11 @@
 // saved patient's lists filled from their streams, a new patient created with the fixed preferences, the
 // sole therapist and its location, the prescription offer leading into the planner, an update with name
 // history and a new anamnesis row, the retry after the assigned therapist vanished, and deleting with and
-// without the right to; a failed mail sent again or ignored, and the questionnaire link.
+// without the right to; a failed mail sent again or ignored, the questionnaire link, and the review of
+// what patients proposed in the questionnaire.
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 
+#include "core/clock.h"
 #include "data/crypto/field_crypto.h"
 #include "data/database/daos/patient_dao.h"
 #include "data/database/daos/patient_signature_dao.h"
@@ -18,12 +20,19 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
+#include "test_support/dialog_window_fixture.h"
+#include "test_support/pdf_tools.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/sync_stack.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/shared/views/qr/form_qr_code.h"
+#include "ui/office/screens/patients/detail/patientdetail/views/proposal_review_model.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QImage>
 #include <QThread>
 #include <QUrl>
@@ -561,6 +570,221 @@ TEST(PatientDetailViewModelITest, AFailedMailIsSentAgainOrIgnoredAndTheQuestionn
     await(vm->showFormQrCode(&d.screen));
     EXPECT_EQ(lastToast(d.toasts), u"error: Fehler beim Erstellen des Links."_qs);
     EXPECT_EQ(d.qrLinks.size(), 1u);
+    Device::settle(*vm);
+}
+
+// A proposal row as the questionnaire writes it, signed `minutesAgo` before now.
+qint64 propose(Device& d, qint64 patientId, const char* type, Json data, int minutesAgo) {
+    const Json row = FieldCrypto::instance().encryptEntityJson(
+        u"patient_signature"_qs,
+        Json{{"office_id", d.practice.officeId}, {"patient_id", patientId}, {"document_type", type},
+             {"document_version", "1.0"}, {"storage_path", ""}, {"proposed_data", std::move(data)},
+             {"review_status", "pending"},
+             {"signed_at", Clock::now().addMicros(-qint64(minutesAgo) * 60'000'000).toIsoUtc().toStdString()}});
+    const Json back = await(d.client->from(u"patient_signature"_qs).insert(row).select().rows());
+    return back[0]["id"].get<qint64>();
+}
+
+QString reviewStatus(qint64 id) { return sql(u"SELECT review_status FROM public.patient_signature WHERE id = %1"_qs.arg(id)); }
+
+// The audit sources of the patient's changes of one column, oldest first.
+QString sourcesOf(qint64 patientId, const char* column) {
+    return sql(u"SELECT string_agg(coalesce(source, '-'), ',' ORDER BY id) FROM public.audit_log WHERE table_name = 'patient' "
+               u"AND record_id = %1 AND operation = 'update' AND changes ? '%2'"_qs.arg(patientId).arg(QLatin1String(column)));
+}
+
+TEST(PatientDetailViewModelITest, ProposalsAreTakenOverFieldByFieldAndEachStatusIsWrittenOnce) {
+    Device d(u"Praxis am Schlossberg"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    sql(u"INSERT INTO public.plz_geocache (zip, latitude, longitude) VALUES ('79098', 47.99, 7.85) ON CONFLICT DO NOTHING;"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    await(d.client->from(u"patient"_qs)
+              .update(FieldCrypto::instance().encryptEntityJson(u"patient"_qs, Json{{"phone_number", "0761 1"}}))
+              .eq(u"id"_qs, patientId)
+              .execute());
+    const qint64 older = propose(d, patientId, "questionnaire",
+                                 {{"phone_number", "0761 2"}, {"street", "Alte Gasse"}, {"zip", "79098"}, {"availability", "abends"}}, 120);
+    const qint64 newer = propose(d, patientId, "questionnaire",
+                                 {{"first_name", "Idah"}, {"phone_number", "0761 3"}, {"availability", "vormittags"}}, 60);
+    const qint64 same = propose(d, patientId, "questionnaire", {{"first_name", "Ida"}}, 30);
+    const qint64 complaints = propose(d, patientId, "complaint_proposal",
+                                      {{"complaints", Json::array({Json{{"description", "Knie"}, {"pain_level", 7},
+                                                                        {"pain_character", Json::array({"stechend"})}},
+                                                                   "kein Eintrag", Json{{"duration", "3 Tage"}, {"operated", true}}})}},
+                                      10);
+    d.load();
+    auto vm = d.open(PatientWithDetails{.patient = *d.cached(patientId)});
+    ProposalReviewModel review;
+    review.setViewModel(vm.get());
+    ASSERT_TRUE(spinUntil([&] { return review.cards().size() == 1 && review.rows().size() == 4; }, 10000));
+
+    // The availability of the proposal later in the list is taken over at once, marked as the patient's,
+    // and leaves both proposals pending; the proposal equal to the record is not counted.
+    ASSERT_TRUE(spinUntil([&] { return Patient::fromJson(d.backendRow(u"patient"_qs, patientId)).availability == u"vormittags"; }, 10000));
+    EXPECT_EQ(sourcesOf(patientId, "availability"), u"questionnaire"_qs);
+    EXPECT_EQ(vm->actionableProposalCount(), 3);
+    EXPECT_EQ(review.openCount(), 5);
+    EXPECT_EQ(reviewStatus(same), u"pending"_qs);
+    std::vector<std::tuple<QString, QString, qint64>> rows;
+    for (const auto& c : review.openChanges()) rows.emplace_back(c.key, c.newValue, *c.proposal->id);
+    EXPECT_EQ(rows, (std::vector<std::tuple<QString, QString, qint64>>{{u"first_name"_qs, u"Idah"_qs, newer},
+                                                                        {u"street"_qs, u"Alte Gasse"_qs, older},
+                                                                        {u"zip"_qs, u"79098"_qs, older},
+                                                                        {u"phone_number"_qs, u"0761 3"_qs, newer}}));
+
+    // One field taken over, one turned down: the taken one is written as the patient's entry.
+    await(review.decide(u"phone_number"_qs, true));
+    await(review.decide(u"street"_qs, false));
+    EXPECT_EQ(Patient::fromJson(d.backendRow(u"patient"_qs, patientId)).phoneNumber, u"0761 3"_qs);
+    EXPECT_EQ(sourcesOf(patientId, "phone_number"), u"-,questionnaire"_qs);
+    EXPECT_EQ(review.rows().size(), 2);
+    EXPECT_EQ(review.openCount(), 5);
+
+    // "Alle übernehmen" twice at once: one run writes the rest once, resolves each proposal once and
+    // takes over every complaint entry.
+    auto first = review.acceptAll();
+    auto second = review.acceptAll();
+    await(std::move(second));
+    await(std::move(first));
+    const Patient back = Patient::fromJson(d.backendRow(u"patient"_qs, patientId));
+    EXPECT_EQ(back.firstName, u"Idah"_qs);
+    EXPECT_EQ(back.zip, u"79098"_qs);
+    EXPECT_EQ(back.location, u"47.99,7.85"_qs);
+    EXPECT_NE(back.street.value_or(QString()), u"Alte Gasse"_qs);
+    ASSERT_TRUE(back.previousNames);
+    EXPECT_EQ(Json::parse(back.previousNames->toStdString()).size(), 1u) << back.previousNames->toStdString();
+    EXPECT_EQ(sourcesOf(patientId, "first_name"), u"questionnaire"_qs);
+    EXPECT_EQ(reviewStatus(newer), u"accepted"_qs);
+    EXPECT_EQ(reviewStatus(older), u"accepted"_qs);  // its postal code was taken over
+    EXPECT_EQ(reviewStatus(same), u"pending"_qs);
+    EXPECT_EQ(reviewStatus(complaints), u"accepted"_qs);
+    EXPECT_EQ(sql(u"SELECT count(*) FROM public.audit_log WHERE table_name = 'patient_signature' AND record_id IN (%1, %2, %3) "
+                  u"AND operation = 'update'"_qs.arg(older).arg(newer).arg(complaints)),
+              u"3"_qs);
+    EXPECT_EQ(sql(u"SELECT string_agg(pain_level || '/' || operated, ',' ORDER BY id) FROM public.pain_areas WHERE patient_id = %1"_qs
+                      .arg(patientId)),
+              u"7/false,5/true"_qs);
+    EXPECT_EQ(d.toasts.of(u"info"_qs).count(u"Alle Änderungswünsche übernommen."_qs), 1);
+    EXPECT_TRUE(d.toasts.of(u"error"_qs).isEmpty()) << d.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
+
+    // The cache keeps the row the backend returned, name history included; the review is empty.
+    ASSERT_TRUE(spinUntil([&] { return !review.hasContent(); }, 10000));
+    const std::optional<Patient> cached = d.cached(patientId);
+    ASSERT_TRUE(cached && cached->previousNames);
+    EXPECT_EQ(*cached->previousNames, *back.previousNames);
+    EXPECT_EQ(cached->firstName, u"Idah"_qs);
+    EXPECT_TRUE(review.hadContent());
+    EXPECT_EQ(vm->actionableProposalCount(), 0);
+    Device::settle(*vm);
+}
+
+TEST(PatientDetailViewModelITest, RejectedProposalsWriteNoFieldAndAFailedWriteRecordsNothing) {
+    Device d(u"Praxis im Rebland"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    const qint64 mail = propose(d, patientId, "questionnaire", {{"email", "ida@brandt.example"}, {"city", "Kehl"}}, 90);
+    const qint64 card = propose(d, patientId, "complaint_proposal",
+                                {{"complaints", Json::array({Json{{"description", "Knie"}}, Json{{"description", "Rücken"}},
+                                                             Json{{"description", "Schulter"}}})}},
+                                80);
+    const qint64 other = propose(d, patientId, "complaint_proposal", {{"complaints", Json::array({Json{{"description", "Hüfte"}}})}}, 70);
+    d.load();
+    auto vm = d.open(PatientWithDetails{.patient = *d.cached(patientId)});
+    ProposalReviewModel review;
+    review.setViewModel(vm.get());
+    ASSERT_TRUE(spinUntil([&] { return review.cards().size() == 2 && review.rows().size() == 2; }, 10000));
+
+    // A field the backend refuses: one error toast, no decision, the row stays.
+    {
+        InjectedFailure refuse(u"patient"_qs, u"UPDATE"_qs, d.practice.officeId);
+        await(review.decide(u"email"_qs, true));
+        EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"Änderung konnte nicht gespeichert werden."_qs});
+        EXPECT_EQ(review.rows().size(), 2);
+        await(review.acceptAll());
+        EXPECT_EQ(d.toasts.of(u"error"_qs).size(), 2);
+        EXPECT_TRUE(d.toasts.of(u"info"_qs).isEmpty());
+        EXPECT_EQ(reviewStatus(mail), u"pending"_qs);
+    }
+
+    // Both rows turned down: "rejected" without a patient write.
+    await(review.decide(u"email"_qs, false));
+    await(review.decide(u"city"_qs, false));
+    EXPECT_EQ(reviewStatus(mail), u"rejected"_qs);
+    EXPECT_EQ(sql(u"SELECT count(*) FROM public.audit_log WHERE table_name = 'patient' AND record_id = %1 AND operation = 'update'"_qs
+                      .arg(patientId)),
+              u"0"_qs);
+
+    // A card decided item by item: one complaint from three entries, the proposal accepted once.
+    const QString key = u"cp_"_qs + QString::number(card);
+    await(review.decideComplaint(key, 1, true));
+    await(review.decideComplaint(key, 0, false));
+    await(review.decideComplaint(key, 0, true));  // decided already
+    EXPECT_EQ(reviewStatus(card), u"pending"_qs);
+    await(review.decideComplaint(key, 2, false));
+    EXPECT_EQ(reviewStatus(card), u"accepted"_qs);
+    EXPECT_EQ(sql(u"SELECT count(*) FROM public.pain_areas WHERE patient_id = %1"_qs.arg(patientId)), u"1"_qs);
+    const std::vector<Complaint> created = await(d.complaints->loadForPatient(patientId));
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].description, u"Rücken"_qs);
+    EXPECT_EQ(created[0].painLevel.value_or(-1), 5);
+
+    // "Alle ablehnen": the other card is rejected and creates nothing.
+    ASSERT_TRUE(spinUntil([&] { return review.cards().size() == 1; }, 10000));
+    await(review.rejectAll());
+    EXPECT_EQ(reviewStatus(other), u"rejected"_qs);
+    EXPECT_EQ(sql(u"SELECT count(*) FROM public.pain_areas WHERE patient_id = %1"_qs.arg(patientId)), u"1"_qs);
+    EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Alle Änderungswünsche abgelehnt."_qs));
+    ASSERT_TRUE(spinUntil([&] { return !review.hasContent(); }, 10000));
+    Device::settle(*vm);
+}
+
+class FormLinkDialogITest : public DialogWindowTest {};
+
+TEST_F(FormLinkDialogITest, TheDialogsCodeReadsAsTheReturnedLinkAndCopyFillsTheClipboard) {
+    Device d(u"Praxis am Feldrand"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    d.load();
+    auto deps = d.deps();
+    deps.qrDialog = {};
+    deps.copyToClipboard = {};
+    auto vm = std::make_unique<PatientDetailViewModel>(PatientWithDetails{.patient = *d.cached(patientId)}, false,
+                                                       std::nullopt, std::nullopt, deps);
+    vm->attachContext(&d.screen);
+    QGuiApplication::clipboard()->clear();
+
+    await(vm->showFormQrCode(&d.screen));
+    const QString token = sql(u"SELECT token FROM stand_in.form_token WHERE patient_id = %1"_qs.arg(patientId));
+    ASSERT_FALSE(token.isEmpty());
+    QQuickItem* view = topView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("title").toString(), u"Fragebogen-Link"_qs);
+    ASSERT_TRUE(spinUntil([&] { return view->findChild<FormQrCode*>(u"formQrCode"_qs) != nullptr; }));
+    FormQrCode* code = view->findChild<FormQrCode*>(u"formQrCode"_qs);
+    const QString link = code->url();
+    EXPECT_TRUE(link.endsWith(u"/form?token="_qs + token)) << link.toStdString();
+    // The light modules read over the dialog's ground (zbar wants dark modules, so inverted too).
+    QString read;
+    ASSERT_TRUE(spinUntil([&] {
+        const QRectF area = code->mapRectToScene(QRectF(0, 0, code->width(), code->height())).adjusted(-16, -16, 16, 16);
+        QImage shot = window->grabWindow().copy(area.toAlignedRect());
+        read = test::zbarRead(shot);
+        if (read.isEmpty()) {
+            shot.invertPixels();
+            read = test::zbarRead(shot);
+        }
+        return !read.isEmpty();
+    }, 5000));
+    EXPECT_EQ(read, link);
+
+    QObject* confirm = view->property("confirmButton").value<QObject*>();
+    ASSERT_TRUE(confirm);
+    QJSValue press = confirm->property("pressAction").value<QJSValue>();
+    ASSERT_TRUE(press.isCallable());
+    press.call();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+    EXPECT_EQ(lastToast(d.toasts), u"info: Link kopiert."_qs);
+    EXPECT_TRUE(spinUntil([] { return DialogHost::shared().openViews().isEmpty(); }));
     Device::settle(*vm);
 }
 

@@ -26,6 +26,7 @@ Item {
     Component { id: prescriptionsComponent; PrescriptionsTab { width: 1200; height: 700 } }
     Component { id: messagesComponent; MessagesTab { width: 1200; height: 700 } }
     Component { id: consentComponent; ConsentSection {} }
+    Component { id: reviewComponent; ProposalReviewSection { width: 900 } }
     Component { id: bannerComponent; ProfileCompletenessBanner { width: 900; fadeDelay: 60 } }
     DialogLayer {}
 
@@ -64,6 +65,99 @@ Item {
             const p = createTemporaryObject(pageComponent, root)
             samples.fill(p, kind)
             return p
+        }
+
+        function review(kind) {
+            const p = page(kind)
+            const s = createTemporaryObject(reviewComponent, root, { viewModel: p.viewModel })
+            return { page: p, section: s }
+        }
+
+        function test_proposal_review_lists_one_row_per_changed_field() {
+            const r = review("proposals")
+            const s = r.section
+            tryCompare(s.review, "hasContent", true)
+            // The title proposed by its label equals the stored one: no row.
+            const keys = s.review.rows.map(row => row.key)
+            compare(keys, ["street", "house_number", "phone_number", "email", "insurance_type", "beihilfe", "insured_person"])
+            compare(find(s, "sectionCounter").children[0].text, "8")
+            compare(find(s, "proposalTime").text, "vor 1 Stunde")
+            compare(find(find(s, "proposalRow_insurance_type"), "proposalNew").text, "Privat")
+            const beihilfe = find(s, "proposalRow_beihilfe")
+            verify(find(beihilfe, "proposalCurrentPill"))
+            compare(find(beihilfe, "proposalNew").text, "Ja")
+            const insured = find(s, "proposalRow_insured_person")
+            compare(find(insured, "proposalCurrentPill"), null)
+            compare(find(insured, "proposalCurrent").text, "nicht hinterlegt")
+            verify(find(insured, "proposalCurrent").font.italic)
+            compare(find(s, "cp_952").items.map(i => i.title), ["Stechen im rechten Knie beim Treppensteigen", "Beschwerde 2"])
+            compare(find(s, "cp_952").items[0].details, ["Dauer: seit 3 Wochen", "Schmerzstärke: 6/10", "stechend, ziehend"])
+        }
+
+        function test_proposal_review_buttons_by_width_data() {
+            return [
+                { tag: "wide", width: 900, labels: ["Alle ablehnen", "Alle übernehmen"], icons: true },
+                { tag: "narrow", width: 419, labels: ["Ablehnen", "Übernehmen"], icons: false },
+            ]
+        }
+        function test_proposal_review_buttons_by_width(data) {
+            const s = review("proposals").section
+            s.width = data.width
+            tryCompare(s.review, "hasContent", true)
+            const reject = find(s, "rejectAllProposals")
+            const accept = find(s, "acceptAllProposals")
+            compare([reject.label, accept.label], data.labels)
+            compare(reject.icon > 0 && accept.icon > 0, data.icons)
+            compare(reject.icon === 0 && accept.icon === 0, !data.icons)
+        }
+
+        function test_proposal_review_decisions_hide_rows_and_card_state_outlives_list_updates() {
+            const r = review("proposals")
+            const s = r.section
+            tryCompare(s.review, "hasContent", true)
+            mouseClick(find(find(s, "proposalRow_email"), "proposalReject"))
+            tryVerify(() => find(s, "proposalRow_email") === null)
+            compare(s.review.rows.length, 6)
+            compare(s.review.openCount, 8)
+            mouseClick(find(find(s, "complaintItem_0"), "proposalReject"))
+            tryVerify(() => find(s, "complaintItem_0") === null)
+            verify(find(s, "complaintItem_1"))
+            // The same proposals arrive again: the decisions stay.
+            samples.setProposals(r.page, true)
+            compare(s.review.rows.length, 6)
+            compare(find(s, "complaintItem_0"), null)
+            verify(find(s, "complaintItem_1"))
+        }
+
+        function test_proposal_review_fades_out_with_its_last_content_then_collapses() {
+            const none = review("read").section
+            compare(none.review.hadContent, false)
+            compare(none.height, 0)
+
+            const r = review("proposals")
+            const s = r.section
+            tryCompare(s.review, "hasContent", true)
+            const card = find(s, "proposalReviewCard")
+            const shownHeight = s.height
+            verify(shownHeight > 0)
+            let opacityAtCollapse = -1
+            s.collapsedChanged.connect(() => { if (s.collapsed) opacityAtCollapse = card.opacity })
+            samples.setProposals(r.page, false)
+            compare(s.review.rows.length, 7)
+            tryCompare(s, "fadingOut", true)
+            compare(s.height, shownHeight)
+            tryCompare(card, "opacity", 0)
+            tryCompare(s, "collapsed", true)
+            compare(opacityAtCollapse, 0)
+            tryCompare(s, "height", 0)
+            compare(s.review.rows.length, 7)
+
+            // New proposals show the section again.
+            samples.setProposals(r.page, true)
+            compare(s.fadingOut, false)
+            compare(s.collapsed, false)
+            compare(card.opacity, 1)
+            tryCompare(s, "height", shownHeight)
         }
 
         function test_tabs_and_actions_by_patient_mode_role_and_tab_data() {

@@ -1,9 +1,10 @@
 import QtQuick
 import Halvex
 
-// The tab "Stammdaten": the completeness banner and, below it, the sections in a masonry grid of one,
-// two or three columns (700 and 1100 logical pixels of width). The edit fields carry a tabOrder; Tab
-// and Shift+Tab walk them by that number across the columns. validate() checks every visible field.
+// The tab "Stammdaten": the completeness banner, the review of the patient's proposed changes and,
+// below them, the sections in a masonry grid of one, two or three columns (700 and 1100 logical pixels
+// of width). The edit fields carry a tabOrder; Tab and Shift+Tab walk them by that number across the
+// columns. validate() checks every visible field.
 FocusScope {
     id: root
     objectName: "masterDataTab"
@@ -43,6 +44,14 @@ FocusScope {
             width: parent.width
             visible: root.stored
             model: root.model
+        }
+
+        ProposalReviewSection {
+            id: proposals
+            objectName: "proposalReview"
+            width: parent.width
+            visible: root.stored
+            viewModel: root.model ? root.model.viewModel : null
         }
 
         SectionMasonry {

@@ -1,0 +1,279 @@
+// The patient detail's side of the questionnaire proposals: which need a decision, and the writes that
+// take them over or turn them down.
+#include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
+
+#include "core/debug_log.h"
+#include "data/services/audit_actor/audit_actor_service.h"
+#include "data/services/complaint/complaint_service.h"
+#include "data/services/office/office_service.h"
+#include "data/services/patient/patient_service.h"
+#include "data/services/universal/update_fields_marked.h"
+#include "ui/office/screens/patients/detail/patientdetail/views/proposal_changes.h"
+
+namespace halvex {
+
+namespace {
+
+const QString kFieldFailed = u"Änderung konnte nicht gespeichert werden."_qs;
+const QString kComplaintsFailed = u"Beschwerden konnten nicht übernommen werden."_qs;
+const QString kProposalFailed = u"Vorschlag konnte nicht aktualisiert werden."_qs;
+
+std::optional<QString> textField(const Json& fields, const char* key) {
+    const auto it = fields.find(key);
+    if (it == fields.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// The patient with the written values of `fields` (the keys of a proposal, plus "location").
+Patient patientWithProposalFields(const Patient& patient, const Json& fields) {
+    Patient p = patient;
+    const auto set = [&](const char* key, std::optional<QString>& target) {
+        if (auto v = textField(fields, key)) target = *v;
+    };
+    set("title", p.title);
+    set("gender", p.gender);
+    if (auto v = textField(fields, "first_name")) p.firstName = *v;
+    if (auto v = textField(fields, "last_name")) p.lastName = *v;
+    set("street", p.street);
+    set("house_number", p.houseNumber);
+    set("zip", p.zip);
+    set("location", p.location);
+    set("city", p.city);
+    set("phone_number", p.phoneNumber);
+    set("email", p.email);
+    set("doctor", p.doctor);
+    set("availability", p.availability);
+    set("insurance_type", p.insuranceType);
+    set("insurance_company", p.insuranceCompany);
+    set("insurance_number", p.insuranceNumber);
+    if (const auto it = fields.find("beihilfe"); it != fields.end() && it->is_boolean()) p.beihilfe = it->get<bool>();
+    set("insured_person", p.insuredPerson);
+    if (auto v = textField(fields, "birth_date"))
+        if (auto t = Timestamp::parseIso(*v)) p.birthDate = t->toLocal();
+    return p;
+}
+
+}  // namespace
+
+std::vector<PatientSignature> PatientDetailViewModel::actionableMasterDataProposals() const {
+    std::vector<PatientSignature> out;
+    if (!state().patient()) return out;
+    const Patient& patient = state().patient()->patient;
+    for (const PatientSignature& p : state().pendingProposals())
+        if (proposalHasMasterDataChanges(p, patient)) out.push_back(p);
+    return out;
+}
+
+std::vector<PatientSignature> PatientDetailViewModel::actionableComplaintProposals() const {
+    std::vector<PatientSignature> out;
+    for (const PatientSignature& p : state().pendingComplaintProposals())
+        if (!proposedComplaints(p).empty()) out.push_back(p);
+    return out;
+}
+
+int PatientDetailViewModel::actionableProposalCount() const {
+    return int(actionableMasterDataProposals().size() + actionableComplaintProposals().size());
+}
+
+QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature proposal, QString key) {
+    const Json data = proposalData(proposal);
+    if (!state().patient()) co_return false;
+    const auto alive = m_alive;
+    QPointer<QObject> view(context());
+    ToastService* toasts = &toast();
+    const Patient stored = state().patient()->patient;
+    Json fields = Json::object();
+    const std::string k = key.toStdString();
+    if (key == u"birth_date") {
+        if (data.contains(k) && !data[k].is_null()) fields[k] = data[k];
+    } else if (key == u"beihilfe") {
+        if (data.contains(k) && data[k].is_boolean()) fields[k] = data[k];
+    } else {
+        const QString text = proposedValueText(data, k);
+        if (!text.isEmpty()) fields[k] = text.toStdString();
+    }
+    if (fields.empty()) co_return true;
+    PatientService* patients = m_deps.patients;
+    UniversalEntityService* entities = m_deps.entities;
+    QString failure;
+    bool ok = false;
+    try {
+        if (const auto zip = textField(fields, "zip"); zip && patients && needsZipGeocoding(&stored, zip)) {
+            const std::optional<QString> location = co_await patients->geocodeZip(zip->trimmed());
+            if (location) fields["location"] = location->toStdString();
+        }
+        const Json update = Patient::withNameHistoryForUpdate(stored, fields);
+        if (entities && *alive)
+            ok = co_await AuditActorService::withSource([&](RequestOptions options) {
+                return updateFieldsMarked<Patient>(*entities, proposal.patientId, update, std::move(options));
+            });
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        debugLog(u"❌ Failed to apply proposal field "_qs + key + u": "_qs + failure);
+        toasts->logError(view.data(), kFieldFailed);
+        co_return false;
+    }
+    if (!ok) {
+        toasts->logError(view.data(), kFieldFailed);
+        co_return false;
+    }
+    if (!*alive || isDisposed() || !state().patient()) co_return true;
+    // The cache already holds the row the backend returned (with its name history); the screen takes the
+    // written values at once.
+    PatientWithDetails next = *state().patient();
+    next.patient = patientWithProposalFields(next.patient, fields);
+    initializeWithPatient(next);
+    announce(state().copyWith({.patient = next}));
+    co_return true;
+}
+
+QCoro::Task<void> PatientDetailViewModel::resolveProposal(PatientSignature proposal, std::set<QString> acceptedKeys) {
+    if (!proposal.id || !m_deps.entities) co_return;
+    QPointer<QObject> view(context());
+    ToastService* toasts = &toast();
+    const char* status = acceptedKeys.empty() ? "rejected" : "accepted";
+    bool ok = false;
+    try {
+        ok = co_await m_deps.entities->updateFields<PatientSignature>(*proposal.id, Json{{"review_status", status}});
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) toasts->logError(view.data(), kFieldFailed);
+}
+
+QCoro::Task<void> PatientDetailViewModel::rejectAllProposals() {
+    const auto alive = m_alive;
+    QPointer<QObject> view(context());
+    ToastService* toasts = &toast();
+    const auto master = actionableMasterDataProposals();
+    const auto complaints = actionableComplaintProposals();
+    for (const PatientSignature& p : master) {
+        co_await resolveProposal(p, {});
+        if (!*alive) co_return;
+    }
+    for (const PatientSignature& p : complaints) {
+        co_await rejectComplaintProposal(p);
+        if (!*alive) co_return;
+    }
+    toasts->logInfo(view.data(), u"Alle Änderungswünsche abgelehnt."_qs);
+}
+
+QCoro::Task<bool> PatientDetailViewModel::createProposedComplaints(std::vector<Json> entries, QString failureLog) {
+    const auto alive = m_alive;
+    QPointer<QObject> view(context());
+    ToastService* toasts = &toast();
+    const qint64 patientId = *state().patientId();
+    QString failure;
+    try {
+        const qint64 officeId = m_deps.office ? co_await m_deps.office->getOfficeId() : 0;
+        for (const Json& e : entries) {
+            if (!*alive || !m_deps.complaints) co_return false;
+            const auto text = [&](const char* key) {
+                const auto it = e.find(key);
+                if (it == e.end() || it->is_null()) return QString();
+                return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+            };
+            QStringList characters;
+            if (const auto it = e.find("pain_character"); it != e.end() && it->is_array())
+                for (const Json& c : *it)
+                    characters << (c.is_string() ? QString::fromStdString(c.get<std::string>()) : QString::fromStdString(c.dump()));
+            const auto level = e.find("pain_level");
+            const qint64 painLevel = level != e.end() && level->is_number_integer() ? level->get<qint64>() : 5;
+            const auto strokes = e.find("strokes");
+            const Json drawing = strokes != e.end() && strokes->is_object() ? *strokes : Json::object();
+            const auto operated = e.find("operated");
+            const bool wasOperated = operated != e.end() && operated->is_boolean() && operated->get<bool>();
+            const auto created = co_await m_deps.complaints->create(text("duration"), text("description"), officeId,
+                                                                    characters, painLevel, patientId, drawing, wasOperated);
+            if (!created) {
+                toasts->logError(view.data(), kComplaintsFailed);
+                co_return false;
+            }
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        debugLog(failureLog + failure);
+        toasts->logError(view.data(), kComplaintsFailed);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> PatientDetailViewModel::writeComplaintProposalStatus(PatientSignature proposal, QString status) {
+    if (!proposal.id || !m_deps.entities) co_return;
+    QPointer<QObject> view(context());
+    ToastService* toasts = &toast();
+    bool ok = false;
+    try {
+        ok = co_await m_deps.entities->updateFields<PatientSignature>(*proposal.id,
+                                                                      Json{{"review_status", status.toStdString()}});
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) toasts->logError(view.data(), kProposalFailed);
+}
+
+QCoro::Task<void> PatientDetailViewModel::resolveComplaintProposal(PatientSignature proposal,
+                                                                   std::set<int> acceptedPositions) {
+    if (!proposal.id || !state().patientId()) co_return;
+    const auto alive = m_alive;
+    if (!acceptedPositions.empty()) {
+        const auto items = proposedComplaints(proposal);
+        std::vector<Json> chosen;
+        for (int i = 0; i < int(items.size()); ++i)
+            if (acceptedPositions.count(i)) chosen.push_back(items[std::size_t(i)]);
+        if (!co_await createProposedComplaints(std::move(chosen), u"❌ Failed to accept complaint items: "_qs)) co_return;
+        if (!*alive) co_return;
+    }
+    co_await writeComplaintProposalStatus(proposal, acceptedPositions.empty() ? u"rejected"_qs : u"accepted"_qs);
+}
+
+QCoro::Task<void> PatientDetailViewModel::acceptComplaintProposal(PatientSignature proposal) {
+    if (!proposal.id || !state().patientId()) co_return;
+    const auto alive = m_alive;
+    if (!co_await createProposedComplaints(proposedComplaints(proposal), u"❌ Failed to accept complaint proposal: "_qs))
+        co_return;
+    if (!*alive) co_return;
+    co_await writeComplaintProposalStatus(proposal, u"accepted"_qs);
+}
+
+QCoro::Task<void> PatientDetailViewModel::rejectComplaintProposal(PatientSignature proposal) {
+    if (!proposal.id) co_return;
+    co_await writeComplaintProposalStatus(proposal, u"rejected"_qs);
+}
+
+QCoro::Task<void> PatientDetailViewModel::autoApplyAvailabilityFromProposals(std::vector<PatientSignature> proposals) {
+    if (!state().patient() || !state().patientId() || !m_deps.entities) co_return;
+    QString wanted;
+    for (const PatientSignature& p : proposals) {
+        const QString text = proposedValueText(proposalData(p), "availability");
+        if (!text.isEmpty()) wanted = text;
+    }
+    if (wanted.isEmpty()) co_return;
+    if (state().patient()->patient.availability.value_or(QString()).trimmed() == wanted) co_return;
+    if (m_availabilityInFlight == wanted) co_return;
+    m_availabilityInFlight = wanted;
+    const auto alive = m_alive;
+    const qint64 id = *state().patientId();
+    UniversalEntityService* entities = m_deps.entities;
+    bool ok = false;
+    try {
+        ok = co_await AuditActorService::withSource([&](RequestOptions options) {
+            return updateFieldsMarked<Patient>(*entities, id, Json{{"availability", wanted.toStdString()}}, std::move(options));
+        });
+    } catch (...) {
+        ok = false;
+    }
+    if (!*alive) co_return;
+    m_availabilityInFlight.reset();
+    if (!ok || isDisposed() || !state().patient() || state().patientId() != id) co_return;
+    PatientWithDetails next = *state().patient();
+    next.patient.availability = wanted;
+    announce(state().copyWith({.patient = next}));
+}
+
+}  // namespace halvex
