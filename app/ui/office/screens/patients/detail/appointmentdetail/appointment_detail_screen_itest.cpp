@@ -43,7 +43,7 @@ TEST_F(AppointmentDetailScreenITest, TheCalendarsTileOpensThePageAndEscapeCloses
     // Within the hour shown now, so that the calendar draws it on its first page.
     const QDateTime hour(QDate::currentDate(), QTime(QTime::currentTime().hour(), 0));
     Appointment a;
-    a.officeId = practice.officeId, a.patientId = patient->id, a.therapistId = therapist;
+    a.officeId = practice.officeId, a.patientId = *patient->id, a.therapistId = therapist;
     a.prescriptionId = prescription->id;
     a.start = Timestamp::fromQDateTime(hour);
     a.end = a.start.addMicros(qint64(30) * 60'000'000);
