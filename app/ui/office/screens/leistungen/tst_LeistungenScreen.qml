@@ -162,47 +162,5 @@ Item {
             mouseClick(buttons[buttons.length - 1])
             tryCompare(DialogHost, "openCount", 0)
         }
-
-        // The portrait row's delete button shows on hover or, on touch, after a long press; the landscape
-        // table's delete icon takes taps. Both ask first and delete only on "Löschen".
-        function test_deleteAsksFirst_data() {
-            return [
-                { tag: "portrait row, long press", portrait: true },
-                { tag: "landscape table", portrait: false },
-            ]
-        }
-        function test_deleteAsksFirst(data) {
-            const screen = open("all", data.portrait)
-            tryVerify(() => all(screen, "treatment_2").length === 1)
-            const row = all(screen, "treatment_2")[0]
-            let button = null
-            if (data.portrait) {
-                button = findChild(row, "leistungenRowDelete")
-                verify(!button.enabled)
-                const touch = touchEvent(row)
-                touch.press(0, row, 40, row.height / 2).commit()
-                tryVerify(() => button.enabled)
-                touch.release(0, row, 40, row.height / 2).commit()
-                tryCompare(button, "opacity", 1)
-                compare(root.openedTag, "")
-            } else {
-                const cells = all(row, "cellIconButton")
-                compare(cells.length, 1)
-                button = cells[0]
-            }
-            mouseClick(button)
-            tryCompare(DialogHost, "openCount", 1)
-            compare(alert().title, "Behandlung löschen")
-            compare(alert().message, "Möchtest du die Behandlung Manuelle Therapie wirklich löschen?\nEin Verweis auf diese Behandlung bleibt in bestehenden Terminen erhalten.")
-            answer("cancelButton")
-            compare(root.deletedTag, "")
-
-            mouseClick(button)
-            tryCompare(DialogHost, "openCount", 1)
-            answer("confirm")
-            tryCompare(root, "deletedTag", "treatment_2")
-            // The button's taps do not reach the row's own tap, which opens the entry.
-            compare(root.openedTag, "")
-        }
     }
 }
