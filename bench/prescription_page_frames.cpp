@@ -197,8 +197,8 @@ Tables practice(int total, const QDate& today) {
         p.street = u"Lindenstraße"_qs, p.houseNumber = u"12"_qs, p.zip = u"79098"_qs, p.city = u"Freiburg"_qs;
         t.patients.push_back(p);
     }
-    // The opened one: ten prescribed, one done four days ago, started 26 days after the date.
-    Prescription opened = prescription(kOpened, kPatient, today.addDays(-26), 10);
+    // The opened one: ten prescribed, one done four days ago, started 36 days after the date (late).
+    Prescription opened = prescription(kOpened, kPatient, today.addDays(-40), 10);
     opened.firstName = u"Lena"_qs, opened.lastName = u"Wagner"_qs;
     t.addPrescription(opened, 0, today);
     t.addAppointment(kOpened, kPatient, at(today.addDays(-4), 10), u"completed"_qs);
