@@ -185,9 +185,9 @@ Item {
             }
         }
 
+        // The count badge and the home-visit badge.
         // The decorations most tiles never show are built only while shown: a week holds hundreds of
-        // tiles, and every item of each is visited when the view scrolls. First the count badge and the
-        // home-visit badge.
+        // tiles, and every item of each is visited when the view scrolls.
         Loader {
             anchors.top: parent.top
             anchors.right: parent.right
