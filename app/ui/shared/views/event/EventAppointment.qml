@@ -160,6 +160,11 @@ Item {
                 AppointmentTileValues.resetGrabOffset()
             }
         }
+        DragHoldHaptics {
+            id: haptics
+            anchors.fill: parent
+            holdDelayMs: 500
+        }
         HoverHandler { id: tileHover }
 
         Loader {
@@ -167,110 +172,74 @@ Item {
             anchors.fill: parent
             sourceComponent: tileModel.isBlocker ? blockerView : root.size === "l" ? viewL : root.size === "m" ? viewM
                            : root.size === "s" ? viewS : viewXS
-            // Haptic feedback while the tile is held or dragged on a touch screen: the pointer is
-            // watched above the tap area, not consumed.
-            DragHoldHapticsTracker {
-                id: haptics
-                holdDelayMs: 500
-            }
-            PointHandler {
-                id: hapticsPoint
-                onActiveChanged: {
-                    if (active)
-                        haptics.pointerDown(point.device.type === PointerDevice.TouchScreen, point.position)
-                    else
-                        haptics.pointerUp()
-                }
-                onPointChanged: if (active) haptics.pointerMove(point.position)
-            }
         }
 
         // The count badge and the home-visit badge.
-        // The decorations most tiles never show are built only while shown: a week holds hundreds of
-        // tiles, and every item of each is visited when the view scrolls.
-        Loader {
+        Rectangle {
+            id: countBadge
+            objectName: "countBadge"
+            visible: tileModel.hasBadge
             anchors.top: parent.top
             anchors.right: parent.right
-            active: tileModel.hasBadge
-            sourceComponent: Rectangle {
-                objectName: "countBadge"
-                width: Math.max(18, countText.implicitWidth + 8)
-                height: 18
-                radius: 9
-                color: tileModel.badgeColor
-                border.width: 2
-                border.color: tileModel.badgeBorderColor
-                Text {
-                    id: countText
-                    anchors.centerIn: parent
-                    text: tileModel.badgeCount
-                    color: "white"
-                    font.pixelSize: 11
-                    font.weight: 700
-                    lineHeight: 1.0
-                }
+            width: Math.max(18, countText.implicitWidth + 8)
+            height: 18
+            radius: 9
+            color: tileModel.badgeColor
+            border.width: 2
+            border.color: tileModel.badgeBorderColor
+            Text {
+                id: countText
+                anchors.centerIn: parent
+                text: tileModel.badgeCount
+                color: "white"
+                font.pixelSize: 11
+                font.weight: 700
+                lineHeight: 1.0
             }
         }
-        Loader {
+        Rectangle {
             id: homeBadge
-            readonly property bool hovered: !!item && item.hovered
+            objectName: "home_visit_badge"
+            visible: tileModel.homeVisit
             anchors.top: parent.top
             anchors.left: parent.left
-            active: tileModel.homeVisit
-            sourceComponent: Rectangle {
-                objectName: "home_visit_badge"
-                readonly property bool hovered: homeHover.hovered
-                width: 18
-                height: 18
-                radius: 9
-                color: tileModel.paletteColor
-                border.width: 2
-                border.color: tileModel.badgeBorderColor
-                Text {
-                    anchors.centerIn: parent
-                    text: ThemeHelpers.glyph(0xE9B2)
-                    font.family: ThemeHelpers.roundedIconFontFamily
-                    font.pixelSize: 10
-                    color: "white"
-                }
-                HoverHandler { id: homeHover }
-                AppointmentRichTooltip {
-                    objectName: "homeVisitTooltip"
-                    anchors.fill: parent
-                    rows: [{ icon: 0, rounded: false, text: "Hausbesuch — findet beim Patienten statt", bold: false }]
-                    backgroundColor: tileModel.darkColor
-                    shown: homeHover.hovered
-                }
+            width: 18
+            height: 18
+            radius: 9
+            color: tileModel.paletteColor
+            border.width: 2
+            border.color: tileModel.badgeBorderColor
+            Text {
+                anchors.centerIn: parent
+                text: ThemeHelpers.glyph(0xE9B2)
+                font.family: ThemeHelpers.roundedIconFontFamily
+                font.pixelSize: 10
+                color: "white"
+            }
+            HoverHandler { id: homeHover }
+            AppointmentRichTooltip {
+                id: homeTip
+                objectName: "homeVisitTooltip"
+                anchors.fill: parent
+                rows: [{ icon: 0, rounded: false, text: "Hausbesuch — findet beim Patienten statt", bold: false }]
+                backgroundColor: tileModel.darkColor
+                shown: homeHover.hovered
             }
         }
 
         // The edge handles: 7 px strips that resize with the mouse's primary button.
-        Loader {
-            readonly property bool isTop: true
-            anchors.left: parent.left
-            anchors.right: parent.right
-            y: 0
-            height: 7
-            z: 5
-            active: root.topEdgeResizable
-            sourceComponent: edgeHandle
-        }
-        Loader {
-            readonly property bool isTop: false
-            anchors.left: parent.left
-            anchors.right: parent.right
-            y: box.height - 7
-            height: 7
-            z: 5
-            active: root.bottomEdgeResizable
-            sourceComponent: edgeHandle
-        }
-        Component {
-            id: edgeHandle
-            MouseArea {
-                // The loader's side.
-                readonly property bool isTop: parent.isTop
+        Repeater {
+            model: [{ top: true }, { top: false }]
+            delegate: MouseArea {
+                required property var modelData
+                readonly property bool isTop: modelData.top
                 objectName: isTop ? "topHandle" : "bottomHandle"
+                visible: isTop ? root.topEdgeResizable : root.bottomEdgeResizable
+                anchors.left: parent ? parent.left : undefined
+                anchors.right: parent ? parent.right : undefined
+                y: isTop ? 0 : box.height - 7
+                height: 7
+                z: 5
                 hoverEnabled: true
                 cursorShape: Qt.SizeVerCursor
                 acceptedButtons: Qt.LeftButton | Qt.RightButton | Qt.MiddleButton
@@ -306,47 +275,41 @@ Item {
             }
         }
 
-        Loader {
+        Rectangle {
+            id: resizePreview
+            objectName: "resizePreview"
+            visible: root.resizing
             anchors.fill: parent
-            active: root.resizing
-            sourceComponent: Rectangle {
-                objectName: "resizePreview"
-                radius: 16
-                color: Qt.rgba(tileModel.darkColor.r, tileModel.darkColor.g, tileModel.darkColor.b, 230 / 255)
-                Text {
-                    objectName: "resizePreviewText"
-                    anchors.centerIn: parent
-                    width: parent.width - 4
-                    horizontalAlignment: Text.AlignHCenter
-                    text: root.resizing ? tileModel.resizePreviewText(root.resizingTop, root.deltaMinutes) : ""
-                    color: "white"
-                    font.pixelSize: 11
-                    font.weight: 600
-                    wrapMode: Text.Wrap
-                }
+            radius: 16
+            color: Qt.rgba(tileModel.darkColor.r, tileModel.darkColor.g, tileModel.darkColor.b, 230 / 255)
+            Text {
+                objectName: "resizePreviewText"
+                anchors.centerIn: parent
+                width: parent.width - 4
+                horizontalAlignment: Text.AlignHCenter
+                text: root.resizing ? tileModel.resizePreviewText(root.resizingTop, root.deltaMinutes) : ""
+                color: "white"
+                font.pixelSize: 11
+                font.weight: 600
+                wrapMode: Text.Wrap
             }
         }
-        Loader {
+        Rectangle {
+            objectName: "highlightFrame"
+            visible: root.highlighted
             anchors.fill: parent
-            active: root.highlighted
-            sourceComponent: Rectangle {
-                objectName: "highlightFrame"
-                radius: 16
-                color: "transparent"
-                border.width: 3
-                border.color: tileModel.darkColor
-            }
+            radius: 16
+            color: "transparent"
+            border.width: 3
+            border.color: tileModel.darkColor
         }
-        // The tooltip exists while the pointer is over the tile.
-        Loader {
+        AppointmentRichTooltip {
+            id: tileTip
+            objectName: "tileTooltip"
             anchors.fill: parent
-            active: tileHover.hovered
-            sourceComponent: AppointmentRichTooltip {
-                objectName: "tileTooltip"
-                rows: tileModel.valid ? tileModel.tooltipRows(root.size) : []
-                backgroundColor: tileModel.darkColor
-                shown: tileHover.hovered && !homeBadge.hovered && !root.dragging && !root.resizing
-            }
+            rows: tileModel.valid ? tileModel.tooltipRows(root.size) : []
+            backgroundColor: tileModel.darkColor
+            shown: tileHover.hovered && !homeHover.hovered && !root.dragging && !root.resizing
         }
     }
 
@@ -365,15 +328,8 @@ Item {
         Drag.source: root
         Drag.keys: ["appointment"]
         Drag.hotSpot: grab
-        Loader {
-            anchors.fill: parent
-            active: root.dragging
-            sourceComponent: dragLook
-        }
-    }
-    Component {
-        id: dragLook
         Rectangle {
+            anchors.fill: parent
             radius: 16
             color: Qt.rgba(tileModel.fillColor.r, tileModel.fillColor.g, tileModel.fillColor.b, 230 / 255)
             border.width: 1

@@ -24,18 +24,14 @@ Item {
         radius: width / 2
         color: root.hasBackground ? root.backgroundColor : Qt.rgba(0, 0, 0, (root.hovered ? 75 : 30) / 255)
     }
-    // Built only while busy: a calendar shows many circles, few of them turning.
-    Loader {
+    ProgressRing {
         objectName: "statusSpinner"
         visible: root.busy
-        active: root.busy
         anchors.centerIn: parent
         width: 14
         height: 14
-        sourceComponent: ProgressRing {
-            strokeWidth: 2
-            color: "white"
-        }
+        strokeWidth: 2
+        color: "white"
     }
     Icon {
         objectName: "statusIcon"
