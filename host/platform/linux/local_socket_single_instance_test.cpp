@@ -32,6 +32,13 @@ bool handOffFromThread(LocalSocketSingleInstance& client, const QString& link) {
     return result.get();
 }
 
+// A link is answered on the channel's thread and reaches the receivers here as a queued signal.
+void waitForALink(const QStringList& received) {
+    QElapsedTimer t;
+    t.start();
+    while (received.isEmpty() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 TEST(SingleInstance, HandsLinksToTheRunningInstance) {
     auto dir = privateDir();
     LocalSocketSingleInstance first(dir->path());
@@ -43,6 +50,7 @@ TEST(SingleInstance, HandsLinksToTheRunningInstance) {
     EXPECT_FALSE(second.listen());  // one instance listens
     EXPECT_TRUE(handOffFromThread(second, u"de.halvex.praxis://login-callback?code=abc"_qs));
     EXPECT_FALSE(handOffFromThread(second, u"https://example.org/"_qs));  // not an app link: not taken
+    waitForALink(received);
     EXPECT_EQ(received, QStringList{u"de.halvex.praxis://login-callback?code=abc"_qs});
 }
 
@@ -57,9 +65,7 @@ TEST(SingleInstance, AHandOffIsAnsweredWhileTheRunningInstancesThreadIsBusy) {
 
     QStringList received;
     QObject::connect(&first, &SingleInstance::linkReceived, [&](const QString& l) { received << l; });
-    QElapsedTimer t;
-    t.start();
-    while (received.isEmpty() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitForALink(received);
     EXPECT_EQ(received, QStringList{u"de.halvex.praxis://login-callback?code=busy"_qs});
 }
 
@@ -89,6 +95,7 @@ TEST(SingleInstance, AFolderTooDeepForASocketAddressStillHandsLinksOverAndKeepsI
     ASSERT_TRUE(first.listen());
     LocalSocketSingleInstance second(deep[0]);
     EXPECT_TRUE(handOffFromThread(second, u"de.halvex.praxis://login-callback?code=abc"_qs));
+    waitForALink(received);
     EXPECT_EQ(received, QStringList{u"de.halvex.praxis://login-callback?code=abc"_qs});
     // Another deep folder is another instance.
     LocalSocketSingleInstance other(deep[1]);
