@@ -1,6 +1,7 @@
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_changes.h"
 
 #include "data/entities/enums/patient_enums.h"
+#include "utils/patient_proposal_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -56,8 +57,6 @@ QString labelOfName(const QString& value) {
     return value;
 }
 
-QString text(const std::optional<QString>& v) { return v.value_or(QString()); }
-
 }  // namespace
 
 std::span<const MasterDataKey> masterDataKeys() { return kKeys; }
@@ -87,25 +86,9 @@ Json proposalData(const PatientSignature& proposal) {
 }
 
 QString rawCurrentPatientValue(const QString& key, const Patient& p) {
-    if (key == u"title") return text(p.title);
-    if (key == u"gender") return text(p.gender);
-    if (key == u"first_name") return p.firstName;
-    if (key == u"last_name") return p.lastName;
+    // The birth date by its local calendar day; every other field as the patient list compares it.
     if (key == u"birth_date") return p.birthDate ? p.birthDate->toLocal().date().toString(Qt::ISODate) : QString();
-    if (key == u"street") return text(p.street);
-    if (key == u"house_number") return text(p.houseNumber);
-    if (key == u"zip") return text(p.zip);
-    if (key == u"city") return text(p.city);
-    if (key == u"phone_number") return text(p.phoneNumber);
-    if (key == u"email") return text(p.email);
-    if (key == u"doctor") return text(p.doctor);
-    if (key == u"availability") return text(p.availability);
-    if (key == u"insurance_type") return text(p.insuranceType);
-    if (key == u"insurance_company") return text(p.insuranceCompany);
-    if (key == u"insurance_number") return text(p.insuranceNumber);
-    if (key == u"beihilfe") return p.beihilfe ? u"true"_qs : u"false"_qs;
-    if (key == u"insured_person") return text(p.insuredPerson);
-    return QString();
+    return patientProposalFieldValue(key, p);
 }
 
 QString normalizeForCompare(const QString& key, const QString& value) {
