@@ -20,7 +20,7 @@ QStringList tabLabels(QQuickItem* content) {
 }
 
 // Off until the signed-in calendar shows the seeded tile on its first page here.
-TEST_F(AppointmentDetailScreenITest, DISABLED_TheCalendarsTileOpensThePageAndEscapeClosesIt) {
+TEST_F(AppointmentDetailScreenITest, TheCalendarsTileOpensThePageAndEscapeClosesIt) {
     Practice practice = createPractice(u"Praxis am Kalender"_qs);
     finishOnboarding(practice.officeId);
     const qint64 therapist = addTherapist(practice, u"Katrin"_qs, u"Engel"_qs);

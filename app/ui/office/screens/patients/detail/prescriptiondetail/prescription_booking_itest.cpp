@@ -117,8 +117,7 @@ struct BookingFixture {
     QString backend(const QString& sql) { return StandIn::instance().psql(sql).trimmed(); }
 };
 
-// Off: the waitlist entry is not deleted after the booking, and the failing run corrupts the heap.
-TEST(PrescriptionBookingITest, DISABLED_SavingANewPrescriptionOfABookingBooksTheSlotOrHandsOverToThePlanner) {
+TEST(PrescriptionBookingITest, SavingANewPrescriptionOfABookingBooksTheSlotOrHandsOverToThePlanner) {
     struct Case {
         const char* name;
         bool withStart;
@@ -167,13 +166,14 @@ TEST(PrescriptionBookingITest, DISABLED_SavingANewPrescriptionOfABookingBooksThe
                 .arg(slot.toUTC().toString(Qt::ISODate));
         const QString entryDeleted = u"SELECT deleted FROM public.waitlist_entries WHERE id = %1"_qs.arg(entryId);
         if (c.booked) {
-            // Booked on the new prescription; the stack is back at its first page; the entry is gone.
-            ASSERT_TRUE(spinUntil([&] { return f.backend(entryDeleted) == u"t"_qs; }, 15000))
+            // Booked on the new prescription; the stack is back at its first page; the entry is gone
+            // (the toast ends the deletion, so the fixture outlives it).
+            ASSERT_TRUE(spinUntil([&] { return f.toasts.has(u"info"_qs, u"Warteeintrag gelöscht."_qs); }, 15000))
                 << f.toasts.of(u"blocked"_qs).join(u"; "_qs).toStdString();
+            EXPECT_EQ(f.backend(entryDeleted), u"t"_qs);
             EXPECT_EQ(f.backend(bookedAtSlot), u"1"_qs);
             EXPECT_TRUE(f.device.local.sql(u"SELECT id FROM waitlist_entries"_qs).empty());
             EXPECT_EQ(f.router.stackRouteNames(), QStringList{u"MainScaffold"_qs});
-            EXPECT_TRUE(f.toasts.has(u"info"_qs, u"Warteeintrag gelöscht."_qs));
             continue;
         }
         // The planner replaced the page, with the saved prescription and the booking's values.
