@@ -2,8 +2,9 @@ import QtQuick
 import Halvex
 
 // The page of the route AppointmentDetailRoute: the switcher with the route's appointment, which
-// moves between appointments in place; the route, and so the way back, stays the same.
-Item {
+// moves between appointments in place; the route, and so the way back, stays the same. A focus scope,
+// so that the focus the stack gives the page reaches the shown content and its keys.
+FocusScope {
     id: screen
     objectName: "appointmentDetailScreen"
     property string routeName: "AppointmentDetailRoute"

@@ -19,7 +19,6 @@ QStringList tabLabels(QQuickItem* content) {
     return out;
 }
 
-// Off until the signed-in calendar shows the seeded tile on its first page here.
 TEST_F(AppointmentDetailScreenITest, TheCalendarsTileOpensThePageAndEscapeClosesIt) {
     Practice practice = createPractice(u"Praxis am Kalender"_qs);
     finishOnboarding(practice.officeId);
@@ -41,8 +40,8 @@ TEST_F(AppointmentDetailScreenITest, TheCalendarsTileOpensThePageAndEscapeCloses
     rx.diagnosis = u"LWS-Syndrom"_qs;
     const auto prescription = await(entities.add(rx));
     ASSERT_TRUE(prescription && prescription->id);
-    // Within the hour shown now, so that the calendar draws it on its first page.
-    const QDateTime hour(QDate::currentDate(), QTime(QTime::currentTime().hour(), 0));
+    // Today within the practice's hours, so that the calendar's first page draws it.
+    const QDateTime hour(QDate::currentDate(), QTime(10, 0));
     Appointment a;
     a.officeId = practice.officeId, a.patientId = *patient->id, a.therapistId = therapist;
     a.prescriptionId = prescription->id;
@@ -54,7 +53,8 @@ TEST_F(AppointmentDetailScreenITest, TheCalendarsTileOpensThePageAndEscapeCloses
     // The tile's own open action: the calendar's view model routes to the page.
     QQuickItem* tile = waitFor(u"appointment_"_qs + QString::number(*appointment->id), nullptr, 15000);
     ASSERT_TRUE(tile);
-    QJSValue open = tile->property("openAction").value<QJSValue>();
+    ASSERT_TRUE(tile->parentItem());
+    QJSValue open = tile->parentItem()->property("openAction").value<QJSValue>();
     ASSERT_TRUE(open.isCallable());
     open.call();
     ASSERT_TRUE(spinUntil([] { return router().topRouteName() == u"AppointmentDetailRoute"_qs; }));
