@@ -46,6 +46,12 @@ Item {
             screen.model = samples.create(kind, root)
             return screen
         }
+        // Until the tab pages are laid out side by side they overlap, and a press reaches every tab's rows.
+        function laidOut(screen) {
+            waitForRendering(screen)
+            const pages = ["behandlungen", "sporttherapie", "heilpraktiker"].map(t => findChild(screen, "leistungenTab_" + t))
+            tryVerify(() => pages.every((p, i) => !p || p.mapToItem(screen, 0, 0).x === i * screen.width))
+        }
         function tags(screen, prefix) {
             const out = []
             const walk = it => {
@@ -125,6 +131,7 @@ Item {
             verify(subtitles.indexOf("Eingehende Beratung, auch telefonisch, Ganzkörperstatus") >= 0)
             verify(all(screen, "leistungenRowPrice").map(t => t.text).indexOf("54,96 €") >= 0)
             // A tap opens the entry; the delete button asks first.
+            laidOut(screen)
             const row = all(screen, "treatment_1")[0]
             mouseClick(row, 40, row.height / 2)
             compare(root.openedTag, "treatment_1")
@@ -161,6 +168,49 @@ Item {
             verify(buttons.length > 0, name)
             mouseClick(buttons[buttons.length - 1])
             tryCompare(DialogHost, "openCount", 0)
+        }
+
+        // The portrait row's delete button shows on hover or, on touch, after a long press; the landscape
+        // table's delete icon takes taps. Both ask first and delete only on "Löschen".
+        function test_deleteAsksFirst_data() {
+            return [
+                { tag: "portrait row, long press", portrait: true },
+                { tag: "landscape table", portrait: false },
+            ]
+        }
+        function test_deleteAsksFirst(data) {
+            const screen = open("all", data.portrait)
+            tryVerify(() => all(screen, "treatment_2").length === 1)
+            laidOut(screen)
+            const row = all(screen, "treatment_2")[0]
+            let button = null
+            if (data.portrait) {
+                button = findChild(row, "leistungenRowDelete")
+                verify(!button.enabled)
+                const touch = touchEvent(row)
+                touch.press(0, row, 40, row.height / 2).commit()
+                tryCompare(row, "touchShown", true)
+                touch.release(0, row, 40, row.height / 2).commit()
+                tryCompare(button, "opacity", 1)
+                compare(root.openedTag, "")
+            } else {
+                const cells = all(row, "cellIconButton")
+                compare(cells.length, 1)
+                button = cells[0]
+            }
+            mouseClick(button)
+            tryCompare(DialogHost, "openCount", 1)
+            compare(alert().title, "Behandlung löschen")
+            compare(alert().message, "Möchtest du die Behandlung Manuelle Therapie wirklich löschen?\nEin Verweis auf diese Behandlung bleibt in bestehenden Terminen erhalten.")
+            answer("cancelButton")
+            compare(root.deletedTag, "")
+
+            mouseClick(button)
+            tryCompare(DialogHost, "openCount", 1)
+            answer("confirm")
+            tryCompare(root, "deletedTag", "treatment_2")
+            // The button's taps do not reach the row's own tap, which opens the entry.
+            compare(root.openedTag, "")
         }
     }
 }
