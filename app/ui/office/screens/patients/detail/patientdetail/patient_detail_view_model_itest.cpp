@@ -679,13 +679,12 @@ TEST(PatientDetailViewModelITest, ProposalsAreTakenOverFieldByFieldAndEachStatus
     EXPECT_EQ(reviewStatus(same), u"rejected"_qs);
 
     // The cache keeps the row the backend returned, name history included; the review is empty.
-    ASSERT_TRUE(spinUntil([&] { return !review.hasContent(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !review.hasContent() && vm->actionableProposalCount() == 0; }, 10000));
     const std::optional<Patient> cached = d.cached(patientId);
     ASSERT_TRUE(cached && cached->previousNames);
     EXPECT_EQ(*cached->previousNames, *back.previousNames);
     EXPECT_EQ(cached->firstName, u"Idah"_qs);
     EXPECT_TRUE(review.hadContent());
-    EXPECT_EQ(vm->actionableProposalCount(), 0);
     Device::settle(*vm);
 }
 
