@@ -593,8 +593,7 @@ QString sourcesOf(qint64 patientId, const char* column) {
                u"AND record_id = %1 AND operation = 'update' AND changes ? '%2'"_qs.arg(patientId).arg(QLatin1String(column)));
 }
 
-// Off until the availability take-over and the status of an equal proposal match what it expects.
-TEST(PatientDetailViewModelITest, DISABLED_ProposalsAreTakenOverFieldByFieldAndEachStatusIsWrittenOnce) {
+TEST(PatientDetailViewModelITest, ProposalsAreTakenOverFieldByFieldAndEachStatusIsWrittenOnce) {
     Device d(u"Praxis am Schlossberg"_qs);
     addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
     sql(u"INSERT INTO public.plz_geocache (zip, latitude, longitude) VALUES ('79098', 47.99, 7.85) ON CONFLICT DO NOTHING;"_qs);
@@ -668,14 +667,24 @@ TEST(PatientDetailViewModelITest, DISABLED_ProposalsAreTakenOverFieldByFieldAndE
     EXPECT_EQ(d.toasts.of(u"info"_qs).count(u"Alle Änderungswünsche übernommen."_qs), 1);
     EXPECT_TRUE(d.toasts.of(u"error"_qs).isEmpty()) << d.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
 
+    // The newest proposal, equal to the record before, now differs from the first name taken over: it is
+    // listed on its own once the others are resolved, and turning it down writes nothing.
+    ASSERT_TRUE(spinUntil([&] { return vm->actionableProposalCount() == 1 && review.rows().size() == 1; }, 10000));
+    const std::vector<MasterDataChange> left = review.openChanges();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(std::tuple(left[0].key, left[0].oldValue, left[0].newValue, *left[0].proposal->id),
+              std::tuple(u"first_name"_qs, u"Idah"_qs, u"Ida"_qs, same));
+    EXPECT_EQ(review.openCount(), 1);
+    await(review.decide(u"first_name"_qs, false));
+    EXPECT_EQ(reviewStatus(same), u"rejected"_qs);
+
     // The cache keeps the row the backend returned, name history included; the review is empty.
-    ASSERT_TRUE(spinUntil([&] { return !review.hasContent(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !review.hasContent() && vm->actionableProposalCount() == 0; }, 10000));
     const std::optional<Patient> cached = d.cached(patientId);
     ASSERT_TRUE(cached && cached->previousNames);
     EXPECT_EQ(*cached->previousNames, *back.previousNames);
     EXPECT_EQ(cached->firstName, u"Idah"_qs);
     EXPECT_TRUE(review.hadContent());
-    EXPECT_EQ(vm->actionableProposalCount(), 0);
     Device::settle(*vm);
 }
 

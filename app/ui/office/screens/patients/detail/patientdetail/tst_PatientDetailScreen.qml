@@ -81,6 +81,9 @@ Item {
             const keys = s.review.rows.map(row => row.key)
             compare(keys, ["street", "house_number", "phone_number", "email", "insurance_type", "beihilfe", "insured_person"])
             compare(find(s, "sectionCounter").children[0].text, "8")
+            // The section counts its seven rows and the complaint proposal; the tab's badge counts the two
+            // proposals and the unsigned consent.
+            compare(r.page.tabs(false)[0].badge.count, 3)
             compare(find(s, "proposalTime").text, "vor 1 Stunde")
             compare(find(find(s, "proposalRow_insurance_type"), "proposalNew").text, "Privat")
             const beihilfe = find(s, "proposalRow_beihilfe")

@@ -46,33 +46,61 @@ void ProposalReviewModel::setViewModel(PatientDetailViewModel* vm) {
 }
 
 void ProposalReviewModel::update() {
+    // A write that ends inside a reading asks for another one instead of nesting.
+    if (m_updating) {
+        m_updateAgain = true;
+        return;
+    }
+    m_updating = true;
+    do {
+        m_updateAgain = false;
+        readProposals();
+    } while (m_updateAgain);
+    m_updating = false;
+    Q_EMIT changed();
+}
+
+void ProposalReviewModel::readProposals() {
     std::vector<PatientSignature> master, complaints;
+    std::set<qint64> pendingIds;
     if (m_vm && !m_vm->isDisposed()) {
-        master = m_vm->actionableMasterDataProposals();
+        for (PatientSignature& p : m_vm->actionableMasterDataProposals())
+            if (!p.id || !m_settledIds.count(*p.id)) master.push_back(std::move(p));
         complaints = m_vm->actionableComplaintProposals();
+        for (const PatientSignature& p : m_vm->state().pendingProposals())
+            if (p.id) pendingIds.insert(*p.id);
     }
     m_hasContent = !master.empty() || !complaints.empty();
     // Without proposals the section keeps its last content while it fades out.
     if (m_hasContent) {
         const std::set<qint64> ids = idsOf(master);
-        const bool arrived = !m_snapshotTaken || !std::includes(m_snapshotIds.begin(), m_snapshotIds.end(), ids.begin(), ids.end());
-        if (arrived) {
+        // A new submission replaces the snapshot. A proposal that was pending already and only now differs
+        // from the record (often through a field written here) waits until none of the snapshot's
+        // proposals is listed any more, so that the decisions taken here stay in force.
+        const bool snapshotDone =
+            std::none_of(ids.begin(), ids.end(), [&](qint64 id) { return m_snapshotIds.count(id) > 0; });
+        bool rebuild = !m_snapshotTaken;
+        for (qint64 id : ids)
+            if (!m_snapshotIds.count(id) && (!m_knownIds.count(id) || snapshotDone)) rebuild = true;
+        if (rebuild && working()) rebuild = false;  // read again once the write has ended
+        if (rebuild) {
             m_snapshot = m_vm->state().patient() ? dedupedMasterDataChanges(master, m_vm->state().patient()->patient)
                                                  : std::vector<MasterDataChange>{};
             m_snapshotIds = ids;
+            m_knownIds = pendingIds;
+            m_knownIds.insert(ids.begin(), ids.end());
             m_snapshotProposals = master;
             m_snapshotTaken = true;
             m_decisions.clear();
             m_resolved = false;
-        } else if (ids != m_snapshotIds) {
+        } else if (!std::includes(ids.begin(), ids.end(), m_snapshotIds.begin(), m_snapshotIds.end())) {
             // A proposal that left without a decision here (decided elsewhere, or equal to the record by
             // now) takes its open rows along; rows decided or being written here stay in the snapshot.
             std::erase_if(m_snapshot, [&](const MasterDataChange& c) {
                 return c.proposal && c.proposal->id && !ids.count(*c.proposal->id) && !m_decisions.count(c.key) &&
                        !m_applying.count(c.key);
             });
-            if (!m_resolved && !m_snapshot.empty() && m_decisions.size() >= m_snapshot.size() && m_applying.empty() &&
-                !m_bulkRunning) {
+            if (!m_resolved && !m_snapshot.empty() && m_decisions.size() >= m_snapshot.size() && !working()) {
                 m_resolved = true;
                 (void)resolveAllMaster();
             }
@@ -91,7 +119,6 @@ void ProposalReviewModel::update() {
         }
         m_cards = std::move(cards);
     }
-    Q_EMIT changed();
 }
 
 std::vector<MasterDataChange> ProposalReviewModel::openChanges() const {
@@ -171,19 +198,26 @@ QCoro::Task<void> ProposalReviewModel::decide(QString key, bool accept) {
         const bool ok = co_await m_vm->applyProposalField(*change.proposal, key);
         if (!self) co_return;
         m_applying.erase(key);
-        if (!ok || !m_vm) co_return;
+        if (!ok || !m_vm) {
+            update();
+            co_return;
+        }
     }
     m_decisions[key] = accept;
     Q_EMIT changed();
     if (m_decisions.size() >= m_snapshot.size() && !m_resolved) {
         m_resolved = true;
         co_await resolveAllMaster();
+        if (!self) co_return;
     }
+    update();
 }
 
 QCoro::Task<void> ProposalReviewModel::resolveAllMaster() {
+    QPointer<ProposalReviewModel> self(this);
     QPointer<PatientDetailViewModel> vm = m_vm;
     if (!vm) co_return;
+    m_resolving = true;
     // The proposals the snapshot was taken from that are still pending: one that became equal to the
     // record by a decision here has left the actionable list but still needs its status.
     std::set<qint64> pending;
@@ -201,9 +235,14 @@ QCoro::Task<void> ProposalReviewModel::resolveAllMaster() {
                 const auto d = decisions.find(c.key);
                 if (d != decisions.end() && d->second) keys.insert(c.key);
             }
-        if (!vm) co_return;
+        if (!self) co_return;
+        if (!vm) break;
+        m_settledIds.insert(*p.id);
         co_await vm->resolveProposal(p, keys);
     }
+    if (!self) co_return;
+    m_resolving = false;
+    update();
 }
 
 QCoro::Task<void> ProposalReviewModel::acceptAll() {
@@ -215,11 +254,14 @@ QCoro::Task<void> ProposalReviewModel::acceptAll() {
     const auto finish = [&] {
         if (!self) return;
         m_bulkRunning = false;
-        Q_EMIT changed();
+        update();
     };
     const std::vector<MasterDataChange> changes = m_snapshot;
     for (const MasterDataChange& change : changes) {
-        if (m_decisions.count(change.key)) continue;
+        // Rows decided meanwhile, or gone with a proposal decided elsewhere, are left alone.
+        if (m_decisions.count(change.key) ||
+            std::none_of(m_snapshot.begin(), m_snapshot.end(), [&](const MasterDataChange& c) { return c.key == change.key; }))
+            continue;
         m_applying.insert(change.key);
         const bool ok = co_await vm->applyProposalField(*change.proposal, change.key);
         if (!self) co_return;
@@ -255,12 +297,14 @@ QCoro::Task<void> ProposalReviewModel::rejectAll() {
     QPointer<PatientDetailViewModel> vm = m_vm;
     m_bulkRunning = true;
     m_resolved = true;
+    for (const PatientSignature& p : vm->actionableMasterDataProposals())
+        if (p.id) m_settledIds.insert(*p.id);
     for (auto& [key, card] : m_cards) card.resolving = true;
     Q_EMIT changed();
     co_await vm->rejectAllProposals();
     if (!self) co_return;
     m_bulkRunning = false;
-    Q_EMIT changed();
+    update();
 }
 
 QCoro::Task<void> ProposalReviewModel::decideComplaint(QString cardKey, int position, bool accept) {

@@ -86,13 +86,20 @@ private:
         std::set<int> accepted, rejected;
         bool resolving = false;
     };
+    void readProposals();
     QCoro::Task<void> resolveAllMaster();
+    // A write or a status resolution of this section is running: the snapshot is not replaced meanwhile.
+    bool working() const { return m_bulkRunning || m_resolving || !m_applying.empty(); }
 
     QPointer<PatientDetailViewModel> m_vm;
     std::vector<QMetaObject::Connection> m_connections;
     std::vector<PatientSignature> m_shownMaster, m_shownComplaints;
     std::vector<MasterDataChange> m_snapshot;
     std::set<qint64> m_snapshotIds;
+    // The master-data proposals pending when the snapshot was taken, actionable or not.
+    std::set<qint64> m_knownIds;
+    // The proposals whose status this section has written (or tried to): they are not listed again here.
+    std::set<qint64> m_settledIds;
     std::vector<PatientSignature> m_snapshotProposals;
     bool m_snapshotTaken = false;
     std::map<QString, bool> m_decisions;
@@ -102,6 +109,9 @@ private:
     bool m_hadContent = false;
     bool m_resolved = false;
     bool m_bulkRunning = false;
+    bool m_resolving = false;
+    bool m_updating = false;
+    bool m_updateAgain = false;
 };
 
 }  // namespace halvex
