@@ -26,9 +26,16 @@ Item {
         if (naturalHeight !== measuredHeight) measuredHeight = naturalHeight
         floating = LayoutRules.nextFloating(floating, measuredHeight, height, hasAction)
     }
-    onNaturalHeightChanged: Qt.callLater(remeasure)
-    onHeightChanged: Qt.callLater(remeasure)
-    Component.onCompleted: Qt.callLater(remeasure)
+    // A timer of its own, not Qt.callLater: a call queued by a section that is torn down before the
+    // queue runs would read the properties of a dead object.
+    Timer {
+        id: remeasureLater
+        interval: 0
+        onTriggered: root.remeasure()
+    }
+    onNaturalHeightChanged: remeasureLater.restart()
+    onHeightChanged: remeasureLater.restart()
+    Component.onCompleted: remeasureLater.restart()
 
     Section {
         id: card
