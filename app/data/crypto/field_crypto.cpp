@@ -5,6 +5,7 @@
 #include "data/database/database_key.h"
 #include "data/entities/row/json_row.h"
 
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -45,11 +46,22 @@ std::size_t decodeBase64Into(std::string_view text, unsigned char* out) {
         t[std::size_t('/')] = 63;
         return t;
     }();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0, n = 0;
+    // Whole groups of four alphabet characters; padding, a short tail and faults go to the loop below.
+    for (; i + 4 <= text.size(); i += 4) {
+        const unsigned a = kValue[p[i]], b = kValue[p[i + 1]], c = kValue[p[i + 2]], d = kValue[p[i + 3]];
+        if ((a | b | c | d) & 64) break;
+        const unsigned v = (a << 18) | (b << 12) | (c << 6) | d;
+        out[n] = static_cast<unsigned char>(v >> 16);
+        out[n + 1] = static_cast<unsigned char>(v >> 8);
+        out[n + 2] = static_cast<unsigned char>(v);
+        n += 3;
+    }
     unsigned buf = 0;
     int bits = 0;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned d = kValue[static_cast<unsigned char>(text[i])];
+    for (; i < text.size(); ++i) {
+        const unsigned d = kValue[p[i]];
         if (d == 64) {
             const std::size_t left = text.size() - i;
             if (text[i] != '=' || text.size() % 4 != 0 || !(left == 1 || (left == 2 && text[i + 1] == '=')))
@@ -66,6 +78,9 @@ std::size_t decodeBase64Into(std::string_view text, unsigned char* out) {
     }
     return n;
 }
+
+// Room for the bytes of a base64 text.
+constexpr std::size_t decodedCapacity(std::size_t textSize) { return textSize * 3 / 4 + 3; }
 
 // Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF,
 // no cut-off sequence.
@@ -110,38 +125,53 @@ Json decodeJsonColumn(const std::string& plain, std::string_view column) {
     }
 }
 
+// The ranks of the columns by name length (at most 64 columns a table).
+void indexByLength(EncryptedColumns& cols) {
+    const std::size_t count = cols.textColumns.size() + cols.jsonColumns.size();
+    Q_ASSERT(count <= 64);
+    for (std::size_t rank = 0; rank < count && rank < 64; ++rank) {
+        const std::size_t length = cols.nameAt(rank).size();
+        if (cols.ranksByLength.size() <= length) cols.ranksByLength.resize(length + 1, 0);
+        cols.ranksByLength[length] |= std::uint64_t(1) << rank;
+    }
+}
+
 const std::vector<std::pair<QStringView, EncryptedColumns>>& columnTable() {
-    static const std::vector<std::pair<QStringView, EncryptedColumns>> t = {
-        {u"patient",
-         {{"first_name", "last_name", "birth_date", "street", "house_number", "city", "zip", "location", "phone_number",
-           "email", "insurance_company", "insurance_number", "insured_person", "doctor", "notes", "availability"},
-          {"previous_names"}}},
-        {u"prescription",
-         {{"first_name", "last_name", "birth_date", "patient_street", "patient_house_number", "patient_zip_code",
-           "patient_city", "insurance_company", "doctor", "additional_doctor", "doctor_bsnr", "doctor_lanr", "diagnosis",
-           "icd10_code", "accident_date", "case_number", "abort_reason"},
-          {}}},
-        {u"pain_areas", {{"description"}, {"pain_character", "data"}}},
-        {u"appointment", {{"notes", "note", "report", "status_reason"}, {}}},
-        {u"patient_images", {{"title", "note"}, {}}},
-        {u"patient_signature", {{}, {"proposed_data"}}},
-        {u"patient_referral", {{"name", "phone", "email"}, {}}},
-        {u"patient_review_feedback", {{"message"}, {}}},
-        {u"waitlist_entries", {{"note", "availability_text"}, {"availability_slots"}}},
-        {u"sent_email", {{"recipient_email", "subject", "body", "error_message"}, {"metadata"}}},
-        {u"invoice", {{"notes"}, {}}},
-        {u"invoice_item", {{"description"}, {}}},
-        {u"letter_dispatch", {{"recipient_name"}, {}}},
-        {u"pending_booking", {{"first_name", "last_name", "email", "phone", "birth_date"}, {"prescription"}}},
-        {u"calendar_day_note", {{"note"}, {}}},
-        {u"therapist_absence", {{"reason"}, {}}},
-        {u"therapist", {{"last_name", "email", "phone_number"}, {}}},
-        {u"office",
-         {{"street", "house_number", "zip", "city", "phone_number", "fax", "email", "invoice_owner_name",
-           "invoice_tax_number", "invoice_vat_id", "invoice_bank_name", "invoice_iban", "invoice_bic"},
-          {}}},
-        {u"office_signup_request", {{"first_name", "last_name", "email", "phone_number"}, {}}},
-    };
+    static const std::vector<std::pair<QStringView, EncryptedColumns>> t = [] {
+        std::vector<std::pair<QStringView, EncryptedColumns>> t = {
+            {u"patient",
+             {{"first_name", "last_name", "birth_date", "street", "house_number", "city", "zip", "location", "phone_number",
+               "email", "insurance_company", "insurance_number", "insured_person", "doctor", "notes", "availability"},
+              {"previous_names"}}},
+            {u"prescription",
+             {{"first_name", "last_name", "birth_date", "patient_street", "patient_house_number", "patient_zip_code",
+               "patient_city", "insurance_company", "doctor", "additional_doctor", "doctor_bsnr", "doctor_lanr", "diagnosis",
+               "icd10_code", "accident_date", "case_number", "abort_reason"},
+              {}}},
+            {u"pain_areas", {{"description"}, {"pain_character", "data"}}},
+            {u"appointment", {{"notes", "note", "report", "status_reason"}, {}}},
+            {u"patient_images", {{"title", "note"}, {}}},
+            {u"patient_signature", {{}, {"proposed_data"}}},
+            {u"patient_referral", {{"name", "phone", "email"}, {}}},
+            {u"patient_review_feedback", {{"message"}, {}}},
+            {u"waitlist_entries", {{"note", "availability_text"}, {"availability_slots"}}},
+            {u"sent_email", {{"recipient_email", "subject", "body", "error_message"}, {"metadata"}}},
+            {u"invoice", {{"notes"}, {}}},
+            {u"invoice_item", {{"description"}, {}}},
+            {u"letter_dispatch", {{"recipient_name"}, {}}},
+            {u"pending_booking", {{"first_name", "last_name", "email", "phone", "birth_date"}, {"prescription"}}},
+            {u"calendar_day_note", {{"note"}, {}}},
+            {u"therapist_absence", {{"reason"}, {}}},
+            {u"therapist", {{"last_name", "email", "phone_number"}, {}}},
+            {u"office",
+             {{"street", "house_number", "zip", "city", "phone_number", "fax", "email", "invoice_owner_name",
+               "invoice_tax_number", "invoice_vat_id", "invoice_bank_name", "invoice_iban", "invoice_bic"},
+              {}}},
+            {u"office_signup_request", {{"first_name", "last_name", "email", "phone_number"}, {}}},
+        };
+        for (auto& entry : t) indexByLength(entry.second);
+        return t;
+    }();
     return t;
 }
 
@@ -201,19 +231,16 @@ std::string FieldCrypto::decryptUtf8(std::string_view text) const {
     const std::size_t dot = rest.find('.');
     if (dot == std::string_view::npos || dot < 1) throw FormatError(u"malformed encrypted field"_qs);
     const std::string_view nonceText = rest.substr(0, dot), bodyText = rest.substr(dot + 1);
-    auto decoded = [](std::string_view text) {
-        std::string out(text.size() * 3 / 4 + 3, '\0');
-        out.resize(decodeBase64Into(text, reinterpret_cast<unsigned char*>(out.data())));
-        return out;
-    };
-    const std::string nonce = decoded(nonceText);
-    const std::string body = decoded(bodyText);
-    if (nonce.size() != std::size_t(kNonceBytes) || body.size() < std::size_t(kTagBytes))
-        throw FormatError(u"encrypted field: truncated"_qs);
-    std::string plain(body.size() - kTagBytes, '\0');
+    // Field texts are short: nonce and body are decoded on the stack unless they are long.
+    QVarLengthArray<unsigned char, 64> nonce(qsizetype(decodedCapacity(nonceText.size())));
+    nonce.resize(qsizetype(decodeBase64Into(nonceText, nonce.data())));
+    QVarLengthArray<unsigned char, 512> body(qsizetype(decodedCapacity(bodyText.size())));
+    body.resize(qsizetype(decodeBase64Into(bodyText, body.data())));
+    if (nonce.size() != kNonceBytes || body.size() < kTagBytes) throw FormatError(u"encrypted field: truncated"_qs);
+    std::string plain(std::size_t(body.size() - kTagBytes), '\0');
     try {
-        crypto::aesGcmOpenInto(m_encryptionKey, nonce.data(), body.data(), qsizetype(body.size()),
-                               plain.data());
+        crypto::aesGcmOpenInto(m_encryptionKey, reinterpret_cast<const char*>(nonce.constData()),
+                               reinterpret_cast<const char*>(body.constData()), body.size(), plain.data());
     } catch (const FormatError&) {
         throw;
     } catch (const std::exception& e) {
@@ -273,59 +300,82 @@ Json FieldCrypto::encryptEntityJson(QStringView table, Json row) const {
 
 namespace {
 
-// Deciphers the cipher texts of the table's columns of `row`; `target(column, cipher text)` gives the value to
-// replace. False when nothing was replaced.
+// Deciphers the cipher texts of the table's columns in `row`; `target(item index, cipher text)` gives the value
+// to replace. False when nothing was replaced.
 template <typename Target>
 bool decryptColumns(const FieldCrypto& fc, QStringView table, const Json& row, Target&& target) {
     const EncryptedColumns& cols = FieldCrypto::encryptedColumnsFor(table);
     if (cols.isEmpty() || !row.is_object()) return false;
-    bool changed = false;
-    for (const auto col : cols.textColumns) {
-        const auto it = row.find(col);
-        if (it == row.end() || !FieldCrypto::isEncrypted(*it)) continue;
-        std::string plain = fc.decryptUtf8(it->template get_ref<const std::string&>());
-        target(col, *it) = std::move(plain);
-        changed = true;
+    // One pass over the row finds its cipher texts of listed columns. They are deciphered in the columns'
+    // order (text columns, then JSON columns), which decides the failure reported for a row with several
+    // damaged fields.
+    struct Found {
+        std::size_t item;
+        std::size_t rank;  // the place in the columns' order
+    };
+    QVarLengthArray<Found, 32> found;
+    const auto& items = static_cast<const Json::object_t::Container&>(row.get_ref<const Json::object_t&>());
+    const std::size_t textCount = cols.textColumns.size();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        // The key first: it lies in the row's own array, the value's text elsewhere.
+        const std::size_t rank = cols.rankOf(items[i].first);
+        if (rank == EncryptedColumns::npos || !FieldCrypto::isEncrypted(items[i].second)) continue;
+        Found f{i, rank};
+        qsizetype at = found.size();
+        found.append(f);
+        for (; at > 0 && found[at - 1].rank > rank; --at) found[at] = found[at - 1];
+        found[at] = f;
     }
-    for (const auto col : cols.jsonColumns) {
-        const auto it = row.find(col);
-        if (it == row.end() || !FieldCrypto::isEncrypted(*it)) continue;
-        Json value = decodeJsonColumn(fc.decryptUtf8(it->template get_ref<const std::string&>()), col);
-        target(col, *it) = std::move(value);
-        changed = true;
+    for (const Found& f : found) {
+        const auto& [key, cipher] = items[f.item];
+        if (f.rank < textCount)
+            target(f.item, cipher) = fc.decryptUtf8(cipher.template get_ref<const std::string&>());
+        else
+            target(f.item, cipher) = decodeJsonColumn(fc.decryptUtf8(cipher.template get_ref<const std::string&>()), key);
     }
-    return changed;
+    return !found.isEmpty();
 }
 
 }  // namespace
 
-bool FieldCrypto::decryptInto(QStringView table, const Json& row, std::optional<Json>& out) const {
-    // The plain values by their place in the row; the copy takes them instead of the cipher texts.
-    std::vector<std::pair<const Json*, Json>> plain;
-    const bool any = decryptColumns(*this, table, row, [&](std::string_view, const Json& cipher) -> Json& {
-        plain.emplace_back(&cipher, Json());
-        return plain.back().second;
+bool FieldCrypto::decryptValues(QStringView table, const Json& row, std::vector<std::pair<std::size_t, Json>>& out) const {
+    out.clear();
+    const bool any = decryptColumns(*this, table, row, [&](std::size_t item, const Json&) -> Json& {
+        out.emplace_back(item, Json());
+        return out.back().second;
     });
-    if (!any) return false;
-    const auto& source = row.get_ref<const Json::object_t&>();
-    out.emplace(Json::object());
-    auto& target = out->get_ref<Json::object_t&>();
-    target.reserve(source.size());
-    for (const auto& item : source) {
-        const Json* value = &item.second;
-        auto replaced = std::find_if(plain.begin(), plain.end(), [value](const auto& p) { return p.first == value; });
-        // The row's keys are distinct already: appended without a search.
-        if (replaced != plain.end())
-            target.std::vector<Json::object_t::value_type>::emplace_back(item.first, std::move(replaced->second));
-        else
-            target.std::vector<Json::object_t::value_type>::emplace_back(item.first, item.second);
-    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return any;
+}
+
+bool FieldCrypto::decryptInto(QStringView table, const Json& row, std::optional<Json>& out) const {
+    std::vector<std::pair<std::size_t, Json>> plain;
+    if (!decryptValues(table, row, plain)) return false;
+    out.emplace(withValues(row, std::move(plain)));
     return true;
+}
+
+Json FieldCrypto::withValues(const Json& row, std::vector<std::pair<std::size_t, Json>> values) {
+    const auto& source = static_cast<const Json::object_t::Container&>(row.get_ref<const Json::object_t&>());
+    Json out = Json::object();
+    auto& target = static_cast<Json::object_t::Container&>(out.get_ref<Json::object_t&>());
+    target.reserve(source.size());
+    auto next = values.begin();
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        // The row's keys are distinct already: appended without a search.
+        if (next != values.end() && next->first == i)
+            target.emplace_back(source[i].first, std::move((next++)->second));
+        else
+            target.emplace_back(source[i].first, source[i].second);
+    }
+    return out;
 }
 
 Json FieldCrypto::decryptEntityJson(QStringView table, Json row) const {
     // `row` is this call's own value: replaced in place.
-    decryptColumns(*this, table, row, [&](std::string_view col, const Json&) -> Json& { return row[col]; });
+    decryptColumns(*this, table, row, [&](std::size_t item, const Json&) -> Json& {
+        return static_cast<Json::object_t::Container&>(row.get_ref<Json::object_t&>())[item].second;
+    });
     return row;
 }
 

@@ -8,9 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace halvex {
@@ -21,7 +25,31 @@ using Json = nlohmann::ordered_json;
 struct EncryptedColumns {
     std::vector<std::string_view> textColumns;
     std::vector<std::string_view> jsonColumns;
+    // The ranks of the columns of each name length as bits, for rankOf; the tables of
+    // encryptedColumnsFor have it, other values may leave it empty.
+    std::vector<std::uint64_t> ranksByLength = {};
+
     bool isEmpty() const { return textColumns.empty() && jsonColumns.empty(); }
+
+    static constexpr std::size_t npos = std::size_t(-1);
+    std::string_view nameAt(std::size_t rank) const {
+        return rank < textColumns.size() ? textColumns[rank] : jsonColumns[rank - textColumns.size()];
+    }
+    // The place of a column in processing order (text columns first, then JSON columns); npos for others.
+    std::size_t rankOf(std::string_view column) const {
+        const std::size_t count = textColumns.size() + jsonColumns.size();
+        if (ranksByLength.empty()) {
+            for (std::size_t rank = 0; rank < count; ++rank)
+                if (nameAt(rank) == column) return rank;
+            return npos;
+        }
+        if (column.size() >= ranksByLength.size()) return npos;
+        for (std::uint64_t ranks = ranksByLength[column.size()]; ranks; ranks &= ranks - 1) {
+            const auto rank = std::size_t(std::countr_zero(ranks));
+            if (nameAt(rank) == column) return rank;
+        }
+        return npos;
+    }
 };
 
 // The field cipher of the sensitive columns of backend rows: "enc1:" + base64 nonce + "." + base64
@@ -81,6 +109,11 @@ public:
     // Deciphers the cipher texts of `row` into `out` (a copy made at the first replacement);
     // false when there was nothing to decipher and `out` is untouched.
     bool decryptInto(QStringView table, const Json& row, std::optional<Json>& out) const;
+    // The deciphered values of the cipher texts of `row` by item index, ascending; false when there
+    // was nothing to decipher.
+    bool decryptValues(QStringView table, const Json& row, std::vector<std::pair<std::size_t, Json>>& out) const;
+    // A copy of the object `row` with the given values (by item index, ascending) in place of its own.
+    static Json withValues(const Json& row, std::vector<std::pair<std::size_t, Json>> values);
 
 private:
     QByteArray m_encryptionKey;
@@ -89,21 +122,36 @@ private:
 };
 
 // A backend row as the readers see it: the given row itself when it holds no cipher text of its
-// table's columns, otherwise a deciphered copy. Keeps a reference to the given row.
+// table's columns, otherwise the row with its deciphered values. Keeps a reference to the given row.
+// A JsonRow over it reads the deciphered values in place; json() copies the row only when asked.
 class DecryptedRow {
 public:
     DecryptedRow(QStringView table, const Json& row, const FieldCrypto& crypto = FieldCrypto::instance()) : m_row(&row) {
-        crypto.decryptInto(table, row, m_copy);
+        crypto.decryptValues(table, row, m_plain);
     }
     DecryptedRow(const DecryptedRow&) = delete;
     DecryptedRow& operator=(const DecryptedRow&) = delete;
 
-    const Json& json() const { return m_copy ? *m_copy : *m_row; }
+    const Json& json() const {
+        if (m_plain.empty()) return *m_row;
+        if (!m_copy) m_copy = FieldCrypto::withValues(*m_row, m_plain);
+        return *m_copy;
+    }
     operator const Json&() const { return json(); }
+
+    // The row as given, and the deciphered value of its item at `index` (nullptr when that item holds
+    // no cipher text).
+    const Json& source() const { return *m_row; }
+    const Json* plainAt(std::size_t index) const {
+        const auto it = std::lower_bound(m_plain.begin(), m_plain.end(), index,
+                                         [](const auto& p, std::size_t i) { return p.first < i; });
+        return it != m_plain.end() && it->first == index ? &it->second : nullptr;
+    }
 
 private:
     const Json* m_row;
-    std::optional<Json> m_copy;
+    std::vector<std::pair<std::size_t, Json>> m_plain;
+    mutable std::optional<Json> m_copy;
 };
 
 }  // namespace halvex

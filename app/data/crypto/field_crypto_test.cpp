@@ -281,6 +281,27 @@ TEST(FieldCryptoTest, DecryptRowCopiesOnlyWhenNeeded) {
     EXPECT_THROW(DecryptedRow(u"appointment", bad, fc()), FormatError);
 }
 
+TEST(FieldCryptoTest, RowReaderSeesDecipheredValuesInPlace) {
+    const Json row = {{"id", 7},
+                      {"notes", fc().encrypt(u"Knie"_qs).toStdString()},
+                      {"previous_names", fc().encrypt(u"null"_qs).toStdString()},
+                      {"first_name", fc().encrypt(u"Anna"_qs).toStdString()},
+                      {"zip", "10115"}};
+    const DecryptedRow plain(u"patient", row, fc());
+    const JsonRow r(plain, u"patient");
+    EXPECT_EQ(r.strictText("first_name"), u"Anna"_qs);
+    EXPECT_EQ(r.strictText("notes"), u"Knie"_qs);
+    EXPECT_EQ(r.strictText("zip"), u"10115"_qs);
+    EXPECT_EQ(r.find("previous_names"), nullptr);  // a JSON column holding null is absent
+    EXPECT_TRUE(r.containsKey("previous_names"));
+    EXPECT_EQ(r.json(), (Json{{"id", 7}, {"notes", "Knie"}, {"previous_names", nullptr}, {"first_name", "Anna"}, {"zip", "10115"}}));
+    EXPECT_EQ(r.json(), fc().decryptEntityJson(u"patient", row));
+    // Several damaged fields: the first in the table's column order is reported, wherever it stands in the row.
+    const Json damaged = {{"notes", "enc1:nodot"}, {"first_name", "enc1:%%%%.%%%%"}};
+    EXPECT_EQ(expectMessage([&] { DecryptedRow(u"patient", damaged, fc()); }), u"encrypted field: invalid base64"_qs);
+    EXPECT_EQ(expectMessage([&] { fc().decryptEntityJson(u"patient", damaged); }), u"encrypted field: invalid base64"_qs);
+}
+
 TEST(FieldCryptoTest, DecryptEmbedded) {
     const QString good = fc().encrypt(u"Müller"_qs);
     const QString damaged = u"enc1:AAAAAAAAAAAAAAAA.AAAAAAAAAAAAAAAAAAAAAA=="_qs;

@@ -1,6 +1,7 @@
 #include "data/entities/row/json_row.h"
 
 #include "core/clock.h"
+#include "data/crypto/field_crypto.h"
 
 #include <charconv>
 #include <cmath>
@@ -46,6 +47,19 @@ QString realText(double v) {
         out += std::to_string(std::abs(exponent));
     }
     return QString::fromStdString(out);
+}
+
+// The date of a text "YYYY-MM-DD" with month and day in range; invalid for anything else.
+QDate plainDate(std::string_view s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return {};
+    int v[3] = {0, 0, 0};
+    const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int part = 0; part < 3; ++part)
+        for (std::size_t k = starts[part]; k < starts[part] + lengths[part]; ++k) {
+            if (s[k] < '0' || s[k] > '9') return {};
+            v[part] = v[part] * 10 + (s[k] - '0');
+        }
+    return QDate(v[0], v[1], v[2]);
 }
 
 }  // namespace
@@ -132,6 +146,8 @@ JsonRow::JsonRow(const Json& row, QStringView table) : m_row(row), m_table(table
     if (!row.is_object()) throw TypeError(m_table + u": expected an object, got "_qs + kindName(row));
 }
 
+const Json& JsonRow::json() const { return m_plain ? m_plain->json() : m_row; }
+
 QString JsonRow::where(std::string_view key) const {
     const QString k = QString::fromUtf8(key.data(), qsizetype(key.size()));
     return m_table.isEmpty() ? k : m_table + u'.' + k;
@@ -155,7 +171,10 @@ const Json* JsonRow::find(std::string_view key) const {
     for (std::size_t k = 0; k < n; ++k, i = i + 1 < n ? i + 1 : 0) {
         if (items[i].first != key) continue;
         m_nextIndex = i + 1;
-        return items[i].second.is_null() ? nullptr : &items[i].second;
+        const Json* value = &items[i].second;
+        if (m_plain)
+            if (const Json* plain = m_plain->plainAt(i)) value = plain;
+        return value->is_null() ? nullptr : value;
     }
     return nullptr;
 }
@@ -191,6 +210,9 @@ std::optional<Timestamp> JsonRow::dateTime(std::string_view key) const {
 std::optional<Timestamp> JsonRow::calendarDate(std::string_view key) const {
     const Json* v = find(key);
     if (!v) return std::nullopt;
+    // A plain calendar date (the usual form) is its own local midnight, without a round trip through the zone.
+    if (v->is_string())
+        if (const QDate d = plainDate(v->get_ref<const std::string&>()); d.isValid()) return Timestamp::localMidnight(d);
     const auto t = Timestamp::parseIso(textForm(*v));
     if (!t) return std::nullopt;
     return calendarDateOf(*t);

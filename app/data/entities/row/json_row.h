@@ -11,10 +11,13 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace halvex {
 
 using Json = nlohmann::ordered_json;
+
+class DecryptedRow;
 
 // ---- Values
 
@@ -75,8 +78,14 @@ class JsonRow {
 public:
     // `table` names the row in error messages.
     explicit JsonRow(const Json& row, QStringView table = {});
+    // Reads the deciphered values of the row in place of its cipher texts, without a copy of the row. A
+    // template only so that no other argument is ever converted to a DecryptedRow.
+    template <typename Row, std::enable_if_t<std::is_same_v<Row, DecryptedRow>, int> = 0>
+    explicit JsonRow(const Row& row, QStringView table = {}) : JsonRow(row.source(), table) {
+        m_plain = &row;
+    }
 
-    const Json& json() const { return m_row; }
+    const Json& json() const;
     // The value of a key, or nullptr when it is absent.
     const Json* find(std::string_view key) const;
     bool has(std::string_view key) const { return find(key) != nullptr; }
@@ -124,6 +133,7 @@ private:
     QString where(std::string_view key) const;
 
     const Json& m_row;
+    const DecryptedRow* m_plain = nullptr;
     QString m_table;
     // Where the next key search starts.
     mutable std::size_t m_nextIndex = 0;

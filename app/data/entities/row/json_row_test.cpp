@@ -196,6 +196,7 @@ TEST(JsonRowTest, CalendarDateTakesTheDateOfTheTextsOwnZone) {
         {"1980-02-29T23:30:00", QDate(1980, 2, 29)},
         {"2024-03-31", QDate(2024, 3, 31)},  // DST change in Berlin
         {"2024-10-27T01:30:00Z", QDate(2024, 10, 27)},
+        {"2023-02-29", QDate(2023, 3, 1)},  // a day past the month rolls over
     };
     for (const auto& c : cases) {
         const Json j = Json{{"v", c.text}};

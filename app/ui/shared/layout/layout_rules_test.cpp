@@ -136,6 +136,10 @@ TEST(SurfaceBoxTest, BlurSoftensEdgesAndKeepsFlatAreas) {
     QImage untouched = image;
     blurImage(untouched, 0);
     EXPECT_EQ(untouched, image);
+    // Down the columns the blur is the same as along the rows: the turned band blurs into the turned result.
+    QImage turned = image.transformed(QTransform().rotate(90));
+    blurImage(turned, 4);
+    EXPECT_EQ(turned, blurred.transformed(QTransform().rotate(90)));
 }
 
 // One frame of a surface over `backdrop`: the backdrop is drawn, then the surface over it at (20, 20).

@@ -75,6 +75,37 @@ private:
     SurfaceBox* m_item;
 };
 
+// One box pass down all columns at once (radius r), from src into dst, both w × h with the given strides in
+// pixels; the first and last rows are repeated beyond the image. The same sums as boxLine per column, taken row
+// by row so that the pass reads memory in order.
+void boxColumns(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r) {
+    if (w <= 0 || h <= 0) return;
+    const int span = 2 * r + 1;
+    const unsigned scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
+    std::vector<unsigned> sums(std::size_t(w) * 4, 0);
+    auto row = [&](int y) { return src + std::size_t(y < 0 ? 0 : (y >= h ? h - 1 : y)) * srcStride; };
+    for (int y = -r; y <= r; ++y) {
+        const QRgb* line = row(y);
+        for (int x = 0; x < w; ++x) {
+            unsigned* s = &sums[std::size_t(x) * 4];
+            const QRgb p = line[x];
+            s[0] += qAlpha(p), s[1] += qRed(p), s[2] += qGreen(p), s[3] += qBlue(p);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* out = dst + std::size_t(y) * dstStride;
+        const QRgb* in = row(y + r + 1);
+        const QRgb* gone = row(y - r);
+        for (int x = 0; x < w; ++x) {
+            unsigned* s = &sums[std::size_t(x) * 4];
+            out[x] = qRgba(int((s[1] * scale) >> 16), int((s[2] * scale) >> 16), int((s[3] * scale) >> 16), int((s[0] * scale) >> 16));
+            const QRgb pi = in[x], po = gone[x];
+            s[0] += qAlpha(pi) - qAlpha(po), s[1] += qRed(pi) - qRed(po);
+            s[2] += qGreen(pi) - qGreen(po), s[3] += qBlue(pi) - qBlue(po);
+        }
+    }
+}
+
 }  // namespace
 
 void blurImage(QImage& image, double sigma) {
@@ -88,7 +119,7 @@ void blurImage(QImage& image, double sigma) {
     for (int box : boxesForGauss(sigma)) {
         const int r = (box - 1) / 2;
         for (int y = 0; y < h; ++y) boxLine(pixels + y * stride, 1, scratch.data() + std::size_t(y) * w, 1, w, r);
-        for (int x = 0; x < w; ++x) boxLine(scratch.data() + x, w, pixels + x, stride, h, r);
+        boxColumns(scratch.data(), w, pixels, stride, w, h, r);
     }
 }
 
