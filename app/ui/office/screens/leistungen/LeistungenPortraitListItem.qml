@@ -23,11 +23,18 @@ Item {
 
     HoverHandler { id: hover }
     TapHandler {
+        // The release of a long press is no tap, even where the event times put it just under the threshold.
+        property bool heldLong: false
+        onPressedChanged: if (pressed) heldLong = false
         onTapped: {
+            if (heldLong) return
             root.touchShown = false
             if (root.tapAction) root.tapAction()
         }
-        onLongPressed: root.touchShown = true
+        onLongPressed: {
+            heldLong = true
+            root.touchShown = true
+        }
     }
 
     function askDelete() {

@@ -30,6 +30,8 @@ Item {
     function preview(props) {
         const t = test.createTemporaryObject(previewComponent, root, props)
         test.verify(t)
+        // Presses land where the laid-out tile stands.
+        test.waitForRendering(t)
         return t
     }
 
