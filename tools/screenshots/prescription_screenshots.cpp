@@ -32,7 +32,7 @@ std::vector<ScreenshotView> prescriptionScreenshotViews() {
     const QUrl page(u"qrc:/screenshots/pages/PrescriptionScreenPage.qml"_qs);
     std::vector<ScreenshotView> out;
     for (const char* kind : {"new", "newBooking", "read", "edit", "orphan", "billable", "deadlines", "history",
-                             "mixedHistory", "emptyFields", "patientDiffs", "invoiced"})
+                             "mixedHistory", "emptyFields", "patientDiffs", "invoiced", "coPayment", "coPaymentCollected"})
         out.push_back({u"prescription_"_qs + QString::fromUtf8(kind), page, prescriptionSetup(QString::fromUtf8(kind))});
     out.push_back({u"prescription_reports"_qs, page, prescriptionSetup(u"read"_qs, 1)});
     out.push_back({u"prescription_reports_empty"_qs, page, prescriptionSetup(u"upcoming"_qs, 1)});

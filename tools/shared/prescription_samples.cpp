@@ -1,6 +1,7 @@
 #include "prescription_samples.h"
 
 #include "core/clock.h"
+#include "data/entities/enums/gkv_enums.h"
 #include "patient_samples.h"
 
 #include <QBuffer>
@@ -14,16 +15,17 @@ namespace {
 
 Timestamp at(const QDate& day, int hour, int minute = 0) { return Timestamp::localFromParts(day, QTime(hour, minute)); }
 
-Treatment treatment(qint64 id, const QString& name, const QString& shortName, const QString& therapy = u"physiotherapie"_qs) {
+Treatment treatment(qint64 id, const QString& name, const QString& shortName, qint64 priceCents,
+                    const QString& therapy = u"physiotherapie"_qs) {
     Treatment t;
-    t.id = id, t.officeId = 1, t.name = name, t.shortName = shortName, t.therapyType = therapy;
+    t.id = id, t.officeId = 1, t.name = name, t.shortName = shortName, t.therapyType = therapy, t.priceCents = priceCents;
     return t;
 }
 
 std::vector<Treatment> sampleTreatments() {
-    return {treatment(11, u"Krankengymnastik"_qs, u"KG"_qs), treatment(12, u"Manuelle Lymphdrainage 45 Min."_qs, u"MLD45"_qs),
-            treatment(13, u"Wärmetherapie"_qs, u"WT"_qs), treatment(14, u"Manuelle Therapie"_qs, u"MT"_qs),
-            treatment(21, u"Gerätetraining"_qs, u"KGG"_qs, u"sporttherapie"_qs)};
+    return {treatment(11, u"Krankengymnastik"_qs, u"KG"_qs, 2552), treatment(12, u"Manuelle Lymphdrainage 45 Min."_qs, u"MLD45"_qs, 5163),
+            treatment(13, u"Wärmetherapie"_qs, u"WT"_qs, 1120), treatment(14, u"Manuelle Therapie"_qs, u"MT"_qs, 3046),
+            treatment(21, u"Gerätetraining"_qs, u"KGG"_qs, 4822, u"sporttherapie"_qs)};
 }
 
 AppointmentWithDetails appointment(qint64 id, const Patient& patient, const Therapist& therapist, Timestamp start,
@@ -63,7 +65,9 @@ Prescription statutoryRow(qint64 id, const Patient& p, const QDate& date) {
     r.formType = u"statutory"_qs;
     r.therapyType = u"physiotherapie"_qs;
     r.doctorBsnr = u"631234500"_qs, r.doctorLanr = u"123456701"_qs, r.icd10Code = u"M54.5"_qs;
-    r.coPaymentStatus = u"required"_qs;
+    r.coPaymentStatus = u"liable"_qs;
+    r.prescriptionCategory = u"initial"_qs;
+    r.indicationKey = u"WS1a"_qs;
     r.frequencyPerWeekMin = 1, r.frequencyPerWeekMax = 2;
     return r;
 }
@@ -125,6 +129,18 @@ void fillPrescriptionPage(PrescriptionDetailPage& page, const QString& kind) {
             // Only the findings missing; the scan lies on the form and the statutory data are given.
             r.diagnosis.reset();
             r.prescriptionCategory = u"initial"_qs;
+        }
+        if (kind == u"coPayment") {
+            // Asked in writing 16 days ago, one attempt since; the treatment was broken off.
+            r.coPaymentReminderSentAt = at(today.addDays(-16), 11);
+            r.coPaymentAttempts = encodeCoPaymentAttempts({{today.addDays(-9), u"Telefonisch erinnert, Zahlung zugesagt"_qs}});
+            r.treatmentAbortedAt = at(today.addDays(-1), 12);
+            r.abortReason = u"Patient verzogen"_qs;
+        }
+        if (kind == u"coPaymentCollected") {
+            r.coPaymentCollectedCents = 3203;
+            r.coPaymentCollectedAt = at(today.addDays(-14), 8, 40);
+            r.coPaymentReceiptNumber = u"Z500-1"_qs;
         }
         if (kind == u"deadlines") {
             r.date = Timestamp::localMidnight(today.addDays(-26));

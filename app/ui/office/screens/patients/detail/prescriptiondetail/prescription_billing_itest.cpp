@@ -7,7 +7,11 @@
 
 #include "core/timer_source.h"
 #include "data/crypto/field_crypto.h"
+#include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service.h"
+#include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
+#include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 #include "utils/document_output.h"
 #include "data/database/daos/appointment_dao.h"
 #include "data/database/daos/patient_dao.h"
@@ -29,6 +33,10 @@
 #include "test_support/db_fixture.h"
 #include "test_support/fixed_office_service.h"
 #include "test_support/recording_toasts.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +76,52 @@ struct Installation {
     }
 };
 
+// The printed documents as the page hands them on.
+struct RecordedPrint {
+    QString kind;
+    qint64 cents = 0;
+    std::optional<Timestamp> at;
+    QString number;
+    Prescription prescription;
+    std::vector<GkvBackSideRow> rows;
+};
+struct RecordingDocuments : GkvCoPaymentPdfService, GkvBackSidePdfService, PrescriptionAppointmentsPdfService {
+    std::vector<RecordedPrint> prints;
+    bool result = true;
+    QCoro::Task<bool> printReceipt(qint64 cents, Timestamp paidAt, Patient, Prescription p, QString number) override {
+        prints.push_back({u"receipt"_qs, cents, paidAt, number, p, {}});
+        co_return result;
+    }
+    QCoro::Task<bool> printReminder(qint64 cents, Patient, Prescription p, Timestamp requestDate) override {
+        prints.push_back({u"reminder"_qs, cents, requestDate, {}, p, {}});
+        co_return result;
+    }
+    QCoro::Task<bool> printFailedCollectionForm(qint64 cents, Patient, Prescription p) override {
+        prints.push_back({u"failed"_qs, cents, std::nullopt, {}, p, {}});
+        co_return result;
+    }
+    QCoro::Task<bool> printBackSide(Patient, Prescription p, std::vector<GkvBackSideRow> rows) override {
+        prints.push_back({u"backSide"_qs, 0, std::nullopt, {}, p, std::move(rows)});
+        co_return result;
+    }
+    // Takes a moment, as the print dialog does.
+    QCoro::Task<bool> printAppointments(std::vector<AppointmentWithDetails> canceled, qint64 count, PatientWithDetails,
+                                        std::vector<AppointmentWithDetails> active, PrescriptionWithDetails p) override {
+        prints.push_back({u"appointments"_qs, count, std::nullopt, QString::number(active.size() + canceled.size()),
+                          p.prescription, {}});
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(100);
+        co_await qCoro(timer).waitForTimeout();
+        co_return result;
+    }
+    QStringList kinds() const {
+        QStringList out;
+        for (const RecordedPrint& p : prints) out << p.kind;
+        return out;
+    }
+};
+
 struct Practice2 {
     Practice practice = createPractice(u"Physio am Schlossberg"_qs);
     qint64 therapistId = addTherapist(practice, u"Katrin"_qs, u"Engel"_qs);
@@ -84,6 +138,7 @@ struct Practice2 {
     ManualTimerSource timers;
     std::vector<DialogAlertArgs> alerts;
     bool alertAnswer = true;
+    RecordingDocuments documents;
     Patient patient;
 
     Practice2() {
@@ -114,7 +169,10 @@ struct Practice2 {
                 .addLocation = [this](Json& fields, std::optional<Patient> stored) -> QCoro::Task<void> {
                     co_await addGeocodedLocationToFields(fields, std::move(stored), registry);
                 },
-                .timers = &timers};
+                .timers = &timers,
+                .appointmentsPdf = &documents,
+                .coPaymentPdf = &documents,
+                .backSidePdf = &documents};
     }
     Prescription addPrescription(Json columns) {
         columns["office_id"] = practice.officeId;
@@ -597,6 +655,150 @@ TEST(PrescriptionBillingITest, TheInvoiceIsSavedThroughTheSaveDialogWhenItsCopyI
     EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"Rechnung konnte nicht gespeichert werden."_qs});
     DocumentOutput::setShared(nullptr);
     vm->dispose();
+}
+
+TEST(PrescriptionBillingITest, TheCoPaymentIsCollectedRequestedAndItsAttemptsDocumented) {
+    Practice2 d;
+    const Prescription row = d.addPrescription({{"number_of_appointments", 6}, {"co_payment_status", "liable"}});
+    const qint64 id = *row.id;
+    const QString prefix = u"Z%1-"_qs.arg(id);
+    PrescriptionDetailPage page;
+    page.open(d.open(row));
+    PrescriptionDetailViewModel& vm = *page.viewModel();
+    UpdateLog updates({{u"prescription"_qs, id}});
+
+    // Letters, 0 and nothing are refused before anything is written.
+    for (const QString& amount : {u"zwölf"_qs, u"0"_qs, u""_qs}) page.collectCoPayment(amount);
+    EXPECT_EQ(d.toasts.of(u"blocked"_qs), QStringList(3, u"Ungültiger Betrag — Zuzahlung wurde nicht kassiert."_qs));
+    EXPECT_TRUE(updates.drain().isEmpty());
+
+    // 12,5 is 1250 cents with the first receipt number; two quick corrections queue one after another.
+    page.collectCoPayment(u"12,5"_qs);
+    (void)vm.collectCoPayment(2900);
+    await(vm.collectCoPayment(3100));
+    ASSERT_EQ(d.documents.prints.size(), 3u);
+    EXPECT_EQ(d.documents.prints[0].cents, 1250);
+    const QStringList numbers{d.documents.prints[0].number, d.documents.prints[1].number, d.documents.prints[2].number};
+    EXPECT_EQ(numbers, (QStringList{prefix + u'1', prefix + u'2', prefix + u'3'}));
+    EXPECT_EQ(d.toasts.of(u"info"_qs).first(),
+              u"Zuzahlung kassiert — Quittung "_qs + prefix + u"1 liegt bei den Dokumenten des Patienten."_qs);
+    Prescription stored = Prescription::fromJson(d.backendRow(u"prescription"_qs, id));
+    EXPECT_EQ(stored.coPaymentCollectedCents, 3100);
+    EXPECT_EQ(stored.coPaymentReceiptNumber, prefix + u'3');
+    ASSERT_TRUE(stored.coPaymentCollectedAt);
+    EXPECT_TRUE(stored.coPaymentCollectedAt->isSameInstant(*d.documents.prints[2].at));
+    EXPECT_EQ(vm.state().prescription->prescription.coPaymentReceiptNumber, prefix + u'3');
+
+    // A receipt that could not be made: the collection stays, the toast says so.
+    d.documents.result = false;
+    await(vm.collectCoPayment(3100));
+    EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"Zuzahlung kassiert — die Quittung konnte nicht erstellt werden."_qs});
+    EXPECT_EQ(Prescription::fromJson(d.backendRow(u"prescription"_qs, id)).coPaymentReceiptNumber, prefix + u'4');
+    d.documents.result = true;
+    // A refused write: nothing printed.
+    {
+        RefusedRow refuse(u"prescription"_qs, id);
+        await(vm.collectCoPayment(100));
+    }
+    EXPECT_EQ(d.toasts.of(u"error"_qs).last(), u"Zuzahlung konnte nicht gespeichert werden."_qs);
+    EXPECT_EQ(d.documents.prints.size(), 4u);
+
+    // The payment request: written once, a reprint keeps the first date.
+    d.documents.prints.clear();
+    updates.drain();
+    await(vm.printCoPaymentReminder(2900));
+    await(vm.printCoPaymentReminder(2900));
+    EXPECT_EQ(updates.drain(), QStringList{u"prescription"_qs});
+    ASSERT_EQ(d.documents.kinds(), (QStringList{u"reminder"_qs, u"reminder"_qs}));
+    EXPECT_EQ(d.documents.prints[0].at, d.documents.prints[1].at);
+    stored = Prescription::fromJson(d.backendRow(u"prescription"_qs, id));
+    ASSERT_TRUE(stored.coPaymentReminderSentAt);
+    EXPECT_TRUE(stored.coPaymentReminderSentAt->isSameInstant(*d.documents.prints[0].at));
+
+    // Three attempts with their trimmed notes; a fourth is refused before any write.
+    for (const QString& note : {u"  Telefonisch erinnert "_qs, u""_qs, u"Patient weigert sich"_qs, u"vierter"_qs})
+        await(vm.addCoPaymentAttempt(note));
+    EXPECT_EQ(d.toasts.of(u"info"_qs).mid(d.toasts.of(u"info"_qs).size() - 3),
+              (QStringList{u"Einzugsversuch dokumentiert (1 von 3)."_qs, u"Einzugsversuch dokumentiert (2 von 3)."_qs,
+                           u"Einzugsversuch dokumentiert (3 von 3)."_qs}));
+    EXPECT_EQ(d.toasts.of(u"blocked"_qs).last(),
+              u"Es sind bereits 3 Einzugsversuche dokumentiert — mehr sieht der Vordruck nicht vor."_qs);
+    const auto attempts = parseCoPaymentAttempts(Prescription::fromJson(d.backendRow(u"prescription"_qs, id)).coPaymentAttempts);
+    ASSERT_EQ(attempts.size(), 3u);
+    EXPECT_EQ(attempts[0].note, u"Telefonisch erinnert"_qs);
+    EXPECT_EQ(attempts[1].note, QString());
+    EXPECT_EQ(attempts[0].date, QDate::currentDate());
+    EXPECT_EQ(vm.coPaymentAttempts().size(), 3u);
+    await(vm.printCoPaymentFailedForm(2900));
+    ASSERT_EQ(d.documents.kinds().last(), u"failed"_qs);
+    EXPECT_EQ(parseCoPaymentAttempts(d.documents.prints.back().prescription.coPaymentAttempts).size(), 3u);
+}
+
+TEST(PrescriptionBillingITest, TheAbortTheBackSideAndTheAppointmentsOverview) {
+    Practice2 d;
+    const Timestamp now = Timestamp::fromQDateTime(QDateTime::currentDateTime());
+    const qint64 dayUs = 24LL * 3600 * 1000000;
+    const Prescription row = d.addPrescription({{"number_of_appointments", 6}});
+    const qint64 id = *row.id;
+    PrescriptionDetailPage page;
+    page.open(d.open(row));
+    PrescriptionDetailViewModel& vm = *page.viewModel();
+
+    // Blanks around the reason are dropped, an empty one stores none; taking it back clears both.
+    await(vm.abortTreatment(u"  Therapieziel erreicht "_qs));
+    Prescription stored = Prescription::fromJson(d.backendRow(u"prescription"_qs, id));
+    EXPECT_EQ(stored.abortReason, u"Therapieziel erreicht"_qs);
+    EXPECT_TRUE(stored.treatmentAbortedAt);
+    EXPECT_TRUE(page.gkv()[u"aborted"_qs].toBool());
+    await(vm.abortTreatment(u"   "_qs));
+    stored = Prescription::fromJson(d.backendRow(u"prescription"_qs, id));
+    EXPECT_FALSE(stored.abortReason);
+    EXPECT_TRUE(stored.treatmentAbortedAt);
+    await(vm.revertTreatmentAbort());
+    const Json cleared = d.backendRow(u"prescription"_qs, id);
+    EXPECT_TRUE(cleared["treatment_aborted_at"].is_null());
+    EXPECT_TRUE(cleared["abort_reason"].is_null());
+    EXPECT_EQ(page.gkv()[u"abortText"_qs], u"Nein"_qs);
+    EXPECT_EQ(d.toasts.of(u"info"_qs), QStringList(2, u"Behandlungsabbruch dokumentiert."_qs));
+
+    // No appointment took place yet: nothing is printed.
+    await(vm.printBackSideDocumentation());
+    EXPECT_EQ(d.toasts.of(u"blocked"_qs),
+              QStringList{u"Noch keine stattgefundenen Termine — die Rückseite dokumentiert nur erbrachte Behandlungen."_qs});
+    EXPECT_TRUE(d.documents.prints.empty());
+
+    // Only completed appointments become rows, by start.
+    d.addAppointment(id, now.addMicros(-2 * dayUs), "completed");
+    d.addAppointment(id, now.addMicros(-5 * dayUs), "completed");
+    d.addAppointment(id, now.addMicros(-4 * dayUs), "missed");
+    d.addAppointment(id, now.addMicros(-3 * dayUs), "canceledByPatient");
+    d.addAppointment(id, now.addMicros(2 * dayUs), "planned");
+    ASSERT_TRUE(spinUntil([&] { return vm.state().appointments.size() + vm.state().canceledAppointments.size() == 5; }, 10000));
+    await(vm.printBackSideDocumentation());
+    ASSERT_EQ(d.documents.kinds(), QStringList{u"backSide"_qs});
+    const auto& rows = d.documents.prints[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_LT(rows[0].treatmentDate, rows[1].treatmentDate);
+    EXPECT_EQ(rows[0].durationMinutes, 30);
+    EXPECT_FALSE(rows[0].isHomeVisit);
+
+    // "Termine drucken": enabled, the edited count printed, a second start while one runs does nothing.
+    QVariantMap print;
+    for (const QVariant& a : page.page()[u"actions"_qs].toList())
+        if (a.toMap()[u"action"_qs] == u"printAppointments"_qs) print = a.toMap();
+    EXPECT_TRUE(print[u"enabled"_qs].toBool());
+    vm.numberOfAppointmentsController.setText(u"8"_qs);
+    page.trigger(u"printAppointments"_qs);
+    page.trigger(u"printAppointments"_qs);
+    ASSERT_TRUE(spinUntil([&] { return !vm.isPrintingAppointments; }, 5000));
+    ASSERT_EQ(d.documents.kinds(), (QStringList{u"backSide"_qs, u"appointments"_qs}));
+    EXPECT_EQ(d.documents.prints[1].cents, 8);
+    EXPECT_EQ(d.documents.prints[1].number, u"5"_qs);
+    EXPECT_EQ(d.toasts.of(u"info"_qs).last(), u"Terminübersicht abgelegt unter den Dokumenten des Patienten."_qs);
+    d.documents.result = false;
+    page.trigger(u"printAppointments"_qs);
+    ASSERT_TRUE(spinUntil([&] { return !vm.isPrintingAppointments; }, 5000));
+    EXPECT_EQ(d.toasts.of(u"error"_qs).last(), u"Terminübersicht konnte nicht erstellt werden."_qs);
 }
 
 }  // namespace

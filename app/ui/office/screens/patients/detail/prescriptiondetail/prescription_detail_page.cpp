@@ -21,6 +21,8 @@
 #include "utils/gkv_prescription_deadlines.h"
 #include "utils/possessive_name.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_completeness_banner.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_gkv_sections.h"
+#include "data/billing/money/money_format.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QColor>
@@ -93,7 +95,8 @@ bool actionAvailable(PrescriptionAction a) {
     return a == PrescriptionAction::edit || a == PrescriptionAction::save || a == PrescriptionAction::cancelEdit ||
            a == PrescriptionAction::bookWithoutPrescription || a == PrescriptionAction::scan ||
            a == PrescriptionAction::sendScan || a == PrescriptionAction::markAsBillable ||
-           a == PrescriptionAction::cancelAppointments || a == PrescriptionAction::downloadInvoice;
+           a == PrescriptionAction::cancelAppointments || a == PrescriptionAction::downloadInvoice ||
+           a == PrescriptionAction::printAppointments;
 }
 
 QVariantMap appointmentRow(const AppointmentWithDetails& a, const Timestamp& now) {
@@ -236,7 +239,9 @@ void PrescriptionDetailPage::open(std::unique_ptr<PrescriptionDetailViewModel> v
                               &m_vm->officeZipCodeController, &m_vm->officeCityController,
                               &m_vm->insuranceCompanyController, &m_vm->diagnosisController, &m_vm->doctorController,
                               &m_vm->officePhoneController, &m_vm->doctorBsnrController, &m_vm->doctorLanrController,
-                              &m_vm->icd10CodeController, &m_vm->indicationKeyController})
+                              &m_vm->icd10CodeController, &m_vm->indicationKeyController,
+                              &m_vm->approvalMarkController, &m_vm->frequencyPerWeekMinController,
+                              &m_vm->frequencyPerWeekMaxController})
         connect(c, &TextController::textChanged, this, &PrescriptionDetailPage::refresh);
     if (m_context) m_vm->attachContext(m_context);
     refresh();
@@ -256,7 +261,11 @@ QObject* PrescriptionDetailPage::text(const QString& name) const {
         {"officePhone", &v.officePhoneController}, {"officeFax", &v.officeFaxController},
         {"officeName", &v.officeNameController}, {"officeZipCode", &v.officeZipCodeController},
         {"officeCity", &v.officeCityController}, {"officeStreet", &v.officeStreetController},
-        {"officeHouseNumber", &v.officeHouseNumberController}};
+        {"officeHouseNumber", &v.officeHouseNumberController}, {"doctorBsnr", &v.doctorBsnrController},
+        {"doctorLanr", &v.doctorLanrController}, {"icd10Code", &v.icd10CodeController},
+        {"indicationKey", &v.indicationKeyController}, {"approvalMark", &v.approvalMarkController},
+        {"frequencyPerWeekMin", &v.frequencyPerWeekMinController},
+        {"frequencyPerWeekMax", &v.frequencyPerWeekMaxController}};
     for (const auto& [key, c] : fields)
         if (name == QLatin1String(key)) return keptByTheViewModel(c);
     return nullptr;
@@ -624,6 +633,12 @@ void PrescriptionDetailPage::refresh() {
         Q_EMIT completenessChanged();
     }
 
+    QVariantMap gkv = gkvSectionValues(vm, now);
+    if (m_gkv != gkv) {
+        m_gkv = std::move(gkv);
+        Q_EMIT gkvChanged();
+    }
+
     Q_EMIT changed();
 }
 
@@ -664,6 +679,65 @@ void PrescriptionDetailPage::trigger(const QString& action) {
     else if (action == u"markAsBillable") (void)m_vm->markAsBillableAction();
     else if (action == u"cancelAppointments") (void)m_vm->cancelAppointmentsAction();
     else if (action == u"downloadInvoice") (void)m_vm->downloadInvoicePdf();
+    else if (action == u"printAppointments") (void)m_vm->printAppointments();
+}
+
+namespace {
+std::optional<QString> storedOrNone(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+}  // namespace
+
+void PrescriptionDetailPage::setGkvCategory(const QString& stored) {
+    if (m_vm) m_vm->setGkvPrescriptionCategory(storedOrNone(stored));
+}
+
+void PrescriptionDetailPage::setGkvCoPaymentStatus(const QString& stored) {
+    if (m_vm) m_vm->setGkvCoPaymentStatus(storedOrNone(stored));
+}
+
+void PrescriptionDetailPage::setGkvUrgent(bool urgent) {
+    if (m_vm) m_vm->setGkvUrgent(urgent);
+}
+
+void PrescriptionDetailPage::setGkvInterruptionMark(const QString& stored) {
+    if (m_vm) m_vm->setGkvInterruptionMark(storedOrNone(stored));
+}
+
+void PrescriptionDetailPage::collectCoPayment(const QString& amount) {
+    if (!m_vm) return;
+    const std::optional<qint64> cents = tryParseEuroToCents(amount);
+    if (!cents || *cents <= 0) {
+        m_vm->toast().logBlocked(m_context, u"Ungültiger Betrag — Zuzahlung wurde nicht kassiert."_qs);
+        return;
+    }
+    (void)m_vm->collectCoPayment(*cents);
+}
+
+void PrescriptionDetailPage::printCoPaymentReminder() {
+    if (!m_vm) return;
+    if (const auto expected = m_vm->expectedCoPaymentCents()) (void)m_vm->printCoPaymentReminder(*expected);
+}
+
+void PrescriptionDetailPage::addCoPaymentAttempt(const QString& note) {
+    if (m_vm) (void)m_vm->addCoPaymentAttempt(note);
+}
+
+void PrescriptionDetailPage::printCoPaymentFailedForm() {
+    if (!m_vm) return;
+    if (const auto expected = m_vm->expectedCoPaymentCents()) (void)m_vm->printCoPaymentFailedForm(*expected);
+}
+
+void PrescriptionDetailPage::abortTreatment(const QString& reason) {
+    if (m_vm) (void)m_vm->abortTreatment(reason);
+}
+
+void PrescriptionDetailPage::revertTreatmentAbort() {
+    if (m_vm) (void)m_vm->revertTreatmentAbort();
+}
+
+void PrescriptionDetailPage::printBackSide() {
+    if (m_vm) (void)m_vm->printBackSideDocumentation();
 }
 
 void PrescriptionDetailPage::jumpToField(const QString& name) {

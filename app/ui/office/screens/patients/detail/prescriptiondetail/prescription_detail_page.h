@@ -76,6 +76,7 @@ class PrescriptionDetailPage : public QObject {
     Q_PROPERTY(QVariantMap reports READ reports NOTIFY reportsChanged)
     Q_PROPERTY(QVariantList notes READ notes NOTIFY notesChanged)
     Q_PROPERTY(QVariantMap completeness READ completeness NOTIFY completenessChanged)
+    Q_PROPERTY(QVariantMap gkv READ gkv NOTIFY gkvChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(bool editWarning READ editWarning NOTIFY changed)
     Q_PROPERTY(qint64 markedAppointmentId READ markedAppointmentIdValue NOTIFY markedAppointmentIdChanged)
@@ -109,6 +110,8 @@ public:
     // The completeness card of a stored prescription: "shown", "complete", "ringValue", "percentText",
     // "missingCount", "chips" (field, label, icon, tooltip, focusTarget) and "offersManual".
     QVariantMap completeness() const { return m_completeness; }
+    // The statutory sections: "GKV-Abrechnung", "Zuzahlung" and "Rückseite der Verordnung".
+    QVariantMap gkv() const { return m_gkv; }
     bool editing() const { return m_vm && m_vm->state().prescriptionEditMode; }
     bool editWarning() const { return m_vm && m_vm->state().editWarning; }
 
@@ -167,6 +170,20 @@ public:
     Q_INVOKABLE void dismissAllPatientDiffs(const QStringList& keys);
     Q_INVOKABLE void dispose();
 
+    // ---- Statutory data, co-payment and back side (an empty text stands for none)
+    Q_INVOKABLE void setGkvCategory(const QString& stored);
+    Q_INVOKABLE void setGkvCoPaymentStatus(const QString& stored);
+    Q_INVOKABLE void setGkvUrgent(bool urgent);
+    Q_INVOKABLE void setGkvInterruptionMark(const QString& stored);
+    // The collect dialog's amount: above 0 it is collected, anything else is refused with a toast.
+    Q_INVOKABLE void collectCoPayment(const QString& amount);
+    Q_INVOKABLE void printCoPaymentReminder();
+    Q_INVOKABLE void addCoPaymentAttempt(const QString& note);
+    Q_INVOKABLE void printCoPaymentFailedForm();
+    Q_INVOKABLE void abortTreatment(const QString& reason);
+    Q_INVOKABLE void revertTreatmentAbort();
+    Q_INVOKABLE void printBackSide();
+
     // ---- Completing and scanning
     // A chip's jump: edit mode with the missing fields marked, the field's input focused 80 ms later.
     Q_INVOKABLE void jumpToField(const QString& field);
@@ -201,6 +218,7 @@ Q_SIGNALS:
     void reportsChanged();
     void notesChanged();
     void completenessChanged();
+    void gkvChanged();
     void markedAppointmentIdChanged();
     void markedAppointmentOpened();
     void markedReportOpened();
@@ -227,6 +245,7 @@ private:
     QVariantMap m_page, m_overview, m_details, m_treatments, m_patientInfo, m_appointments, m_history, m_reports;
     QVariantList m_notes;
     QVariantMap m_completeness;
+    QVariantMap m_gkv;
     bool m_scanContinuesToBooking = false;
     int m_saves = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

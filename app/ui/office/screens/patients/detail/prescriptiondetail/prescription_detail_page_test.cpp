@@ -177,7 +177,7 @@ TEST(PrescriptionDetailPageTest, TreatmentRowsAreKeyedByIdOrPosition) {
     EXPECT_EQ(page.treatments().value(u"summary"_qs).toString(), u"KG, Neue Behandlung"_qs);
 }
 
-TEST(PrescriptionDetailPageTest, TheBarDrawsOperationsOfLaterScreensDisabled) {
+TEST(PrescriptionDetailPageTest, TheBarOffersItsOperationsAndTellsAPdfScan) {
     ScopedFixedClock clock(kNow);
     auto p = stored(50, 1);
     p.prescription.scanImageUrl = u"https://example.invalid/scan.PDF"_qs;
@@ -189,7 +189,7 @@ TEST(PrescriptionDetailPageTest, TheBarDrawsOperationsOfLaterScreensDisabled) {
     const QVariantList bar = page.page().value(u"actions"_qs).toList();
     ASSERT_EQ(bar.size(), 5);
     EXPECT_EQ(bar[0].toMap().value(u"label"_qs).toString(), u"Termine drucken"_qs);
-    EXPECT_FALSE(bar[0].toMap().value(u"enabled"_qs).toBool());
+    EXPECT_TRUE(bar[0].toMap().value(u"enabled"_qs).toBool());
     EXPECT_EQ(bar[1].toMap().value(u"label"_qs).toString(), u"Rezeptscan senden"_qs);
     EXPECT_TRUE(bar[1].toMap().value(u"enabled"_qs).toBool());
     EXPECT_EQ(bar[2].toMap().value(u"label"_qs).toString(), u"Termine absagen"_qs);

@@ -1,6 +1,9 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
 
 #include "core/clock.h"
+#include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service.h"
+#include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service.h"
+#include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
 #include "core/debug_log.h"
 #include "data/billing/bank_transaction_service.h"
 #include "data/billing/invoice_rules.h"
@@ -161,6 +164,10 @@ PrescriptionDetailViewModel::Dependencies PrescriptionDetailViewModel::registryD
     if (registry.isReady<TrackingService>()) deps.tracking = &registry.get<TrackingService>();
     if (registry.isReady<BankTransactionService>()) deps.bankTransactions = &registry.get<BankTransactionService>();
     if (registry.isReady<InvoicePdfService>()) deps.invoicePdf = &registry.get<InvoicePdfService>();
+    if (registry.isReady<PrescriptionAppointmentsPdfService>())
+        deps.appointmentsPdf = &registry.get<PrescriptionAppointmentsPdfService>();
+    if (registry.isReady<GkvCoPaymentPdfService>()) deps.coPaymentPdf = &registry.get<GkvCoPaymentPdfService>();
+    if (registry.isReady<GkvBackSidePdfService>()) deps.backSidePdf = &registry.get<GkvBackSidePdfService>();
     return deps;
 }
 

@@ -10,7 +10,9 @@
 #include "data/entities/db/office.h"
 #include "data/entities/db/sent_email.h"
 #include "data/entities/db/therapist.h"
+#include "data/entities/enums/gkv_enums.h"
 #include "data/entities/office_permissions.h"
+#include "data/services/gkv_documents_pdf/gkv_back_side_row.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_rules.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_state.h"
@@ -39,6 +41,9 @@ class AddressService;
 class AppointmentService;
 class BackendClient;
 class BankTransactionService;
+class GkvBackSidePdfService;
+class GkvCoPaymentPdfService;
+class PrescriptionAppointmentsPdfService;
 class InvoicePdfService;
 class NameService;
 class OfficeService;
@@ -100,6 +105,10 @@ public:
         std::function<QCoro::Task<void>(Json& fields, std::optional<Patient> stored)> addLocation;
         // The timer of the differences' fade-out period; the system's when unset.
         TimerSource* timers = nullptr;
+        // The printed documents: the appointments overview, the co-payment letters, the back side.
+        PrescriptionAppointmentsPdfService* appointmentsPdf = nullptr;
+        GkvCoPaymentPdfService* coPaymentPdf = nullptr;
+        GkvBackSidePdfService* backSidePdf = nullptr;
     };
     static Dependencies registryDependencies();
 
@@ -191,6 +200,36 @@ public:
     QStringList billingProblems() const;
     // Offers the invoice's stored PDF in the save dialog.
     QCoro::Task<void> downloadInvoicePdf();
+
+    // ---- Statutory data, co-payment, abort and back side (each write queued on `writes`)
+
+    // The editing copies; saving the prescription writes them.
+    void setGkvPrescriptionCategory(std::optional<QString> stored);
+    void setGkvCoPaymentStatus(std::optional<QString> stored);
+    void setGkvInterruptionMark(std::optional<QString> stored);
+    void setGkvUrgent(bool urgent);
+    // The stored prescription's documented collection attempts.
+    std::vector<GkvCoPaymentAttempt> coPaymentAttempts() const;
+    // The co-payment the selected treatments come to (tariff prices, exemption, minors); none without a
+    // stored prescription or for a total of 0.
+    std::optional<qint64> expectedCoPaymentCents() const;
+    bool showCoPaymentCollection() const;
+    static constexpr int kMaxCoPaymentAttempts = 3;
+    // Records the collection with the next receipt number, then prints and files the receipt.
+    QCoro::Task<void> collectCoPayment(qint64 cents);
+    // Records the first request date (kept on reprints) and prints the payment request.
+    QCoro::Task<void> printCoPaymentReminder(qint64 expectedCents);
+    QCoro::Task<void> addCoPaymentAttempt(QString note);
+    QCoro::Task<void> printCoPaymentFailedForm(qint64 expectedCents);
+    QCoro::Task<void> abortTreatment(QString reason);
+    QCoro::Task<void> revertTreatmentAbort();
+    // The completed appointments, one row each by start; none: a blocked toast and nothing printed.
+    QCoro::Task<void> printBackSideDocumentation();
+    static std::vector<GkvBackSideRow> backSideRows(const std::vector<AppointmentWithDetails>& appointments);
+    // Replaces the stored prescription of the state (no-op without one).
+    void applyCoPaymentUpdate(Prescription updated);
+    // Prints and files the appointments overview; a second start while one runs does nothing.
+    QCoro::Task<void> printAppointments();
 
     // ---- Patient master-data differences (each queued on `writes`)
 
@@ -310,6 +349,12 @@ private:
     QCoro::Task<void> persistDismissedKeys(QStringList keys);
     void maybeStartPatientDiffFadeOut();
     QCoro::Task<void> addLocation(Json& fields, std::optional<Patient> stored);
+    // One column write of the stored prescription: false on refusal or failure (logged).
+    QCoro::Task<bool> writePrescriptionFields(qint64 id, Json fields);
+    QCoro::Task<void> collectCoPaymentNow(qint64 cents);
+    QCoro::Task<void> printCoPaymentReminderNow(qint64 expectedCents);
+    QCoro::Task<void> addCoPaymentAttemptNow(QString note);
+    QCoro::Task<void> setTreatmentAbort(std::optional<Timestamp> at, std::optional<QString> reason);
 
     QCoro::Task<bool> confirmSaveWithoutTreatments();
     QCoro::Task<std::optional<bool>> alert(DialogAlertArgs args);

@@ -161,6 +161,64 @@ Item {
             verify(screen.model.editing)
         }
 
+        function test_the_statutory_sections_read_edit_and_their_dialogs() {
+            const c = content("coPayment", 1200)
+            const info = find(c, "gridGkvInfo")
+            verify(info)
+            compare(find(info, "readGkvCategory").value, "Erstverordnung")
+            compare(find(info, "readGkvCoPayment").value, "Zuzahlungspflichtig")
+            compare(find(info, "readGkvFrequency").value, "1–2×")
+            compare(find(info, "readGkvLanr").label, "LANR (Arztnummer)")
+            verify(find(info, "readGkvIcd10"))
+            const pay = find(c, "gridGkvCoPayment")
+            verify(pay)
+            const rows = all(pay, "coPaymentRow").map(r => r.modelData.label)
+            compare(rows, ["Erwartete Zuzahlung", "Kassiert", "Zahlungsaufforderung", "Einzugsversuch 1"])
+            compare(find(pay, "coPaymentReminderButton").label, "Aufforderung erneut drucken")
+            verify(find(pay, "coPaymentAttemptButton"))
+            // Sixteen days after the request the failed-collection form is offered.
+            compare(find(pay, "coPaymentFailedFormButton").label, "Vordruck „Erfolgloser Einzug\" drucken")
+            const back = find(c, "gridGkvBackSide")
+            verify(back)
+            verify(find(back, "readTreatmentAbort").value.endsWith(" — Patient verzogen"))
+            verify(find(back, "revertAbortButton"))
+            verify(!find(back, "abortTreatmentButton"))
+
+            // The collect dialog comes prefilled with the expected amount.
+            find(pay, "collectCoPaymentButton").pressAction()
+            tryCompare(DialogHost, "openCount", 1)
+            compare(topDialog().title, "Zuzahlung kassieren")
+            compare(topDialog().inputLabel, "Betrag in EUR")
+            compare(topDialog().inputController.text, "32,03")
+            compare(topDialog().confirmLabel, "Kassieren & Quittung")
+            DialogHost.dismissTop()
+            tryCompare(DialogHost, "openCount", 0)
+
+            // Edit mode: the drop-downs and fields; a dentist's form names its number and drops ICD-10.
+            c.model.edit()
+            tryVerify(() => find(info, "editGkvCategory") !== null)
+            compare(find(info, "editGkvCategory").valueText, "Erstverordnung")
+            verify(find(info, "editGkvIcd10"))
+            c.model.setGkvCategory("follow_up")
+            compare(find(info, "editGkvCategory").valueText, "Folgeverordnung")
+            c.model.setFormType("dentist")
+            tryCompare(find(info, "editGkvLanr"), "label", "Zahnarztnummer")
+            verify(!find(info, "editGkvIcd10"))
+        }
+
+        function test_a_collected_co_payment_offers_only_the_correction() {
+            const c = content("coPaymentCollected", 1200)
+            const pay = find(c, "gridGkvCoPayment")
+            verify(pay)
+            compare(find(pay, "collectCoPaymentButton").label, "Neu kassieren (Korrektur)")
+            verify(!find(pay, "coPaymentReminderButton"))
+            verify(!find(pay, "coPaymentFailedFormButton"))
+            const values = all(pay, "coPaymentRow").map(r => r.modelData.label + ": " + r.modelData.value)
+            verify(values.indexOf("Quittung: Z500-1") >= 0, values)
+            compare(find(find(c, "gridGkvBackSide"), "readTreatmentAbort").value, "Nein")
+            verify(find(find(c, "gridGkvBackSide"), "abortTreatmentButton"))
+        }
+
         function test_count_row_buttons_stop_at_1_and_999_and_typed_values_are_kept() {
             const reported = []
             const row = createTemporaryObject(rowComponent, root, { rowCount: 1, editing: true, countAction: v => reported.push(v) })

@@ -18,6 +18,7 @@ Column {
     property var scanAction: null
     property real screenWidth: Window.width > 0 ? Window.width : width
     readonly property var ov: model ? model.overview : ({})
+    readonly property var gkv: model ? model.gkv : ({})
     readonly property bool editing: model ? model.editing : false
     readonly property int columns: screenWidth >= 1100 ? 3 : screenWidth >= 700 ? 2 : 1
     readonly property alias grid: grid
@@ -117,6 +118,21 @@ Column {
         }
         OfficeInfoSection {
             objectName: "gridOffice"
+            model: root.model
+        }
+        GkvInfoSection {
+            objectName: "gridGkvInfo"
+            visible: !!root.gkv.showInfo
+            model: root.model
+        }
+        GkvCoPaymentSection {
+            objectName: "gridGkvCoPayment"
+            visible: !!root.gkv.showCoPayment
+            model: root.model
+        }
+        GkvBackSideSection {
+            objectName: "gridGkvBackSide"
+            visible: !!root.gkv.showBackSide
             model: root.model
         }
         PrescriptionImageSection {

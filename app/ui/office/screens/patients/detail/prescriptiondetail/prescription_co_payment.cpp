@@ -1,0 +1,306 @@
+// The statutory co-payment, the treatment abort, the back side and the appointments overview of the
+// prescription detail view model.
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "data/billing/gkv/gkv_billing.h"
+#include "data/billing/gkv/gkv_co_payment.h"
+#include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service.h"
+#include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service.h"
+#include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
+#include "data/services/universal/universal_entity_service.h"
+
+#include <algorithm>
+
+namespace halvex {
+
+namespace {
+
+QString trimmedText(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
+
+}  // namespace
+
+// ---- Editing copies
+
+void PrescriptionDetailViewModel::setGkvPrescriptionCategory(std::optional<QString> stored) {
+    gkvPrescriptionCategory = std::move(stored);
+    notify();
+}
+
+void PrescriptionDetailViewModel::setGkvCoPaymentStatus(std::optional<QString> stored) {
+    gkvCoPaymentStatus = std::move(stored);
+    notify();
+}
+
+void PrescriptionDetailViewModel::setGkvInterruptionMark(std::optional<QString> stored) {
+    gkvInterruptionMark = std::move(stored);
+    notify();
+}
+
+void PrescriptionDetailViewModel::setGkvUrgent(bool urgent) {
+    gkvUrgent = urgent;
+    notify();
+}
+
+// ---- Derived values
+
+std::vector<GkvCoPaymentAttempt> PrescriptionDetailViewModel::coPaymentAttempts() const {
+    if (!state().prescription) return {};
+    return parseCoPaymentAttempts(state().prescription->prescription.coPaymentAttempts);
+}
+
+std::optional<qint64> PrescriptionDetailViewModel::expectedCoPaymentCents() const {
+    if (!state().prescription) return std::nullopt;
+    const Prescription& r = state().prescription->prescription;
+    const Patient& patient = state().patient->patient;
+    const GkvResolvedInsurer insurer = GkvBilling::resolveInsurer(healthInsurers, patient, r);
+    qint64 total = 0;
+    for (const Treatment& t : state().selectedTreatments) {
+        qint64 count = 1;
+        if (t.id) {
+            const auto it = state().selectedTreatmentCounts.find(*t.id);
+            if (it != state().selectedTreatmentCounts.end()) count = it->second;
+        }
+        total += count * GkvBilling::resolveTariffPriceCents(t.priceCents, insurer.ik, trimmedText(t.positionNumber),
+                                                             gkvTariffs);
+    }
+    if (total <= 0) return std::nullopt;
+    const bool exempt = gkvCoPaymentStatus == u"exempt"_qs || patient.coPaymentExempt;
+    const std::optional<Timestamp> birth = patient.birthDate ? patient.birthDate : r.birthDate;
+    const Timestamp reference = r.issueDate ? *r.issueDate : r.date ? *r.date : Clock::now();
+    return GkvCoPayment::forPrescription(exempt, GkvCoPayment::isMinorAt(birth, reference), total);
+}
+
+bool PrescriptionDetailViewModel::showCoPaymentCollection() const {
+    if (!showGkvSection() || !state().prescription || state().prescription->prescription.isOrphan()) return false;
+    if (gkvCoPaymentStatus != u"liable"_qs) return false;
+    const auto expected = expectedCoPaymentCents();
+    return !expected || *expected > 0;
+}
+
+std::vector<GkvBackSideRow> PrescriptionDetailViewModel::backSideRows(const std::vector<AppointmentWithDetails>& appointments) {
+    std::vector<GkvBackSideRow> rows;
+    for (const AppointmentWithDetails& a : appointments) {
+        if (a.appointment.status != u"completed"_qs) continue;
+        QStringList names;
+        for (const Treatment& t : a.treatments) names << t.name;
+        rows.push_back({.treatmentDate = a.appointment.start,
+                        .treatmentNames = names.join(u", "_qs),
+                        .durationMinutes = floorDiv(a.appointment.end.micros() - a.appointment.start.micros(),
+                                                    60LL * 1000 * 1000),
+                        .isHomeVisit = a.appointment.homeVisit});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const GkvBackSideRow& x, const GkvBackSideRow& y) { return x.treatmentDate < y.treatmentDate; });
+    return rows;
+}
+
+// ---- Writes
+
+void PrescriptionDetailViewModel::applyCoPaymentUpdate(Prescription updated) {
+    if (!state().prescription) return;
+    PrescriptionWithDetails copy = *state().prescription;
+    copy.prescription = std::move(updated);
+    announce(state().copyWith({.prescription = std::make_shared<const PrescriptionWithDetails>(std::move(copy))}));
+    notify();
+}
+
+QCoro::Task<bool> PrescriptionDetailViewModel::writePrescriptionFields(qint64 id, Json fields) {
+    if (!m_deps.entities) co_return false;
+    try {
+        co_return co_await m_deps.entities->updateFields<Prescription>(id, std::move(fields));
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Rezept aktualisieren: "_qs + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::collectCoPayment(qint64 cents) {
+    co_await m_writes.run([this, cents]() -> QCoro::Task<void> { co_await collectCoPaymentNow(cents); });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::collectCoPaymentNow(qint64 cents) {
+    if (!state().prescription || !state().prescription->prescription.id) co_return;
+    const auto alive = m_alive;
+    Prescription updated = state().prescription->prescription;
+    const QString number = nextCoPaymentReceiptNumber(*updated.id, updated.coPaymentReceiptNumber);
+    const Timestamp now = Clock::now();
+    const bool ok = co_await writePrescriptionFields(*updated.id, Json{{"co_payment_collected_cents", cents},
+                                                                       {"co_payment_collected_at", now.toIsoUtc().toStdString()},
+                                                                       {"co_payment_receipt_number", number.toStdString()}});
+    if (!*alive) co_return;
+    if (!ok) {
+        toast().logError(context(), u"Zuzahlung konnte nicht gespeichert werden."_qs);
+        co_return;
+    }
+    updated.coPaymentCollectedCents = cents;
+    updated.coPaymentCollectedAt = now.toUtc();
+    updated.coPaymentReceiptNumber = number;
+    applyCoPaymentUpdate(updated);
+    bool printed = false;
+    if (m_deps.coPaymentPdf) {
+        try {
+            printed = co_await m_deps.coPaymentPdf->printReceipt(cents, now, state().patient->patient, updated, number);
+        } catch (const std::exception& e) {
+            debugLog(u"❌ Zuzahlungs-Quittung: "_qs + QString::fromUtf8(e.what()));
+        }
+    }
+    if (!*alive) co_return;
+    // The collection stays recorded either way; only a filed receipt is reported as such.
+    if (printed)
+        toast().logInfo(context(), u"Zuzahlung kassiert — Quittung "_qs + number + u" liegt bei den Dokumenten des Patienten."_qs);
+    else
+        toast().logError(context(), u"Zuzahlung kassiert — die Quittung konnte nicht erstellt werden."_qs);
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminder(qint64 expectedCents) {
+    co_await m_writes.run(
+        [this, expectedCents]() -> QCoro::Task<void> { co_await printCoPaymentReminderNow(expectedCents); });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminderNow(qint64 expectedCents) {
+    if (!state().prescription || !state().prescription->prescription.id) co_return;
+    const auto alive = m_alive;
+    Prescription updated = state().prescription->prescription;
+    Timestamp requestDate = updated.coPaymentReminderSentAt.value_or(Timestamp());
+    if (!updated.coPaymentReminderSentAt) {
+        requestDate = Clock::now().toUtc();
+        const bool ok = co_await writePrescriptionFields(
+            *updated.id, Json{{"co_payment_reminder_sent_at", requestDate.toIsoUtc().toStdString()}});
+        if (!*alive) co_return;
+        if (!ok) {
+            toast().logError(context(), u"Zahlungsaufforderung konnte nicht gespeichert werden."_qs);
+            co_return;
+        }
+        updated.coPaymentReminderSentAt = requestDate;
+        applyCoPaymentUpdate(updated);
+    }
+    if (!m_deps.coPaymentPdf) co_return;
+    try {
+        co_await m_deps.coPaymentPdf->printReminder(expectedCents, state().patient->patient, updated, requestDate);
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Zahlungsaufforderung: "_qs + QString::fromUtf8(e.what()));
+        if (*alive) toast().logError(context(), u"Zahlungsaufforderung konnte nicht erstellt werden."_qs);
+    }
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::addCoPaymentAttempt(QString note) {
+    co_await m_writes.run([this, note]() -> QCoro::Task<void> { co_await addCoPaymentAttemptNow(note); });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::addCoPaymentAttemptNow(QString note) {
+    if (!state().prescription || !state().prescription->prescription.id) co_return;
+    std::vector<GkvCoPaymentAttempt> attempts = coPaymentAttempts();
+    if (int(attempts.size()) >= kMaxCoPaymentAttempts) {
+        toast().logBlocked(context(),
+                           u"Es sind bereits 3 Einzugsversuche dokumentiert — mehr sieht der Vordruck nicht vor."_qs);
+        co_return;
+    }
+    const auto alive = m_alive;
+    attempts.push_back({.date = Clock::now().toLocal().date(), .note = note.trimmed()});
+    const QString text = encodeCoPaymentAttempts(attempts);
+    Prescription updated = state().prescription->prescription;
+    const bool ok = co_await writePrescriptionFields(*updated.id, Json{{"co_payment_attempts", text.toStdString()}});
+    if (!*alive) co_return;
+    if (!ok) {
+        toast().logError(context(), u"Einzugsversuch konnte nicht gespeichert werden."_qs);
+        co_return;
+    }
+    updated.coPaymentAttempts = text;
+    applyCoPaymentUpdate(updated);
+    toast().logInfo(context(), u"Einzugsversuch dokumentiert (%1 von %2)."_qs.arg(attempts.size()).arg(kMaxCoPaymentAttempts));
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentFailedForm(qint64 expectedCents) {
+    if (!state().prescription || !m_deps.coPaymentPdf) co_return;
+    const auto alive = m_alive;
+    try {
+        co_await m_deps.coPaymentPdf->printFailedCollectionForm(expectedCents, state().patient->patient,
+                                                                state().prescription->prescription);
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Vordruck Erfolgloser Einzug: "_qs + QString::fromUtf8(e.what()));
+        if (*alive) toast().logError(context(), u"Der Vordruck konnte nicht erstellt werden."_qs);
+    }
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::abortTreatment(QString reason) {
+    const QString trimmed = reason.trimmed();
+    co_await m_writes.run([this, trimmed]() -> QCoro::Task<void> {
+        co_await setTreatmentAbort(Clock::now().toUtc(), trimmed.isEmpty() ? std::nullopt : std::optional(trimmed));
+    });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::revertTreatmentAbort() {
+    co_await m_writes.run([this]() -> QCoro::Task<void> { co_await setTreatmentAbort(std::nullopt, std::nullopt); });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::setTreatmentAbort(std::optional<Timestamp> at, std::optional<QString> reason) {
+    if (!state().prescription || !state().prescription->prescription.id) co_return;
+    const auto alive = m_alive;
+    Prescription updated = state().prescription->prescription;
+    const Json fields{{"treatment_aborted_at", at ? Json(at->toIsoUtc().toStdString()) : Json(nullptr)},
+                      {"abort_reason", reason ? Json(reason->toStdString()) : Json(nullptr)}};
+    const bool ok = co_await writePrescriptionFields(*updated.id, fields);
+    if (!*alive) co_return;
+    if (!ok) {
+        toast().logError(context(), at ? u"Behandlungsabbruch konnte nicht gespeichert werden."_qs
+                                       : u"Abbruch konnte nicht zurückgenommen werden."_qs);
+        co_return;
+    }
+    updated.treatmentAbortedAt = at;
+    updated.abortReason = reason;
+    applyCoPaymentUpdate(updated);
+    if (at) toast().logInfo(context(), u"Behandlungsabbruch dokumentiert."_qs);
+}
+
+// ---- Prints
+
+QCoro::Task<void> PrescriptionDetailViewModel::printBackSideDocumentation() {
+    if (!state().prescription) co_return;
+    std::vector<GkvBackSideRow> rows = backSideRows(state().appointments);
+    if (rows.empty()) {
+        toast().logBlocked(context(), u"Noch keine stattgefundenen Termine — die Rückseite dokumentiert nur erbrachte Behandlungen."_qs);
+        co_return;
+    }
+    if (!m_deps.backSidePdf) co_return;
+    const auto alive = m_alive;
+    try {
+        co_await m_deps.backSidePdf->printBackSide(state().patient->patient, state().prescription->prescription,
+                                                   std::move(rows));
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Rückseite drucken: "_qs + QString::fromUtf8(e.what()));
+        if (*alive) toast().logError(context(), u"Die Rückseite konnte nicht erstellt werden."_qs);
+    }
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::printAppointments() {
+    if (isPrintingAppointments) co_return;
+    isPrintingAppointments = true;
+    notify();
+    const auto alive = m_alive;
+    std::optional<bool> result;
+    try {
+        if (m_deps.appointmentsPdf && state().prescription) {
+            const qint64 count = std::max<qint64>(0, [&] {
+                bool ok = false;
+                const qint64 n = numberOfAppointmentsController.text().trimmed().toLongLong(&ok);
+                return ok ? n : 0;
+            }());
+            result = co_await m_deps.appointmentsPdf->printAppointments(
+                state().canceledAppointments, count, *state().patient, state().appointments, *state().prescription);
+        } else {
+            result = false;
+        }
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Termine drucken: "_qs + QString::fromUtf8(e.what()));
+    }
+    if (!*alive) co_return;
+    if (!result) toast().logError(context(), u"Drucken der Termine fehlgeschlagen."_qs);
+    else if (*result) toast().logInfo(context(), u"Terminübersicht abgelegt unter den Dokumenten des Patienten."_qs);
+    else toast().logError(context(), u"Terminübersicht konnte nicht erstellt werden."_qs);
+    isPrintingAppointments = false;
+    notify();
+}
+
+}  // namespace halvex
