@@ -4,6 +4,8 @@
 
 #include <QQuickItem>
 
+#include <algorithm>
+
 namespace halvex::screenshots {
 
 namespace {
@@ -32,8 +34,20 @@ std::vector<ScreenshotView> prescriptionScreenshotViews() {
     const QUrl page(u"qrc:/screenshots/pages/PrescriptionScreenPage.qml"_qs);
     std::vector<ScreenshotView> out;
     for (const char* kind : {"new", "newBooking", "read", "edit", "orphan", "billable", "deadlines", "history",
-                             "mixedHistory", "emptyFields", "patientDiffs", "invoiced", "coPayment", "coPaymentCollected"})
+                             "mixedHistory", "emptyFields", "patientDiffs", "invoiced"})
         out.push_back({u"prescription_"_qs + QString::fromUtf8(kind), page, prescriptionSetup(QString::fromUtf8(kind))});
+    // The statutory sections: the overview scrolled to the co-payment section.
+    for (const char* kind : {"coPayment", "coPaymentCollected"})
+        out.push_back({u"prescription_"_qs + QString::fromUtf8(kind), page, [kind](QQuickItem* root) {
+                           prescriptionSetup(QString::fromUtf8(kind))(root);
+                           auto* scroll = findItem(root, u"overviewScroll"_qs);
+                           auto* section = findItem(root, u"gridGkvCoPayment"_qs);
+                           if (!scroll || !section) return;
+                           const qreal top = section->mapToItem(scroll->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+                           const qreal max = std::max<qreal>(0, scroll->property("contentHeight").toReal() - scroll->height());
+                           scroll->setProperty("contentY", std::clamp<qreal>(top - 24, 0, max));
+                           settle(300);
+                       }});
     out.push_back({u"prescription_reports"_qs, page, prescriptionSetup(u"read"_qs, 1)});
     out.push_back({u"prescription_reports_empty"_qs, page, prescriptionSetup(u"upcoming"_qs, 1)});
     out.push_back({u"prescription_notes"_qs, page, prescriptionSetup(u"read"_qs, 2)});

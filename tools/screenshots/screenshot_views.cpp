@@ -41,6 +41,14 @@
 
 namespace halvex::screenshots {
 
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name && item->isVisible()) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
 void settle(int ms) {
     QElapsedTimer t;
     t.start();

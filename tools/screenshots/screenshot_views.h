@@ -22,6 +22,9 @@ struct ScreenshotView {
 // running event loop that would carry them out).
 void settle(int ms);
 
+// The first visible item below `item` (itself included) with that object name, through the visual tree.
+QQuickItem* findItem(QQuickItem* item, const QString& name);
+
 // Every registered view, in order. Later screens add their rows in screenshot_views.cpp.
 const std::vector<ScreenshotView>& screenshotViews();
 
