@@ -24,6 +24,12 @@ inline bool everyFontEmbedded(const QString& pdffonts) {
     return true;
 }
 
+// pdfinfo names one A4 portrait page size (595.28 × 841.89 pt, which the writer rounds to whole points).
+inline bool isA4Portrait(const QString& pdfinfo) {
+    static const QRegularExpression a4(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"));
+    return pdfinfo.contains(a4);
+}
+
 // The longest run of dark pixels along one pixel row through the middle band of a word's box
 // (points, scaled to the page's pixels): about the word's width when a line strikes it through.
 inline int longestDarkRun(const QImage& page, const QRectF& points, qreal scale) {

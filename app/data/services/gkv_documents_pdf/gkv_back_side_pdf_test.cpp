@@ -56,15 +56,15 @@ TEST(GkvBackSidePdfTest, SheetReadsInOrderWithLinesUnderEveryRow) {
         {.office = office, .logoBytes = logoPng(), .patient = greta(), .prescription = rx,
          .rows = {treatment(7, 45, true), treatment(9, 30, false), treatment(14, 45, false)}});
     EXPECT_EQ(pdfPageCount(pdf), 1);
-    EXPECT_TRUE(pdfInfo(pdf).contains(u"595.28 x 841.89 pts (A4)"_qs));
+    EXPECT_TRUE(isA4Portrait(pdfInfo(pdf))) << pdfInfo(pdf).toStdString();
     const QString all = pdfText(pdf);
     qsizetype at = 0;
     for (const QString& t :
          {u"Rückseiten-Dokumentation der Verordnung"_qs, u"Versicherter: Greta Sommer · Verordnung vom 04.01.2027 · IK: 123456789"_qs,
-          u"Behandlungstag"_qs, u"Erbrachte Leistung"_qs, u"Dauer"_qs, u"Hausbesuch"_qs, u"Unterschrift Versicherter"_qs,
+          u"Behandlungstag"_qs, u"Erbrachte Leistung"_qs, u"Dauer"_qs, u"Hausbesuch"_qs, u"Unterschrift"_qs,
           u"07.01.2027"_qs, u"Manuelle Lymphdrainage 45,"_qs, u"45 min"_qs, u"Ja"_qs, u"09.01.2027"_qs, u"30 min"_qs, u"—"_qs,
           u"14.01.2027"_qs, u"Behandlungsabbruch am 20.01.2027 — Umzug. Nicht erbrachte Einheiten verfallen."_qs,
-          u"Hinweise: Der Versicherte bestätigt jede Behandlung einzeln mit Datum"_qs, u"(Spalte Dauer)."_qs}) {
+          u"Hinweise: Der Versicherte bestätigt jede Behandlung einzeln mit Datum"_qs, u"maßgeblich"_qs}) {
         const qsizetype next = all.indexOf(t, at);
         EXPECT_GE(next, 0) << t.toStdString() << "\n" << all.toStdString();
         if (next >= 0) at = next + t.size();

@@ -26,7 +26,8 @@ QCoro::Task<std::optional<GkvCoPaymentPdfData>> GkvCoPaymentPdfServiceImpl::buil
     if (!office) co_return std::nullopt;
     std::optional<QByteArray> logo = co_await downloadPdfLogoBytes(office->invoiceLogoUrl, m_download);
     const QString informal = u"Hallo "_qs + patient.firstName.trimmed() + u',';
-    const QString formal = QString(u"Guten Tag "_qs + patient.firstName + u' ' + patient.lastName + u',').trimmed();
+    const QString formal =
+        QString(u"Guten Tag "_qs + patient.firstName.trimmed() + u' ' + patient.lastName.trimmed() + u',').trimmed();
     co_return GkvCoPaymentPdfData{
         .office = std::move(*office),
         .logoBytes = std::move(logo),

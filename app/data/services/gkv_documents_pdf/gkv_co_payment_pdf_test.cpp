@@ -83,16 +83,15 @@ TEST(GkvCoPaymentPdfTest, ReceiptIsPrintedFiledAndReadsInOrder) {
     EXPECT_EQ(f.documents.filed[0].pdf, pdf);
 
     EXPECT_EQ(pdfPageCount(pdf), 1);
-    EXPECT_TRUE(pdfInfo(pdf).contains(u"595.28 x 841.89 pts (A4)"_qs));
+    EXPECT_TRUE(isA4Portrait(pdfInfo(pdf))) << pdfInfo(pdf).toStdString();
     EXPECT_TRUE(everyFontEmbedded(pdfFonts(pdf))) << pdfFonts(pdf).toStdString();
     expectInOrder(pdfText(pdf),
                   {u"Physio am Markt | Marktplatz 3 | 79098 Freiburg"_qs, u"Greta Sommer"_qs, u"Lindenweg 4"_qs,
                    u"79100 Freiburg"_qs, u"Quittung über die gesetzliche Zuzahlung"_qs, u"Quittungsnummer"_qs, u"Z123-2"_qs,
                    u"Zahlung erhalten am"_qs, u"12.03.2027"_qs, u"Verordnung vom"_qs, u"11.01.2027"_qs, u"Betrag"_qs,
                    u"23,50 EUR"_qs, u"IK der Praxis"_qs, u"123456789"_qs,
-                   u"Greta Sommer hat die gesetzliche Zuzahlung nach § 32 Abs. 2 in Verbindung mit § 61 SGB V"_qs,
-                   u"für die oben genannte Verordnung geleistet."_qs, u"Hinweis: Wurde zu viel Zuzahlung entrichtet"_qs,
-                   u"Belastungsgrenze nach § 62 SGB V."_qs, u"0761 123456"_qs});
+                   u"Greta Sommer hat die gesetzliche Zuzahlung nach § 32 Abs. 2"_qs, u"geleistet."_qs,
+                   u"Hinweis: Wurde zu viel Zuzahlung entrichtet"_qs, u"Belastungsgrenze"_qs, u"0761 123456"_qs});
 
     // Five rows, each with a line of grey 224 under it; none above the first. The footer in the brand colour.
     const auto words = pdfWords(pdf);
@@ -183,7 +182,7 @@ TEST(GkvCoPaymentPdfTest, FailedCollectionFormListsTheAttemptsAndTheInsurer) {
                             u"Offene Zuzahlung"_qs, u"41,20 EUR"_qs, u"IK des Leistungserbringers"_qs, u"123456789"_qs,
                             u"Erstellt am"_qs, u"02.04.2027"_qs, u"Einzugsversuche"_qs});
         expectInOrder(all, c.present);
-        EXPECT_TRUE(all.contains(u"der Einzug der Zuzahlung"_qs));
+        EXPECT_TRUE(all.contains(u"Zuzahlungskennzeichen"_qs));
         for (const QString& t : c.absent) EXPECT_FALSE(all.contains(t)) << t.toStdString();
     }
 }

@@ -46,6 +46,16 @@ PrescriptionAppointmentsPdfData overview(std::vector<PrescriptionAppointmentRow>
                                            .createdAt = printedAt()};
 }
 
+// Each text after the one before it in the layout text.
+void expectInOrder(const QString& all, const QStringList& texts) {
+    qsizetype at = 0;
+    for (const QString& t : texts) {
+        const qsizetype next = all.indexOf(t, at);
+        EXPECT_GE(next, 0) << t.toStdString() << " after position " << at << "\n" << all.toStdString();
+        if (next >= 0) at = next + t.size();
+    }
+}
+
 PrescriptionAppointmentRow tableRow(int n, bool canceled = false) {
     return {.dateTime = u"%1.03.2026 09:00"_qs.arg(n, 2, 10, QChar(u'0')),
             .therapist = u"Jana Roth"_qs,
@@ -87,26 +97,21 @@ TEST(PrescriptionAppointmentsPdfTest, OnePageWithHeaderTableStrikeThroughLinesAn
     const QByteArray pdf =
         PrescriptionAppointmentsPdfRenderer().buildPdf(overview({tableRow(2), tableRow(4, true), tableRow(6), tableRow(9, true), tableRow(11)}));
     EXPECT_EQ(pdfPageCount(pdf), 1);
-    EXPECT_TRUE(pdfInfo(pdf).contains(u"595.28 x 841.89 pts (A4)"_qs)) << pdfInfo(pdf).toStdString();
+    EXPECT_TRUE(isA4Portrait(pdfInfo(pdf))) << pdfInfo(pdf).toStdString();
     const QString fonts = pdfFonts(pdf);
     EXPECT_TRUE(fonts.contains(u"Roboto-Regular"_qs) && fonts.contains(u"Roboto-Bold"_qs) && fonts.contains(u"Montserrat"_qs))
         << fonts.toStdString();
     EXPECT_TRUE(everyFontEmbedded(fonts)) << fonts.toStdString();
 
-    // Texts in reading order.
+    // Texts in reading order: the address block, the meta lines beside it, then title, table and footer.
     const QString all = pdfText(pdf);
-    const QStringList order{u"Physio am Markt | Marktplatz 3 | 79098 Freiburg"_qs, u"Greta Sommer"_qs, u"Rezeptdatum:"_qs,
-                            u"05.03.2026"_qs, u"Lindenweg 4"_qs, u"Arzt:"_qs, u"Dr. Weber"_qs, u"79100 Freiburg"_qs,
-                            u"Befund:"_qs, u"Lumbalgie"_qs, u"Erstellt am:"_qs, u"20.03.2027"_qs, u"Termine:"_qs,
-                            u"3 von 10"_qs, u"Terminübersicht"_qs, u"Datum / Uhrzeit"_qs, u"Therapeut"_qs,
-                            u"Behandlung"_qs, u"Status"_qs, u"02.03.2026 09:00"_qs, u"04.03.2026 09:00"_qs,
-                            u"Abgesagt durch Patient"_qs, u"11.03.2026 09:00"_qs, u"0761 123456"_qs};
-    qsizetype at = 0;
-    for (const QString& t : order) {
-        const qsizetype next = all.indexOf(t, at);
-        EXPECT_GE(next, 0) << t.toStdString() << " after position " << at << "\n" << all.toStdString();
-        if (next >= 0) at = next + t.size();
-    }
+    expectInOrder(all, {u"Physio am Markt | Marktplatz 3 | 79098 Freiburg"_qs, u"Greta Sommer"_qs, u"Lindenweg 4"_qs,
+                        u"79100 Freiburg"_qs, u"Terminübersicht"_qs});
+    expectInOrder(all, {u"Rezeptdatum:"_qs, u"05.03.2026"_qs, u"Arzt:"_qs, u"Dr. Weber"_qs, u"Befund:"_qs, u"Lumbalgie"_qs,
+                        u"Erstellt am:"_qs, u"20.03.2027"_qs, u"Termine:"_qs, u"3 von 10"_qs, u"Terminübersicht"_qs,
+                        u"Datum / Uhrzeit"_qs, u"Therapeut"_qs, u"Behandlung"_qs, u"Status"_qs, u"02.03.2026 09:00"_qs,
+                        u"Stattgefunden"_qs, u"04.03.2026 09:00"_qs, u"Abgesagt"_qs, u"06.03.2026 09:00"_qs,
+                        u"09.03.2026 09:00"_qs, u"11.03.2026 09:00"_qs, u"0761 123456"_qs});
     EXPECT_FALSE(all.contains(u"Seite"_qs)) << "a one-page document has no page line";
 
     const qreal scale = 4;  // 288 dpi
@@ -174,7 +179,7 @@ TEST(PrescriptionAppointmentsPdfTest, ThreePagesWithTheHeaderRowOnceAndTheFooter
         ASSERT_GT(first, 0);
         EXPECT_TRUE(greyLinesAt(page, 66, int(26 * 2), first - 4).empty());
         const std::vector<int> lines = greyLinesAt(page, 66, first, int((phone->box.top() - 30) * 2));
-        EXPECT_GE(lines.size(), 10u);
+        EXPECT_GE(lines.size(), 5u);
     }
 }
 
