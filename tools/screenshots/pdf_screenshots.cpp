@@ -1,6 +1,9 @@
 #include "pdf_screenshots.h"
 
 #include "data/services/fee_agreement_pdf/fee_agreement.h"
+#include "data/services/gkv_documents_pdf/gkv_back_side_pdf_renderer.h"
+#include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_renderer.h"
+#include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_renderer.h"
 #include "data/services/pdf/branded_pdf.h"
 #include "data/services/pdf/pdf_layout.h"
 #include "utils/document_output.h"
@@ -87,6 +90,82 @@ QByteArray sampleDocument(const QString& title, int rows) {
     return doc.render(title);
 }
 
+QByteArray sampleLogoPng() {
+    QImage logo(340, 120, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    {
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x08, 0x81, 0x77));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(220, 10, 100, 100));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return png;
+}
+
+// Two and a half pages of appointments, every fifth one cancelled.
+QByteArray sampleAppointmentsOverview() {
+    PrescriptionAppointmentsPdfData data{.office = samplePractice(),
+                                         .logoBytes = sampleLogoPng(),
+                                         .patientName = u"Lena Wagner"_qs,
+                                         .patientStreetLine = u"Rosenweg 7"_qs,
+                                         .patientCityLine = u"79100 Freiburg"_qs,
+                                         .prescriptionDate = Timestamp::localMidnight(QDate(2025, 1, 28)),
+                                         .doctor = u"Dr. med. Weber"_qs,
+                                         .diagnosis = u"Lumbalgie, Bandscheibenprotrusion L4/L5"_qs,
+                                         .numberOfAppointments = 60,
+                                         .createdAt = Timestamp::localFromParts(QDate(2025, 3, 5), QTime(9, 0))};
+    const QStringList names{u"Krankengymnastik"_qs, u"Manuelle Therapie, Wärmetherapie (Fango)"_qs, u"Klassische Massage"_qs};
+    for (int i = 0; i < 52; ++i) {
+        const bool canceled = i % 5 == 3;
+        data.appointmentCount += canceled ? 0 : 1;
+        data.rows.push_back({.dateTime = QDate(2025, 2, 3).addDays(i).toString(u"dd.MM.yyyy"_qs) + u" 09:30"_qs,
+                             .therapist = i % 2 ? u"Jana Roth"_qs : u"Max Groß"_qs,
+                             .treatments = names[i % names.size()],
+                             .status = canceled ? u"Abgesagt durch Patient"_qs : u"Stattgefunden"_qs,
+                             .canceled = canceled});
+    }
+    return PrescriptionAppointmentsPdfRenderer().buildPdf(data);
+}
+
+GkvCoPaymentPdfData sampleCoPayment() {
+    Office office = samplePractice();
+    office.ik = u"123456789"_qs;
+    return GkvCoPaymentPdfData{.office = office,
+                               .logoBytes = sampleLogoPng(),
+                               .recipientName = u"Lena Wagner"_qs,
+                               .recipientStreetLine = u"Rosenweg 7"_qs,
+                               .recipientCityLine = u"79100 Freiburg"_qs,
+                               .prescriptionDate = QDate(2025, 1, 28),
+                               .amountCents = 4120,
+                               .documentDate = QDate(2025, 3, 5),
+                               .receiptNumber = u"Z4711-1"_qs,
+                               .paymentDeadline = QDate(2025, 3, 19),
+                               .salutation = u"Guten Tag Lena Wagner,"_qs,
+                               .attempts = {{QDate(2025, 3, 5), u"Zahlungsaufforderung ausgehändigt"_qs}, {QDate(2025, 3, 21), {}}},
+                               .insurerName = u"AOK Baden-Württemberg"_qs};
+}
+
+QByteArray sampleBackSide() {
+    GkvBackSidePdfData data{.office = samplePractice(), .logoBytes = sampleLogoPng()};
+    data.office.ik = u"123456789"_qs;
+    data.patient.firstName = u"Lena"_qs;
+    data.patient.lastName = u"Wagner"_qs;
+    data.prescription.issueDate = Timestamp::localMidnight(QDate(2025, 1, 28));
+    data.prescription.treatmentAbortedAt = Timestamp::localMidnight(QDate(2025, 3, 3));
+    data.prescription.abortReason = u"Umzug des Patienten"_qs;
+    for (int i = 0; i < 8; ++i)
+        data.rows.push_back({.treatmentDate = Timestamp::localFromParts(QDate(2025, 2, 3).addDays(i * 3), QTime(9, 30)),
+                             .treatmentNames = i % 2 ? u"Manuelle Lymphdrainage 45"_qs : u"Krankengymnastik, Wärmetherapie"_qs,
+                             .durationMinutes = i % 2 ? 45 : 30,
+                             .isHomeVisit = i % 3 == 0});
+    return GkvBackSidePdfRenderer().buildPdf(data);
+}
+
 QString address(int n) { return u"https://x.example/storage/v1/object/sign/documents/1/befunde/%1.pdf"_qs.arg(n); }
 
 void setUpViewer(QQuickItem* root) {
@@ -99,6 +178,20 @@ void setUpViewer(QQuickItem* root) {
                     {[]() -> QCoro::Task<bool> { co_return false; }});
     vm->load();
     settle(600);
+}
+
+// The viewer showing one of the documents printed from the prescription detail.
+std::function<void(QQuickItem*)> viewerOf(std::function<QByteArray()> build, QString title) {
+    return [build = std::move(build), title = std::move(title)](QQuickItem* root) {
+        auto* viewer = root->findChild<QQuickItem*>(u"pdfViewer"_qs);
+        auto* vm = viewer ? viewer->property("viewModel").value<PdfViewerViewModel*>() : nullptr;
+        if (!vm) return;
+        const QByteArray pdf = build();
+        vm->setDownload([pdf](QString, QString) -> QCoro::Task<QByteArray> { co_return QByteArray(pdf); });
+        vm->setDocument(address(9), title, {[] {}}, {[]() -> QCoro::Task<bool> { co_return false; }});
+        vm->load();
+        settle(600);
+    };
 }
 
 // The viewer with the print dialog open over it, listing three printers.
@@ -174,7 +267,19 @@ std::vector<ScreenshotView> pdfScreenshotViews() {
     return {{u"pdf_viewer"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs), setUpViewer},
             {u"pdf_print_dialog"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs), setUpPrintDialog},
             {u"pdf_thumbnails"_qs, QUrl(u"qrc:/screenshots/pages/PdfThumbnailsPage.qml"_qs), setUpThumbnails},
-            {u"fee_agreement_paper"_qs, QUrl(u"qrc:/screenshots/pages/FeeAgreementPaperPage.qml"_qs), setUpFeeAgreement}};
+            {u"fee_agreement_paper"_qs, QUrl(u"qrc:/screenshots/pages/FeeAgreementPaperPage.qml"_qs), setUpFeeAgreement},
+            {u"pdf_prescription_appointments"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs),
+             viewerOf(sampleAppointmentsOverview, u"Terminübersicht vom 05.03.2025"_qs)},
+            {u"pdf_gkv_co_payment_receipt"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs),
+             viewerOf([] { return GkvCoPaymentPdfRenderer().buildReceipt(sampleCoPayment()); }, u"Zuzahlungs-Quittung Z4711-1"_qs)},
+            {u"pdf_gkv_co_payment_request"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs),
+             viewerOf([] { return GkvCoPaymentPdfRenderer().buildReminder(sampleCoPayment()); },
+                      u"Zahlungsaufforderung Zuzahlung vom 05.03.2025"_qs)},
+            {u"pdf_gkv_failed_collection"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs),
+             viewerOf([] { return GkvCoPaymentPdfRenderer().buildFailedCollectionForm(sampleCoPayment()); },
+                      u"Erfolgloser Einzug der Zuzahlung (05.03.2025)"_qs)},
+            {u"pdf_gkv_back_side"_qs, QUrl(u"qrc:/screenshots/pages/PdfViewerPage.qml"_qs),
+             viewerOf(sampleBackSide, u"Rückseiten-Dokumentation vom 05.03.2025"_qs)}};
 }
 
 }  // namespace halvex::screenshots

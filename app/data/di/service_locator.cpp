@@ -45,6 +45,9 @@
 #include "data/database/database_key.h"
 #include "data/database/migrations.h"
 #include "data/services/prescription_scan/prescription_scan_service.h"
+#include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service_impl.h"
+#include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service_impl.h"
+#include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service_impl.h"
 #include "data/services/device_registry/device_registry_service.h"
 #include "data/services/session/session_handler.h"
 #include "data/services/address_lookup/address_service.h"
@@ -318,6 +321,16 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     auto patientImages = [&registry]() -> PatientImageService& { return registry.get<PatientImageService>(); };
     registry.registerSingleton<PracticeDocumentPdfService>(std::make_unique<PracticeDocumentPdfServiceImpl>(patientImages));
     registry.registerSingleton<FeeAgreementPdfService>(std::make_unique<FeeAgreementPdfServiceImpl>(
+        [&registry]() { return registry.get<OfficeService>().getOffice(); }, patientImages));
+    // the appointments overview and the statutory co-payment and back-side documents, filed the same way
+    registry.registerSingleton<PrescriptionAppointmentsPdfService>(std::make_unique<PrescriptionAppointmentsPdfServiceImpl>(
+        [&registry]() { return registry.get<OfficeService>().getOffice(); }, patientImages));
+    registry.registerSingleton<GkvCoPaymentPdfService>(std::make_unique<GkvCoPaymentPdfServiceImpl>(
+        [&registry]() { return registry.get<OfficeService>().getOffice(); }, patientImages,
+        [&registry](const QString& informal, const QString& formal) {
+            return registry.get<SalutationService>().pick(informal, formal);
+        }));
+    registry.registerSingleton<GkvBackSidePdfService>(std::make_unique<GkvBackSidePdfServiceImpl>(
         [&registry]() { return registry.get<OfficeService>().getOffice(); }, patientImages));
     registry.registerSingleton(std::make_unique<LawyerExportService>(LawyerExportService::registrySources(registry)));
     // 44

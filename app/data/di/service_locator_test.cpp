@@ -34,6 +34,9 @@
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/patient_image/patient_image_service.h"
 #include "data/services/pdf_flatten/pdf_flatten_service.h"
+#include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service.h"
+#include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service.h"
+#include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/services/feedback/admin_feedback_seen_service.h"
@@ -224,6 +227,10 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         if (i > 0) EXPECT_LT(at(order[i - 1].name), at(order[i].name));
     }
     EXPECT_EQ(at("halvex::PrescriptionService"), at("halvex::AppointmentService") + 1);
+    // The documents printed from the prescription detail, created at start.
+    EXPECT_EQ(r.kindOf<PrescriptionAppointmentsPdfService>(), Kind::AtOnce);
+    EXPECT_EQ(r.kindOf<GkvCoPaymentPdfService>(), Kind::AtOnce);
+    EXPECT_EQ(r.kindOf<GkvBackSidePdfService>(), Kind::AtOnce);
     // The view layer's registrations come last of all.
     EXPECT_EQ(names.back(), u"halvex::ViewServiceProbe"_qs);
     // The toasts and the image addresses of the views go through what the registry holds.

@@ -476,7 +476,7 @@ public:
             }
             paintRow(painter, m_rows[i], widths, box.left(), y, h);
             y += h;
-            if (i + 1 < m_rows.size()) lines.push_back(y);
+            if (i + 1 < m_rows.size() || m_style.lineUnderLastRow) lines.push_back(y);
         }
         if (m_style.lineColor.alpha() > 0 && m_style.lineWidth > 0) {
             painter.setPen(QPen(m_style.lineColor, m_style.lineWidth));
@@ -568,6 +568,7 @@ QFont TextStyle::font() const {
     f.setItalic(face.italic);
     f.setPointSizeF(size);
     f.setKerning(true);
+    f.setStrikeOut(strikeOut);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);
     if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);

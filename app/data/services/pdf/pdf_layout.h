@@ -38,6 +38,7 @@ struct TextStyle {
     qreal letterSpacing = 0;  // points added after every character
     bool uppercase = false;   // capital label: the text is upper-cased ("ß" becomes "SS")
     qreal lineSpacing = 1.0;  // factor of the font's line height
+    bool strikeOut = false;   // a line through the middle of every line of text
     QStringList fallbackFamilies;
     // The font at this size, resolved for the PDF device.
     QFont font() const;
@@ -170,6 +171,7 @@ struct TableStyle {
     qreal borderWidth = 0.5;
     CrossAlign cellAlign = CrossAlign::Center;  // vertically in the row
     bool repeatHeader = true;  // the header row again on every page
+    bool lineUnderLastRow = false;  // a line (lineColor) under the last row of every page's part too
 };
 // Rows of cells in columns of fixed widths or ratios of the rest; splits between rows across pages.
 NodePtr table(std::vector<TableColumn> columns, std::optional<std::vector<NodePtr>> header,
