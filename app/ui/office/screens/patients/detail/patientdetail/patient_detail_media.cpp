@@ -205,6 +205,11 @@ QCoro::Task<MediaRenameAnswer> standardRenameDialog(QString title, QString text,
     co_return *answer;
 }
 
+QCoro::Task<bool> confirmAndDeleteFor(QPointer<PatientDetailViewModel> self, PatientImage image) {
+    if (!self) co_return false;
+    co_return co_await self->confirmAndDeletePatientImage(std::move(image));
+}
+
 QCoro::Task<bool> standardDeleteConfirm() {
     const std::optional<bool> ok = co_await showDialogAlert({.title = u"Wirklich löschen?"_qs,
                                                              .message = u"Die Datei wird endgültig aus der Akte entfernt."_qs,
@@ -230,10 +235,7 @@ void PatientDetailViewModel::openPatientImage(int fullIndex) {
             args.onRename = Action{[self, image] {
                 if (self) (void)self->renamePatientImage(image, false);
             }};
-            args.onDelete = AsyncAnswer{[self, image]() -> QCoro::Task<bool> {
-                if (!self) co_return false;
-                co_return co_await self->confirmAndDeletePatientImage(image);
-            }};
+            args.onDelete = AsyncAnswer{[self, image]() { return confirmAndDeleteFor(self, image); }};
         }
         navigateTo(routeTo(std::move(args)));
         return;

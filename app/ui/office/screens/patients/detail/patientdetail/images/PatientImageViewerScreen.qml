@@ -59,7 +59,16 @@ DetailScreen {
 
             // The pages keep their delegates (and a video its player) while their address stays.
             ListModel { id: pageModel }
+            property bool syncing: false
+            function jumpTo(index) {
+                pagesView.highlightMoveDuration = 0
+                pagesView.currentIndex = index
+                pagesView.positionViewAtIndex(index, ListView.Beginning)
+                pagesView.highlightMoveDuration = 250
+            }
+            // The view model decides the index: rows that come and go move no page on their own.
             function syncPages() {
+                syncing = true
                 const next = screen.pages
                 let i = 0
                 for (; i < next.length; ++i) {
@@ -78,6 +87,8 @@ DetailScreen {
                     }
                 }
                 if (pageModel.count > next.length) pageModel.remove(next.length, pageModel.count - next.length)
+                syncing = false
+                if (pageModel.count > 0 && pagesView.currentIndex !== screen.model.currentIndex) jumpTo(screen.model.currentIndex)
             }
             Connections {
                 target: screen.model
@@ -86,12 +97,7 @@ DetailScreen {
                     pagesView.highlightMoveDuration = 250
                     pagesView.currentIndex = index
                 }
-                function onJumpToPage(index) {
-                    pagesView.highlightMoveDuration = 0
-                    pagesView.currentIndex = index
-                    pagesView.positionViewAtIndex(index, ListView.Beginning)
-                    pagesView.highlightMoveDuration = 250
-                }
+                function onJumpToPage(index) { nav.jumpTo(index) }
             }
 
             ListView {
@@ -109,13 +115,11 @@ DetailScreen {
                 clip: true
                 cacheBuffer: 0
                 model: pageModel
-                readonly property bool zoomed: currentItem && currentItem.zoomed === true
+                readonly property bool zoomed: !!currentItem && currentItem.zoomed === true
                 interactive: !zoomed
-                onCurrentIndexChanged: if (pageModel.count > 0 && currentIndex >= 0) screen.model.setCurrentIndex(currentIndex)
+                onCurrentIndexChanged: if (!nav.syncing && pageModel.count > 0 && currentIndex >= 0) screen.model.setCurrentIndex(currentIndex)
                 Component.onCompleted: {
                     nav.syncPages()
-                    currentIndex = screen.model.currentIndex
-                    positionViewAtIndex(currentIndex, ListView.Beginning)
                     screen.model.setPageViewAttached(true)
                 }
                 Component.onDestruction: screen.model.setPageViewAttached(false)

@@ -33,8 +33,12 @@ Item {
         else next.push(key)
         selectedTypes = next
     }
+    // The index in the full list of every medium opened (documents included).
+    signal opened(int fullIndex)
     function open(row) {
-        if (row && model) model.openMedia(row.index)
+        if (!row || !model) return
+        opened(row.index)
+        model.openMedia(row.index)
     }
     function manage(row) {
         if (row && model && hasPatient) model.manageMedia(row.index)

@@ -239,9 +239,11 @@ void PatientImageViewerPage::open(std::unique_ptr<PatientImageViewerViewModel> v
     connect(m_vm.get(), &StateViewModelBase::stateChanged, this, &PatientImageViewerPage::refresh);
     connect(m_vm.get(), &PatientImageViewerViewModel::animateToPage, this, &PatientImageViewerPage::animateToPage);
     connect(m_vm.get(), &PatientImageViewerViewModel::jumpToPage, this, &PatientImageViewerPage::jumpToPage);
+    m_vm->setPageViewAttached(m_pageViewAttached);
     if (m_context) m_vm->attachContext(m_context);
     refresh();
     Q_EMIT openedChanged();
+    if (m_pageViewAttached) Q_EMIT jumpToPage(m_vm->state().currentIndex);
 }
 
 QString PatientImageViewerPage::title() const {
@@ -273,6 +275,7 @@ void PatientImageViewerPage::dispose() {
 }
 
 void PatientImageViewerPage::setPageViewAttached(bool attached) {
+    m_pageViewAttached = attached;
     if (m_vm) m_vm->setPageViewAttached(attached);
 }
 void PatientImageViewerPage::setCurrentIndex(int index) {

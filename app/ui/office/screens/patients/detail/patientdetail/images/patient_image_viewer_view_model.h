@@ -79,6 +79,10 @@ public:
     QCoro::Task<void> deleteWithConfirmation();
     QCoro::Task<void> renameWithDialog();
 
+    // The listener of the media stream: the new list, the index lowered to its end (0 when empty), and
+    // a jump of the attached page view when the index changed.
+    void onImagesUpdated(const std::vector<PatientImage>& list);
+
     void dispose() override;
 
 Q_SIGNALS:
@@ -87,7 +91,6 @@ Q_SIGNALS:
     void jumpToPage(int index);
 
 private:
-    void onImagesUpdated(const std::vector<PatientImage>& list);
     void animateTo(int target);
 
     Dependencies m_deps;
@@ -148,6 +151,7 @@ private:
     std::unique_ptr<PatientImageViewerViewModel> m_vm;
     QPointer<QObject> m_context;
     QVariantList m_pages;
+    bool m_pageViewAttached = false;
 };
 
 }  // namespace halvex
