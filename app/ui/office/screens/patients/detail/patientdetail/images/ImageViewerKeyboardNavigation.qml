@@ -2,13 +2,13 @@ import QtQuick
 import Halvex
 
 // Takes the keyboard focus when first shown and on every pointer press inside it: Right Arrow and
-// Page Down (pressed or held) call onNext, Left Arrow and Page Up onPrevious; other keys and releases
-// pass on.
+// Page Down (pressed or held) call nextAction, Left Arrow and Page Up previousAction; other keys and
+// releases pass on.
 FocusScope {
     id: root
     objectName: "imageViewerKeys"
-    property var onPrevious: null
-    property var onNext: null
+    property var previousAction: null
+    property var nextAction: null
     default property alias content: holder.data
 
     Item {
@@ -18,10 +18,10 @@ FocusScope {
         focus: true
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Right || event.key === Qt.Key_PageDown) {
-                if (typeof root.onNext === "function") root.onNext()
+                if (typeof root.nextAction === "function") root.nextAction()
                 event.accepted = true
             } else if (event.key === Qt.Key_Left || event.key === Qt.Key_PageUp) {
-                if (typeof root.onPrevious === "function") root.onPrevious()
+                if (typeof root.previousAction === "function") root.previousAction()
                 event.accepted = true
             }
         }

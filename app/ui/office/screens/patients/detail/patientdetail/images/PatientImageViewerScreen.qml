@@ -40,8 +40,8 @@ DetailScreen {
         ImageViewerKeyboardNavigation {
             id: nav
             width: parent ? parent.width : 0
-            onPrevious: () => screen.model.goPrevious()
-            onNext: () => screen.model.goNext()
+            previousAction: () => screen.model.goPrevious()
+            nextAction: () => screen.model.goNext()
 
             ProgressRing {
                 objectName: "viewerLoading"

@@ -34,6 +34,7 @@ Item {
 
     VideoSource {
         id: address
+        fresh: true
         url: root.url
     }
 

@@ -224,7 +224,7 @@ Item {
             verify(!find(v, "videoPlayGlyph"))
             mouseClick(v, 300, 150)  // a tap on the video itself
             verify(!player.playing)
-            mouseClick(find(v, "videoControls"), 20, 10)  // the panel outside its buttons
+            mouseClick(find(v, "videoControls"), 5, 50)  // the panel beside its buttons
             verify(!player.playing)
 
             mouseClick(find(v, "videoSound"))

@@ -51,7 +51,11 @@ void VideoSource::setUrl(const QString& url) {
     if (url == m_url) return;
     m_url = url;
     Q_EMIT urlChanged();
-    (void)resolve(false);
+    // Resolved once the view has set all its properties.
+    const auto alive = m_alive;
+    QMetaObject::invokeMethod(this, [this, alive, url] {
+        if (*alive && url == m_url) (void)resolve(m_fresh);
+    }, Qt::QueuedConnection);
 }
 
 bool VideoSource::stale() const {

@@ -33,6 +33,8 @@ class VideoSource : public QObject {
     Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
     // "resolving", "ready", "blocked" (no address, or not the backend's storage).
     Q_PROPERTY(QString status READ status NOTIFY sourceChanged)
+    // Signs anew instead of taking a cached signature (a player, which may run long).
+    Q_PROPERTY(bool fresh MEMBER m_fresh NOTIFY urlChanged)
 public:
     // Signed addresses older than this are renewed before playback resumes.
     static constexpr int kFreshSeconds = 1800;
@@ -64,6 +66,7 @@ private:
     QString m_url;
     QUrl m_source;
     QString m_status = QStringLiteral("blocked");
+    bool m_fresh = false;
     QDateTime m_signedAt;
     quint64 m_generation = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
