@@ -5,6 +5,7 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/shared/theme/material_theme.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/date_time_formatting.h"
 
@@ -26,7 +27,8 @@ QCoro::Task<bool> standardConfirmDelete(QString title, QString message) {
                                                              .maximumWidth = 380,
                                                              .confirmLabel = u"Löschen"_qs,
                                                              .cancelLabel = u"Abbrechen"_qs,
-                                                             .destructive = true});
+                                                             .destructive = true,
+                                                             .confirmColor = appTheme().colors.primary});
     co_return ok.value_or(false);
 }
 
