@@ -53,7 +53,7 @@ DetailScreen {
                 visible: !screen.model.loading && screen.pages.length === 0
                 anchors.centerIn: parent
                 text: "Keine Bilder oder Videos vorhanden."
-                color: ThemeHelpers.withAlpha("white", 0.7)
+                color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 16
             }
 
@@ -165,7 +165,7 @@ DetailScreen {
                                                 anchors.centerIn: parent
                                                 codePoint: 0xE3AD
                                                 size: 48
-                                                color: ThemeHelpers.withAlpha("white", 0.7)
+                                                color: Qt.rgba(1, 1, 1, 0.7)
                                             }
                                         }
                                     }
@@ -216,7 +216,7 @@ DetailScreen {
                     width: 48
                     height: 48
                     radius: 24
-                    color: ThemeHelpers.withAlpha("black", 0.45)
+                    color: Qt.rgba(0, 0, 0, 0.45)
                     ButtonIcon {
                         anchors.centerIn: parent
                         icon: Icons.ChevronLeft
@@ -231,7 +231,7 @@ DetailScreen {
                     width: 48
                     height: 48
                     radius: 24
-                    color: ThemeHelpers.withAlpha("black", 0.45)
+                    color: Qt.rgba(0, 0, 0, 0.45)
                     ButtonIcon {
                         anchors.centerIn: parent
                         icon: Icons.ChevronRight

@@ -9,8 +9,8 @@ Item {
     // The player of the item: position, duration (ms), bufferedFraction (0..1), seek(ms).
     property var player: null
     property color playedColor: ThemeHelpers.primaryColor
-    property color bufferedColor: ThemeHelpers.withAlpha("white", 0.38)
-    property color trackColor: ThemeHelpers.withAlpha("white", 0.24)
+    property color bufferedColor: Qt.rgba(1, 1, 1, 0.38)
+    property color trackColor: Qt.rgba(1, 1, 1, 0.24)
     property real barHeight: 6
 
     readonly property real duration: player ? player.duration : 0

@@ -110,7 +110,7 @@ Item {
         width: 72
         height: 72
         radius: 36
-        color: ThemeHelpers.withAlpha("black", 0.45)
+        color: Qt.rgba(0, 0, 0, 0.45)
         VamorIcon {
             anchors.centerIn: parent
             codePoint: 0xE037
@@ -129,7 +129,7 @@ Item {
         anchors.centerIn: parent
         codePoint: 0xE000
         size: 48
-        color: ThemeHelpers.withAlpha("white", 0.87)
+        color: Qt.rgba(1, 1, 1, 0.87)
     }
 
     // The control panel; taps on it outside its buttons do nothing.
@@ -155,8 +155,8 @@ Item {
                 width: parent.width
                 player: root.player
                 playedColor: ThemeHelpers.primaryColor
-                bufferedColor: ThemeHelpers.withAlpha("white", 0.38)
-                trackColor: ThemeHelpers.withAlpha("white", 0.24)
+                bufferedColor: Qt.rgba(1, 1, 1, 0.38)
+                trackColor: Qt.rgba(1, 1, 1, 0.24)
                 barHeight: 6
             }
             Row {
@@ -185,9 +185,9 @@ Item {
                         implicitWidth: chipText.implicitWidth + 20
                         implicitHeight: 30
                         radius: 15
-                        color: chosen ? ThemeHelpers.withAlpha("white", 0.24) : "transparent"
+                        color: chosen ? Qt.rgba(1, 1, 1, 0.24) : "transparent"
                         border.width: 1
-                        border.color: ThemeHelpers.withAlpha("white", 0.54)
+                        border.color: Qt.rgba(1, 1, 1, 0.54)
                         Text {
                             id: chipText
                             anchors.centerIn: parent

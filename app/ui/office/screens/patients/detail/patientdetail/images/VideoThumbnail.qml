@@ -32,7 +32,7 @@ Rectangle {
         anchors.centerIn: parent
         codePoint: 0xE037
         size: 40
-        color: ThemeHelpers.withAlpha("white", 0.7)
+        color: Qt.rgba(1, 1, 1, 0.7)
     }
     Rectangle {
         objectName: "videoBadge"
@@ -42,7 +42,7 @@ Rectangle {
         width: 22
         height: 20
         radius: 4
-        color: ThemeHelpers.withAlpha("black", 0.54)
+        color: Qt.rgba(0, 0, 0, 0.54)
         VamorIcon {
             anchors.centerIn: parent
             codePoint: 0xE04B
