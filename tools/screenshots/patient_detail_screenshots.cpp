@@ -37,12 +37,21 @@ void playSampleVideoFromFile() {
         [local](const QString& address) { return address == samples::sampleVideoAddress() || address == local; });
 }
 
+// The first visible item of that name below the root, through the item tree.
+QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = itemNamed(child, name)) return found;
+    return nullptr;
+}
+
 std::function<void(QQuickItem*)> mediaSetup(bool list) {
     return [list](QQuickItem* root) {
         playSampleVideoFromFile();
         patientDetailSetup(u"media"_qs)(root);
         if (list) {
-            if (auto* tab = root->findChild<QQuickItem*>(u"patientImagesTab"_qs)) {
+            if (auto* tab = itemNamed(root, u"patientImagesTab"_qs)) {
                 tab->setProperty("showFilters", true);
                 tab->setProperty("listView", true);
             }
