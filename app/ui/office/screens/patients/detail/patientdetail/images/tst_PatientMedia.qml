@@ -127,8 +127,10 @@ Item {
             find(t, "mediaSearch").filterAction()
             mouseClick(find(t, "mediaViewToggle"))
             verify(t.listView)
+            tryVerify(() => findAll(t, "mediaRow").length === 6)
             const rows = findAll(t, "mediaRow")
-            compare(rows.length, 6)
+            // Laid out one below the other before a row is tapped.
+            tryVerify(() => rows[1].mapToItem(t, 0, 0).y > rows[0].mapToItem(t, 0, 0).y)
             compare(t.rows.map(r => r.listTitle), ["Knie links", "Ohne Titel", "Gangbild", "Befund Knie", "Ohne Adresse", "Dokument"])
             const opened = []
             t.opened.connect(i => opened.push(i))
@@ -245,6 +247,7 @@ Item {
             const bar = find(v, "roundedVideoProgress")
             fuzzyCompare(find(bar, "progressPlayed").width, (bar.width - 16) * 0.25, 0.5)
             fuzzyCompare(find(bar, "progressBuffered").width, (bar.width - 16) * 0.6, 0.5)
+            wait(600)  // not a double click after the chip
             mousePress(bar, 8 + (bar.width - 16) / 2, 10)
             mouseRelease(bar, 8 + (bar.width - 16) / 2, 10)
             compare(player.seeks[0], 5000)
