@@ -199,9 +199,12 @@ QCoro::Task<void> PatientImageViewerViewModel::deleteWithConfirmation() {
     const bool confirmed =
         m_deps.confirmDelete ? co_await m_deps.confirmDelete(title, message) : co_await standardConfirmDelete(title, message);
     if (!confirmed || !*alive || isDisposed()) co_return;
+    // Counted before the deletion: the media stream may already deliver the shorter list while the
+    // deletion is still being confirmed by the service.
+    const bool last = state().images.size() <= 1;
     const bool ok = co_await deleteCurrentImage();
     if (!ok || !*alive || isDisposed()) co_return;
-    if (state().images.size() <= 1) {
+    if (last) {
         if (m_deps.popPage)
             m_deps.popPage(context());
         else
