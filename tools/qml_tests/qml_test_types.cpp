@@ -188,6 +188,18 @@ void TestPatientDetail::fill(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::fillPatientDetailPage(*p, kind);
 }
 
+void TestPatientDetail::fillViewer(QObject* page, const QString& kind) {
+    if (auto* p = qobject_cast<PatientImageViewerPage*>(page)) samples::fillPatientImageViewerPage(*p, kind);
+}
+
+void TestPatientDetail::setViewerMedia(QObject* page, int count) {
+    auto* p = qobject_cast<PatientImageViewerPage*>(page);
+    if (!p || !p->viewModel()) return;
+    auto media = samples::sampleMedia(QDate(2026, 3, 13));
+    media.resize(std::size_t(std::max(0, std::min(count, int(media.size())))));
+    p->viewModel()->onImagesUpdated(media);
+}
+
 void TestPatientDetail::setProposals(QObject* page, bool present) {
     if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::setSampleProposals(*p, present);
 }

@@ -196,6 +196,10 @@ public:
     Q_INVOKABLE void fill(QObject* page, const QString& kind);
     // The pending proposals of the kind "proposals", or none.
     Q_INVOKABLE void setProposals(QObject* page, bool present);
+    // The media viewer over the sample media ("picture", "video", "last", "empty").
+    Q_INVOKABLE void fillViewer(QObject* page, const QString& kind);
+    // Hands the media's current list as the stream would: the first `count` sample media.
+    Q_INVOKABLE void setViewerMedia(QObject* page, int count);
 };
 
 // Appointment pages of the sample practice (see appointment_detail_samples.h): `fill` a page with a

@@ -4,6 +4,10 @@
 #include "data/services/documents/practice_documents.h"
 #include "patient_samples.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
 namespace halvex::samples {
 
 namespace {
@@ -66,7 +70,60 @@ PatientSignature proposalRow(qint64 id, const char16_t* type, Json data, int min
     return s;
 }
 
+QString pictureAddress(QColor from, QColor to, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    painter.fillRect(image.rect(), g);
+    painter.setPen(QPen(QColor(255, 255, 255, 180), 6));
+    painter.drawEllipse(QPoint(w / 2, h / 2), w / 5, h / 4);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return u"data:image/png;base64,"_qs + QString::fromLatin1(png.toBase64());
+}
+
+PatientImage sampleMedium(qint64 id, const QDate& day, QString path, QString type, std::optional<QString> title,
+                          std::optional<QString> url) {
+    PatientImage m;
+    m.id = id, m.officeId = 1, m.patientId = 1;
+    m.createdAt = Timestamp::localFromParts(day, QTime(10, 30));
+    m.imagePath = std::move(path), m.mediaType = std::move(type);
+    m.title = std::move(title), m.imageUrl = std::move(url);
+    return m;
+}
+
 }  // namespace
+
+QString sampleVideoAddress() {
+    return u"https://backend.example/storage/v1/object/public/images/patients/1/1/gangbild.mov"_qs;
+}
+
+std::vector<PatientImage> sampleMedia(const QDate& today) {
+    return {sampleMedium(501, today.addDays(-2), u"patients/1/1/a.jpg"_qs, u"image"_qs, u"Knie links"_qs,
+                         pictureAddress(QColor(40, 110, 150), QColor(220, 190, 120), 480, 360)),
+            sampleMedium(502, today.addDays(-9), u"patients/1/1/b.jpg"_qs, u"image"_qs, std::nullopt,
+                         pictureAddress(QColor(150, 60, 90), QColor(240, 210, 170), 360, 480)),
+            sampleMedium(503, today.addDays(-16), u"patients/1/1/gangbild.mov"_qs, u"video"_qs, u"Gangbild"_qs,
+                         sampleVideoAddress()),
+            sampleMedium(504, today.addDays(-30), u"patients/1/1/befund.PDF"_qs, u"image"_qs, u"Befund Knie"_qs,
+                         u"https://backend.example/storage/v1/object/public/images/patients/1/1/befund.PDF"_qs),
+            sampleMedium(505, today.addDays(-44), u"patients/1/1/c.jpg"_qs, u"image"_qs, u"Ohne Adresse"_qs, std::nullopt),
+            sampleMedium(506, today.addDays(-60), u"patients/1/1/brief.pdf"_qs, u"document"_qs, std::nullopt,
+                         u"https://backend.example/storage/v1/object/public/images/patients/1/1/brief.pdf"_qs)};
+}
+
+void fillPatientImageViewerPage(PatientImageViewerPage& page, const QString& kind) {
+    std::vector<PatientImage> media = kind == u"empty" ? std::vector<PatientImage>{} : sampleMedia(QDate(2026, 3, 13));
+    const int index = kind == u"video" ? 2 : kind == u"last" ? int(media.size()) - 1 : 0;
+    PatientImageViewerViewModel::Dependencies deps;
+    deps.popPage = [](QObject*) {};
+    page.open(std::make_unique<PatientImageViewerViewModel>(std::move(media), index, 1, std::move(deps)));
+}
 
 void setSampleProposals(PatientDetailPage& page, bool present) {
     PatientDetailViewModel* vm = page.viewModel();
@@ -218,6 +275,10 @@ void fillPatientDetailPage(PatientDetailPage& page, const QString& kind) {
                                        .anamnesisForms = std::vector<AnamnesisForm>{form}}));
     if (kind == u"edit") vm->editPatient(false);
     if (kind == u"highlight") vm->editPatient(true);
+    if (kind == u"media" || kind == u"mediaEmpty") {
+        vm->initialTabIndex = vm->activeTab = 4;
+        if (kind == u"media") vm->patientImages = sampleMedia(today);
+    }
     if (kind == u"rezepte" || kind == u"nachrichten") vm->initialTabIndex = vm->activeTab = kind == u"rezepte" ? 1 : 5;
     page.open(std::move(vm));
     page.refresh();

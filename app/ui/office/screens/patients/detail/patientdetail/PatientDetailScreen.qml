@@ -61,6 +61,8 @@ StackedDetailScreen {
 
     function runAction(entry) {
         if (!entry) return
+        if (entry.action === "camera") return openCamera()
+        if (entry.action === "videoCamera") return openVideoCamera()
         if (entry.action === "save") {
             if (screen.pageValues.isSaving) return
             if (!screen.masterData || !screen.masterData.validate()) return
@@ -71,6 +73,15 @@ StackedDetailScreen {
         const entry = screen.actions[index]
         if (!entry || !entry.enabled) return null
         return () => screen.runAction(entry)
+    }
+    // A new patient photo of the media tab.
+    function openCamera() {
+        DialogHost.showDialog("image/AvatarCameraDialog", {}).then(bytes => {
+            if (bytes) screen.model.uploadMediaPhoto(bytes)
+        })
+    }
+    function openVideoCamera() {
+        DialogHost.showDialog("qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/VideoCameraDialog.qml", {})
     }
     function openAvatarCamera() {
         DialogHost.showDialog("image/AvatarCameraDialog", {}).then(bytes => {
@@ -109,7 +120,7 @@ StackedDetailScreen {
             titleWidget: screen.pageValues.stored ? headerComponent : null
             tabs: screen.tabItems
             tabViews: {
-                const views = [masterComponent, prescriptionsComponent, emptyComponent, complaintsComponent, emptyComponent, messagesComponent]
+                const views = [masterComponent, prescriptionsComponent, emptyComponent, complaintsComponent, mediaComponent, messagesComponent]
                 return views.slice(0, screen.tabItems.length)
             }
             body: screen.pageValues.stored ? null : newPatientComponent
@@ -163,6 +174,10 @@ StackedDetailScreen {
             Component {
                 id: prescriptionsComponent
                 PrescriptionsTab { model: screen.model }
+            }
+            Component {
+                id: mediaComponent
+                PatientImagesTab { model: screen.model }
             }
             Component {
                 id: messagesComponent

@@ -10,6 +10,7 @@
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
+#include "ui/office/screens/patients/detail/patientdetail/images/patient_media.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/prescriptions_tab_rows.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
@@ -526,6 +527,8 @@ void PatientDetailPage::trigger(const QString& action) {
         navigate(m_context, routeTo(CreateComplaintRouteArgs{.patientId = *s.patientId()}));
     } else if (action == u"complaints" && s.patientId() && m_context) {
         navigate(m_context, routeTo(ComplaintsRouteArgs{.patientId = *s.patientId()}));
+    } else if (action == u"uploadMedia") {
+        [](PatientDetailViewModel* v) -> QCoro::Task<void> { co_await v->uploadPatientMediaFromGallery(); }(&vm);
     }
 }
 
@@ -756,6 +759,51 @@ void PatientDetailPage::pickAvatar() {
 void PatientDetailPage::removeAvatar() {
     if (!m_vm) return;
     [](PatientDetailViewModel* vm) -> QCoro::Task<void> { co_await vm->removeAvatar(); }(m_vm.get());
+}
+
+// ---- Media
+
+QVariantMap PatientDetailPage::media() const {
+    if (!m_vm) return {};
+    return {{u"hasPatient"_qs, m_vm->state().stored()},
+            {u"loading"_qs, m_vm->isLoadingImages},
+            {u"uploading"_qs, m_vm->isUploadingMedia},
+            {u"count"_qs, int(m_vm->patientImages.size())}};
+}
+
+QVariantList PatientDetailPage::mediaRows(const QStringList& types, const QString& query) const {
+    QVariantList out;
+    if (!m_vm) return out;
+    const std::vector<PatientImage>& all = m_vm->patientImages;
+    const QSet<QString> selected(types.begin(), types.end());
+    for (const int i : filteredMediaPositions(all, selected, query)) {
+        const PatientImage& m = all[std::size_t(i)];
+        out << QVariantMap{{u"index"_qs, i},
+                           {u"url"_qs, trimmed(m.imageUrl)},
+                           {u"title"_qs, trimmed(m.title)},
+                           {u"listTitle"_qs, mediaListTitle(m)},
+                           {u"type"_qs, mediaTypeOf(m)},
+                           {u"isVideo"_qs, m.isVideo()},
+                           {u"isDocument"_qs, m.isDocument()},
+                           {u"date"_qs, DateTimeFormatting::formattedDate(m.createdAt.toQDateTime().toLocalTime())}};
+    }
+    return out;
+}
+
+void PatientDetailPage::openMedia(int fullIndex) {
+    if (m_vm) m_vm->openPatientImage(fullIndex);
+}
+
+void PatientDetailPage::manageMedia(int fullIndex) {
+    if (!m_vm) return;
+    [](PatientDetailViewModel* vm, int i) -> QCoro::Task<void> { co_await vm->managePatientImage(i); }(m_vm.get(), fullIndex);
+}
+
+void PatientDetailPage::uploadMediaPhoto(const QByteArray& bytes) {
+    if (!m_vm || bytes.isEmpty()) return;
+    [](PatientDetailViewModel* vm, QByteArray b) -> QCoro::Task<void> {
+        co_await vm->uploadPatientImageFromBytes(std::move(b));
+    }(m_vm.get(), bytes);
 }
 
 void PatientDetailPage::linkAnamnesis(QObject* section) {

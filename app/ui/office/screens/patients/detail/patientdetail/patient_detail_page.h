@@ -60,6 +60,8 @@ class PatientDetailPage : public QObject {
     Q_PROPERTY(bool highlight READ highlight NOTIFY changed)
     Q_PROPERTY(QString anamnesisText READ anamnesisText NOTIFY changed)
     Q_PROPERTY(QVariantList messages READ messages NOTIFY changed)
+    // The media tab: {hasPatient, loading, uploading, count}.
+    Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
 public:
     explicit PatientDetailPage(QObject* parent = nullptr);
     ~PatientDetailPage() override;
@@ -81,6 +83,7 @@ public:
     // The mails of the tab "Nachrichten": {email, subject, template, sent, statusLabel, statusColor,
     // statusTooltip, needsAction}.
     QVariantList messages() const { return m_messages; }
+    QVariantMap media() const;
 
     // The tabs ({label, icon, badge}) and the bar's three actions ({action, label, icon, enabled}).
     Q_INVOKABLE QVariantList tabs(bool portrait) const;
@@ -150,6 +153,13 @@ public:
     // ---- Consents and the questionnaire
     Q_INVOKABLE void openQuestionnaire();
     Q_INVOKABLE void showFormQrCode(QObject* context);
+
+    // ---- Media: the rows that pass the filter (type keys, title query), newest first, each {index (in
+    // the full list), url, title, listTitle, type, isVideo, isDocument, date}.
+    Q_INVOKABLE QVariantList mediaRows(const QStringList& types, const QString& query) const;
+    Q_INVOKABLE void openMedia(int fullIndex);
+    Q_INVOKABLE void manageMedia(int fullIndex);
+    Q_INVOKABLE void uploadMediaPhoto(const QByteArray& bytes);
 
     // ---- Picture
     Q_INVOKABLE void uploadAvatar(const QByteArray& bytes);

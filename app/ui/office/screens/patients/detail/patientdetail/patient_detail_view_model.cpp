@@ -406,19 +406,6 @@ void PatientDetailViewModel::listenForPatientImages() {
     (void)loadPatientImages();
 }
 
-QCoro::Task<void> PatientDetailViewModel::loadPatientImages() {
-    const auto id = state().patientId();
-    if (!id || !m_deps.images) co_return;
-    const auto alive = m_alive;
-    PatientImageService* images = m_deps.images;
-    isLoadingImages = true;
-    notify();
-    co_await images->loadImagesForPatient(*id);
-    if (!*alive) co_return;
-    isLoadingImages = false;
-    notify();
-}
-
 void PatientDetailViewModel::listenForTherapists() {
     if (!m_deps.entities) return;
     listenTo(m_deps.entities->observe<Therapist>(), [this](const std::vector<Therapist>& list) {

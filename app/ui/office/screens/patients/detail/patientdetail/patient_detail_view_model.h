@@ -36,6 +36,17 @@ class NameService;
 class OfficeService;
 class PainAreaService;
 class PatientImageService;
+
+// A file picked for the media upload: its name and content (none when it could not be read).
+struct PickedMediaFile {
+    QString fileName;
+    std::optional<QByteArray> bytes;
+};
+// What the media rename dialog ended with: a text to save, the delete choice, or neither.
+struct MediaRenameAnswer {
+    std::optional<QString> save;
+    bool remove = false;
+};
 class PatientService;
 class PrescriptionService;
 class UniversalEntityService;
@@ -129,6 +140,13 @@ public:
         // The file dialog for one picture: none when cancelled, empty bytes for an unreadable file; the
         // standard picture dialog when unset.
         std::function<QCoro::Task<std::optional<QByteArray>>()> pickImage;
+        // The file dialog of the media upload: none when cancelled; the standard media dialog when unset.
+        std::function<QCoro::Task<std::optional<PickedMediaFile>>()> pickMediaFile;
+        // The media tab's dialogs: the rename dialog (title, text, with "Löschen") answers the text to
+        // save, "delete" for "Löschen", or none; the delete confirmation answers true to delete. The
+        // standard dialogs when unset.
+        std::function<QCoro::Task<MediaRenameAnswer>(QString title, QString text, bool withDelete)> mediaRenameDialog;
+        std::function<QCoro::Task<bool>()> mediaDeleteConfirm;
         // Server functions (the questionnaire link, a mail sent again).
         BackendClient* backend = nullptr;
         // "Fragebogen-Link" with the link's QR code; the standard dialog when unset.
@@ -203,7 +221,25 @@ public:
     bool promptPending() const { return m_promptPending; }
 
     // ---- Media
+    // Refreshes the local copy of the patient's media from the backend; one load at a time.
     QCoro::Task<void> loadPatientImages();
+    // True when the medium was deleted (toast by kind); the list follows through the media stream.
+    QCoro::Task<bool> deletePatientImage(PatientImage image);
+    // A blank text clears the title.
+    QCoro::Task<void> updatePatientImageTitle(PatientImage image, QString title);
+    // Picks one file and uploads it as document, video or photo; one upload at a time.
+    QCoro::Task<void> uploadPatientMediaFromGallery();
+    // A camera photo; nothing while an upload runs.
+    QCoro::Task<void> uploadPatientImageFromBytes(QByteArray bytes);
+    // Opens the medium at this index of the full media list: a document in the PDF viewer (nothing
+    // without address), anything else in the media viewer at that index.
+    void openPatientImage(int fullIndex);
+    // The rename dialog of a tile's long press, with "Löschen", which then asks before deleting.
+    QCoro::Task<void> managePatientImage(int fullIndex);
+    // The rename dialog; true when the user chose "Löschen" (offered only with `withDelete`).
+    QCoro::Task<bool> renamePatientImage(PatientImage image, bool withDelete);
+    // Asks "Wirklich löschen?" and deletes; true when the medium was deleted.
+    QCoro::Task<bool> confirmAndDeletePatientImage(PatientImage image);
 
     // ---- Profile completeness and the tab badge
     // Name, contact, street, postal code and city, insurance type, and for `law`, `other` or no type
@@ -344,6 +380,8 @@ private:
     void setSaving(bool saving);
 
     QCoro::Task<void> uploadAvatarBytes(qint64 patientId, QByteArray bytes);
+    QCoro::Task<void> uploadPatientImageBytes(QByteArray bytes);
+    void setUploadingMedia(bool value);
     QCoro::Task<void> savePatientInternal(bool isRetry = false);
     QCoro::Task<void> saveAnamneseChanges();
     QCoro::Task<bool> saveAnamneseData(Json answers);
