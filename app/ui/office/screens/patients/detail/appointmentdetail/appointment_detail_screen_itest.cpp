@@ -70,7 +70,10 @@ TEST_F(AppointmentDetailScreenITest, TheCalendarsTileOpensThePageAndEscapeCloses
                QStringList{u"Übersicht"_qs, u"Rezept"_qs, u"Berichte"_qs, u"Beschwerden"_qs, u"Bilder / Videos"_qs};
     }, 15000)) << tabLabels(content).join(u", "_qs).toStdString();
     EXPECT_TRUE(waitFor(u"prescriptionCard"_qs, content));
-    EXPECT_EQ(detail->property("primaryActionLabel").toString(), u"Status ändern"_qs);
+    // The bar's first action follows the time of day: a planned appointment that lies behind offers to
+    // record it as held.
+    EXPECT_EQ(detail->property("primaryActionLabel").toString(),
+              appointment->isPastPlanned() ? u"Als stattgefunden"_qs : u"Status ändern"_qs);
 
     // The page has the keyboard at once: Escape closes it, back to the calendar.
     ASSERT_TRUE(spinUntil([&] { return content->hasActiveFocus() || content->isAncestorOf(window->activeFocusItem()); }));
