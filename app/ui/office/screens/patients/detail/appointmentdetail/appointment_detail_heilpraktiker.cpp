@@ -23,7 +23,7 @@ std::vector<Row> liveInOrder(std::vector<Row> rows) {
     return rows;
 }
 
-QString describe(std::exception_ptr e) {
+QString failureText(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const std::exception& x) {
@@ -113,7 +113,7 @@ QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
             catalogFailure = std::current_exception();
         }
         if (!*alive) co_return;
-        if (catalogFailure) debugLog(u"❌ load heilpraktiker catalog failed: "_qs + describe(catalogFailure));
+        if (catalogFailure) debugLog(u"❌ load heilpraktiker catalog failed: "_qs + failureText(catalogFailure));
         heilpraktikerLoaded = true;
         announce(state().copyWith({.heilpraktikerItems = std::move(items),
                                    .heilpraktikerCatalog = std::move(catalog),
@@ -123,7 +123,7 @@ QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
     }
     if (!*alive) co_return;
     if (failure) {
-        debugLog(u"❌ _loadHeilpraktikerData failed: "_qs + describe(failure));
+        debugLog(u"❌ _loadHeilpraktikerData failed: "_qs + failureText(failure));
         heilpraktikerLoadFailed = true;
         notify();
     }
@@ -188,10 +188,10 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
     if (!*alive) co_return false;
     if (failure) {
         if (adding) {
-            debugLog(u"❌ addServiceBlocksToAppointment failed: "_qs + describe(failure));
+            debugLog(u"❌ addServiceBlocksToAppointment failed: "_qs + failureText(failure));
             toast().logError(context(), u"Block konnte nicht übernommen werden."_qs);
         } else {
-            debugLog(u"❌ _persistHeilpraktikerItems failed: "_qs + describe(failure));
+            debugLog(u"❌ _persistHeilpraktikerItems failed: "_qs + failureText(failure));
             toast().logError(context(), kSaveFailed);
         }
         co_return true;

@@ -29,7 +29,10 @@ ReportImproverHelper* sharedImprover() {
 ReportViewModel::Dependencies ReportViewModel::registryDependencies(qint64 appointmentId) {
     auto& r = ServiceRegistry::instance();
     Dependencies d;
-    if (r.isReady<UniversalEntityService>()) d.entities = &r.get<UniversalEntityService>();
+    if (r.isReady<UniversalEntityService>()) {
+        UniversalEntityService* entities = &r.get<UniversalEntityService>();
+        d.updateAppointment = [entities](qint64 id, Json fields) { return entities->updateFields<Appointment>(id, std::move(fields)); };
+    }
     if (r.isReady<ReportDraftService>()) d.drafts = &r.get<ReportDraftService>();
     if (r.isReady<TrackingService>()) d.tracking = &r.get<TrackingService>();
     if (r.isReady<AppointmentService>()) d.appointment = r.get<AppointmentService>().observeAppointment(appointmentId);
@@ -191,7 +194,7 @@ QCoro::Task<void> ReportViewModel::saveReport(QObject* context) {
     const auto alive = m_alive;
     bool saved = false;
     try {
-        if (m_deps.entities) saved = co_await m_deps.entities->updateFields<Appointment>(state().appointmentId, fields);
+        if (m_deps.updateAppointment) saved = co_await m_deps.updateAppointment(state().appointmentId, fields);
     } catch (const std::exception& e) {
         debugLog(u"❌ saveReport failed: "_qs + QString::fromUtf8(e.what()));
     }

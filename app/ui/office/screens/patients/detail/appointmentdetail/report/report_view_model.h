@@ -21,7 +21,6 @@ namespace halvex {
 
 class ReportDraftService;
 class TrackingService;
-class UniversalEntityService;
 
 struct ReportState {
     Q_GADGET
@@ -56,7 +55,8 @@ public:
         std::optional<QString> previousReport;
     };
     struct Dependencies {
-        UniversalEntityService* entities = nullptr;
+        // Writes columns of the appointment row (UniversalEntityService::updateFields); true when stored.
+        std::function<QCoro::Task<bool>(qint64 id, Json fields)> updateAppointment;
         ReportDraftService* drafts = nullptr;
         // The backend's improvement of a text with the finding (ReportImproverHelper::improveReport).
         std::function<QCoro::Task<std::optional<QString>>(QString text, QString finding)> improve;

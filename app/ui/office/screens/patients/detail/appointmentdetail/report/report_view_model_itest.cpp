@@ -81,7 +81,7 @@ struct Device {
                                     .finding = finding,
                                     .initialReport = report,
                                     .previousReport = previous},
-            ReportViewModel::Dependencies{.entities = &sync.entities,
+            ReportViewModel::Dependencies{.updateAppointment = [this](qint64 id, Json f) { return sync.entities.updateFields<Appointment>(id, f); },
                                           .drafts = &drafts,
                                           .improve = [this](QString t, QString f) { return improver.improveReport(t, f); },
                                           .tracking = &tracking,
@@ -266,8 +266,11 @@ TEST(ReportViewModelITest, SavingWritesTheReportAndCompletesOnlyAStillPlannedApp
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 id = d.addAppointment(c.storedStatus);
+        ASSERT_TRUE(spinUntil([&] {
+            const auto cached = await(d.appointments.observeAppointment(id).first());
+            return cached && *cached;
+        }, 5000));
         auto vm = d.open(id, QString::fromUtf8(c.openedStatus));
-        ASSERT_TRUE(spinUntil([&] { return await(d.appointments.observeAppointment(id).first()).has_value(); }, 5000));
         const auto closed = Device::closes(*vm);
         d.toasts.shown.clear();
         vm->reportController.setText(c.text);
@@ -281,7 +284,7 @@ TEST(ReportViewModelITest, SavingWritesTheReportAndCompletesOnlyAStillPlannedApp
         const Appointment a = d.stored(id);
         EXPECT_EQ(a.report.value_or(u"<none>"_qs), c.text.trimmed());
         ASSERT_TRUE(a.reportUpdatedAt);
-        EXPECT_LE(before, *a.reportUpdatedAt);
+        EXPECT_FALSE(*a.reportUpdatedAt < before);
         EXPECT_EQ(a.status, QString::fromUtf8(c.statusAfter));
         EXPECT_EQ(d.toasts.of(u"info"_qs), QStringList{u"Bericht gespeichert."_qs});
         ASSERT_TRUE(closed->has_value());
