@@ -24,6 +24,18 @@ int g_saves = 0;
 
 QCoro::Task<void> never() { co_await QCoro::sleepFor(std::chrono::hours(24)); }
 
+QCoro::Task<std::optional<QString>> improve(bool hangs, bool fails, QString text) {
+    if (hangs) co_await never();
+    if (fails) throw std::runtime_error("sample failure");
+    co_return u"Verbesserter Bericht: "_qs + text;
+}
+
+QCoro::Task<bool> store(bool hangs, bool fails) {
+    ++g_saves;
+    if (hangs) co_await never();
+    co_return !fails;
+}
+
 }  // namespace
 
 int sampleReportSaves() { return g_saves; }
@@ -40,16 +52,8 @@ void openSampleReport(ReportPage& page, const QString& kind) {
     const bool fails = kind == u"failing";
     ReportViewModel::Dependencies deps;
     deps.drafts = &drafts();
-    deps.improve = [hangs, fails](QString text, QString) -> QCoro::Task<std::optional<QString>> {
-        if (hangs) co_await never();
-        if (fails) throw std::runtime_error("sample failure");
-        co_return u"Verbesserter Bericht: "_qs + text;
-    };
-    deps.updateAppointment = [hangs, fails](qint64, Json) -> QCoro::Task<bool> {
-        ++g_saves;
-        if (hangs) co_await never();
-        co_return !fails;
-    };
+    deps.improve = [hangs, fails](QString text, QString) { return improve(hangs, fails, std::move(text)); };
+    deps.updateAppointment = [hangs, fails](qint64, Json) { return store(hangs, fails); };
     auto vm = std::make_unique<ReportViewModel>(
         ReportViewModel::Inputs{.appointmentId = id,
                                 .appointmentStatus = u"planned"_qs,

@@ -3,6 +3,7 @@
 // backend's text function, and the save into the appointment row.
 #include "ui/office/screens/patients/detail/appointmentdetail/report/report_view_model.h"
 
+#include "core/clock.h"
 #include "data/crypto/field_crypto.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/details/universal_details_service.h"

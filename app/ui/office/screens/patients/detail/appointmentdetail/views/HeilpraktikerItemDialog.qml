@@ -57,18 +57,23 @@ DialogAlertContent {
                 value: root.analog
                 changedAction: v => root.analog = v
             }
-            Column {
+            Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 48
-                TextBodyLarge {
-                    color: ThemeHelpers.onPrimary
-                    text: "Analog"
-                }
-                TextBodySmall {
+                height: analogText.implicitHeight
+                Column {
+                    id: analogText
                     width: parent.width
-                    wrapMode: Text.WordWrap
-                    color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.8)
-                    text: "Kennzeichnet die Ziffer als analoge Bewertung (z. B. " + (root.item.code || "") + "a)."
+                    TextBodyLarge {
+                        color: ThemeHelpers.onPrimary
+                        text: "Analog"
+                    }
+                    TextBodySmall {
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.8)
+                        text: "Kennzeichnet die Ziffer als analoge Bewertung (z. B. " + (root.item.code || "") + "a)."
+                    }
                 }
                 MouseArea {
                     objectName: "heilpraktikerItemAnalogText"
