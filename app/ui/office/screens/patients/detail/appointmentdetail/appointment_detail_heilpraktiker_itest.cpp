@@ -45,6 +45,7 @@ struct Device {
                                                    entry("GebüH", "9.1", "Injektion", 500, 0),
                                                    entry("GOÄ", "5", "Symptombezogene Untersuchung", 466, 1072)};
     bool catalogFails = false;
+    int appointments = 0;
 
     qint64 insert(const QString& table, Json row) {
         row["office_id"] = practice.officeId;
@@ -52,7 +53,7 @@ struct Device {
     }
     qint64 addAppointment(const char* roles) {
         await(serviceClient()->from(u"therapist"_qs).update(Json{{"roles", roles}}).eq(u"id"_qs, therapistId).execute());
-        const Timestamp start = Timestamp::localFromParts(QDate::currentDate(), QTime(10, 0));
+        const Timestamp start = Timestamp::localFromParts(QDate::currentDate(), QTime(8 + appointments++, 0));
         return insert(u"appointment"_qs, {{"patient_id", patientId},
                                           {"therapist_id", therapistId},
                                           {"start", start.toIsoUtc().toStdString()},
@@ -93,7 +94,7 @@ struct Device {
         deps.children = &sync.children;
         deps.loadHeilpraktikerCatalog = [this]() -> QCoro::Task<std::vector<HeilpraktikerCatalogEntry>> {
             if (catalogFails) throw std::runtime_error("catalogue offline");
-            co_return catalog;
+            co_return std::vector<HeilpraktikerCatalogEntry>(catalog);  // a copy: the fixture keeps its list
         };
         auto vm = std::make_unique<AppointmentDetailViewModel>(details, deps);
         vm->attachContext(&screen);
@@ -191,7 +192,7 @@ TEST(AppointmentHeilpraktikerITest, EveryEditWritesTheWholeListNumberedFromZero)
     await(vm->addHeilpraktikerCatalogEntries({d.catalog[1], d.catalog[0], d.catalog[1], d.catalog[2]}));
     EXPECT_EQ(Device::shown(*vm), (std::vector<QString>{u"GebüH 1 1500"_qs, u"GOÄ 1a 466"_qs, u"GOÄ 3 2011"_qs,
                                                          u"GebüH 9.1 0"_qs, u"GOÄ 5 1072"_qs}));
-    EXPECT_EQ(d.stored(a).size(), 5u);
+    ASSERT_EQ(d.stored(a).size(), 5u);
 
     // Price and analog flag; an index out of range changes nothing.
     await(vm->updateHeilpraktikerItem(4, true, 123456));
@@ -209,14 +210,20 @@ TEST(AppointmentHeilpraktikerITest, EveryEditWritesTheWholeListNumberedFromZero)
     // The cache holds exactly what the backend returned.
     EXPECT_EQ(await(d.sync.children.getAllForParent<AppointmentHeilpraktikerItem>(a)).size(), 4u);
 
-    // Removing the last items one after the other, started together: each waits for the one before.
-    auto r1 = vm->removeHeilpraktikerItem(0);
-    auto r2 = vm->removeHeilpraktikerItem(1);
-    auto r3 = vm->removeHeilpraktikerItem(2);
-    auto r4 = vm->removeHeilpraktikerItem(3);
-    await(std::move(r1)), await(std::move(r2)), await(std::move(r3)), await(std::move(r4));
-    EXPECT_TRUE(d.stored(a).empty()) << "the empty list deletes every row";
-    EXPECT_TRUE(vm->state().heilpraktikerItems().empty());
+    // Two edits started together: the second waits for the first and keeps its change.
+    auto e1 = vm->updateHeilpraktikerItem(0, true, 111);
+    auto e2 = vm->updateHeilpraktikerItem(3, false, 222);
+    await(std::move(e1)), await(std::move(e2));
+    rows = d.stored(a);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].price, 111);
+    EXPECT_TRUE(rows[0].analog);
+    EXPECT_EQ(rows[3].price, 222);
+    EXPECT_FALSE(rows[3].analog);
+
+    for (int i = 0; i < 4; ++i) await(vm->removeHeilpraktikerItem(0));
+    EXPECT_EQ(d.stored(a), std::vector<StoredItem>{}) << "the empty list deletes every row";
+    EXPECT_EQ(Device::shown(*vm), std::vector<QString>{});
 }
 
 TEST(AppointmentHeilpraktikerITest, EditsStartFromTheCachedListAndRefusalsAreShown) {

@@ -26,7 +26,7 @@ Item {
     }
     Component {
         id: itemDialog
-        HeilpraktikerItemDialog {}
+        HeilpraktikerItemDialog { width: 560; height: 520 }
     }
     DialogLayer {}
 
