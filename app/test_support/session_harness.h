@@ -9,7 +9,9 @@
 #include "data/services/connectivity/fake_connectivity_service.h"
 #include "data/services/device_registry/device_registry_service.h"
 #include "data/services/email_templates/default_email_templates.h"
+#include "data/crypto/field_crypto.h"
 #include "data/services/preferences/preferences.h"
+#include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/session/session_handler.h"
 #include "data/services/universal/subscription_service.h"
 #include "stand_in.h"
@@ -27,6 +29,8 @@ struct SessionHarness {
     TestClient device = anonClient();
     DatabaseFixture local;
     InMemoryPreferences preferences;
+    FieldCrypto draftCrypto = FieldCrypto::fromHex(testKey('d'));
+    ReportDraftServiceImpl drafts{preferences, &draftCrypto};
     ManualTimerSource timers;
     SyncStack sync{*device, *local.db, timers};
     FakeConnectivityService connectivity;
@@ -52,6 +56,7 @@ struct SessionHarness {
         registry.registerReference<UniversalAssociationService>(sync.links);
         registry.registerReference<UniversalOneToManyService>(sync.children);
         registry.registerReference<SubscriptionService>(*orchestrator);
+        registry.registerReference<ReportDraftService>(drafts);
         handler = std::make_unique<SessionHandler>(*device, preferences, registry,
                                                    SessionRootView{
                                                        .context = [this] { return context.get(); },

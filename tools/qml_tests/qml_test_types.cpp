@@ -24,6 +24,7 @@
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
 #include "leistungen_samples.h"
+#include "report_samples.h"
 #include "wizard_samples.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
@@ -204,6 +205,12 @@ void TestPatientDetail::setProposals(QObject* page, bool present) {
     if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::setSampleProposals(*p, present);
 }
 
+void TestReport::open(QObject* page, const QString& kind) {
+    if (auto* p = qobject_cast<ReportPage*>(page)) samples::openSampleReport(*p, kind);
+}
+
+int TestReport::saves() const { return samples::sampleReportSaves(); }
+
 QObject* TestLeistungen::create(const QString& kind, QObject* parent) {
     return samples::sampleLeistungenViewModel(kind, parent);
 }
@@ -277,6 +284,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<SampleViewModel>("HalvexTest", 1, 0, "SampleViewModel");
     qmlRegisterType<TestClock>("HalvexTest", 1, 0, "TestClock");
     qmlRegisterType<TestEventStore>("HalvexTest", 1, 0, "TestEventStore");
+    qmlRegisterType<TestReport>("HalvexTest", 1, 0, "TestReport");
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");

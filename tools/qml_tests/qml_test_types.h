@@ -239,6 +239,16 @@ public:
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
 };
 
+// Report pages of the sample practice (see report_samples.h): `open` a page with a kind; `saves` counts
+// the sample's appointment writes since.
+class TestReport : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void open(QObject* page, const QString& kind);
+    Q_INVOKABLE int saves() const;
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

@@ -1,6 +1,7 @@
 #include "appointment_detail_screenshots.h"
 
 #include "appointment_detail_samples.h"
+#include "report_samples.h"
 
 #include "core/clock.h"
 
@@ -58,6 +59,15 @@ std::vector<ScreenshotView> appointmentDetailScreenshotViews() {
     out.push_back({u"appointment_detail_orphan"_qs, page, appointmentSetup(u"orphan"_qs, u"prescription"_qs)});
     out.push_back({u"appointment_detail_images"_qs, page, appointmentSetup(u"images"_qs, u"media"_qs)});
     out.push_back({u"appointment_detail_images_empty"_qs, page, appointmentSetup(u"none"_qs, u"media"_qs)});
+    out.push_back({u"appointment_detail_heilpraktiker_items"_qs, page, appointmentSetup(u"heilpraktiker"_qs, u"heilpraktiker"_qs)});
+    const QUrl report(u"qrc:/screenshots/pages/ReportScreenPage.qml"_qs);
+    for (const char* kind : {"empty", "draft", "ai"})
+        out.push_back({u"report_"_qs + QString::fromLatin1(kind), report, [kind](QQuickItem* root) {
+                           auto* screen = root->findChild<QQuickItem*>(u"reportScreen"_qs);
+                           if (auto* p = screen ? qobject_cast<ReportPage*>(screen->property("model").value<QObject*>()) : nullptr)
+                               samples::openSampleReport(*p, QString::fromLatin1(kind));
+                           settle(500);
+                       }});
     return out;
 }
 

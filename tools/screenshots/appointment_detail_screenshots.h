@@ -19,7 +19,8 @@ private:
 };
 
 // The appointment page: the overview (planned, requested, cancelled, Heilpraktiker, past planned,
-// deleted patient), the prescription tab, an orphan's "Weitere Termine" and the media tab.
+// deleted patient), the prescription tab, an orphan's "Weitere Termine", the media tab, the
+// Heilpraktiker items; and the report page (empty, with a restored draft, the AI running).
 std::vector<ScreenshotView> appointmentDetailScreenshotViews();
 
 }  // namespace halvex::screenshots

@@ -203,7 +203,25 @@ void fillAppointmentDetailPage(AppointmentDetailPage& page, const QString& kind,
         anamnesis.createdAt = anamnesis.signedAt;
         c.signatures = std::vector<PatientSignature>{anamnesis};
     }
+    if (kind == u"heilpraktiker") {
+        // A Heilpraktiker's fee items with a part of the catalogue and two service blocks.
+        c.heilpraktikerItems = std::vector<ServiceBlockItemDraft>{
+            {.id = 501, .type = u"GebüH"_qs, .code = u"1"_qs, .name = u"Eingehende Anamnese"_qs, .priceCents = 2050},
+            {.id = 502, .type = u"GOÄ"_qs, .code = u"5"_qs, .name = u"Symptombezogene Untersuchung"_qs, .priceCents = 1250, .isAnalog = true},
+            {.id = 503, .type = u"GebüH"_qs, .code = u"9.1"_qs, .name = u"Injektion, subkutan"_qs, .priceCents = 0}};
+        c.heilpraktikerCatalog = std::vector<HeilpraktikerCatalogEntry>{
+            {.type = u"GebüH"_qs, .code = u"1"_qs, .name = u"Eingehende Anamnese"_qs, .priceMinCents = 1200, .priceMaxCents = 2300},
+            {.type = u"GebüH"_qs, .code = u"4"_qs, .name = u"Erhebung des Ganzkörperstatus"_qs, .priceMinCents = 1500, .priceMaxCents = 2800},
+            {.type = u"GOÄ"_qs, .code = u"5"_qs, .name = u"Symptombezogene Untersuchung"_qs, .priceMinCents = 466, .priceMaxCents = 1072},
+            {.type = u"GOÄ"_qs, .code = u"269"_qs, .name = u"Akupunktur"_qs, .priceMinCents = 1166, .priceMaxCents = 2681}};
+        c.serviceBlocks = std::vector<HeilpraktikerServiceBlock>{{.id = 61, .name = u"Erstbehandlung"_qs, .officeId = 1},
+                                                                 {.id = 62, .name = u"Akupunktur-Sitzung"_qs, .officeId = 1}};
+    }
     vm->setState(vm->state().copyWith(std::move(c)));
+    if (kind == u"heilpraktiker") {
+        vm->heilpraktikerLoaded = true;
+        vm->heilpraktikerLoadFailed = false;
+    }
     vm->therapists = {sampleTherapists()[0], sampleTherapists()[1]};
     if (kind == u"heilpraktiker") vm->therapists[0].roles = u"heilpraktiker,physiotherapist"_qs;
     vm->isSingleTherapistPractice = false;

@@ -47,4 +47,10 @@ QCoro::Task<void> ReportDraftServiceImpl::clear(qint64 appointmentId) {
     co_return;
 }
 
+QCoro::Task<void> ReportDraftServiceImpl::clearAll() {
+    for (const QString& key : m_preferences.keys())
+        if (key.startsWith(u"report_draft_")) m_preferences.remove(key);
+    co_return;
+}
+
 }  // namespace halvex

@@ -21,6 +21,8 @@ public:
     // A blank text clears the draft.
     virtual QCoro::Task<void> save(qint64 appointmentId, QString text) = 0;
     virtual QCoro::Task<void> clear(qint64 appointmentId) = 0;
+    // Every draft of the device (at sign-out and when another person signs in).
+    virtual QCoro::Task<void> clearAll() = 0;
 };
 
 class ReportDraftServiceImpl : public ReportDraftService {
@@ -35,6 +37,7 @@ public:
     QCoro::Task<std::optional<QString>> load(qint64 appointmentId) override;
     QCoro::Task<void> save(qint64 appointmentId, QString text) override;
     QCoro::Task<void> clear(qint64 appointmentId) override;
+    QCoro::Task<void> clearAll() override;
 
 private:
     const FieldCrypto& crypto() const;

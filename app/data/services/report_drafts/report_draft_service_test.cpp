@@ -64,4 +64,16 @@ TEST(ReportDraftServiceTest, APlainOrDamagedValueIsHandledSafely) {
     EXPECT_EQ(await(drafts.load(7)), std::nullopt);
 }
 
+TEST(ReportDraftServiceTest, ClearAllRemovesEveryDraftAndNothingElse) {
+    InMemoryPreferences prefs;
+    ReportDraftServiceImpl drafts(prefs, &fc());
+    await(drafts.save(1, u"Eins"_qs));
+    await(drafts.save(22, u"Zwei"_qs));
+    prefs.setString(u"add_appt_frequency_4"_qs, u"2"_qs);
+    await(drafts.clearAll());
+    EXPECT_EQ(await(drafts.load(1)), std::nullopt);
+    EXPECT_EQ(await(drafts.load(22)), std::nullopt);
+    EXPECT_EQ(prefs.keys(), QStringList{u"add_appt_frequency_4"_qs});
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/device_registry/device_registry_service.h"
 #include "data/services/preferences/preferences.h"
+#include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_association_service.h"
@@ -279,6 +280,8 @@ QCoro::Task<void> SessionHandler::clearCacheOnUserChange(QString userId) {
             debugLog(u"🧹 Anderer Zugang als zuletzt ("_qs + *stored + u" → "_qs + userId + u") — lokalen Cache leeren."_qs);
             co_await teardownSync();
             if (m_registry.isRegistered<db::AppDatabase>()) co_await m_registry.get<db::AppDatabase>().clearAllTables();
+            // Unsaved report drafts are the previous person's: they do not wait for the next one.
+            if (m_registry.isRegistered<ReportDraftService>()) co_await m_registry.get<ReportDraftService>().clearAll();
         }
         m_preferences.setString(kLastAuthenticatedUserIdKey, userId);
     } catch (...) {
@@ -336,6 +339,12 @@ QCoro::Task<void> SessionHandler::logout(SignOutScope scope) {
         if (m_registry.isRegistered<db::AppDatabase>()) co_await m_registry.get<db::AppDatabase>().clearAllTables();
     } catch (...) {
         step(u"Lokaler Cache"_qs, std::current_exception());
+    }
+    if (!self) co_return;
+    try {
+        if (m_registry.isRegistered<ReportDraftService>()) co_await m_registry.get<ReportDraftService>().clearAll();
+    } catch (...) {
+        step(u"Berichtsentwürfe"_qs, std::current_exception());
     }
     if (!self) co_return;
     // Another user on this device starts with every invoice list entry unseen.

@@ -57,7 +57,9 @@ TEST(SessionHandlerITest, SignInsLoadOnceWipeOnlyForAnotherUserAndLogoutEndsEver
     await(h.devices->heartbeat());
     EXPECT_EQ(officeDeviceSignOutAt(a.officeId), u"-"_qs);
     const QString oldToken = h.device->auth().currentSession()->accessToken;
+    await(h.drafts.save(41, u"Halber Bericht"_qs));
     await(h.handler->logout());
+    EXPECT_EQ(await(h.drafts.load(41)), std::nullopt) << "report drafts end with the session";
     EXPECT_FALSE(h.device->auth().currentSession());
     EXPECT_EQ(h.localRows(u"office"_qs), 0u);
     EXPECT_FALSE(h.orchestrator->baseLoadDone());
@@ -73,12 +75,15 @@ TEST(SessionHandlerITest, SignInsLoadOnceWipeOnlyForAnotherUserAndLogoutEndsEver
     EXPECT_EQ(sessions.trimmed(), u"0"_qs);
     Q_UNUSED(oldToken);
 
-    // Another user: the (empty) cache is wiped once more because the stored id differs.
+    // Another user: the (empty) cache is wiped once more because the stored id differs, and drafts left
+    // on the device (written after the logout) are not shown to them.
+    await(h.drafts.save(42, u"Liegengeblieben"_qs));
     await(h.device->auth().signInWithPassword(b.adminEmail, kPassword));
     ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
     EXPECT_TRUE(log.contains(u"🧹 Anderer Zugang als zuletzt ("_qs + a.adminUserId + u" → "_qs + b.adminUserId +
                              u") — lokalen Cache leeren."_qs));
     EXPECT_EQ(h.preferences.getString(kLastAuthenticatedUserIdKey), b.adminUserId);
+    EXPECT_EQ(await(h.drafts.load(42)), std::nullopt);
     const auto offices = h.local.sql(u"SELECT id FROM office"_qs);
     ASSERT_EQ(offices.size(), 1u);
     EXPECT_EQ(offices[0].integer(u"id"), b.officeId);

@@ -200,7 +200,7 @@ StackedDetailScreen {
             }
             Component {
                 id: heilpraktikerComponent
-                Item { objectName: "heilpraktikerTab" }
+                HeilpraktikerTab { model: content.model }
             }
             Component {
                 id: mediaComponent

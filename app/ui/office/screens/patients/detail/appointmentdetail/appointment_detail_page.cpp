@@ -1,6 +1,7 @@
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page.h"
 
 #include "core/clock.h"
+#include "data/billing/money/money_format.h"
 #include "data/billing/treatment_rules.h"
 #include "data/services/documents/consent_status.h"
 #include "data/services/documents/practice_documents.h"
@@ -181,11 +182,13 @@ AppointmentDetailBar appointmentDetailBar(const AppointmentDetailViewModel& vm, 
                                               open ? kIconView : kIconAdd, vm.patientId().has_value()};
         break;
     }
-    case AppointmentDetailTab::heilpraktiker:
-        // The block picker and the catalogue come with the fee items' own screens.
-        bar.primary = AppointmentDetailAction{u"serviceBlock"_qs, u"Block übernehmen"_qs, kIconBlock, false};
-        bar.second = AppointmentDetailAction{u"serviceItem"_qs, u"Einzelposition"_qs, kIconItem, false};
+    case AppointmentDetailTab::heilpraktiker: {
+        // Nothing can be edited over a list that could not be read.
+        const bool enabled = !vm.heilpraktikerLoadFailed;
+        bar.primary = AppointmentDetailAction{u"serviceBlock"_qs, u"Block übernehmen"_qs, kIconBlock, enabled};
+        bar.second = AppointmentDetailAction{u"serviceItem"_qs, u"Einzelposition"_qs, kIconItem, enabled};
         break;
+    }
     case AppointmentDetailTab::media: {
         const bool enabled = vm.patientId().has_value() && !vm.isUploadingImage;
         bar.primary = AppointmentDetailAction{u"photo"_qs, u"Fotografieren"_qs, kIconPhoto, enabled};
@@ -368,7 +371,7 @@ void AppointmentDetailPage::refresh() {
     QStringList barKey;
     for (const AppointmentDetailTab t : {AppointmentDetailTab::overview, AppointmentDetailTab::prescription,
                                          AppointmentDetailTab::reports, AppointmentDetailTab::complaints,
-                                         AppointmentDetailTab::media})
+                                         AppointmentDetailTab::heilpraktiker, AppointmentDetailTab::media})
         for (const bool compact : {false, true}) {
             const auto bar = appointmentDetailBar(vm, t, compact);
             for (const auto* a : {&bar.primary, &bar.second, &bar.third, &bar.fourth})
@@ -376,6 +379,14 @@ void AppointmentDetailPage::refresh() {
                               : QString());
         }
     page[u"barKey"_qs] = barKey.join(u'|');
+    QVariantList feeItems;
+    for (const ServiceBlockItemDraft& d : s.heilpraktikerItems())
+        feeItems.push_back(QVariantMap{{u"ziffer"_qs, d.type + u' ' + d.code + (d.isAnalog ? u"a"_qs : QString())},
+                                       {u"name"_qs, d.name},
+                                       {u"price"_qs, formatPriceListCents(d.priceCents)}});
+    page[u"heilpraktiker"_qs] = QVariantMap{{u"loaded"_qs, vm.heilpraktikerLoaded},
+                                            {u"failed"_qs, vm.heilpraktikerLoadFailed},
+                                            {u"items"_qs, feeItems}};
     if (m_page != page) {
         m_page = page;
         Q_EMIT pageChanged();
@@ -629,6 +640,8 @@ void AppointmentDetailPage::trigger(const QString& action) {
     else if (action == u"print") (void)vm.printPrescriptionAppointments();
     else if (action == u"upload") (void)vm.uploadPatientImageFromGallery();
     else if (action == u"qrCode") (void)vm.showFormQrCode(m_context);
+    else if (action == u"serviceBlock") (void)openHeilpraktikerBlockPicker();
+    else if (action == u"serviceItem") (void)openHeilpraktikerCatalog();
     else if (action == u"confirmRequest") (void)vm.confirmRequest();
     else if (action == u"declineRequest") (void)vm.declineRequest();
     else if (action == u"photo") Q_EMIT captureRequested(false);
@@ -921,6 +934,77 @@ QCoro::Task<void> AppointmentDetailPage::questionnaireFlow() {
     (void)co_await pushRoute(m_context, routeTo(std::move(args)));
     if (!*alive || !m_vm || m_vm->isDisposed()) co_return;
     co_await m_vm->refreshSignatures();
+}
+
+QCoro::Task<void> AppointmentDetailPage::openHeilpraktikerCatalog() {
+    if (!m_vm || m_vm->heilpraktikerLoadFailed) co_return;
+    const AppointmentDetailState& s = m_vm->state();
+    QVariantList present;
+    for (const ServiceBlockItemDraft& d : s.heilpraktikerItems()) present.push_back(d.type + u'|' + d.code);
+    QVariantList entries;
+    for (const HeilpraktikerCatalogEntry& e : s.heilpraktikerCatalog())
+        entries.push_back(QVariantMap{{u"key"_qs, e.key()},
+                                      {u"type"_qs, e.type},
+                                      {u"code"_qs, e.code},
+                                      {u"name"_qs, e.name},
+                                      {u"shortName"_qs, e.shortName.value_or(QString())},
+                                      {u"price"_qs, formatPriceListCents(e.priceMaxCents)}});
+    const auto alive = m_alive;
+    const auto result = co_await DialogHost::shared().show(
+        u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/ServiceBlockCatalogDialog.qml"_qs,
+        {{u"entries"_qs, entries}, {u"presentKeys"_qs, present}});
+    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
+    std::set<QString> keys;
+    for (const QVariant& v : result->toList()) keys.insert(v.toString());
+    std::vector<HeilpraktikerCatalogEntry> picked;
+    for (const HeilpraktikerCatalogEntry& e : m_vm->state().heilpraktikerCatalog())
+        if (keys.count(e.key())) picked.push_back(e);
+    if (!picked.empty()) (void)m_vm->addHeilpraktikerCatalogEntries(std::move(picked));
+}
+
+QCoro::Task<void> AppointmentDetailPage::openHeilpraktikerBlockPicker() {
+    if (!m_vm || m_vm->heilpraktikerLoadFailed) co_return;
+    const auto blocks = m_vm->state().serviceBlocks();
+    if (blocks.empty()) {
+        m_vm->toast().logInfo(m_context.data(), u"Keine Leistungsblöcke vorhanden. In der Praxis anlegen."_qs);
+        co_return;
+    }
+    QVariantList rows;
+    for (const HeilpraktikerServiceBlock& b : blocks)
+        if (b.id) rows.push_back(QVariantMap{{u"id"_qs, *b.id}, {u"name"_qs, b.name}});
+    const auto alive = m_alive;
+    const auto result = co_await DialogHost::shared().show(
+        u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/ServiceBlockPickerDialog.qml"_qs,
+        {{u"blocks"_qs, rows}});
+    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
+    std::vector<qint64> ids;
+    for (const QVariant& v : result->toList()) ids.push_back(v.toLongLong());
+    if (!ids.empty()) (void)m_vm->addServiceBlocksToAppointment(std::move(ids));
+}
+
+QCoro::Task<void> AppointmentDetailPage::editHeilpraktikerItemFlow(int index) {
+    if (!m_vm || !m_vm->heilpraktikerEditable()) co_return;
+    const auto items = m_vm->state().heilpraktikerItems();
+    if (index < 0 || std::size_t(index) >= items.size()) co_return;
+    const ServiceBlockItemDraft d = items[std::size_t(index)];
+    const auto alive = m_alive;
+    const auto result = co_await DialogHost::shared().show(
+        u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/HeilpraktikerItemDialog.qml"_qs,
+        {{u"item"_qs, QVariantMap{{u"type"_qs, d.type},
+                                 {u"code"_qs, d.code},
+                                 {u"name"_qs, d.name},
+                                 {u"priceCents"_qs, d.priceCents},
+                                 {u"isAnalog"_qs, d.isAnalog}}}});
+    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
+    const QVariantMap changed = result->toMap();
+    co_await m_vm->updateHeilpraktikerItem(index, changed.value(u"isAnalog"_qs).toBool(),
+                                           changed.value(u"priceCents"_qs).toLongLong());
+}
+
+void AppointmentDetailPage::editHeilpraktikerItem(int index) { (void)editHeilpraktikerItemFlow(index); }
+
+void AppointmentDetailPage::removeHeilpraktikerItem(int index) {
+    if (m_vm && m_vm->heilpraktikerEditable()) (void)m_vm->removeHeilpraktikerItem(index);
 }
 
 }  // namespace halvex

@@ -118,6 +118,9 @@ public:
     Q_INVOKABLE void openOtherAppointment(qint64 appointmentId);
     Q_INVOKABLE void setHomeVisit(bool value);
     Q_INVOKABLE void uploadCapturedImage(const QByteArray& bytes);
+    // The Heilpraktiker tab's row tap (the item dialog) and delete icon.
+    Q_INVOKABLE void editHeilpraktikerItem(int index);
+    Q_INVOKABLE void removeHeilpraktikerItem(int index);
     Q_INVOKABLE void dispose();
 
     // The flows behind the actions (tests await them).
@@ -131,6 +134,10 @@ public:
     QCoro::Task<void> deleteFlow();
     QCoro::Task<void> detachFlow();
     QCoro::Task<void> questionnaireFlow();
+    // "Einzelposition", "Block übernehmen" and a row of the Heilpraktiker tab.
+    QCoro::Task<void> openHeilpraktikerCatalog();
+    QCoro::Task<void> openHeilpraktikerBlockPicker();
+    QCoro::Task<void> editHeilpraktikerItemFlow(int index);
 
     // The services of the prescription tab's view model (the registry's when unset), and a last step
     // on it before the tab shows it (pictures fill it by hand).

@@ -121,7 +121,7 @@ TEST(AppointmentDetailPageRules, BarFollowsTheTabKindAndTheAppointment) {
         const char* status;
         int dayOffset;
         bool compact;
-        const char* extra;  // "", "invoice", "billedItem", "uploading", "report"
+        const char* extra;  // "", "invoice", "billedItem", "uploading", "report", "feeLoadFailed"
         QStringList expected;  // primary, second, third, fourth as "label" or "label!" when disabled, "-" for none
     };
     using T = AppointmentDetailTab;
@@ -144,6 +144,9 @@ TEST(AppointmentDetailPageRules, BarFollowsTheTabKindAndTheAppointment) {
         {"report written", T::reports, "completed", -1, false, "report", {u"-"_qs, u"-"_qs, u"Bericht bearbeiten"_qs, u"-"_qs}},
         {"report compact", T::reports, "completed", -1, true, "report", {u"-"_qs, u"-"_qs, u"Bericht"_qs, u"-"_qs}},
         {"complaints without open one", T::complaints, "planned", 1, false, "", {u"Erstellen"_qs, u"-"_qs, u"-"_qs, u"-"_qs}},
+        {"fee items", T::heilpraktiker, "planned", 1, false, "", {u"Block übernehmen"_qs, u"Einzelposition"_qs, u"-"_qs, u"-"_qs}},
+        {"fee items after a failed load", T::heilpraktiker, "planned", 1, false, "feeLoadFailed",
+         {u"Block übernehmen!"_qs, u"Einzelposition!"_qs, u"-"_qs, u"-"_qs}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +158,7 @@ TEST(AppointmentDetailPageRules, BarFollowsTheTabKindAndTheAppointment) {
         p.vm->prescriptionAppointments = {details(own), details(appt(2, 3, 9))};
         if (extra == u"invoice") p.vm->noShowInvoice = Invoice{.id = 9};
         if (extra == u"uploading") p.vm->isUploadingImage = true;
+        if (extra == u"feeLoadFailed") p.vm->heilpraktikerLoadFailed = true;
         if (extra == u"report") p.vm->reportController.setText(u"  Gut mobilisiert. "_qs);
         const auto bar = appointmentDetailBar(*p.vm, c.tab, c.compact);
         QStringList got;

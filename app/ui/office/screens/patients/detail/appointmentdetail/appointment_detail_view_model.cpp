@@ -22,6 +22,7 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/screens/calendar/calendar_view_model.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
 #include "ui/shared/main/app_values.h"
@@ -133,6 +134,7 @@ AppointmentDetailViewModel::Dependencies AppointmentDetailViewModel::registryDep
     if (r.isRegistered<BackendClient>()) d.backend = &r.get<BackendClient>();
     if (r.isRegistered<PrescriptionAppointmentsPdfService>())
         d.appointmentsPdf = &r.get<PrescriptionAppointmentsPdfService>();
+    if (r.isReady<UniversalOneToManyService>()) d.children = &r.get<UniversalOneToManyService>();
     return d;
 }
 
@@ -175,14 +177,20 @@ AppointmentDetailViewModel::AppointmentDetailViewModel(AppointmentWithDetails ap
             notify();
         });
     }
+    if (therapistIsHeilpraktiker()) (void)loadHeilpraktikerData();
 }
 
-AppointmentDetailViewModel::~AppointmentDetailViewModel() { *m_alive = false; }
+AppointmentDetailViewModel::~AppointmentDetailViewModel() {
+    *m_alive = false;
+    for (const std::coroutine_handle<> waiting : std::exchange(m_heilpraktikerWaiters, {})) waiting.resume();
+}
 
 void AppointmentDetailViewModel::dispose() {
     if (isDisposed()) return;
     *m_alive = false;
     reportController.disconnect(this);
+    // Edits waiting for their turn end without touching this object.
+    for (const std::coroutine_handle<> waiting : std::exchange(m_heilpraktikerWaiters, {})) waiting.resume();
     StateViewModel<AppointmentDetailState>::dispose();
 }
 

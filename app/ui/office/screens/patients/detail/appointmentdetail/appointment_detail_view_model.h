@@ -15,6 +15,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +38,7 @@ class PrescriptionAppointmentsPdfService;
 class PrescriptionService;
 class UniversalAssociationService;
 class UniversalEntityService;
+class UniversalOneToManyService;
 namespace db {
 class PatientSignatureDao;
 }
@@ -100,6 +103,10 @@ public:
         std::function<void(const QString&)> copyToClipboard;
         // The open dialog for one image file; none when the user cancelled.
         std::function<QCoro::Task<std::optional<PickedImageFile>>()> pickImageFile;
+        // The appointment's fee items and the service blocks' items.
+        UniversalOneToManyService* children = nullptr;
+        // The fee catalogue; the loader's over `backend` when unset.
+        std::function<QCoro::Task<std::vector<HeilpraktikerCatalogEntry>>()> loadHeilpraktikerCatalog;
     };
     static Dependencies registryDependencies();
 
@@ -159,6 +166,18 @@ public:
     QCoro::Task<void> uploadPatientImageFromBytes(QByteArray bytes);
     QCoro::Task<void> loadPatientImages();
 
+    // ---- Heilpraktiker fee items. Edits run one at a time, each on the list as the local cache holds
+    // it when its turn comes; an item is found again by its position key (type|code). Nothing is edited
+    // before the items have loaded, nor after their load failed.
+    QCoro::Task<void> loadHeilpraktikerData();
+    QCoro::Task<void> updateHeilpraktikerItem(int index, bool isAnalog, qint64 priceCents);
+    QCoro::Task<void> removeHeilpraktikerItem(int index);
+    QCoro::Task<void> addHeilpraktikerCatalogEntries(std::vector<HeilpraktikerCatalogEntry> entries);
+    QCoro::Task<void> addServiceBlocksToAppointment(std::vector<qint64> blockIds);
+    bool heilpraktikerEditable() const { return heilpraktikerLoaded && !heilpraktikerLoadFailed; }
+    // Whether the appointment's therapist bills as a Heilpraktiker.
+    bool therapistIsHeilpraktiker() const;
+
     // ---- Fields beside the state
     TextController reportController;
     bool isUploadingImage = false;
@@ -173,6 +192,8 @@ public:
     std::vector<AppointmentWithDetails> prescriptionAppointments;
     std::vector<AppointmentWithDetails> therapistDayAppointments;
     bool isPrintingPrescriptionAppointments = false;
+    bool heilpraktikerLoaded = false;
+    bool heilpraktikerLoadFailed = false;
 
     TextController* report() { return &reportController; }
     std::optional<qint64> patientId() const { return m_patientId; }
@@ -218,6 +239,14 @@ private:
     QCoro::Task<bool> requestFrame(AppointmentStatus next, QString success, QString failure);
     QString patientEmail() const;
 
+    struct HeilpraktikerEdit;
+    QCoro::Task<void> runHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit);
+    QCoro::Task<bool> applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit);
+    QCoro::Task<std::vector<ServiceBlockItemDraft>> cachedHeilpraktikerItems();
+    QCoro::Task<bool> persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items);
+    QCoro::Task<void> awaitHeilpraktikerTurn();
+    void releaseHeilpraktikerTurn();
+
     Dependencies m_deps;
     AppointmentIndicators m_indicators;
     std::optional<AppLockState> m_lock;
@@ -227,6 +256,8 @@ private:
     // The therapist of the session when the page opened: the key of the therapist's day.
     std::optional<qint64> m_dayTherapistId;
     int m_activeTab = 0;
+    bool m_heilpraktikerBusy = false;
+    std::deque<std::coroutine_handle<>> m_heilpraktikerWaiters;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
