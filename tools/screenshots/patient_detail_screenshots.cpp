@@ -76,7 +76,7 @@ std::function<void(QQuickItem*)> viewerSetup(QString kind) {
 std::vector<ScreenshotView> patientDetailScreenshotViews() {
     const QUrl page(u"qrc:/screenshots/pages/PatientDetailScreenPage.qml"_qs);
     std::vector<ScreenshotView> out;
-    for (const char* kind : {"read", "edit", "new", "incomplete", "highlight", "private", "single", "anamnesis", "rezepte", "nachrichten", "proposals"})
+    for (const char* kind : {"read", "edit", "new", "incomplete", "highlight", "private", "single", "anamnesis", "rezepte", "berichte", "nachrichten", "proposals"})
         out.push_back({u"patient_detail_"_qs + QString::fromUtf8(kind), page, patientDetailSetup(QString::fromUtf8(kind))});
     out.push_back({u"patient_media_tiles"_qs, page, mediaSetup(false)});
     out.push_back({u"patient_media_list"_qs, page, mediaSetup(true)});

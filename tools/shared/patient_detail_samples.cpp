@@ -264,6 +264,19 @@ void fillPatientDetailPage(PatientDetailPage& page, const QString& kind) {
         privacy.documentVersion = practiceDocumentVersionFor(u"datenschutz"_qs, documents, office);
         signatures.push_back(privacy);
     }
+    // The appointments of the prescriptions, the older ones with their reports.
+    std::vector<AppointmentWithDetails> appointments;
+    qint64 nextId = 700;
+    for (const PrescriptionWithDetails& p : prescriptions)
+        for (Appointment a : p.appointments) {
+            a.id = nextId++, a.officeId = 1, a.patientId = 1, a.prescriptionId = p.prescription.id;
+            if (a.status == u"completed" && nextId % 3 != 0)
+                a.report = u"Mobilisation LWS, Übungen für zu Hause besprochen."_qs, a.reportUpdatedAt = a.end;
+            AppointmentWithDetails row;
+            row.appointment = a;
+            if (!therapists.empty()) row.therapist = therapists.front();
+            appointments.push_back(row);
+        }
     AnamnesisForm form;
     form.id = 31, form.officeId = 1, form.name = u"Rücken"_qs;
     vm->setState(vm->state().copyWith({.therapists = therapists,
@@ -271,6 +284,7 @@ void fillPatientDetailPage(PatientDetailPage& page, const QString& kind) {
                                        .invoices = invoices,
                                        .sentEmails = mails,
                                        .referrals = referrals,
+                                       .allAppointments = appointments,
                                        .signatures = signatures,
                                        .anamnesisForms = std::vector<AnamnesisForm>{form}}));
     if (kind == u"edit") vm->editPatient(false);
@@ -280,6 +294,7 @@ void fillPatientDetailPage(PatientDetailPage& page, const QString& kind) {
         if (kind == u"media") vm->patientImages = sampleMedia(today);
     }
     if (kind == u"rezepte" || kind == u"nachrichten") vm->initialTabIndex = vm->activeTab = kind == u"rezepte" ? 1 : 5;
+    if (kind == u"berichte") vm->initialTabIndex = vm->activeTab = 2;
     page.open(std::move(vm));
     page.refresh();
     if (kind == u"proposals") setSampleProposals(page, true);

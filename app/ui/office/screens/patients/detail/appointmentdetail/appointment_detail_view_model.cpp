@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "ui/shared/view_model/write_queue.h"
 #include "data/billing/invoice_rules.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/patient_signature_dao.h"
@@ -555,14 +556,31 @@ void AppointmentDetailViewModel::setActiveTab(int index) {
 
 // ---- Writes
 
+namespace {
+// The appointment page's writes through one entity service, one after another across pages: each write
+// mirrors the row the backend returns into the cache, so two overlapping writes whose answers cross
+// would leave the older row there. The queue lives as long as the service (the writes may outlive
+// every page).
+WriteQueue& appointmentWrites(UniversalEntityService* entities) {
+    static const QString name = u"appointmentDetailWrites"_qs;
+    if (auto* queue = entities->findChild<WriteQueue*>(name, Qt::FindDirectChildrenOnly)) return *queue;
+    auto* queue = new WriteQueue(entities);
+    queue->setObjectName(name);
+    return *queue;
+}
+}  // namespace
+
 QCoro::Task<bool> AppointmentDetailViewModel::writeFields(UniversalEntityService* entities, qint64 id, Json fields) {
     if (!entities) co_return false;
-    try {
-        co_return co_await entities->updateFields<Appointment>(id, std::move(fields));
-    } catch (...) {
-        debugLog(u"❌ Appointment write failed for "_qs + QString::number(id));
-    }
-    co_return false;
+    bool ok = false;
+    co_await appointmentWrites(entities).run([&]() -> QCoro::Task<void> {
+        try {
+            ok = co_await entities->updateFields<Appointment>(id, std::move(fields));
+        } catch (...) {
+            debugLog(u"❌ Appointment write failed for "_qs + QString::number(id));
+        }
+    });
+    co_return ok;
 }
 
 QString AppointmentDetailViewModel::patientEmail() const {

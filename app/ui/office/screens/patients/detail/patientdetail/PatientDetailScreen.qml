@@ -120,7 +120,7 @@ StackedDetailScreen {
             titleWidget: screen.pageValues.stored ? headerComponent : null
             tabs: screen.tabItems
             tabViews: {
-                const views = [masterComponent, prescriptionsComponent, emptyComponent, complaintsComponent, mediaComponent, messagesComponent]
+                const views = [masterComponent, prescriptionsComponent, reportsComponent, complaintsComponent, mediaComponent, messagesComponent]
                 return views.slice(0, screen.tabItems.length)
             }
             body: screen.pageValues.stored ? null : newPatientComponent
@@ -174,6 +174,10 @@ StackedDetailScreen {
             Component {
                 id: prescriptionsComponent
                 PrescriptionsTab { model: screen.model }
+            }
+            Component {
+                id: reportsComponent
+                PrescriptionReportsTab { model: screen.model }
             }
             Component {
                 id: mediaComponent

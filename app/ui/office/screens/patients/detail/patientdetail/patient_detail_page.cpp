@@ -270,6 +270,12 @@ void PatientDetailPage::refresh() {
     const bool stored = s.stored();
     const bool single = vm.isSingleTherapistPractice();
 
+    {
+        const auto all = vm.state().allAppointments();
+        m_reports = reportsTabValues(std::vector<AppointmentWithDetails>(all.begin(), all.end()), Clock::now(),
+                                     [&vm](const AppointmentWithDetails& a) { return vm.reportContextLabelFor(a); });
+    }
+
     // ---- Frame and header
     QVariantMap page;
     page[u"stored"_qs] = stored;
@@ -762,6 +768,15 @@ void PatientDetailPage::removeAvatar() {
 }
 
 // ---- Media
+
+void PatientDetailPage::openAppointment(qint64 appointmentId) {
+    if (!m_vm || !m_context) return;
+    for (const AppointmentWithDetails& a : m_vm->state().allAppointments())
+        if (a.appointment.id == appointmentId) {
+            (void)pushRoute(m_context, routeTo(AppointmentDetailRouteArgs{.appointment = a}));
+            return;
+        }
+}
 
 QVariantMap PatientDetailPage::media() const {
     if (!m_vm) return {};

@@ -62,6 +62,7 @@ class PatientDetailPage : public QObject {
     Q_PROPERTY(QVariantList messages READ messages NOTIFY changed)
     // The media tab: {hasPatient, loading, uploading, count}.
     Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
+    Q_PROPERTY(QVariantMap reports READ reports NOTIFY changed)
 public:
     explicit PatientDetailPage(QObject* parent = nullptr);
     ~PatientDetailPage() override;
@@ -84,6 +85,10 @@ public:
     // statusTooltip, needsAction}.
     QVariantList messages() const { return m_messages; }
     QVariantMap media() const;
+    // The tab "Berichte" over all the patient's appointments, each labelled with its prescription.
+    QVariantMap reports() const { return m_reports; }
+    // An appointment of the tab "Berichte": its page.
+    Q_INVOKABLE void openAppointment(qint64 appointmentId);
 
     // The tabs ({label, icon, badge}) and the bar's three actions ({action, label, icon, enabled}).
     Q_INVOKABLE QVariantList tabs(bool portrait) const;
@@ -178,6 +183,7 @@ private:
     QPointer<QObject> m_context;
     QVariantMap m_page, m_form, m_banner;
     QString m_anamnesisText;
+    QVariantMap m_reports;
     QVariantList m_messages;
     QPointer<AnamneseSectionModel> m_anamnesis;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -24,6 +24,7 @@ Item {
     Component { id: pageComponent; PatientDetailPage {} }
     Component { id: tabComponent; MasterDataTab {} }
     Component { id: prescriptionsComponent; PrescriptionsTab { width: 1200; height: 700 } }
+    Component { id: reportsComponent; PrescriptionReportsTab { width: 900; height: 800 } }
     Component { id: messagesComponent; MessagesTab { width: 1200; height: 700 } }
     Component { id: consentComponent; ConsentSection {} }
     Component { id: reviewComponent; ProposalReviewSection { width: 900 } }
@@ -298,6 +299,17 @@ Item {
             compare(tab.rows.map(r => r.index), before)
             // A tap on a row opens that prescription (the page has no context here: nothing breaks).
             mouseClick(findAll(tab, "prescriptionRow")[0])
+        }
+
+        function test_the_reports_tab_lists_the_patients_reports_with_their_prescription() {
+            const p = page("read")
+            const tab = createTemporaryObject(reportsComponent, root, { model: p })
+            tryVerify(() => findAll(tab, "reportCard").length > 0)
+            const cards = findAll(tab, "reportCard")
+            // Each card names the appointment's prescription in front of the therapist.
+            verify(cards[0].subtitle.indexOf(" · ") > 0, cards[0].subtitle)
+            verify(findAll(tab, "missingReportLine").length > 0)
+            compare(p.tabs(false)[2].badge.count, findAll(tab, "missingReportLine").length)
         }
 
         function test_a_patient_without_prescriptions_or_mails_sees_the_empty_texts() {

@@ -566,29 +566,9 @@ void PrescriptionDetailPage::refresh() {
     }
 
     // ---- Reports and notes
-    QVariantMap rp;
     std::vector<AppointmentWithDetails> all = s.appointments;
     all.insert(all.end(), s.canceledAppointments.begin(), s.canceledAppointments.end());
-    const auto describe = [](const AppointmentWithDetails& a) {
-        return QVariantMap{{u"id"_qs, a.appointment.id ? QVariant(*a.appointment.id) : QVariant()},
-                           {u"start"_qs, dateTimeText(a.appointment.start)},
-                           {u"therapist"_qs, therapistName(a.therapist)}};
-    };
-    QVariantList missingList, cards;
-    for (const auto& a : appointmentsWithoutReport(all, now)) missingList << describe(a);
-    for (const auto& a : appointmentsWithReport(all)) {
-        QVariantMap card = describe(a);
-        QStringList parts;
-        if (!therapistName(a.therapist).isEmpty()) parts << therapistName(a.therapist);
-        if (a.appointment.reportUpdatedAt) parts << u"verfasst am "_qs + dateTimeText(*a.appointment.reportUpdatedAt);
-        card[u"subtitle"_qs] = parts.join(u" · "_qs);
-        card[u"report"_qs] = a.appointment.report.value_or(QString());
-        cards << card;
-    }
-    rp[u"missing"_qs] = missingList;
-    rp[u"cards"_qs] = cards;
-    const auto toOpen = reportAppointmentToOpen(all, now);
-    rp[u"openId"_qs] = toOpen && toOpen->appointment.id ? QVariant(*toOpen->appointment.id) : QVariant();
+    QVariantMap rp = reportsTabValues(all, now);
     if (m_reports != rp) {
         m_reports = rp;
         Q_EMIT reportsChanged();
@@ -971,6 +951,42 @@ std::optional<AppointmentWithDetails> PrescriptionDetailPage::findAppointment(qi
         for (const auto& a : *list)
             if (a.appointment.id == id) return a;
     return std::nullopt;
+}
+
+QVariantMap reportsTabValues(const std::vector<AppointmentWithDetails>& all, const Timestamp& now,
+                             const ReportContextLabel& contextLabelFor) {
+    const auto parts = [&](const AppointmentWithDetails& a) {
+        QStringList out;
+        if (contextLabelFor)
+            if (const auto label = contextLabelFor(a); label && !label->trimmed().isEmpty()) out << label->trimmed();
+        if (!therapistName(a.therapist).isEmpty()) out << therapistName(a.therapist);
+        return out;
+    };
+    const auto describe = [](const AppointmentWithDetails& a) {
+        return QVariantMap{{u"id"_qs, a.appointment.id ? QVariant(*a.appointment.id) : QVariant()},
+                           {u"start"_qs, dateTimeText(a.appointment.start)},
+                           {u"therapist"_qs, therapistName(a.therapist)}};
+    };
+    QVariantList missingList, cards;
+    for (const auto& a : appointmentsWithoutReport(all, now)) {
+        QVariantMap line = describe(a);
+        line[u"detail"_qs] = parts(a).join(u" · "_qs);
+        missingList << line;
+    }
+    for (const auto& a : appointmentsWithReport(all)) {
+        QVariantMap card = describe(a);
+        QStringList subtitle = parts(a);
+        if (a.appointment.reportUpdatedAt) subtitle << u"verfasst am "_qs + dateTimeText(*a.appointment.reportUpdatedAt);
+        card[u"subtitle"_qs] = subtitle.join(u" · "_qs);
+        card[u"report"_qs] = a.appointment.report.value_or(QString());
+        cards << card;
+    }
+    QVariantMap rp;
+    rp[u"missing"_qs] = missingList;
+    rp[u"cards"_qs] = cards;
+    const auto toOpen = reportAppointmentToOpen(all, now);
+    rp[u"openId"_qs] = toOpen && toOpen->appointment.id ? QVariant(*toOpen->appointment.id) : QVariant();
+    return rp;
 }
 
 void PrescriptionDetailPage::setMarkedAppointmentId(std::optional<qint64> id) {

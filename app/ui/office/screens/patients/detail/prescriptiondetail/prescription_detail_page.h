@@ -58,6 +58,12 @@ std::vector<AppointmentWithDetails> appointmentsWithReport(const std::vector<App
 // The empty reports tab's appointment: the last one that ended, else the earliest; cancelled ones skipped.
 std::optional<AppointmentWithDetails> reportAppointmentToOpen(const std::vector<AppointmentWithDetails>& list,
                                                               const Timestamp& now);
+// The values of the reports tab over these appointments: "missing" ({id, start, therapist, detail}),
+// "cards" ({id, start, subtitle, report}) and "openId"; `contextLabelFor` names an appointment's
+// prescription in front of the therapist.
+using ReportContextLabel = std::function<std::optional<QString>(const AppointmentWithDetails&)>;
+QVariantMap reportsTabValues(const std::vector<AppointmentWithDetails>& all, const Timestamp& now,
+                             const ReportContextLabel& contextLabelFor = {});
 
 // The QML side of the prescription detail screen: builds the view model from the route's arguments,
 // turns its state into the plain values each section draws and runs the page's actions.

@@ -2,11 +2,12 @@ import QtQuick
 import Halvex
 
 // "Berichte": the appointments that still need a report, then one card per written report, earliest
-// first; without either the empty state offers the appointment to write one at.
+// first; without either the empty state offers the appointment to write one at. The model is the
+// prescription page or the patient page (each gives "reports" and openAppointment).
 Item {
     id: root
     objectName: "prescriptionReportsTab"
-    property PrescriptionDetailPage model: null
+    property var model: null
     readonly property var r: model ? model.reports : ({})
     readonly property var missing: r.missing || []
     readonly property var cards: r.cards || []
@@ -90,8 +91,8 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 TextBodyLarge { text: line.modelData.start; color: ThemeHelpers.onPrimary }
                                 TextBodySmall {
-                                    visible: line.modelData.therapist !== ""
-                                    text: line.modelData.therapist
+                                    visible: line.modelData.detail !== ""
+                                    text: line.modelData.detail
                                     color: ThemeHelpers.onPrimary
                                     opacity: 0.8
                                 }
