@@ -35,6 +35,8 @@ struct PdfWord {
 std::vector<PdfWord> pdfWords(const QByteArray& pdf);
 // The first word with the text, on the page when given (>0).
 const PdfWord* findWord(const std::vector<PdfWord>& words, const QString& text, int page = 0);
+// The word would point into a list that is gone at the end of the statement.
+const PdfWord* findWord(std::vector<PdfWord>&& words, const QString& text, int page = 0) = delete;
 
 // A practice with every field the branded documents show (Freiburg, brand colour as given).
 Office pdfSamplePractice(std::optional<QString> brand = QStringLiteral("#088177"), bool ownStationery = false);

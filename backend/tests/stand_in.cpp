@@ -1,7 +1,9 @@
 #include "stand_in.h"
 
+#include "data/crypto/field_crypto.h"
 #include "data/database/database_key.h"
 #include "data/services/backend/auth_client.h"
+#include "data/services/backend/storage_client.h"
 #include "test_support/test_util.h"
 
 #include <QCoreApplication>
@@ -260,13 +262,38 @@ qint64 addPatientRow(BackendClient& client, qint64 officeId, const char* firstNa
         .get<qint64>();
 }
 
-std::optional<QByteArray> storedImageObject(const QString& path) {
+std::optional<QByteArray> storedObject(const QString& bucket, const QString& path) {
     TestClient service = serviceClient();
     HttpRequest r;
-    r.path = u"/storage/v1/object/images/"_qs + path;
+    r.path = u"/storage/v1/object/"_qs + bucket + u'/' + path;
     const HttpResponse res = await(service->send(std::move(r)));
     if (res.status != 200) return std::nullopt;
     return res.body;
+}
+
+Json insertEnciphered(qint64 officeId, const char* table, Json row) {
+    row["office_id"] = officeId;
+    const QString name = QString::fromLatin1(table);
+    TestClient service = serviceClient();
+    return await(service->from(name).insert(FieldCrypto::instance().encryptEntityJson(name, row)).select().single().rows());
+}
+
+void updateEnciphered(const char* table, qint64 id, const Json& fields) {
+    const QString name = QString::fromLatin1(table);
+    TestClient service = serviceClient();
+    await(service->from(name).update(FieldCrypto::instance().encryptFieldUpdate(name, fields)).eq(u"id"_qs, id).execute());
+}
+
+Json readRow(const char* table, qint64 id) {
+    TestClient service = serviceClient();
+    return await(service->from(QString::fromLatin1(table)).select().eq(u"id"_qs, id).single().rows());
+}
+
+QString uploadPracticeLogo(BackendClient& client, qint64 officeId, const QByteArray& png) {
+    StorageClient storage(client);
+    const QString logoPath = u"%1/logo.png"_qs.arg(officeId);
+    await(storage.upload(u"branding"_qs, logoPath, png, {.contentType = u"image/png"_qs, .upsert = true}));
+    return storage.publicUrl(u"branding"_qs, logoPath);
 }
 
 Json latestMail(const QString& email) {

@@ -96,8 +96,18 @@ inline BackendException backendFailure(const std::function<void()>& f) {
     return BackendException::network(QStringLiteral("none"));
 }
 
-// An object of the "images" bucket as the backend holds it (read with the service role), or none.
-std::optional<QByteArray> storedImageObject(const QString& path);
+// An object of a bucket as the backend holds it (read with the service role), or none.
+std::optional<QByteArray> storedObject(const QString& bucket, const QString& path);
+inline std::optional<QByteArray> storedImageObject(const QString& path) { return storedObject(QStringLiteral("images"), path); }
+
+// Rows of a practice written and read with the service role, their sensitive columns enciphered as the
+// application writes them.
+Json insertEnciphered(qint64 officeId, const char* table, Json row);
+void updateEnciphered(const char* table, qint64 id, const Json& fields);
+Json readRow(const char* table, qint64 id);
+
+// Uploads a logo to the practice's "branding" folder and returns its public address.
+QString uploadPracticeLogo(BackendClient& client, qint64 officeId, const QByteArray& png);
 
 // A trigger at the stand-in that refuses one kind of write ("INSERT", "UPDATE" …) on a table for one
 // practice while the object lives.

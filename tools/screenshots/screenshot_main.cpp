@@ -1,8 +1,9 @@
 // Renders the registered views offscreen with their fixture data into PNG files, each at a
 // narrow and a wide window size: <out>/<name>-800x600.png and <out>/<name>-1600x1000.png.
 // --desktop renders them on the X display instead, with the platform's own scene graph (OpenGL and the
-// threaded render loop, as on a desktop); --size WxH renders one size only.
-// Usage: halvex_screenshots --out DIR [--list] [--desktop] [--size WxH] [NAME …]
+// threaded render loop, as on a desktop); --size WxH renders one size only; --shard I/N renders every
+// N-th view from the I-th (counted from 0), so that N processes share the views.
+// Usage: halvex_screenshots --out DIR [--list] [--desktop] [--size WxH] [--shard I/N] [NAME …]
 
 #include "screenshot_views.h"
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     QString outDir = u"screenshots"_qs;
     QStringList names;
     QList<QSize> sizes{QSize(800, 600), QSize(1600, 1000)};
+    int shard = 0, shards = 1;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--out" && i + 1 < args.size()) {
             outDir = args[++i];
@@ -94,6 +96,14 @@ int main(int argc, char** argv) {
                 return 1;
             }
             sizes = {size};
+        } else if (args[i] == u"--shard" && i + 1 < args.size()) {
+            const QStringList in = args[++i].split(u'/');
+            shard = in.size() == 2 ? in[0].toInt() : -1;
+            shards = in.size() == 2 ? in[1].toInt() : 0;
+            if (shards < 1 || shard < 0 || shard >= shards) {
+                std::fprintf(stderr, "--shard takes INDEX/COUNT\n");
+                return 1;
+            }
         } else if (args[i] == u"--list") {
             for (const auto& v : screenshotViews()) std::printf("%s\n", qPrintable(v.name));
             return 0;
@@ -107,13 +117,16 @@ int main(int argc, char** argv) {
     int rendered = 0;
     // The names asked for; those left in `names` afterwards are unknown.
     const QStringList wanted = names;
+    int index = -1;
     for (const auto& view : screenshotViews()) {
+        const bool ours = ++index % shards == shard;
         if (!wanted.isEmpty() && !wanted.contains(view.name)) continue;
+        names.removeAll(view.name);
+        if (!ours) continue;
         for (QSize size : sizes) {
             if (!render(view, size, outDir)) ++failures;
             ++rendered;
         }
-        names.removeAll(view.name);
     }
     for (const auto& unknown : names) {
         std::fprintf(stderr, "unknown view: %s\n", qPrintable(unknown));

@@ -6,6 +6,7 @@
 #include "test_support/pdf_tools.h"
 #include "test_support/recording_documents.h"
 #include "test_support/test_util.h"
+#include "test_support/png_images.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -37,11 +38,7 @@ Patient greta() {
 QByteArray logoPng() {
     QImage logo(200, 80, QImage::Format_ARGB32);
     logo.fill(QColor(200, 30, 30));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    logo.save(&buffer, "PNG");
-    return png;
+    return encodePng(logo);
 }
 
 TEST(GkvBackSidePdfTest, SheetReadsInOrderWithLinesUnderEveryRow) {

@@ -229,7 +229,8 @@ TEST(GkvCoPaymentPdfTest, MissingFieldsLeaveOutTheirRowsAndOwnStationeryTheLette
         if (c.ownStationery) {
             // The 84 pt logo row stays; the footer box stays empty.
             const QByteArray pdf = f.output->printed[0].pdf;
-            const PdfWord* name = findWord(pdfWords(pdf), u"Greta"_qs);
+            const auto words = pdfWords(pdf);
+            const PdfWord* name = findWord(words, u"Greta"_qs);
             ASSERT_TRUE(name);
             EXPECT_NEAR(name->box.top(), 126, 4);
             const QImage page = pdfPage(pdf, 1, 72);

@@ -21,9 +21,8 @@
 #include "test_support/db_fixture.h"
 #include "test_support/fixed_office_service.h"
 #include "test_support/pdf_tools.h"
+#include "test_support/png_images.h"
 #include "test_support/recording_documents.h"
-
-#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -31,16 +30,6 @@ namespace halvex {
 namespace {
 
 using namespace halvex::test;
-
-QByteArray redPng() {
-    QImage image(QSize(300, 120), QImage::Format_RGB32);
-    image.fill(QColor(200, 30, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class GkvDocumentsPdfITest : public ::testing::Test {
 protected:
@@ -59,9 +48,7 @@ protected:
     }
     void SetUp() override {
         office.id = practice->officeId;
-        StorageClient storage(**device);
-        const QString logoPath = u"%1/logo.png"_qs.arg(officeId());
-        await(storage.upload(u"branding"_qs, logoPath, redPng(), {.contentType = u"image/png"_qs, .upsert = true}));
+        const QString logoUrl = uploadPracticeLogo(**device, officeId(), solidPng(QSize(300, 120), QColor(200, 30, 30)));
         update("office", officeId(), {{"name", "Physio am Markt"},
                                       {"street", "Marktplatz"},
                                       {"house_number", "3"},
@@ -69,7 +56,7 @@ protected:
                                       {"city", "Freiburg"},
                                       {"ik", "123456789"},
                                       {"brand_color", "#088177"},
-                                      {"invoice_logo_url", storage.publicUrl(u"branding"_qs, logoPath).toStdString()}});
+                                      {"invoice_logo_url", logoUrl.toStdString()}});
         patientId = insert("patient", {{"first_name", "Erika"},
                                        {"last_name", "Mustermann"},
                                        {"street", "Hauptstraße"},
@@ -81,25 +68,11 @@ protected:
     }
 
     static qint64 officeId() { return practice->officeId; }
-    static Json insert(const char* table, Json row) {
-        row["office_id"] = officeId();
-        const QString name = QString::fromLatin1(table);
-        return await(serviceClient()->from(name).insert(FieldCrypto::instance().encryptEntityJson(name, row)).select().single().rows());
-    }
-    static void update(const char* table, qint64 id, Json fields) {
-        const QString name = QString::fromLatin1(table);
-        await(serviceClient()->from(name).update(FieldCrypto::instance().encryptFieldUpdate(name, fields)).eq(u"id"_qs, id).execute());
-    }
+    static Json insert(const char* table, Json row) { return insertEnciphered(officeId(), table, std::move(row)); }
+    static void update(const char* table, qint64 id, Json fields) { updateEnciphered(table, id, fields); }
     template <typename T>
     static T read(const char* table, qint64 id) {
-        return T::fromJson(await(serviceClient()->from(QString::fromLatin1(table)).select().eq(u"id"_qs, id).single().rows()));
-    }
-    static std::optional<QByteArray> storedObject(const QString& bucket, const QString& path) {
-        HttpRequest r;
-        r.path = u"/storage/v1/object/"_qs + bucket + u'/' + path;
-        const HttpResponse res = await(serviceClient()->send(std::move(r)));
-        if (res.status != 200) return std::nullopt;
-        return res.body;
+        return T::fromJson(readRow(table, id));
     }
     StorageDownload storageDownload() {
         return [this](QString bucket, QString path) -> QCoro::Task<QByteArray> {

@@ -10,6 +10,7 @@
 #include "stand_in.h"
 #include "test_support/pdf_tools.h"
 #include "test_support/test_util.h"
+#include "test_support/png_images.h"
 #include "utils/document_output.h"
 
 #include <QBuffer>
@@ -23,15 +24,7 @@ namespace {
 
 using namespace halvex::test;
 
-QByteArray png(const QColor& color, QSize size = QSize(80, 40)) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(const QColor& color, QSize size = QSize(80, 40)) { return solidPng(size, color); }
 
 QByteArray onePagePdf() {
     pdf::Document document;
@@ -97,27 +90,11 @@ protected:
     static qint64 officeId() { return practice->officeId; }
 
     // A row written with the service role, its sensitive columns enciphered as the application writes them.
-    static Json insert(const char* table, Json row) {
-        row["office_id"] = officeId();
-        const QString name = QString::fromLatin1(table);
-        TestClient service = serviceClient();
-        return await(service->from(name).insert(FieldCrypto::instance().encryptEntityJson(name, row)).select().single().rows());
-    }
-    static void update(const char* table, qint64 id, Json fields) {
-        const QString name = QString::fromLatin1(table);
-        TestClient service = serviceClient();
-        await(service->from(name).update(FieldCrypto::instance().encryptFieldUpdate(name, fields)).eq(u"id"_qs, id).execute());
-    }
+    static Json insert(const char* table, Json row) { return insertEnciphered(officeId(), table, std::move(row)); }
+    static void update(const char* table, qint64 id, Json fields) { updateEnciphered(table, id, fields); }
     static void updateOffice(Json fields) { update("office", officeId(), std::move(fields)); }
     // The object as the backend holds it, or none.
-    static std::optional<QByteArray> stored(const QString& path) {
-        TestClient service = serviceClient();
-        HttpRequest r;
-        r.path = u"/storage/v1/object/documents/"_qs + path;
-        const HttpResponse res = await(service->send(std::move(r)));
-        if (res.status != 200) return std::nullopt;
-        return res.body;
-    }
+    static std::optional<QByteArray> stored(const QString& path) { return storedObject(u"documents"_qs, path); }
 
     static qint64 patient(const char* salutation = "") {
         return insert("patient", {{"first_name", "Erika"},
@@ -180,10 +157,8 @@ protected:
 };
 
 TEST_F(InvoicePdfStandInTest, LoaderReadsRowsDecipheredInOrderWithImagesFromStorage) {
+    updateOffice({{"invoice_logo_url", uploadPracticeLogo(**admin, officeId(), png(Qt::darkGreen)).toStdString()}});
     StorageClient storage(**admin);
-    const QString logoPath = u"%1/logo.png"_qs.arg(officeId());
-    await(storage.upload(u"branding"_qs, logoPath, png(Qt::darkGreen), {.contentType = u"image/png"_qs, .upsert = true}));
-    updateOffice({{"invoice_logo_url", storage.publicUrl(u"branding"_qs, logoPath).toStdString()}});
 
     const qint64 p = patient();
     const qint64 insurer = insert("accident_insurer", {{"name", "BG Holz"}, {"ik", "120390011"}})["id"].get<qint64>();

@@ -24,6 +24,7 @@
 #include "test_support/db_fixture.h"
 #include "test_support/fixed_office_service.h"
 #include "test_support/pdf_tools.h"
+#include "test_support/png_images.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -42,11 +43,7 @@ QByteArray png(QSize size, const QColor& color) {
     p.setPen(QPen(Qt::black, 6));
     p.drawLine(10, size.height() - 10, size.width() - 10, 10);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodePng(image);
 }
 
 // Passes every request on and keeps what the variants were asked for.
@@ -98,10 +95,7 @@ protected:
     }
     void SetUp() override {
         office.id = practice->officeId;
-        StorageClient storage(**device);
-        const QString logoPath = u"%1/logo.png"_qs.arg(officeId());
-        await(storage.upload(u"branding"_qs, logoPath, png(QSize(300, 120), QColor(0x08, 0x81, 0x77)),
-                             {.contentType = u"image/png"_qs, .upsert = true}));
+        const QString logoUrl = uploadPracticeLogo(**device, officeId(), png(QSize(300, 120), QColor(0x08, 0x81, 0x77)));
         update("office", officeId(), {{"name", "Physio am Markt"},
                                       {"street", "Marktplatz"},
                                       {"house_number", "3"},
@@ -109,7 +103,7 @@ protected:
                                       {"city", "Freiburg"},
                                       {"email", "info@physio-markt.de"},
                                       {"brand_color", "#088177"},
-                                      {"invoice_logo_url", storage.publicUrl(u"branding"_qs, logoPath).toStdString()}});
+                                      {"invoice_logo_url", logoUrl.toStdString()}});
         patientId = insert("patient", {{"first_name", "Erika"},
                                        {"last_name", "Mustermann"},
                                        {"street", "Hauptstraße"},
@@ -122,25 +116,11 @@ protected:
     }
 
     static qint64 officeId() { return practice->officeId; }
-    static Json insert(const char* table, Json row) {
-        row["office_id"] = officeId();
-        const QString name = QString::fromLatin1(table);
-        return await(serviceClient()->from(name).insert(FieldCrypto::instance().encryptEntityJson(name, row)).select().single().rows());
-    }
-    static void update(const char* table, qint64 id, Json fields) {
-        const QString name = QString::fromLatin1(table);
-        await(serviceClient()->from(name).update(FieldCrypto::instance().encryptFieldUpdate(name, fields)).eq(u"id"_qs, id).execute());
-    }
+    static Json insert(const char* table, Json row) { return insertEnciphered(officeId(), table, std::move(row)); }
+    static void update(const char* table, qint64 id, Json fields) { updateEnciphered(table, id, fields); }
     template <typename T>
     static T read(const char* table, qint64 id) {
-        return T::fromJson(await(serviceClient()->from(QString::fromLatin1(table)).select().eq(u"id"_qs, id).single().rows()));
-    }
-    static std::optional<QByteArray> storedObject(const QString& bucket, const QString& path) {
-        HttpRequest r;
-        r.path = u"/storage/v1/object/"_qs + bucket + u'/' + path;
-        const HttpResponse res = await(serviceClient()->send(std::move(r)));
-        if (res.status != 200) return std::nullopt;
-        return res.body;
+        return T::fromJson(readRow(table, id));
     }
     QByteArray download(const QString& bucket, const QString& path) {
         return await(StorageClient(**device).download(bucket, path));

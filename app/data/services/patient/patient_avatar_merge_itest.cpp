@@ -16,6 +16,7 @@
 #include "test_support/db_fixture.h"
 #include "test_support/fixed_office_service.h"
 #include "test_support/sync_stack.h"
+#include "test_support/png_images.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -33,11 +34,7 @@ using ::testing::HasSubstr;
 QByteArray png(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(qRgb(30, 140, 160));
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    return encodePng(image);
 }
 
 struct PatientHarness {

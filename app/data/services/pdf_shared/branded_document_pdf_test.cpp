@@ -2,6 +2,7 @@
 
 #include "data/services/pdf/pdf_layout.h"
 #include "test_support/pdf_tools.h"
+#include "test_support/png_images.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -34,11 +35,7 @@ QByteArray signaturePng() {
     p.setPen(QPen(Qt::black, 4));
     p.drawLine(10, 80, 290, 20);
     p.end();
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    sig.save(&b, "PNG");
-    return bytes;
+    return encodePng(sig);
 }
 
 // A signed document of the frame: logo row, sender line, a title, n paragraphs and the signature row.

@@ -3,6 +3,7 @@
 #include "data/services/practice_document_pdf/practice_document_pdf.h"
 
 #include "test_support/pdf_tools.h"
+#include "test_support/png_images.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -21,11 +22,7 @@ QByteArray signature() {
     p.setPen(QPen(Qt::black, 4));
     p.drawLine(10, 80, 290, 20);
     p.end();
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    sig.save(&b, "PNG");
-    return bytes;
+    return encodePng(sig);
 }
 
 PracticeDocumentPdfData sample(QString text, std::vector<DocumentBlock> appendix) {

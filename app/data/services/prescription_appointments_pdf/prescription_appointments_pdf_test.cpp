@@ -212,7 +212,8 @@ TEST(PrescriptionAppointmentsPdfTest, HeaderVariants) {
         if (c.orphan || c.allowed == 0) EXPECT_TRUE(all.contains(count)) << all.toStdString();
         if (c.ownStationery) {
             // The logo row keeps its 84 pt: the patient's name starts 26 + 84 + 16 pt below the top.
-            const PdfWord* name = findWord(pdfWords(pdf), u"Greta"_qs);
+            const auto words = pdfWords(pdf);
+            const PdfWord* name = findWord(words, u"Greta"_qs);
             ASSERT_TRUE(name);
             EXPECT_NEAR(name->box.top(), 126, 4);
         }

@@ -7,6 +7,7 @@
 #include "data/services/help_assistant/help_assistant_service.h"
 #include "stand_in.h"
 #include "test_support/test_util.h"
+#include "test_support/png_images.h"
 #include "ui/office/navigation/help_tab_request.h"
 #include "ui/shared/views/dialog_host.h"
 
@@ -46,11 +47,7 @@ Json feedbackRows(const QString& message) {
 QByteArray png() {
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    image.save(&b, "PNG");
-    return bytes;
+    return encodePng(image);
 }
 
 class HelpChatTest : public ::testing::Test {

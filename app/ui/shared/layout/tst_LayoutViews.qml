@@ -221,9 +221,9 @@ Item {
             tryCompare(p, "shownFraction", 0)
             p.fraction = 0.3
             tryCompare(p, "shownFraction", 0.3)
+            // Animated, not set at once: the shown value starts where it was and arrives later.
             p.fraction = 0.5
-            wait(40)
-            verify(p.shownFraction >= 0.3 && p.shownFraction < 0.5, p.shownFraction)
+            compare(p.shownFraction, 0.3)
             tryCompare(p, "shownFraction", 0.5)
         }
 
@@ -237,8 +237,7 @@ Item {
             mouseClick(c)
             compare(taps, 1)
             c.selected = true
-            wait(60)
-            verify(surface.border.width > 1.5 && surface.border.width < 2, surface.border.width)
+            compare(surface.border.width, 1.5)
             tryCompare(surface.border, "width", 2)
         }
     }

@@ -135,7 +135,7 @@ Item {
             if (root.controller !== null) afterChange.restart()
         }
     }
-    onControllerChanged: {
+    onEffectiveControllerChanged: {
         _pushToInput()
         _removeOverlay()
     }

@@ -111,6 +111,23 @@ Item {
             compare(m.controller.text, "Zeile eins\nZeile zwei")
         }
 
+        // A controller given after creation (the page's model opened later) shows its text, in both inputs;
+        // typing then goes to it, and back to none shows the field's own empty text.
+        function test_controllerGivenLaterShowsItsText_data() {
+            return [{ tag: "line", multiline: false }, { tag: "area", multiline: true }]
+        }
+        function test_controllerGivenLaterShowsItsText(data) {
+            const f = makeField({ multiline: data.multiline })
+            compare(f.input.text, "")
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "Entwurf vom Vortag" })
+            f.controller = c
+            compare(f.input.text, "Entwurf vom Vortag")
+            f.input.insert(f.input.length, "!")
+            compare(c.text, "Entwurf vom Vortag!")
+            f.controller = null
+            compare(f.input.text, "")
+        }
+
         function test_highlightWhenEmpty() {
             const c = createTemporaryObject(controllerComponent, testCase, { text: "  " })
             const f = makeField({ controller: c, highlightWhenEmpty: true })

@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -53,10 +55,16 @@ TEST(LoginViewModelITest, TheLinkStartsOneCooldownPerAddressAndARateLimitNamesTh
     LoginHarness h;
     // Blanks and capitals share the cooldown of the plain address; the backend gets the trimmed text.
     h.type(u"  "_qs + email.toUpper() + u" "_qs);
+    // The cooldown starts with the request and the backend's limit with its mail: on a slow machine the
+    // two lie as far apart as the request took.
+    QElapsedTimer request;
+    request.start();
     await(h.vm->sendMagicLinkTask(&h.screen));
+    const int requestSeconds = int(request.elapsed() / 1000) + 1;
     EXPECT_EQ(h.state().screenState, LoginScreenState::emailSent);
     EXPECT_EQ(h.mails(email), 1);
-    EXPECT_NEAR(h.cooldownSeconds(), 30, 2);
+    EXPECT_GE(h.cooldownSeconds(), 30 - requestSeconds - 1);
+    EXPECT_LE(h.cooldownSeconds(), 30);
     EXPECT_TRUE(h.toasts.shown.empty());
 
     // Another address shows no wait; the first one again shows its own.
@@ -78,7 +86,7 @@ TEST(LoginViewModelITest, TheLinkStartsOneCooldownPerAddressAndARateLimitNamesTh
         QRegularExpression(u"^Wir haben gerade eben schon eine Mail geschickt\\. Bitte warte noch (\\d+) Sekunden? und sieh auch im Spam-Ordner nach\\.$"_qs)
             .match(hint.message);
     ASSERT_TRUE(m.hasMatch()) << hint.message.toStdString();
-    EXPECT_NEAR(h.cooldownSeconds(), m.captured(1).toInt(), 2);
+    EXPECT_NEAR(h.cooldownSeconds(), m.captured(1).toInt(), 2 + requestSeconds);
 }
 
 TEST(LoginViewModelITest, InputErrorsNeverReachTheBackend) {

@@ -6,6 +6,7 @@
 #include "data/services/pdf/pdf_layout.h"
 #include "stand_in.h"
 #include "test_support/test_util.h"
+#include "test_support/png_images.h"
 #include "ui/shared/views/pdf/pdf_viewer_view_model.h"
 
 #include <QBuffer>
@@ -31,11 +32,7 @@ QByteArray twoPagePdf() {
 QByteArray png(const QColor& color) {
     QImage image(60, 30, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    image.save(&b, "PNG");
-    return bytes;
+    return encodePng(image);
 }
 
 class StoredPdfStandInTest : public ::testing::Test {

@@ -26,6 +26,7 @@
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/sync_stack.h"
+#include "test_support/png_images.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/shared/views/qr/form_qr_code.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_review_model.h"
@@ -408,11 +409,7 @@ namespace {
 QByteArray pngBytes() {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(qRgb(200, 80, 60));
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    return encodePng(image);
 }
 
 QString storagePathOf(const QString& address) {
@@ -825,11 +822,7 @@ QByteArray mediaPng(int w, int h) {
     g.setColorAt(1, QColor(230, 180, 90));
     painter.fillRect(image.rect(), g);
     painter.end();
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    return encodePng(image);
 }
 
 QByteArray onePagePdf() {

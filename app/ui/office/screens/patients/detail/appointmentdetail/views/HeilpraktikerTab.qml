@@ -45,7 +45,7 @@ Item {
                         { title: "Ziffer", weight: 2 },
                         { title: "Bezeichnung", weight: 3 },
                         { title: "Preis", width: 90 },
-                        { title: "", weight: 1 }
+                        { title: "", width: 40 }
                     ]
                 }
                 Repeater {
@@ -62,12 +62,13 @@ Item {
                         }
                         TableBodyRow {
                             width: parent.width
+                            textColor: card.foreground
                             tapAction: () => root.model.editHeilpraktikerItem(row.index)
                             cells: [
                                 { text: row.modelData.ziffer, weight: 2 },
                                 { text: row.modelData.name, weight: 3 },
                                 { width: 90, child: priceCell },
-                                { weight: 1, deleteAction: true, onAction: () => root.model.removeHeilpraktikerItem(row.index) }
+                                { deleteAction: true, onAction: () => root.model.removeHeilpraktikerItem(row.index) }
                             ]
                             Component {
                                 id: priceCell
@@ -75,7 +76,7 @@ Item {
                                     objectName: "heilpraktikerPrice"
                                     width: 90
                                     horizontalAlignment: Text.AlignRight
-                                    color: ThemeHelpers.onPrimary
+                                    color: card.foreground
                                     text: row.modelData.price
                                 }
                             }
