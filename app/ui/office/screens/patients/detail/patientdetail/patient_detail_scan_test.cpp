@@ -250,7 +250,7 @@ TEST(PatientScanPrefillTest, AFilledEditorLooksUpLikeTypingExceptDuringConstruct
     auto vm = h.open(std::nullopt);
     vm->prefillFromIdScanData({{"zip_code", "79098"}, {"street", "Lindenweg"}, {"first_name", "Tho"}});
     // The locality answer replaces the city and enables the street search.
-    ASSERT_TRUE(spinUntil([&] { return h.lookups.contains(u"locality"_qs) && h.lookups.contains(u"street"_qs); }, 3000))
+    ASSERT_TRUE(spinUntil([&] { return h.lookups.contains(u"locality"_qs) && h.lookups.contains(u"streets"_qs); }, 3000))
         << h.lookups.join(u',').toStdString();
     EXPECT_EQ(vm->cityController.text(), u"Freiburg im Breisgau"_qs);
     EXPECT_EQ(vm->state().firstNameSuggestion(), u"Thomas"_qs);

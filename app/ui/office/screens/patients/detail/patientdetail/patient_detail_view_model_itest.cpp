@@ -1187,7 +1187,7 @@ TEST(PatientDetailViewModelITest, ADuplicateIsMergedAtTheBackendAndTheCacheReloa
 
     EXPECT_TRUE(await(vm->mergeDuplicateInto(source)));
     EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Patienten zusammengeführt."_qs));
-    EXPECT_EQ(backendRow(u"patient"_qs, source)["deleted"], true);
+    EXPECT_EQ(d.backendRow(u"patient"_qs, source)["deleted"], true);
     // The moved prescription and the filled city reach the cache and the open page through its streams.
     EXPECT_TRUE(spinUntil([&] { return vm->state().prescriptions().size() == 1; }, 10000));
     EXPECT_TRUE(spinUntil([&] { return vm->state().patient()->patient.city == u"Ulm"; }, 10000));
@@ -1214,7 +1214,7 @@ TEST(PatientDetailViewModelITest, ATherapistCannotMerge) {
     vm->attachContext(&d.screen);
     EXPECT_FALSE(await(vm->mergeDuplicateInto(source)));
     EXPECT_TRUE(d.toasts.has(u"error"_qs, u"Zusammenführen fehlgeschlagen."_qs));
-    EXPECT_EQ(backendRow(u"patient"_qs, source)["deleted"], false);
+    EXPECT_EQ(d.backendRow(u"patient"_qs, source)["deleted"], false);
     Device::settle(*vm);
 }
 

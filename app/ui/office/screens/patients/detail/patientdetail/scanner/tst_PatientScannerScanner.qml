@@ -103,9 +103,11 @@ Item {
             compare(image.transform[0].xScale, 1)
             compare(root.delivered.length, 1)
             const row = findChild(s, "patientScannerAnimations")
-            compare(row.children.filter(c => c.status !== undefined).length, 2)
-            for (const a of row.children)
-                if (a.status !== undefined) tryCompare(a, "status", LottieAnimation.Ready)
+            const animations = []
+            for (let i = 0; i < row.children.length; ++i)
+                if (row.children[i].status !== undefined) animations.push(row.children[i])
+            compare(animations.length, 2)
+            for (const a of animations) tryCompare(a, "status", LottieAnimation.Ready)
         }
     }
 }
