@@ -4,6 +4,13 @@
 
 #include "test_support/sample_video.h"
 #include "ui/office/screens/patients/detail/patientdetail/images/video_source.h"
+#include "ui/office/screens/patients/detail/patientdetail/scanner/patient_scanner_controller.h"
+#include "ui/office/screens/patients/detail/patientdetail/views/merge_patient_dialog.h"
+#include "ui/shared/views/dialog_host.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +78,97 @@ std::function<void(QQuickItem*)> viewerSetup(QString kind) {
     };
 }
 
+// A photographed identity card: a card on a desk, its text in reading direction.
+QByteArray sampleIdPhoto() {
+    QImage image(1600, 1000, QImage::Format_RGB32);
+    image.fill(QColor(96, 84, 72));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(214, 226, 236));
+    p.drawRoundedRect(QRectF(250, 180, 1100, 680), 40, 40);
+    p.setBrush(QColor(150, 168, 186));
+    p.drawRoundedRect(QRectF(310, 300, 300, 380), 16, 16);
+    p.setPen(QColor(30, 40, 60));
+    QFont f = p.font();
+    f.setPixelSize(54);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QPointF(310, 260), u"PERSONALAUSWEIS"_qs);
+    f.setPixelSize(40);
+    f.setBold(false);
+    p.setFont(f);
+    const char* lines[] = {"Name: WAGNER", "Vorname: LENA", "Geburtstag: 14.03.1988", "Wohnort: München"};
+    for (int i = 0; i < 4; ++i) p.drawText(QPointF(660, 360 + i * 80), QString::fromUtf8(lines[i]));
+    p.end();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return out;
+}
+
+QQuickItem* topDialog() {
+    const auto views = DialogHost::shared().openViews();
+    return views.isEmpty() ? nullptr : views.last();
+}
+
+// The scanner over the edited patient: the capture tabs on `tab`, or analysing the sample photo.
+std::function<void(QQuickItem*)> scannerSetup(QString tab, bool analysing, bool mirrored) {
+    return [tab, analysing, mirrored](QQuickItem* root) {
+        PatientScannerController::setMirrorCheck([](QByteArray bytes) -> QCoro::Task<QByteArray> { co_return bytes; });
+        patientDetailSetup(u"edit"_qs)(root);
+        auto* screen = root->findChild<QQuickItem*>(u"patientDetailScreen"_qs);
+        auto* page = screen ? qobject_cast<PatientDetailPage*>(screen->property("model").value<QObject*>()) : nullptr;
+        if (!page) return;
+        page->openScanner();
+        settle(300);
+        QQuickItem* scanner = topDialog();
+        if (!scanner) return;
+        if (!tab.isEmpty())
+            if (QQuickItem* tabs = findItem(scanner, u"patientScannerTabs"_qs)) QMetaObject::invokeMethod(tabs, "select", Q_ARG(QVariant, tab));
+        if (analysing) {
+            // Not handed on: the screenshot keeps the analysing view.
+            scanner->setProperty("captureAction", QVariant());
+            auto* controller = qobject_cast<PatientScannerController*>(scanner->property("controller").value<QObject*>());
+            if (controller) {
+                controller->capture(sampleIdPhoto());
+                controller->setMirroredDisplay(mirrored);
+            }
+        }
+        settle(900);
+    };
+}
+
+Patient mergeSample(qint64 id, const QString& first, const QString& last) {
+    Patient p;
+    p.id = id, p.firstName = first, p.lastName = last;
+    return p;
+}
+
+std::function<void(QQuickItem*)> mergeSetup(bool withCandidates) {
+    return [withCandidates](QQuickItem* root) {
+        patientDetailSetup(u"read"_qs)(root);
+        const Patient shown = mergeSample(1, u"Lena"_qs, u"Wagner"_qs);
+        std::vector<Patient> candidates;
+        if (withCandidates) {
+            Patient a = mergeSample(2, u"Lena"_qs, u"Wagner"_qs);
+            a.birthDate = Timestamp::localMidnight(QDate(1988, 3, 14));
+            a.phoneNumber = u"0171 2345678"_qs, a.city = u"München"_qs, a.email = u"lena.w@example.de"_qs;
+            Patient b = mergeSample(3, u"Lena"_qs, u"Berg"_qs);
+            b.birthDate = Timestamp::localMidnight(QDate(1988, 3, 15));
+            b.city = u"Augsburg"_qs;
+            candidates = {a, b, mergeSample(4, u"lena "_qs, u"wagner"_qs)};
+        }
+        Patient withBirth = shown;
+        withBirth.birthDate = Timestamp::localMidnight(QDate(1988, 3, 14));
+        DialogHost::shared().open(
+            u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/patientdetail/views/MergePatientDialog.qml"_qs,
+            mergeDialogProperties(candidates, withBirth));
+        settle(500);
+    };
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> patientDetailScreenshotViews() {
@@ -78,6 +176,12 @@ std::vector<ScreenshotView> patientDetailScreenshotViews() {
     std::vector<ScreenshotView> out;
     for (const char* kind : {"read", "edit", "new", "incomplete", "highlight", "private", "single", "anamnesis", "rezepte", "berichte", "nachrichten", "proposals"})
         out.push_back({u"patient_detail_"_qs + QString::fromUtf8(kind), page, patientDetailSetup(QString::fromUtf8(kind))});
+    out.push_back({u"patient_scanner_capture"_qs, page, scannerSetup(QString(), false, false)});
+    out.push_back({u"patient_scanner_card"_qs, page, scannerSetup(u"card"_qs, false, false)});
+    out.push_back({u"patient_scanner_analysing"_qs, page, scannerSetup(QString(), true, false)});
+    out.push_back({u"patient_scanner_mirrored"_qs, page, scannerSetup(QString(), true, true)});
+    out.push_back({u"patient_merge_dialog"_qs, page, mergeSetup(true)});
+    out.push_back({u"patient_merge_dialog_empty"_qs, page, mergeSetup(false)});
     out.push_back({u"patient_media_tiles"_qs, page, mediaSetup(false)});
     out.push_back({u"patient_media_list"_qs, page, mediaSetup(true)});
     const QUrl viewer(u"qrc:/screenshots/pages/PatientImageViewerScreenPage.qml"_qs);

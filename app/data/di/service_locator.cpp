@@ -44,6 +44,7 @@
 #include "data/database/daos/waitlist_entry_dao.h"
 #include "data/database/database_key.h"
 #include "data/database/migrations.h"
+#include "data/services/card_reader/card_reader_service.h"
 #include "data/services/prescription_scan/prescription_scan_service.h"
 #include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service_impl.h"
 #include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service_impl.h"
@@ -364,7 +365,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 56
     registry.registerLazySingleton<CalendarImportService>(
         [&entities = entities] { return std::make_unique<CalendarImportService>(entities); });
-    // 57–60 GkvBillingService … CardReaderService (lazy).
+    // 57–59 GkvBillingService … (lazy).
+    // 60 The health-card reader over the platform's PC/SC channel.
+    registry.registerLazySingleton<CardReaderService>([] { return std::make_unique<CardReaderServiceImpl>(); });
     // 61 — the form of address is read per request from the salutation service.
     registry.registerLazySingleton<HelpAssistantService>([&registry, &backend = backend] {
         return std::make_unique<HelpAssistantServiceImpl>(

@@ -1,4 +1,5 @@
 #include "data/services/prescription_scan/prescription_scan_service.h"
+#include "data/services/prescription_scan/scan_image_utils.h"
 
 #include "core/debug_log.h"
 #include "data/services/backend/backend_client.h"
@@ -57,15 +58,24 @@ QByteArray PrescriptionScanServiceImpl::flippedHorizontally(const QByteArray& by
     return jpegBytes(image->mirrored(true, false), 90);
 }
 
-QCoro::Task<QByteArray> PrescriptionScanServiceImpl::correctMirroring(QByteArray image) {
-    const std::optional<QByteArray> small = compressedJpeg(image, 800, 70);
-    if (!small || !m_client) {
+namespace ScanImageUtils {
+std::optional<QByteArray> compressToBase64(const QByteArray& image) {
+    const std::optional<QByteArray> jpeg = PrescriptionScanServiceImpl::compressedJpeg(image, 1600, 90);
+    if (!jpeg) return std::nullopt;
+    return jpeg->toBase64();
+}
+}  // namespace ScanImageUtils
+
+namespace ScanOrientationHelper {
+QCoro::Task<QByteArray> correctMirroring(BackendClient* client, QByteArray image) {
+    const std::optional<QByteArray> small = PrescriptionScanServiceImpl::compressedJpeg(image, 800, 70);
+    if (!small || !client) {
         debugLog(u"correctMirroring failed; using original bytes"_qs);
         co_return image;
     }
     bool mirrored = false;
     try {
-        const Json answer = co_await invokeFunction(*m_client, u"gemini_detect_mirror"_qs,
+        const Json answer = co_await invokeFunction(*client, u"gemini_detect_mirror"_qs,
                                                     Json{{"image_base64", small->toBase64().toStdString()}});
         mirrored = answer.is_object() && answer.contains("mirrored") && answer["mirrored"].is_boolean() &&
                    answer["mirrored"].get<bool>();
@@ -74,7 +84,12 @@ QCoro::Task<QByteArray> PrescriptionScanServiceImpl::correctMirroring(QByteArray
     } catch (const std::exception& e) {
         debugLog(u"correctMirroring failed; using original bytes: "_qs + QString::fromUtf8(e.what()));
     }
-    co_return mirrored ? flippedHorizontally(image) : image;
+    co_return mirrored ? PrescriptionScanServiceImpl::flippedHorizontally(image) : image;
+}
+}  // namespace ScanOrientationHelper
+
+QCoro::Task<QByteArray> PrescriptionScanServiceImpl::correctMirroring(QByteArray image) {
+    co_return co_await ScanOrientationHelper::correctMirroring(m_client, std::move(image));
 }
 
 QCoro::Task<std::optional<Json>> PrescriptionScanServiceImpl::scanWithAi(QByteArray image) {

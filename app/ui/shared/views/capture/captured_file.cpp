@@ -1,5 +1,7 @@
 #include "ui/shared/views/capture/captured_file.h"
 
+#include "data/services/pdf/pdf_raster.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -12,6 +14,19 @@ QVariant CapturedFile::read(const QString& fileUrl) {
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes) return {};
     const QByteArray bytes = file.read(kMaxBytes);
     return bytes.isEmpty() ? QVariant() : QVariant(bytes);
+}
+
+QCoro::QmlTask CapturedFile::readImage(const QString& fileUrl) {
+    return [](QVariant read) -> QCoro::Task<QVariant> {
+        if (!read.isValid()) co_return QVariant();
+        const QByteArray bytes = read.toByteArray();
+        if (!bytes.startsWith("%PDF")) co_return bytes;
+        try {
+            co_return QVariant(co_await renderPdfPageAsPng(bytes, 0, 150));
+        } catch (...) {
+            co_return QVariant();
+        }
+    }(read(fileUrl));
 }
 
 QString CapturedFile::dataUrl(const QByteArray& bytes) {

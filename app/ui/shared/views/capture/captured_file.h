@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <qcoro/qcoroqmltask.h>
+
 namespace halvex {
 
 // The bytes of a picture the user chose in a file dialog (a file URL or a local path); undefined when
@@ -18,6 +20,9 @@ public:
     static constexpr qint64 kMaxBytes = 25 * 1024 * 1024;
     explicit CapturedFile(QObject* parent = nullptr) : QObject(parent) {}
     Q_INVOKABLE QVariant read(const QString& fileUrl);
+    // An image file's bytes, or the first page of a PDF rendered as PNG; undefined as with read() and
+    // for a PDF that does not render.
+    Q_INVOKABLE QCoro::QmlTask readImage(const QString& fileUrl);
     // A data URL of the bytes for an Image.
     Q_INVOKABLE QString dataUrl(const QByteArray& bytes);
 };

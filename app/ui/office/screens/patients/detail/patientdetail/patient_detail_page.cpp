@@ -12,6 +12,9 @@
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/patientdetail/images/patient_media.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
+#include "ui/office/screens/patients/detail/patientdetail/views/merge_patient_dialog.h"
+#include "ui/shared/views/dialog_host.h"
+#include "ui/shared/views/standard_dialogs.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/prescriptions_tab_rows.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 #include "ui/shared/views/selection_rules.h"
@@ -71,9 +74,10 @@ quint32 therapistPillColor(qint64 number) {
     return kTherapistAccentPalette[std::size_t(((number % n) + n) % n)];
 }
 
-// The actions this page runs; the scan, merge, media and message flows come with their own screens.
+// The actions this page runs; the media and message flows come with their own screens.
 bool actionAvailable(const QString& action) {
     return action == u"edit" || action == u"cancelEdit" || action == u"save" || action == u"planner" ||
+           action == u"scan" || action == u"merge" ||
            action == u"newPrescription" || action == u"createComplaint" || action == u"complaints";
 }
 
@@ -523,6 +527,8 @@ void PatientDetailPage::trigger(const QString& action) {
     if (action == u"edit") vm.editPatient(false);
     else if (action == u"cancelEdit") vm.cancelEditPatient();
     else if (action == u"save") save();
+    else if (action == u"scan") openScanner();
+    else if (action == u"merge") openMergeDialog();
     else if (action == u"planner" && s.patient()) {
         auto& registry = ServiceRegistry::instance();
         if (registry.isRegistered<TrackingService>()) registry.get<TrackingService>().setPendingAppointmentSource(u"patient"_qs);
@@ -536,6 +542,69 @@ void PatientDetailPage::trigger(const QString& action) {
     } else if (action == u"uploadMedia") {
         [](PatientDetailViewModel* v) -> QCoro::Task<void> { co_await v->uploadPatientMediaFromGallery(); }(&vm);
     }
+}
+
+void PatientDetailPage::openScanner() {
+    if (!m_vm) return;
+    const auto& s = m_vm->state();
+    if (s.stored() && !s.patientEditMode()) return;
+    // The dialog of this scan: closing goes to it alone, never to whatever lies on top by then.
+    struct Scanner {
+        QPointer<QQuickItem> view;
+        QPointer<DialogHandle> handle;
+        bool open() const { return view && handle && !handle->isFinished(); }
+        void close() const {
+            if (open()) DialogHost::shared().closeDialogOf(view.data());
+        }
+    };
+    auto scanner = std::make_shared<Scanner>();
+    const auto alive = m_alive;
+    DialogCallbacks callbacks;
+    callbacks[u"captureAction"_qs] = [this, alive, scanner](const QVariantList& args) -> QVariant {
+        if (!*alive || !m_vm || args.isEmpty()) return {};
+        (void)m_vm->processPatientIdImage(args[0].toByteArray(),
+                                          {.isOpen = [scanner] { return scanner->open(); },
+                                           .close = [scanner] { scanner->close(); }});
+        return {};
+    };
+    callbacks[u"cardReadAction"_qs] = [this, alive, scanner](const QVariantList&) -> QVariant {
+        if (!*alive || !m_vm) return {};
+        [](QPointer<PatientDetailViewModel> vm, std::shared_ptr<Scanner> dialog) -> QCoro::Task<void> {
+            if (!vm) co_return;
+            const bool read = co_await vm->readInsuranceCard();
+            if (read) dialog->close();
+        }(m_vm.get(), scanner);
+        return {};
+    };
+    const auto opened = DialogHost::shared().open(
+        u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/patientdetail/scanner/PatientScannerScanner.qml"_qs,
+        {{u"page"_qs, QVariant::fromValue<QObject*>(this)}}, DialogOptions{.barrierDismissible = false}, callbacks);
+    scanner->view = opened.view;
+    scanner->handle = opened.handle;
+}
+
+void PatientDetailPage::openMergeDialog() { (void)runMergeFlow(); }
+
+QCoro::Task<void> PatientDetailPage::runMergeFlow() {
+    if (!m_vm || !m_vm->state().stored()) co_return;
+    const auto alive = m_alive;
+    QPointer<PatientDetailViewModel> vm(m_vm.get());
+    const Patient shown = m_vm->state().patient()->patient;
+    const std::vector<Patient> candidates = co_await vm->findDuplicateCandidates();
+    const auto gone = [&] { return !*alive || !vm || vm->isDisposed() || !m_context || !isContextMounted(m_context); };
+    if (gone()) co_return;
+    const std::optional<qint64> chosen = co_await showMergePatientDialog(candidates, shown);
+    if (!chosen || gone()) co_return;
+    DialogAlertArgs args;
+    args.title = u"Zusammenführen?"_qs;
+    args.message = u"Das gewählte Duplikat wird in „"_qs + shown.formattedName() +
+                   u"“ zusammengeführt und gelöscht. Das kann nicht rückgängig gemacht werden."_qs;
+    args.confirmLabel = u"Zusammenführen"_qs;
+    args.cancelLabel = u"Abbrechen"_qs;
+    args.destructive = true;
+    const std::optional<bool> confirmed = co_await showDialogAlert(std::move(args));
+    if (confirmed != true || gone()) co_return;
+    co_await vm->mergeDuplicateInto(*chosen);
 }
 
 void PatientDetailPage::edit(bool highlightMissing) {

@@ -63,6 +63,7 @@ class PatientDetailPage : public QObject {
     // The media tab: {hasPatient, loading, uploading, count}.
     Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
     Q_PROPERTY(QVariantMap reports READ reports NOTIFY changed)
+    Q_PROPERTY(bool cardReading READ cardReading NOTIFY changed)
 public:
     explicit PatientDetailPage(QObject* parent = nullptr);
     ~PatientDetailPage() override;
@@ -165,6 +166,15 @@ public:
     Q_INVOKABLE void openMedia(int fullIndex);
     Q_INVOKABLE void manageMedia(int fullIndex);
     Q_INVOKABLE void uploadMediaPhoto(const QByteArray& bytes);
+
+    // ---- Scan, health card and duplicates
+    bool cardReading() const { return m_vm && m_vm->isReadingCard; }
+    // The scanner dialog; the form is filled from its image or the health card, and the dialog is
+    // closed by its own handle once that ends (after a failed card read it stays open).
+    Q_INVOKABLE void openScanner();
+    // "Patienten zusammenführen": the candidates, the choice, the confirmation, the merge.
+    Q_INVOKABLE void openMergeDialog();
+    QCoro::Task<void> runMergeFlow();
 
     // ---- Picture
     Q_INVOKABLE void uploadAvatar(const QByteArray& bytes);

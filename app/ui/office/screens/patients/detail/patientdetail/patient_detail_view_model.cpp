@@ -10,6 +10,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/form_link.h"
 #include "data/services/backend/functions_client.h"
+#include "data/services/card_reader/card_reader_service.h"
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/documents/consent_status.h"
 #include "data/services/messages/sent_email_status.h"
@@ -21,6 +22,7 @@
 #include "data/services/prescriptions/prescription_status.h"
 #include "data/services/salutation/name_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/tracking/tracking_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
@@ -108,6 +110,8 @@ PatientDetailViewModel::Dependencies PatientDetailViewModel::registryDependencie
     if (registry.isReady<PermissionService>()) deps.permissions = registry.get<PermissionService>().observe();
     if (registry.isReady<AppLockService>()) deps.lockStates = registry.get<AppLockService>().observeState();
     if (registry.isRegistered<BackendClient>()) deps.backend = &registry.get<BackendClient>();
+    if (registry.isRegistered<CardReaderService>()) deps.cardReader = &registry.get<CardReaderService>();
+    if (registry.isRegistered<TrackingService>()) deps.tracking = &registry.get<TrackingService>();
     return deps;
 }
 
@@ -142,7 +146,7 @@ PatientDetailViewModel::PatientDetailViewModel(std::optional<PatientWithDetails>
                 if (it->is_object()) pendingPrescriptionScan = *it;
                 rest.erase("_prescription_scan");
             }
-            if (m_deps.prefillFromIdScanData) m_deps.prefillFromIdScanData(*this, rest);
+            prefillFromIdScanData(rest);
         }
         const QString name = initialSearchName.value_or(QString()).trimmed();
         if (!name.isEmpty()) {

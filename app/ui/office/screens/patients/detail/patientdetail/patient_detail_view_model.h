@@ -31,6 +31,9 @@ namespace halvex {
 class AddressService;
 class AppointmentService;
 class BackendClient;
+class CardReaderService;
+struct InsuredPersonData;
+class TrackingService;
 class ComplaintService;
 class NameService;
 class OfficeService;
@@ -133,8 +136,11 @@ public:
         std::function<QCoro::Task<PrescriptionPromptChoice>(PrescriptionPromptRequest)> prescriptionPrompt;
         // Makes sure a new prescription has treatments before it is planned; unchanged when unset.
         std::function<QCoro::Task<PrescriptionWithDetails>(QPointer<QObject>, PrescriptionWithDetails)> ensureTreatments;
-        // Fills the form from the data of a scanned identity document (its own feature).
-        std::function<void(PatientDetailViewModel&, const Json&)> prefillFromIdScanData;
+        // The health-card reader.
+        CardReaderService* cardReader = nullptr;
+        TrackingService* tracking = nullptr;
+        // The AI scan of an identity document; the backend's over `backend` when unset.
+        std::function<QCoro::Task<std::optional<Json>>(QByteArray)> scanPatientId;
         // Closes the page after it deleted its patient; the router's pop when unset.
         std::function<void(QObject*)> popPage;
         // The file dialog for one picture: none when cancelled, empty bytes for an unreadable file; the
@@ -284,6 +290,29 @@ public:
     QCoro::Task<void> resolveComplaintProposal(PatientSignature proposal, std::set<int> acceptedPositions);
     QCoro::Task<void> acceptComplaintProposal(PatientSignature proposal);
     QCoro::Task<void> rejectComplaintProposal(PatientSignature proposal);
+
+    // ---- Identity-document scan and health card (nothing is saved: the form is filled)
+    // The scanner dialog that delivered an image: whether it is still open, and closing it.
+    struct ScannerDialog {
+        std::function<bool()> isOpen;
+        std::function<void()> close;
+    };
+    // Scans the image with the backend's AI, fills the form from the result and closes the scanner.
+    // A result that arrives after the page or the scanner is gone is dropped.
+    QCoro::Task<void> processPatientIdImage(QByteArray image, ScannerDialog scanner);
+    // The scan's keys into the editors and the title, gender, birth date and insurance type.
+    void prefillFromIdScanData(const Json& data);
+    // Reads the health card into the form; true when it was read and taken over. One read at a time.
+    QCoro::Task<bool> readInsuranceCard();
+    void prefillFromInsuranceCard(const InsuredPersonData& card);
+    bool isReadingCard = false;
+
+    // ---- Duplicates
+    // The live patients other than this one that share a name key (current or former name) with it;
+    // none for a new patient.
+    QCoro::Task<std::vector<Patient>> findDuplicateCandidates();
+    // Merges the duplicate into this patient at the backend; true when merged.
+    QCoro::Task<bool> mergeDuplicateInto(qint64 duplicateId);
 
     // ---- Questionnaire link
     // Asks the backend for the patient's questionnaire link and shows it as a QR code.

@@ -151,17 +151,15 @@ TEST(PatientDetailViewModelTest, ANewPatientTakesTheSearchNameAndFocusesAfterThe
     EXPECT_TRUE(h.lookups.isEmpty());
 }
 
-TEST(PatientDetailViewModelTest, APrescriptionScanIsKeptForLaterAndNeverPrefilled) {
+TEST(PatientDetailViewModelTest, APrescriptionScanIsKeptForLaterAndTheRestPrefilled) {
     Harness h;
-    std::optional<Json> prefilled;
-    auto d = h.deps();
-    d.prefillFromIdScanData = [&](PatientDetailViewModel&, const Json& data) { prefilled = data; };
-    const Json scan{{"first_name", "Mia"}, {"_prescription_scan", {{"doctor", "Dr. Roth"}}}};
-    auto vm = h.open(std::nullopt, false, u"Lea Sommer"_qs, scan, std::move(d));
-    ASSERT_TRUE(prefilled);
-    EXPECT_EQ(*prefilled, (Json{{"first_name", "Mia"}}));
-    EXPECT_EQ(vm->pendingPrescriptionScan, (Json{{"doctor", "Dr. Roth"}}));
+    const Json scan{{"first_name", "Mia"}, {"city", "Ulm"}, {"_prescription_scan", {{"doctor", "Dr. Roth"}, {"city", "Bonn"}}}};
+    auto vm = h.open(std::nullopt, false, u"Lea Sommer"_qs, scan);
+    EXPECT_EQ(vm->pendingPrescriptionScan, (Json{{"doctor", "Dr. Roth"}, {"city", "Bonn"}}));
+    EXPECT_EQ(vm->cityController.text(), u"Ulm"_qs);
+    // The name typed into the search wins over the scanned one.
     EXPECT_EQ(vm->firstNameController.text(), u"Lea"_qs);
+    EXPECT_EQ(vm->lastNameController.text(), u"Sommer"_qs);
 }
 
 TEST(PatientDetailViewModelTest, ASavedPatientLoadsTheFormAndFollowsUpdatesOutsideEditMode) {

@@ -1,0 +1,37 @@
+#include "ui/office/screens/patients/detail/patientdetail/scanner/patient_scanner_helper.h"
+
+#include "core/debug_log.h"
+#include "data/services/backend/backend_exception.h"
+#include "data/services/backend/functions_client.h"
+#include "data/services/prescription_scan/scan_image_utils.h"
+
+namespace halvex {
+
+QCoro::Task<std::optional<Json>> PatientScannerHelper::scanPatientId(QByteArray image) {
+    debugLog(u"Start scanning patient ID/business card: "_qs + QString::number(image.size()));
+    const std::optional<QByteArray> encoded = ScanImageUtils::compressToBase64(image);
+    if (!encoded) {
+        debugLog(u"gemini_scan skipped: the image does not decode"_qs);
+        co_return std::nullopt;
+    }
+    if (!m_client) co_return std::nullopt;
+    Json answer;
+    try {
+        answer = co_await invokeFunction(*m_client, u"gemini_scan"_qs,
+                                         Json{{"type", "patient_id"}, {"image_base64", encoded->toStdString()}});
+    } catch (const BackendException& e) {
+        // The status and the error code only: the answer may hold what was read.
+        if (e.status > 0)
+            debugLog(u"gemini_scan failed: "_qs + QString::number(e.status) + u' ' + e.code.value_or(QString()));
+        else
+            debugLog(u"Error invoking gemini_scan: "_qs + e.message);
+        co_return std::nullopt;
+    } catch (const std::exception& e) {
+        debugLog(u"Error invoking gemini_scan: "_qs + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+    if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_object()) co_return std::nullopt;
+    co_return answer["data"];
+}
+
+}  // namespace halvex
