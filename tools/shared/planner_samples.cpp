@@ -101,10 +101,8 @@ void openSamplePlanner(AddAppointmentFinderPage& page, const QString& kind) {
 
     const bool single = kind == u"single";
     const bool twoPlans = kind == u"columns" || kind == u"banner" || kind == u"created";
-    // Without a physiotherapist the physiotherapy plan has no therapist.
-    std::vector<TherapistWithDetails> staff;
-    if (kind != u"noTherapist") staff.push_back(weekdays(eva));
-    if (!single && kind != u"noTherapist") staff.push_back(weekdays(jonas));
+    std::vector<TherapistWithDetails> staff{weekdays(eva)};
+    if (!single) staff.push_back(weekdays(jonas));
     if (!single) staff.push_back(weekdays(sven));
     std::vector<PrescriptionWithDetails> open{physio};
     if (twoPlans) open.push_back(sport);
@@ -155,6 +153,12 @@ void openSamplePlanner(AddAppointmentFinderPage& page, const QString& kind) {
                                         .waitlistEntryId = args.waitlistEntryId};
     page.open(std::make_unique<AddAppointmentViewModel>(std::move(args), std::move(d)), options);
 
+    if (kind == u"noTherapist") {
+        // The user took the plan's therapist away.
+        AddAppointmentViewModel& vm = *page.viewModel();
+        const std::vector<Therapist> chosen(vm.state().selectedTherapists().begin(), vm.state().selectedTherapists().end());
+        for (const Therapist& t : chosen) vm.toggleTherapist(t, false);
+    }
     if (kind == u"columns") {
         // Two confirmed slots of each plan in the first week, back to back.
         AddAppointmentViewModel& vm = *page.viewModel();

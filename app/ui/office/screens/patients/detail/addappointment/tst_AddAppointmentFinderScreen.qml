@@ -163,6 +163,8 @@ Item {
             verify(text.startsWith(data.start), text)
             compare(text.indexOf("Der Rezept-Schritt wurde übersprungen;") >= 0, data.kind === "banner")
             const close = find(banner, "bannerCloseButton")
+            // The page opens at its top: the banner is in sight below the title bar.
+            tryVerify(() => close.mapToItem(root, 0, 0).y > 80)
             mouseClick(close)
             tryVerify(() => find(screen, "skippedPrescriptionBanner") === null)
         }
@@ -242,6 +244,7 @@ Item {
             const dialog = find(root, "dialogDiscardChanges")
             mouseClick(dialog.cancelButton)
             tryCompare(DialogHost, "openCount", 0)
+            tryVerify(() => !screen.leaveDialogOpen)
             compare(stack.backs, 1)
             screen.leavePage()
             tryCompare(DialogHost, "openCount", 1)
@@ -296,7 +299,8 @@ Item {
             const screen = open("columns")
             tryVerify(() => all(screen, "confirmedTapArea").length === 4)
             const before = slotStarts(screen)
-            // The day after the first slot's day, its first plan's column, at 11:00 for the card's top.
+            // The next shown day after the first slot's day, its first plan's column, at 12:00 for the
+            // card's top (the other plan's slot blocks the morning there).
             const layers = all(screen, "finderCalendarDetector").filter(l => l.columnIndex === 0)
             const firstTile = all(screen, "confirmedTapArea")[0]
             const firstDay = layers.find(l => {
@@ -308,16 +312,17 @@ Item {
                                           && l.date.getTime() - firstDay.date.getTime() < 4 * 86400000
                                           && l.date.getDate() !== firstDay.date.getDate())
             verify(next !== undefined)
-            const top = (11 - next.startHour) * 60 * next.heightPerMinute
+            const top = (12 - next.startHour) * 60 * next.heightPerMinute
             // Pressed in the tile's middle: the pointer lies that far below the card's top edge.
             const grab = firstTile.height / 2
             const d = dragFirstSlotTo(screen, next, 4, top + grab + 1)
             tryVerify(() => find(next, "finderDragGhost") !== null)
             const ghost = find(next, "finderDragGhost")
-            compare(find(ghost, "finderDragGhostTime").text, "11:00")
+            compare(find(ghost, "finderDragGhostTime").text, "12:00")
+            verify(!ghost.blocked)
             mouseRelease(d.area, d.point.x, d.point.y)
             tryVerify(() => !AppointmentTileValues.plannerSlotDragging)
-            tryVerify(() => slotStarts(screen).indexOf("11:00") >= 0)
+            tryVerify(() => slotStarts(screen).indexOf("12:00") >= 0)
             compare(screen.pageValues.confirmedCount, 4)
             verify(JSON.stringify(slotStarts(screen)) !== JSON.stringify(before))
         }

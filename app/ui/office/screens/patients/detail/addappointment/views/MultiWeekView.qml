@@ -58,9 +58,17 @@ Item {
         currentIndex: -1
         highlightFollowsCurrentItem: false
         cacheBuffer: Math.max(0, root.grid.boxHeight)
+        // Until the user scrolls, the view stays at its top (the header grows while the page fills).
+        property bool userMoved: false
+        function showTop() { if (!userMoved) contentY = originY - topMargin }
+        onMovementStarted: userMoved = true
+        onOriginYChanged: Qt.callLater(showTop)
+        onCountChanged: Qt.callLater(showTop)
+        Component.onCompleted: Qt.callLater(showTop)
         header: Item {
             width: list.width
             height: headerLoader.height
+            onHeightChanged: Qt.callLater(list.showTop)
             Loader {
                 id: headerLoader
                 width: parent.width
