@@ -14,13 +14,14 @@ Rectangle {
         height: page.height / 2.6
         scale: 2.6
         transformOrigin: Item.TopLeft
-        x: -60
-        y: -40
+        x: -20
+        y: -10
         MultiWeekView {
             objectName: "finderBackgroundWeeks"
             anchors.fill: parent
             anchors.margins: 8
-            weekCount: 1
+            // Built once the planner is open, from its clock's today.
+            weekCount: page.model.opened ? 1 : 0
             store: page.model.store
             openingHour: page.weeks.openingHour || 7
             closingHour: page.weeks.closingHour || 18

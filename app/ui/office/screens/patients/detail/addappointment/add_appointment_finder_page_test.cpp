@@ -12,7 +12,8 @@
 namespace halvex {
 namespace {
 
-const QDate kToday(2026, 3, 13);
+// A Tuesday, a few days after the prescriptions.
+const QDate kToday(2025, 2, 25);
 
 Therapist therapist(qint64 id, const char16_t* first, const char16_t* roles) {
     Therapist t;
@@ -76,6 +77,7 @@ struct Planner {
     const PrescriptionWithDetails physioLater = prescription(51, u"physiotherapie", QDate(2025, 2, 20), 6, {mt});
     const PrescriptionWithDetails sport = prescription(52, u"sporttherapie", QDate(2025, 2, 10), 6, {training});
     const PrescriptionWithDetails heil = prescription(53, u"heilpraktiker", std::nullopt, std::nullopt, {kg});
+    const PrescriptionWithDetails heilDated = prescription(53, u"heilpraktiker", QDate(2025, 2, 12), 5, {kg});
     test::RecordingToasts toasts;
 
     std::unique_ptr<AddAppointmentFinderPage> open(std::vector<Therapist> staff, std::vector<PrescriptionWithDetails> open,
@@ -151,7 +153,7 @@ TEST(PlannerTexts, BannerDialogAndBarLabels) {
 
 TEST(PlannerPage, ThreePlansGetTheirBarsButtonsAndValues) {
     Planner p;
-    auto page = p.open({p.eva, p.jonas, p.sven, p.hanna}, {p.physio, p.physioLater, p.sport, p.heil},
+    auto page = p.open({p.eva, p.jonas, p.sven, p.hanna}, {p.physio, p.physioLater, p.sport, p.heilDated},
                        {.prescriptionStepSkipped = true});
     AddAppointmentViewModel& vm = *page->viewModel();
     ASSERT_EQ(vm.state().plans().size(), 3u);

@@ -96,7 +96,11 @@ TEST(FinderColumnPointer, PositionToSnappedTimeRoundsDown) {
     const std::pair<double, QDateTime> cases[] = {
         {0, local(8, 0)}, {6.2, local(8, 0)}, {6.3, local(8, 15)}, {6.4, local(8, 15)}, {13, local(8, 30)}, {252, local(18, 0)}};
     for (const auto& [y, t] : cases) EXPECT_EQ(c.timeAt(y), t) << y;
-    EXPECT_FALSE(c.timeAt(-1).has_value());
+    // Above the first hour a step still has a time, down to midnight.
+    EXPECT_EQ(c.timeAt(-1), local(7, 45));
+    FinderColumn early = column();
+    early.startHour = 0;
+    EXPECT_FALSE(early.timeAt(-1).has_value());
 
     FinderColumn late = column();
     late.startHour = 23;
