@@ -38,11 +38,21 @@ std::function<void(QQuickItem*)> plannerSetup(QString kind, std::function<void(Q
     };
 }
 
+// The list scrolled so that the first row of weeks stands at the top.
+void scrollToWeeks(QQuickItem* root, AddAppointmentFinderPage&) {
+    auto* list = root->findChild<QQuickItem*>(u"multiWeekList"_qs);
+    if (!list) return;
+    list->setProperty("userMoved", true);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 1));
+    settle(200);
+}
+
 // A confirmed slot dragged over the day after it: the drop zones are out, the ghost shows where it lands.
 void dragFirstSlot(QQuickItem* root, AddAppointmentFinderPage& page) {
     auto* vm = page.viewModel();
     if (!vm || vm->state().confirmedSlots().empty()) return;
     const DateTimeRange slot = vm->state().confirmedSlots()[0].range;
+    scrollToWeeks(root, page);
     plannerSlotDragging().set(true);
     settle(400);
     const QDate target = slot.start.toLocal().date().addDays(1);
@@ -62,6 +72,7 @@ std::vector<ScreenshotView> plannerScreenshotViews() {
     std::vector<ScreenshotView> out;
     for (const char* kind : {"suggestions", "columns", "banner", "created", "noTherapist", "waitlist", "single"})
         out.push_back({u"planner_"_qs + QString::fromLatin1(kind), page, plannerSetup(QString::fromLatin1(kind))});
+    out.push_back({u"planner_columns_weeks"_qs, page, plannerSetup(u"columns"_qs, scrollToWeeks)});
     out.push_back({u"planner_drag"_qs, page, plannerSetup(u"columns"_qs, dragFirstSlot)});
     out.push_back({u"planner_backgrounds"_qs, QUrl(u"qrc:/screenshots/pages/FinderBackgroundsPage.qml"_qs),
                    plannerSetup(u"columns"_qs)});
