@@ -25,6 +25,7 @@
 #include "waitlist_samples.h"
 #include "leistungen_samples.h"
 #include "report_samples.h"
+#include "planner_samples.h"
 #include "wizard_samples.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
@@ -185,6 +186,10 @@ QVariantMap TestAppointmentDetail::target(const QString& kind, qint64 appointmen
     return {{u"id"_qs, a.appointment.id ? QVariant(*a.appointment.id) : QVariant()}, {u"appointment"_qs, QVariant::fromValue(a)}};
 }
 
+void TestPlanner::open(QObject* page, const QString& kind) {
+    if (auto* p = qobject_cast<AddAppointmentFinderPage*>(page)) samples::openSamplePlanner(*p, kind);
+}
+
 void TestPatientDetail::fill(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<PatientDetailPage*>(page)) samples::fillPatientDetailPage(*p, kind);
 }
@@ -295,6 +300,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestComplaints>("HalvexTest", 1, 0, "TestComplaints");
     qmlRegisterType<TestWaitlist>("HalvexTest", 1, 0, "TestWaitlist");
     qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
+    qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
 }
 
 }  // namespace halvex::qmltest

@@ -249,6 +249,14 @@ public:
     Q_INVOKABLE int saves() const;
 };
 
+// Opens a planner page with a sample planner of the practice (see planner_samples.h).
+class TestPlanner : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void open(QObject* page, const QString& kind);
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

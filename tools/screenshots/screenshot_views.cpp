@@ -21,6 +21,7 @@
 #include "gkv_billing_screenshots.h"
 #include "leistungen_screenshots.h"
 #include "waitlist_screenshots.h"
+#include "planner_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -283,6 +284,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : patientScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarDialogScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : plannerScreenshotViews()) all.push_back(std::move(v));
         all.push_back({u"salutation_question"_qs, QUrl(u"qrc:/screenshots/pages/SalutationQuestionPage.qml"_qs), nullptr});
         const QUrl wizardPage(u"qrc:/screenshots/pages/PatientWizardPage.qml"_qs);
         const QStringList wizardSteps{u"name"_qs, u"contact"_qs, u"prescription_form"_qs, u"prescriptions"_qs,

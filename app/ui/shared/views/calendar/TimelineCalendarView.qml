@@ -19,6 +19,9 @@ Item {
 
     property TimelineStoreFacade store: null
     property int daysPerPage: 1
+    // Seven-day pages begin on Monday; false: on minDate and every seven days from it.
+    property bool alignWeeksToMonday: true
+    property color backgroundColor: "white"
     property bool includeWeekends: true
     property bool showDaySeparatorOvershoot: false
     property date initialDate: new Date()
@@ -192,6 +195,7 @@ Item {
     TimelinePager {
         id: pager
         daysPerPage: view.daysPerPage
+        alignToMonday: view.alignWeeksToMonday
         minDate: view.minDate
         maxDate: view.maxDate === undefined || view.maxDate === null ? new Date(NaN) : view.maxDate
         initialDate: view.initialDate
@@ -203,7 +207,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "white"
+        color: view.backgroundColor
     }
 
     ListView {

@@ -176,6 +176,20 @@ TEST(TimelinePageDays, WeekPagesWithoutWeekendsShowMondayToFriday) {
     EXPECT_TRUE(daily.visibleDatesFor(0, false).empty());
 }
 
+TEST(TimelinePageDays, UnalignedWeekPagesBeginOnTheMinimumDate) {
+    // Thursday 3 April 2025: one page of that Thursday to the Wednesday after, the next a week later.
+    const auto r = TimelinePageRange::compute(7, QDate(2025, 4, 3), QDate(2025, 4, 3), QDate(2025, 4, 3), false);
+    EXPECT_EQ(r.minAnchor, QDate(2025, 4, 3));
+    EXPECT_EQ(r.pageCount, 1);
+    EXPECT_EQ(r.visibleDatesFor(0, true).front(), QDate(2025, 4, 3));
+    EXPECT_EQ(r.visibleDatesFor(0, false).size(), 5u);
+    const auto longer = TimelinePageRange::compute(7, QDate(2025, 4, 3), QDate(2025, 4, 20), QDate(2025, 4, 3), false);
+    EXPECT_EQ(longer.pageCount, 3);
+    EXPECT_EQ(longer.pageIndexFor(QDate(2025, 4, 9)), 0);
+    EXPECT_EQ(longer.pageIndexFor(QDate(2025, 4, 10)), 1);
+    EXPECT_EQ(longer.dateForPage(2), QDate(2025, 4, 17));
+}
+
 TEST(TimelinePagerModel, ARangeThatMovesKeepsThePagesThatStay) {
     TimelinePager pager;
     pager.setDaysPerPage(1);

@@ -16,7 +16,11 @@ QDateTime localMidnight(const QDate& d) { return d.isValid() ? QDateTime(d, QTim
 int timelineDaysBetween(const QDate& a, const QDate& b) { return int(a.daysTo(b)); }
 
 QDate TimelinePageRange::anchorOf(const QDate& d) const {
-    return daysPerPage == 7 ? d.addDays(1 - d.dayOfWeek()) : d;
+    if (daysPerPage != 7) return d;
+    if (alignToMonday || !minAnchor.isValid()) return d.addDays(1 - d.dayOfWeek());
+    const qint64 offset = minAnchor.daysTo(d);
+    const qint64 page = offset >= 0 ? offset / 7 : -((-offset + 6) / 7);
+    return minAnchor.addDays(page * 7);
 }
 
 QDate TimelinePageRange::clampAnchor(const QDate& d) const {
@@ -43,10 +47,11 @@ std::vector<QDate> TimelinePageRange::visibleDatesFor(int page, bool includeWeek
 }
 
 TimelinePageRange TimelinePageRange::compute(int daysPerPage, const QDate& minDate, const std::optional<QDate>& maxDate,
-                                             const QDate& initialDate) {
+                                             const QDate& initialDate, bool alignToMonday) {
     TimelinePageRange r;
     r.daysPerPage = daysPerPage == 7 ? 7 : 1;
-    r.minAnchor = r.anchorOf(minDate);
+    r.alignToMonday = alignToMonday;
+    r.minAnchor = r.daysPerPage == 7 && !alignToMonday ? minDate : r.anchorOf(minDate);
     r.maxAnchor = r.anchorOf(maxDate && maxDate->isValid() ? *maxDate : initialDate.addYears(5));
     // A maximum before the minimum leaves the one page of the minimum.
     if (r.maxAnchor < r.minAnchor) r.maxAnchor = r.minAnchor;
@@ -98,14 +103,22 @@ void TimelinePager::setInitialDate(const QDateTime& d) {
     Q_EMIT configChanged();
 }
 
+void TimelinePager::setAlignToMonday(bool align) {
+    if (align == m_alignToMonday) return;
+    m_alignToMonday = align;
+    recompute();
+    Q_EMIT configChanged();
+}
+
 void TimelinePager::recompute() {
     const QDate maxDate = localDate(m_maxDate);
     const TimelinePageRange next = TimelinePageRange::compute(
         m_daysPerPage, localDate(m_minDate), maxDate.isValid() ? std::optional<QDate>(maxDate) : std::nullopt,
-        localDate(m_initialDate));
+        localDate(m_initialDate), m_alignToMonday);
     if (next == m_range) return;
     const TimelinePageRange old = m_range;
-    const bool overlapping = next.daysPerPage == old.daysPerPage && next.minAnchor <= old.maxAnchor &&
+    const bool overlapping = next.daysPerPage == old.daysPerPage && next.alignToMonday == old.alignToMonday &&
+                             next.minAnchor <= old.maxAnchor &&
                              old.minAnchor <= next.maxAnchor;
     if (!overlapping) {
         beginResetModel();

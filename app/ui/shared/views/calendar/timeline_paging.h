@@ -15,11 +15,14 @@ namespace halvex {
 // days (QDate counts Julian days, so a clock change never shifts them).
 struct TimelinePageRange {
     int daysPerPage = 1;
+    // Seven-day pages begin on Monday; false: on the minimum date itself, every seven days from it.
+    bool alignToMonday = true;
     QDate minAnchor;
     QDate maxAnchor;
     int pageCount = 1;
 
-    // The Monday of the date's week with seven days per page, else the date itself.
+    // The Monday of the date's week with seven aligned days per page; the start of its page counted
+    // from the minimum date with seven unaligned days; else the date itself.
     QDate anchorOf(const QDate& d) const;
     QDate clampAnchor(const QDate& d) const;
     int pageIndexFor(const QDate& d) const;
@@ -29,7 +32,7 @@ struct TimelinePageRange {
 
     // The range from minDate's anchor to maxDate's (absent: initialDate five years later).
     static TimelinePageRange compute(int daysPerPage, const QDate& minDate, const std::optional<QDate>& maxDate,
-                                     const QDate& initialDate);
+                                     const QDate& initialDate, bool alignToMonday = true);
     friend bool operator==(const TimelinePageRange&, const TimelinePageRange&) = default;
 };
 
@@ -45,6 +48,7 @@ class TimelinePager : public QAbstractListModel {
     // An invalid date-time (the default) means five years after the initial date.
     Q_PROPERTY(QDateTime maxDate READ maxDate WRITE setMaxDate NOTIFY configChanged)
     Q_PROPERTY(QDateTime initialDate READ initialDate WRITE setInitialDate NOTIFY configChanged)
+    Q_PROPERTY(bool alignToMonday READ alignToMonday WRITE setAlignToMonday NOTIFY configChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY rangeChanged)
     Q_PROPERTY(QDateTime minAnchor READ minAnchor NOTIFY rangeChanged)
     Q_PROPERTY(QDateTime maxAnchor READ maxAnchor NOTIFY rangeChanged)
@@ -64,6 +68,8 @@ public:
     void setMaxDate(const QDateTime& d);
     QDateTime initialDate() const { return m_initialDate; }
     void setInitialDate(const QDateTime& d);
+    bool alignToMonday() const { return m_alignToMonday; }
+    void setAlignToMonday(bool align);
     int pageCount() const { return m_range.pageCount; }
     QDateTime minAnchor() const;
     QDateTime maxAnchor() const;
@@ -88,6 +94,7 @@ private:
     QDateTime m_minDate;
     QDateTime m_maxDate;
     QDateTime m_initialDate;
+    bool m_alignToMonday = true;
     TimelinePageRange m_range;
 };
 
