@@ -1186,7 +1186,8 @@ TEST(PatientDetailViewModelITest, ADuplicateIsMergedAtTheBackendAndTheCacheReloa
     EXPECT_TRUE(spinUntil([&] { return vm->state().patient()->patient.city == u"Ulm"; }, 10000));
     const std::optional<Patient> duplicate = d.cached(source);
     EXPECT_TRUE(!duplicate || duplicate->deleted);
-    EXPECT_TRUE(await(vm->findDuplicateCandidates()).empty());
+    // The patient list follows the cache on its next emission; from then on the duplicate is no candidate.
+    EXPECT_TRUE(spinUntil([&] { return await(vm->findDuplicateCandidates()).empty(); }, 10000));
     Device::settle(*vm);
 }
 
