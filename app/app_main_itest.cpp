@@ -94,8 +94,22 @@ struct Program {
     int finish(int ms = 30000) {
         test::spinUntil([&] { return process->state() == QProcess::NotRunning; }, ms);
         output += QString::fromUtf8(process->readAll());
-        if (process->state() != QProcess::NotRunning) return -1;
+        if (process->state() != QProcess::NotRunning) {
+            output += u"\n--- still running after %1 ms; its threads:\n"_qs.arg(ms) + threadStacks();
+            return -1;
+        }
         return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2;
+    }
+    // Every thread's stack of the running program (gdb, where installed), to tell where it waits.
+    QString threadStacks() const {
+        const QString gdb = QStandardPaths::findExecutable(u"gdb"_qs);
+        if (gdb.isEmpty()) return u"(gdb not installed)\n"_qs;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(gdb, {u"-p"_qs, QString::number(process->processId()), u"-batch"_qs, u"-nx"_qs, u"-ex"_qs,
+                      u"thread apply all bt 30"_qs});
+        if (!p.waitForFinished(60000)) p.kill();
+        return QString::fromUtf8(p.readAll());
     }
     ~Program() {
         if (process->state() != QProcess::NotRunning) {

@@ -5,6 +5,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/backend/functions_client.h"
+#include "data/services/universal/async_support.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -68,7 +69,9 @@ std::optional<QByteArray> compressToBase64(const QByteArray& image) {
 
 namespace ScanOrientationHelper {
 QCoro::Task<QByteArray> correctMirroring(BackendClient* client, QByteArray image) {
-    const std::optional<QByteArray> small = PrescriptionScanServiceImpl::compressedJpeg(image, 800, 70);
+    // Decoding, scaling and encoding a camera photo takes long enough to stall the window: on a worker.
+    const std::optional<QByteArray> small =
+        co_await onWorker([image] { return PrescriptionScanServiceImpl::compressedJpeg(image, 800, 70); });
     if (!small || !client) {
         debugLog(u"correctMirroring failed; using original bytes"_qs);
         co_return image;
@@ -84,7 +87,8 @@ QCoro::Task<QByteArray> correctMirroring(BackendClient* client, QByteArray image
     } catch (const std::exception& e) {
         debugLog(u"correctMirroring failed; using original bytes: "_qs + QString::fromUtf8(e.what()));
     }
-    co_return mirrored ? PrescriptionScanServiceImpl::flippedHorizontally(image) : image;
+    if (!mirrored) co_return image;
+    co_return co_await onWorker([image] { return PrescriptionScanServiceImpl::flippedHorizontally(image); });
 }
 }  // namespace ScanOrientationHelper
 
@@ -95,14 +99,13 @@ QCoro::Task<QByteArray> PrescriptionScanServiceImpl::correctMirroring(QByteArray
 QCoro::Task<std::optional<Json>> PrescriptionScanServiceImpl::scanWithAi(QByteArray image) {
     const QByteArray corrected = co_await correctMirroring(image);
     debugLog(u"Start scanning prescription: "_qs + QString::number(corrected.size()));
-    const std::optional<QByteArray> compressed = compressedJpeg(corrected, 1600, 90);
-    if (!compressed || !m_client) co_return std::nullopt;
-    const QByteArray encoded = compressed->toBase64();
-    debugLog(u"Compressed size "_qs + QString::number(encoded.size()));
+    const std::optional<QByteArray> encoded = co_await onWorker([corrected] { return ScanImageUtils::compressToBase64(corrected); });
+    if (!encoded || !m_client) co_return std::nullopt;
+    debugLog(u"Compressed size "_qs + QString::number(encoded->size()));
     Json answer;
     try {
         answer = co_await invokeFunction(*m_client, u"gemini_scan"_qs,
-                                         Json{{"type", "prescription"}, {"image_base64", encoded.toStdString()}});
+                                         Json{{"type", "prescription"}, {"image_base64", encoded->toStdString()}});
     } catch (const BackendException& e) {
         debugLog(u"gemini_scan failed: "_qs + failureText(e));
         co_return std::nullopt;

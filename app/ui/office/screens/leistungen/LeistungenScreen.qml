@@ -16,7 +16,7 @@ Item {
 
     // Counts every state change and every change of the search text; the derived lists re-read on it.
     property int revision: 0
-    readonly property var tabList: { revision; return model ? model.tabs() : [] }
+    readonly property var tabList: revision >= 0 && model ? model.tabs() : []
 
     Connections {
         target: screen.model
@@ -73,16 +73,16 @@ Item {
             readonly property var tab: screen.tabList[Math.min(Math.max(0, tabIndex), screen.tabList.length - 1)] || ({ id: "" })
             readonly property string tabId: tab.id
             readonly property var part: screen.parts[tabId] || screen.parts.behandlungen
-            readonly property var rows: { screen.revision; return screen.model.rows(tabId) }
-            readonly property string emptyText: { screen.revision; return screen.model.narrowed(tabId) ? part.emptyNarrowed : part.emptyText }
-            readonly property bool toolbarImport: { screen.revision; return screen.model.toolbarImport(tabId) }
+            readonly property var rows: screen.revision >= 0 ? screen.model.rows(tabId) : []
+            readonly property string emptyText: screen.revision >= 0 && screen.model.narrowed(tabId) ? part.emptyNarrowed : part.emptyText
+            readonly property bool toolbarImport: screen.revision >= 0 && screen.model.toolbarImport(tabId)
             readonly property bool hasImport: tabId !== "heilpraktiker"
             objectName: "leistungenTab_" + tabId
 
             FilterChipOption {
                 id: initialConsultationChip
                 label: "Erstgespräch"
-                selected: { screen.revision; return screen.model.state.filteredInitialConsultation }
+                selected: screen.revision >= 0 && screen.model.state.filteredInitialConsultation
                 selectedAction: value => screen.model.setInitialConsultationFilter(value)
             }
 
@@ -144,7 +144,7 @@ Item {
                             objectName: "leistungenFilterBar"
                             visible: page.tabId === "behandlungen"
                             width: parent.width
-                            open: { screen.revision; return screen.model.state.showFilter }
+                            open: screen.revision >= 0 && screen.model.state.showFilter
                             options: [initialConsultationChip]
                             closeAction: () => screen.model.toggleFilter()
                         }

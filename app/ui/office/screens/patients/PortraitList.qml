@@ -59,7 +59,7 @@ Item {
                             sourceComponent: root.rowComponent
                             property int index: rowItem.index
                             // read again with each new state
-                            property var row: { root.s; return root.viewModel ? root.viewModel.rowAt(rowItem.index) : ({}) }
+                            property var row: root.s && root.viewModel ? root.viewModel.rowAt(rowItem.index) : ({})
                             property bool singleTherapist: root.singleTherapist
                             property var portraitList: root
                         }

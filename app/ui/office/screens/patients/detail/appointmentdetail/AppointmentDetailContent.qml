@@ -19,10 +19,9 @@ StackedDetailScreen {
     // The kind of the tab shown; the bar follows it, not its position.
     readonly property string activeKind: detailItem && tabItems[detailItem.selection.index]
                                          ? tabItems[detailItem.selection.index].kind : "overview"
-    readonly property var actions: {
-        pageValues.barKey
-        return model.opened ? model.actions(activeKind, compact) : []
-    }
+    // The bar's key is part of the condition: a read whose value goes unused is dropped by the compiled
+    // binding, and the actions would not follow a new bar.
+    readonly property var actions: pageValues.barKey !== null && model.opened ? model.actions(activeKind, compact) : []
     readonly property DetailScreen detailItem: page
     // The page asks for a move to another appointment ({id, appointment}).
     signal navigated(var target, bool forward)

@@ -301,6 +301,18 @@ Item {
             mouseClick(findAll(tab, "prescriptionRow")[0])
         }
 
+        // Prescriptions that reach the page after the tab was built (the first page opened after a start)
+        // show at once.
+        function test_the_prescriptions_tab_follows_prescriptions_that_arrive_after_it_was_built() {
+            const p = page("empty")
+            const tab = createTemporaryObject(prescriptionsComponent, root, { model: p })
+            verify(find(tab, "prescriptionsEmptyMessage"))
+            samples.fill(p, "read")
+            tryCompare(tab.rows, "length", 4)
+            tryVerify(() => findAll(tab, "prescriptionRow").length === 4)
+            verify(!find(tab, "prescriptionsEmptyMessage"))
+        }
+
         function test_the_reports_tab_lists_the_patients_reports_with_their_prescription() {
             const p = page("read")
             const tab = createTemporaryObject(reportsComponent, root, { model: p })

@@ -4,12 +4,14 @@
 #include "data/services/backend/backend_exception.h"
 #include "data/services/backend/functions_client.h"
 #include "data/services/prescription_scan/scan_image_utils.h"
+#include "data/services/universal/async_support.h"
 
 namespace halvex {
 
 QCoro::Task<std::optional<Json>> PatientScannerHelper::scanPatientId(QByteArray image) {
     debugLog(u"Start scanning patient ID/business card: "_qs + QString::number(image.size()));
-    const std::optional<QByteArray> encoded = ScanImageUtils::compressToBase64(image);
+    // A camera photo is decoded, scaled and encoded on a worker, so the analysing view keeps moving.
+    const std::optional<QByteArray> encoded = co_await onWorker([image] { return ScanImageUtils::compressToBase64(image); });
     if (!encoded) {
         debugLog(u"gemini_scan skipped: the image does not decode"_qs);
         co_return std::nullopt;

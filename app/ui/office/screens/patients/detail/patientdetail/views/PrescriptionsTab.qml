@@ -14,7 +14,9 @@ Item {
     // The sort: the key ("" until a title was tapped) and the direction.
     property string sortKey: ""
     property bool ascending: true
-    readonly property var rows: { root.pageValues; return model ? model.prescriptionRows(sortKey, ascending) : [] }
+    // Read again on every page change: the page values are part of the condition, since the compiled binding
+    // drops a read whose value goes unused (and with it the dependency).
+    readonly property var rows: root.pageValues && model ? model.prescriptionRows(sortKey, ascending) : []
     readonly property bool showType: !!pageValues.showTypeColumn
 
     function sortBy(key) { return asc => { root.sortKey = key; root.ascending = asc } }
