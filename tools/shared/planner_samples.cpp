@@ -4,6 +4,7 @@
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/availability/availability_service.h"
 #include "data/services/holiday/holiday_service.h"
+#include "data/services/permissions/permission_service.h"
 
 #include <QTime>
 
@@ -29,10 +30,27 @@ struct LocalParser : AppointmentSuggestionsService {
     }
 };
 
+// An administrator signed in on the device: creating is allowed.
+AppLockState adminSignedIn() {
+    AppLockState s;
+    UserProfile me;
+    me.id = 1;
+    s.authenticatedUser = me;
+    s.effectiveRole = UserRole::admin;
+    s.activeAccessType = ActiveAccessType::authenticatedUser;
+    return s;
+}
+
 struct Services {
     HolidayServiceImpl holidays;
     AppointmentFinderPreviewServiceImpl finder{holidays};
     LocalParser parser;
+    Stream<AppLockState> lock = [] {
+        Stream<AppLockState> l = Stream<AppLockState>::replaying();
+        l.add(adminSignedIn());
+        return l;
+    }();
+    PermissionService permissions{lock, std::nullopt};
 };
 Services& services() {
     static Services s;
@@ -100,7 +118,7 @@ void openSamplePlanner(AddAppointmentFinderPage& page, const QString& kind) {
     const PrescriptionWithDetails sport = prescription(52, u"sporttherapie", 3, 6, training);
 
     const bool single = kind == u"single";
-    const bool twoPlans = kind == u"columns" || kind == u"banner" || kind == u"created";
+    const bool twoPlans = kind == u"columns" || kind == u"banner" || kind == u"created" || kind == u"creating";
     std::vector<TherapistWithDetails> staff{weekdays(eva)};
     if (!single) staff.push_back(weekdays(jonas));
     if (!single) staff.push_back(weekdays(sven));
@@ -139,9 +157,14 @@ void openSamplePlanner(AddAppointmentFinderPage& page, const QString& kind) {
         co_return {};
     };
     d.availabilityParser = &s.parser;
+    if (kind == u"creating") {
+        // Creating runs up to the storing, which has no office here and fails after the busy cover showed.
+        d.permissions = &s.permissions;
+        d.askOpenSuggestions = [](QString) -> QCoro::Task<SuggestionChoice> { co_return SuggestionChoice::selectedOnly; };
+    }
 
     AddAppointmentViewModel::Arguments args{.patient = lena, .prescription = physio};
-    if (kind == u"columns")
+    if (kind == u"columns" || kind == u"creating")
         args.initialTherapistsByPrescription = std::map<qint64, std::vector<qint64>>{{50, {1, 4}}, {52, {2}}};
     if (kind == u"waitlist") {
         args.initialShowWeeks = 2;
@@ -159,7 +182,7 @@ void openSamplePlanner(AddAppointmentFinderPage& page, const QString& kind) {
         const std::vector<Therapist> chosen(vm.state().selectedTherapists().begin(), vm.state().selectedTherapists().end());
         for (const Therapist& t : chosen) vm.toggleTherapist(t, false);
     }
-    if (kind == u"columns") {
+    if (kind == u"columns" || kind == u"creating") {
         // Two confirmed slots of each plan in the first week, back to back.
         AddAppointmentViewModel& vm = *page.viewModel();
         const QDate first = weekdayFrom(today().addDays(2));

@@ -219,6 +219,25 @@ Item {
             compare(find(open("suggestions"), "therapistCover"), null)
         }
 
+        // While the appointments are being created a cover takes every input; it goes when creating ends
+        // (here with the failed store of the sample).
+        function test_theBusyCoverShowsWhileCreating() {
+            const screen = open("creating")
+            let cover = null
+            const walk = it => {
+                if (it.objectName === "plannerBusyCover") cover = it
+                for (let i = 0; i < it.children.length && !cover; ++i) walk(it.children[i])
+            }
+            walk(screen)
+            verify(cover !== null)
+            verify(!cover.visible)
+            const shown = []
+            cover.visibleChanged.connect(() => shown.push(cover.visible))
+            screen.model.create()
+            tryCompare(shown, "length", 2)
+            compare(shown, [true, false])
+        }
+
         function test_bottomBarLabels() {
             const screen = open("suggestions")
             tryVerify(() => screen.pageValues.suggestionCount > 0)
