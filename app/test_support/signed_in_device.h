@@ -8,6 +8,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
+#include "test_support/lock_states.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/sync_stack.h"
 
@@ -25,13 +26,7 @@ struct SignedInDevice {
     PermissionService permissions{Stream<AppLockState>(lock), std::nullopt};
 
     SignedInDevice(const QString& email, TimerSource& realtime) : client(signedIn(email)), sync(*client, *local.db, realtime) {
-        AppLockState s;
-        UserProfile me;
-        me.id = 1;
-        s.authenticatedUser = me;
-        s.effectiveRole = UserRole::admin;
-        s.activeAccessType = ActiveAccessType::authenticatedUser;
-        lock.add(s);
+        lock.add(adminSignedIn());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "data/services/availability/availability_service.h"
 #include "data/services/holiday/holiday_service.h"
 #include "data/services/permissions/permission_service.h"
+#include "test_support/lock_states.h"
 
 #include <QTime>
 
@@ -30,24 +31,13 @@ struct LocalParser : AppointmentSuggestionsService {
     }
 };
 
-// An administrator signed in on the device: creating is allowed.
-AppLockState adminSignedIn() {
-    AppLockState s;
-    UserProfile me;
-    me.id = 1;
-    s.authenticatedUser = me;
-    s.effectiveRole = UserRole::admin;
-    s.activeAccessType = ActiveAccessType::authenticatedUser;
-    return s;
-}
-
 struct Services {
     HolidayServiceImpl holidays;
     AppointmentFinderPreviewServiceImpl finder{holidays};
     LocalParser parser;
     Stream<AppLockState> lock = [] {
         Stream<AppLockState> l = Stream<AppLockState>::replaying();
-        l.add(adminSignedIn());
+        l.add(test::adminSignedIn());  // creating is allowed
         return l;
     }();
     PermissionService permissions{lock, std::nullopt};
