@@ -118,11 +118,9 @@ Item {
         objectName: "finderStatusBubble"
         readonly property var look: detector.bubble
         readonly property Item host: layer.bubbleLayer ? layer.bubbleLayer : layer
-        readonly property point origin: {
-            // Re-evaluated with the bubble's look, so it follows the layer's place at that moment.
-            void look
-            return layer.mapToItem(host, layer.width / 2, 0)
-        }
+        // Re-evaluated with the bubble's look, so it follows the layer's place at that moment; the look is
+        // part of the condition, since the compiled binding drops a read whose value goes unused.
+        readonly property point origin: look === null ? Qt.point(0, 0) : layer.mapToItem(host, layer.width / 2, 0)
         parent: host
         z: 100
         visible: !!look.shown
