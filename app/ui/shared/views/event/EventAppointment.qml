@@ -321,7 +321,7 @@ Item {
 
     // The image under the pointer while dragging; its Drag source is the tile, whose `appointment`
     // is the drag data.
-    Item {
+    Rectangle {
         id: dragImage
         objectName: "dragImage"
         parent: root.Window.contentItem ? root.Window.contentItem : root
@@ -331,24 +331,21 @@ Item {
         z: 1000
         width: Math.max(60, Math.min(180, box.width))
         height: 48
+        radius: 16
+        color: Qt.rgba(tileModel.fillColor.r, tileModel.fillColor.g, tileModel.fillColor.b, 230 / 255)
+        border.width: 1
+        border.color: Qt.rgba(0, 0, 0, 0.08)
         Drag.source: root
         Drag.keys: ["appointment"]
         Drag.hotSpot: grab
-        Rectangle {
+        TextBodySmall {
             anchors.fill: parent
-            radius: 16
-            color: Qt.rgba(tileModel.fillColor.r, tileModel.fillColor.g, tileModel.fillColor.b, 230 / 255)
-            border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.08)
-            TextBodySmall {
-                anchors.fill: parent
-                anchors.margins: 6
-                text: tileModel.dragLabel
-                color: ThemeHelpers.onSecondary
-                maxLines: 2
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
+            anchors.margins: 6
+            text: tileModel.dragLabel
+            color: ThemeHelpers.onSecondary
+            maxLines: 2
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
     }
 
