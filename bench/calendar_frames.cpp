@@ -39,13 +39,13 @@ Rectangle {
         anchors.fill: parent
         viewModel: page.viewModel
     }
-    // The tiles the day columns under the item have built (their repeaters' counts).
+    // The tiles the day columns under the item have built (their event repeaters' counts).
     function countTiles(item) {
         let n = 0
         for (let i = 0; i < item.children.length; ++i) {
             const c = item.children[i]
             if (c.objectName === "timelineHeaderBar") continue
-            if (c.objectName === "timelineDayColumn") {
+            if (c.objectName === "timelineEvents") {
                 for (let j = 0; j < c.children.length; ++j)
                     if (c.children[j].itemAt !== undefined) n += c.children[j].count
                 continue

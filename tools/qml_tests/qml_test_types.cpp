@@ -289,6 +289,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<SampleViewModel>("HalvexTest", 1, 0, "SampleViewModel");
     qmlRegisterType<TestClock>("HalvexTest", 1, 0, "TestClock");
     qmlRegisterType<TestEventStore>("HalvexTest", 1, 0, "TestEventStore");
+    qmlRegisterType<TestHaptics>("HalvexTest", 1, 0, "TestHaptics");
     qmlRegisterType<TestReport>("HalvexTest", 1, 0, "TestReport");
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/services/appointments/appointment_service.h"
+#include "ui/shared/views/drag_hold_haptics.h"
 #include "ui/shared/view_model/state_view_model.h"
 
 #include <QObject>
@@ -131,6 +132,28 @@ private:
 
 void registerQmlTestTypes();
 
+
+// The process-wide haptics while it exists: counts the impacts and clicks it was given.
+class TestHaptics : public QObject, public Haptics {
+    Q_OBJECT
+    Q_PROPERTY(int impacts READ impacts NOTIFY changed)
+    Q_PROPERTY(int clicks READ clicks NOTIFY changed)
+public:
+    explicit TestHaptics(QObject* parent = nullptr) : QObject(parent) { Haptics::setShared(this); }
+    ~TestHaptics() override { Haptics::setShared(nullptr); }
+    void mediumImpact() override { ++m_impacts; Q_EMIT changed(); }
+    void selectionClick() override { ++m_clicks; Q_EMIT changed(); }
+    int impacts() const { return m_impacts; }
+    int clicks() const { return m_clicks; }
+    Q_INVOKABLE void reset() { m_impacts = m_clicks = 0; Q_EMIT changed(); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    int m_impacts = 0;
+    int m_clicks = 0;
+};
 
 // Changes the calendar's event store from QML tests: events of a patient and a therapist on a day,
 // and a count of the store's own notifications.

@@ -277,16 +277,32 @@ Item {
             props: ({ date: column.date, width: column.width, height: column.height,
                       heightPerMinute: view.heightPerMinute })
         }
-        Repeater {
-            model: dayModel.positioned
-            delegate: CalendarDelegateSlot {
-                required property var modelData
-                x: modelData.left
-                y: modelData.top
-                width: Math.max(0, column.width - modelData.left - modelData.right)
-                height: modelData.height
-                component: view.eventDelegate
-                props: ({ day: column.date, event: modelData })
+        // The events clip to the column's width (a day above and below it stay drawn, for an event
+        // resized past the grid), so that the hover sent at every frame passes over the columns away
+        // from the pointer instead of visiting each of their events.
+        Item {
+            objectName: "timelineEventArea"
+            y: -column.height
+            width: column.width
+            height: 3 * column.height
+            clip: true
+            Item {
+                objectName: "timelineEvents"
+                y: column.height
+                width: column.width
+                height: column.height
+                Repeater {
+                    model: dayModel.positioned
+                    delegate: CalendarDelegateSlot {
+                        required property var modelData
+                        x: modelData.left
+                        y: modelData.top
+                        width: Math.max(0, column.width - modelData.left - modelData.right)
+                        height: modelData.height
+                        component: view.eventDelegate
+                        props: ({ day: column.date, event: modelData })
+                    }
+                }
             }
         }
     }

@@ -71,7 +71,9 @@ Item {
         if (d !== deltaMinutes) deltaMinutes = d
     }
 
-    Item {
+    // The tile's box, drawn as its fill: a week holds hundreds of tiles, and every item of each is
+    // visited when the view scrolls.
+    Rectangle {
         id: box
         objectName: "appointment_" + tileModel.appointmentId
         x: root.outerMargin
@@ -81,14 +83,9 @@ Item {
         height: Math.max(0, root.height - 2 + (root.resizingTop ? -root.resizeOffset : 0)
                                             + (root.resizingBottom ? root.resizeOffset : 0))
         opacity: root.dragging ? 0.3 : 1
+        radius: 16
+        color: tileModel.fillColor
 
-        Rectangle {
-            id: fill
-            objectName: "tileFill"
-            anchors.fill: parent
-            radius: 16
-            color: tileModel.fillColor
-        }
         BlockerStripes {
             visible: tileModel.isBlocker
             anchors.fill: parent
@@ -110,6 +107,20 @@ Item {
             // The image keeps its grab point under the pointer from the first move on.
             drag.smoothed: false
             property bool pressedSynthesized: false
+
+            // Haptic feedback while the tile is held or dragged on a touch screen: the area's handler
+            // sees the pointer before the area takes it, and consumes nothing.
+            PointHandler {
+                id: hapticsPoint
+                readonly property DragHoldHapticsTracker tracker: DragHoldHapticsTracker { holdDelayMs: 500 }
+                onActiveChanged: {
+                    if (active)
+                        tracker.pointerDown(point.device.type === PointerDevice.TouchScreen, point.position)
+                    else
+                        tracker.pointerUp()
+                }
+                onPointChanged: if (active) tracker.pointerMove(point.position)
+            }
 
             onPressed: mouse => {
                 pressedSynthesized = mouse.source === Qt.MouseEventSynthesizedByQt
@@ -143,7 +154,7 @@ Item {
                 if (drag.active) {
                     if (root.dragActive) return
                     AppointmentTileValues.dismissTooltips()
-                    haptics.dragStarted()
+                    hapticsPoint.tracker.dragStarted()
                     AppointmentTileValues.recordGrabOffset(Qt.point(0, 0), dragImage.pointerInTile)
                     if (root.dragStartAction) root.dragStartAction()
                     root.dragActive = true
@@ -159,11 +170,6 @@ Item {
                 AppointmentTileValues.isDraggingAppointment = false
                 AppointmentTileValues.resetGrabOffset()
             }
-        }
-        DragHoldHaptics {
-            id: haptics
-            anchors.fill: parent
-            holdDelayMs: 500
         }
         HoverHandler { id: tileHover }
 
@@ -315,7 +321,7 @@ Item {
 
     // The image under the pointer while dragging; its Drag source is the tile, whose `appointment`
     // is the drag data.
-    Item {
+    Rectangle {
         id: dragImage
         objectName: "dragImage"
         parent: root.Window.contentItem ? root.Window.contentItem : root
@@ -325,24 +331,21 @@ Item {
         z: 1000
         width: Math.max(60, Math.min(180, box.width))
         height: 48
+        radius: 16
+        color: Qt.rgba(tileModel.fillColor.r, tileModel.fillColor.g, tileModel.fillColor.b, 230 / 255)
+        border.width: 1
+        border.color: Qt.rgba(0, 0, 0, 0.08)
         Drag.source: root
         Drag.keys: ["appointment"]
         Drag.hotSpot: grab
-        Rectangle {
+        TextBodySmall {
             anchors.fill: parent
-            radius: 16
-            color: Qt.rgba(tileModel.fillColor.r, tileModel.fillColor.g, tileModel.fillColor.b, 230 / 255)
-            border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.08)
-            TextBodySmall {
-                anchors.fill: parent
-                anchors.margins: 6
-                text: tileModel.dragLabel
-                color: ThemeHelpers.onSecondary
-                maxLines: 2
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
+            anchors.margins: 6
+            text: tileModel.dragLabel
+            color: ThemeHelpers.onSecondary
+            maxLines: 2
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
     }
 

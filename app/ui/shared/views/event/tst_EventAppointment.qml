@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Halvex
 import HalvexSamples
+import HalvexTest
 
 Item {
     id: root
@@ -9,6 +10,7 @@ Item {
     height: 600
 
     SampleAppointments { id: samples }
+    TestHaptics { id: haptics }
 
     function at(dayOffset, hour, minute) {
         const d = new Date()
@@ -50,7 +52,10 @@ Item {
         name: "EventAppointment"
         when: windowShown
 
-        function init() { root.calls = [] }
+        function init() {
+            root.calls = []
+            haptics.reset()
+        }
         function cleanup() {
             samples.setParallelModifier(false)
             samples.setParallelHoverSlot(null, null, 0)
@@ -278,6 +283,48 @@ Item {
             compare(t.deltaMinutes, 0)
             touch.release(0, handle, 20, 40).commit()
             compare(root.calls.filter(c => c.name === "resize").length, 0)
+        }
+
+        // A touch held on the tile reaches the haptics before the tile takes the press; a mouse does not.
+        function test_holdGivesAnImpactOnlyByTouch_data() {
+            return [
+                { tag: "touch", touch: true, impacts: 1 },
+                { tag: "mouse", touch: false, impacts: 0 },
+            ]
+        }
+        function test_holdGivesAnImpactOnlyByTouch(data) {
+            const t = tile({ start: root.at(1, 10) })
+            const touch = touchEvent(t)
+            if (data.touch) touch.press(0, t, 40, 40).commit()
+            else mousePress(t, 40, 40)
+            wait(700)
+            compare(haptics.impacts, data.impacts)
+            if (data.touch) touch.release(0, t, 40, 40).commit()
+            else mouseRelease(t, 40, 40)
+            compare(haptics.impacts, data.impacts)
+            compare(haptics.clicks, 0)
+        }
+
+        // Each tile shows its tooltip while the pointer is over it, and only then.
+        function test_theTooltipFollowsThePointerFromTileToTile() {
+            const first = tile({ id: 21, start: root.at(1, 10) }, { width: 60 })
+            const second = tile({ id: 22, start: root.at(1, 11), firstName: "Jonas", lastName: "Becker" },
+                                { width: 60, x: 300 })
+            const tip = t => findChild(t, "tileTooltip")
+            const shown = t => !!tip(t) && tip(t).open
+            mouseMove(root, 20, 20)
+            verify(!shown(first) && !shown(second))
+            mouseMove(first, 30, 40)
+            tryVerify(() => shown(first))
+            verify(!shown(second))
+            compare(tip(first).rows[0].text, "Lena Wagner")
+            mouseMove(second, 30, 40)
+            tryVerify(() => shown(second))
+            verify(!shown(first))
+            compare(tip(second).rows[0].text, "Jonas Becker")
+            mouseMove(root, 20, 20)
+            tryVerify(() => !shown(second))
+            verify(!shown(first))
         }
 
         function test_touchTapOpens() {

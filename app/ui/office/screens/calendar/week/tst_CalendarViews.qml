@@ -142,6 +142,34 @@ Item {
             verify(findChild(past, "pendingStatusLabel"))
         }
 
+        // The tile under the real pointer shows its tooltip, in whichever day column it lies; the tiles
+        // it left, in its column or another, show none.
+        function test_theHoveredTileAcrossDayColumns() {
+            const cal = calendar(5, "always_hour", [
+                { id: 11, therapistId: 1, start: root.at(2, 9), minutes: 60, firstName: "Anna", lastName: "Koch" },
+                { id: 12, therapistId: 2, start: root.at(2, 9), minutes: 60, firstName: "Jonas", lastName: "Becker" },
+                { id: 13, therapistId: 1, start: root.at(3, 9), minutes: 60, firstName: "Paul", lastName: "Wolf" },
+            ])
+            const view = createTemporaryObject(weekComponent, root, { viewModel: cal.viewModel })
+            tryVerify(() => !!tile(view, 11) && !!tile(view, 12) && !!tile(view, 13))
+            waitForRendering(view)
+            view.timeline.jumpScrollTo(0)
+            const tip = id => findChild(tile(view, id), "tileTooltip")
+            const shown = id => !!tip(id) && tip(id).open
+            const ids = [11, 12, 13]
+            const names = { 11: "Anna Koch", 12: "Jonas Becker", 13: "Paul Wolf" }
+            compare(tile(view, 11).parent.size, "m")
+            for (const id of [11, 12, 13, 11]) {
+                const t = tile(view, id)
+                mouseMove(t, t.width / 2, t.height / 2)
+                tryVerify(() => shown(id), 1000, "tile " + id)
+                compare(tip(id).rows[0].text, names[id])
+                for (const other of ids.filter(o => o !== id)) verify(!shown(other), "tile " + other + " over " + id)
+            }
+            mouseMove(view, 20, view.height - 20)
+            tryVerify(() => ids.every(id => !shown(id)))
+        }
+
         function test_nineWeeksScrollTogether() {
             const cal = calendar(2, "always_half_hour", [
                 { id: 1, therapistId: 1, start: root.at(0, 9), minutes: 60 },
