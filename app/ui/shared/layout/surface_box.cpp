@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,32 +56,31 @@ private:
 };
 
 // One box pass down all columns at once (radius r), from src into dst, both w × h with the given strides in
-// pixels; the first and last rows are repeated beyond the image. The running sums of all columns are taken row
-// by row, so that the pass reads memory in order.
+// pixels; the first and last rows are repeated beyond the image. The four channels of a pixel are summed
+// alike, so a row is taken as 4 × w bytes with a running sum each: the loops vectorise and read memory in
+// order.
 void boxColumns(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r) {
     if (w <= 0 || h <= 0) return;
     const int span = 2 * r + 1;
+    // Fixed point: the sums times this are divided by 2^16.
     const unsigned scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
-    std::vector<unsigned> sums(std::size_t(w) * 4, 0);
-    auto row = [&](int y) { return src + std::size_t(y < 0 ? 0 : (y >= h ? h - 1 : y)) * srcStride; };
+    const std::size_t n = std::size_t(w) * 4;
+    std::vector<unsigned> sums(n, 0);
+    auto row = [&](int y) {
+        return reinterpret_cast<const std::uint8_t*>(src + std::size_t(y < 0 ? 0 : (y >= h ? h - 1 : y)) * srcStride);
+    };
+    unsigned* s = sums.data();
     for (int y = -r; y <= r; ++y) {
-        const QRgb* line = row(y);
-        for (int x = 0; x < w; ++x) {
-            unsigned* s = &sums[std::size_t(x) * 4];
-            const QRgb p = line[x];
-            s[0] += qAlpha(p), s[1] += qRed(p), s[2] += qGreen(p), s[3] += qBlue(p);
-        }
+        const std::uint8_t* line = row(y);
+        for (std::size_t i = 0; i < n; ++i) s[i] += line[i];
     }
     for (int y = 0; y < h; ++y) {
-        QRgb* out = dst + std::size_t(y) * dstStride;
-        const QRgb* in = row(y + r + 1);
-        const QRgb* gone = row(y - r);
-        for (int x = 0; x < w; ++x) {
-            unsigned* s = &sums[std::size_t(x) * 4];
-            out[x] = qRgba(int((s[1] * scale) >> 16), int((s[2] * scale) >> 16), int((s[3] * scale) >> 16), int((s[0] * scale) >> 16));
-            const QRgb pi = in[x], po = gone[x];
-            s[0] += qAlpha(pi) - qAlpha(po), s[1] += qRed(pi) - qRed(po);
-            s[2] += qGreen(pi) - qGreen(po), s[3] += qBlue(pi) - qBlue(po);
+        auto* out = reinterpret_cast<std::uint8_t*>(dst + std::size_t(y) * dstStride);
+        const std::uint8_t* in = row(y + r + 1);
+        const std::uint8_t* gone = row(y - r);
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = std::uint8_t((s[i] * scale) >> 16);
+            s[i] += unsigned(in[i]) - unsigned(gone[i]);
         }
     }
 }
