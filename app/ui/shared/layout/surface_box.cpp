@@ -59,30 +59,39 @@ private:
 // pixels; the first and last rows are repeated beyond the image. The four channels of a pixel are summed
 // alike, so a row is taken as 4 × w bytes with a running sum each: the loops vectorise and read memory in
 // order.
-void boxColumns(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r) {
-    if (w <= 0 || h <= 0) return;
-    const int span = 2 * r + 1;
-    // Fixed point: the sums times this are divided by 2^16.
-    const unsigned scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
+template <typename Sum>
+void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r, std::uint32_t scale) {
     const std::size_t n = std::size_t(w) * 4;
-    std::vector<unsigned> sums(n, 0);
+    std::vector<Sum> sums(n, 0);
     auto row = [&](int y) {
         return reinterpret_cast<const std::uint8_t*>(src + std::size_t(y < 0 ? 0 : (y >= h ? h - 1 : y)) * srcStride);
     };
-    unsigned* s = sums.data();
+    Sum* s = sums.data();
     for (int y = -r; y <= r; ++y) {
         const std::uint8_t* line = row(y);
-        for (std::size_t i = 0; i < n; ++i) s[i] += line[i];
+        for (std::size_t i = 0; i < n; ++i) s[i] = Sum(s[i] + line[i]);
     }
     for (int y = 0; y < h; ++y) {
         auto* out = reinterpret_cast<std::uint8_t*>(dst + std::size_t(y) * dstStride);
         const std::uint8_t* in = row(y + r + 1);
         const std::uint8_t* gone = row(y - r);
         for (std::size_t i = 0; i < n; ++i) {
-            out[i] = std::uint8_t((s[i] * scale) >> 16);
-            s[i] += unsigned(in[i]) - unsigned(gone[i]);
+            out[i] = std::uint8_t((std::uint32_t(s[i]) * scale) >> 16);
+            s[i] = Sum(s[i] + in[i] - gone[i]);
         }
     }
+}
+
+void boxColumns(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r) {
+    if (w <= 0 || h <= 0) return;
+    const int span = 2 * r + 1;
+    // Fixed point: the sums times this are divided by 2^16.
+    const std::uint32_t scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
+    // Sums of up to 257 bytes and a scale below 2^16 fit 16 bits: twice the lanes.
+    if (span > 1 && span <= 257)
+        boxColumnsWith<std::uint16_t>(src, srcStride, dst, dstStride, w, h, r, scale);
+    else
+        boxColumnsWith<std::uint32_t>(src, srcStride, dst, dstStride, w, h, r, scale);
 }
 
 }  // namespace
