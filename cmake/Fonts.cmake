@@ -1,6 +1,7 @@
 # Fonts embedded as resources: Montserrat and Advent Pro from pinned npm packages (checked against
 # their integrity hashes), the Material Symbols icon font likewise, Roboto from Debian's fonts-roboto.
-# Nothing is fetched at run time. Sets HALVEX_FONT_DIR and HALVEX_FONT_FILES (relative to it).
+# Nothing is fetched at run time. Sets HALVEX_FONT_DIR, HALVEX_FONT_FILES and HALVEX_LARGE_FONT_FILES
+# (relative to it; the large ones are embedded uncompressed).
 
 if(DEFINED ENV{HALVEX_DEPS_CACHE})
   set(_font_cache "$ENV{HALVEX_DEPS_CACHE}")
@@ -95,7 +96,22 @@ foreach(f IN LISTS _montserrat_files _advent_files)
   get_filename_component(_n "${f}" NAME)
   list(APPEND HALVEX_FONT_FILES "${_n}")
 endforeach()
-list(APPEND HALVEX_FONT_FILES "material-symbols-outlined.woff2" "material-symbols-rounded.woff2")
+# The icon fonts as plain TrueType: FreeType would otherwise undo their WOFF2 (Brotli) compression at
+# every start and again for each face it opens, most of a start's time.
+find_program(WOFF2_DECOMPRESS woff2_decompress)
+if(NOT WOFF2_DECOMPRESS)
+  message(FATAL_ERROR "woff2_decompress is missing: install the Debian package woff2 (scripts/install-deps).")
+endif()
+set(HALVEX_LARGE_FONT_FILES "")
+foreach(_n IN ITEMS material-symbols-outlined material-symbols-rounded)
+  if(NOT EXISTS "${HALVEX_FONT_DIR}/${_n}.ttf" OR "${HALVEX_FONT_DIR}/${_n}.woff2" IS_NEWER_THAN "${HALVEX_FONT_DIR}/${_n}.ttf")
+    execute_process(COMMAND ${WOFF2_DECOMPRESS} "${HALVEX_FONT_DIR}/${_n}.woff2" RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_QUIET)
+    if(NOT _rc EQUAL 0 OR NOT EXISTS "${HALVEX_FONT_DIR}/${_n}.ttf")
+      message(FATAL_ERROR "Could not decompress ${_n}.woff2.")
+    endif()
+  endif()
+  list(APPEND HALVEX_LARGE_FONT_FILES "${_n}.ttf")
+endforeach()
 
 set(_roboto_dir "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF")
 foreach(style IN ITEMS Regular Italic Medium Bold)

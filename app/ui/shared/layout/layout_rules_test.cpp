@@ -142,12 +142,12 @@ TEST(SurfaceBoxTest, BlurSoftensEdgesAndKeepsFlatAreas) {
     EXPECT_EQ(turned, blurred.transformed(QTransform().rotate(90)));
 }
 
-// One frame of a surface over `backdrop`: the backdrop is drawn, then the surface over it at (20, 20).
-QImage surfaceFrame(const SurfaceBox& box, const QImage& backdrop) {
+// One frame of a surface over `backdrop`: the backdrop is drawn, then the surface over it at `at`.
+QImage surfaceFrame(const SurfaceBox& box, const QImage& backdrop, QPointF at = QPointF(20, 20)) {
     QImage frame = backdrop.copy();
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QTransform toDevice = QTransform::fromTranslate(20, 20);
+    const QTransform toDevice = QTransform::fromTranslate(at.x(), at.y());
     painter.setTransform(toDevice);
     box.paintSurface(painter, &frame, toDevice);
     return frame;
@@ -169,11 +169,15 @@ TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
     box.setSize(QSizeF(90, 60));
     box.setColor(QColor(255, 255, 255, 80));
     box.setTopLeftRadius(12);
+    const QColor white(255, 255, 255, 80), teal(6, 103, 95, 150);
     struct Step {
         const char* what;
         const QImage* backdrop;
         qreal blur;
         int computations;
+        QColor color = QColor(255, 255, 255, 80);
+        qreal border = 0;
+        QPointF at = QPointF(20, 20);
     };
     const std::vector<Step> steps = {
         {"first frame", &striped, 6, 1},
@@ -183,19 +187,32 @@ TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
         {"a change outside what is sampled", &striped, 6, 3},
         {"outside only", &spottedOutside, 6, 3},
         {"another blur radius", &spottedOutside, 4, 4},
+        // The finished surface follows its appearance and its place over the same blur.
+        {"another colour", &spottedOutside, 4, 4, teal},
+        {"a border", &spottedOutside, 4, 4, teal, 1},
+        {"the colour back", &spottedOutside, 4, 4, white, 1},
+        {"moved by a fraction of a pixel", &spottedOutside, 4, 5, white, 1, QPointF(20.5, 20.25)},
+        {"moved back", &spottedOutside, 4, 6, white, 1},
+        {"no blur", &spottedOutside, 0, 6, white, 1},
+        {"the blur again", &spottedOutside, 4, 6, white, 1},
     };
     for (const Step& step : steps) {
         box.setBlurRadius(step.blur);
-        const QImage frame = surfaceFrame(box, *step.backdrop);
+        box.setColor(step.color);
+        box.setBorderWidth(step.border);
+        box.setBorderColor(QColor(255, 255, 255, 46));
+        const QImage frame = surfaceFrame(box, *step.backdrop, step.at);
         EXPECT_EQ(box.blurComputations(), step.computations) << step.what;
         // Reused or not, the frame is the one a surface without history draws.
         SurfaceBox fresh;
         fresh.setSize(box.size());
-        fresh.setColor(box.color());
+        fresh.setColor(step.color);
+        fresh.setBorderWidth(step.border);
+        fresh.setBorderColor(QColor(255, 255, 255, 46));
         fresh.setTopLeftRadius(12);
         fresh.setBlurRadius(step.blur);
-        EXPECT_EQ(frame, surfaceFrame(fresh, *step.backdrop)) << step.what;
-        EXPECT_EQ(fresh.blurComputations(), 1) << step.what;
+        EXPECT_EQ(frame, surfaceFrame(fresh, *step.backdrop, step.at)) << step.what;
+        EXPECT_EQ(fresh.blurComputations(), step.blur > 0 ? 1 : 0) << step.what;
     }
 }
 

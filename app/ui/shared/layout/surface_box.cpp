@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace halvex {
@@ -25,28 +27,6 @@ std::vector<int> boxesForGauss(double sigma) {
     std::vector<int> sizes;
     for (int i = 0; i < 3; ++i) sizes.push_back(i < m ? lower : upper);
     return sizes;
-}
-
-// One box pass along a line of n pixels (strides between them), radius r, from src into dst; the line's
-// ends are repeated beyond it.
-void boxLine(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int n, int r) {
-    if (n <= 0) return;
-    const int span = 2 * r + 1;
-    // Fixed point: the sums times this are divided by 2^16.
-    const unsigned scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
-    unsigned a = 0, rr = 0, g = 0, b = 0;
-    auto at = [&](int i) { return src[(i < 0 ? 0 : (i >= n ? n - 1 : i)) * srcStride]; };
-    for (int i = -r; i <= r; ++i) {
-        const QRgb p = at(i);
-        a += qAlpha(p), rr += qRed(p), g += qGreen(p), b += qBlue(p);
-    }
-    for (int i = 0; i < n; ++i) {
-        dst[i * dstStride] = qRgba(int((rr * scale) >> 16), int((g * scale) >> 16), int((b * scale) >> 16), int((a * scale) >> 16));
-        const QRgb in = at(i + r + 1);
-        const QRgb out = at(i - r);
-        a += qAlpha(in) - qAlpha(out), rr += qRed(in) - qRed(out);
-        g += qGreen(in) - qGreen(out), b += qBlue(in) - qBlue(out);
-    }
 }
 
 class SoftwareSurfaceNode : public QSGRenderNode {
@@ -76,34 +56,42 @@ private:
 };
 
 // One box pass down all columns at once (radius r), from src into dst, both w × h with the given strides in
-// pixels; the first and last rows are repeated beyond the image. The same sums as boxLine per column, taken row
-// by row so that the pass reads memory in order.
+// pixels; the first and last rows are repeated beyond the image. The four channels of a pixel are summed
+// alike, so a row is taken as 4 × w bytes with a running sum each: the loops vectorise and read memory in
+// order.
+template <typename Sum>
+void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r, std::uint32_t scale) {
+    const std::size_t n = std::size_t(w) * 4;
+    std::vector<Sum> sums(n, 0);
+    auto row = [&](int y) {
+        return reinterpret_cast<const std::uint8_t*>(src + std::size_t(y < 0 ? 0 : (y >= h ? h - 1 : y)) * srcStride);
+    };
+    Sum* s = sums.data();
+    for (int y = -r; y <= r; ++y) {
+        const std::uint8_t* line = row(y);
+        for (std::size_t i = 0; i < n; ++i) s[i] = Sum(s[i] + line[i]);
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* out = reinterpret_cast<std::uint8_t*>(dst + std::size_t(y) * dstStride);
+        const std::uint8_t* in = row(y + r + 1);
+        const std::uint8_t* gone = row(y - r);
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = std::uint8_t((std::uint32_t(s[i]) * scale) >> 16);
+            s[i] = Sum(s[i] + in[i] - gone[i]);
+        }
+    }
+}
+
 void boxColumns(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r) {
     if (w <= 0 || h <= 0) return;
     const int span = 2 * r + 1;
-    const unsigned scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
-    std::vector<unsigned> sums(std::size_t(w) * 4, 0);
-    auto row = [&](int y) { return src + std::size_t(y < 0 ? 0 : (y >= h ? h - 1 : y)) * srcStride; };
-    for (int y = -r; y <= r; ++y) {
-        const QRgb* line = row(y);
-        for (int x = 0; x < w; ++x) {
-            unsigned* s = &sums[std::size_t(x) * 4];
-            const QRgb p = line[x];
-            s[0] += qAlpha(p), s[1] += qRed(p), s[2] += qGreen(p), s[3] += qBlue(p);
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        QRgb* out = dst + std::size_t(y) * dstStride;
-        const QRgb* in = row(y + r + 1);
-        const QRgb* gone = row(y - r);
-        for (int x = 0; x < w; ++x) {
-            unsigned* s = &sums[std::size_t(x) * 4];
-            out[x] = qRgba(int((s[1] * scale) >> 16), int((s[2] * scale) >> 16), int((s[3] * scale) >> 16), int((s[0] * scale) >> 16));
-            const QRgb pi = in[x], po = gone[x];
-            s[0] += qAlpha(pi) - qAlpha(po), s[1] += qRed(pi) - qRed(po);
-            s[2] += qGreen(pi) - qGreen(po), s[3] += qBlue(pi) - qBlue(po);
-        }
-    }
+    // Fixed point: the sums times this are divided by 2^16.
+    const std::uint32_t scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
+    // Sums of up to 257 bytes and a scale below 2^16 fit 16 bits: twice the lanes.
+    if (span > 1 && span <= 257)
+        boxColumnsWith<std::uint16_t>(src, srcStride, dst, dstStride, w, h, r, scale);
+    else
+        boxColumnsWith<std::uint32_t>(src, srcStride, dst, dstStride, w, h, r, scale);
 }
 
 }  // namespace
@@ -113,14 +101,29 @@ void blurImage(QImage& image, double sigma) {
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image.width(), h = image.height();
-    std::vector<QRgb> scratch(std::size_t(w) * h);
+    const std::size_t n = std::size_t(w) * h;
+    // Every pass runs down the columns (in memory order); the image is turned once between the vertical and
+    // the horizontal passes and turned back at the end.
+    std::unique_ptr<QRgb[]> a(new QRgb[n]), b(new QRgb[n]);
     auto* pixels = reinterpret_cast<QRgb*>(image.bits());
     const int stride = int(image.bytesPerLine() / 4);
-    for (int box : boxesForGauss(sigma)) {
-        const int r = (box - 1) / 2;
-        for (int y = 0; y < h; ++y) boxLine(pixels + y * stride, 1, scratch.data() + std::size_t(y) * w, 1, w, r);
-        boxColumns(scratch.data(), w, pixels, stride, w, h, r);
+    const std::vector<int> boxes = boxesForGauss(sigma);
+    const QRgb* src = pixels;
+    int srcStride = stride;
+    for (int box : boxes) {
+        boxColumns(src, srcStride, a.get(), w, w, h, (box - 1) / 2);
+        src = a.get(), srcStride = w;
+        std::swap(a, b);
     }
+    // b holds the vertical result (w × h); turned into a (h × w).
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) a[std::size_t(x) * h + y] = b[std::size_t(y) * w + x];
+    for (int box : boxes) {
+        boxColumns(a.get(), h, b.get(), h, h, w, (box - 1) / 2);
+        std::swap(a, b);
+    }
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) pixels[std::size_t(y) * stride + x] = a[std::size_t(x) * h + y];
 }
 
 QPainterPath roundedBoxPath(const QRectF& rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft) {
@@ -152,13 +155,15 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
     const QRectF box(0, 0, width(), height());
     if (box.isEmpty()) return;
     const QPainterPath path = roundedBoxPath(box, m_topLeft, m_topRight, m_bottomRight, m_bottomLeft);
+    const qreal dpr = behind && !behind->isNull() ? behind->devicePixelRatio() : painter.device()->devicePixelRatio();
+    const QRect deviceRect = toDevice.mapRect(box).toAlignedRect();
+    // The blurred backdrop at its reduced size and the device pixels it covers.
+    QRect sample;
     if (m_blur > 0 && behind && !behind->isNull()) {
-        const qreal dpr = behind->devicePixelRatio();
-        const QRect deviceRect = toDevice.mapRect(box).toAlignedRect();
         const QRect pixelRect = QRect(QPoint(int(deviceRect.x() * dpr), int(deviceRect.y() * dpr)),
                                       QSize(int(deviceRect.width() * dpr), int(deviceRect.height() * dpr)));
         const int margin = int(std::ceil(m_blur * dpr * 3));
-        const QRect sample = pixelRect.adjusted(-margin, -margin, margin, margin) & behind->rect();
+        sample = pixelRect.adjusted(-margin, -margin, margin, margin) & behind->rect();
         if (!sample.isEmpty()) {
             // Blurring a smaller copy and scaling it back looks the same and costs a fraction.
             const double sigma = m_blur * dpr;
@@ -178,38 +183,71 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
             part.setColorSpace(behind->colorSpace());
             const double reducedSigma = sigma / factor;
             // The backdrop rarely changes between frames (content scrolling over it is drawn later):
-            // the same reduced backdrop gives the same blur, kept scaled back to the sampled size.
-            if (m_blurCache.drawn.isNull() || m_blurCache.sigma != reducedSigma || m_blurCache.source != part ||
-                m_blurCache.drawn.size() != sample.size()) {
+            // the same reduced backdrop gives the same blur.
+            if (m_blurCache.blurred.isNull() || m_blurCache.sigma != reducedSigma || m_blurCache.source != part ||
+                m_blurCache.sample != sample.size()) {
                 m_blurCache.source = part;
                 m_blurCache.sigma = reducedSigma;
+                m_blurCache.sample = sample.size();
                 blurImage(part, reducedSigma);
-                QImage drawn(sample.size(), QImage::Format_ARGB32_Premultiplied);
-                drawn.fill(Qt::transparent);
-                {
-                    QPainter scale(&drawn);
-                    scale.setRenderHint(QPainter::SmoothPixmapTransform);
-                    scale.drawImage(QRectF(QPointF(0, 0), QSizeF(sample.size())), part);
-                }
-                drawn.setDevicePixelRatio(dpr);
-                m_blurCache.drawn = drawn;
+                m_blurCache.blurred = part;
                 ++m_blurCache.computations;
+                ++m_blurCache.generation;
             }
-            painter.save();
-            painter.setClipPath(path, Qt::IntersectClip);
-            painter.resetTransform();
-            painter.drawImage(QPointF(sample.x() / dpr, sample.y() / dpr), m_blurCache.drawn);
-            painter.restore();
         }
     }
-    painter.fillPath(path, m_color);
-    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
-        const qreal inset = m_borderWidth / 2;
-        QPen pen(m_borderColor, m_borderWidth);
-        painter.strokePath(roundedBoxPath(box.adjusted(inset, inset, -inset, -inset), m_topLeft - inset,
-                                          m_topRight - inset, m_bottomRight - inset, m_bottomLeft - inset),
-                           pen);
+    const bool blurred = !sample.isEmpty();
+    // Blur, fill and border, drawn with `p` in item coordinates; `origin` is where the device point (0, 0)
+    // lies in p's untransformed coordinates.
+    auto draw = [&](QPainter& p, QPointF origin) {
+        if (blurred) {
+            p.save();
+            p.setClipPath(path, Qt::IntersectClip);
+            p.resetTransform();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(origin + QPointF(sample.x() / dpr, sample.y() / dpr), QSizeF(sample.size()) / dpr),
+                        m_blurCache.blurred);
+            p.restore();
+        }
+        p.fillPath(path, m_color);
+        if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
+            const qreal inset = m_borderWidth / 2;
+            QPen pen(m_borderColor, m_borderWidth);
+            p.strokePath(roundedBoxPath(box.adjusted(inset, inset, -inset, -inset), m_topLeft - inset,
+                                        m_topRight - inset, m_bottomRight - inset, m_bottomLeft - inset),
+                         pen);
+        }
+    };
+    if (painter.opacity() < 1 || toDevice.type() > QTransform::TxTranslate || deviceRect.isEmpty()) {
+        draw(painter, QPointF(0, 0));
+        return;
     }
+    // The finished surface is kept and drawn in one pass while nothing it is made of changes: for a card
+    // over a still backdrop that is every frame.
+    const Finished::Key key{QSize(int(deviceRect.width() * dpr), int(deviceRect.height() * dpr)),
+                       toDevice.map(QPointF(0, 0)) - QPointF(deviceRect.topLeft()),
+                       dpr,
+                       blurred ? m_blurCache.generation : -1,
+                       m_color,
+                       m_borderColor,
+                       m_borderWidth,
+                       {m_topLeft, m_topRight, m_bottomRight, m_bottomLeft}};
+    if (m_finished.image.isNull() || !(m_finished.key == key)) {
+        if (m_finished.image.size() != key.pixels || m_finished.image.devicePixelRatio() != dpr) {
+            m_finished.image = QImage(key.pixels, QImage::Format_ARGB32_Premultiplied);
+            m_finished.image.setDevicePixelRatio(dpr);
+        }
+        m_finished.image.fill(Qt::transparent);
+        QPainter p(&m_finished.image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(toDevice * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
+        draw(p, -QPointF(deviceRect.topLeft()));
+        m_finished.key = key;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(deviceRect.topLeft()), m_finished.image);
+    painter.restore();
 }
 
 QSGNode* SurfaceBox::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

@@ -2,9 +2,12 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QPointF>
 #include <QImage>
 #include <QPainterPath>
 #include <QQuickItem>
+
+#include <array>
 
 namespace halvex {
 
@@ -75,15 +78,35 @@ private:
     QColor m_borderColor = Qt::transparent;
     qreal m_borderWidth = 0;
 
-    // The last blur: the reduced backdrop it was computed from, the sigma and the result at the
-    // sampled size.
+    // The last blur: the reduced backdrop it was computed from, the sigma, the size of the device area
+    // sampled and the blurred reduced backdrop; the generation counts its results.
     struct BlurCache {
         QImage source;
         double sigma = 0;
-        QImage drawn;
+        QSize sample;
+        QImage blurred;
         int computations = 0;
+        int generation = 0;
     };
     mutable BlurCache m_blurCache;
+
+    // The last finished surface (blur, fill and border) in device pixels, with what it was drawn from:
+    // its size, the fraction of a pixel the item lies off the pixel grid, the blur's generation (−1 for
+    // none) and the appearance.
+    struct Finished {
+        struct Key {
+            QSize pixels;
+            QPointF offset;
+            qreal dpr = 1;
+            int blur = -1;
+            QColor color, borderColor;
+            qreal borderWidth = 0;
+            std::array<qreal, 4> radii{};
+            bool operator==(const Key&) const = default;
+        } key;
+        QImage image;
+    };
+    mutable Finished m_finished;
 };
 
 }  // namespace halvex

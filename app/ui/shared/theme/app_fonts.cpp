@@ -3,6 +3,7 @@
 #include "core/debug_log.h"
 
 #include <QFontDatabase>
+#include <QResource>
 
 #include <cstdlib>
 
@@ -19,8 +20,8 @@ const std::vector<BundledFont>& bundledFonts() {
         v.push_back({QString(kRoboto), 400, true, u":/fonts/Roboto-Italic.ttf"_qs});
         v.push_back({QString(kRoboto), 500, false, u":/fonts/Roboto-Medium.ttf"_qs});
         v.push_back({QString(kRoboto), 700, false, u":/fonts/Roboto-Bold.ttf"_qs});
-        v.push_back({QString(kIconFontFamily), 400, false, u":/fonts/material-symbols-outlined.woff2"_qs});
-        v.push_back({QString(kRoundedIconFontFamily), 400, false, u":/fonts/material-symbols-rounded.woff2"_qs});
+        v.push_back({QString(kIconFontFamily), 400, false, u":/fonts/material-symbols-outlined.ttf"_qs});
+        v.push_back({QString(kRoundedIconFontFamily), 400, false, u":/fonts/material-symbols-rounded.ttf"_qs});
         return v;
     }();
     return fonts;
@@ -30,7 +31,12 @@ const std::vector<LoadedFont>& loadAppFonts() {
     static const std::vector<LoadedFont> loaded = [] {
         std::vector<LoadedFont> v;
         for (const auto& f : bundledFonts()) {
-            const int id = QFontDatabase::addApplicationFont(f.resource);
+            // An uncompressed resource is handed over where it lies, without a copy.
+            const QResource resource(f.resource);
+            const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                               ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                     reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())))
+                               : QFontDatabase::addApplicationFont(f.resource);
             const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
             if (id < 0) debugLog(u"❌ Schrift konnte nicht geladen werden: "_qs + f.resource);
             v.push_back({f, id, families});
