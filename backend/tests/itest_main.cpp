@@ -2,10 +2,48 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALVEX_ITEST_ASAN 1
+#endif
+#endif
+
+// On a crash, every thread's stack from gdb (where installed) before the process ends as it would have.
+char gdbPath[512];
+char ownPid[24];
+
+void printStacksAndDie(int sig) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(gdbPath, gdbPath, "-p", ownPid, "-batch", "-nx", "-ex", "thread apply all bt 40", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void installCrashStacks() {
+#ifndef HALVEX_ITEST_ASAN
+    const QByteArray gdb = QStandardPaths::findExecutable(QStringLiteral("gdb")).toLocal8Bit();
+    if (gdb.isEmpty() || gdb.size() >= int(sizeof gdbPath)) return;
+    std::memcpy(gdbPath, gdb.constData(), gdb.size() + 1);
+    std::snprintf(ownPid, sizeof ownPid, "%d", int(getpid()));
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(sig, printStacksAndDie);
+#endif
+}
 
 class StandInEnvironment : public ::testing::Environment {
 public:
@@ -17,6 +55,7 @@ public:
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    installCrashStacks();
     // A GUI application (offscreen unless told otherwise): the sign-in flow drives real views.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -293,7 +293,8 @@ TEST(UniversalLoadsITest, ADamagedPageEndsALoadByIdAsAFailure) {
         SCOPED_TRACE(c.name);
         SyncHarness h;
         h.seedRooms(2500);
-        h.entities.setRetryPolicy({.attempts = 3, .timeoutMs = 5000, .firstDelayMs = 10});
+        // No attempt times out here, however slow the machine: every request counted is one the damage caused.
+        h.entities.setRetryPolicy({.attempts = 3, .timeoutMs = 120000, .firstDelayMs = 10});
         int roomAnswers = 0;
         h.device->setReplyInterceptor([&](const HttpRequest& r, HttpResponse& res) {
             if (r.method != "GET" || r.path != u"/rest/v1/room"_qs) return;
