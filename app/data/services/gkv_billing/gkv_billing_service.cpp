@@ -31,14 +31,30 @@ QString GkvBillingService::fileName(const GkvBillingRun& run) {
            run.createdAt.toLocal().toQDateTime().toString(u"yyyyMMdd"_qs) + u".csv"_qs;
 }
 
+namespace {
+
+// Throws when the service has gone while its coroutine waited; touches nothing of the service.
+void checkAlive(const std::weak_ptr<bool>& alive) {
+    if (alive.expired()) throw std::runtime_error("GKV billing service closed");
+}
+
+}  // namespace
+
 QCoro::Task<std::vector<GkvBillablePrescription>> GkvBillingServiceImpl::compute(
     std::unordered_set<qint64> excluded, std::optional<std::unordered_set<qint64>> only) {
+    const std::weak_ptr<bool> alive = m_alive;
     std::vector<Prescription> prescriptions = co_await m_entities.getAll<Prescription>();
+    checkAlive(alive);
     const std::vector<Appointment> appointments = co_await m_entities.getAll<Appointment>();
+    checkAlive(alive);
     const std::vector<AppointmentTreatment> links = co_await m_links.getAll();
+    checkAlive(alive);
     const std::vector<Treatment> treatments = co_await m_entities.getAll<Treatment>();
+    checkAlive(alive);
     const std::vector<GkvTariff> tariffs = co_await m_entities.getAll<GkvTariff>();
+    checkAlive(alive);
     const std::vector<Patient> patients = co_await m_entities.getAll<Patient>();
+    checkAlive(alive);
     const std::vector<HealthInsurer> insurers = co_await m_entities.getAll<HealthInsurer>();
     if (only)
         std::erase_if(prescriptions, [&](const Prescription& p) { return !p.id || !only->count(*p.id); });
@@ -48,10 +64,12 @@ QCoro::Task<std::vector<GkvBillablePrescription>> GkvBillingServiceImpl::compute
 
 QCoro::Task<std::vector<GkvBillablePrescription>> GkvBillingServiceImpl::computeBillable() {
     // The runs are read after the records they exclude, as one more read of the cache.
+    const std::weak_ptr<bool> alive = m_alive;
     std::unordered_set<qint64> excluded;
     for (const GkvBillingRun& run : co_await m_entities.getAll<GkvBillingRun>())
         if (run.status != u"rejected")
             for (qint64 id : gkvRunPrescriptionIds(run)) excluded.insert(id);
+    checkAlive(alive);
     co_return co_await compute(std::move(excluded), std::nullopt);
 }
 
@@ -64,8 +82,11 @@ QCoro::Task<std::optional<GkvCreatedRun>> GkvBillingServiceImpl::createRun(
     std::vector<GkvBillablePrescription> prescriptions) {
     std::erase_if(prescriptions, [](const GkvBillablePrescription& b) { return !b.isReady() || !b.prescription.id; });
     if (prescriptions.empty()) co_return std::nullopt;
+    const std::weak_ptr<bool> alive = m_alive;
     const qint64 officeId = co_await m_office.getOfficeId();
+    checkAlive(alive);
     const std::optional<Office> office = co_await m_office.getOffice();
+    checkAlive(alive);
 
     GkvBillingRun run{.officeId = officeId,
                       .createdAt = Clock::now(),
@@ -96,7 +117,9 @@ QCoro::Task<bool> GkvBillingServiceImpl::updateRunStatus(GkvBillingRun run, QStr
 }
 
 QCoro::Task<QString> GkvBillingServiceImpl::rebuildCsv(GkvBillingRun run) {
+    const std::weak_ptr<bool> alive = m_alive;
     const std::optional<Office> office = co_await m_office.getOffice();
+    checkAlive(alive);
     const std::vector<GkvBillablePrescription> prescriptions = co_await computeForPrescriptionIds(std::move(run));
     co_return GkvBilling::buildExportCsv(prescriptions, office ? office->ik.value_or(QString()) : QString());
 }

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,6 +69,8 @@ private:
     UniversalEntityService& m_entities;
     OfficeService& m_office;
     db::AppointmentTreatmentDao& m_links;
+    // Expires with the service: a coroutine resumed after a sign-out's reset ends instead of using it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The ids of the run's prescriptions that parse as decimal integers.

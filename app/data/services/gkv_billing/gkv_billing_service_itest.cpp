@@ -189,6 +189,24 @@ TEST(GkvBillingITest, NothingReadyWritesNoRun) {
     EXPECT_EQ(h.count(u"gkv_billing_run"_qs), 0);
 }
 
+// A sign-out resets the services while a count of the invoice screen still reads the cache: the read
+// ends with an error once it resumes, without touching the service that is gone.
+TEST(GkvBillingITest, AComputationOutlivingItsServiceEndsWithAnError) {
+    BillingHarness h;
+    const Treatment kg = h.treatment("Krankengymnastik", "X0501", 2500);
+    h.treatedPrescription("Ohne", "Kasse", std::nullopt, kg, 1);
+    auto billing = std::make_unique<GkvBillingServiceImpl>(h.device.entities, h.device.office,
+                                                           h.device.local.db->appointmentTreatmentDao());
+    QCoro::Task<std::vector<GkvBillablePrescription>> running = billing->computeBillable();
+    billing.reset();
+    try {
+        (void)await(std::move(running));
+        ADD_FAILURE() << "the computation ended as if its service still existed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "GKV billing service closed");
+    }
+}
+
 TEST(GkvImportITest, InsurersKeepTheirIdsAndTariffsAreReplaced) {
     BillingHarness h;
     ASSERT_EQ(await(h.device.import.importInsurers(

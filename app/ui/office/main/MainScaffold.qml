@@ -157,8 +157,8 @@ Rectangle {
                 anchors { fill: parent; topMargin: tab.inset ? 32 : 0 }
                 source: tab.screenUrl
                 onLoaded: {
-                    item.routeName = tab.routeName
-                    // Only the screens that navigate through the router take it.
+                    // Only the screens that show their route or navigate through the router take them.
+                    if ("routeName" in item) item.routeName = tab.routeName
                     if ("router" in item) item.router = page.router
                 }
             }
