@@ -11,19 +11,27 @@
 
 namespace halvex {
 
-OfficeIdProvider localOfficeId(db::AppDatabase& database, BackendClient& client) {
-    return [&database, &client]() -> QCoro::Task<qint64> {
-        if (const auto session = client.auth().currentSession()) {
-            const auto profile = co_await database.userProfileDao().findByUuid(session->userId());
-            if (profile && profile->officeId > 0) {
-                const auto office = co_await database.officeDao().getOfficeById(profile->officeId);
-                if (office && office->id) co_return *office->id;
-            }
+namespace {
+
+// A coroutine of its own, not the provider's lambda: its frame keeps the pointers when the service
+// holding the provider is destroyed while a read runs.
+QCoro::Task<qint64> readLocalOfficeId(db::AppDatabase* database, BackendClient* client) {
+    if (const auto session = client->auth().currentSession()) {
+        const auto profile = co_await database->userProfileDao().findByUuid(session->userId());
+        if (profile && profile->officeId > 0) {
+            const auto office = co_await database->officeDao().getOfficeById(profile->officeId);
+            if (office && office->id) co_return *office->id;
         }
-        const auto office = co_await database.officeDao().getOffice();
-        if (!office || !office->id) throw std::runtime_error("no practice stored locally");
-        co_return *office->id;
-    };
+    }
+    const auto office = co_await database->officeDao().getOffice();
+    if (!office || !office->id) throw std::runtime_error("no practice stored locally");
+    co_return *office->id;
+}
+
+}  // namespace
+
+OfficeIdProvider localOfficeId(db::AppDatabase& database, BackendClient& client) {
+    return [&database, &client] { return readLocalOfficeId(&database, &client); };
 }
 
 FunctionInvoker functionInvokerFor(BackendClient& client) {

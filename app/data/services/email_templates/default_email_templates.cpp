@@ -7,6 +7,7 @@
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <optional>
@@ -49,16 +50,25 @@ std::vector<EmailTemplate> missingDefaultEmailTemplates(const Json& rows, qint64
 QCoro::Task<void> ensureDefaultEmailTemplates(UniversalEntityService& entities, OfficeService& offices,
                                               BackendClient& client) {
     std::optional<QString> failure;
+    // A sign-out may reset the services while a step waits.
+    const QPointer<UniversalEntityService> entitiesAlive(&entities);
+    const QPointer<BackendClient> clientAlive(&client);
+    const auto checkAlive = [&] {
+        if (!entitiesAlive || !clientAlive) throw std::runtime_error("services closed");
+    };
     try {
         const qint64 officeId = co_await offices.getOfficeId();
+        checkAlive();
         // The mail renderer sends a stored body as it stands: it must match the practice's form of address.
         bool formal = false;
         for (const auto& office : co_await entities.getAll<Office>())
             if (office.id == officeId) formal = office.effectivePatientSalutation() == u"formal"_qs;
+        checkAlive();
         const Json rows = co_await client.from(u"email_templates"_qs)
                               .select(u"identifier,title"_qs)
                               .eq(u"office_id"_qs, officeId)
                               .rows();
+        checkAlive();
         auto missing = missingDefaultEmailTemplates(rows, officeId, formal);
         if (!missing.empty()) {
             co_await entities.addAll<EmailTemplate>(std::move(missing));

@@ -70,15 +70,18 @@ Stream<std::optional<Office>> LocalOfficeService::observeOffice() {
 
 QCoro::Task<std::optional<qint64>> LocalOfficeService::initialLoadFromRemote() {
     if (!m_client || !m_dao) co_return std::nullopt;
+    const std::weak_ptr<bool> alive = m_alive;
+    db::OfficeDao* dao = m_dao;  // the database outlives the service
     QString failure;
     std::optional<qint64> id;
     try {
         const Json rows = co_await m_client->from(u"office"_qs).select().limit(1).rows();
+        if (alive.expired()) throw std::runtime_error("office service closed");
         if (rows.is_array() && !rows.empty()) {
             const Office office = Office::fromJson(rows[0]);
             if (office.id) {
-                co_await m_dao->replaceOffice(office);
-                co_await m_dao->deleteOtherOffices(*office.id);
+                co_await dao->replaceOffice(office);
+                co_await dao->deleteOtherOffices(*office.id);
                 id = office.id;
             }
         } else {

@@ -259,6 +259,7 @@ QCoro::Task<void> BaseUniversalService::flushRealtime(QString table) {
     QString failure;
     try {
         if (!deletes.empty()) co_await deleteRowsInOrder(ops, deletes);
+        if (!self) throw std::runtime_error("sync service closed");
         if (!snapshot.empty()) {
             Json rows = Json::array();
             std::vector<qint64> ids;

@@ -626,6 +626,7 @@ QCoro::Task<bool> BaseUniversalService::reconcileByIds(std::shared_ptr<TableOps>
     QString failure;
     try {
         const std::vector<qint64> localIds = co_await ops->localIds();
+        if (!self) throw serviceGone();
         const std::optional<Timestamp> lastReconciled = co_await syncState().getLastSync(table);
         if (!self) throw serviceGone();
 
@@ -761,7 +762,9 @@ QCoro::Task<std::map<QString, qint64>> BaseUniversalService::countAllRemoteRows(
     auto countOne = [](BaseUniversalService* self, std::shared_ptr<TableOps> ops) -> QCoro::Task<qint64> {
         QString failure;
         try {
+            const QPointer<BaseUniversalService> alive(self);
             const std::optional<Timestamp> bound = co_await self->resolveLastSync(ops->table, ops->hardDeletes);
+            if (!alive) throw serviceGone();
             QueryBuilder q = self->m_client.from(ops->table);
             // The filter of the first page of the load that follows.
             q.select(u"id"_qs).count().head();

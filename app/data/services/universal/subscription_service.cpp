@@ -39,6 +39,11 @@ QString errorText(std::exception_ptr error) {
     return u"unbekannter Fehler"_qs;
 }
 
+// Ends a step whose orchestrator went away while it waited (a sign-out resets the services).
+void throwIfClosed(const QPointer<SubscriptionServiceServiceImpl>& self) {
+    if (!self) throw std::runtime_error("sync orchestrator closed");
+}
+
 }  // namespace
 
 // One load that any number of callers wait for.
@@ -238,18 +243,21 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     startRealtimeSubscriptions(false);
 
     const bool reset = co_await consumeDataResetFlag();
+    if (!self) co_return;
     const bool weekly = co_await shouldRunFullSync();
     const bool markerFull = weekly || reset;
     if (!self) co_return;
     if (weekly && !reset) {
         debugLog(u"🔄 Weekly full sync due — clearing all per-table sync states."_qs);
         co_await m_deps.syncState.clear();
+        if (!self) co_return;
         std::optional<Office> office;
         try {
             office = co_await m_deps.office.getOffice();
         } catch (const std::exception& e) {
             debugLog(u"⚠️ Praxis nicht lesbar: "_qs + QString::fromUtf8(e.what()));
         }
+        if (!self) co_return;
         if (office && office->dataResetAt) co_await m_deps.syncState.setLastSync(kDataResetMarker, office->dataResetAt->toUtc());
     }
     if (!self) co_return;
@@ -293,8 +301,10 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         if (failedCount < kEntryCount) {
             const Timestamp now = Clock::nowUtc();
             co_await m_deps.syncState.setLastSync(kGlobalSyncMarker, now);
-            if (markerFull || !(co_await m_deps.syncState.getLastSync(kFullSyncMarker)))
-                co_await m_deps.syncState.setLastSync(kFullSyncMarker, now);
+            throwIfClosed(self);
+            const bool fullMarked = markerFull || !(co_await m_deps.syncState.getLastSync(kFullSyncMarker));
+            throwIfClosed(self);
+            if (fullMarked) co_await m_deps.syncState.setLastSync(kFullSyncMarker, now);
             debugLog(u"✅ Initial load completed in "_qs + QString::number(stopwatch.elapsed()) + u"ms."_qs);
         }
         if (failedCount > 0) {
@@ -317,7 +327,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     BaseUniversalService::onRowsLoaded = nullptr;
     state->ended = true;
     deltaTimer.cancel();
-    if (state->dialogShown) progress.finish();
+    if (state->dialogShown && self) progress.finish();
     if (self) {
         setBaseLoadDone(true);
         (void)m_deps.office.backfillFederalStateIfMissing();
@@ -326,6 +336,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
 }
 
 QCoro::Task<bool> SubscriptionServiceServiceImpl::runEntry(LoadEntry entry, std::shared_ptr<LoadState> state) {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
     bool ok = false;
     try {
         if (entry.table == u"office") {
@@ -338,6 +349,7 @@ QCoro::Task<bool> SubscriptionServiceServiceImpl::runEntry(LoadEntry entry, std:
         ok = false;
     }
     if (!ok) state->failed << entry.label;
+    if (!self) co_return ok;
     if (state->dialogShown && !state->ended && m_deps.progress.state().isActive && !m_deps.progress.state().countsRows)
         m_deps.progress.step(1, entry.label);
     co_return ok;
@@ -355,9 +367,11 @@ QCoro::Task<qint64> SubscriptionServiceServiceImpl::countRemoteRows(bool include
 }
 
 QCoro::Task<void> SubscriptionServiceServiceImpl::startRowBasedProgress() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
     QString failure;
     try {
         const qint64 sum = co_await countRemoteRows(true);
+        if (!self) co_return;
         if (sum >= 1) {
             m_deps.progress.switchToRowCounting(u"Daten werden geladen…"_qs, int(std::min<qint64>(sum, INT_MAX)));
             setRowsHook();
@@ -393,23 +407,30 @@ QCoro::Task<bool> SubscriptionServiceServiceImpl::neverSyncedBefore() {
 }
 
 QCoro::Task<bool> SubscriptionServiceServiceImpl::shouldRunFullSync() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
     const auto last = co_await m_deps.syncState.getLastSync(kFullSyncMarker);
-    if (!last) co_return false;
+    if (!last || !self) co_return false;
     co_return Clock::nowUtc().micros() - last->micros() > m_timing.fullLoadIntervalSeconds * 1000000;
 }
 
 QCoro::Task<bool> SubscriptionServiceServiceImpl::consumeDataResetFlag() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
     QString failure;
     try {
         co_await m_deps.office.initialLoadFromRemote();
+        throwIfClosed(self);
         const auto office = co_await m_deps.office.getOffice();
+        throwIfClosed(self);
         if (!office || !office->dataResetAt) co_return false;
         const Timestamp resetAt = office->dataResetAt->toUtc();
         const auto consumed = co_await m_deps.syncState.getLastSync(kDataResetMarker);
+        throwIfClosed(self);
         if (consumed && !(resetAt > *consumed)) co_return false;
         debugLog(u"🧹 Datenimport erkannt ("_qs + resetAt.toIsoString() + u") — lokalen Cache leeren."_qs);
         co_await m_deps.database.clearAllTables();
+        throwIfClosed(self);
         co_await m_deps.syncState.clear();
+        throwIfClosed(self);
         co_await m_deps.syncState.setLastSync(kDataResetMarker, resetAt);
         co_return true;
     } catch (const std::exception& e) {
@@ -420,11 +441,14 @@ QCoro::Task<bool> SubscriptionServiceServiceImpl::consumeDataResetFlag() {
 }
 
 QCoro::Task<bool> SubscriptionServiceServiceImpl::isImportRunning() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
     QString failure;
     try {
         std::optional<qint64> officeId;
         if (const auto office = co_await m_deps.office.getOffice()) officeId = office->id;
+        throwIfClosed(self);
         if (!officeId) officeId = co_await m_deps.office.initialLoadFromRemote();
+        throwIfClosed(self);
         if (!officeId) co_return false;
         m_deps.importMode.start(*officeId);
         co_return co_await m_deps.importMode.check(*officeId);
@@ -456,6 +480,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::forceFullResync() {
             failure = QString::fromUtf8(e.what());
         }
         if (!failure.isEmpty()) debugLog(u"⚠️ Schema-Reparatur uebersprungen: "_qs + failure);
+        if (!self) co_return;
         co_await m_deps.syncState.clear();
         if (!self) co_return;
         if (!m_running) break;  // a load started meanwhile: wait for it and clear again

@@ -205,7 +205,7 @@ QCoro::Task<void> CalendarViewModel::pushStatusUpdate(AppointmentWithDetails unc
     } catch (...) {
         error = std::current_exception();
     }
-    if (id) unmarkStatusBusy({*id});
+    if (id && self) unmarkStatusBusy({*id});
     if (error) std::rethrow_exception(error);
 }
 
