@@ -283,8 +283,10 @@ TEST(UniversalLoadsITest, ADamagedPageEndsALoadByIdAsAFailure) {
         {"not JSON", [](const QByteArray& body) { return body.left(body.size() / 2); }, "invalid JSON answer", 4},
         {"a row without id in the middle",
          [](const QByteArray& body) {
+             // The last page, which the scan of the damaged one asks for, is shorter and left whole:
+             // a failure there would be retried while the test counts.
              Json rows = Json::parse(body.toStdString());
-             rows[500].erase("id");
+             if (rows.size() > 500) rows[500].erase("id");
              return QByteArray::fromStdString(rows.dump());
          },
          "a row without id or updated_at ends the paging of room", 3},

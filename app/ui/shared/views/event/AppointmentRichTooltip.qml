@@ -13,6 +13,9 @@ Item {
     property bool shown: false
     property bool forceOpen: false
     readonly property bool open: bubble.visible
+    readonly property Item bubbleBackground: bubble.background
+    // Only the bubble is drawn, in the window's overlay: the item itself stays out of the scene.
+    visible: false
 
     Connections {
         target: AppointmentTileValues

@@ -233,8 +233,10 @@ Item {
             }
         }
 
-        // The edge handles: 7 px strips that resize with the mouse's primary button.
+        // The edge handles: 7 px strips that resize with the mouse's primary button. (The repeater
+        // itself draws nothing and stays out of the scene.)
         Repeater {
+            visible: false
             model: [{ top: true }, { top: false }]
             delegate: MouseArea {
                 required property var modelData

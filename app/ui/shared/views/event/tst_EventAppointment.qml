@@ -318,6 +318,11 @@ Item {
             tryVerify(() => shown(first))
             verify(!shown(second))
             compare(tip(first).rows[0].text, "Lena Wagner")
+            // The bubble is drawn in the window, below the tile, in the tile's dark colour.
+            const background = tip(first).bubbleBackground
+            const p = background.mapToItem(root, 6, background.height / 2)
+            verify(p.y > first.y + first.height)
+            tryVerify(() => Qt.colorEqual(grabImage(root).pixel(p.x, p.y), first.model.darkColor))
             mouseMove(second, 30, 40)
             tryVerify(() => shown(second))
             verify(!shown(first))
