@@ -19,6 +19,7 @@ QCoro::Task<void> AiInputLogServiceImpl::log(QString source, QString input) {
     try {
         if (!m_officeId) throw std::runtime_error("no practice known");
         const qint64 office = co_await m_officeId();
+        if (alive.expired()) co_return;
         const FieldCrypto& crypto = m_crypto ? *m_crypto : FieldCrypto::instance();
         co_await m_client.from(u"ai_field_input"_qs)
             .insert(Json{

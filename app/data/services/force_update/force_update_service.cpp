@@ -89,13 +89,14 @@ QCoro::Task<void> ForceUpdateServiceImpl::checkFromWatch() {
 }
 
 QCoro::Task<void> ForceUpdateServiceImpl::check() {
+    const std::weak_ptr<bool> alive = m_alive;
     const Json row = co_await m_backend.from(u"app_version"_qs)
                          .select(u"latest_version,min_version,download_url,message"_qs)
                          .eq(u"platform"_qs, platformKey())
                          .limit(1)
                          .maybeSingle()
                          .rows();
-    if (!row.is_object()) co_return;
+    if (alive.expired() || !row.is_object()) co_return;
     const auto latest = trimmedText(row, "latest_version");
     const auto minimum = trimmedText(row, "min_version");
     m_message = row.contains("message") && row["message"].is_string()
