@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "data/database/daos/gkv_billing_run_dao.h"
+#include "data/database/database_core.h"
 #include "data/database/daos/gkv_tariff_dao.h"
 #include "data/database/daos/health_insurer_dao.h"
 #include "data/database/daos/treatment_dao.h"
@@ -19,6 +20,10 @@
 #include "test_support/fixed_office_service.h"
 
 #include <QTime>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -197,8 +202,15 @@ TEST(GkvBillingITest, AComputationOutlivingItsServiceEndsWithAnError) {
     h.treatedPrescription("Ohne", "Kasse", std::nullopt, kg, 1);
     auto billing = std::make_unique<GkvBillingServiceImpl>(h.device.entities, h.device.office,
                                                            h.device.local.db->appointmentTreatmentDao());
+    // The cache's worker is held, so that the computation surely waits on its first read.
+    std::atomic<bool> release = false;
+    QCoro::Task<void> held = h.device.local.db->core()->run([&release](db::SqliteConnection&) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     QCoro::Task<std::vector<GkvBillablePrescription>> running = billing->computeBillable();
     billing.reset();
+    release = true;
+    await(std::move(held));
     try {
         (void)await(std::move(running));
         ADD_FAILURE() << "the computation ended as if its service still existed";
