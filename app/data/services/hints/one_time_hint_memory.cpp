@@ -24,13 +24,18 @@ QCoro::Task<QString> OneTimeHintMemory::currentUserScope() {
     }
 }
 
+// A memory gone while the scope was looked up (a sign-out) counts the hint as seen and marks nothing.
 QCoro::Task<bool> OneTimeHintMemory::hasSeen(QString hintId) {
+    const std::weak_ptr<bool> alive = m_alive;
     const QString scope = co_await currentUserScope();
+    if (alive.expired()) co_return true;
     co_return m_preferences.getString(keyFor(hintId, scope)).value_or(QString()) == u"true"_qs;
 }
 
 QCoro::Task<void> OneTimeHintMemory::markSeen(QString hintId) {
+    const std::weak_ptr<bool> alive = m_alive;
     const QString scope = co_await currentUserScope();
+    if (alive.expired()) co_return;
     m_preferences.setString(keyFor(hintId, scope), u"true"_qs);
 }
 

@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 namespace halvex {
 
@@ -30,6 +31,7 @@ public:
 private:
     Preferences& m_preferences;
     std::function<QCoro::Task<QString>()> m_scope;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace halvex

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <qcoro/qcorotimer.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -46,6 +48,24 @@ TEST(OneTimeHintMemory, SeenMarksArePerPersonAndResetAllForgetsEveryScope) {
     EXPECT_EQ(preferences.getString(u"privacy_accepted_version"_qs), u"3"_qs);  // other settings stay
     scope = u"local_user_4"_qs;
     EXPECT_FALSE(test::await(memory.hasSeen(u"ki_help"_qs)));
+}
+
+// Signing out destroys the memory while a scope lookup may still wait: the lookup then ends without
+// touching the preferences, and the hint counts as seen.
+TEST(OneTimeHintMemory, AMemoryGoneDuringTheScopeLookupReadsAndWritesNothing) {
+    QTemporaryDir dir;
+    SettingsPreferences preferences(dir.filePath(u"prefs.ini"_qs));
+    const auto slowScope = []() -> QCoro::Task<QString> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return u"device"_qs;
+    };
+    auto memory = std::make_unique<OneTimeHintMemory>(preferences, slowScope);
+    QCoro::Task<void> marking = memory->markSeen(u"ki_help"_qs);
+    QCoro::Task<bool> asking = memory->hasSeen(u"quick_view_intro"_qs);
+    memory.reset();
+    test::await(std::move(marking));
+    EXPECT_TRUE(test::await(std::move(asking)));
+    EXPECT_TRUE(preferences.keys().isEmpty());
 }
 
 }  // namespace
