@@ -12,7 +12,9 @@
 
 #include <QUuid>
 
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace halvex {
 
@@ -29,6 +31,11 @@ QString basePath(qint64 officeId, qint64 patientId) {
 bool isUnknownMediaTypeColumn(const BackendException& e) {
     const bool unknownColumn = e.code == u"PGRST204"_qs || e.code == u"42703"_qs;
     return unknownColumn && e.message.contains(u"media_type"_qs);
+}
+
+// Throws when the service has gone while its coroutine waited; touches nothing of the service.
+void checkAlive(const std::weak_ptr<bool>& alive) {
+    if (alive.expired()) throw std::runtime_error("patient image service closed");
 }
 
 }  // namespace
@@ -160,7 +167,10 @@ QCoro::Task<std::optional<PatientImage>> PatientImageServiceImpl::createDocument
     co_return stored;
 }
 
+// Started by the patient screens when they open: a sign-out may reset the services while it waits. A
+// service gone meanwhile ends the load as a failed one, with the cache left as it is.
 QCoro::Task<std::vector<PatientImage>> PatientImageServiceImpl::loadImagesForPatient(qint64 patientId) {
+    const std::weak_ptr<bool> alive = m_alive;
     std::vector<PatientImage> images;
     std::exception_ptr error;
     try {
@@ -171,6 +181,7 @@ QCoro::Task<std::vector<PatientImage>> PatientImageServiceImpl::loadImagesForPat
                               .order(u"created_at"_qs, false)
                               .limit(kPageSize)
                               .rows();
+        checkAlive(alive);
         StorageClient storage(m_deps.client);
         for (const auto& row : rows.is_array() ? rows : Json::array()) {
             PatientImage image = PatientImage::fromJson(row);
@@ -178,13 +189,19 @@ QCoro::Task<std::vector<PatientImage>> PatientImageServiceImpl::loadImagesForPat
             images.push_back(std::move(image));
         }
         if (!images.empty()) co_await m_deps.dao.insertAll(images);
+        checkAlive(alive);
         // Only a complete list tells which local rows the backend no longer has.
         if (images.size() < std::size_t(kPageSize)) {
             std::set<qint64> returned;
             for (const auto& image : images)
                 if (image.id) returned.insert(*image.id);
-            for (const auto& local : co_await m_deps.dao.getByPatientId(patientId))
-                if (local.id && !returned.count(*local.id)) co_await m_deps.dao.deleteById(*local.id);
+            const std::vector<PatientImage> cached = co_await m_deps.dao.getByPatientId(patientId);
+            for (const auto& local : cached) {
+                if (!local.id || returned.count(*local.id)) continue;
+                checkAlive(alive);
+                co_await m_deps.dao.deleteById(*local.id);
+            }
+            checkAlive(alive);
         }
     } catch (...) {
         error = std::current_exception();
@@ -256,10 +273,14 @@ QCoro::Task<bool> PatientImageServiceImpl::updateTitle(PatientImage image, QStri
     co_return true;
 }
 
+// A service gone while a removal waited ends the retries; the entries left stay remembered.
 QCoro::Task<int> PatientImageServiceImpl::retryFailedRemovals() {
+    const std::weak_ptr<bool> alive = m_alive;
     int removed = 0;
     try {
-        for (const auto& entry : co_await m_deps.failedRemovals.all()) {
+        const std::vector<FailedStorageRemovals::Entry> entries = co_await m_deps.failedRemovals.all();
+        for (const auto& entry : entries) {
+            checkAlive(alive);
             bool ok = false;
             try {
                 co_await StorageClient(m_deps.client).remove(entry.bucket, {entry.path});
@@ -267,6 +288,7 @@ QCoro::Task<int> PatientImageServiceImpl::retryFailedRemovals() {
             } catch (const std::exception& e) {
                 debugLog(u"⚠️ retrying the removal of "_qs + entry.path + u" failed: "_qs + QString::fromUtf8(e.what()));
             }
+            checkAlive(alive);
             if (ok) {
                 co_await m_deps.failedRemovals.forget(entry.id);
                 ++removed;

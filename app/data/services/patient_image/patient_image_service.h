@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -102,6 +103,8 @@ private:
     void noteWrite(const std::optional<qint64>& id);
 
     Dependencies m_deps;
+    // Expires with the service: a load resumed after a sign-out's reset ends instead of using it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace halvex

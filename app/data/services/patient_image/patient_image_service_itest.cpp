@@ -22,6 +22,7 @@
 #include "test_support/fixed_office_service.h"
 
 #include <chrono>
+#include <memory>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -251,6 +252,44 @@ TEST_F(PatientImageServiceITest, AShortListReconcilesTheCacheAndAFullPageRemoves
     };
     EXPECT_TRUE(await(service.loadImagesForPatient(patientId)).empty());
     EXPECT_EQ(localIds().size(), std::size_t(PatientImageService::kPageSize) + 1);
+}
+
+// The patient screens start a load when they open; a sign-out may destroy the service while one of its
+// requests waits. The load then ends without touching the cache or the remembered removals any further.
+TEST_F(PatientImageServiceITest, ALoadOutlivingItsServiceTouchesNothingAfterwards) {
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QString path;  // the request during which the service goes
+        bool listWritten;
+        qint64 staleId;
+    };
+    const Case cases[] = {
+        {"while the list is requested", "GET", u"/rest/v1/patient_images"_qs, false, 900000021},
+        {"while a remembered removal is retried", "DELETE", u"/storage/v1/object/images"_qs, true, 900000022},
+    };
+    FailedStorageRemovals removals(local.db->core());
+    await(removals.remember(u"images"_qs, u"patients/verwaist.jpg"_qs));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        patientId = addPatientRow(**device, practice->officeId, "Greta", "Sommer");
+        const qint64 atBackend = insertAtBackend(1)[0];
+        localOnlyRow(c.staleId);
+
+        auto service = std::make_unique<PatientImageServiceImpl>(makeService());
+        intercept = [&](const HttpRequest& r) {
+            if (service && r.method == c.method && r.path == c.path) service.reset();
+        };
+        QCoro::Task<std::vector<PatientImage>> loading = service->loadImagesForPatient(patientId);
+        const std::vector<PatientImage> loaded = await(std::move(loading));
+        intercept = {};
+        EXPECT_TRUE(service == nullptr) << "the service outlived the load";
+        EXPECT_EQ(loaded.size(), std::size_t(c.listWritten ? 1 : 0));
+        EXPECT_EQ(localIds(), std::vector<qint64>{c.listWritten ? atBackend : c.staleId});
+        const auto remembered = await(removals.all());
+        ASSERT_EQ(remembered.size(), 1u);
+        EXPECT_EQ(remembered[0].attempts, 0);
+    }
 }
 
 TEST_F(PatientImageServiceITest, DeletingMarksTheRowAndRemovesTheFileRetryingAFailedRemoval) {
