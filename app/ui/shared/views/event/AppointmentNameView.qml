@@ -4,7 +4,7 @@ import Halvex
 // The patient's name in one of its renderings (the model's nameFull, nameShort, initials,
 // initialsStacked): small body text, centred, cut with an ellipsis. Stacked initials always take
 // two lines and do not wrap.
-ThemedText {
+TileNameText {
     id: root
     property var model: null
     // "full", "short", "initials" or "initialsStacked"
@@ -15,8 +15,8 @@ ThemedText {
     objectName: "appointmentName"
     text: !model ? "" : variant === "full" ? model.nameFull : variant === "short" ? model.nameShort
                        : variant === "initials" ? model.initials : model.initialsStacked
-    textStyle: ThemeHelpers.bodySmallOnSecondary
-    horizontalAlignment: Text.AlignHCenter
-    maxLines: stacked ? 2 : lines
-    wrapMode: stacked ? Text.NoWrap : Text.Wrap
+    font: ThemeHelpers.styledFont(ThemeHelpers.bodySmallOnSecondary)
+    color: ThemeHelpers.bodySmallOnSecondary.color
+    maximumLineCount: stacked ? 2 : lines
+    wrap: !stacked
 }

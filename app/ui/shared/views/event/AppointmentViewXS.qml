@@ -1,18 +1,10 @@
 import QtQuick
 import Halvex
 
-// The content of the narrowest tile: the initials stacked.
-Item {
-    id: root
-    required property var model
+// The content of the narrowest tile: the initials stacked, centred in the tile and cut at its edges.
+AppointmentNameView {
     property color darkColor: "black"
 
     objectName: "appointmentViewXS"
-    clip: true
-    AppointmentNameView {
-        anchors.centerIn: parent
-        width: parent.width
-        model: root.model
-        variant: "initialsStacked"
-    }
+    variant: "initialsStacked"
 }

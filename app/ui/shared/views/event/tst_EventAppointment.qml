@@ -90,6 +90,44 @@ Item {
             compare(tile({ start: root.at(1, 9) }, { height: 54 }).nameLines, 2)
         }
 
+        // The name's lines: wrapped at the width, the last allowed one cut with an ellipsis, the
+        // text's own breaks kept without wrapping; drawn in the given colour.
+        function test_nameText_data() {
+            return [
+                { tag: "fits", text: "Lena Wagner", width: 400, max: 1, wrap: true, lines: ["Lena Wagner"], truncated: false },
+                { tag: "wraps", text: "Lena Wagner", width: 60, max: 2, wrap: true, lines: ["Lena", "Wagner"], truncated: false },
+                { tag: "cut", text: "Lena Wagner", width: 60, max: 1, wrap: true, first: "Lena ", truncated: true },
+                { tag: "stacked", text: "L\nW", width: 20, max: 2, wrap: false, lines: ["L", "W"], truncated: false },
+                { tag: "more breaks", text: "A\nB\nC", width: 400, max: 2, wrap: false, first: "A", truncated: true },
+                { tag: "empty", text: "", width: 60, max: 2, wrap: true, lines: [], truncated: false },
+            ]
+        }
+        function test_nameText(data) {
+            const t = test.createTemporaryQmlObject(
+                "import QtQuick; import Halvex; TileNameText { color: \"#ff0000\"; font.pixelSize: 12 }", root)
+            t.width = data.width
+            t.text = data.text
+            t.maximumLineCount = data.max
+            t.wrap = data.wrap
+            t.height = t.implicitHeight
+            compare(t.truncated, data.truncated)
+            if (data.lines) compare(t.lines, data.lines)
+            if (data.first) {
+                compare(t.lineCount, data.max)
+                verify(t.lines[0].startsWith(data.first), t.lines[0])
+                verify(t.lines[data.max - 1].endsWith("\u2026"), t.lines[data.max - 1])
+            }
+            compare(t.implicitHeight > 0, t.lineCount > 0)
+            if (t.lineCount === 0) return
+            waitForRendering(t)
+            const img = grabImage(t)
+            let red = 0
+            for (let x = 0; x < img.width; ++x)
+                for (let y = 0; y < img.height; ++y)
+                    if (img.red(x, y) > 200 && img.green(x, y) < 60) ++red
+            verify(red > 5, "the text is drawn: " + red)
+        }
+
         function test_tapsOpenOrOpenTheQuickView() {
             const t = tile({ start: root.at(1, 9) })
             mouseClick(t, 30, 60)

@@ -1,0 +1,139 @@
+#include "ui/shared/views/event/tile_name_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvex {
+
+TileNameText::TileNameText(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    relayout();
+}
+
+void TileNameText::setText(const QString& text) {
+    if (m_text == text) return;
+    m_text = text;
+    relayout();
+    Q_EMIT textChanged();
+}
+
+void TileNameText::setFont(const QFont& font) {
+    if (m_font == font) return;
+    m_font = font;
+    relayout();
+    Q_EMIT fontChanged();
+}
+
+void TileNameText::setColor(const QColor& color) {
+    if (m_color == color) return;
+    m_color = color;
+    update();
+    Q_EMIT colorChanged();
+}
+
+void TileNameText::setMaximumLineCount(int count) {
+    count = std::max(0, count);
+    if (m_maximumLineCount == count) return;
+    m_maximumLineCount = count;
+    relayout();
+    Q_EMIT layoutChanged();
+}
+
+void TileNameText::setWrap(bool wrap) {
+    if (m_wrap == wrap) return;
+    m_wrap = wrap;
+    relayout();
+    Q_EMIT layoutChanged();
+}
+
+QStringList TileNameText::lines() const {
+    QStringList out;
+    for (const Line& line : m_lines) out << line.text;
+    return out;
+}
+
+void TileNameText::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width()) relayout();
+}
+
+// The lines of a wrapping text `width` wide (each paragraph of the text's own breaks on its own), the
+// last allowed one holding the rest of the text with an ellipsis.
+void TileNameText::relayout() {
+    const QFontMetricsF metrics(m_font);
+    m_lineHeight = metrics.height();
+    m_ascent = metrics.ascent();
+    const qreal available = width() > 0 ? width() : 0;
+    const bool limitWidth = m_wrap && available > 0;
+
+    std::vector<Line> lines;
+    bool truncated = false;
+    qreal natural = 0;
+    const QStringList paragraphs = m_text.isEmpty() ? QStringList() : m_text.split(u'\n');
+    for (qsizetype p = 0; p < paragraphs.size() && !truncated; ++p) {
+        const QString& paragraph = paragraphs[p];
+        natural = std::max(natural, metrics.horizontalAdvance(paragraph));
+        QTextLayout layout(paragraph, m_font);
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(limitWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(limitWidth ? available : 1e6);
+            const bool last = m_maximumLineCount > 0 && int(lines.size()) + 1 == m_maximumLineCount;
+            const bool moreAfter = line.textStart() + line.textLength() < paragraph.size() || p + 1 < paragraphs.size();
+            if (last && moreAfter) {
+                // The rest of the text on the last line, cut with an ellipsis.
+                QString rest = paragraph.mid(line.textStart());
+                for (qsizetype q = p + 1; q < paragraphs.size(); ++q) rest += u' ' + paragraphs[q];
+                const qreal room = available > 0 ? available : metrics.horizontalAdvance(rest);
+                QString elided = metrics.elidedText(rest, Qt::ElideRight, room);
+                // Lines of the text's own breaks joined up can fit: the cut still shows.
+                if (elided == rest) elided = rest + QChar(0x2026);
+                lines.push_back({elided, metrics.horizontalAdvance(elided)});
+                truncated = true;
+                break;
+            }
+            QString shown = paragraph.mid(line.textStart(), line.textLength());
+            while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+            // A word longer than the width without wrapping is cut as well.
+            if (available > 0 && line.naturalTextWidth() > available + 0.5) {
+                shown = metrics.elidedText(shown, Qt::ElideRight, available);
+                truncated = true;
+            }
+            lines.push_back({shown, metrics.horizontalAdvance(shown)});
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty() && lines.empty()) lines.push_back({QString(), 0});
+    }
+    const bool changed = m_truncated != truncated || m_lines.size() != lines.size()
+                         || !std::equal(lines.begin(), lines.end(), m_lines.begin(), m_lines.end(),
+                                        [](const Line& a, const Line& b) { return a.text == b.text; });
+    m_lines = std::move(lines);
+    m_truncated = truncated;
+    setImplicitWidth(std::ceil(natural));
+    setImplicitHeight(std::ceil(m_lineHeight * qreal(m_lines.size())));
+    update();
+    if (changed) Q_EMIT laidOut();
+}
+
+void TileNameText::paint(QPainter* painter) {
+    if (m_lines.empty() || !m_color.isValid() || m_color.alpha() == 0) return;
+    painter->setFont(m_font);
+    painter->setPen(m_color);
+    // Centred as a block within the item's height (a taller block is cut at both edges), each line
+    // centred across its width.
+    const qreal block = m_lineHeight * qreal(m_lines.size());
+    qreal y = (height() - block) / 2;
+    for (const Line& line : m_lines) {
+        const qreal x = (width() - line.width) / 2;
+        painter->drawText(QPointF(std::round(x), std::round(y + m_ascent)), line.text);
+        y += m_lineHeight;
+    }
+}
+
+}  // namespace halvex

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace halvex {
+
+// A short centred text of a tile (the patient's name), laid out like a wrapping Text with a line limit
+// and an ellipsis on its last line, but drawn once into the item's picture: a week shows hundreds of
+// tiles, and a picture is drawn in one pass where a text's glyphs are blended anew on every frame.
+class TileNameText : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    // 0: no limit.
+    Q_PROPERTY(int maximumLineCount READ maximumLineCount WRITE setMaximumLineCount NOTIFY layoutChanged)
+    // Without wrapping only the text's own line breaks start new lines.
+    Q_PROPERTY(bool wrap READ wrap WRITE setWrap NOTIFY layoutChanged)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY laidOut)
+    Q_PROPERTY(bool truncated READ truncated NOTIFY laidOut)
+    // The lines as drawn, the last one with its ellipsis when cut.
+    Q_PROPERTY(QStringList lines READ lines NOTIFY laidOut)
+public:
+    explicit TileNameText(QQuickItem* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+    int maximumLineCount() const { return m_maximumLineCount; }
+    void setMaximumLineCount(int count);
+    bool wrap() const { return m_wrap; }
+    void setWrap(bool wrap);
+    int lineCount() const { return int(m_lines.size()); }
+    bool truncated() const { return m_truncated; }
+    QStringList lines() const;
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void textChanged();
+    void fontChanged();
+    void colorChanged();
+    void layoutChanged();
+    void laidOut();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    struct Line {
+        QString text;
+        qreal width = 0;
+    };
+    void relayout();
+
+    QString m_text;
+    QFont m_font;
+    QColor m_color = Qt::black;
+    int m_maximumLineCount = 0;
+    bool m_wrap = true;
+    std::vector<Line> m_lines;
+    bool m_truncated = false;
+    qreal m_lineHeight = 0;
+    qreal m_ascent = 0;
+};
+
+}  // namespace halvex
