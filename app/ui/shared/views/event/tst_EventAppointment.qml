@@ -128,6 +128,26 @@ Item {
             verify(red > 5, "the text is drawn: " + red)
         }
 
+        // A taller item draws its lines centred anew (the tile of a resize grows under them).
+        function test_nameTextFollowsItsHeight() {
+            const t = test.createTemporaryQmlObject(
+                "import QtQuick; import Halvex; TileNameText { color: \"#ff0000\"; font.pixelSize: 12; "
+                + "width: 30; height: 40; text: \"L\\nW\"; wrap: false; maximumLineCount: 2 }", root)
+            function middle() {
+                waitForRendering(t)
+                const img = grabImage(t)
+                let sum = 0, n = 0
+                for (let y = 0; y < img.height; ++y)
+                    for (let x = 0; x < img.width; ++x)
+                        if (img.red(x, y) > 200 && img.green(x, y) < 60) { sum += y; ++n }
+                verify(n > 5, "the text is drawn")
+                return sum / n
+            }
+            fuzzyCompare(middle(), 20, 4)
+            t.height = 100
+            fuzzyCompare(middle(), 50, 4)
+        }
+
         function test_tapsOpenOrOpenTheQuickView() {
             const t = tile({ start: root.at(1, 9) })
             mouseClick(t, 30, 60)
