@@ -9,8 +9,11 @@
 
 namespace halvex {
 
-TileNameText::TileNameText(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+TileNameText::TileNameText(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+// The properties a tile sets while it is made are laid out once, when it is complete.
+void TileNameText::componentComplete() {
+    QQuickPaintedItem::componentComplete();
     relayout();
 }
 
@@ -64,6 +67,7 @@ void TileNameText::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
 // The lines of a wrapping text `width` wide (each paragraph of the text's own breaks on its own), the
 // last allowed one holding the rest of the text with an ellipsis.
 void TileNameText::relayout() {
+    if (!isComponentComplete()) return;
     const QFontMetricsF metrics(m_font);
     m_lineHeight = metrics.height();
     m_ascent = metrics.ascent();

@@ -119,13 +119,18 @@ Item {
             }
             compare(t.implicitHeight > 0, t.lineCount > 0)
             if (t.lineCount === 0) return
+            redText(t)
+        }
+        // The mean row of the item's red text pixels, once it is drawn.
+        function redText(t) {
             waitForRendering(t)
             const img = grabImage(t)
-            let red = 0
-            for (let x = 0; x < img.width; ++x)
-                for (let y = 0; y < img.height; ++y)
-                    if (img.red(x, y) > 200 && img.green(x, y) < 60) ++red
-            verify(red > 5, "the text is drawn: " + red)
+            let sum = 0, n = 0
+            for (let y = 0; y < img.height; ++y)
+                for (let x = 0; x < img.width; ++x)
+                    if (img.red(x, y) > 200 && img.green(x, y) < 60) { sum += y; ++n }
+            verify(n > 5, "the text is drawn: " + n)
+            return sum / n
         }
 
         // A taller item draws its lines centred anew (the tile of a resize grows under them).
@@ -133,19 +138,9 @@ Item {
             const t = test.createTemporaryQmlObject(
                 "import QtQuick; import Halvex; TileNameText { color: \"#ff0000\"; font.pixelSize: 12; "
                 + "width: 30; height: 40; text: \"L\\nW\"; wrap: false; maximumLineCount: 2 }", root)
-            function middle() {
-                waitForRendering(t)
-                const img = grabImage(t)
-                let sum = 0, n = 0
-                for (let y = 0; y < img.height; ++y)
-                    for (let x = 0; x < img.width; ++x)
-                        if (img.red(x, y) > 200 && img.green(x, y) < 60) { sum += y; ++n }
-                verify(n > 5, "the text is drawn")
-                return sum / n
-            }
-            fuzzyCompare(middle(), 20, 4)
+            fuzzyCompare(redText(t), 20, 4)
             t.height = 100
-            fuzzyCompare(middle(), 50, 4)
+            fuzzyCompare(redText(t), 50, 4)
         }
 
         function test_tapsOpenOrOpenTheQuickView() {
