@@ -4,7 +4,7 @@ import Halvex
 // The patient's name in one of its renderings (the model's nameFull, nameShort, initials,
 // initialsStacked): small body text, centred, cut with an ellipsis. Stacked initials always take
 // two lines and do not wrap.
-TileNameText {
+TileFace {
     id: root
     property var model: null
     // "full", "short", "initials" or "initialsStacked"
@@ -16,7 +16,7 @@ TileNameText {
     text: !model ? "" : variant === "full" ? model.nameFull : variant === "short" ? model.nameShort
                        : variant === "initials" ? model.initials : model.initialsStacked
     font: ThemeHelpers.styledFont(ThemeHelpers.bodySmallOnSecondary)
-    color: ThemeHelpers.bodySmallOnSecondary.color
+    textColor: ThemeHelpers.bodySmallOnSecondary.color
     maximumLineCount: stacked ? 2 : lines
     wrap: !stacked
 }

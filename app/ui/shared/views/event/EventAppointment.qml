@@ -28,6 +28,7 @@ Item {
     readonly property int nameLines: tileModel.nameLinesFor(box.height)
     readonly property bool dragging: dragActive
     property bool dragActive: false
+    property bool pointerOver: false
     readonly property real outerMargin: root.Window.width > 0 && root.Window.width < 700 ? 0.5 : 1
 
     // Resize state, reset together when a resize ends.
@@ -71,9 +72,9 @@ Item {
         if (d !== deltaMinutes) deltaMinutes = d
     }
 
-    // The tile's box, drawn as its fill: a week holds hundreds of tiles, and every item of each is
-    // visited when the view scrolls.
-    Rectangle {
+    // The tile's box, drawn with the narrowest tile's initials as one picture: a week holds hundreds
+    // of tiles, and every item of each is visited when the view scrolls.
+    TileFace {
         id: box
         objectName: "appointment_" + tileModel.appointmentId
         x: root.outerMargin
@@ -85,12 +86,15 @@ Item {
         opacity: root.dragging ? 0.3 : 1
         radius: 16
         color: tileModel.fillColor
-
-        BlockerStripes {
-            visible: tileModel.isBlocker
-            anchors.fill: parent
-            stripeColor: Qt.rgba(tileModel.paletteColor.r, tileModel.paletteColor.g, tileModel.paletteColor.b, 45 / 255)
-        }
+        // The narrowest tile's content: the initials stacked, centred and cut at the tile's edges.
+        readonly property bool showsInitials: root.size === "xs" && !tileModel.isBlocker
+        text: showsInitials ? tileModel.initialsStacked : ""
+        font: ThemeHelpers.styledFont(ThemeHelpers.bodySmallOnSecondary)
+        textColor: ThemeHelpers.bodySmallOnSecondary.color
+        maximumLineCount: 2
+        wrap: false
+        stripeColor: tileModel.isBlocker ? Qt.rgba(tileModel.paletteColor.r, tileModel.paletteColor.g, tileModel.paletteColor.b, 45 / 255)
+                                         : "transparent"
 
         // The tap area: plain tap opens, Shift or the secondary button opens the quick view.
         MouseArea {
@@ -102,7 +106,7 @@ Item {
             hoverEnabled: true
             readonly property bool suppressDrag: root.resizing || root.overTopHandle || root.overBottomHandle
             property bool touchHeld: false
-            drag.target: suppressDrag || (pressedSynthesized && !touchHeld) ? null : dragImage
+            drag.target: suppressDrag || (pressedSynthesized && !touchHeld) ? null : root.dragImage
             drag.threshold: 4
             // The image keeps its grab point under the pointer from the first move on.
             drag.smoothed: false
@@ -128,6 +132,7 @@ Item {
                 if (pressedSynthesized) touchHold.restart()
                 const g = mapToGlobal(mouse.x, mouse.y)
                 AppointmentTileValues.setLastTapX(g.x)
+                const dragImage = root.makeDragImage()
                 const p = mapToItem(dragImage.parent, mouse.x, mouse.y)
                 dragImage.grab = Qt.point(Math.min(mouse.x, dragImage.width), Math.min(mouse.y, dragImage.height))
                 dragImage.x = p.x - dragImage.grab.x
@@ -148,22 +153,23 @@ Item {
                 }
             }
             // A release drops on the target under the pointer; a cancelled press drops nowhere.
-            onCanceled: { touchHold.stop(); endDrag(false) }
-            onReleased: { touchHold.stop(); endDrag(true) }
+            onCanceled: { touchHold.stop(); endDrag(false); root.dropDragImage() }
+            onReleased: { touchHold.stop(); endDrag(true); root.dropDragImage() }
             drag.onActiveChanged: {
                 if (drag.active) {
                     if (root.dragActive) return
                     AppointmentTileValues.dismissTooltips()
                     hapticsPoint.tracker.dragStarted()
-                    AppointmentTileValues.recordGrabOffset(Qt.point(0, 0), dragImage.pointerInTile)
+                    AppointmentTileValues.recordGrabOffset(Qt.point(0, 0), root.dragImage.pointerInTile)
                     if (root.dragStartAction) root.dragStartAction()
                     root.dragActive = true
-                    dragImage.Drag.active = true
+                    root.dragImage.Drag.active = true
                     AppointmentTileValues.isDraggingAppointment = true
                 }
             }
             function endDrag(drop) {
                 if (!root.dragActive) return
+                const dragImage = root.dragImage
                 if (drop) dragImage.Drag.drop(); else dragImage.Drag.cancel()
                 dragImage.Drag.active = false
                 root.dragActive = false
@@ -171,78 +177,132 @@ Item {
                 AppointmentTileValues.resetGrabOffset()
             }
         }
-        HoverHandler { id: tileHover }
+        // A tooltip closes before the overlays go with the pointer: a popup whose item leaves the window
+        // would stay open.
+        HoverHandler {
+            id: tileHover
+            onHoveredChanged: {
+                if (overlays.item) overlays.item.pointerLeft = !hovered
+                root.pointerOver = hovered
+            }
+        }
 
         Loader {
             id: content
             anchors.fill: parent
             sourceComponent: tileModel.isBlocker ? blockerView : root.size === "l" ? viewL : root.size === "m" ? viewM
-                           : root.size === "s" ? viewS : viewXS
+                           : root.size === "s" ? viewS : null
         }
 
-        // The count badge and the home-visit badge.
-        Rectangle {
-            id: countBadge
-            objectName: "countBadge"
-            visible: tileModel.hasBadge
-            anchors.top: parent.top
-            anchors.right: parent.right
-            width: Math.max(18, countText.implicitWidth + 8)
-            height: 18
-            radius: 9
-            color: tileModel.badgeColor
-            border.width: 2
-            border.color: tileModel.badgeBorderColor
-            Text {
-                id: countText
-                anchors.centerIn: parent
-                text: tileModel.badgeCount
-                color: "white"
-                font.pixelSize: 11
-                font.weight: 700
-                lineHeight: 1.0
-            }
-        }
-        Rectangle {
-            id: homeBadge
-            objectName: "home_visit_badge"
-            visible: tileModel.homeVisit
-            anchors.top: parent.top
-            anchors.left: parent.left
-            width: 18
-            height: 18
-            radius: 9
-            color: tileModel.paletteColor
-            border.width: 2
-            border.color: tileModel.badgeBorderColor
-            Text {
-                anchors.centerIn: parent
-                text: ThemeHelpers.glyph(0xE9B2)
-                font.family: ThemeHelpers.roundedIconFontFamily
-                font.pixelSize: 10
-                color: "white"
-            }
-            HoverHandler { id: homeHover }
-            AppointmentRichTooltip {
-                id: homeTip
-                objectName: "homeVisitTooltip"
-                anchors.fill: parent
-                rows: [{ icon: 0, rounded: false, text: "Hausbesuch — findet beim Patienten statt", bold: false }]
-                backgroundColor: tileModel.darkColor
-                shown: homeHover.hovered
+        // What only some tiles show at a time (the badges, the resize preview, the highlight frame, the
+        // tooltip), made when it is first shown: a week holds hundreds of tiles, and the renderer visits
+        // the hidden items of each as well.
+        Loader {
+            id: overlays
+            anchors.fill: parent
+            active: tileModel.hasBadge || tileModel.homeVisit || root.resizing || root.highlighted || root.pointerOver
+            sourceComponent: Item {
+                id: overlay
+                property bool pointerLeft: false
+                Rectangle {
+                    id: countBadge
+                    objectName: "countBadge"
+                    visible: tileModel.hasBadge
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    width: Math.max(18, countText.implicitWidth + 8)
+                    height: 18
+                    radius: 9
+                    color: tileModel.badgeColor
+                    border.width: 2
+                    border.color: tileModel.badgeBorderColor
+                    Text {
+                        id: countText
+                        anchors.centerIn: parent
+                        text: tileModel.badgeCount
+                        color: "white"
+                        font.pixelSize: 11
+                        font.weight: 700
+                        lineHeight: 1.0
+                    }
+                }
+                Rectangle {
+                    id: homeBadge
+                    objectName: "home_visit_badge"
+                    visible: tileModel.homeVisit
+                    anchors.top: parent.top
+                    anchors.left: parent.left
+                    width: 18
+                    height: 18
+                    radius: 9
+                    color: tileModel.paletteColor
+                    border.width: 2
+                    border.color: tileModel.badgeBorderColor
+                    Text {
+                        anchors.centerIn: parent
+                        text: ThemeHelpers.glyph(0xE9B2)
+                        font.family: ThemeHelpers.roundedIconFontFamily
+                        font.pixelSize: 10
+                        color: "white"
+                    }
+                    HoverHandler { id: homeHover }
+                    AppointmentRichTooltip {
+                        id: homeTip
+                        objectName: "homeVisitTooltip"
+                        anchors.fill: parent
+                        rows: [{ icon: 0, rounded: false, text: "Hausbesuch — findet beim Patienten statt", bold: false }]
+                        backgroundColor: tileModel.darkColor
+                        shown: homeHover.hovered
+                    }
+                }
+                Rectangle {
+                    id: resizePreview
+                    objectName: "resizePreview"
+                    visible: root.resizing
+                    anchors.fill: parent
+                    radius: 16
+                    color: Qt.rgba(tileModel.darkColor.r, tileModel.darkColor.g, tileModel.darkColor.b, 230 / 255)
+                    Text {
+                        objectName: "resizePreviewText"
+                        anchors.centerIn: parent
+                        width: parent.width - 4
+                        horizontalAlignment: Text.AlignHCenter
+                        text: root.resizing ? tileModel.resizePreviewText(root.resizingTop, root.deltaMinutes) : ""
+                        color: "white"
+                        font.pixelSize: 11
+                        font.weight: 600
+                        wrapMode: Text.Wrap
+                    }
+                }
+                Rectangle {
+                    objectName: "highlightFrame"
+                    visible: root.highlighted
+                    anchors.fill: parent
+                    radius: 16
+                    color: "transparent"
+                    border.width: 3
+                    border.color: tileModel.darkColor
+                }
+                AppointmentRichTooltip {
+                    id: tileTip
+                    objectName: "tileTooltip"
+                    anchors.fill: parent
+                    rows: tileModel.valid ? tileModel.tooltipRows(root.size) : []
+                    backgroundColor: tileModel.darkColor
+                    shown: !overlay.pointerLeft && tileHover.hovered && !homeHover.hovered && !root.dragging && !root.resizing
+                }
             }
         }
 
-        // The edge handles: 7 px strips that resize with the mouse's primary button. (The repeater
-        // itself draws nothing and stays out of the scene.)
+        // The edge handles, on the edges that resize: 7 px strips that resize with the mouse's primary
+        // button. (The repeater itself draws nothing and stays out of the scene.)
         Repeater {
             visible: false
-            model: [{ top: true }, { top: false }]
+            model: (root.topEdgeResizable ? [{ top: true }] : []).concat(root.bottomEdgeResizable ? [{ top: false }] : [])
             delegate: MouseArea {
                 required property var modelData
                 readonly property bool isTop: modelData.top
                 objectName: isTop ? "topHandle" : "bottomHandle"
-                visible: isTop ? root.topEdgeResizable : root.bottomEdgeResizable
                 anchors.left: parent ? parent.left : undefined
                 anchors.right: parent ? parent.right : undefined
                 y: isTop ? 0 : box.height - 7
@@ -282,72 +342,47 @@ Item {
                 onCanceled: root.finishResize(true)
             }
         }
-
-        Rectangle {
-            id: resizePreview
-            objectName: "resizePreview"
-            visible: root.resizing
-            anchors.fill: parent
-            radius: 16
-            color: Qt.rgba(tileModel.darkColor.r, tileModel.darkColor.g, tileModel.darkColor.b, 230 / 255)
-            Text {
-                objectName: "resizePreviewText"
-                anchors.centerIn: parent
-                width: parent.width - 4
-                horizontalAlignment: Text.AlignHCenter
-                text: root.resizing ? tileModel.resizePreviewText(root.resizingTop, root.deltaMinutes) : ""
-                color: "white"
-                font.pixelSize: 11
-                font.weight: 600
-                wrapMode: Text.Wrap
-            }
-        }
-        Rectangle {
-            objectName: "highlightFrame"
-            visible: root.highlighted
-            anchors.fill: parent
-            radius: 16
-            color: "transparent"
-            border.width: 3
-            border.color: tileModel.darkColor
-        }
-        AppointmentRichTooltip {
-            id: tileTip
-            objectName: "tileTooltip"
-            anchors.fill: parent
-            rows: tileModel.valid ? tileModel.tooltipRows(root.size) : []
-            backgroundColor: tileModel.darkColor
-            shown: tileHover.hovered && !homeHover.hovered && !root.dragging && !root.resizing
-        }
     }
 
-    // The image under the pointer while dragging; its Drag source is the tile, whose `appointment`
-    // is the drag data.
-    Rectangle {
-        id: dragImage
-        objectName: "dragImage"
-        parent: root.Window.contentItem ? root.Window.contentItem : root
-        property point grab: Qt.point(0, 0)
-        property point pointerInTile: Qt.point(0, 0)
-        visible: root.dragging
-        z: 1000
-        width: Math.max(60, Math.min(180, box.width))
-        height: 48
-        radius: 16
-        color: Qt.rgba(tileModel.fillColor.r, tileModel.fillColor.g, tileModel.fillColor.b, 230 / 255)
-        border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.08)
-        Drag.source: root
-        Drag.keys: ["appointment"]
-        Drag.hotSpot: grab
-        TextBodySmall {
-            anchors.fill: parent
-            anchors.margins: 6
-            text: tileModel.dragLabel
-            color: ThemeHelpers.onSecondary
-            maxLines: 2
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+    // The image under the pointer while dragging, made on a press and let go with its drag; its Drag
+    // source is the tile, whose `appointment` is the drag data. It lies in the window, above the view.
+    property Item dragImage: null
+    function makeDragImage() {
+        if (!dragImage) dragImage = dragImageComponent.createObject(root.Window.contentItem ? root.Window.contentItem : root)
+        return dragImage
+    }
+    function dropDragImage() {
+        if (!dragImage || dragActive) return
+        dragImage.destroy()
+        dragImage = null
+    }
+    Component.onDestruction: if (dragImage) dragImage.destroy()
+    Component {
+        id: dragImageComponent
+        Rectangle {
+            objectName: "dragImage"
+            property point grab: Qt.point(0, 0)
+            property point pointerInTile: Qt.point(0, 0)
+            visible: root.dragging
+            z: 1000
+            width: Math.max(60, Math.min(180, box.width))
+            height: 48
+            radius: 16
+            color: Qt.rgba(tileModel.fillColor.r, tileModel.fillColor.g, tileModel.fillColor.b, 230 / 255)
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.08)
+            Drag.source: root
+            Drag.keys: ["appointment"]
+            Drag.hotSpot: grab
+            TextBodySmall {
+                anchors.fill: parent
+                anchors.margins: 6
+                text: tileModel.dragLabel
+                color: ThemeHelpers.onSecondary
+                maxLines: 2
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 
@@ -378,13 +413,6 @@ Item {
             darkColor: tileModel.darkColor
             statusCycleAction: root.statusCycleAction
             showStatusCircle: tileModel.showsStatusCircle
-        }
-    }
-    Component {
-        id: viewXS
-        AppointmentViewXS {
-            model: tileModel
-            darkColor: tileModel.darkColor
         }
     }
     Component {

@@ -62,16 +62,17 @@ Item {
             samples.setStatusBusy(1, false)
         }
 
+        // The content view, or the initials drawn by the box itself (the narrowest tile).
         function variantOf(t) {
-            for (const n of ["appointmentViewL", "appointmentViewM", "appointmentViewS", "appointmentViewXS",
-                             "appointmentViewBlocker"])
+            for (const n of ["appointmentViewL", "appointmentViewM", "appointmentViewS", "appointmentViewBlocker"])
                 if (findChild(t, n)) return n
-            return ""
+            const box = findChild(t, "appointment_" + t.model.appointmentId)
+            return box.text === t.model.initialsStacked && box.lines.length === 2 ? "initialsInTheBox" : ""
         }
 
         function test_variantsByWidth_data() {
             return [
-                { tag: "29.9", width: 31.9, variant: "appointmentViewXS" },
+                { tag: "29.9", width: 31.9, variant: "initialsInTheBox" },
                 { tag: "30", width: 32, variant: "appointmentViewS" },
                 { tag: "50", width: 52, variant: "appointmentViewM" },
                 { tag: "70", width: 72, variant: "appointmentViewL" },
@@ -104,7 +105,7 @@ Item {
         }
         function test_nameText(data) {
             const t = test.createTemporaryQmlObject(
-                "import QtQuick; import Halvex; TileNameText { color: \"#ff0000\"; font.pixelSize: 12 }", root)
+                "import QtQuick; import Halvex; TileFace { textColor: \"#ff0000\"; font.pixelSize: 12 }", root)
             t.width = data.width
             t.text = data.text
             t.maximumLineCount = data.max
@@ -136,11 +137,37 @@ Item {
         // A taller item draws its lines centred anew (the tile of a resize grows under them).
         function test_nameTextFollowsItsHeight() {
             const t = test.createTemporaryQmlObject(
-                "import QtQuick; import Halvex; TileNameText { color: \"#ff0000\"; font.pixelSize: 12; "
+                "import QtQuick; import Halvex; TileFace { textColor: \"#ff0000\"; font.pixelSize: 12; "
                 + "width: 30; height: 40; text: \"L\\nW\"; wrap: false; maximumLineCount: 2 }", root)
             fuzzyCompare(redText(t), 20, 4)
             t.height = 100
             fuzzyCompare(redText(t), 50, 4)
+        }
+
+        // The box is a rounded fill, with a blocker's stripes inside its corners.
+        function test_faceFillAndStripes_data() {
+            return [
+                { tag: "fill", stripes: "transparent" },
+                { tag: "stripes", stripes: "#0000ff" },
+            ]
+        }
+        function test_faceFillAndStripes(data) {
+            const f = test.createTemporaryQmlObject(
+                "import QtQuick; import Halvex; TileFace { width: 64; height: 48; radius: 16; color: \"#ff0000\" }", root)
+            f.stripeColor = data.stripes
+            waitForRendering(f)
+            const img = grabImage(f)
+            // The corners are cut, the middle is filled.
+            for (const [x, y] of [[0, 0], [63, 0], [0, 47], [63, 47]]) verify(img.red(x, y) < 200 || img.green(x, y) > 100, x + "," + y)
+            let red = 0, blue = 0
+            for (let y = 0; y < 48; ++y)
+                for (let x = 0; x < 64; ++x) {
+                    if (img.red(x, y) > 240 && img.blue(x, y) < 20) ++red
+                    if (img.blue(x, y) > 100 && img.red(x, y) < 200) ++blue
+                }
+            verify(red > 64 * 48 / 2, "filled: " + red)
+            if (data.stripes === "transparent") compare(blue, 0)
+            else verify(blue > 100, "striped: " + blue)
         }
 
         function test_tapsOpenOrOpenTheQuickView() {
@@ -225,16 +252,18 @@ Item {
             verify(!AppointmentTileValues.isDraggingAppointment)
             compare(AppointmentTileValues.appointmentDragGrabOffset, Qt.point(0, 0))
             compare(box.opacity, 1)
-            // The drag did not open the appointment.
+            // The drag did not open the appointment, and its image is gone with it.
             compare(root.calls.map(c => c.name), ["dragStart"])
+            tryVerify(() => !findChild(t.Window.contentItem, "dragImage"))
         }
 
         // The image's hot spot stays under the pointer, wherever the drag goes.
         function test_theDragImageFollowsThePointer() {
             const t = tile({ start: root.at(1, 9) })
+            verify(!findChild(t.Window.contentItem, "dragImage"))
+            mousePress(t, 40, 50)
             const img = findChild(t.Window.contentItem, "dragImage")
             verify(img)
-            mousePress(t, 40, 50)
             // Past the threshold first: the move that starts the drag does not move the image yet.
             mouseMove(t, 46, 50, 5, Qt.LeftButton)
             const steps = [[60, 120], [200, 260], [300, -60], [-50, -90]]

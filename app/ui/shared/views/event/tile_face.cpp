@@ -1,7 +1,8 @@
-#include "ui/shared/views/event/tile_name_text.h"
+#include "ui/shared/views/event/tile_face.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -9,36 +10,57 @@
 
 namespace halvex {
 
-TileNameText::TileNameText(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+TileFace::TileFace(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-// The properties a tile sets while it is made are laid out once, when it is complete.
-void TileNameText::componentComplete() {
-    QQuickPaintedItem::componentComplete();
-    relayout();
-}
-
-void TileNameText::setText(const QString& text) {
-    if (m_text == text) return;
-    m_text = text;
-    relayout();
-    Q_EMIT textChanged();
-}
-
-void TileNameText::setFont(const QFont& font) {
-    if (m_font == font) return;
-    m_font = font;
-    relayout();
-    Q_EMIT fontChanged();
-}
-
-void TileNameText::setColor(const QColor& color) {
+void TileFace::setColor(const QColor& color) {
     if (m_color == color) return;
     m_color = color;
     update();
     Q_EMIT colorChanged();
 }
 
-void TileNameText::setMaximumLineCount(int count) {
+void TileFace::setRadius(qreal radius) {
+    if (m_radius == radius) return;
+    m_radius = radius;
+    update();
+    Q_EMIT radiusChanged();
+}
+
+// The properties a tile sets while it is made are laid out once, when it is complete.
+void TileFace::setStripeColor(const QColor& color) {
+    if (m_stripeColor == color) return;
+    m_stripeColor = color;
+    update();
+    Q_EMIT stripeColorChanged();
+}
+
+void TileFace::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    relayout();
+}
+
+void TileFace::setText(const QString& text) {
+    if (m_text == text) return;
+    m_text = text;
+    relayout();
+    Q_EMIT textChanged();
+}
+
+void TileFace::setFont(const QFont& font) {
+    if (m_font == font) return;
+    m_font = font;
+    relayout();
+    Q_EMIT fontChanged();
+}
+
+void TileFace::setTextColor(const QColor& color) {
+    if (m_textColor == color) return;
+    m_textColor = color;
+    update();
+    Q_EMIT textColorChanged();
+}
+
+void TileFace::setMaximumLineCount(int count) {
     count = std::max(0, count);
     if (m_maximumLineCount == count) return;
     m_maximumLineCount = count;
@@ -46,27 +68,27 @@ void TileNameText::setMaximumLineCount(int count) {
     Q_EMIT layoutChanged();
 }
 
-void TileNameText::setWrap(bool wrap) {
+void TileFace::setWrap(bool wrap) {
     if (m_wrap == wrap) return;
     m_wrap = wrap;
     relayout();
     Q_EMIT layoutChanged();
 }
 
-QStringList TileNameText::lines() const {
+QStringList TileFace::lines() const {
     QStringList out;
     for (const Line& line : m_lines) out << line.text;
     return out;
 }
 
-void TileNameText::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+void TileFace::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width()) relayout();
 }
 
 // The lines of a wrapping text `width` wide (each paragraph of the text's own breaks on its own), the
 // last allowed one holding the rest of the text with an ellipsis.
-void TileNameText::relayout() {
+void TileFace::relayout() {
     if (!isComponentComplete()) return;
     const QFontMetricsF metrics(m_font);
     m_lineHeight = metrics.height();
@@ -125,10 +147,26 @@ void TileNameText::relayout() {
     if (changed) Q_EMIT laidOut();
 }
 
-void TileNameText::paint(QPainter* painter) {
-    if (m_lines.empty() || !m_color.isValid() || m_color.alpha() == 0) return;
+void TileFace::paint(QPainter* painter) {
+    const bool fill = m_color.isValid() && m_color.alpha() > 0;
+    const bool stripes = m_stripeColor.isValid() && m_stripeColor.alpha() > 0;
+    if ((fill || stripes) && width() > 0 && height() > 0) {
+        // As a rounded Rectangle: the radius at most half the shorter side.
+        const qreal r = std::min({m_radius, width() / 2, height() / 2});
+        QPainterPath box;
+        box.addRoundedRect(QRectF(0, 0, width(), height()), r, r);
+        if (fill) painter->fillPath(box, m_color);
+        if (stripes) {
+            painter->save();
+            painter->setClipPath(box);
+            painter->setPen(QPen(m_stripeColor, 1.5));
+            for (qreal x = -height(); x < width(); x += 8) painter->drawLine(QPointF(x, height()), QPointF(x + height(), 0));
+            painter->restore();
+        }
+    }
+    if (m_lines.empty() || !m_textColor.isValid() || m_textColor.alpha() == 0) return;
     painter->setFont(m_font);
-    painter->setPen(m_color);
+    painter->setPen(m_textColor);
     // Centred as a block within the item's height (a taller block is cut at both edges), each line
     // centred across its width.
     const qreal block = m_lineHeight * qreal(m_lines.size());
