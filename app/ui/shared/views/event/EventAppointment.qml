@@ -93,6 +93,14 @@ Item {
         textColor: ThemeHelpers.bodySmallOnSecondary.color
         maximumLineCount: 2
         wrap: false
+        // The home-visit badge and the count badge.
+        leftBadgeText: tileModel.homeVisit ? ThemeHelpers.glyph(0xE9B2) : ""
+        leftBadgeFont: Qt.font({ family: ThemeHelpers.roundedIconFontFamily, pixelSize: 10 })
+        leftBadgeColor: tileModel.paletteColor
+        rightBadgeText: tileModel.hasBadge ? String(tileModel.badgeCount) : ""
+        rightBadgeFont: Qt.font({ pixelSize: 11, weight: 700 })
+        rightBadgeColor: tileModel.badgeColor
+        badgeBorderColor: tileModel.badgeBorderColor
         stripeColor: tileModel.isBlocker ? Qt.rgba(tileModel.paletteColor.r, tileModel.paletteColor.g, tileModel.paletteColor.b, 45 / 255)
                                          : "transparent"
 
@@ -194,57 +202,22 @@ Item {
                            : root.size === "s" ? viewS : null
         }
 
-        // What only some tiles show at a time (the badges, the resize preview, the highlight frame, the
-        // tooltip), made when it is first shown: a week holds hundreds of tiles, and the renderer visits
+        // What only some tiles show at a time (the resize preview, the highlight frame, the tooltips),
+        // made when it is first shown: a week holds hundreds of tiles, and the renderer visits
         // the hidden items of each as well.
         Loader {
             id: overlays
             anchors.fill: parent
-            active: tileModel.hasBadge || tileModel.homeVisit || root.resizing || root.highlighted || root.pointerOver
+            active: root.resizing || root.highlighted || root.pointerOver
             sourceComponent: Item {
                 id: overlay
                 property bool pointerLeft: false
-                Rectangle {
-                    id: countBadge
-                    objectName: "countBadge"
-                    visible: tileModel.hasBadge
-                    anchors.top: parent.top
-                    anchors.right: parent.right
-                    width: Math.max(18, countText.implicitWidth + 8)
-                    height: 18
-                    radius: 9
-                    color: tileModel.badgeColor
-                    border.width: 2
-                    border.color: tileModel.badgeBorderColor
-                    Text {
-                        id: countText
-                        anchors.centerIn: parent
-                        text: tileModel.badgeCount
-                        color: "white"
-                        font.pixelSize: 11
-                        font.weight: 700
-                        lineHeight: 1.0
-                    }
-                }
-                Rectangle {
-                    id: homeBadge
+                // Over the home-visit badge: its tooltip.
+                Item {
                     objectName: "home_visit_badge"
                     visible: tileModel.homeVisit
-                    anchors.top: parent.top
-                    anchors.left: parent.left
                     width: 18
                     height: 18
-                    radius: 9
-                    color: tileModel.paletteColor
-                    border.width: 2
-                    border.color: tileModel.badgeBorderColor
-                    Text {
-                        anchors.centerIn: parent
-                        text: ThemeHelpers.glyph(0xE9B2)
-                        font.family: ThemeHelpers.roundedIconFontFamily
-                        font.pixelSize: 10
-                        color: "white"
-                    }
                     HoverHandler { id: homeHover }
                     AppointmentRichTooltip {
                         id: homeTip

@@ -164,6 +164,34 @@ void TileFace::paint(QPainter* painter) {
             painter->restore();
         }
     }
+    paintText(painter);
+    paintBadge(painter, m_left, false);
+    paintBadge(painter, m_right, true);
+}
+
+// A badge's text in white, centred in its pill.
+void TileFace::paintBadge(QPainter* painter, const Badge& badge, bool right) const {
+    if (badge.text.isEmpty()) return;
+    constexpr qreal height = 18;
+    constexpr qreal border = 2;
+    const QFontMetricsF metrics(badge.font);
+    const QRectF ink = metrics.tightBoundingRect(badge.text);
+    const qreal width = std::max(height, std::ceil(metrics.horizontalAdvance(badge.text)) + 8);
+    const QRectF pill(right ? this->width() - width : 0, 0, width, height);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_badgeBorder);
+    painter->drawRoundedRect(pill, height / 2, height / 2);
+    painter->setBrush(badge.color);
+    const QRectF inner = pill.adjusted(border, border, -border, -border);
+    painter->drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    painter->setFont(badge.font);
+    painter->setPen(Qt::white);
+    const QPointF centre = pill.center();
+    painter->drawText(QPointF(centre.x() - metrics.horizontalAdvance(badge.text) / 2,
+                              std::round(centre.y() - ink.center().y())), badge.text);
+}
+
+void TileFace::paintText(QPainter* painter) const {
     if (m_lines.empty() || !m_textColor.isValid() || m_textColor.alpha() == 0) return;
     painter->setFont(m_font);
     painter->setPen(m_textColor);

@@ -22,6 +22,15 @@ class TileFace : public QQuickPaintedItem {
     // Lines rising at 45 degrees over the box, 1.5 px wide and 8 px apart (a blocker); transparent
     // draws none.
     Q_PROPERTY(QColor stripeColor READ stripeColor WRITE setStripeColor NOTIFY stripeColorChanged)
+    // The round badges in the box's upper corners (the home visit on the left, the count on the
+    // right): 18 px high, at least as wide, a 2 px border; an empty text draws no badge.
+    Q_PROPERTY(QString leftBadgeText READ leftBadgeText WRITE setLeftBadgeText NOTIFY badgesChanged)
+    Q_PROPERTY(QFont leftBadgeFont READ leftBadgeFont WRITE setLeftBadgeFont NOTIFY badgesChanged)
+    Q_PROPERTY(QColor leftBadgeColor READ leftBadgeColor WRITE setLeftBadgeColor NOTIFY badgesChanged)
+    Q_PROPERTY(QString rightBadgeText READ rightBadgeText WRITE setRightBadgeText NOTIFY badgesChanged)
+    Q_PROPERTY(QFont rightBadgeFont READ rightBadgeFont WRITE setRightBadgeFont NOTIFY badgesChanged)
+    Q_PROPERTY(QColor rightBadgeColor READ rightBadgeColor WRITE setRightBadgeColor NOTIFY badgesChanged)
+    Q_PROPERTY(QColor badgeBorderColor READ badgeBorderColor WRITE setBadgeBorderColor NOTIFY badgesChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)
@@ -42,6 +51,20 @@ public:
     void setRadius(qreal radius);
     QColor stripeColor() const { return m_stripeColor; }
     void setStripeColor(const QColor& color);
+    QString leftBadgeText() const { return m_left.text; }
+    void setLeftBadgeText(const QString& text) { setBadge(m_left.text, text); }
+    QFont leftBadgeFont() const { return m_left.font; }
+    void setLeftBadgeFont(const QFont& font) { setBadge(m_left.font, font); }
+    QColor leftBadgeColor() const { return m_left.color; }
+    void setLeftBadgeColor(const QColor& color) { setBadge(m_left.color, color); }
+    QString rightBadgeText() const { return m_right.text; }
+    void setRightBadgeText(const QString& text) { setBadge(m_right.text, text); }
+    QFont rightBadgeFont() const { return m_right.font; }
+    void setRightBadgeFont(const QFont& font) { setBadge(m_right.font, font); }
+    QColor rightBadgeColor() const { return m_right.color; }
+    void setRightBadgeColor(const QColor& color) { setBadge(m_right.color, color); }
+    QColor badgeBorderColor() const { return m_badgeBorder; }
+    void setBadgeBorderColor(const QColor& color) { setBadge(m_badgeBorder, color); }
     QString text() const { return m_text; }
     void setText(const QString& text);
     QFont font() const { return m_font; }
@@ -62,6 +85,7 @@ Q_SIGNALS:
     void colorChanged();
     void radiusChanged();
     void stripeColorChanged();
+    void badgesChanged();
     void textChanged();
     void fontChanged();
     void textColorChanged();
@@ -73,6 +97,21 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    struct Badge {
+        QString text;
+        QFont font;
+        QColor color = Qt::transparent;
+    };
+    template <typename T>
+    void setBadge(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        update();
+        Q_EMIT badgesChanged();
+    }
+    void paintBadge(QPainter* painter, const Badge& badge, bool right) const;
+    void paintText(QPainter* painter) const;
+
     struct Line {
         QString text;
         qreal width = 0;
@@ -82,6 +121,9 @@ private:
     QColor m_color = Qt::transparent;
     qreal m_radius = 0;
     QColor m_stripeColor = Qt::transparent;
+    Badge m_left;
+    Badge m_right;
+    QColor m_badgeBorder = Qt::white;
     QString m_text;
     QFont m_font;
     QColor m_textColor = Qt::black;

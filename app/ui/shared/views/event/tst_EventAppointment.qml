@@ -170,6 +170,37 @@ Item {
             else verify(blue > 100, "striped: " + blue)
         }
 
+        // The badges sit in the upper corners: their fill inside a light border, their text in white.
+        function test_faceBadges() {
+            const f = test.createTemporaryQmlObject(
+                "import QtQuick; import Halvex; TileFace { width: 80; height: 48; radius: 16; color: \"#ff0000\";"
+                + " leftBadgeText: \"H\"; leftBadgeColor: \"#0000ff\"; rightBadgeText: \"12\";"
+                + " rightBadgeColor: \"#00ff00\"; badgeBorderColor: \"#ffffff\"; rightBadgeFont.pixelSize: 11 }", root)
+            waitForRendering(f)
+            const img = grabImage(f)
+            const where = (test) => {
+                let box = null
+                for (let y = 0; y < img.height; ++y)
+                    for (let x = 0; x < img.width; ++x)
+                        if (test(x, y)) box = box ? { x0: Math.min(box.x0, x), x1: Math.max(box.x1, x),
+                                                      y0: Math.min(box.y0, y), y1: Math.max(box.y1, y) }
+                                              : { x0: x, x1: x, y0: y, y1: y }
+                return box
+            }
+            const green = where((x, y) => img.green(x, y) > 200 && img.red(x, y) < 60 && img.blue(x, y) < 60)
+            const blue = where((x, y) => img.blue(x, y) > 200 && img.red(x, y) < 60 && img.green(x, y) < 60)
+            verify(green && blue)
+            // The count badge is wider than high for two digits, right-aligned, within the 18 px.
+            verify(green.x1 >= 76 && green.x0 < 80 - 18 && green.y0 >= 1 && green.y1 <= 16, JSON.stringify(green))
+            verify(blue.x0 <= 3 && blue.x1 <= 16 && blue.y1 <= 16, JSON.stringify(blue))
+            // White text inside the count badge.
+            let white = 0
+            for (let y = 2; y < 16; ++y)
+                for (let x = green.x0; x <= green.x1; ++x)
+                    if (img.red(x, y) > 230 && img.green(x, y) > 230 && img.blue(x, y) > 230) ++white
+            verify(white > 4, "text: " + white)
+        }
+
         function test_tapsOpenOrOpenTheQuickView() {
             const t = tile({ start: root.at(1, 9) })
             mouseClick(t, 30, 60)
@@ -184,8 +215,7 @@ Item {
 
         function test_recentlyCreatedFutureAppointmentShowsBadgeOne() {
             const t = tile({ start: root.at(2, 9), createdMinutesAgo: 10 })
-            const badge = findChild(t, "countBadge")
-            verify(badge.visible)
+            compare(findChild(t, "appointment_1").rightBadgeText, "1")
             compare(t.model.badgeCount, 1)
             compare(t.model.badgeTooltipRows.length, 1)
             compare(t.model.badgeTooltipRows[0].text, "Termin wurde vor kurzem erstellt")
@@ -206,7 +236,10 @@ Item {
 
         function test_homeVisitBadge() {
             const t = tile({ start: root.at(2, 9), homeVisit: true })
-            verify(findChild(t, "home_visit_badge").visible)
+            const box = findChild(t, "appointment_1")
+            compare(box.leftBadgeText, ThemeHelpers.glyph(0xE9B2))
+            compare(box.leftBadgeColor, t.model.paletteColor)
+            compare(box.rightBadgeText, "1")
             compare(t.model.badgeCount, 1)
             compare(t.model.badgeTooltipRows[0].rounded, true)
         }
