@@ -13,64 +13,55 @@ namespace halvex {
 TileFace::TileFace(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
 void TileFace::setColor(const QColor& color) {
-    if (m_color == color) return;
-    m_color = color;
+    if (!change(m_color, color)) return;
     update();
     Q_EMIT colorChanged();
 }
 
 void TileFace::setRadius(qreal radius) {
-    if (m_radius == radius) return;
-    m_radius = radius;
+    if (!change(m_radius, radius)) return;
     update();
     Q_EMIT radiusChanged();
 }
 
-// The properties a tile sets while it is made are laid out once, when it is complete.
 void TileFace::setStripeColor(const QColor& color) {
-    if (m_stripeColor == color) return;
-    m_stripeColor = color;
+    if (!change(m_stripeColor, color)) return;
     update();
     Q_EMIT stripeColorChanged();
 }
 
+void TileFace::setTextColor(const QColor& color) {
+    if (!change(m_textColor, color)) return;
+    update();
+    Q_EMIT textColorChanged();
+}
+
+// The properties a tile sets while it is made are laid out once, when it is complete.
 void TileFace::componentComplete() {
     QQuickPaintedItem::componentComplete();
     relayout();
 }
 
 void TileFace::setText(const QString& text) {
-    if (m_text == text) return;
-    m_text = text;
+    if (!change(m_text, text)) return;
     relayout();
     Q_EMIT textChanged();
 }
 
 void TileFace::setFont(const QFont& font) {
-    if (m_font == font) return;
-    m_font = font;
+    if (!change(m_font, font)) return;
     relayout();
     Q_EMIT fontChanged();
 }
 
-void TileFace::setTextColor(const QColor& color) {
-    if (m_textColor == color) return;
-    m_textColor = color;
-    update();
-    Q_EMIT textColorChanged();
-}
-
 void TileFace::setMaximumLineCount(int count) {
-    count = std::max(0, count);
-    if (m_maximumLineCount == count) return;
-    m_maximumLineCount = count;
+    if (!change(m_maximumLineCount, std::max(0, count))) return;
     relayout();
     Q_EMIT layoutChanged();
 }
 
 void TileFace::setWrap(bool wrap) {
-    if (m_wrap == wrap) return;
-    m_wrap = wrap;
+    if (!change(m_wrap, wrap)) return;
     relayout();
     Q_EMIT layoutChanged();
 }

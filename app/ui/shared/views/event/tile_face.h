@@ -102,10 +102,16 @@ private:
         QFont font;
         QColor color = Qt::transparent;
     };
+    // Stores the value; false when it was already set.
+    template <typename T>
+    static bool change(T& field, const T& value) {
+        if (field == value) return false;
+        field = value;
+        return true;
+    }
     template <typename T>
     void setBadge(T& field, const T& value) {
-        if (field == value) return;
-        field = value;
+        if (!change(field, value)) return;
         update();
         Q_EMIT badgesChanged();
     }
