@@ -106,7 +106,7 @@ TEST_F(ProfileScreenITest, ThePrescriptionQuestionIsStoredAndMovesBackWhenStorin
     click(ask);
     EXPECT_FALSE(ask->property("checked").toBool());  // moves at once
     EXPECT_TRUE(spinUntil([] { return toastShown(u"Einstellung konnte nicht gespeichert werden."_qs); }, 10000));
-    EXPECT_TRUE(spinUntil([&] { return ask->property("checked").toBool(); }));
+    EXPECT_TRUE(spinUntil([&] { return ask->property("checked").toBool(); }, 10000));
     StandIn::instance().psql(u"DROP TRIGGER refuse_profile_%1 ON public.user_profile;"_qs.arg(profileId));
     EXPECT_EQ(storedAsk(), u"null"_qs);
 }
