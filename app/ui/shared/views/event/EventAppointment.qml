@@ -72,8 +72,9 @@ Item {
         if (d !== deltaMinutes) deltaMinutes = d
     }
 
-    // The tile's box, drawn with the narrowest tile's initials as one picture: a week holds hundreds
-    // of tiles, and every item of each is visited when the view scrolls.
+    // The tile's box: its fill, a blocker's stripes, the badges and the narrowest tile's initials drawn
+    // as one picture. A week holds hundreds of tiles, and every item of each is visited when the view
+    // scrolls.
     TileFace {
         id: box
         objectName: "appointment_" + tileModel.appointmentId
