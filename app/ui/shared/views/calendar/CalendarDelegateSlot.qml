@@ -1,11 +1,13 @@
 import QtQuick
 
 // Holds one object of a host's delegate component, created with the given initial properties and as
-// wide as the slot (and as high, with fillHeight); rebuild() makes it anew.
+// wide as the slot (and as high, with fillHeight); rebuild() makes it anew. The optional properties are
+// set only on an object that has them.
 Item {
     id: slot
     property Component component: null
     property var props: ({})
+    property var optionalProps: ({})
     property bool fillHeight: true
     property Item object: null
 
@@ -18,6 +20,8 @@ Item {
         if (!component) return
         object = component.createObject(slot, props)
         if (!object) return
+        for (const key in optionalProps)
+            if (key in object) object[key] = optionalProps[key]
         object.width = Qt.binding(() => slot.width)
         if (fillHeight) object.height = Qt.binding(() => slot.height)
     }

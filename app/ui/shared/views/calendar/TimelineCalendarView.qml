@@ -286,6 +286,12 @@ Item {
             width: column.width
             height: 3 * column.height
             clip: true
+            // The faces of the column's tiles, drawn as one picture below them.
+            TileCanvas {
+                id: faces
+                objectName: "timelineTileFaces"
+                anchors.fill: parent
+            }
             Item {
                 objectName: "timelineEvents"
                 y: column.height
@@ -301,6 +307,7 @@ Item {
                         height: modelData.height
                         component: view.eventDelegate
                         props: ({ day: column.date, event: modelData })
+                        optionalProps: ({ faceCanvas: faces })
                     }
                 }
             }

@@ -29,6 +29,8 @@ Item {
     readonly property bool dragging: dragActive
     property bool dragActive: false
     property bool pointerOver: false
+    // The canvas of the tile's column that draws its box, when it has one.
+    property TileCanvas faceCanvas: null
     readonly property real outerMargin: root.Window.width > 0 && root.Window.width < 700 ? 0.5 : 1
 
     // Resize state, reset together when a resize ends.
@@ -78,6 +80,7 @@ Item {
     TileFace {
         id: box
         objectName: "appointment_" + tileModel.appointmentId
+        canvas: root.faceCanvas
         x: root.outerMargin
         y: 1 + (root.resizingTop ? root.resizeOffset : 0)
         readonly property real fullWidth: Math.max(0, root.width - 2 * root.outerMargin)

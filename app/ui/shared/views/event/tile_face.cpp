@@ -12,27 +12,60 @@ namespace halvex {
 
 TileFace::TileFace(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
+TileFace::~TileFace() {
+    if (m_canvas) m_canvas->removeFace(this);
+}
+
+void TileFace::setCanvas(TileCanvas* canvas) {
+    if (m_canvas == canvas) return;
+    if (m_canvas) m_canvas->removeFace(this);
+    m_canvas = canvas;
+    if (m_canvas) m_canvas->addFace(this);
+    // Drawn by the canvas, the face has no picture of its own: its content is marked dirty while it
+    // still has some, so that the next frame drops its picture.
+    if (m_canvas) {
+        update();
+        setFlag(ItemHasContents, false);
+    } else {
+        setFlag(ItemHasContents, true);
+        update();
+    }
+    Q_EMIT canvasChanged();
+}
+
+void TileFace::repaint() {
+    if (m_canvas)
+        m_canvas->update();
+    else
+        update();
+}
+
+void TileFace::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (m_canvas && (change == ItemVisibleHasChanged || change == ItemOpacityHasChanged)) m_canvas->update();
+}
+
 void TileFace::setColor(const QColor& color) {
     if (!change(m_color, color)) return;
-    update();
+    repaint();
     Q_EMIT colorChanged();
 }
 
 void TileFace::setRadius(qreal radius) {
     if (!change(m_radius, radius)) return;
-    update();
+    repaint();
     Q_EMIT radiusChanged();
 }
 
 void TileFace::setStripeColor(const QColor& color) {
     if (!change(m_stripeColor, color)) return;
-    update();
+    repaint();
     Q_EMIT stripeColorChanged();
 }
 
 void TileFace::setTextColor(const QColor& color) {
     if (!change(m_textColor, color)) return;
-    update();
+    repaint();
     Q_EMIT textColorChanged();
 }
 
@@ -75,6 +108,8 @@ QStringList TileFace::lines() const {
 void TileFace::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width()) relayout();
+    // A canvas draws the face where it now lies.
+    if (m_canvas && newGeometry != oldGeometry) m_canvas->update();
 }
 
 // The lines of a wrapping text `width` wide (each paragraph of the text's own breaks on its own), the
@@ -134,11 +169,15 @@ void TileFace::relayout() {
     m_truncated = truncated;
     setImplicitWidth(std::ceil(natural));
     setImplicitHeight(std::ceil(m_lineHeight * qreal(m_lines.size())));
-    update();
+    repaint();
     if (changed) Q_EMIT laidOut();
 }
 
 void TileFace::paint(QPainter* painter) {
+    if (!m_canvas) paintFace(painter);
+}
+
+void TileFace::paintFace(QPainter* painter) const {
     const bool fill = m_color.isValid() && m_color.alpha() > 0;
     const bool stripes = m_stripeColor.isValid() && m_stripeColor.alpha() > 0;
     if ((fill || stripes) && width() > 0 && height() > 0) {
@@ -194,6 +233,37 @@ void TileFace::paintText(QPainter* painter) const {
         const qreal x = (width() - line.width) / 2;
         painter->drawText(QPointF(std::round(x), std::round(y + m_ascent)), line.text);
         y += m_lineHeight;
+    }
+}
+
+TileCanvas::TileCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void TileCanvas::addFace(TileFace* face) {
+    m_faces.push_back(face);
+    update();
+    Q_EMIT facesChanged();
+}
+
+void TileCanvas::removeFace(TileFace* face) {
+    const auto it = std::find(m_faces.begin(), m_faces.end(), face);
+    if (it == m_faces.end()) return;
+    m_faces.erase(it);
+    update();
+    Q_EMIT facesChanged();
+}
+
+// In the order the faces came, as the tiles stack.
+void TileCanvas::paint(QPainter* painter) {
+    for (TileFace* face : m_faces) {
+        if (!face->isVisible() || face->width() <= 0 || face->height() <= 0) continue;
+        qreal opacity = 1;
+        for (const QQuickItem* item = face; item && item != parentItem(); item = item->parentItem()) opacity *= item->opacity();
+        if (opacity <= 0) continue;
+        painter->save();
+        painter->translate(face->mapToItem(this, QPointF(0, 0)));
+        painter->setOpacity(opacity);
+        face->paintFace(painter);
+        painter->restore();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QStringList>
@@ -9,13 +10,19 @@
 
 namespace halvex {
 
+class TileCanvas;
+
 // The face of a tile: a rounded box in its colour and a short centred text (the patient's name), laid
 // out like a wrapping Text with a line limit and an ellipsis on its last line. Both are drawn once into
 // the item's picture: a week shows hundreds of tiles, and the software renderer draws a picture in one
 // pass, where a rounded rectangle costs seven blits and a text's glyphs are blended anew on every frame.
+//
+// With a canvas the face draws nothing itself: the canvas draws it, with the other faces of its column,
+// into its own picture.
 class TileFace : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(halvex::TileCanvas* canvas READ canvas WRITE setCanvas NOTIFY canvasChanged)
     // The box's fill; transparent draws no box.
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
@@ -44,6 +51,10 @@ class TileFace : public QQuickPaintedItem {
     Q_PROPERTY(QStringList lines READ lines NOTIFY laidOut)
 public:
     explicit TileFace(QQuickItem* parent = nullptr);
+    ~TileFace() override;
+
+    TileCanvas* canvas() const { return m_canvas; }
+    void setCanvas(TileCanvas* canvas);
 
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
@@ -80,8 +91,11 @@ public:
     QStringList lines() const;
 
     void paint(QPainter* painter) override;
+    // The face at the painter's origin, as it is drawn into its own picture.
+    void paintFace(QPainter* painter) const;
 
 Q_SIGNALS:
+    void canvasChanged();
     void colorChanged();
     void radiusChanged();
     void stripeColorChanged();
@@ -95,6 +109,7 @@ Q_SIGNALS:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     struct Badge {
@@ -112,9 +127,11 @@ private:
     template <typename T>
     void setBadge(T& field, const T& value) {
         if (!change(field, value)) return;
-        update();
+        repaint();
         Q_EMIT badgesChanged();
     }
+    // Draws the face anew, in its own picture or its canvas's.
+    void repaint();
     void paintBadge(QPainter* painter, const Badge& badge, bool right) const;
     void paintText(QPainter* painter) const;
 
@@ -124,6 +141,7 @@ private:
     };
     void relayout();
 
+    QPointer<TileCanvas> m_canvas;
     QColor m_color = Qt::transparent;
     qreal m_radius = 0;
     QColor m_stripeColor = Qt::transparent;
@@ -139,6 +157,29 @@ private:
     bool m_truncated = false;
     qreal m_lineHeight = 0;
     qreal m_ascent = 0;
+};
+
+// The faces of one column of tiles drawn into one picture, each where it lies, with its opacity, and
+// only while it is visible: the software renderer blits the tiles' row spans one by one, so hundreds of
+// narrow pictures cost far more per frame than a few wide ones.
+class TileCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int faceCount READ faceCount NOTIFY facesChanged)
+public:
+    explicit TileCanvas(QQuickItem* parent = nullptr);
+
+    int faceCount() const { return int(m_faces.size()); }
+    void addFace(TileFace* face);
+    void removeFace(TileFace* face);
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void facesChanged();
+
+private:
+    std::vector<TileFace*> m_faces;
 };
 
 }  // namespace halvex

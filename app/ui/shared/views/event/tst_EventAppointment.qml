@@ -201,6 +201,48 @@ Item {
             verify(white > 4, "text: " + white)
         }
 
+        // A canvas draws the faces given to it where they lie, with their opacity, and only while they
+        // are shown; the faces then draw nothing themselves.
+        function test_aCanvasDrawsItsFaces() {
+            const area = test.createTemporaryQmlObject(
+                "import QtQuick; import Halvex; Rectangle { width: 200; height: 200; color: \"white\";"
+                + " property alias canvas: canvas; property alias first: first; property alias second: second;"
+                + " TileCanvas { id: canvas; anchors.fill: parent }"
+                + " Item { x: 10; y: 10; width: 190; height: 190;"
+                + "   TileFace { id: first; canvas: canvas; width: 40; height: 40; color: \"#ff0000\" }"
+                + "   TileFace { id: second; canvas: canvas; x: 90; y: 40; width: 40; height: 40; color: \"#0000ff\" } } }", root)
+            const red = (img, x, y) => img.red(x, y) > 240 && img.green(x, y) < 20 && img.blue(x, y) < 20
+            const blue = (img, x, y) => img.blue(x, y) > 240 && img.red(x, y) < 20 && img.green(x, y) < 20
+            compare(area.canvas.faceCount, 2)
+            waitForRendering(area)
+            let img = grabImage(area)
+            verify(red(img, 30, 30))
+            verify(blue(img, 120, 70))
+            // Faded, moved, hidden.
+            area.first.opacity = 0.3
+            area.second.y = 100
+            tryVerify(() => { img = grabImage(area); return !blue(img, 120, 70) && blue(img, 120, 130) })
+            verify(img.red(30, 30) > 240 && img.green(30, 30) > 150, "faded: " + img.pixel(30, 30))
+            area.second.visible = false
+            tryVerify(() => !blue(grabImage(area), 120, 130))
+            // A face that goes leaves the canvas.
+            area.first.destroy()
+            tryCompare(area.canvas, "faceCount", 1)
+            tryVerify(() => { const i = grabImage(area); return i.red(30, 30) > 240 && i.green(30, 30) > 240 })
+        }
+        function test_aFaceWithACanvasDrawsNothingItself() {
+            const f = test.createTemporaryQmlObject(
+                "import QtQuick; import Halvex; Item { width: 60; height: 60; property alias face: face;"
+                + " TileCanvas { id: canvas; visible: false }"
+                + " TileFace { id: face; width: 60; height: 60; color: \"#ff0000\" } }", root)
+            waitForRendering(f)
+            verify(grabImage(f).red(30, 30) > 240)
+            f.face.canvas = f.children[0]
+            tryVerify(() => grabImage(f).red(30, 30) < 200 || grabImage(f).green(30, 30) > 100)
+            f.face.canvas = null
+            tryVerify(() => grabImage(f).red(30, 30) > 240 && grabImage(f).green(30, 30) < 20)
+        }
+
         function test_tapsOpenOrOpenTheQuickView() {
             const t = tile({ start: root.at(1, 9) })
             mouseClick(t, 30, 60)
