@@ -286,11 +286,10 @@ Item {
             width: column.width
             height: 3 * column.height
             clip: true
-            // The faces of the column's tiles, drawn as one picture below them.
+            // The faces of the column's tiles, drawn as one picture below them (it places itself).
             TileCanvas {
                 id: faces
                 objectName: "timelineTileFaces"
-                anchors.fill: parent
             }
             Item {
                 objectName: "timelineEvents"

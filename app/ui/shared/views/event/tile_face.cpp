@@ -35,14 +35,14 @@ void TileFace::setCanvas(TileCanvas* canvas) {
 
 void TileFace::repaint() {
     if (m_canvas)
-        m_canvas->update();
+        m_canvas->faceChanged();
     else
         update();
 }
 
 void TileFace::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickPaintedItem::itemChange(change, value);
-    if (m_canvas && (change == ItemVisibleHasChanged || change == ItemOpacityHasChanged)) m_canvas->update();
+    if (m_canvas && (change == ItemVisibleHasChanged || change == ItemOpacityHasChanged)) m_canvas->faceChanged();
 }
 
 void TileFace::setColor(const QColor& color) {
@@ -109,7 +109,7 @@ void TileFace::geometryChange(const QRectF& newGeometry, const QRectF& oldGeomet
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width()) relayout();
     // A canvas draws the face where it now lies.
-    if (m_canvas && newGeometry != oldGeometry) m_canvas->update();
+    if (m_canvas && newGeometry != oldGeometry) m_canvas->faceChanged();
 }
 
 // The lines of a wrapping text `width` wide (each paragraph of the text's own breaks on its own), the
@@ -236,11 +236,14 @@ void TileFace::paintText(QPainter* painter) const {
     }
 }
 
-TileCanvas::TileCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+TileCanvas::TileCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    setFlag(ItemHasContents, false);
+}
 
 void TileCanvas::addFace(TileFace* face) {
     m_faces.push_back(face);
-    update();
+    faceChanged();
     Q_EMIT facesChanged();
 }
 
@@ -248,8 +251,31 @@ void TileCanvas::removeFace(TileFace* face) {
     const auto it = std::find(m_faces.begin(), m_faces.end(), face);
     if (it == m_faces.end()) return;
     m_faces.erase(it);
-    update();
+    faceChanged();
     Q_EMIT facesChanged();
+}
+
+// Placed and drawn once before the next frame, however many faces changed.
+void TileCanvas::faceChanged() { polish(); }
+
+void TileCanvas::updatePolish() {
+    QRectF area;
+    if (QQuickItem* within = parentItem()) {
+        for (const TileFace* face : m_faces)
+            if (face->isVisible() && face->width() > 0 && face->height() > 0)
+                area |= face->mapRectToItem(within, QRectF(0, 0, face->width(), face->height()));
+    }
+    const QRectF placed = area.isEmpty() ? QRectF() : QRectF(area.toAlignedRect());
+    setPosition(placed.topLeft());
+    setSize(placed.size());
+    // Its content is marked dirty while it still has some, so that the next frame drops an empty picture.
+    if (placed.isEmpty()) {
+        update();
+        setFlag(ItemHasContents, false);
+    } else {
+        setFlag(ItemHasContents, true);
+        update();
+    }
 }
 
 // In the order the faces came, as the tiles stack.

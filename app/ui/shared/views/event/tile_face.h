@@ -161,7 +161,8 @@ private:
 
 // The faces of one column of tiles drawn into one picture, each where it lies, with its opacity, and
 // only while it is visible: the software renderer blits the tiles' row spans one by one, so hundreds of
-// narrow pictures cost far more per frame than a few wide ones.
+// narrow pictures cost far more per frame than a few wide ones. The canvas places itself over the faces
+// it has (in its parent), so that its picture is no larger than they need; without faces it has none.
 class TileCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -172,11 +173,16 @@ public:
     int faceCount() const { return int(m_faces.size()); }
     void addFace(TileFace* face);
     void removeFace(TileFace* face);
+    // A face moved, changed or was shown or hidden.
+    void faceChanged();
 
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
     void facesChanged();
+
+protected:
+    void updatePolish() override;
 
 private:
     std::vector<TileFace*> m_faces;

@@ -207,7 +207,7 @@ Item {
             const area = test.createTemporaryQmlObject(
                 "import QtQuick; import Halvex; Rectangle { width: 200; height: 200; color: \"white\";"
                 + " property alias canvas: canvas; property alias first: first; property alias second: second;"
-                + " TileCanvas { id: canvas; anchors.fill: parent }"
+                + " TileCanvas { id: canvas }"
                 + " Item { x: 10; y: 10; width: 190; height: 190;"
                 + "   TileFace { id: first; canvas: canvas; width: 40; height: 40; color: \"#ff0000\" }"
                 + "   TileFace { id: second; canvas: canvas; x: 90; y: 40; width: 40; height: 40; color: \"#0000ff\" } } }", root)
@@ -218,6 +218,8 @@ Item {
             let img = grabImage(area)
             verify(red(img, 30, 30))
             verify(blue(img, 120, 70))
+            // The canvas covers its faces and no more.
+            compare(Qt.rect(area.canvas.x, area.canvas.y, area.canvas.width, area.canvas.height), Qt.rect(10, 10, 130, 80))
             // Faded, moved, hidden.
             area.first.opacity = 0.3
             area.second.y = 100
@@ -225,10 +227,11 @@ Item {
             verify(img.red(30, 30) > 240 && img.green(30, 30) > 150, "faded: " + img.pixel(30, 30))
             area.second.visible = false
             tryVerify(() => !blue(grabImage(area), 120, 130))
-            // A face that goes leaves the canvas.
+            // A face that goes leaves the canvas; without faces shown the canvas has no size.
             area.first.destroy()
             tryCompare(area.canvas, "faceCount", 1)
             tryVerify(() => { const i = grabImage(area); return i.red(30, 30) > 240 && i.green(30, 30) > 240 })
+            compare(area.canvas.width, 0)
         }
         function test_aFaceWithACanvasDrawsNothingItself() {
             const f = test.createTemporaryQmlObject(
