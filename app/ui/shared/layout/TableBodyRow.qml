@@ -122,15 +122,21 @@ Item {
                             sourceComponent: active ? cell.cellData.child : null
                             width: textCell.width - (dot.visible ? dot.width + 8 : 0)
                         }
-                        TextBodyMedium {
+                        // Drawn as one picture: a list shows its rows' texts anew on every frame it scrolls.
+                        TileFace {
                             objectName: "cellText"
                             visible: !childLoader.active
                             width: textCell.width - (dot.visible ? dot.width + 8 : 0)
+                            height: implicitHeight
                             text: textCell.visible ? cell.cellData.text || "" : ""
-                            onPrimaryContainer: true
-                            maxLines: cell.cellData.maxLines || 0
-                            color: cell.resolvedTextColor
-                            strikeThrough: cell.cellData.strikeThrough === true
+                            font: {
+                                const f = ThemeHelpers.styledFont(ThemeHelpers.bodyMedium)
+                                f.strikeout = cell.cellData.strikeThrough === true
+                                return f
+                            }
+                            maximumLineCount: cell.cellData.maxLines || 0
+                            textColor: cell.resolvedTextColor
+                            horizontalAlignment: Qt.AlignLeft
                         }
                     }
                     Loader {

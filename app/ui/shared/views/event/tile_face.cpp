@@ -69,6 +69,12 @@ void TileFace::setTextColor(const QColor& color) {
     Q_EMIT textColorChanged();
 }
 
+void TileFace::setHorizontalAlignment(int alignment) {
+    if (!change(m_alignment, alignment)) return;
+    repaint();
+    Q_EMIT horizontalAlignmentChanged();
+}
+
 // The properties a tile sets while it is made are laid out once, when it is complete.
 void TileFace::componentComplete() {
     QQuickPaintedItem::componentComplete();
@@ -226,11 +232,11 @@ void TileFace::paintText(QPainter* painter) const {
     painter->setFont(m_font);
     painter->setPen(m_textColor);
     // Centred as a block within the item's height (a taller block is cut at both edges), each line
-    // centred across its width.
+    // placed across its width by the alignment.
     const qreal block = m_lineHeight * qreal(m_lines.size());
     qreal y = (height() - block) / 2;
     for (const Line& line : m_lines) {
-        const qreal x = (width() - line.width) / 2;
+        const qreal x = (m_alignment & Qt::AlignLeft) ? 0 : (m_alignment & Qt::AlignRight) ? width() - line.width : (width() - line.width) / 2;
         painter->drawText(QPointF(std::round(x), std::round(y + m_ascent)), line.text);
         y += m_lineHeight;
     }

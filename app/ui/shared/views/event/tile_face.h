@@ -41,6 +41,8 @@ class TileFace : public QQuickPaintedItem {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)
+    // Qt.AlignHCenter (the default), Qt.AlignLeft or Qt.AlignRight: where each line stands.
+    Q_PROPERTY(int horizontalAlignment READ horizontalAlignment WRITE setHorizontalAlignment NOTIFY horizontalAlignmentChanged)
     // 0: no limit.
     Q_PROPERTY(int maximumLineCount READ maximumLineCount WRITE setMaximumLineCount NOTIFY layoutChanged)
     // Without wrapping only the text's own line breaks start new lines.
@@ -82,6 +84,8 @@ public:
     void setFont(const QFont& font);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor& color);
+    int horizontalAlignment() const { return m_alignment; }
+    void setHorizontalAlignment(int alignment);
     int maximumLineCount() const { return m_maximumLineCount; }
     void setMaximumLineCount(int count);
     bool wrap() const { return m_wrap; }
@@ -103,6 +107,7 @@ Q_SIGNALS:
     void textChanged();
     void fontChanged();
     void textColorChanged();
+    void horizontalAlignmentChanged();
     void layoutChanged();
     void laidOut();
 
@@ -151,6 +156,7 @@ private:
     QString m_text;
     QFont m_font;
     QColor m_textColor = Qt::black;
+    int m_alignment = Qt::AlignHCenter;
     int m_maximumLineCount = 0;
     bool m_wrap = true;
     std::vector<Line> m_lines;
