@@ -134,6 +134,32 @@ Item {
             return sum / n
         }
 
+        // Each line stands left, centred or right across the width.
+        function test_nameTextAlignment_data() {
+            return [
+                { tag: "left", alignment: Qt.AlignLeft },
+                { tag: "centre", alignment: Qt.AlignHCenter },
+                { tag: "right", alignment: Qt.AlignRight },
+            ]
+        }
+        function test_nameTextAlignment(data) {
+            const t = test.createTemporaryQmlObject(
+                "import QtQuick; import Halvex; TileFace { textColor: \"#ff0000\"; font.pixelSize: 12; "
+                + "width: 120; height: 20; text: \"Lena\" }", root)
+            t.horizontalAlignment = data.alignment
+            waitForRendering(t)
+            const img = grabImage(t)
+            let left = img.width, right = -1
+            for (let y = 0; y < img.height; ++y)
+                for (let x = 0; x < img.width; ++x)
+                    if (img.red(x, y) > 200 && img.green(x, y) < 60) { left = Math.min(left, x); right = Math.max(right, x) }
+            verify(right > left)
+            const before = left, after = img.width - 1 - right
+            if (data.alignment === Qt.AlignLeft) verify(before <= 2 && after > 60, before + "/" + after)
+            else if (data.alignment === Qt.AlignRight) verify(after <= 2 && before > 60, before + "/" + after)
+            else verify(Math.abs(before - after) <= 3, before + "/" + after)
+        }
+
         // A taller item draws its lines centred anew (the tile of a resize grows under them).
         function test_nameTextFollowsItsHeight() {
             const t = test.createTemporaryQmlObject(
