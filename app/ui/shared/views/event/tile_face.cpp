@@ -9,6 +9,20 @@
 #include <cmath>
 
 namespace halvex {
+namespace {
+
+// Gives the item a picture or takes it away. Its content is marked dirty while it still has some, so
+// that the next frame drops a picture it no longer has (update() does nothing without content).
+void setHasContent(QQuickItem* item, bool has) {
+    if (!has) item->update();
+    item->setFlag(QQuickItem::ItemHasContents, has);
+    if (has) item->update();
+}
+
+// A face the canvas draws: shown, with an area.
+bool drawn(const TileFace* face) { return face->isVisible() && face->width() > 0 && face->height() > 0; }
+
+}  // namespace
 
 TileFace::TileFace(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
@@ -21,15 +35,8 @@ void TileFace::setCanvas(TileCanvas* canvas) {
     if (m_canvas) m_canvas->removeFace(this);
     m_canvas = canvas;
     if (m_canvas) m_canvas->addFace(this);
-    // Drawn by the canvas, the face has no picture of its own: its content is marked dirty while it
-    // still has some, so that the next frame drops its picture.
-    if (m_canvas) {
-        update();
-        setFlag(ItemHasContents, false);
-    } else {
-        setFlag(ItemHasContents, true);
-        update();
-    }
+    // Drawn by the canvas, the face has no picture of its own.
+    setHasContent(this, !m_canvas);
     Q_EMIT canvasChanged();
 }
 
@@ -268,26 +275,18 @@ void TileCanvas::updatePolish() {
     QRectF area;
     if (QQuickItem* within = parentItem()) {
         for (const TileFace* face : m_faces)
-            if (face->isVisible() && face->width() > 0 && face->height() > 0)
-                area |= face->mapRectToItem(within, QRectF(0, 0, face->width(), face->height()));
+            if (drawn(face)) area |= face->mapRectToItem(within, QRectF(0, 0, face->width(), face->height()));
     }
     const QRectF placed = area.isEmpty() ? QRectF() : QRectF(area.toAlignedRect());
     setPosition(placed.topLeft());
     setSize(placed.size());
-    // Its content is marked dirty while it still has some, so that the next frame drops an empty picture.
-    if (placed.isEmpty()) {
-        update();
-        setFlag(ItemHasContents, false);
-    } else {
-        setFlag(ItemHasContents, true);
-        update();
-    }
+    setHasContent(this, !placed.isEmpty());
 }
 
 // In the order the faces came, as the tiles stack.
 void TileCanvas::paint(QPainter* painter) {
     for (TileFace* face : m_faces) {
-        if (!face->isVisible() || face->width() <= 0 || face->height() <= 0) continue;
+        if (!drawn(face)) continue;
         qreal opacity = 1;
         for (const QQuickItem* item = face; item && item != parentItem(); item = item->parentItem()) opacity *= item->opacity();
         if (opacity <= 0) continue;
