@@ -11,11 +11,13 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <limits>
 
 namespace halvex {
@@ -172,6 +174,92 @@ QCoro::Task<Json> decodePage(ScannedPage page) {
 
 // Thrown when the service went away while a load waited.
 std::runtime_error serviceGone() { return std::runtime_error("sync service closed"); }
+
+// The pages of a walk by id, fetched ahead of their writing: each page is requested as soon as the scan
+// of the one before gives its last id, and decoded on a worker as soon as it arrives, so that neither
+// waits for the pages before it to be written. At most kAhead pages wait for their turn.
+class PagesAhead {
+public:
+    static constexpr std::size_t kAhead = 4;
+    using Fetch = std::function<QCoro::Task<ScannedPage>(std::optional<qint64> after, qint64 offset)>;
+
+    // Starts the walk; `fetch` is not called again once the reader has stopped it.
+    static std::shared_ptr<PagesAhead> start(Fetch fetch) {
+        auto walk = std::make_shared<PagesAhead>();
+        auto t = run(walk, std::move(fetch));
+        return walk;
+    }
+
+    // The next page's rows, in order; none after the last page. Rethrows a failed request.
+    auto next() {
+        struct Awaiter {
+            PagesAhead* walk;
+            bool await_ready() const noexcept { return !walk->m_pages.empty() || walk->m_ended; }
+            void await_suspend(std::coroutine_handle<> h) noexcept { walk->m_reader = h; }
+            std::optional<QCoro::Task<Json>> await_resume() {
+                if (!walk->m_pages.empty()) {
+                    QCoro::Task<Json> page = std::move(walk->m_pages.front());
+                    walk->m_pages.pop_front();
+                    wake(walk->m_fetcher);
+                    return page;
+                }
+                if (walk->m_error) std::rethrow_exception(walk->m_error);
+                return std::nullopt;
+            }
+        };
+        return Awaiter{this};
+    }
+
+    // The reader has left: no further page is requested.
+    void stop() {
+        m_stopped = true;
+        wake(m_fetcher);
+    }
+
+private:
+    static void wake(std::coroutine_handle<>& h) {
+        if (auto w = std::exchange(h, {})) w.resume();
+    }
+
+    auto room() {
+        struct Awaiter {
+            PagesAhead* walk;
+            bool await_ready() const noexcept { return walk->m_stopped || walk->m_pages.size() < kAhead; }
+            void await_suspend(std::coroutine_handle<> h) noexcept { walk->m_fetcher = h; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this};
+    }
+
+    static QCoro::Task<void> run(std::shared_ptr<PagesAhead> walk, Fetch fetch) {
+        std::optional<qint64> after;
+        qint64 offset = 0;
+        try {
+            for (;;) {
+                co_await walk->room();
+                if (walk->m_stopped) break;
+                ScannedPage page = co_await fetch(after, offset);
+                if (walk->m_stopped) break;
+                const bool full = qint64(page.count) >= BaseUniversalService::kPageSize && page.lastId;
+                after = page.lastId;
+                offset += qint64(page.count);
+                walk->m_pages.push_back(decodePage(std::move(page)));
+                wake(walk->m_reader);
+                if (!full) break;
+            }
+        } catch (...) {
+            walk->m_error = std::current_exception();
+        }
+        walk->m_ended = true;
+        wake(walk->m_reader);
+    }
+
+    std::deque<QCoro::Task<Json>> m_pages;
+    std::exception_ptr m_error;
+    std::coroutine_handle<> m_reader, m_fetcher;
+    bool m_ended = false;
+    bool m_stopped = false;
+};
 
 }  // namespace
 
@@ -475,7 +563,7 @@ QCoro::Task<void> BaseUniversalService::forEachRemotePage(QString table, std::op
     };
     if (!lowerBound) {
         // By id the next page starts after the last row, which the scan of an answer gives before
-        // its rows are decoded: the next page is requested while this one is decoded and written.
+        // its rows are decoded: pages are fetched and decoded ahead while earlier ones are written.
         auto byId = [client, table, columns](std::optional<qint64> after) {
             return std::function<QCoro::Task<ScannedPage>()>([client, table, columns, after]() -> QCoro::Task<ScannedPage> {
                 QueryBuilder q = client->from(table);
@@ -486,14 +574,16 @@ QCoro::Task<void> BaseUniversalService::forEachRemotePage(QString table, std::op
                 co_return co_await fetchPageScannedOnWorker(client, table, q);
             });
         };
-        std::optional<QCoro::Task<ScannedPage>> next = retrying(byId(std::nullopt), label(0));
-        for (;;) {
-            ScannedPage page = co_await std::move(*next);
-            next.reset();
+        auto walk = PagesAhead::start([self, byId, label](std::optional<qint64> after, qint64 from) {
             if (!self) throw serviceGone();
-            const bool full = qint64(page.count) >= kPageSize;
-            if (full && page.lastId) next = retrying(byId(page.lastId), label(offset + qint64(page.count)));
-            Json rows = co_await decodePage(std::move(page));
+            return self->retrying(byId(after), label(from));
+        });
+        const auto stop = qScopeGuard([walk] { walk->stop(); });
+        for (;;) {
+            std::optional<QCoro::Task<Json>> page = co_await walk->next();
+            if (!self) throw serviceGone();
+            if (!page) co_return;
+            Json rows = co_await std::move(*page);
             if (!self) throw serviceGone();
             for (const auto& row : rows)
                 if (!idOf(row))
@@ -503,7 +593,6 @@ QCoro::Task<void> BaseUniversalService::forEachRemotePage(QString table, std::op
             co_await handle(rows);
             if (!self) throw serviceGone();
             reportRows(table, n);
-            if (!full) co_return;
         }
     }
 

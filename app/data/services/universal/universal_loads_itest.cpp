@@ -272,6 +272,35 @@ TEST(UniversalLoadsITest, FailedAndStalledRequestsAreTriedThreeTimes) {
 
 // A load by id requests the next page from a scan of the answer before it decodes the rows; a damaged
 // answer still ends the load as a failure, with the rows of the pages before it kept.
+TEST(UniversalLoadsITest, PagesByIdAreFetchedAheadOfTheirWritingButNotWithoutBound) {
+    SyncHarness h;
+    h.seedRooms(7000);
+    std::vector<std::pair<QString, int>> written;
+    std::size_t sentWhileTheFirstPageWasWritten = 0, sentAfterASettle = 0;
+    // The first page's writing lasts until the walk has asked for all the pages it fetches ahead.
+    BaseUniversalService::onRowsLoaded = [&](const QString& t, int n) {
+        written.push_back({t, n});
+        if (written.size() != 1) return;
+        spinUntil([&] { return h.sent.size() >= 5; }, 20000);
+        sentWhileTheFirstPageWasWritten = h.sent.size();
+        spinFor(300);
+        sentAfterASettle = h.sent.size();
+    };
+    const bool loaded = await(h.entities.initialLoadFromRemote<Room>());
+    BaseUniversalService::onRowsLoaded = nullptr;
+
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(h.localCount("room"), 7000);
+    EXPECT_EQ(sentWhileTheFirstPageWasWritten, 5u) << "the first page and four pages ahead";
+    EXPECT_EQ(sentAfterASettle, 5u) << "no further page while four wait";
+    // Seven full pages and the empty one that ends the walk, each after the last row of the one before.
+    ASSERT_EQ(h.sent.size(), 8u);
+    const Json remote = await(h.seed->from(u"room"_qs).select(u"id"_qs).order(u"id"_qs).rows());
+    for (std::size_t i = 1; i < h.sent.size(); ++i)
+        EXPECT_EQ(h.sent[i].param("id"), u"gt."_qs + QString::number(idOf(remote[i * 1000 - 1])));
+    EXPECT_EQ(written.size(), 7u);
+}
+
 TEST(UniversalLoadsITest, ADamagedPageEndsALoadByIdAsAFailure) {
     struct Case {
         const char* name;
