@@ -7,6 +7,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/sync_state/sync_state_service.h"
 #include "data/services/universal/async_support.h"
+#include "data/services/universal/page_scan.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -72,68 +73,6 @@ QCoro::Task<Json> fetchRowsDecodedOnWorker(BackendClient* client, QString table,
     });
 }
 
-// The size of a page answer and the id of its last row, read in one pass without building the rows:
-// enough to request the next page of a walk by id while this one is still being decoded. Fails like
-// the decoding for an answer that is not JSON or exceeds the limits.
-struct PageScan final : nlohmann::json_sax<Json> {
-    int depth = 0;
-    std::size_t count = 0;
-    std::optional<qint64> rowId, lastId;
-    bool array = false;
-    bool idKey = false;
-
-    bool value() {
-        idKey = false;
-        if (depth == 1) {
-            ++count;
-            lastId.reset();
-        }
-        return true;
-    }
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t v) override {
-        if (idKey) rowId = qint64(v);
-        return value();
-    }
-    bool number_unsigned(number_unsigned_t v) override {
-        if (idKey && v <= number_unsigned_t(std::numeric_limits<qint64>::max())) rowId = qint64(v);
-        return value();
-    }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool string(string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool start_object(std::size_t) override {
-        idKey = false;
-        if (++depth == 2) rowId.reset();
-        return true;
-    }
-    bool key(string_t& k) override {
-        idKey = depth == 2 && k == "id";
-        return true;
-    }
-    bool end_object() override {
-        if (depth-- == 2) {
-            ++count;
-            lastId = rowId;
-        }
-        return true;
-    }
-    bool start_array(std::size_t) override {
-        idKey = false;
-        if (++depth == 1) array = true;
-        return true;
-    }
-    bool end_array() override {
-        if (depth-- == 2) {
-            ++count;
-            lastId.reset();
-        }
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-};
-
 BackendException invalidAnswer(int status) {
     return BackendException(BackendException::Kind::Rest, status, std::nullopt, u"invalid JSON answer"_qs);
 }
@@ -145,18 +84,19 @@ struct ScannedPage {
     std::optional<qint64> lastId;
 };
 
-// A GET of rows whose answer is only scanned (PageScan) on a worker; the body is left for decodePage.
+// A GET of rows whose answer is only scanned (its size and last id) on a worker; the body is left for
+// decodePage, so that the next page can be asked for first.
 QCoro::Task<ScannedPage> fetchPageScannedOnWorker(BackendClient* client, QString table, QueryBuilder query) {
     const HttpResponse res = co_await getRows(client, std::move(table), std::move(query));
     co_return co_await onWorker([status = res.status, body = res.body] {
         const std::string_view text(body.constData(), std::size_t(body.size()));
         if (text.size() > kMaxJsonReplyBytes || jsonNestsDeeper(text)) throw invalidAnswer(status);
-        PageScan scan;
-        if (!Json::sax_parse(text.begin(), text.end(), &scan)) throw invalidAnswer(status);
+        const std::optional<PageShape> shape = scanPage(text);
+        if (!shape) throw invalidAnswer(status);
         ScannedPage page{body, status, 0, std::nullopt};
-        if (scan.array) {
-            page.count = scan.count;
-            page.lastId = scan.lastId;
+        if (shape->array) {
+            page.count = shape->count;
+            page.lastId = shape->lastId;
         }
         return page;
     });
