@@ -41,11 +41,16 @@ Rectangle {
             visible: root.steps.length > 1
             text: "Schritt " + (root.stepIndex + 1) + " von " + root.steps.length
         }
-        OnboardingPrivacyStep {
-            visible: root.step === "privacy"
+        // The full texts are built only for their own step.
+        Loader {
+            objectName: "onboardingPrivacyStepLoader"
+            active: root.step === "privacy"
+            visible: active
             Layout.fillWidth: true
-            // What is left of the window's height beside the other parts of the step.
-            boxHeight: root.height - 300
+            sourceComponent: OnboardingPrivacyStep {
+                // What is left of the window's height beside the other parts of the step.
+                boxHeight: root.height - 300
+            }
         }
         TextDisplayMedium {
             objectName: "onboardingTitle"

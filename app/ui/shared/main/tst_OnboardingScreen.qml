@@ -13,9 +13,27 @@ Item {
         OnboardingScreen { anchors.fill: parent; includePrivacy: true }
     }
 
+    Component {
+        id: allStepsComponent
+        OnboardingScreen { anchors.fill: parent; showWelcome: true; includePrivacy: true; setupNeeded: true }
+    }
+
     TestCase {
         name: "OnboardingScreen"
         when: windowShown
+
+        function test_theTextsAreBuiltForTheConsentStepOnly() {
+            const s = createTemporaryObject(allStepsComponent, top)
+            const button = findChild(s, "onboardingNext")
+            const steps = [{ step: "welcome", texts: false }, { step: "privacy", texts: true }, { step: "setup", texts: false }]
+            for (const expected of steps) {
+                compare(s.step, expected.step)
+                compare(findChild(s, "onboardingPrivacyStepLoader").item !== null, expected.texts, expected.step)
+                if (expected.step === "welcome") compare(findChild(s, "consentPrivacyPolicy"), null)
+                compare(findChild(s, "onboardingTitle").visible, !expected.texts, expected.step)
+                button.pressAction()
+            }
+        }
 
         function test_theConsentStepShowsBothTextsInAScrollingBoxThatFitsTheWindow() {
             for (const size of [{ w: 800, h: 600 }, { w: 1600, h: 1000 }]) {
