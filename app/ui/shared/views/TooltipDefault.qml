@@ -22,7 +22,8 @@ Item {
     // The wrapped view: the last child (derived wrappers put their own items first).
     readonly property Item child: holder.children.length > 0 ? holder.children[holder.children.length - 1] : null
     readonly property bool hovered: hover.hovered
-    readonly property bool open: bubble.visible
+    readonly property bool open: bubble.item ? bubble.item.visible : false
+    readonly property bool bubbleWanted: tooltipVisible && (message !== "" || richMessage !== "") && (forceOpen || hoverOpen || tapOpen)
     readonly property var effectiveStyle: textStyle !== null ? textStyle
                                           : (light ? ThemeHelpers.bodyMediumOnPrimaryContainer : ThemeHelpers.bodyMedium)
 
@@ -72,31 +73,36 @@ Item {
         onTriggered: root.tapOpen = false
     }
 
-    ToolTip {
+    // The bubble is made when it is first shown, and kept.
+    Loader {
         id: bubble
-        parent: root
-        visible: root.tooltipVisible && (root.message !== "" || root.richMessage !== "")
-                 && (root.forceOpen || root.hoverOpen || root.tapOpen)
-        delay: 0
-        timeout: -1
-        x: Math.round((root.width - width) / 2)
-        y: root.height + 6
-        leftPadding: 16
-        rightPadding: 16
-        topPadding: 6
-        bottomPadding: 8
-        closePolicy: Popup.NoAutoClose
-        contentItem: Text {
-            text: root.richMessage !== "" ? root.richMessage : root.message
-            textFormat: root.richMessage !== "" ? Text.StyledText : Text.PlainText
-            font: root.effectiveStyle.font
-            color: root.effectiveStyle.color
-            wrapMode: Text.Wrap
-            width: Math.min(implicitWidth, 360)
-        }
-        background: Rectangle {
-            radius: 24
-            color: root.backgroundColor
+        objectName: "tooltipBubble"
+        active: root.bubbleWanted
+        onLoaded: active = true
+        sourceComponent: ToolTip {
+            parent: root
+            visible: root.bubbleWanted
+            delay: 0
+            timeout: -1
+            x: Math.round((root.width - width) / 2)
+            y: root.height + 6
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 6
+            bottomPadding: 8
+            closePolicy: Popup.NoAutoClose
+            contentItem: Text {
+                text: root.richMessage !== "" ? root.richMessage : root.message
+                textFormat: root.richMessage !== "" ? Text.StyledText : Text.PlainText
+                font: root.effectiveStyle.font
+                color: root.effectiveStyle.color
+                wrapMode: Text.Wrap
+                width: Math.min(implicitWidth, 360)
+            }
+            background: Rectangle {
+                radius: 24
+                color: root.backgroundColor
+            }
         }
     }
 }

@@ -77,6 +77,22 @@ Item {
             verify(!empty.overflowing)
         }
 
+        // The bubble is made on its first showing and kept for the next ones.
+        function test_theTooltipBubbleIsMadeWhenFirstShown() {
+            const t = createTemporaryObject(tooltip, root)
+            verify(!t.open)
+            compare(findChild(t, "tooltipBubble").item, null)
+            t.forceOpen = true
+            tryVerify(() => t.open)
+            const bubble = findChild(t, "tooltipBubble").item
+            verify(bubble !== null)
+            t.forceOpen = false
+            tryVerify(() => !t.open)
+            t.forceOpen = true
+            tryVerify(() => t.open)
+            compare(findChild(t, "tooltipBubble").item, bubble)
+        }
+
         function test_tooltipHiddenWhenSwitchedOff() {
             const t = createTemporaryObject(tooltip, root, { tooltipVisible: false })
             mouseMove(t, 5, 5)
