@@ -4,6 +4,8 @@
 #include "data/database/database_key.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/preferences/preferences.h"
+#include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/secure_storage/platform/linux/file_secure_storage.h"
 #include "bench_stand_in.h"
 #include "test_support/test_util.h"
@@ -87,6 +89,11 @@ void BM_ColdStartToRootView(benchmark::State& state) {
         const QByteArray ours_marker = "✅ Start beendet: root", bare_marker = "first frame";
         runOnce(program, args, env, ours_marker);
         runOnce(bare, {}, env, bare_marker);
+        // Staff accepted the privacy policy and terms on that first start; a daily start shows no first-run screen.
+        {
+            SettingsPreferences preferences(support + u"/preferences.ini"_qs);
+            PrivacyConsentServiceImpl(preferences).accept();
+        }
         std::vector<double> ours, reference;
         for (auto _ : state) {
             for (int i = 0; i < 10; ++i) {
