@@ -28,9 +28,10 @@ Item {
     property bool noteHovered: false
     property bool pinned: false
 
-    readonly property bool menuOpen: menu.visible
-    readonly property alias menu: menu
-    readonly property alias menuItems: menuColumn
+    readonly property bool menuOpen: menu !== null && menu.visible
+    // The menu is made when it first opens.
+    readonly property Popup menu: menuLoader.item
+    readonly property Item menuItems: menu ? menu.contentItem : null
     readonly property bool narrow: head.Window.width > 0 && head.Window.width < 700
     readonly property string trimmedNote: note === undefined || note === null ? "" : String(note).trim()
     readonly property bool showsPending: CalendarViewRules.isBeforeToday(head.date) && pendingCount > 0
@@ -42,8 +43,12 @@ Item {
     implicitHeight: content.implicitHeight
     implicitWidth: 80
 
-    function openMenu() { if (_alive && !menu.visible) menu.open() }
-    function closeMenu() { if (menu.visible) menu.close() }
+    function openMenu() {
+        if (!_alive) return
+        menuLoader.active = true
+        if (!menu.visible) menu.open()
+    }
+    function closeMenu() { if (menuOpen) menu.close() }
     // Runs after the current frame, only while the head is still shown.
     function _afterFrame(step) {
         Qt.callLater(function() { if (head && head._alive && head.parent) step() })
@@ -285,45 +290,48 @@ Item {
         }
     }
 
-    Popup {
-        id: menu
-        objectName: "dayHeadMenu"
-        parent: head
-        x: head.width / 2 - 150
-        y: head.height + 4
-        width: 300
-        padding: 0
-        topPadding: 6
-        bottomPadding: 6
-        modal: false
-        focus: false
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        onClosed: head.pinned = false
-        background: MenuSurface {
-            color: ThemeHelpers.primaryColor
-            radius: 24
-        }
-        contentItem: Column {
-            id: menuColumn
-            objectName: "dayHeadMenuItems"
-            MenuEntry {
-                objectName: "dayHeadNoteItem"
-                codePoint: 0xE745
-                label: head.trimmedNote !== "" ? "Tagesnotiz ändern" : "Tagesnotiz erstellen"
-                action: head.noteAction
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Popup {
+            objectName: "dayHeadMenu"
+            parent: head
+            x: head.width / 2 - 150
+            y: head.height + 4
+            width: 300
+            padding: 0
+            topPadding: 6
+            bottomPadding: 6
+            modal: false
+            focus: false
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+            onClosed: head.pinned = false
+            background: MenuSurface {
+                color: ThemeHelpers.primaryColor
+                radius: 24
             }
-            MenuEntry {
-                objectName: "dayHeadCompleteItem"
-                visible: typeof head.markAllAction === "function"
-                codePoint: 0xF0BE
-                label: "Alle Termine stattgefunden markieren"
-                action: head.markAllAction
-            }
-            MenuEntry {
-                objectName: "dayHeadPrintItem"
-                codePoint: 0xE8AD
-                label: "Tagesplan drucken"
-                action: head.printAction
+            contentItem: Column {
+                id: menuColumn
+                objectName: "dayHeadMenuItems"
+                MenuEntry {
+                    objectName: "dayHeadNoteItem"
+                    codePoint: 0xE745
+                    label: head.trimmedNote !== "" ? "Tagesnotiz ändern" : "Tagesnotiz erstellen"
+                    action: head.noteAction
+                }
+                MenuEntry {
+                    objectName: "dayHeadCompleteItem"
+                    visible: typeof head.markAllAction === "function"
+                    codePoint: 0xF0BE
+                    label: "Alle Termine stattgefunden markieren"
+                    action: head.markAllAction
+                }
+                MenuEntry {
+                    objectName: "dayHeadPrintItem"
+                    codePoint: 0xE8AD
+                    label: "Tagesplan drucken"
+                    action: head.printAction
+                }
             }
         }
     }

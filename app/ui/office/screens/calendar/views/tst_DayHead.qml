@@ -131,6 +131,7 @@ Item {
 
         function test_menuEntriesAndTheirActions() {
             const plain = root.head()
+            compare(plain.menu, null, "the menu is made when it first opens")
             plain.openMenu()
             tryVerify(() => plain.menuOpen)
             compare(root.itemLabels(plain), ["Tagesnotiz erstellen", "Tagesplan drucken"])
