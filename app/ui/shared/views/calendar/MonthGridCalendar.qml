@@ -55,12 +55,12 @@ Item {
     }
     property int _reported: -1
 
+    property int _startPage: 0
     Component.onCompleted: {
-        _minMonth = MonthGridRules.minMonth(initialDate)
-        const start = MonthGridRules.pageIndexFor(_minMonth, initialDate)
-        pages.positionViewAtIndex(start, ListView.Beginning)
-        pages.currentIndex = start
-        _reported = start
+        const first = MonthGridRules.minMonth(initialDate)
+        _startPage = MonthGridRules.pageIndexFor(first, initialDate)
+        _reported = _startPage
+        _minMonth = first
     }
     Component.onDestruction: _alive = false
     // A resize keeps the page shown.
@@ -80,13 +80,27 @@ Item {
         interactive: false
         cacheBuffer: 0
         clip: true
-        model: grid._minMonth.getTime() ? grid.pageCount : 0
+        // The pages are made once the view has a width: without one, it would make a page for every
+        // width of the view it fills, all of them at once.
+        property bool sized: false
+        onWidthChanged: if (width > 0) sized = true
+        model: grid._minMonth.getTime() && sized ? grid.pageCount : 0
+        // The view opens on the start page once its pages exist. The pages it makes at its beginning
+        // before that stay empty: a page has its days only near the current page, or while the pages move.
+        property bool ready: false
+        onModelChanged: {
+            if (count === 0 || ready) return
+            currentIndex = grid._startPage
+            ready = true
+            positionViewAtIndex(currentIndex, ListView.Beginning)
+        }
         delegate: Item {
             id: page
             required property int index
             readonly property date month: MonthGridRules.monthForPage(grid._minMonth, index)
+            readonly property bool filled: pages.ready && (pageMove.running || Math.abs(index - pages.currentIndex) <= 1)
             readonly property int rows: MonthGridRules.rowCount(month)
-            readonly property var cells: MonthGridRules.cells(month, grid.includeWeekends, TimelineClock.now())
+            readonly property var cells: filled ? MonthGridRules.cells(month, grid.includeWeekends, TimelineClock.now()) : []
             readonly property real cellWidth: width / grid.columns
             width: pages.width
             height: pages.height
@@ -95,7 +109,7 @@ Item {
                 id: headerRow
                 width: page.width
                 Repeater {
-                    model: grid.columns
+                    model: page.filled ? grid.columns : 0
                     delegate: CalendarDelegateSlot {
                         required property int index
                         width: page.cellWidth

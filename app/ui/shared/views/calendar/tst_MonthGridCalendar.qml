@@ -35,12 +35,40 @@ Item {
         }
     }
     SignalSpy { id: monthSpy; signalName: "monthChanged" }
+    property int daysMade: 0
+    Component {
+        id: countedDay
+        Item { property date date; property bool isToday; property bool isInMonth; Component.onCompleted: ++root.daysMade }
+    }
+    // Laid out by its parent after it was made, as in a side bar.
+    Component {
+        id: laidOutLater
+        Item {
+            readonly property alias grid: inner
+            MonthGridCalendar { id: inner; anchors.fill: parent; dayDelegate: countedDay; initialDate: new Date(2026, 2, 3) }
+        }
+    }
 
     TestCase {
         name: "MonthGridCalendar"
         when: windowShown
 
         function cleanup() { clock.reset(); monthSpy.clear() }
+
+        // Only the shown page and its neighbour get days, however the view got its size.
+        function test_aGridSizedLaterMakesTheDaysOfItsPageOnly() {
+            root.daysMade = 0
+            const holder = createTemporaryObject(laidOutLater, root)
+            holder.width = 280
+            holder.height = 280
+            waitForRendering(holder)
+            compare(holder.grid.shownMonth.getMonth(), 2)
+            compare(holder.grid.shownMonth.getFullYear(), 2026)
+            verify(root.daysMade > 0 && root.daysMade <= 2 * 42, root.daysMade + " days made")
+            holder.grid.nextPage()
+            tryCompare(holder.grid, "currentPage", holder.grid.currentPage + 1)
+            compare(holder.grid.shownMonth.getMonth(), 3)
+        }
 
         function find(item, name, out) {
             out = out || []
