@@ -16,6 +16,7 @@ Item {
 
     Component { id: calendarComponent; SampleCalendar {} }
     Component { id: screenComponent; CalendarScreen { anchors.fill: parent } }
+    Component { id: miniComponent; MiniCalendar { width: 264 } }
     Component { id: panelComponent; Rectangle { objectName: "fakeQuickView"; color: "white" } }
 
     TestCase {
@@ -217,6 +218,31 @@ Item {
             // The calendar opened on the coming Monday, which counts as today.
             verify(sameDay(s.viewModel.state.selectedDate, new Date(2026, 5, 8)))
             compare(bar.onToday, true)
+        }
+
+        // The arrows page their own grid; the view model's jumps move the grid of the shown mini
+        // calendar, also of one that got its view model after it was made.
+        function test_theMiniCalendarsGridIsTheOneTheViewModelMoves() {
+            const cal = calendar(2)
+            const s = screen(cal, 1600, 1000)
+            const mini = one(s, "miniCalendar")
+            compare(s.viewModel.keys.monthGrid, mini.grid)
+            s.viewModel.keys.monthGrid = null
+            mouseClick(one(mini, "miniNextMonth"))
+            tryCompare(mini, "title", "Juli 2026")
+            mouseClick(one(mini, "miniPreviousMonth"))
+            tryCompare(mini, "title", "Juni 2026")
+
+            const late = createTemporaryObject(miniComponent, root)
+            compare(s.viewModel.keys.monthGrid, null)
+            late.viewModel = s.viewModel
+            compare(s.viewModel.keys.monthGrid, late.grid)
+            late.visible = false
+            mini.visible = false
+            mini.visible = true
+            compare(s.viewModel.keys.monthGrid, mini.grid)
+            s.viewModel.jumpToDate(new Date(2026, 8, 10))
+            tryCompare(mini, "title", "September 2026")
         }
 
         function test_miniCalendarPagesAndPicksADate() {

@@ -16,7 +16,13 @@ Column {
     readonly property alias grid: grid
     readonly property string title: DateTimeFormatting.formattedMonthAndYear(grid.shownMonth)
 
-    function monthGrid() { return viewModel && viewModel.keys ? viewModel.keys.monthGrid : null }
+    // The view model moves the grid of the mini calendar that is shown (a jump of the calendar); one
+    // given its view model after it was made, or shown again, takes that over.
+    function registerGrid() {
+        if (viewModel && viewModel.keys && visible) viewModel.keys.monthGrid = grid
+    }
+    onViewModelChanged: registerGrid()
+    onVisibleChanged: registerGrid()
     function jump(d) { if (viewModel) viewModel.jumpToDate(d) }
     function pickMonth() {
         const start = DatePicking.dayOf(root.selectedDate !== undefined ? root.selectedDate : TimelineClock.now())
@@ -36,7 +42,7 @@ Column {
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             icon: 0xE5CB
             color: ThemeHelpers.onSecondary
-            pressAction: () => { const g = root.monthGrid(); if (g) g.previousPage() }
+            pressAction: () => grid.previousPage()
         }
         Rectangle {
             id: titleArea
@@ -69,7 +75,7 @@ Column {
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             icon: 0xE5CC
             color: ThemeHelpers.onSecondary
-            pressAction: () => { const g = root.monthGrid(); if (g) g.nextPage() }
+            pressAction: () => grid.nextPage()
         }
     }
     Item { width: 1; height: 16 }
@@ -83,7 +89,7 @@ Column {
         animationDuration: 300
         animationEasing: Easing.OutCubic
         onMonthChanged: firstDay => { if (root.viewModel) root.viewModel.setDateInPicker(firstDay) }
-        Component.onCompleted: if (root.viewModel && root.viewModel.keys) root.viewModel.keys.monthGrid = grid
+        Component.onCompleted: root.registerGrid()
         Component.onDestruction: {
             if (root.viewModel && root.viewModel.keys && root.viewModel.keys.monthGrid === grid)
                 root.viewModel.keys.monthGrid = null
