@@ -167,7 +167,9 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
         if (!sample.isEmpty()) {
             // Blurring a smaller copy and scaling it back looks the same and costs a fraction.
             const double sigma = m_blur * dpr;
-            const int factor = std::max(1, int(sigma / 1.5));
+            // A surface that lets little of the backdrop through (a bar nearly opaque) shows no
+            // difference from a yet smaller copy, which a backdrop changing every frame needs.
+            const int factor = std::max(1, int(sigma / (m_color.alphaF() >= 0.85 ? 1.0 : 1.5)));
             QImage part;
             if (factor > 1 && behind->depth() % 8 == 0) {
                 // Reduced straight from the backdrop, without a full-size copy first.
@@ -199,17 +201,25 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
     const bool blurred = !sample.isEmpty();
     // Blur, fill and border, drawn with `p` in item coordinates; `origin` is where the device point (0, 0)
     // lies in p's untransformed coordinates.
+    // A square box clips and fills as a rectangle, which the raster engine does without a mask.
+    const bool square = m_topLeft <= 0 && m_topRight <= 0 && m_bottomRight <= 0 && m_bottomLeft <= 0;
     auto draw = [&](QPainter& p, QPointF origin) {
         if (blurred) {
             p.save();
-            p.setClipPath(path, Qt::IntersectClip);
+            if (square)
+                p.setClipRect(box, Qt::IntersectClip);
+            else
+                p.setClipPath(path, Qt::IntersectClip);
             p.resetTransform();
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(QRectF(origin + QPointF(sample.x() / dpr, sample.y() / dpr), QSizeF(sample.size()) / dpr),
                         m_blurCache.blurred);
             p.restore();
         }
-        p.fillPath(path, m_color);
+        if (square)
+            p.fillRect(box, m_color);
+        else
+            p.fillPath(path, m_color);
         if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
             const qreal inset = m_borderWidth / 2;
             QPen pen(m_borderColor, m_borderWidth);
