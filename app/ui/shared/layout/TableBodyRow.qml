@@ -3,13 +3,15 @@ import Halvex
 
 // One body row of a list table: the visible cells (same rule as the header) at least 52 high on a
 // rounded ink area; with a tap action the row is a tap target. Icon cells show while the row is
-// hovered. Each cell: {text, weight, width, minScreenWidth, deleteAction, editAction, spacer,
-// therapistCell, therapist {name, color}, onAction, maxLines, child (Component), badge {tone, fillColor},
-// avatar, avatarImagePath, color, strikeThrough, icon, tooltip}.
+// hovered; a tap on an icon cell's place acts as its button, hovered or not. Each cell: {text,
+// weight, width, minScreenWidth, deleteAction, editAction, spacer, therapistCell, therapist {name,
+// color}, onAction, maxLines, child (Component), badge {tone, fillColor}, avatar, avatarImagePath,
+// color, strikeThrough, icon, tooltip}.
 //
 // The texts, badge dots and avatar circles are faces drawn by the row's one canvas: a list draws its
 // rows anew on every frame it scrolls, and one picture per row costs a fraction of an item per part.
-// A cell makes items only for what a face cannot draw (its button, child, pill or avatar picture).
+// A cell makes items only for what a face cannot draw (its child, pill or avatar picture, and its
+// button while the row is hovered).
 Item {
     id: root
     property var cells: []
@@ -34,6 +36,17 @@ Item {
     height: implicitHeight
 
     function setHovered(h) { if (hovered !== h) hovered = h }
+    // The action of the button cell at `p` (in the row), when it has one: its button is made only
+    // while the row is hovered, and a touch tap reaches the row without hovering it first.
+    function buttonActionAt(p) {
+        for (let i = 0; i < cellRow.children.length; ++i) {
+            const c = cellRow.children[i]
+            if (!(c.isIcon || c.isEditOrDelete) || typeof c.cellData.onAction !== "function") continue
+            const q = c.mapToItem(root, 0, c.buttonTop)
+            if (p.x >= q.x && p.x < q.x + 40 && p.y >= q.y && p.y < q.y + 40) return c.cellData.onAction
+        }
+        return null
+    }
 
     Rectangle {
         objectName: "rowInk"
@@ -53,7 +66,11 @@ Item {
         hoverEnabled: true
         cursorShape: root.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor
         onContainsMouseChanged: root.setHovered(containsMouse)
-        onClicked: if (root.tapAction) root.tapAction()
+        onClicked: mouse => {
+            const action = root.buttonActionAt(mapToItem(root, mouse.x, mouse.y))
+            if (action) action()
+            else if (root.tapAction) root.tapAction()
+        }
     }
     TileCanvas {
         id: faces
@@ -92,6 +109,7 @@ Item {
                 readonly property real contentHeight: isText ? Math.max(hasBadge ? 8 : 0, hasChild ? childHeight : cellText.implicitHeight)
                                                              : (isAvatar ? 32 : childHeight)
                 readonly property real contentTop: (height - contentHeight) / 2
+                readonly property real buttonTop: contentTop - 20 + contentHeight / 2
                 objectName: "cell" + index
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 width: root.widths[index] || 0
@@ -147,10 +165,12 @@ Item {
                     width: Math.max(0, cell.width - x)
                     sourceComponent: active ? cell.cellData.child : null
                 }
-                // Only the cells that show them make the button, the pill and the avatar's picture.
+                // Only the cells that show them make the pill and the avatar's picture, and the button
+                // while the row is hovered (it shows nothing otherwise).
                 Loader {
-                    active: cell.isIcon || cell.isEditOrDelete || cell.isTherapist || (cell.isAvatar && !!cell.cellData.avatarImagePath)
-                    y: cell.isIcon || cell.isEditOrDelete ? cell.contentTop - 20 + cell.contentHeight / 2 : cell.contentTop
+                    active: ((cell.isIcon || cell.isEditOrDelete) && root.hovered) || cell.isTherapist
+                            || (cell.isAvatar && !!cell.cellData.avatarImagePath)
+                    y: cell.isIcon || cell.isEditOrDelete ? cell.buttonTop : cell.contentTop
                     sourceComponent: cell.isIcon || cell.isEditOrDelete ? iconButton : (cell.isTherapist ? therapistPill : avatarPicture)
                 }
 
@@ -158,9 +178,6 @@ Item {
                     id: iconButton
                     TooltipDefault {
                         objectName: "cellIconButton"
-                        // Drawn only while the row is hovered (the button is transparent otherwise); it
-                        // still takes taps.
-                        opacity: root.hovered ? 1 : 0
                         width: 40
                         height: 40
                         message: cell.cellData.tooltip || ""
@@ -168,7 +185,7 @@ Item {
                         ButtonIcon {
                             anchors.centerIn: parent
                             icon: cell.isIcon ? cell.cellData.icon : (cell.cellData.editAction === true ? Icons.Edit : Icons.Delete)
-                            color: root.hovered ? (cell.cellColor.a > 0 ? cell.cellColor : root.iconColorFallback) : "transparent"
+                            color: cell.cellColor.a > 0 ? cell.cellColor : root.iconColorFallback
                             pressAction: cell.cellData.onAction || null
                         }
                     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,7 @@ private:
 // alike, so a row is taken as 4 × w bytes with a running sum each: the loops vectorise and read memory in
 // order.
 template <typename Sum>
-void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r, std::uint32_t scale) {
+void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r, Sum scale) {
     const std::size_t n = std::size_t(w) * 4;
     std::vector<Sum> sums(n, 0);
     auto row = [&](int y) {
@@ -76,7 +77,8 @@ void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, in
         const std::uint8_t* in = row(y + r + 1);
         const std::uint8_t* gone = row(y - r);
         for (std::size_t i = 0; i < n; ++i) {
-            out[i] = std::uint8_t((std::uint32_t(s[i]) * scale) >> 16);
+            // Both factors of the sum's width: 16-bit lanes multiply to their high half at once.
+            out[i] = std::uint8_t((std::uint32_t(s[i]) * std::uint32_t(scale)) >> 16);
             s[i] = Sum(s[i] + in[i] - gone[i]);
         }
     }
@@ -84,12 +86,16 @@ void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, in
 
 void boxColumns(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r) {
     if (w <= 0 || h <= 0) return;
+    if (r == 0) {
+        for (int y = 0; y < h; ++y) std::memcpy(dst + std::size_t(y) * dstStride, src + std::size_t(y) * srcStride, std::size_t(w) * 4);
+        return;
+    }
     const int span = 2 * r + 1;
     // Fixed point: the sums times this are divided by 2^16.
     const std::uint32_t scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
     // Sums of up to 257 bytes and a scale below 2^16 fit 16 bits: twice the lanes.
-    if (span > 1 && span <= 257)
-        boxColumnsWith<std::uint16_t>(src, srcStride, dst, dstStride, w, h, r, scale);
+    if (span <= 257)
+        boxColumnsWith<std::uint16_t>(src, srcStride, dst, dstStride, w, h, r, std::uint16_t(scale));
     else
         boxColumnsWith<std::uint32_t>(src, srcStride, dst, dstStride, w, h, r, scale);
 }

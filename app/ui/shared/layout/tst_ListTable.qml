@@ -135,13 +135,53 @@ Item {
         function test_hoverShowsIconCellsWithoutATapAction() {
             const r = createTemporaryObject(row, root, { screenWidth: 900 })
             const editCell = findChild(r, "cell3")
-            const button = findChild(editCell, "cellIconButton").child
-            compare(button.icon, Icons.Edit)
-            compare(button.color, Qt.color("transparent"))
+            compare(findChild(editCell, "cellIconButton"), null)
             mouseMove(r, 50, r.height / 2)
             tryCompare(r, "hovered", true)
+            const button = findChild(editCell, "cellIconButton").child
+            compare(button.icon, Icons.Edit)
             compare(button.color, ThemeHelpers.primaryColor)
             verify(r.height >= 52)
+            mouseMove(root, 5, root.height - 5)
+            tryCompare(r, "hovered", false)
+            tryVerify(() => findChild(editCell, "cellIconButton") === null)
+        }
+
+        // A click on a shown button and a touch tap on a button's place (the row not hovered) act as
+        // the button, not as the row; elsewhere the row takes the tap.
+        function test_buttonCellsAct_data() {
+            return [
+                { tag: "click on the edit button", cell: 1, touch: false, acted: "edit" },
+                { tag: "click on the delete button", cell: 2, touch: false, acted: "delete" },
+                { tag: "touch on the edit button's place", cell: 1, touch: true, acted: "edit" },
+                { tag: "touch on the delete button's place", cell: 2, touch: true, acted: "delete" },
+                { tag: "click on a text", cell: 0, touch: false, acted: "row" },
+                { tag: "touch on a text", cell: 0, touch: true, acted: "row" },
+            ]
+        }
+        function test_buttonCellsAct(data) {
+            const acted = []
+            const r = createTemporaryObject(row, root, {
+                screenWidth: 900,
+                tapAction: () => acted.push("row"),
+                cells: [{ text: "02.03.2026" },
+                        { editAction: true, onAction: () => acted.push("edit") },
+                        { deleteAction: true, onAction: () => acted.push("delete") }]
+            })
+            const cell = findChild(r, "cell" + data.cell)
+            const at = cell.mapToItem(r, 20, cell.height / 2)
+            if (data.touch) {
+                verify(!r.hovered)
+                const touch = touchEvent(r)
+                touch.press(0, r, at.x, at.y).commit()
+                touch.release(0, r, at.x, at.y).commit()
+            } else {
+                mouseMove(r, at.x, at.y)
+                tryCompare(r, "hovered", true)
+                if (data.cell > 0) verify(findChild(cell, "cellIconButton"))
+                mouseClick(r, at.x, at.y)
+            }
+            compare(acted, [data.acted])
         }
 
         function test_avatarAndStrikeThrough() {
@@ -153,6 +193,9 @@ Item {
         // A recycled row gets new cells: its cell items stay and show the new values.
         function test_newCellsKeepTheCellItems() {
             const r = createTemporaryObject(row, root, { screenWidth: 900 })
+            // The buttons are made while the row is hovered.
+            mouseMove(r, 50, r.height / 2)
+            tryCompare(r, "hovered", true)
             const dateCell = findChild(r, "cell1")
             const editButton = findChild(findChild(r, "cell3"), "cellIconButton")
             r.cells = [
