@@ -159,7 +159,8 @@ Item {
                 Loader {
                     id: childLoader
                     active: cell.hasChild
-                    visible: cell.isText
+                    // Left out of the scene while empty: the list visits each of its rows' items per frame.
+                    visible: active && cell.isText
                     x: cell.hasBadge ? 16 : 0
                     y: cell.contentTop
                     width: Math.max(0, cell.width - x)
@@ -170,6 +171,7 @@ Item {
                 Loader {
                     active: ((cell.isIcon || cell.isEditOrDelete) && root.hovered) || cell.isTherapist
                             || (cell.isAvatar && !!cell.cellData.avatarImagePath)
+                    visible: active
                     y: cell.isIcon || cell.isEditOrDelete ? cell.buttonTop : cell.contentTop
                     sourceComponent: cell.isIcon || cell.isEditOrDelete ? iconButton : (cell.isTherapist ? therapistPill : avatarPicture)
                 }
