@@ -3,9 +3,15 @@ import Halvex
 
 // One body row of a list table: the visible cells (same rule as the header) at least 52 high on a
 // rounded ink area; with a tap action the row is a tap target. Icon cells show while the row is
-// hovered. Each cell: {text, weight, width, minScreenWidth, deleteAction, editAction, spacer,
-// therapistCell, therapist {name, color}, onAction, maxLines, child (Component), badge {tone, fillColor},
-// avatar, avatarImagePath, color, strikeThrough, icon, tooltip}.
+// hovered; a tap on an icon cell's place acts as its button, hovered or not. Each cell: {text,
+// weight, width, minScreenWidth, deleteAction, editAction, spacer, therapistCell, therapist {name,
+// color}, onAction, maxLines, child (Component), badge {tone, fillColor}, avatar, avatarImagePath,
+// color, strikeThrough, icon, tooltip}.
+//
+// The texts, badge dots and avatar circles are faces drawn by the row's one canvas: a list draws its
+// rows anew on every frame it scrolls, and one picture per row costs a fraction of an item per part.
+// A cell makes items only for what a face cannot draw (its child, pill or avatar picture, and its
+// button while the row is hovered).
 Item {
     id: root
     property var cells: []
@@ -23,12 +29,24 @@ Item {
                                                                                 icon: c.icon || 0 })),
                                                          Math.max(0, width - 2 * outerPadding - 2 * innerPadding), 8)
     readonly property color iconColorFallback: textColor.a > 0 ? textColor : (accentColor.a > 0 ? accentColor : ThemeHelpers.primaryColor)
+    readonly property font initialsFont: ThemeHelpers.styledFont(ThemeHelpers.bodySmall)
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: Math.max(52, cellRow.implicitHeight)
     height: implicitHeight
 
     function setHovered(h) { if (hovered !== h) hovered = h }
+    // The action of the button cell at `p` (in the row), when it has one: its button is made only
+    // while the row is hovered, and a touch tap reaches the row without hovering it first.
+    function buttonActionAt(p) {
+        for (let i = 0; i < cellRow.children.length; ++i) {
+            const c = cellRow.children[i]
+            if (!(c.isIcon || c.isEditOrDelete) || typeof c.cellData.onAction !== "function") continue
+            const q = c.mapToItem(root, 0, c.buttonTop)
+            if (p.x >= q.x && p.x < q.x + 40 && p.y >= q.y && p.y < q.y + 40) return c.cellData.onAction
+        }
+        return null
+    }
 
     Rectangle {
         objectName: "rowInk"
@@ -48,7 +66,15 @@ Item {
         hoverEnabled: true
         cursorShape: root.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor
         onContainsMouseChanged: root.setHovered(containsMouse)
-        onClicked: if (root.tapAction) root.tapAction()
+        onClicked: mouse => {
+            const action = root.buttonActionAt(mapToItem(root, mouse.x, mouse.y))
+            if (action) action()
+            else if (root.tapAction) root.tapAction()
+        }
+    }
+    TileCanvas {
+        id: faces
+        objectName: "rowPicture"
     }
     Row {
         id: cellRow
@@ -56,6 +82,8 @@ Item {
         x: root.outerPadding + root.innerPadding
         spacing: 8
         anchors.verticalCenter: parent.verticalCenter
+        // The canvas draws its faces where they lie in the row.
+        onYChanged: faces.faceChanged()
         Repeater {
             // A count, not the cells: a row that gets new cells (a recycled list delegate) keeps its cell
             // items and only their bindings change.
@@ -66,106 +94,121 @@ Item {
                 readonly property var cellData: root.shownCells[index] || ({})
                 readonly property bool isIcon: (cellData.icon || 0) > 0
                 readonly property bool isEditOrDelete: !isIcon && (cellData.editAction === true || cellData.deleteAction === true)
-                readonly property bool isAvatar: cellData.avatar === true && !cellData.child && !isIcon && !isEditOrDelete
+                readonly property bool hasChild: cellData.child !== undefined && cellData.child !== null
+                readonly property bool isAvatar: cellData.avatar === true && !hasChild && !isIcon && !isEditOrDelete
+                readonly property bool isText: !isIcon && !isEditOrDelete && !cellData.spacer && !cellData.therapistCell
+                                               && !(cellData.avatar && !hasChild)
+                readonly property bool hasBadge: isText && cellData.badge !== undefined && cellData.badge !== null
+                readonly property bool showsText: (isText && !hasChild) || isAvatar
+                readonly property bool isTherapist: cellData.therapistCell === true && !!cellData.therapist
                 readonly property color cellColor: cellData.color !== undefined ? cellData.color : "transparent"
                 readonly property color resolvedTextColor: cellColor.a > 0 ? cellColor
                                                           : (root.textColor.a > 0 ? root.textColor : ThemeHelpers.onPrimaryContainer)
+                readonly property real childHeight: childLoader.item ? childLoader.item.height : 0
+                // A text cell is as high as its text (or child) and its dot; an avatar 32.
+                readonly property real contentHeight: isText ? Math.max(hasBadge ? 8 : 0, hasChild ? childHeight : cellText.implicitHeight)
+                                                             : (isAvatar ? 32 : childHeight)
+                readonly property real contentTop: (height - contentHeight) / 2
+                readonly property real buttonTop: contentTop - 20 + contentHeight / 2
                 objectName: "cell" + index
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 width: root.widths[index] || 0
-                height: Math.max(content.implicitHeight, isIcon || isEditOrDelete || cellData.spacer ? 40 : 0)
+                height: Math.max(contentHeight, isIcon || isEditOrDelete || cellData.spacer ? 40 : 0)
                 implicitHeight: height
+                onXChanged: faces.faceChanged()
+                onYChanged: faces.faceChanged()
 
-                Item {
-                    id: content
-                    width: parent.width
-                    height: implicitHeight
-                    implicitHeight: textCell.visible ? textCell.height : (cell.isAvatar ? 32 : (childLoader.item ? childLoader.item.height : 0))
-                    anchors.verticalCenter: parent.verticalCenter
+                // The avatar's circle with the initials, or the badge's dot before the text.
+                TileFace {
+                    objectName: cell.isAvatar ? "avatarInitials" : "cellDot"
+                    canvas: faces
+                    visible: cell.isAvatar || cell.hasBadge
+                    width: cell.isAvatar ? 32 : 8
+                    height: width
+                    y: cell.isAvatar ? cell.contentTop : cell.contentTop + (cell.contentHeight - 8) / 2
+                    radius: width / 2
+                    color: cell.isAvatar ? (root.accentColor.a > 0 ? root.accentColor : ThemeHelpers.primaryColor)
+                           : cell.hasBadge && cell.cellData.badge.tone !== undefined && cell.cellData.badge.tone >= 0
+                             ? ThemeHelpers.colorForTone(cell.cellData.badge.tone) : ThemeHelpers.error
+                    text: cell.isAvatar ? LayoutRules.initials(cell.cellData.text || "") : ""
+                    font: root.initialsFont
+                    textColor: ThemeHelpers.onPrimary
+                    maximumLineCount: 1
+                }
+                // The cell's text, or the avatar's name beside its circle.
+                TileFace {
+                    id: cellText
+                    objectName: "cellText"
+                    canvas: faces
+                    visible: cell.showsText
+                    x: cell.isAvatar ? 42 : (cell.hasBadge ? 16 : 0)
+                    y: cell.contentTop
+                    width: Math.max(0, cell.width - x)
+                    // The name is centred on the circle.
+                    height: cell.isAvatar ? Math.max(32, implicitHeight) : implicitHeight
+                    text: cell.showsText ? cell.cellData.text || "" : ""
+                    font: {
+                        const f = ThemeHelpers.styledFont(ThemeHelpers.bodyMedium)
+                        f.strikeout = cell.isText && cell.cellData.strikeThrough === true
+                        return f
+                    }
+                    maximumLineCount: cell.cellData.maxLines || 0
+                    textColor: cell.resolvedTextColor
+                    horizontalAlignment: Qt.AlignLeft
+                }
+                Loader {
+                    id: childLoader
+                    active: cell.hasChild
+                    // Left out of the scene while empty: the list visits each of its rows' items per frame.
+                    visible: active && cell.isText
+                    x: cell.hasBadge ? 16 : 0
+                    y: cell.contentTop
+                    width: Math.max(0, cell.width - x)
+                    sourceComponent: active ? cell.cellData.child : null
+                }
+                // Only the cells that show them make the pill and the avatar's picture, and the button
+                // while the row is hovered (it shows nothing otherwise).
+                Loader {
+                    active: ((cell.isIcon || cell.isEditOrDelete) && root.hovered) || cell.isTherapist
+                            || (cell.isAvatar && !!cell.cellData.avatarImagePath)
+                    visible: active
+                    y: cell.isIcon || cell.isEditOrDelete ? cell.buttonTop : cell.contentTop
+                    sourceComponent: cell.isIcon || cell.isEditOrDelete ? iconButton : (cell.isTherapist ? therapistPill : avatarPicture)
+                }
 
-                    // Only the cells that show them make the button, the avatar and the pill.
-                    Loader {
-                        active: cell.isIcon || cell.isEditOrDelete
-                        // Drawn only while the row is hovered (the button is transparent otherwise); it still
-                        // takes taps.
-                        opacity: root.hovered ? 1 : 0
+                Component {
+                    id: iconButton
+                    TooltipDefault {
+                        objectName: "cellIconButton"
                         width: 40
                         height: 40
-                        y: -20 + content.height / 2
-                        sourceComponent: TooltipDefault {
-                            objectName: "cellIconButton"
-                            message: cell.cellData.tooltip || ""
-                            tooltipVisible: (cell.cellData.tooltip || "") !== ""
-                            ButtonIcon {
-                                anchors.centerIn: parent
-                                icon: cell.isIcon ? cell.cellData.icon : (cell.cellData.editAction === true ? Icons.Edit : Icons.Delete)
-                                color: root.hovered ? (cell.cellColor.a > 0 ? cell.cellColor : root.iconColorFallback) : "transparent"
-                                pressAction: cell.cellData.onAction || null
-                            }
+                        message: cell.cellData.tooltip || ""
+                        tooltipVisible: (cell.cellData.tooltip || "") !== ""
+                        ButtonIcon {
+                            anchors.centerIn: parent
+                            icon: cell.isIcon ? cell.cellData.icon : (cell.cellData.editAction === true ? Icons.Edit : Icons.Delete)
+                            color: cell.cellColor.a > 0 ? cell.cellColor : root.iconColorFallback
+                            pressAction: cell.cellData.onAction || null
                         }
                     }
-                    Row {
-                        id: textCell
-                        visible: !cell.isIcon && !cell.isEditOrDelete && !cell.cellData.spacer && !cell.cellData.therapistCell
-                                 && !(cell.cellData.avatar && !cell.cellData.child)
-                        width: parent.width
-                        spacing: 8
-                        DotBadge {
-                            id: dot
-                            visible: cell.cellData.badge !== undefined && cell.cellData.badge !== null
-                            tone: visible && cell.cellData.badge.tone !== undefined ? cell.cellData.badge.tone : -1
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                        Loader {
-                            id: childLoader
-                            active: cell.cellData.child !== undefined && cell.cellData.child !== null
-                            sourceComponent: active ? cell.cellData.child : null
-                            width: textCell.width - (dot.visible ? dot.width + 8 : 0)
-                        }
-                        // Drawn as one picture: a list shows its rows' texts anew on every frame it scrolls.
-                        TileFace {
-                            objectName: "cellText"
-                            visible: !childLoader.active
-                            width: textCell.width - (dot.visible ? dot.width + 8 : 0)
-                            height: implicitHeight
-                            text: textCell.visible ? cell.cellData.text || "" : ""
-                            font: {
-                                const f = ThemeHelpers.styledFont(ThemeHelpers.bodyMedium)
-                                f.strikeout = cell.cellData.strikeThrough === true
-                                return f
-                            }
-                            maximumLineCount: cell.cellData.maxLines || 0
-                            textColor: cell.resolvedTextColor
-                            horizontalAlignment: Qt.AlignLeft
-                        }
+                }
+                Component {
+                    id: therapistPill
+                    StatusPill {
+                        label: cell.cellData.therapist.name || ""
+                        color: cell.cellData.therapist.color || ThemeHelpers.primaryColor
                     }
-                    Loader {
-                        active: cell.isAvatar
-                        width: parent.width
-                        sourceComponent: Row {
-                            spacing: 10
-                            AvatarCircle {
-                                name: cell.cellData.text || ""
-                                imagePath: cell.cellData.avatarImagePath || ""
-                                accentColor: root.accentColor.a > 0 ? root.accentColor : ThemeHelpers.primaryColor
-                            }
-                            TextBodyMedium {
-                                width: parent.width - 42
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: cell.cellData.text || ""
-                                onPrimaryContainer: true
-                                maxLines: cell.cellData.maxLines || 0
-                                color: cell.resolvedTextColor
-                            }
-                        }
-                    }
-                    Loader {
-                        active: cell.cellData.therapistCell === true && !!cell.cellData.therapist
-                        anchors.left: parent.left
-                        sourceComponent: StatusPill {
-                            label: cell.cellData.therapist.name || ""
-                            color: cell.cellData.therapist.color || ThemeHelpers.primaryColor
-                        }
+                }
+                // Covers the initials once loaded; they stay while it loads and when it fails.
+                Component {
+                    id: avatarPicture
+                    SupabaseImage {
+                        width: 32
+                        height: 32
+                        url: cell.cellData.avatarImagePath || ""
+                        radius: 16
+                        placeholder: Item {}
+                        errorView: Item {}
                     }
                 }
             }

@@ -216,6 +216,28 @@ TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
     }
 }
 
+// A square bar nearly opaque over a backdrop half black, half white: its fill over the blurred
+// backdrop, out to its very corners, the halves' edge softened and the flat areas kept.
+TEST(SurfaceBoxTest, ANearlyOpaqueSquareBarShowsTheBlurredBackdrop) {
+    QImage halves(200, 80, QImage::Format_ARGB32_Premultiplied);
+    halves.fill(Qt::black);
+    QPainter(&halves).fillRect(QRect(100, 0, 100, 80), Qt::white);
+    SurfaceBox bar;
+    bar.setSize(QSizeF(160, 40));
+    bar.setColor(QColor(0, 0, 0, 230));
+    bar.setBlurRadius(4);
+    const QImage frame = surfaceFrame(bar, halves);
+    // Black at 230 over white leaves 25 of 255; over black 0.
+    const auto red = [&frame](int x, int y) { return qRed(frame.pixel(x, y)); };
+    EXPECT_NEAR(red(160, 40), 25, 1);
+    EXPECT_EQ(red(40, 40), 0);
+    EXPECT_GT(red(100, 40), 5);
+    EXPECT_LT(red(100, 40), 20);
+    EXPECT_LT(red(97, 40), red(103, 40));
+    EXPECT_NEAR(red(179, 20), 25, 1) << "the corner is covered";
+    EXPECT_EQ(red(181, 20), 255) << "beside the bar";
+}
+
 TEST(SurfaceBoxTest, CornerRadiiApplyPerCorner) {
     const QPainterPath path = roundedBoxPath(QRectF(0, 0, 100, 100), 32, 0, 0, 0);
     EXPECT_FALSE(path.contains(QPointF(1, 1)));

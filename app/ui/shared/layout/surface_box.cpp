@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,7 @@ private:
 // alike, so a row is taken as 4 × w bytes with a running sum each: the loops vectorise and read memory in
 // order.
 template <typename Sum>
-void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r, std::uint32_t scale) {
+void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r, Sum scale) {
     const std::size_t n = std::size_t(w) * 4;
     std::vector<Sum> sums(n, 0);
     auto row = [&](int y) {
@@ -76,7 +77,8 @@ void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, in
         const std::uint8_t* in = row(y + r + 1);
         const std::uint8_t* gone = row(y - r);
         for (std::size_t i = 0; i < n; ++i) {
-            out[i] = std::uint8_t((std::uint32_t(s[i]) * scale) >> 16);
+            // Both factors of the sum's width: 16-bit lanes multiply to their high half at once.
+            out[i] = std::uint8_t((std::uint32_t(s[i]) * std::uint32_t(scale)) >> 16);
             s[i] = Sum(s[i] + in[i] - gone[i]);
         }
     }
@@ -84,12 +86,16 @@ void boxColumnsWith(const QRgb* src, int srcStride, QRgb* dst, int dstStride, in
 
 void boxColumns(const QRgb* src, int srcStride, QRgb* dst, int dstStride, int w, int h, int r) {
     if (w <= 0 || h <= 0) return;
+    if (r == 0) {
+        for (int y = 0; y < h; ++y) std::memcpy(dst + std::size_t(y) * dstStride, src + std::size_t(y) * srcStride, std::size_t(w) * 4);
+        return;
+    }
     const int span = 2 * r + 1;
     // Fixed point: the sums times this are divided by 2^16.
     const std::uint32_t scale = ((1u << 16) + unsigned(span) - 1) / unsigned(span);
     // Sums of up to 257 bytes and a scale below 2^16 fit 16 bits: twice the lanes.
-    if (span > 1 && span <= 257)
-        boxColumnsWith<std::uint16_t>(src, srcStride, dst, dstStride, w, h, r, scale);
+    if (span <= 257)
+        boxColumnsWith<std::uint16_t>(src, srcStride, dst, dstStride, w, h, r, std::uint16_t(scale));
     else
         boxColumnsWith<std::uint32_t>(src, srcStride, dst, dstStride, w, h, r, scale);
 }
@@ -167,7 +173,9 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
         if (!sample.isEmpty()) {
             // Blurring a smaller copy and scaling it back looks the same and costs a fraction.
             const double sigma = m_blur * dpr;
-            const int factor = std::max(1, int(sigma / 1.5));
+            // A surface that lets little of the backdrop through (a bar nearly opaque) shows no
+            // difference from a yet smaller copy, which a backdrop changing every frame needs.
+            const int factor = std::max(1, int(sigma / (m_color.alphaF() >= 0.85 ? 1.0 : 1.5)));
             QImage part;
             if (factor > 1 && behind->depth() % 8 == 0) {
                 // Reduced straight from the backdrop, without a full-size copy first.
@@ -199,17 +207,25 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
     const bool blurred = !sample.isEmpty();
     // Blur, fill and border, drawn with `p` in item coordinates; `origin` is where the device point (0, 0)
     // lies in p's untransformed coordinates.
+    // A square box clips and fills as a rectangle, which the raster engine does without a mask.
+    const bool square = m_topLeft <= 0 && m_topRight <= 0 && m_bottomRight <= 0 && m_bottomLeft <= 0;
     auto draw = [&](QPainter& p, QPointF origin) {
         if (blurred) {
             p.save();
-            p.setClipPath(path, Qt::IntersectClip);
+            if (square)
+                p.setClipRect(box, Qt::IntersectClip);
+            else
+                p.setClipPath(path, Qt::IntersectClip);
             p.resetTransform();
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(QRectF(origin + QPointF(sample.x() / dpr, sample.y() / dpr), QSizeF(sample.size()) / dpr),
                         m_blurCache.blurred);
             p.restore();
         }
-        p.fillPath(path, m_color);
+        if (square)
+            p.fillRect(box, m_color);
+        else
+            p.fillPath(path, m_color);
         if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
             const qreal inset = m_borderWidth / 2;
             QPen pen(m_borderColor, m_borderWidth);

@@ -39,6 +39,29 @@ Item {
             ]
         }
     }
+    // A row on black with light texts, so that the grab tells ink from ground.
+    Component {
+        id: drawnRow
+        Rectangle {
+            readonly property alias row: drawn
+            width: 900
+            height: 60
+            color: "black"
+            TableBodyRow {
+                id: drawn
+                screenWidth: 900
+                textColor: "white"
+                accentColor: "#3366cc"
+                cells: [
+                    { text: "Lena Wagner", avatar: true, weight: 2 },
+                    { text: "124,50 €", strikeThrough: true },
+                    { text: "Offen", badge: { tone: 1 } },
+                    { text: "02.03.2026" },
+                    { editAction: true, onAction: () => {} }
+                ]
+            }
+        }
+    }
     Component {
         id: card
         ShrinkableTableSection {
@@ -112,13 +135,53 @@ Item {
         function test_hoverShowsIconCellsWithoutATapAction() {
             const r = createTemporaryObject(row, root, { screenWidth: 900 })
             const editCell = findChild(r, "cell3")
-            const button = findChild(editCell, "cellIconButton").child
-            compare(button.icon, Icons.Edit)
-            compare(button.color, Qt.color("transparent"))
+            compare(findChild(editCell, "cellIconButton"), null)
             mouseMove(r, 50, r.height / 2)
             tryCompare(r, "hovered", true)
+            const button = findChild(editCell, "cellIconButton").child
+            compare(button.icon, Icons.Edit)
             compare(button.color, ThemeHelpers.primaryColor)
             verify(r.height >= 52)
+            mouseMove(root, 5, root.height - 5)
+            tryCompare(r, "hovered", false)
+            tryVerify(() => findChild(editCell, "cellIconButton") === null)
+        }
+
+        // A click on a shown button and a touch tap on a button's place (the row not hovered) act as
+        // the button, not as the row; elsewhere the row takes the tap.
+        function test_buttonCellsAct_data() {
+            return [
+                { tag: "click on the edit button", cell: 1, touch: false, acted: "edit" },
+                { tag: "click on the delete button", cell: 2, touch: false, acted: "delete" },
+                { tag: "touch on the edit button's place", cell: 1, touch: true, acted: "edit" },
+                { tag: "touch on the delete button's place", cell: 2, touch: true, acted: "delete" },
+                { tag: "click on a text", cell: 0, touch: false, acted: "row" },
+                { tag: "touch on a text", cell: 0, touch: true, acted: "row" },
+            ]
+        }
+        function test_buttonCellsAct(data) {
+            const acted = []
+            const r = createTemporaryObject(row, root, {
+                screenWidth: 900,
+                tapAction: () => acted.push("row"),
+                cells: [{ text: "02.03.2026" },
+                        { editAction: true, onAction: () => acted.push("edit") },
+                        { deleteAction: true, onAction: () => acted.push("delete") }]
+            })
+            const cell = findChild(r, "cell" + data.cell)
+            const at = cell.mapToItem(r, 20, cell.height / 2)
+            if (data.touch) {
+                verify(!r.hovered)
+                const touch = touchEvent(r)
+                touch.press(0, r, at.x, at.y).commit()
+                touch.release(0, r, at.x, at.y).commit()
+            } else {
+                mouseMove(r, at.x, at.y)
+                tryCompare(r, "hovered", true)
+                if (data.cell > 0) verify(findChild(cell, "cellIconButton"))
+                mouseClick(r, at.x, at.y)
+            }
+            compare(acted, [data.acted])
         }
 
         function test_avatarAndStrikeThrough() {
@@ -130,6 +193,9 @@ Item {
         // A recycled row gets new cells: its cell items stay and show the new values.
         function test_newCellsKeepTheCellItems() {
             const r = createTemporaryObject(row, root, { screenWidth: 900 })
+            // The buttons are made while the row is hovered.
+            mouseMove(r, 50, r.height / 2)
+            tryCompare(r, "hovered", true)
             const dateCell = findChild(r, "cell1")
             const editButton = findChild(findChild(r, "cell3"), "cellIconButton")
             r.cells = [
@@ -151,6 +217,57 @@ Item {
             r.cells = [{ text: "A" }, { editAction: true, onAction: () => {} }]
             compare(r.shownCells.length, 2)
             compare(findChild(findChild(r, "cell1"), "cellIconButton").child.icon, Icons.Edit)
+        }
+
+        // Light pixels of the grab within `rect` (in the row), per pixel row.
+        function inkRows(image, row, rect) {
+            const out = []
+            for (let y = Math.floor(rect.y); y < rect.y + rect.height; ++y) {
+                let n = 0
+                for (let x = Math.floor(rect.x); x < rect.x + rect.width; ++x) {
+                    const p = row.mapToItem(root, x, y)
+                    if (image.pixel(p.x, p.y).r > 0.5) ++n
+                }
+                out.push(n)
+            }
+            return out
+        }
+
+        // The circle, the dot and the texts are one picture of the row, drawn where the cells lie, also
+        // after the cells moved.
+        function test_drawnRowShowsItsCells_data() {
+            return [
+                { tag: "as made", width: 900 },
+                { tag: "narrowed", width: 640 },
+            ]
+        }
+        function test_drawnRowShowsItsCells(data) {
+            const holder = createTemporaryObject(drawnRow, root)
+            const r = holder.row
+            r.width = data.width
+            compare(findChild(r, "rowPicture").faceCount, 10)
+            waitForRendering(holder)
+            const image = grabImage(root)
+            const at = (item, x, y) => { const p = item.mapToItem(root, x, y); return image.pixel(p.x, p.y) }
+            // Above the initials and within the circle; the dot's centre.
+            const circle = findChild(r, "avatarInitials")
+            compare(circle.text, "LW")
+            compare(at(circle, 16, 3), Qt.color("#3366cc"))
+            const dot = findChild(findChild(r, "cell2"), "cellDot")
+            verify(dot.visible)
+            compare(at(dot, 4, 4), ThemeHelpers.colorForTone(1))
+            verify(!findChild(findChild(r, "cell1"), "cellDot").visible)
+            // Each text inked over its own width only; a line runs through the struck one alone.
+            for (const c of [{ cell: 0, struck: false }, { cell: 1, struck: true }, { cell: 2, struck: false }, { cell: 3, struck: false }]) {
+                const face = findChild(findChild(r, "cell" + c.cell), "cellText")
+                const box = face.mapToItem(r, 0, 0)
+                const text = Qt.rect(box.x, box.y, face.implicitWidth, face.height)
+                const rows = inkRows(image, r, text)
+                verify(rows.some(n => n > 0), "cell " + c.cell + " shows its text")
+                verify(inkRows(image, r, Qt.rect(text.x + text.width + 2, text.y, 40, text.height)).every(n => n === 0),
+                       "cell " + c.cell + " ends with its text")
+                compare(rows.some(n => n >= face.implicitWidth - 2), c.struck, "cell " + c.cell + " struck through")
+            }
         }
 
         function test_tableCardFloatsWithHysteresis() {

@@ -194,6 +194,9 @@ Item {
                 tryCompare(button, "opacity", 1)
                 compare(root.openedTag, "")
             } else {
+                // The row's buttons are made while it is hovered.
+                mouseMove(row, row.width / 2, row.height / 2)
+                tryVerify(() => all(row, "cellIconButton").length > 0)
                 const cells = all(row, "cellIconButton")
                 compare(cells.length, 1)
                 button = cells[0]

@@ -141,7 +141,17 @@ void TileFace::relayout() {
     const QStringList paragraphs = m_text.isEmpty() ? QStringList() : m_text.split(u'\n');
     for (qsizetype p = 0; p < paragraphs.size() && !truncated; ++p) {
         const QString& paragraph = paragraphs[p];
-        natural = std::max(natural, metrics.horizontalAdvance(paragraph));
+        const qreal advance = metrics.horizontalAdvance(paragraph);
+        natural = std::max(natural, advance);
+        // A paragraph that fits is one line as it is, without breaking it (a list shows texts that
+        // fit, and lays out a row's anew whenever the row is reused).
+        const bool lastAllowed = m_maximumLineCount > 0 && int(lines.size()) + 1 == m_maximumLineCount;
+        if (!paragraph.isEmpty() && (available <= 0 || advance <= available) && !(lastAllowed && p + 1 < paragraphs.size())) {
+            QString shown = paragraph;
+            while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+            lines.push_back({shown, shown.size() == paragraph.size() ? advance : metrics.horizontalAdvance(shown)});
+            continue;
+        }
         QTextLayout layout(paragraph, m_font);
         QTextOption option(Qt::AlignHCenter);
         option.setWrapMode(limitWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);

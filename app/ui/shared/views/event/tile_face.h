@@ -179,8 +179,8 @@ public:
     int faceCount() const { return int(m_faces.size()); }
     void addFace(TileFace* face);
     void removeFace(TileFace* face);
-    // A face moved, changed or was shown or hidden.
-    void faceChanged();
+    // A face moved (also with an item it lies in), changed or was shown or hidden.
+    Q_INVOKABLE void faceChanged();
 
     void paint(QPainter* painter) override;
 
