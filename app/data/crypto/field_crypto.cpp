@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -175,6 +177,11 @@ const std::vector<std::pair<QStringView, EncryptedColumns>>& columnTable() {
     return t;
 }
 
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 QString dumpCompact(const Json& v) { return QString::fromStdString(v.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 }  // namespace
@@ -184,7 +191,8 @@ FieldCrypto::Labels FieldCrypto::Labels::fromBuild() {
 }
 
 FieldCrypto::FieldCrypto(const QByteArray& rootKey, const Labels& labels)
-    : m_encryptionKey(crypto::hmacSha256(rootKey, labels.encryption)),
+    : m_serial(nextSerial()),
+      m_encryptionKey(crypto::hmacSha256(rootKey, labels.encryption)),
       m_nonceKey(crypto::hmacSha256(rootKey, labels.nonce)),
       m_indexKey(crypto::hmacSha256(rootKey, labels.index)) {}
 
@@ -300,6 +308,51 @@ Json FieldCrypto::encryptEntityJson(QStringView table, Json row) const {
 
 namespace {
 
+// The values of the cipher texts this thread deciphered last, by cipher text. The cipher is
+// deterministic and authenticated, so a cipher text of one key always stands for the same value, and
+// backend rows repeat many (towns, insurers, doctors). Direct-mapped: a new text takes its slot.
+class RecentlyDeciphered {
+public:
+    // The nonce after the prefix is a keyed hash of the plain text: its first characters serve as the
+    // slot's hash.
+    std::size_t slotOf(const std::string& text) const {
+        if (text.size() > kLongest || text.size() < 13) return kSlots;
+        std::uint64_t nonce;
+        std::memcpy(&nonce, text.data() + 5, sizeof nonce);
+        return std::size_t((nonce * 0x9E3779B97F4A7C15ull) >> 54) & (kSlots - 1);
+    }
+    const Json* find(std::size_t slot, std::uint64_t key, bool isJson, const std::string& text) const {
+        if (slot >= kSlots) return nullptr;
+        const Slot& s = m_slots[slot];
+        return s.key == key && s.isJson == isJson && s.text == text ? &s.value : nullptr;
+    }
+    void store(std::size_t slot, std::uint64_t key, bool isJson, const std::string& text, const Json& value) {
+        if (slot >= kSlots) return;
+        Slot& s = m_slots[slot];
+        s.key = key;
+        s.isJson = isJson;
+        s.text = text;
+        s.value = value;
+    }
+
+private:
+    // Field texts are short; longer ones (notes, reports) rarely repeat and are not kept.
+    static constexpr std::size_t kLongest = 192;
+    static constexpr std::size_t kSlots = 1024;
+    struct Slot {
+        std::uint64_t key = 0;
+        bool isJson = false;
+        std::string text;
+        Json value;
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+};
+
+RecentlyDeciphered& recentlyDeciphered() {
+    thread_local RecentlyDeciphered cache;
+    return cache;
+}
+
 // Deciphers the cipher texts of the table's columns in `row`; `target(item index, cipher text)` gives the value
 // to replace. False when nothing was replaced.
 template <typename Target>
@@ -316,22 +369,38 @@ bool decryptColumns(const FieldCrypto& fc, QStringView table, const Json& row, T
     QVarLengthArray<Found, 32> found;
     const auto& items = static_cast<const Json::object_t::Container&>(row.get_ref<const Json::object_t&>());
     const std::size_t textCount = cols.textColumns.size();
+    // The keys lie in the row's own array, the values' texts apart from it, each behind two loads: the
+    // listed columns are found by key first and the loads of their texts started together, so that
+    // their waits overlap instead of adding up.
+    QVarLengthArray<Found, 32> listed;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        // The key first: it lies in the row's own array, the value's text elsewhere.
         const std::size_t rank = cols.rankOf(items[i].first);
-        if (rank == EncryptedColumns::npos || !FieldCrypto::isEncrypted(items[i].second)) continue;
-        Found f{i, rank};
+        if (rank == EncryptedColumns::npos || !items[i].second.is_string()) continue;
+        listed.append(Found{i, rank});
+        __builtin_prefetch(&items[i].second.template get_ref<const std::string&>());
+    }
+    for (const Found& f : listed) __builtin_prefetch(items[f.item].second.template get_ref<const std::string&>().data());
+    for (const Found& f : listed) {
+        if (!FieldCrypto::isEncrypted(items[f.item].second)) continue;
         qsizetype at = found.size();
         found.append(f);
-        for (; at > 0 && found[at - 1].rank > rank; --at) found[at] = found[at - 1];
+        for (; at > 0 && found[at - 1].rank > f.rank; --at) found[at] = found[at - 1];
         found[at] = f;
     }
     for (const Found& f : found) {
         const auto& [key, cipher] = items[f.item];
-        if (f.rank < textCount)
-            target(f.item, cipher) = fc.decryptUtf8(cipher.template get_ref<const std::string&>());
-        else
-            target(f.item, cipher) = decodeJsonColumn(fc.decryptUtf8(cipher.template get_ref<const std::string&>()), key);
+        // The target may be the cipher text itself: it is replaced last.
+        const std::string& text = cipher.template get_ref<const std::string&>();
+        const bool isJson = f.rank >= textCount;
+        RecentlyDeciphered& recent = recentlyDeciphered();
+        const std::size_t slot = recent.slotOf(text);
+        if (const Json* known = recent.find(slot, fc.serial(), isJson, text)) {
+            target(f.item, cipher) = *known;
+            continue;
+        }
+        Json value = isJson ? decodeJsonColumn(fc.decryptUtf8(text), key) : Json(fc.decryptUtf8(text));
+        recent.store(slot, fc.serial(), isJson, text, value);
+        target(f.item, cipher) = std::move(value);
     }
     return !found.isEmpty();
 }
@@ -340,6 +409,7 @@ bool decryptColumns(const FieldCrypto& fc, QStringView table, const Json& row, T
 
 bool FieldCrypto::decryptValues(QStringView table, const Json& row, std::vector<std::pair<std::size_t, Json>>& out) const {
     out.clear();
+    out.reserve(encryptedColumnsFor(table).textColumns.size() + encryptedColumnsFor(table).jsonColumns.size());
     const bool any = decryptColumns(*this, table, row, [&](std::size_t item, const Json&) -> Json& {
         out.emplace_back(item, Json());
         return out.back().second;

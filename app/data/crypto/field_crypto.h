@@ -115,7 +115,11 @@ public:
     // A copy of the object `row` with the given values (by item index, ascending) in place of its own.
     static Json withValues(const Json& row, std::vector<std::pair<std::size_t, Json>> values);
 
+    // Distinct for every cipher made in the process (copies share it: same keys).
+    std::uint64_t serial() const { return m_serial; }
+
 private:
+    std::uint64_t m_serial;
     QByteArray m_encryptionKey;
     QByteArray m_nonceKey;
     QByteArray m_indexKey;

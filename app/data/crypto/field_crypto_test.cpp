@@ -269,6 +269,31 @@ TEST(FieldCryptoTest, JsonColumns) {
     EXPECT_TRUE(expectMessage([&] { fc().decryptEntityJson(u"patient", broken); }).startsWith(u"encrypted field: "_qs));
 }
 
+// Deciphered values are kept by cipher text: a text read again gives the same value, as text or as
+// JSON by its column, and only under the key it was made with (also a new cipher in an old one's place).
+TEST(FieldCryptoTest, RepeatedCipherTextsReadAlikeAndOnlyUnderTheirKey) {
+    const std::string berlin = fc().encrypt(u"Berlin"_qs).toStdString(), answer = fc().encrypt(u"42"_qs).toStdString();
+    const Json row = {{"id", 1}, {"city", berlin}, {"street", berlin}, {"notes", answer}, {"previous_names", answer}};
+    const Json expected = {{"id", 1}, {"city", "Berlin"}, {"street", "Berlin"}, {"notes", "42"}, {"previous_names", 42}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fc().decryptEntityJson(u"patient", row), expected);
+        const DecryptedRow plain(u"patient", row, fc());
+        EXPECT_EQ(plain.json(), expected);
+    }
+    const Json town = {{"city", berlin}};
+    for (int i = 0; i < 2; ++i) {
+        {
+            const FieldCrypto mine(rootKey(), labels());
+            EXPECT_EQ(mine.decryptEntityJson(u"patient", town), (Json{{"city", "Berlin"}}));
+        }
+        const FieldCrypto other(QByteArray(32, char('k' + i)), labels());
+        EXPECT_EQ(expectMessage([&] { DecryptedRow(u"patient", town, other); }),
+                  u"encrypted field: message authentication failed"_qs);
+        EXPECT_EQ(expectMessage([&] { other.decryptEntityJson(u"patient", town); }),
+                  u"encrypted field: message authentication failed"_qs);
+    }
+}
+
 TEST(FieldCryptoTest, DecryptRowCopiesOnlyWhenNeeded) {
     const Json row = {{"id", 1}, {"note", fc().encrypt(u"Hallo"_qs).toStdString()}, {"report", "plain"}, {"x", 5}};
     const DecryptedRow d(u"appointment", row, fc());
