@@ -210,16 +210,22 @@ struct Scanner {
             } else if (!value(depth)) {
                 return false;
             }
-            ws();
-            if (p == end) return false;
-            if (*p == ',') {
-                ++p;
-                continue;
-            }
-            if (*p != '}') return false;
-            ++p;
-            return true;
+            if (const After a = after('}'); a != After::more) return a == After::closed;
         }
+    }
+
+    // What follows a member or an element: a comma before the next one, or the closing `close`.
+    enum class After { more, closed, fault };
+    After after(char close) {
+        ws();
+        if (p == end) return After::fault;
+        if (*p == ',') {
+            ++p;
+            return After::more;
+        }
+        if (*p != close) return After::fault;
+        ++p;
+        return After::closed;
     }
 
     // An array from its opening bracket; at the top (`shape` given) its elements are counted and the
@@ -246,15 +252,7 @@ struct Scanner {
             } else if (!value(depth)) {
                 return false;
             }
-            ws();
-            if (p == end) return false;
-            if (*p == ',') {
-                ++p;
-                continue;
-            }
-            if (*p != ']') return false;
-            ++p;
-            return true;
+            if (const After a = after(']'); a != After::more) return a == After::closed;
         }
     }
 };
