@@ -37,7 +37,11 @@ void SessionNavigation::apply(SessionEvent event) {
             return;
         }
         debugLog(u"🧭 Navigating to Praxis CalendarRoute"_qs);
-        r->replaceAll(routeNamed(route_names::kCalendar));
+        // The shell alone (a start on a signed-in device) shows its calendar tab without being built anew.
+        if (r->stackRouteNames() == QStringList{route_names::kMainScaffold})
+            r->navigate(routeNamed(route_names::kCalendar));
+        else
+            r->replaceAll(routeNamed(route_names::kCalendar));
         break;
     case SessionEvent::PasswordRecovery:
         r->replaceAll(routeNamed(u"SetPasswordRoute"_qs));

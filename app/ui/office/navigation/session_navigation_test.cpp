@@ -58,11 +58,21 @@ TEST_F(SessionNavigationFixture, EachEventReplacesTheWholeStack) {
         if (!c.line.isEmpty()) EXPECT_TRUE(log.contains(c.line)) << log.lines().join(u'\n').toStdString();
     }
     EXPECT_EQ(router.entries().back().route, loginRoute(std::nullopt));
+    // The shell alone stays the same page and shows its calendar tab.
     router.replaceAll(routeNamed(u"CalendarRoute"_qs));
     router.navigateTo(u"PatientsRoute"_qs);
     ASSERT_EQ(router.selectedTab(), u"PatientsRoute"_qs);
+    const int shell = router.entries().front().id;
     navigation.apply(SessionEvent::SignedIn);
     EXPECT_EQ(router.selectedTab(), u"CalendarRoute"_qs);
+    EXPECT_EQ(router.stackRouteNames(), QStringList{u"MainScaffold"_qs});
+    EXPECT_EQ(router.entries().front().id, shell);
+    // Above the shell, the stack is replaced: a new shell.
+    router.navigateToPath(u"/set-password"_qs);
+    ASSERT_EQ(router.stackRouteNames().size(), 2);
+    navigation.apply(SessionEvent::SignedIn);
+    EXPECT_EQ(router.stackRouteNames(), QStringList{u"MainScaffold"_qs});
+    EXPECT_NE(router.entries().front().id, shell);
 }
 
 TEST_F(SessionNavigationFixture, TheHandlerNavigatesOnlyOnceTheRouterHasANavigator) {
