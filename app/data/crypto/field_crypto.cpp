@@ -1,6 +1,7 @@
 #include "data/crypto/field_crypto.h"
 
 #include "build_settings.h"
+#include "core/utf8.h"
 #include "data/crypto/crypto_primitives.h"
 #include "data/database/database_key.h"
 #include "data/entities/row/json_row.h"
@@ -83,39 +84,6 @@ std::size_t decodeBase64Into(std::string_view text, unsigned char* out) {
 
 // Room for the bytes of a base64 text.
 constexpr std::size_t decodedCapacity(std::size_t textSize) { return textSize * 3 / 4 + 3; }
-
-// Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF,
-// no cut-off sequence.
-bool isValidUtf8(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {  // plain ASCII, the usual case
-            ++i;
-            continue;
-        }
-        std::size_t extra;
-        unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF)
-            extra = 1;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else
-            return false;
-        if (n - i <= extra) return false;
-        if (p[i + 1] < lo || p[i + 1] > hi) return false;
-        for (std::size_t k = 2; k <= extra; ++k)
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 QString keyName(std::string_view key) { return QString::fromUtf8(key.data(), qsizetype(key.size())); }
 
@@ -387,12 +355,12 @@ bool decryptColumns(const FieldCrypto& fc, QStringView table, const Json& row, T
         for (; at > 0 && found[at - 1].rank > f.rank; --at) found[at] = found[at - 1];
         found[at] = f;
     }
+    RecentlyDeciphered& recent = recentlyDeciphered();
     for (const Found& f : found) {
         const auto& [key, cipher] = items[f.item];
         // The target may be the cipher text itself: it is replaced last.
         const std::string& text = cipher.template get_ref<const std::string&>();
         const bool isJson = f.rank >= textCount;
-        RecentlyDeciphered& recent = recentlyDeciphered();
         const std::size_t slot = recent.slotOf(text);
         if (const Json* known = recent.find(slot, fc.serial(), isJson, text)) {
             target(f.item, cipher) = *known;
@@ -409,7 +377,6 @@ bool decryptColumns(const FieldCrypto& fc, QStringView table, const Json& row, T
 
 bool FieldCrypto::decryptValues(QStringView table, const Json& row, std::vector<std::pair<std::size_t, Json>>& out) const {
     out.clear();
-    out.reserve(encryptedColumnsFor(table).textColumns.size() + encryptedColumnsFor(table).jsonColumns.size());
     const bool any = decryptColumns(*this, table, row, [&](std::size_t item, const Json&) -> Json& {
         out.emplace_back(item, Json());
         return out.back().second;

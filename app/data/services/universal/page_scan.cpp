@@ -1,5 +1,7 @@
 #include "data/services/universal/page_scan.h"
 
+#include "core/utf8.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -46,28 +48,11 @@ struct Scanner {
         return v;
     }
 
-    // One UTF-8 sequence starting with a byte of 0x80 or above: no overlong forms, no surrogates,
-    // nothing above U+10FFFF.
+    // One UTF-8 sequence starting with a byte of 0x80 or above.
     bool utf8() {
-        const auto b = [this](std::ptrdiff_t i) { return static_cast<unsigned char>(p[i]); };
-        const unsigned char c = b(0);
-        int n = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) n = 1;
-        else if (c == 0xE0) n = 2, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) n = 2;
-        else if (c == 0xED) n = 2, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) n = 2;
-        else if (c == 0xF0) n = 3, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) n = 3;
-        else if (c == 0xF4) n = 3, hi = 0x8F;
-        else return false;
-        if (end - p <= n) return false;
-        if (b(1) < lo || b(1) > hi) return false;
-        for (int i = 2; i <= n; ++i)
-            if (b(i) < 0x80 || b(i) > 0xBF) return false;
-        p += n + 1;
-        return true;
+        const std::size_t n = utf8SequenceLength(reinterpret_cast<const unsigned char*>(p), std::size_t(end - p));
+        p += n;
+        return n > 0;
     }
 
     // A string from its opening quote; `key` gets what it decodes to when it is at most two ASCII
