@@ -216,6 +216,39 @@ TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
     }
 }
 
+// A frame that repaints only a strip across a blurred surface: outside the strip the device still shows
+// the last frame, with a line of text drawn over the surface; in the strip the blur is the backdrop's.
+TEST(SurfaceBoxTest, APartialRepaintBlursTheBackdropNotWhatTheLastFrameDrewOverIt) {
+    QImage striped(160, 120, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < striped.height(); ++y)
+        for (int x = 0; x < striped.width(); ++x) striped.setPixel(x, y, (x / 7 + y / 5) % 2 ? qRgb(250, 240, 10) : qRgb(20, 30, 200));
+    SurfaceBox box;
+    box.setSize(QSizeF(90, 60));
+    box.setColor(QColor(255, 255, 255, 80));
+    box.setBlurRadius(6);
+    const QImage full = surfaceFrame(box, striped);
+    QImage last = full.copy();
+    QPainter(&last).fillRect(QRect(24, 56, 80, 4), Qt::black);
+    const QRect strip(0, 64, 160, 8);
+    // The strip drawn anew: first what lies behind the surface, then the surface, clipped to the strip.
+    const auto repaintStrip = [&](const QImage& backdrop) {
+        QImage device = last.copy();
+        QPainter painter(&device);
+        painter.drawImage(strip, backdrop, strip);
+        painter.setClipRect(strip);
+        const QTransform toDevice = QTransform::fromTranslate(20, 20);
+        painter.setTransform(toDevice);
+        const QRegion repainted(strip);
+        box.paintSurface(painter, &device, toDevice, &repainted);
+        return device.copy(strip);
+    };
+    EXPECT_EQ(repaintStrip(striped), full.copy(strip));
+    // A change behind the surface inside the strip still shows.
+    QImage spotted = striped.copy();
+    QPainter(&spotted).fillRect(QRect(50, 66, 10, 4), QColor(255, 0, 255));
+    EXPECT_NE(repaintStrip(spotted), full.copy(strip));
+}
+
 // A square bar nearly opaque over a backdrop half black, half white: its fill over the blurred
 // backdrop, out to its very corners, the halves' edge softened and the flat areas kept.
 TEST(SurfaceBoxTest, ANearlyOpaqueSquareBarShowsTheBlurredBackdrop) {

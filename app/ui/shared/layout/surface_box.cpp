@@ -46,7 +46,8 @@ public:
         painter->setTransform(toDevice);
         painter->setOpacity(inheritedOpacity());
         painter->setRenderHint(QPainter::Antialiasing);
-        m_item->paintSurface(*painter, dynamic_cast<QImage*>(painter->device()), toDevice);
+        // The clip is the region this frame repaints.
+        m_item->paintSurface(*painter, dynamic_cast<QImage*>(painter->device()), toDevice, state->clipRegion());
     }
     StateFlags changedStates() const override { return {}; }
     RenderingFlags flags() const override { return BoundedRectRendering; }
@@ -157,7 +158,8 @@ void SurfaceBox::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
     if (newGeometry.size() != oldGeometry.size()) update();
 }
 
-void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransform& toDevice) const {
+void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransform& toDevice,
+                              const QRegion* repainted) const {
     const QRectF box(0, 0, width(), height());
     if (box.isEmpty()) return;
     const QPainterPath path = roundedBoxPath(box, m_topLeft, m_topRight, m_bottomRight, m_bottomLeft);
@@ -189,14 +191,16 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
             }
             part.setDevicePixelRatio(1);
             part.setColorSpace(behind->colorSpace());
+            if (repainted)
+                keepUnrepaintedBackdrop(part, sample, QTransform::fromScale(dpr, dpr).map(*repainted) & sample);
             const double reducedSigma = sigma / factor;
             // The backdrop rarely changes between frames (content scrolling over it is drawn later):
             // the same reduced backdrop gives the same blur.
             if (m_blurCache.blurred.isNull() || m_blurCache.sigma != reducedSigma || m_blurCache.source != part ||
-                m_blurCache.sample != sample.size()) {
+                m_blurCache.sample.size() != sample.size()) {
                 m_blurCache.source = part;
                 m_blurCache.sigma = reducedSigma;
-                m_blurCache.sample = sample.size();
+                m_blurCache.sample = sample;
                 blurImage(part, reducedSigma);
                 m_blurCache.blurred = part;
                 ++m_blurCache.computations;
@@ -264,6 +268,26 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
     painter.resetTransform();
     painter.drawImage(QPointF(deviceRect.topLeft()), m_finished.image);
     painter.restore();
+}
+
+void SurfaceBox::keepUnrepaintedBackdrop(QImage& part, const QRect& sample, const QRegion& repainted) const {
+    const QImage& last = m_blurCache.source;
+    if (repainted == QRegion(sample) || m_blurCache.sample != sample || last.size() != part.size() ||
+        last.format() != part.format() || part.depth() != 32)
+        return;
+    // Outside the repainted region the device shows the last frame, drawn over this surface too: take the
+    // last backdrop there, and the new one where a reduced pixel's whole block was repainted.
+    QImage merged = last.copy();
+    const double fx = double(sample.width()) / part.width(), fy = double(sample.height()) / part.height();
+    for (const QRect& r : repainted) {
+        const QRect local = r.translated(-sample.topLeft());
+        const int x0 = int(std::ceil(local.left() / fx)), x1 = std::min(part.width(), int((local.right() + 1) / fx));
+        const int y0 = int(std::ceil(local.top() / fy)), y1 = std::min(part.height(), int((local.bottom() + 1) / fy));
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(merged.scanLine(y) + std::size_t(x0) * 4, part.constScanLine(y) + std::size_t(x0) * 4,
+                        std::size_t(std::max(0, x1 - x0)) * 4);
+    }
+    part = merged;
 }
 
 QSGNode* SurfaceBox::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

@@ -50,8 +50,11 @@ public:
     void setBorderWidth(qreal w) { set(m_borderWidth, w); }
 
     // Draws the surface with the painter in item coordinates; `behind` is the device image under it
-    // (for the blur) and `toDevice` maps item to device coordinates.
-    void paintSurface(QPainter& painter, QImage* behind, const QTransform& toDevice) const;
+    // (for the blur) and `toDevice` maps item to device coordinates. `repainted`, when given, is the part
+    // of `behind` (in device-independent pixels) drawn anew this frame: the rest still holds the last
+    // frame, with whatever lay over the surface, and the blur keeps its last backdrop there.
+    void paintSurface(QPainter& painter, QImage* behind, const QTransform& toDevice,
+                      const QRegion* repainted = nullptr) const;
 
     // How often the blur has been computed; frames whose backdrop is unchanged reuse the last one.
     int blurComputations() const { return m_blurCache.computations; }
@@ -72,18 +75,22 @@ private:
         update();
     }
 
+    // Keeps the last reduced backdrop in `part` (reduced from the device area `sample`) wherever the
+    // device outside `repainted` still shows the last frame.
+    void keepUnrepaintedBackdrop(QImage& part, const QRect& sample, const QRegion& repainted) const;
+
     QColor m_color = Qt::transparent;
     qreal m_blur = 0;
     qreal m_topLeft = 0, m_topRight = 0, m_bottomLeft = 0, m_bottomRight = 0;
     QColor m_borderColor = Qt::transparent;
     qreal m_borderWidth = 0;
 
-    // The last blur: the reduced backdrop it was computed from, the sigma, the size of the device area
-    // sampled and the blurred reduced backdrop; the generation counts its results.
+    // The last blur: the reduced backdrop it was computed from, the sigma, the device area sampled and
+    // the blurred reduced backdrop; the generation counts its results.
     struct BlurCache {
         QImage source;
         double sigma = 0;
-        QSize sample;
+        QRect sample;
         QImage blurred;
         int computations = 0;
         int generation = 0;
