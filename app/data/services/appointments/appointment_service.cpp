@@ -37,13 +37,7 @@ AppointmentServiceImpl::AppointmentServiceImpl(UniversalEntityService& entities,
                                                AppointmentEventStore& store)
     : m_entities(entities), m_associations(associations), m_details(details), m_dao(dao), m_store(store) {
     std::tie(m_windowStart, m_windowEnd) = windowForAnchor(Clock::now().date());
-    // The latest list is the shared stream's replayed one: read there, not copied per emission.
-    m_feedSource = observeAppointmentsWithDetails();
-    m_feed = m_feedSource->listen(nullptr, [this](const List& list) {
-        m_received = true;
-        debugLog(u"Data changed. Rebuilding calendar events..."_qs);
-        updateCalendarEvents(list);
-    });
+    observeAppointmentsWithDetails();
 }
 
 Stream<AppointmentService::List> AppointmentServiceImpl::observeAppointmentsWithDetails() {
@@ -51,6 +45,15 @@ Stream<AppointmentService::List> AppointmentServiceImpl::observeAppointmentsWith
     if (m_shared && m_sharedSource && m_sharedSource->state() == appointments.state()) return *m_shared;
     m_shared = shareReplay(buildAppointmentsWithDetails(appointments));
     m_sharedSource = appointments;
+    // The calendar's events follow the current table streams (new ones after a sign-out disposed the
+    // old). The latest list is the shared stream's replayed one: read there, not copied per emission.
+    m_feedSource = *m_shared;
+    m_received = false;
+    m_feed = m_feedSource->listen(nullptr, [this](const List& list) {
+        m_received = true;
+        debugLog(u"Data changed. Rebuilding calendar events..."_qs);
+        updateCalendarEvents(list);
+    });
     return *m_shared;
 }
 
@@ -63,25 +66,32 @@ Stream<AppointmentService::List> AppointmentServiceImpl::buildAppointmentsWithDe
                               e.observe<OfficeDocument>(), e.observe<PatientSignature>(), e.observe<Prescription>(),
                               e.observeAllIncludingDeleted<Room>(), e.observe<Office>(), e.observe<SentEmail>()};
     // The join is kept between emissions; a new list of any related table makes the next one whole.
-    // These listeners come before the combination's own, so a change is marked before it is joined.
-    auto joiner = std::make_shared<AppointmentDetailsJoiner>();
-    m_relatedWatch.clear();
+    // These listeners come before the combination's own, so a change is marked before it is joined. They
+    // live as long as the combination's join does.
+    struct KeptJoin {
+        AppointmentDetailsJoiner joiner;
+        std::vector<Subscription> relatedWatch;
+    };
+    auto kept = std::make_shared<KeptJoin>();
     std::apply(
         [&](const auto&... stream) {
-            (m_relatedWatch.push_back(stream.listen(nullptr, [joiner](const auto&) { joiner->relatedChanged(); })),
+            (kept->relatedWatch.push_back(stream.listen(nullptr,
+                                                        [weak = std::weak_ptr<KeptJoin>(kept)](const auto&) {
+                                                            if (auto k = weak.lock()) k->joiner.relatedChanged();
+                                                        })),
              ...);
         },
         related);
     return m_details.observeList(
         appointments, std::move(related),
-        [joiner](const std::vector<Appointment>& appointments, const std::vector<Therapist>& therapists,
+        [kept](const std::vector<Appointment>& appointments, const std::vector<Therapist>& therapists,
                  const std::vector<Patient>& patients, const std::vector<AppointmentTreatment>& links,
                  const std::vector<Treatment>& treatments, const std::vector<Complaint>& complaints,
                  const std::vector<OfficeDocument>& documents, const std::vector<PatientSignature>& signatures,
                  const std::vector<Prescription>& prescriptions, const std::vector<Room>& rooms,
                  const std::vector<Office>& offices,
                  const std::vector<SentEmail>& mails) -> QCoro::Task<std::vector<AppointmentWithDetails>> {
-            co_return joiner->join({appointments, therapists, patients, links, treatments, complaints, documents,
+            co_return kept->joiner.join({appointments, therapists, patients, links, treatments, complaints, documents,
                                     signatures, prescriptions, rooms, offices, mails});
         });
 }

@@ -90,8 +90,6 @@ private:
     QDate m_windowEnd;
     std::optional<Stream<List>> m_shared;
     std::optional<Stream<std::vector<Appointment>>> m_sharedSource;
-    // Marks the kept join of the shared stream whole again when a related list changes.
-    std::vector<Subscription> m_relatedWatch;
 };
 
 }  // namespace halvex

@@ -138,6 +138,32 @@ TEST(AppointmentService, SharedStreamJoinsTheCacheAndReemitsOnChangesOfJoinedTab
     EXPECT_EQ(blockerEvent->description, u"Freier Termin bei Tom Lind"_qs);
 }
 
+// A sign-out disposes the shared table streams and empties the cache; after the next sign-in the new
+// streams fill, the appointments before the patients and therapists they name, as a first load does.
+TEST(AppointmentService, AfterTheStreamsAreDisposedTheCalendarAndTheSharedStreamFollowTheNewOnes) {
+    const QDate today = QDate::currentDate();
+    LocalPractice f;
+    auto service = f.service();
+    // A listener that stays on the stream of before (a long-lived service) still gets whole joins.
+    Latest before(service->observeAppointmentsWithDetails());
+    ASSERT_TRUE(spinUntil([&] { return !before.lists.empty(); }));
+    f.entities.disposeStreams();
+    f.links.disposeStreams();
+    Latest all(service->observeAppointmentsWithDetails());
+    await(f.db->appointmentDao().insertAll({appt(1, 10, at(today, 9))}));
+    Therapist t;
+    t.id = 1, t.firstName = u"Tom"_qs, t.lastName = u"Lind"_qs, t.officeId = 7;
+    await(f.db->therapistDao().insertAll({t}));
+    Patient p;
+    p.id = 10, p.officeId = 7, p.firstName = u"Eva"_qs, p.lastName = u"Berg"_qs;
+    await(f.db->patientsDao().insertAll({p}));
+    ASSERT_TRUE(spinUntil([&] { return all.find(1) && all.find(1)->patient.firstName == u"Eva"_qs; }));
+    ASSERT_TRUE(spinUntil([&] { return before.find(1) && before.find(1)->patient.firstName == u"Eva"_qs; }));
+    ASSERT_TRUE(spinUntil([&] { return f.store.events().size() == 1; }));
+    EXPECT_EQ(f.store.events()[0].title, u"Eva Berg"_qs);
+    EXPECT_EQ(f.store.events()[0].description, u"Behandlung mit Tom Lind"_qs);
+}
+
 TEST(AppointmentService, CalendarWindowMovesByMonthAndRebuildsOnlyOnChange) {
     const std::pair<QDate, QDate> jan = AppointmentServiceImpl::windowForAnchor(QDate(2027, 1, 17));
     EXPECT_EQ(jan, std::pair(QDate(2026, 12, 1), QDate(2027, 5, 1)));
