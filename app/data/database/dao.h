@@ -333,10 +333,19 @@ public:
     }
 
     // One transaction, one announcement; nothing for an empty list.
-    QCoro::Task<void> insertAll(std::vector<T> records) const {
+    QCoro::Task<void> insertAll(std::vector<T> records) const { return insertAllInto(destination(), std::move(records)); }
+
+    // What insertAll writes through, held apart from this object: rows made ready elsewhere are stored
+    // with insertAllInto even when the object went meanwhile.
+    struct Destination {
+        std::shared_ptr<const TableMapping<T>> map;
+        std::shared_ptr<DatabaseCore> core;
+    };
+    Destination destination() const { return {m_map, m_core}; }
+    static QCoro::Task<void> insertAllInto(Destination to, std::vector<T> records) {
         if (records.empty()) co_return;
-        auto map = m_map;
-        auto core = m_core;
+        auto map = std::move(to.map);
+        auto core = std::move(to.core);
         std::vector<qint64> rowIds = co_await core->run([map, records = std::move(records)](SqliteConnection& c) {
             std::vector<qint64> ids;
             ids.reserve(records.size());

@@ -369,17 +369,19 @@ protected:
     }
 
     // Reads the rows on a worker (deciphering is the costly part of a large page), then stores them with
-    // one insertAll; a row that does not read ends it before anything is written.
+    // one insertAll; a row that does not read ends it before anything is written. The table's database
+    // is taken first: the database object may close while the worker reads.
     template <typename T>
     static QCoro::Task<void> writeRowsWith(std::shared_ptr<EntityConfig<T>> config, Json rows) {
         if (rows.empty()) co_return;
+        auto destination = config->dao->destination();
         std::vector<T> records = co_await onWorker([config, rows = std::move(rows)] {
             std::vector<T> out;
             out.reserve(rows.size());
             for (const auto& row : rows) out.push_back(config->fromJson(row));
             return out;
         });
-        co_await config->dao->insertAll(std::move(records));
+        co_await db::BaseDao<T>::insertAllInto(std::move(destination), std::move(records));
     }
 
     template <typename T, typename Open>

@@ -16,6 +16,7 @@
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 
+#include <QSemaphore>
 #include <QUrlQuery>
 
 #include <qcoro/qcorotimer.h>
@@ -23,6 +24,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 namespace halvex {
@@ -454,6 +456,33 @@ TEST(UniversalLoadsITest, OneLoadPerTableAtATime) {
     // The second caller got a load of its own after the first: a delta load from the new watermark.
     EXPECT_GE(h.sent.size(), 3u);
     EXPECT_TRUE(h.sent.back().query.hasQueryItem(u"updated_at"_qs));
+}
+
+// The cache closes (a sign-out, the end of the program) while a page's rows are read on a worker: the
+// load ends as failed without writing through the closed cache's table objects.
+TEST(UniversalLoadsITest, ALoadWhoseCacheClosesWhileItsRowsAreReadEndsWithoutIt) {
+    auto h = std::make_unique<SyncHarness>();
+    h->seedRooms(3);
+    std::atomic<bool> reading = false;
+    QSemaphore release;
+    EntityConfig<Room> config = h->entities.getConfig<Room>();
+    config.fromJson = [read = config.fromJson, &reading, &release](const Json& row) {
+        reading = true;
+        release.acquire();
+        return read(row);
+    };
+    h->entities.registerEntity<Room>(config);
+    auto load = h->entities.initialLoadFromRemote<Room>();
+    ASSERT_TRUE(spinUntil([&] { return reading.load(); }));
+    h.reset();
+    release.release(3);
+    bool loaded = true;
+    try {
+        loaded = await(std::move(load));
+    } catch (const std::exception&) {
+        loaded = false;
+    }
+    EXPECT_FALSE(loaded);
 }
 
 }  // namespace
