@@ -308,10 +308,11 @@ TEST(UniversalLoadsITest, ADamagedPageEndsALoadByIdAsAFailure) {
         const char* name;
         std::function<QByteArray(const QByteArray&)> damage;
         const char* logged;
-        std::size_t roomRequests;
+        // The requests to the table: at least and at most.
+        std::size_t fewestRoomRequests, mostRoomRequests;
     };
     const Case cases[] = {
-        {"not JSON", [](const QByteArray& body) { return body.left(body.size() / 2); }, "invalid JSON answer", 4},
+        {"not JSON", [](const QByteArray& body) { return body.left(body.size() / 2); }, "invalid JSON answer", 4, 4},
         {"a row without id in the middle",
          [](const QByteArray& body) {
              // The last page, which the scan of the damaged one asks for, is shorter and left whole:
@@ -320,7 +321,7 @@ TEST(UniversalLoadsITest, ADamagedPageEndsALoadByIdAsAFailure) {
              if (rows.size() > 500) rows[500].erase("id");
              return QByteArray::fromStdString(rows.dump());
          },
-         "a row without id or updated_at ends the paging of room", 3},
+         "a row without id or updated_at ends the paging of room", 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,9 +339,10 @@ TEST(UniversalLoadsITest, ADamagedPageEndsALoadByIdAsAFailure) {
         EXPECT_EQ(h.localCount("room"), 1000) << "the first page stays, nothing of the damaged one";
         EXPECT_FALSE(h.watermark("room")) << "no watermark for an unfinished full load";
         EXPECT_THAT(log.lines().join(u'\n').toStdString(), HasSubstr(c.logged));
-        // Not JSON: the second page tried three times. A row without id: the scan had already asked for
-        // the third page, which is then dropped.
-        EXPECT_EQ(h.sent.size(), c.roomRequests);
+        // Not JSON: the second page tried three times. A row without id: nothing tried again; the third
+        // page, which the scan asks for while the rows are read, is dropped, requested by then or not.
+        EXPECT_GE(h.sent.size(), c.fewestRoomRequests);
+        EXPECT_LE(h.sent.size(), c.mostRoomRequests);
     }
 }
 
