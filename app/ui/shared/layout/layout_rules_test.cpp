@@ -153,10 +153,16 @@ QImage surfaceFrame(const SurfaceBox& box, const QImage& backdrop, QPointF at = 
     return frame;
 }
 
-TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
+// A backdrop of yellow and blue stripes, 160 × 120.
+QImage stripedBackdrop() {
     QImage striped(160, 120, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < striped.height(); ++y)
         for (int x = 0; x < striped.width(); ++x) striped.setPixel(x, y, (x / 7 + y / 5) % 2 ? qRgb(250, 240, 10) : qRgb(20, 30, 200));
+    return striped;
+}
+
+TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
+    const QImage striped = stripedBackdrop();
     auto spot = [&striped](QRect where) {
         QImage image = striped.copy();
         QPainter(&image).fillRect(where, QColor(255, 0, 255));
@@ -219,9 +225,7 @@ TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
 // A frame that repaints only a strip across a blurred surface: outside the strip the device still shows
 // the last frame, with a line of text drawn over the surface; in the strip the blur is the backdrop's.
 TEST(SurfaceBoxTest, APartialRepaintBlursTheBackdropNotWhatTheLastFrameDrewOverIt) {
-    QImage striped(160, 120, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < striped.height(); ++y)
-        for (int x = 0; x < striped.width(); ++x) striped.setPixel(x, y, (x / 7 + y / 5) % 2 ? qRgb(250, 240, 10) : qRgb(20, 30, 200));
+    const QImage striped = stripedBackdrop();
     SurfaceBox box;
     box.setSize(QSizeF(90, 60));
     box.setColor(QColor(255, 255, 255, 80));
