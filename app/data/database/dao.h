@@ -300,37 +300,17 @@ public:
     const TableMapping<T>& mapping() const { return *m_map; }
     const std::shared_ptr<DatabaseCore>& core() const { return m_core; }
 
-    Stream<std::optional<T>> observeById(qint64 id) const {
-        return observeSingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(), sqlArgs(id));
-    }
-    QCoro::Task<std::optional<T>> getById(qint64 id) const {
-        return querySingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(), sqlArgs(id));
-    }
+    Stream<std::optional<T>> observeById(qint64 id) const;
+    QCoro::Task<std::optional<T>> getById(qint64 id) const;
     QCoro::Task<std::vector<T>> getAll() const { return queryList(selectAllSql(true), {}); }
     Stream<std::vector<T>> observeAll() const { return observeAllRows(true); }
     Stream<std::vector<T>> observeAllIncludingDeleted() const { return observeAllRows(false); }
     // The ids of all rows, deleted ones included, without reading the rows.
-    QCoro::Task<std::vector<qint64>> getAllIds() const {
-        QString sql = u"SELECT id FROM "_qs + m_map->table + u" WHERE id IS NOT NULL"_qs;
-        co_return co_await m_core->run([sql](SqliteConnection& c) {
-            std::vector<qint64> ids;
-            const auto rows = c.query(sql);
-            ids.reserve(rows.size());
-            for (const auto& r : rows) ids.push_back(r.integer(u"id"));
-            return ids;
-        });
-    }
+    QCoro::Task<std::vector<qint64>> getAllIds() const;
 
     // The write methods hold the core and the mapping themselves: a write started without being
     // awaited may finish after its table access object is gone.
-    QCoro::Task<void> insertOrUpdate(const T& record) const {
-        auto map = m_map;
-        auto core = m_core;
-        SqlRow row = map->toRow(record);
-        const qint64 rowId = co_await core->run(
-            [map, row = std::move(row)](SqliteConnection& c) { return c.insertOrReplace(map->table, row); });
-        if (rowId != 0) core->announceRows(map->table, std::vector<qint64>(1, rowId));
-    }
+    QCoro::Task<void> insertOrUpdate(const T& record) const;
 
     // One transaction, one announcement; nothing for an empty list.
     QCoro::Task<void> insertAll(std::vector<T> records) const { return insertAllInto(destination(), std::move(records)); }
@@ -342,160 +322,32 @@ public:
         std::shared_ptr<DatabaseCore> core;
     };
     Destination destination() const { return {m_map, m_core}; }
-    static QCoro::Task<void> insertAllInto(Destination to, std::vector<T> records) {
-        if (records.empty()) co_return;
-        auto map = std::move(to.map);
-        auto core = std::move(to.core);
-        std::vector<qint64> rowIds = co_await core->run([map, records = std::move(records)](SqliteConnection& c) {
-            std::vector<qint64> ids;
-            ids.reserve(records.size());
-            inTransaction(c, [&] {
-                BoundInsert insert(c, map->table);
-                for (const auto& r : records) {
-                    map->toRow.insertInto(insert, r);
-                    ids.push_back(c.lastInsertRowId());
-                }
-            });
-            return ids;
-        });
-        core->announceRows(map->table, std::move(rowIds));
-    }
+    static QCoro::Task<void> insertAllInto(Destination to, std::vector<T> records);
 
-    QCoro::Task<void> deleteById(qint64 id) const {
-        QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id = ?1"_qs;
-        co_await executeWrite(std::move(sql), sqlArgs(id), std::vector<qint64>(1, id));
-    }
-
-    QCoro::Task<void> deleteByIds(const std::vector<qint64>& ids) const {
-        QString placeholders;
-        SqlParams params;
-        params.reserve(ids.size());
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            if (i) placeholders += u',';
-            placeholders += u'?' + QString::number(i + 1);
-            params.push_back(QVariant::fromValue(ids[i]));
-        }
-        QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id IN ("_qs + placeholders + u')';
-        co_await executeWrite(std::move(sql), std::move(params), ids);
-    }
+    QCoro::Task<void> deleteById(qint64 id) const;
+    QCoro::Task<void> deleteByIds(const std::vector<qint64>& ids) const;
 
 protected:
     QString andFilter() const { return m_map->liveFilter.isEmpty() ? QString() : u" AND "_qs + m_map->liveFilter; }
     QString byIdFilter() const { return m_map->filtersListsOnly() ? QString() : andFilter(); }
     QString whereFilter() const { return m_map->liveFilter.isEmpty() ? QString() : u" WHERE "_qs + m_map->liveFilter; }
     QString orderClause() const { return m_map->order.isEmpty() ? QString() : u' ' + m_map->order; }
-    QString selectAllSql(bool filtered) const {
-        if (!filtered && m_map->filtersListsOnly()) return u"SELECT * FROM "_qs + m_map->table;
-        return u"SELECT * FROM "_qs + m_map->table + (filtered ? whereFilter() : QString()) + orderClause();
-    }
-
-    std::vector<T> readRows(const std::vector<SqlRow>& rows) const {
-        std::vector<T> out;
-        out.reserve(rows.size());
-        for (const auto& r : rows) out.push_back(m_map->fromRow(r));
-        return out;
-    }
-
-    QCoro::Task<std::vector<T>> queryList(QString sql, SqlParams params) const {
-        auto map = m_map;
-        co_return co_await m_core->run([map, sql, params](SqliteConnection& c) {
-            const auto rows = c.query(sql, params);
-            std::vector<T> out;
-            out.reserve(rows.size());
-            for (const auto& r : rows) out.push_back(map->fromRow(r));
-            return out;
-        });
-    }
-
-    QCoro::Task<std::optional<T>> querySingle(QString sql, SqlParams params) const {
-        auto map = m_map;
-        co_return co_await m_core->run(
-            [map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
-    }
-
-    Stream<std::vector<T>> observeList(QString sql, SqlParams params) const {
-        auto map = m_map;
-        return observeQuery<std::vector<T>>(m_core, map->table, [map, sql, params](SqliteConnection& c) {
-            const auto rows = c.query(sql, params);
-            std::vector<T> out;
-            out.reserve(rows.size());
-            for (const auto& r : rows) out.push_back(map->fromRow(r));
-            return out;
-        });
-    }
-
-    Stream<std::optional<T>> observeSingle(QString sql, SqlParams params) const {
-        auto map = m_map;
-        return observeQuery<std::optional<T>>(
-            m_core, map->table, [map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
-    }
+    QString selectAllSql(bool filtered) const;
+    std::vector<T> readRows(const std::vector<SqlRow>& rows) const;
+    QCoro::Task<std::vector<T>> queryList(QString sql, SqlParams params) const;
+    QCoro::Task<std::optional<T>> querySingle(QString sql, SqlParams params) const;
+    Stream<std::vector<T>> observeList(QString sql, SqlParams params) const;
+    Stream<std::optional<T>> observeSingle(QString sql, SqlParams params) const;
 
     // Runs a write statement; announces the table it names when it changed at least one row (with the
     // ids of its rows when the statement changes only rows of those ids).
-    QCoro::Task<int> executeWrite(QString sql, SqlParams params, std::optional<std::vector<qint64>> ids = std::nullopt) const {
-        // Only copies are used after the suspension: the access object may be gone by then.
-        auto core = m_core;
-        const QString ownTable = m_map->table;
-        const int changed = co_await core->run([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
-        if (changed > 0) {
-            const QString table = writtenTable(sql);
-            if (!table.isEmpty() && ids && table.compare(ownTable, Qt::CaseInsensitive) == 0)
-                core->announceRows(table, std::move(*ids));
-            else if (!table.isEmpty())
-                core->announce(table);
-        }
-        co_return changed;
-    }
+    QCoro::Task<int> executeWrite(QString sql, SqlParams params, std::optional<std::vector<qint64>> ids = std::nullopt) const;
 
     // All rows (the live ones when filtered). Without an order of their own they come in id order, and a
     // table whose id is its row id is then followed row by row.
-    Stream<std::vector<T>> observeAllRows(bool filtered) const {
-        auto map = m_map;
-        const QString sql = selectAllSql(filtered);
-        const TableDef* def = tableDef(map->table);
-        const ColumnDef* id = def ? def->column(u"id") : nullptr;
-        const bool rowIdKey = id && QByteArrayView(id->type) == "INTEGER" &&
-                              (def->tableKey || QByteArrayView(id->constraint).startsWith("PRIMARY KEY"));
-        if (!rowIdKey || !map->order.isEmpty()) return observeList(sql, {});
-        const QString filter = filtered && !map->liveFilter.isEmpty() ? u" AND ("_qs + map->liveFilter + u')' : QString();
-        auto read = [map](const std::vector<SqlRow>& rows) {
-            detail::IdRows<T> out;
-            out.rows.reserve(rows.size());
-            out.ids.reserve(rows.size());
-            for (const auto& r : rows) {
-                out.rows.push_back(map->fromRow(r));
-                out.ids.push_back(r.integer(u"id"));
-            }
-            return out;
-        };
-        return observePatchedList<T>(
-            m_core, map->table, [sql, read](SqliteConnection& c) { return read(c.query(sql)); },
-            [map, filter, read](SqliteConnection& c, const std::vector<qint64>& ids) {
-                detail::IdRows<T> out;
-                constexpr std::size_t kChunk = 500;
-                for (std::size_t i = 0; i < ids.size(); i += kChunk) {
-                    QString placeholders;
-                    SqlParams params;
-                    for (std::size_t k = i; k < std::min(ids.size(), i + kChunk); ++k) {
-                        if (k > i) placeholders += u',';
-                        placeholders += u'?' + QString::number(k - i + 1);
-                        params.push_back(QVariant::fromValue(ids[k]));
-                    }
-                    auto part = read(c.query(u"SELECT * FROM "_qs + map->table + u" WHERE id IN ("_qs + placeholders +
-                                                 u')' + filter,
-                                             params));
-                    std::move(part.rows.begin(), part.rows.end(), std::back_inserter(out.rows));
-                    out.ids.insert(out.ids.end(), part.ids.begin(), part.ids.end());
-                }
-                return out;
-            });
-    }
+    Stream<std::vector<T>> observeAllRows(bool filtered) const;
 
-    static std::optional<T> single(const TableMapping<T>& map, const std::vector<SqlRow>& rows) {
-        if (rows.empty()) return std::nullopt;
-        if (rows.size() > 1) throw std::runtime_error("Expected at most one row from " + map.table.toStdString());
-        return map.fromRow(rows.front());
-    }
+    static std::optional<T> single(const TableMapping<T>& map, const std::vector<SqlRow>& rows);
 
     std::shared_ptr<DatabaseCore> m_core;
     std::shared_ptr<const TableMapping<T>> m_map;
@@ -542,5 +394,198 @@ public:
         co_await this->executeWrite(std::move(sql), sqlArgs(firstId, treatmentId));
     }
 };
+
+// The members of BaseDao defined apart from the class, so that they are not inline: dao_instances.h declares
+// their instantiations for the local tables extern, the table access objects' source files define them, and
+// every other file calls that one instantiation instead of compiling its own.
+template <typename T>
+Stream<std::optional<T>> BaseDao<T>::observeById(qint64 id) const {
+    return observeSingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(), sqlArgs(id));
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> BaseDao<T>::getById(qint64 id) const {
+    return querySingle(u"SELECT * FROM "_qs + m_map->table + u" WHERE id = ?1"_qs + byIdFilter(), sqlArgs(id));
+}
+
+template <typename T>
+QCoro::Task<std::vector<qint64>> BaseDao<T>::getAllIds() const {
+    QString sql = u"SELECT id FROM "_qs + m_map->table + u" WHERE id IS NOT NULL"_qs;
+    co_return co_await m_core->run([sql](SqliteConnection& c) {
+        std::vector<qint64> ids;
+        const auto rows = c.query(sql);
+        ids.reserve(rows.size());
+        for (const auto& r : rows) ids.push_back(r.integer(u"id"));
+        return ids;
+    });
+}
+
+template <typename T>
+QCoro::Task<void> BaseDao<T>::insertOrUpdate(const T& record) const {
+    auto map = m_map;
+    auto core = m_core;
+    SqlRow row = map->toRow(record);
+    const qint64 rowId = co_await core->run(
+        [map, row = std::move(row)](SqliteConnection& c) { return c.insertOrReplace(map->table, row); });
+    if (rowId != 0) core->announceRows(map->table, std::vector<qint64>(1, rowId));
+}
+
+template <typename T>
+QCoro::Task<void> BaseDao<T>::insertAllInto(Destination to, std::vector<T> records) {
+    if (records.empty()) co_return;
+    auto map = std::move(to.map);
+    auto core = std::move(to.core);
+    std::vector<qint64> rowIds = co_await core->run([map, records = std::move(records)](SqliteConnection& c) {
+        std::vector<qint64> ids;
+        ids.reserve(records.size());
+        inTransaction(c, [&] {
+            BoundInsert insert(c, map->table);
+            for (const auto& r : records) {
+                map->toRow.insertInto(insert, r);
+                ids.push_back(c.lastInsertRowId());
+            }
+        });
+        return ids;
+    });
+    core->announceRows(map->table, std::move(rowIds));
+}
+
+template <typename T>
+QCoro::Task<void> BaseDao<T>::deleteById(qint64 id) const {
+    QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id = ?1"_qs;
+    co_await executeWrite(std::move(sql), sqlArgs(id), std::vector<qint64>(1, id));
+}
+
+template <typename T>
+QCoro::Task<void> BaseDao<T>::deleteByIds(const std::vector<qint64>& ids) const {
+    QString placeholders;
+    SqlParams params;
+    params.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i) placeholders += u',';
+        placeholders += u'?' + QString::number(i + 1);
+        params.push_back(QVariant::fromValue(ids[i]));
+    }
+    QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id IN ("_qs + placeholders + u')';
+    co_await executeWrite(std::move(sql), std::move(params), ids);
+}
+
+template <typename T>
+QString BaseDao<T>::selectAllSql(bool filtered) const {
+    if (!filtered && m_map->filtersListsOnly()) return u"SELECT * FROM "_qs + m_map->table;
+    return u"SELECT * FROM "_qs + m_map->table + (filtered ? whereFilter() : QString()) + orderClause();
+}
+
+template <typename T>
+std::vector<T> BaseDao<T>::readRows(const std::vector<SqlRow>& rows) const {
+    std::vector<T> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back(m_map->fromRow(r));
+    return out;
+}
+
+template <typename T>
+QCoro::Task<std::vector<T>> BaseDao<T>::queryList(QString sql, SqlParams params) const {
+    auto map = m_map;
+    co_return co_await m_core->run([map, sql, params](SqliteConnection& c) {
+        const auto rows = c.query(sql, params);
+        std::vector<T> out;
+        out.reserve(rows.size());
+        for (const auto& r : rows) out.push_back(map->fromRow(r));
+        return out;
+    });
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> BaseDao<T>::querySingle(QString sql, SqlParams params) const {
+    auto map = m_map;
+    co_return co_await m_core->run(
+        [map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
+}
+
+template <typename T>
+Stream<std::vector<T>> BaseDao<T>::observeList(QString sql, SqlParams params) const {
+    auto map = m_map;
+    return observeQuery<std::vector<T>>(m_core, map->table, [map, sql, params](SqliteConnection& c) {
+        const auto rows = c.query(sql, params);
+        std::vector<T> out;
+        out.reserve(rows.size());
+        for (const auto& r : rows) out.push_back(map->fromRow(r));
+        return out;
+    });
+}
+
+template <typename T>
+Stream<std::optional<T>> BaseDao<T>::observeSingle(QString sql, SqlParams params) const {
+    auto map = m_map;
+    return observeQuery<std::optional<T>>(
+        m_core, map->table, [map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
+}
+
+template <typename T>
+QCoro::Task<int> BaseDao<T>::executeWrite(QString sql, SqlParams params, std::optional<std::vector<qint64>> ids) const {
+    // Only copies are used after the suspension: the access object may be gone by then.
+    auto core = m_core;
+    const QString ownTable = m_map->table;
+    const int changed = co_await core->run([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
+    if (changed > 0) {
+        const QString table = writtenTable(sql);
+        if (!table.isEmpty() && ids && table.compare(ownTable, Qt::CaseInsensitive) == 0)
+            core->announceRows(table, std::move(*ids));
+        else if (!table.isEmpty())
+            core->announce(table);
+    }
+    co_return changed;
+}
+
+template <typename T>
+Stream<std::vector<T>> BaseDao<T>::observeAllRows(bool filtered) const {
+    auto map = m_map;
+    const QString sql = selectAllSql(filtered);
+    const TableDef* def = tableDef(map->table);
+    const ColumnDef* id = def ? def->column(u"id") : nullptr;
+    const bool rowIdKey = id && QByteArrayView(id->type) == "INTEGER" &&
+                          (def->tableKey || QByteArrayView(id->constraint).startsWith("PRIMARY KEY"));
+    if (!rowIdKey || !map->order.isEmpty()) return observeList(sql, {});
+    const QString filter = filtered && !map->liveFilter.isEmpty() ? u" AND ("_qs + map->liveFilter + u')' : QString();
+    auto read = [map](const std::vector<SqlRow>& rows) {
+        detail::IdRows<T> out;
+        out.rows.reserve(rows.size());
+        out.ids.reserve(rows.size());
+        for (const auto& r : rows) {
+            out.rows.push_back(map->fromRow(r));
+            out.ids.push_back(r.integer(u"id"));
+        }
+        return out;
+    };
+    return observePatchedList<T>(
+        m_core, map->table, [sql, read](SqliteConnection& c) { return read(c.query(sql)); },
+        [map, filter, read](SqliteConnection& c, const std::vector<qint64>& ids) {
+            detail::IdRows<T> out;
+            constexpr std::size_t kChunk = 500;
+            for (std::size_t i = 0; i < ids.size(); i += kChunk) {
+                QString placeholders;
+                SqlParams params;
+                for (std::size_t k = i; k < std::min(ids.size(), i + kChunk); ++k) {
+                    if (k > i) placeholders += u',';
+                    placeholders += u'?' + QString::number(k - i + 1);
+                    params.push_back(QVariant::fromValue(ids[k]));
+                }
+                auto part = read(c.query(u"SELECT * FROM "_qs + map->table + u" WHERE id IN ("_qs + placeholders +
+                                             u')' + filter,
+                                         params));
+                std::move(part.rows.begin(), part.rows.end(), std::back_inserter(out.rows));
+                out.ids.insert(out.ids.end(), part.ids.begin(), part.ids.end());
+            }
+            return out;
+        });
+}
+
+template <typename T>
+std::optional<T> BaseDao<T>::single(const TableMapping<T>& map, const std::vector<SqlRow>& rows) {
+    if (rows.empty()) return std::nullopt;
+    if (rows.size() > 1) throw std::runtime_error("Expected at most one row from " + map.table.toStdString());
+    return map.fromRow(rows.front());
+}
 
 }  // namespace halvex::db

@@ -44,3 +44,8 @@ AccidentInsurerDao::AccidentInsurerDao(std::shared_ptr<DatabaseCore> core)
     : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<AccidentInsurer>;
+}  // namespace halvex::db

@@ -42,3 +42,8 @@ AnamnesisFormDao::AnamnesisFormDao(std::shared_ptr<DatabaseCore> core)
     : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<AnamnesisForm>;
+}  // namespace halvex::db

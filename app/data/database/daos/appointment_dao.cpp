@@ -82,3 +82,8 @@ QCoro::Task<std::vector<Appointment>> AppointmentDao::getAppointmentsForPatientW
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<Appointment>;
+}  // namespace halvex::db

@@ -76,3 +76,8 @@ BankTransactionDao::BankTransactionDao(std::shared_ptr<DatabaseCore> core)
     : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<BankTransaction>;
+}  // namespace halvex::db

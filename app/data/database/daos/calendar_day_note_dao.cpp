@@ -39,3 +39,8 @@ CalendarDayNoteDao::CalendarDayNoteDao(std::shared_ptr<DatabaseCore> core)
     : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<CalendarDayNote>;
+}  // namespace halvex::db

@@ -56,3 +56,8 @@ Stream<std::vector<Complaint>> ComplaintDao::observeByPatientId(qint64 patientId
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<Complaint>;
+}  // namespace halvex::db

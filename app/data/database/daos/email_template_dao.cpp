@@ -43,3 +43,8 @@ QCoro::Task<std::optional<EmailTemplate>> EmailTemplateDao::getByIdentifier(qint
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<EmailTemplate>;
+}  // namespace halvex::db

@@ -44,3 +44,8 @@ GkvBillingRunDao::GkvBillingRunDao(std::shared_ptr<DatabaseCore> core)
     : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<GkvBillingRun>;
+}  // namespace halvex::db

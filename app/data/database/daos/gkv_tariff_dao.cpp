@@ -43,3 +43,8 @@ TableMapping<GkvTariff> GkvTariffDao::tableMapping() {
 GkvTariffDao::GkvTariffDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<GkvTariff>;
+}  // namespace halvex::db

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/dao.h"
+#include "data/database/dao_instances.h"
 #include "data/entities/db/health_insurer.h"
 
 namespace halvex::db {

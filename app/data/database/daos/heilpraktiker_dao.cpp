@@ -100,3 +100,10 @@ AppointmentHeilpraktikerItemDao::AppointmentHeilpraktikerItemDao(std::shared_ptr
     : BaseOneToManyDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<HeilpraktikerServiceBlock>;
+template class BaseDao<HeilpraktikerServiceBlockItem>;
+template class BaseDao<AppointmentHeilpraktikerItem>;
+}  // namespace halvex::db

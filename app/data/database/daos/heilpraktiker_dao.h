@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/dao.h"
+#include "data/database/dao_instances.h"
 #include "data/entities/db/heilpraktiker_service_block.h"
 
 namespace halvex::db {

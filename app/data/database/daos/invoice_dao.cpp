@@ -55,3 +55,8 @@ TableMapping<Invoice> InvoiceDao::tableMapping() {
 InvoiceDao::InvoiceDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<Invoice>;
+}  // namespace halvex::db

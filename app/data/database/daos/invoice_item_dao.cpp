@@ -45,3 +45,8 @@ InvoiceItemDao::InvoiceItemDao(std::shared_ptr<DatabaseCore> core)
     : BaseOneToManyDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<InvoiceItem>;
+}  // namespace halvex::db

@@ -62,3 +62,8 @@ LetterDispatchDao::LetterDispatchDao(std::shared_ptr<DatabaseCore> core)
     : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<LetterDispatch>;
+}  // namespace halvex::db

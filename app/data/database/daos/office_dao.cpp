@@ -189,3 +189,8 @@ QCoro::Task<void> OfficeDao::clearOffice() const {
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<Office>;
+}  // namespace halvex::db

@@ -41,3 +41,8 @@ TableMapping<OfficeDocument> OfficeDocumentDao::tableMapping() {
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<OfficeDocument>;
+}  // namespace halvex::db

@@ -32,3 +32,8 @@ TableMapping<OfficeInvitation> OfficeInvitationDao::tableMapping() {
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<OfficeInvitation>;
+}  // namespace halvex::db

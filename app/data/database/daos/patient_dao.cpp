@@ -116,3 +116,8 @@ QCoro::Task<std::vector<Patient>> PatientDao::getByIds(const std::vector<qint64>
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<Patient>;
+}  // namespace halvex::db

@@ -57,3 +57,8 @@ Stream<std::vector<PatientImage>> PatientImageDao::observeByPatientId(qint64 pat
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<PatientImage>;
+}  // namespace halvex::db

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/dao.h"
+#include "data/database/dao_instances.h"
 #include "data/entities/db/patient_image.h"
 
 namespace halvex::db {

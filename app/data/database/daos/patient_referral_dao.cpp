@@ -42,3 +42,8 @@ PatientReferralDao::PatientReferralDao(std::shared_ptr<DatabaseCore> core)
     : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<PatientReferral>;
+}  // namespace halvex::db

@@ -71,3 +71,8 @@ Stream<std::vector<PatientSignature>> PatientSignatureDao::observePendingComplai
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<PatientSignature>;
+}  // namespace halvex::db

@@ -145,3 +145,8 @@ TableMapping<Prescription> PrescriptionDao::tableMapping() {
 PrescriptionDao::PrescriptionDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<Prescription>;
+}  // namespace halvex::db

@@ -24,3 +24,8 @@ TableMapping<Room> RoomDao::tableMapping() {
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<Room>;
+}  // namespace halvex::db

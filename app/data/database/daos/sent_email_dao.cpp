@@ -65,3 +65,8 @@ TableMapping<SentEmail> SentEmailDao::tableMapping() {
 SentEmailDao::SentEmailDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<SentEmail>;
+}  // namespace halvex::db

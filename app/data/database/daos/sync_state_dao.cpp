@@ -56,3 +56,8 @@ QCoro::Task<void> SyncStateDao::replaceForTable(const QString& key, const SyncSt
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<SyncState>;
+}  // namespace halvex::db

@@ -43,3 +43,8 @@ TherapistAbsenceDao::TherapistAbsenceDao(std::shared_ptr<DatabaseCore> core)
     : BaseOneToManyDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<TherapistAbsence>;
+}  // namespace halvex::db

@@ -67,3 +67,8 @@ TableMapping<Therapist> TherapistDao::tableMapping() {
 TherapistDao::TherapistDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<Therapist>;
+}  // namespace halvex::db

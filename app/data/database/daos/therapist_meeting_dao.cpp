@@ -43,3 +43,8 @@ TherapistMeetingDao::TherapistMeetingDao(std::shared_ptr<DatabaseCore> core)
     : BaseOneToManyDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<TherapistMeeting>;
+}  // namespace halvex::db

@@ -39,3 +39,8 @@ TherapistShiftDao::TherapistShiftDao(std::shared_ptr<DatabaseCore> core)
     : BaseOneToManyDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<TherapistShift>;
+}  // namespace halvex::db

@@ -32,3 +32,8 @@ TherapistTreatmentDao::TherapistTreatmentDao(std::shared_ptr<DatabaseCore> core)
     : BaseAssociationDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<TherapistTreatment>;
+}  // namespace halvex::db

@@ -41,3 +41,8 @@ TherapistWorkingHoursDao::TherapistWorkingHoursDao(std::shared_ptr<DatabaseCore>
     : BaseOneToManyDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<TherapistWorkingHour>;
+}  // namespace halvex::db

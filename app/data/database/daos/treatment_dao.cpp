@@ -111,3 +111,10 @@ AppointmentTreatmentDao::AppointmentTreatmentDao(std::shared_ptr<DatabaseCore> c
     : BaseAssociationDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<Treatment>;
+template class BaseDao<PrescriptionTreatment>;
+template class BaseDao<AppointmentTreatment>;
+}  // namespace halvex::db

@@ -64,3 +64,8 @@ Stream<std::optional<UserProfile>> UserProfileDao::observeByUuid(const QString& 
 }
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<UserProfile>;
+}  // namespace halvex::db

@@ -48,3 +48,8 @@ WaitlistEntryDao::WaitlistEntryDao(std::shared_ptr<DatabaseCore> core)
     : BaseEntityDao(std::move(core), tableMapping()) {}
 
 }  // namespace halvex::db
+
+namespace halvex::db {
+// The one instantiation of the generic table operations on this table.
+template class BaseDao<WaitlistEntry>;
+}  // namespace halvex::db
