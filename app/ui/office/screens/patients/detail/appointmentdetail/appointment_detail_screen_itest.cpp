@@ -2,6 +2,7 @@
 // appointment, with the tabs, title and overview its feeds bring, and Escape closes it again.
 #include "data/services/universal/universal_entity_service.h"
 #include "test_support/signed_in_app_fixture.h"
+#include "ui/office/screens/calendar/calendar_view_model.h"
 #include "utils/date_time_formatting.h"
 
 #include <QJSValue>
@@ -40,8 +41,9 @@ TEST_F(AppointmentDetailScreenITest, TheCalendarsTileOpensThePageAndEscapeCloses
     rx.diagnosis = u"LWS-Syndrom"_qs;
     const auto prescription = await(entities.add(rx));
     ASSERT_TRUE(prescription && prescription->id);
-    // Today within the practice's hours, so that the calendar's first page draws it.
-    const QDateTime hour(QDate::currentDate(), QTime(10, 0));
+    // The day the calendar opens on (a weekend's coming Monday), within the practice's hours, so that its
+    // first page draws it.
+    const QDateTime hour(CalendarViewModel::today(false).toLocal().toQDateTime().date(), QTime(10, 0));
     Appointment a;
     a.officeId = practice.officeId, a.patientId = *patient->id, a.therapistId = therapist;
     a.prescriptionId = prescription->id;
