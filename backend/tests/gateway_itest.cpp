@@ -327,10 +327,11 @@ TEST_F(GatewayTest, PipelinedRequestsOfOneConnectionAreAnsweredInOrder) {
     s.write("GET /rest/v1/patient?select=id HTTP/1.1\r\nHost: x\r\napikey: " + key + "\r\n\r\n" +
             "GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
     QByteArray answer;
+    // Ordering is the point, not speed: a busy machine may still be relaying an earlier test's changes.
     ASSERT_TRUE(spinUntil([&] {
         answer += s.readAll();
         return answer.contains("42501") && answer.contains("stand-in");
-    })) << answer.toStdString();
+    }, 20000)) << answer.toStdString();
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 401")) << answer.toStdString();
     EXPECT_LT(answer.indexOf("42501"), answer.indexOf("\"name\":\"auth\""));
 }

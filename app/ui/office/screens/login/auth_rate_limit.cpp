@@ -47,10 +47,10 @@ std::optional<std::chrono::milliseconds> authEmailCooldown(const std::exception_
     const qlonglong n = m.captured(1).toLongLong(&ok);
     if (!ok || n <= 0) return kDefaultCooldown;
     const QString unit = m.captured(2);
-    using namespace std::chrono;
-    if (unit == u"hour"_qs) return duration_cast<milliseconds>(hours(n));
-    if (unit == u"minute"_qs) return duration_cast<milliseconds>(minutes(n));
-    return duration_cast<milliseconds>(seconds(n));
+    namespace chrono = std::chrono;
+    if (unit == u"hour"_qs) return chrono::duration_cast<chrono::milliseconds>(chrono::hours(n));
+    if (unit == u"minute"_qs) return chrono::duration_cast<chrono::milliseconds>(chrono::minutes(n));
+    return chrono::duration_cast<chrono::milliseconds>(chrono::seconds(n));
 }
 
 QString remainingCooldownLabel(std::chrono::milliseconds duration) {

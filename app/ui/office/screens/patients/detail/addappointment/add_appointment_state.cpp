@@ -12,17 +12,17 @@ template <typename T>
 std::size_t of(const std::optional<T>& v);
 
 std::size_t of(bool v) { return v ? 1231 : 1237; }
-std::size_t of(int v) { return qHash(v); }
-std::size_t of(qint64 v) { return qHash(v); }
+std::size_t of(int v) { return ::qHash(v); }
+std::size_t of(qint64 v) { return ::qHash(v); }
 std::size_t of(const QString& v) { return qHash(v); }
-std::size_t of(const Timestamp& t) { return qHash(t.micros()); }
+std::size_t of(const Timestamp& t) { return ::qHash(t.micros()); }
 std::size_t of(const DateTimeRange& r) {
     std::size_t s = of(r.start);
     mix(s, of(r.end));
     return s;
 }
 template <typename E>
-requires std::is_enum_v<E> std::size_t of(E e) { return qHash(int(e)); }
+requires std::is_enum_v<E> std::size_t of(E e) { return ::qHash(int(e)); }
 // Records hash by the fields that tell them apart; their equality still covers every field.
 std::size_t of(const Patient& p) {
     std::size_t s = of(p.id);
