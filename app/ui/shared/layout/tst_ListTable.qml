@@ -62,6 +62,36 @@ Item {
             }
         }
     }
+    // Rows of a clipped list scrolled by half a row: the cut rows are drawn inside the list only.
+    Component {
+        id: scrolledList
+        Rectangle {
+            readonly property alias list: list
+            width: 900
+            height: 400
+            color: "black"
+            ListView {
+                id: list
+                y: 100
+                width: 900
+                height: 200
+                clip: true
+                reuseItems: true
+                model: 40
+                delegate: TableBodyRow {
+                    required property int index
+                    screenWidth: 900
+                    textColor: "white"
+                    accentColor: "#3366cc"
+                    cells: [
+                        { text: "Patientin " + index, avatar: true, weight: 2 },
+                        { text: "124,50 €" },
+                        { text: "Offen", badge: { tone: 1 } }
+                    ]
+                }
+            }
+        }
+    }
     Component {
         id: card
         ShrinkableTableSection {
@@ -268,6 +298,50 @@ Item {
                        "cell " + c.cell + " ends with its text")
                 compare(rows.some(n => n >= face.implicitWidth - 2), c.struck, "cell " + c.cell + " struck through")
             }
+        }
+
+        // A list scrolled through draws the rows in view where they lie, those cut at its edges up to
+        // its edges and nothing outside it.
+        function test_scrolledListDrawsItsRowsWithinItself() {
+            const holder = createTemporaryObject(scrolledList, root)
+            const list = holder.list
+            list.contentY = 26 + 52 * 5
+            waitForRendering(holder)
+            let image = grabImage(holder)
+            const light = (x, y) => image.red(x, y) > 128 || image.blue(x, y) > 128
+            const inkIn = (y0, y1) => {
+                let n = 0
+                for (let y = y0; y < y1; ++y)
+                    for (let x = 0; x < 900; x += 1) if (light(x, y)) ++n
+                return n
+            }
+            compare(inkIn(0, 100), 0)
+            compare(inkIn(300, 400), 0)
+            // The first row shown is cut through its circle; the row below it shows whole.
+            const first = list.itemAt(20, list.contentY)
+            verify(first && first.index === 5, first ? first.index : "none")
+            verify(inkIn(100, 104) > 0, "the cut circle")
+            const next = list.itemAt(20, list.contentY + 52)
+            const circle = findChild(next, "avatarInitials")
+            const c = circle.mapToItem(holder, 16, 3)
+            compare(image.pixel(c.x, c.y), Qt.color("#3366cc"))
+            compare(findChild(next, "cellText").text, "Patientin 6")
+            // Scrolled on, the reused rows show their new texts at their new places.
+            list.contentY += 52 * 12
+            waitForRendering(holder)
+            image = grabImage(holder)
+            compare(inkIn(0, 100), 0)
+            compare(inkIn(300, 400), 0)
+            const later = list.itemAt(20, list.contentY + 52)
+            compare(later.index, 18)
+            const d = findChild(later, "avatarInitials").mapToItem(holder, 16, 3)
+            compare(image.pixel(d.x, d.y), Qt.color("#3366cc"))
+            const text = findChild(later, "cellText")
+            const t = text.mapToItem(holder, 0, 0)
+            let n = 0
+            for (let y = Math.floor(t.y); y < t.y + text.height; ++y)
+                for (let x = Math.floor(t.x); x < t.x + text.implicitWidth; ++x) if (light(x, y)) ++n
+            verify(n > 20, "the name: " + n)
         }
 
         function test_tableCardFloatsWithHysteresis() {

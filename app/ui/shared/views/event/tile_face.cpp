@@ -3,6 +3,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -188,6 +191,8 @@ void TileFace::relayout() {
     const bool changed = m_truncated != truncated || m_lines.size() != lines.size()
                          || !std::equal(lines.begin(), lines.end(), m_lines.begin(), m_lines.end(),
                                         [](const Line& a, const Line& b) { return a.text == b.text; });
+    for (Line& line : lines)
+        if (!line.text.isEmpty()) line.ink = metrics.boundingRect(line.text);
     m_lines = std::move(lines);
     m_truncated = truncated;
     setImplicitWidth(std::ceil(natural));
@@ -259,6 +264,86 @@ void TileFace::paintText(QPainter* painter) const {
     }
 }
 
+QRectF TileFace::inkRect() const {
+    QRectF ink;
+    const bool fill = m_color.isValid() && m_color.alpha() > 0;
+    const bool stripes = m_stripeColor.isValid() && m_stripeColor.alpha() > 0;
+    if ((fill || stripes) && width() > 0 && height() > 0) ink = QRectF(0, 0, width(), height());
+    // As paintText places the lines; the strike-out runs along the advance.
+    if (!m_lines.empty() && m_textColor.isValid() && m_textColor.alpha() > 0) {
+        qreal y = (height() - m_lineHeight * qreal(m_lines.size())) / 2;
+        for (const Line& line : m_lines) {
+            const qreal x = (m_alignment & Qt::AlignLeft) ? 0 : (m_alignment & Qt::AlignRight) ? width() - line.width : (width() - line.width) / 2;
+            const QPointF origin(std::round(x), std::round(y + m_ascent));
+            if (!line.text.isEmpty()) {
+                ink |= line.ink.translated(origin);
+                ink |= QRectF(origin.x(), origin.y() - m_ascent, line.width, m_lineHeight);
+            }
+            y += m_lineHeight;
+        }
+    }
+    // The pills, and their texts in case one is wider.
+    for (const Badge* badge : {&m_left, &m_right}) {
+        if (badge->text.isEmpty()) continue;
+        const QFontMetricsF metrics(badge->font);
+        const qreal advance = metrics.horizontalAdvance(badge->text);
+        const qreal w = std::max(qreal(18), std::ceil(advance) + 8);
+        const QRectF pill(badge == &m_right ? width() - w : 0, 0, w, 18);
+        ink |= pill;
+        const QPointF centre = pill.center();
+        const QRectF tight = metrics.tightBoundingRect(badge->text);
+        ink |= metrics.boundingRect(badge->text).translated(centre.x() - advance / 2, std::round(centre.y() - tight.center().y()));
+    }
+    return ink;
+}
+
+namespace {
+
+// The canvas's picture under the software renderer: blitted rectangle by rectangle straight into the
+// window, so that the transparent rest of it costs nothing per frame.
+class SoftwareCanvasNode : public QSGRenderNode {
+public:
+    explicit SoftwareCanvasNode(QQuickWindow* window) : m_window(window) {}
+
+    void setPicture(QImage picture, std::vector<QRect> areas, QSizeF size) {
+        m_picture = std::move(picture);
+        m_areas = std::move(areas);
+        m_size = size;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    void render(const RenderState* state) override {
+        if (m_areas.empty()) return;
+        auto* painter = static_cast<QPainter*>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter) return;
+        // The clip region is in the window's pixels.
+        painter->resetTransform();
+        if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty()) painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal dpr = m_picture.devicePixelRatio();
+        for (const QRect& area : m_areas)
+            painter->drawImage(QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr), m_picture, QRectF(area));
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return QRectF(QPointF(0, 0), m_size); }
+
+private:
+    QQuickWindow* m_window;
+    QImage m_picture;
+    std::vector<QRect> m_areas;
+    QSizeF m_size;
+};
+
+// Two areas closer than this (in pixels of extra area blitted) are blitted as one: each blit has a cost
+// of its own.
+constexpr int kMergeSlack = 1024;
+
+}  // namespace
+
 TileCanvas::TileCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setFlag(ItemHasContents, false);
@@ -291,6 +376,69 @@ void TileCanvas::updatePolish() {
     setPosition(placed.topLeft());
     setSize(placed.size());
     setHasContent(this, !placed.isEmpty());
+}
+
+std::vector<QRect> TileCanvas::inkedAreas(qreal dpr, QSize size) const {
+    const QRect picture(QPoint(0, 0), size);
+    std::vector<QRect> areas;
+    for (const TileFace* face : m_faces) {
+        if (!drawn(face)) continue;
+        const QRectF ink = face->inkRect();
+        if (ink.isEmpty()) continue;
+        const QRectF mapped = face->mapRectToItem(this, ink);
+        // Antialiased edges and glyphs reach a pixel or two past their outlines.
+        const QRect area = QRectF(mapped.x() * dpr, mapped.y() * dpr, mapped.width() * dpr, mapped.height() * dpr)
+                               .toAlignedRect().adjusted(-2, -2, 2, 2) & picture;
+        if (!area.isEmpty()) areas.push_back(area);
+    }
+    // Overlapping areas become one (a pixel is blitted once), and so do areas that cost little more as
+    // one than apart.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                const QRect both = areas[i] | areas[j];
+                const qint64 extra = qint64(both.width()) * both.height() - qint64(areas[i].width()) * areas[i].height()
+                                     - qint64(areas[j].width()) * areas[j].height();
+                if (!areas[i].intersects(areas[j]) && extra > kMergeSlack) continue;
+                areas[i] = both;
+                areas.erase(areas.begin() + std::ptrdiff_t(j));
+                merged = true;
+                break;
+            }
+        }
+    }
+    return areas;
+}
+
+QSGNode* TileCanvas::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) {
+    QQuickWindow* w = window();
+    if (!w || w->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return QQuickPaintedItem::updatePaintNode(old, data);
+    if (width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    auto* node = dynamic_cast<SoftwareCanvasNode*>(old);
+    if (!node) {
+        delete old;
+        node = new SoftwareCanvasNode(w);
+    }
+    // Drawn as the painted item draws its picture: at the window's pixel density, smoothly.
+    const qreal dpr = w->effectiveDevicePixelRatio();
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        p.scale(pixels.width() / width(), pixels.height() / height());
+        paint(&p);
+    }
+    picture.setDevicePixelRatio(dpr);
+    std::vector<QRect> areas = inkedAreas(dpr, pixels);
+    node->setPicture(std::move(picture), std::move(areas), size());
+    return node;
 }
 
 // In the order the faces came, as the tiles stack.

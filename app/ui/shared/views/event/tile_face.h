@@ -3,10 +3,13 @@
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <QRect>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+
+#include <vector>
 
 namespace halvex {
 
@@ -97,6 +100,9 @@ public:
     void paint(QPainter* painter) override;
     // The face at the painter's origin, as it is drawn into its own picture.
     void paintFace(QPainter* painter) const;
+    // What paintFace can ink, in the face's coordinates: the box, the glyphs of the lines and the
+    // badges (antialiased edges aside).
+    QRectF inkRect() const;
 
 Q_SIGNALS:
     void canvasChanged();
@@ -143,6 +149,8 @@ private:
     struct Line {
         QString text;
         qreal width = 0;
+        // The glyphs' extent about the line's origin on its baseline.
+        QRectF ink;
     };
     void relayout();
 
@@ -169,6 +177,9 @@ private:
 // only while it is visible: the software renderer blits the tiles' row spans one by one, so hundreds of
 // narrow pictures cost far more per frame than a few wide ones. The canvas places itself over the faces
 // it has (in its parent), so that its picture is no larger than they need; without faces it has none.
+//
+// Under the software renderer the canvas blits only the parts of its picture its faces ink (a list row's
+// picture spans the row, its texts a fraction of it); other renderers draw the picture as a texture.
 class TileCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -189,8 +200,12 @@ Q_SIGNALS:
 
 protected:
     void updatePolish() override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
+    // The disjoint rectangles of the picture `size` device pixels large that cover the faces' ink.
+    std::vector<QRect> inkedAreas(qreal dpr, QSize size) const;
+
     std::vector<TileFace*> m_faces;
 };
 

@@ -259,6 +259,71 @@ Item {
             tryVerify(() => { const i = grabImage(area); return i.red(30, 30) > 240 && i.green(30, 30) > 240 })
             compare(area.canvas.width, 0)
         }
+        // The faces of a canvas look exactly as the same faces drawn each by itself: boxes, stripes,
+        // badges, texts (an italic one struck through) and a face cut by a clipping item,
+        // with the background untouched between them.
+        function test_aCanvasDrawsItsFacesAsTheyDrawThemselves() {
+            const faces = (withCanvas) => {
+                const c = withCanvas ? "canvas: canvas; " : ""
+                return "Item { width: 200; height: 200; clip: true;" + (withCanvas ? " TileCanvas { id: canvas }" : "")
+                    + " TileFace { " + c + "x: 10; y: 10; width: 70; height: 44; radius: 12; color: \"#3366cc\";"
+                    + "   stripeColor: \"#80ffffff\"; leftBadgeText: \"H\"; leftBadgeColor: \"#aa00aa\";"
+                    + "   rightBadgeText: \"12\"; rightBadgeColor: \"#00aa00\"; rightBadgeFont.pixelSize: 11 }"
+                    + " TileFace { " + c + "x: 140; y: 10; width: 32; height: 32; radius: 16; color: \"#cc6633\";"
+                    + "   text: \"LW\"; textColor: \"white\"; font.pixelSize: 12; maximumLineCount: 1 }"
+                    + " TileFace { " + c + "x: 10; y: 70; width: 180; height: 24; text: \"Lena Wagner\";"
+                    + "   font.pixelSize: 15; horizontalAlignment: Qt.AlignLeft; textColor: \"#202020\" }"
+                    + " TileFace { " + c + "x: 30; y: 110; width: 120; height: 24; text: \"124,50 \u20ac ff\";"
+                    + "   font.pixelSize: 15; font.italic: true; font.strikeout: true;"
+                    + "   textColor: \"#aa0000\" }"
+                    + " TileFace { " + c + "x: 20; y: 150; width: 8; height: 8; radius: 4; color: \"#ff0000\" }"
+                    + " TileFace { " + c + "x: 170; y: 160; width: 60; height: 30; radius: 8; color: \"#008800\";"
+                    + "   text: \"Rand\"; textColor: \"white\" } }"
+            }
+            const area = test.createTemporaryQmlObject(
+                "import QtQuick; import Halvex; Rectangle { width: 400; height: 200; color: \"#f4f0e8\";"
+                + " property alias drawn: drawn;"
+                + " Item { id: drawn; " + faces(true).slice("Item {".length)
+                + " Item { x: 200; " + faces(false).slice("Item {".length) + " }", root)
+            compare(area.drawn.children[0].faceCount, 6)
+            waitForRendering(area)
+            const img = grabImage(area)
+            let differing = 0, inked = 0
+            for (let y = 0; y < 200; ++y)
+                for (let x = 0; x < 200; ++x) {
+                    if (img.red(x, y) !== img.red(x + 200, y) || img.green(x, y) !== img.green(x + 200, y)
+                        || img.blue(x, y) !== img.blue(x + 200, y)) ++differing
+                    if (img.red(x, y) !== 0xf4 || img.green(x, y) !== 0xf0 || img.blue(x, y) !== 0xe8) ++inked
+                }
+            compare(differing, 0)
+            verify(inked > 3000, "drawn: " + inked)
+            // Between the faces and past the clip the background stays.
+            compare(img.pixel(110, 30), Qt.color("#f4f0e8"))
+            compare(img.pixel(100, 150), Qt.color("#f4f0e8"))
+            compare(img.pixel(199, 163), Qt.color("#008800"))
+            compare(img.pixel(201, 163), Qt.color("#f4f0e8"))
+        }
+        // A canvas draws lines that stand past their face's height where the canvas reaches, as far as
+        // its other faces take it.
+        function test_aCanvasDrawsLinesPastTheirFace() {
+            const area = test.createTemporaryQmlObject(
+                "import QtQuick; import Halvex; Rectangle { width: 100; height: 120; color: \"white\";"
+                + " TileCanvas { id: canvas }"
+                + " TileFace { canvas: canvas; x: 10; y: 0; width: 80; height: 4; color: \"#0000ff\" }"
+                + " TileFace { canvas: canvas; x: 10; y: 55; width: 80; height: 10; text: \"A\\nB\\nC\"; wrap: false;"
+                + "   textColor: \"#ff0000\"; font.pixelSize: 16 }"
+                + " TileFace { canvas: canvas; x: 10; y: 116; width: 80; height: 4; color: \"#0000ff\" } }", root)
+            waitForRendering(area)
+            const img = grabImage(area)
+            let above = 0, below = 0
+            for (let y = 4; y < 116; ++y)
+                for (let x = 10; x < 90; ++x)
+                    if (img.red(x, y) > 200 && img.green(x, y) < 100) {
+                        if (y < 55) ++above
+                        if (y >= 65) ++below
+                    }
+            verify(above > 5 && below > 5, above + "/" + below)
+        }
         function test_aFaceWithACanvasDrawsNothingItself() {
             const f = test.createTemporaryQmlObject(
                 "import QtQuick; import Halvex; Item { width: 60; height: 60; property alias face: face;"
