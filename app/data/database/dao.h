@@ -288,6 +288,18 @@ Stream<std::vector<T>> observePatchedList(std::shared_ptr<DatabaseCore> core, QS
     return out;
 }
 
+// "?1,?2,…" for the ids, which it appends to the parameters.
+inline QString idPlaceholders(const std::vector<qint64>& ids, SqlParams& params) {
+    QString placeholders;
+    params.reserve(params.size() + ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i) placeholders += u',';
+        placeholders += u'?' + QString::number(params.size() + 1);
+        params.push_back(QVariant::fromValue(ids[i]));
+    }
+    return placeholders;
+}
+
 // The root DAO contract with the generic operations every table offers.
 template <typename T>
 class BaseDao {
@@ -333,7 +345,8 @@ protected:
     QString whereFilter() const { return m_map->liveFilter.isEmpty() ? QString() : u" WHERE "_qs + m_map->liveFilter; }
     QString orderClause() const { return m_map->order.isEmpty() ? QString() : u' ' + m_map->order; }
     QString selectAllSql(bool filtered) const;
-    std::vector<T> readRows(const std::vector<SqlRow>& rows) const;
+    std::vector<T> readRows(const std::vector<SqlRow>& rows) const { return rowsOf(*m_map, rows); }
+    static std::vector<T> rowsOf(const TableMapping<T>& map, const std::vector<SqlRow>& rows);
     QCoro::Task<std::vector<T>> queryList(QString sql, SqlParams params) const;
     QCoro::Task<std::optional<T>> querySingle(QString sql, SqlParams params) const;
     Stream<std::vector<T>> observeList(QString sql, SqlParams params) const;
@@ -458,15 +471,8 @@ QCoro::Task<void> BaseDao<T>::deleteById(qint64 id) const {
 
 template <typename T>
 QCoro::Task<void> BaseDao<T>::deleteByIds(const std::vector<qint64>& ids) const {
-    QString placeholders;
     SqlParams params;
-    params.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i) placeholders += u',';
-        placeholders += u'?' + QString::number(i + 1);
-        params.push_back(QVariant::fromValue(ids[i]));
-    }
-    QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id IN ("_qs + placeholders + u')';
+    QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id IN ("_qs + idPlaceholders(ids, params) + u')';
     co_await executeWrite(std::move(sql), std::move(params), ids);
 }
 
@@ -477,23 +483,17 @@ QString BaseDao<T>::selectAllSql(bool filtered) const {
 }
 
 template <typename T>
-std::vector<T> BaseDao<T>::readRows(const std::vector<SqlRow>& rows) const {
+std::vector<T> BaseDao<T>::rowsOf(const TableMapping<T>& map, const std::vector<SqlRow>& rows) {
     std::vector<T> out;
     out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(m_map->fromRow(r));
+    for (const auto& r : rows) out.push_back(map.fromRow(r));
     return out;
 }
 
 template <typename T>
 QCoro::Task<std::vector<T>> BaseDao<T>::queryList(QString sql, SqlParams params) const {
     auto map = m_map;
-    co_return co_await m_core->run([map, sql, params](SqliteConnection& c) {
-        const auto rows = c.query(sql, params);
-        std::vector<T> out;
-        out.reserve(rows.size());
-        for (const auto& r : rows) out.push_back(map->fromRow(r));
-        return out;
-    });
+    co_return co_await m_core->run([map, sql, params](SqliteConnection& c) { return rowsOf(*map, c.query(sql, params)); });
 }
 
 template <typename T>
@@ -506,13 +506,8 @@ QCoro::Task<std::optional<T>> BaseDao<T>::querySingle(QString sql, SqlParams par
 template <typename T>
 Stream<std::vector<T>> BaseDao<T>::observeList(QString sql, SqlParams params) const {
     auto map = m_map;
-    return observeQuery<std::vector<T>>(m_core, map->table, [map, sql, params](SqliteConnection& c) {
-        const auto rows = c.query(sql, params);
-        std::vector<T> out;
-        out.reserve(rows.size());
-        for (const auto& r : rows) out.push_back(map->fromRow(r));
-        return out;
-    });
+    return observeQuery<std::vector<T>>(
+        m_core, map->table, [map, sql, params](SqliteConnection& c) { return rowsOf(*map, c.query(sql, params)); });
 }
 
 template <typename T>

@@ -103,15 +103,8 @@ TableMapping<Patient> PatientDao::tableMapping() {
 PatientDao::PatientDao(std::shared_ptr<DatabaseCore> core) : BaseEntityDao(std::move(core), tableMapping()) {}
 
 QCoro::Task<std::vector<Patient>> PatientDao::getByIds(const std::vector<qint64>& ids) const {
-    QString placeholders;
     SqlParams params;
-    params.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i) placeholders += u',';
-        placeholders += u'?' + QString::number(i + 1);
-        params.push_back(QVariant::fromValue(ids[i]));
-    }
-    QString sql = u"SELECT * FROM patient WHERE id IN ("_qs + placeholders + u") AND deleted = 0"_qs;
+    QString sql = u"SELECT * FROM patient WHERE id IN ("_qs + idPlaceholders(ids, params) + u") AND deleted = 0"_qs;
     co_return co_await queryList(std::move(sql), std::move(params));
 }
 
