@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -55,22 +56,28 @@ inline void await(QCoro::Task<void>&& task) {
     if (error) std::rethrow_exception(error);
 }
 
+// Processes events as they arrive, sleeping in between, until `done` returns true; a timer wakes the loop at
+// least every 5 ms, so that conditions that no event announces are seen too.
+inline void processEventsUntil(const std::function<bool()>& done) {
+    QTimer wake;
+    wake.start(5);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // Processes events until the condition holds or the time runs out; returns the condition.
 inline bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
     QElapsedTimer t;
     t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    bool met = false;
+    processEventsUntil([&] { return (met = cond()) || t.elapsed() > timeoutMs; });
+    return met;
 }
 
-// Processes pending events for a while (to show that nothing more arrives).
+// Processes events for a while (to show that nothing more arrives).
 inline void spinFor(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    processEventsUntil([&] { return t.elapsed() >= ms; });
 }
 
 // A scratch folder removed at the end of the test.

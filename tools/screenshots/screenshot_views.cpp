@@ -1,5 +1,7 @@
 #include "screenshot_views.h"
 
+#include "test_support/test_util.h"
+
 #include "data/services/sync_progress/sync_progress_service.h"
 #include "calendar_dialog_screenshots.h"
 #include "form_screenshots.h"
@@ -53,10 +55,10 @@ QQuickItem* findItem(QQuickItem* item, const QString& name) {
 void settle(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::processEventsUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+        return t.elapsed() >= ms;
+    });
 }
 
 namespace {

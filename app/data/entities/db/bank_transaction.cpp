@@ -11,7 +11,7 @@ namespace halvex {
 
 namespace {
 
-constexpr QStringView kTable = u"bank_transaction";
+constexpr QStringView kBankTransactionTable = u"bank_transaction";
 
 double readAmount(const JsonRow& r) {
     const Json* v = r.find("amount");
@@ -28,7 +28,7 @@ std::optional<QString> textWithFallback(const JsonRow& r, std::string_view key, 
 }  // namespace
 
 BankTransaction BankTransaction::fromJson(const Json& json) {
-    const JsonRow r(json, kTable);
+    const JsonRow r(json, kBankTransactionTable);
     auto date = [&](std::string_view key) { return r.dateTime(key).value_or(Clock::now()); };
     return BankTransaction{
         .id = r.strictInt("id"),

@@ -7,12 +7,12 @@
 namespace halvex {
 
 namespace {
-constexpr QStringView kTable = u"calendar_day_note";
+constexpr QStringView kCalendarDayNoteTable = u"calendar_day_note";
 }
 
 CalendarDayNote CalendarDayNote::fromJson(const Json& row) {
-    const DecryptedRow plain(kTable, row);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kCalendarDayNoteTable, row);
+    const JsonRow r(plain, kCalendarDayNoteTable);
     return {
         .id = r.strictInt("id"),
         .officeId = r.requiredInt("office_id"),
@@ -33,7 +33,7 @@ Json CalendarDayNote::toJson() const {
         .utc("created_at", createdAt)
         .utc("updated_at", updatedAt)
         .set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kCalendarDayNoteTable, w.take());
 }
 
 }  // namespace halvex

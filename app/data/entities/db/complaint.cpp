@@ -8,7 +8,7 @@ namespace halvex {
 
 namespace {
 
-constexpr QStringView kTable = u"pain_areas";
+constexpr QStringView kComplaintTable = u"pain_areas";
 
 // An integer, or the text form of any other value parsed as one; FormatError otherwise.
 qint64 requiredParsedInt(const JsonRow& r, const char* key) {
@@ -79,8 +79,8 @@ BodyPoints toNormalizedPoints(const Json& data) {
 }
 
 Complaint Complaint::fromJson(const Json& row) {
-    const DecryptedRow plain(kTable, row);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kComplaintTable, row);
+    const JsonRow r(plain, kComplaintTable);
     return {
         .id = r.lenientInt("id"),
         .patientId = requiredParsedInt(r, "patient_id"),
@@ -113,7 +113,7 @@ Json Complaint::toJson() const {
         .utc("created_at", createdAt)
         .utcIfPresent("updated_at", updatedAt)
         .set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kComplaintTable, w.take());
 }
 
 Json PainArea::toJson() const {
@@ -123,7 +123,7 @@ Json PainArea::toJson() const {
         .set("office_id", officeId)
         .utc("created_at", createdAt)
         .set("data", data);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kComplaintTable, w.take());
 }
 
 }  // namespace halvex

@@ -9,7 +9,7 @@ namespace halvex {
 
 namespace {
 
-constexpr QStringView kTable = u"gkv_billing_run";
+constexpr QStringView kGkvBillingRunTable = u"gkv_billing_run";
 
 // An id item: an integer, or a text of a whole number.
 std::optional<QString> idText(const Json& item) {
@@ -53,7 +53,7 @@ QStringList readPrescriptionIds(const JsonRow& r) {
 }  // namespace
 
 GkvBillingRun GkvBillingRun::fromJson(const Json& json) {
-    const JsonRow r(json, kTable);
+    const JsonRow r(json, kGkvBillingRunTable);
     return GkvBillingRun{
         .id = r.strictInt("id"),
         .officeId = r.strictInt("office_id", 0),

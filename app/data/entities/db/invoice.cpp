@@ -15,7 +15,7 @@ namespace halvex {
 
 namespace {
 
-constexpr QStringView kTable = u"invoice";
+constexpr QStringView kInvoiceTable = u"invoice";
 
 qint64 requiredWhole(const JsonRow& r, std::string_view key) {
     const auto v = r.lenientInt(key);
@@ -81,7 +81,7 @@ qint64 Invoice::parseMoneyToCents(const Json* value) {
 
 qint64 Invoice::getMoneyCents(const Json& row, std::string_view key,
                               std::optional<std::string_view> fallbackAmountKey) {
-    const JsonRow r(row, kTable);
+    const JsonRow r(row, kInvoiceTable);
     const Json* value = r.find(key);
     const qint64 cents = parseMoneyToCents(value);
     if ((value && cents != 0) || !fallbackAmountKey) return cents;
@@ -89,8 +89,8 @@ qint64 Invoice::getMoneyCents(const Json& row, std::string_view key,
 }
 
 Invoice Invoice::fromJson(const Json& json) {
-    const DecryptedRow plain(kTable, json);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kInvoiceTable, json);
+    const JsonRow r(plain, kInvoiceTable);
     return Invoice{
         .id = r.lenientInt("id"),
         .officeId = requiredWhole(r, "office_id"),
@@ -139,7 +139,7 @@ Json Invoice::toJson() const {
         .utc("issued_at", issuedAt)
         .set("service_dates", std::move(dates))
         .set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kInvoiceTable, w.take());
 }
 
 std::optional<std::vector<Timestamp>> Invoice::serviceDateList() const {

@@ -11,7 +11,7 @@ namespace halvex {
 
 namespace {
 
-constexpr QStringView kTable = u"invoice_item";
+constexpr QStringView kInvoiceItemTable = u"invoice_item";
 
 // The text form read as a whole or real number (no comma), cut toward zero.
 std::optional<qint64> truncatedNumber(const JsonRow& r, std::string_view key) {
@@ -36,8 +36,8 @@ qint64 requiredNumber(const JsonRow& r, std::string_view key) {
 }  // namespace
 
 InvoiceItem InvoiceItem::fromJson(const Json& json) {
-    const DecryptedRow plain(kTable, json);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kInvoiceItemTable, json);
+    const JsonRow r(plain, kInvoiceItemTable);
     return InvoiceItem{
         .id = truncatedNumber(r, "id"),
         .invoiceId = requiredNumber(r, "invoice_id"),
@@ -64,7 +64,7 @@ Json InvoiceItem::toJson() const {
         .set("total_cents", totalCents)
         .utc("created_at", createdAt)
         .set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kInvoiceItemTable, w.take());
 }
 
 }  // namespace halvex

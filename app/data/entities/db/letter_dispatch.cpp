@@ -6,12 +6,12 @@
 namespace halvex {
 
 namespace {
-constexpr QStringView kTable = u"letter_dispatch";
+constexpr QStringView kLetterDispatchTable = u"letter_dispatch";
 }
 
 LetterDispatch LetterDispatch::fromJson(const Json& json) {
-    const DecryptedRow plain(kTable, json);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kLetterDispatchTable, json);
+    const JsonRow r(plain, kLetterDispatchTable);
     return LetterDispatch{
         .id = r.strictInt("id"),
         .createdAt = r.strictDateTime("created_at").value_or(Timestamp::fromMicros(0, false)),
@@ -56,7 +56,7 @@ Json LetterDispatch::toJson() const {
         .set("error_message", errorMessage)
         .set("billed_period", billedPeriod)
         .set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kLetterDispatchTable, w.take());
 }
 
 }  // namespace halvex

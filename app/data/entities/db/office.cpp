@@ -7,7 +7,7 @@ namespace halvex {
 
 namespace {
 
-constexpr QStringView kTable = u"office";
+constexpr QStringView kOfficeTable = u"office";
 
 std::optional<bool> optStrictBool(const JsonRow& r, std::string_view key) {
     if (!r.has(key)) return std::nullopt;
@@ -55,8 +55,8 @@ void keepOrSet(std::optional<T>& field, const std::optional<T>& value) {
 }  // namespace
 
 Office Office::fromJson(const Json& input) {
-    const DecryptedRow plain(kTable, input);
-    const JsonRow r(plain.json(), kTable);
+    const DecryptedRow plain(kOfficeTable, input);
+    const JsonRow r(plain.json(), kOfficeTable);
     auto toUtc = [](std::optional<Timestamp> t) { return t ? std::optional(t->toUtc()) : std::nullopt; };
     return Office{
         .id = r.strictInt("id"),
@@ -180,7 +180,7 @@ Json Office::toJson() const {
         .set("letter_service_types", letterServiceTypeKeys())
         .set("letter_service_dunning_registered", letterServiceDunningRegistered)
         .set("role_permissions", rolePermissions ? *rolePermissions : Json(nullptr));
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kOfficeTable, w.take());
 }
 
 Office Office::copyWith(const Changes& c) const {

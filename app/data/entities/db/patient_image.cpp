@@ -7,7 +7,7 @@
 namespace halvex {
 
 namespace {
-constexpr QStringView kTable = u"patient_images";
+constexpr QStringView kPatientImageTable = u"patient_images";
 }
 
 bool PatientImage::isDocument() const { return mediaType == u"document" || imagePath.toLower().endsWith(u".pdf"); }
@@ -29,8 +29,8 @@ PatientImage PatientImage::copyWith(const Changes& c) const {
 }
 
 PatientImage PatientImage::fromJson(const Json& row) {
-    const DecryptedRow plain(kTable, row);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kPatientImageTable, row);
+    const JsonRow r(plain, kPatientImageTable);
     return {
         .id = r.lenientInt("id"),
         .officeId = r.lenientInt("office_id").value_or(0),
@@ -57,7 +57,7 @@ Json PatientImage::toJson() const {
         .set("image_url", imageUrl)
         .set("media_type", mediaType)
         .set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kPatientImageTable, w.take());
 }
 
 }  // namespace halvex

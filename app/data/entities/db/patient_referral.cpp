@@ -6,12 +6,12 @@
 namespace halvex {
 
 namespace {
-constexpr QStringView kTable = u"patient_referral";
+constexpr QStringView kPatientReferralTable = u"patient_referral";
 }
 
 PatientReferral PatientReferral::fromJson(const Json& row) {
-    const DecryptedRow plain(kTable, row);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kPatientReferralTable, row);
+    const JsonRow r(plain, kPatientReferralTable);
     return {
         .id = r.strictInt("id"),
         .createdAt = r.dateTime("created_at"),
@@ -35,7 +35,7 @@ Json PatientReferral::toJson() const {
         .set("email", email)
         .set("contacted", contacted)
         .set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kPatientReferralTable, w.take());
 }
 
 }  // namespace halvex

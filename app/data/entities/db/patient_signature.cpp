@@ -8,7 +8,7 @@ namespace halvex {
 
 namespace {
 
-constexpr QStringView kTable = u"patient_signature";
+constexpr QStringView kPatientSignatureTable = u"patient_signature";
 
 qint64 requiredParsedInt(const JsonRow& r, const char* key) {
     if (const auto v = r.lenientInt(key)) return *v;
@@ -37,8 +37,8 @@ std::optional<Json> readProposedData(const JsonRow& r) {
 }  // namespace
 
 PatientSignature PatientSignature::fromJson(const Json& row) {
-    const DecryptedRow plain(kTable, row);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kPatientSignatureTable, row);
+    const JsonRow r(plain, kPatientSignatureTable);
     return {
         .id = r.lenientInt("id"),
         .officeId = requiredParsedInt(r, "office_id"),
@@ -67,7 +67,7 @@ Json PatientSignature::toJson() const {
     if (proposedData) w.set("proposed_data", *proposedData);
     if (reviewStatus) w.set("review_status", *reviewStatus);
     w.utc("signed_at", signedAt).utc("created_at", createdAt).set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kPatientSignatureTable, w.take());
 }
 
 }  // namespace halvex

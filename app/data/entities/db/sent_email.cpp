@@ -7,12 +7,12 @@
 namespace halvex {
 
 namespace {
-constexpr QStringView kTable = u"sent_email";
+constexpr QStringView kSentEmailTable = u"sent_email";
 }
 
 SentEmail SentEmail::fromJson(const Json& json) {
-    const DecryptedRow plain(kTable, json);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kSentEmailTable, json);
+    const JsonRow r(plain, kSentEmailTable);
     const Json* meta = r.find("metadata");
     return SentEmail{
         .id = r.lenientInt("id"),
@@ -60,7 +60,7 @@ Json SentEmail::toJson() const {
         .set("error_message", errorMessage)
         .set("metadata", metadata.is_object() ? metadata : Json::object())
         .set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kSentEmailTable, w.take());
 }
 
 }  // namespace halvex

@@ -10,7 +10,7 @@ namespace halvex {
 
 namespace {
 
-constexpr QStringView kTable = u"user_profile";
+constexpr QStringView kUserProfileTable = u"user_profile";
 
 // The first character (a whole code point) of a non-empty text.
 QString firstCharacter(const QString& s) { return s.left(s.at(0).isHighSurrogate() && s.size() > 1 ? 2 : 1); }
@@ -18,7 +18,7 @@ QString firstCharacter(const QString& s) { return s.left(s.at(0).isHighSurrogate
 }  // namespace
 
 UserProfile UserProfile::fromJson(const Json& row) {
-    const JsonRow r(row, kTable);
+    const JsonRow r(row, kUserProfileTable);
     return UserProfile{
         .id = r.requiredInt("id"),
         .uuid = r.requiredText("uuid"),

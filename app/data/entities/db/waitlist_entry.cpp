@@ -7,7 +7,7 @@
 namespace halvex {
 
 namespace {
-constexpr QStringView kTable = u"waitlist_entries";
+constexpr QStringView kWaitlistEntryTable = u"waitlist_entries";
 }
 
 QDate WaitlistEntry::lastValidDay() const { return createdAt.date().addDays(durationDays - 1); }
@@ -32,8 +32,8 @@ WaitlistEntry WaitlistEntry::copyWith(const Changes& c) const {
 }
 
 WaitlistEntry WaitlistEntry::fromJson(const Json& row) {
-    const DecryptedRow plain(kTable, row);
-    const JsonRow r(plain, kTable);
+    const DecryptedRow plain(kWaitlistEntryTable, row);
+    const JsonRow r(plain, kWaitlistEntryTable);
     WaitlistEntry e;
     e.id = r.strictInt("id");
     if (const auto text = r.strictText("created_at")) {
@@ -77,7 +77,7 @@ Json WaitlistEntry::toJson() const {
         .set("availability_text", availabilityText)
         .set("availability_slots", std::move(slots))
         .set("deleted", deleted);
-    return FieldCrypto::instance().encryptEntityJson(kTable, w.take());
+    return FieldCrypto::instance().encryptEntityJson(kWaitlistEntryTable, w.take());
 }
 
 }  // namespace halvex
