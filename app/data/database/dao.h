@@ -80,31 +80,20 @@ struct TableMapping {
 
 namespace detail {
 
-template <typename R>
 struct ObserveControl {
     Subscription changeSub;
     bool running = false;
     bool dirty = false;
 };
 
-template <typename R>
-QCoro::Task<void> runObserved(std::shared_ptr<DatabaseCore> core, std::function<R(SqliteConnection&)> query,
-                              std::weak_ptr<typename Stream<R>::State> weakOut, std::shared_ptr<ObserveControl<R>> ctl,
-                              QString table) {
-    do {
-        ctl->dirty = false;
-        std::optional<R> result;
-        try {
-            result = co_await core->run(query);
-        } catch (const std::exception& e) {
-            debugLog(u"❌ Observing query on "_qs + table + u" failed: "_qs + QString::fromUtf8(e.what()));
-        }
-        auto out = weakOut.lock();
-        if (!out || out->listeners.empty()) break;
-        if (result) out->add(std::move(*result));
-    } while (ctl->dirty);
-    ctl->running = false;
-}
+// A query's result in a box of its type, so that the runs of every observed query share one piece of code.
+using BoxedQuery = std::function<std::shared_ptr<void>(SqliteConnection&)>;
+// Hands a run's result (null when the query failed) to the stream; false once the stream has no listener.
+using BoxedDelivery = std::function<bool(std::shared_ptr<void>)>;
+
+// Runs the query until no announcement arrived during a run.
+QCoro::Task<void> runObserved(std::shared_ptr<DatabaseCore> core, BoxedQuery query, BoxedDelivery deliver,
+                              std::shared_ptr<ObserveControl> ctl, QString table);
 
 }  // namespace detail
 
@@ -113,15 +102,24 @@ QCoro::Task<void> runObserved(std::shared_ptr<DatabaseCore> core, std::function<
 template <typename R>
 Stream<R> observeQuery(std::shared_ptr<DatabaseCore> core, QString table, std::function<R(SqliteConnection&)> query) {
     Stream<R> out = Stream<R>::replaying();
-    auto ctl = std::make_shared<detail::ObserveControl<R>>();
+    auto ctl = std::make_shared<detail::ObserveControl>();
     std::weak_ptr<typename Stream<R>::State> weakOut = out.state();
-    auto trigger = [core, query, weakOut, ctl, table] {
+    detail::BoxedQuery boxed = [query](SqliteConnection& c) -> std::shared_ptr<void> {
+        return std::make_shared<R>(query(c));
+    };
+    detail::BoxedDelivery deliver = [weakOut](std::shared_ptr<void> result) {
+        auto o = weakOut.lock();
+        if (!o || o->listeners.empty()) return false;
+        if (result) o->add(std::move(*static_cast<R*>(result.get())));
+        return true;
+    };
+    auto trigger = [core, boxed, deliver, ctl, table] {
         if (ctl->running) {
             ctl->dirty = true;
             return;
         }
         ctl->running = true;
-        detail::runObserved<R>(core, query, weakOut, ctl, table);
+        detail::runObserved(core, boxed, deliver, ctl, table);
     };
     out.setHooks(
         [core, table, trigger, ctl, weakOut] {
