@@ -298,25 +298,46 @@ inline QString idPlaceholders(const std::vector<qint64>& ids, SqlParams& params)
     return placeholders;
 }
 
+// The operations of a table access object that do not depend on its record type, compiled once.
+class TableDao {
+public:
+    TableDao(std::shared_ptr<DatabaseCore> core, QString table) : m_core(std::move(core)), m_table(std::move(table)) {}
+    virtual ~TableDao() = default;
+
+    const std::shared_ptr<DatabaseCore>& core() const { return m_core; }
+
+    // The ids of all rows, deleted ones included, without reading the rows.
+    QCoro::Task<std::vector<qint64>> getAllIds() const;
+    QCoro::Task<void> deleteById(qint64 id) const;
+    QCoro::Task<void> deleteByIds(const std::vector<qint64>& ids) const;
+
+protected:
+    // Runs a write statement; announces the table it names when it changed at least one row (with the
+    // ids of its rows when the statement changes only rows of those ids).
+    QCoro::Task<int> executeWrite(QString sql, SqlParams params, std::optional<std::vector<qint64>> ids = std::nullopt) const;
+    // Inserts or replaces the row and announces it. Holds the core itself: a write started without being
+    // awaited may finish after its table access object is gone.
+    QCoro::Task<void> writeRow(SqlRow row) const;
+
+    std::shared_ptr<DatabaseCore> m_core;
+    QString m_table;
+};
+
 // The root DAO contract with the generic operations every table offers.
 template <typename T>
-class BaseDao {
+class BaseDao : public TableDao {
 public:
     BaseDao(std::shared_ptr<DatabaseCore> core, TableMapping<T> mapping)
-        : m_core(std::move(core)), m_map(std::make_shared<const TableMapping<T>>(std::move(mapping))) {}
-    virtual ~BaseDao() = default;
+        : TableDao(std::move(core), mapping.table), m_map(std::make_shared<const TableMapping<T>>(std::move(mapping))) {}
 
     const QString& tableName() const { return m_map->table; }
     const TableMapping<T>& mapping() const { return *m_map; }
-    const std::shared_ptr<DatabaseCore>& core() const { return m_core; }
 
     Stream<std::optional<T>> observeById(qint64 id) const;
     QCoro::Task<std::optional<T>> getById(qint64 id) const;
     QCoro::Task<std::vector<T>> getAll() const { return queryList(selectAllSql(true), {}); }
     Stream<std::vector<T>> observeAll() const { return observeAllRows(true); }
     Stream<std::vector<T>> observeAllIncludingDeleted() const { return observeAllRows(false); }
-    // The ids of all rows, deleted ones included, without reading the rows.
-    QCoro::Task<std::vector<qint64>> getAllIds() const;
 
     // The write methods hold the core and the mapping themselves: a write started without being
     // awaited may finish after its table access object is gone.
@@ -334,9 +355,6 @@ public:
     Destination destination() const { return {m_map, m_core}; }
     static QCoro::Task<void> insertAllInto(Destination to, std::vector<T> records);
 
-    QCoro::Task<void> deleteById(qint64 id) const;
-    QCoro::Task<void> deleteByIds(const std::vector<qint64>& ids) const;
-
 protected:
     QString andFilter() const { return m_map->liveFilter.isEmpty() ? QString() : u" AND "_qs + m_map->liveFilter; }
     QString byIdFilter() const { return m_map->filtersListsOnly() ? QString() : andFilter(); }
@@ -350,17 +368,12 @@ protected:
     Stream<std::vector<T>> observeList(QString sql, SqlParams params) const;
     Stream<std::optional<T>> observeSingle(QString sql, SqlParams params) const;
 
-    // Runs a write statement; announces the table it names when it changed at least one row (with the
-    // ids of its rows when the statement changes only rows of those ids).
-    QCoro::Task<int> executeWrite(QString sql, SqlParams params, std::optional<std::vector<qint64>> ids = std::nullopt) const;
-
     // All rows (the live ones when filtered). Without an order of their own they come in id order, and a
     // table whose id is its row id is then followed row by row.
     Stream<std::vector<T>> observeAllRows(bool filtered) const;
 
     static std::optional<T> single(const TableMapping<T>& map, const std::vector<SqlRow>& rows);
 
-    std::shared_ptr<DatabaseCore> m_core;
     std::shared_ptr<const TableMapping<T>> m_map;
 };
 
@@ -420,25 +433,8 @@ QCoro::Task<std::optional<T>> BaseDao<T>::getById(qint64 id) const {
 }
 
 template <typename T>
-QCoro::Task<std::vector<qint64>> BaseDao<T>::getAllIds() const {
-    QString sql = u"SELECT id FROM "_qs + m_map->table + u" WHERE id IS NOT NULL"_qs;
-    co_return co_await m_core->run([sql](SqliteConnection& c) {
-        std::vector<qint64> ids;
-        const auto rows = c.query(sql);
-        ids.reserve(rows.size());
-        for (const auto& r : rows) ids.push_back(r.integer(u"id"));
-        return ids;
-    });
-}
-
-template <typename T>
 QCoro::Task<void> BaseDao<T>::insertOrUpdate(const T& record) const {
-    auto map = m_map;
-    auto core = m_core;
-    SqlRow row = map->toRow(record);
-    const qint64 rowId = co_await core->run(
-        [map, row = std::move(row)](SqliteConnection& c) { return c.insertOrReplace(map->table, row); });
-    if (rowId != 0) core->announceRows(map->table, std::vector<qint64>(1, rowId));
+    return writeRow(m_map->toRow(record));
 }
 
 template <typename T>
@@ -459,19 +455,6 @@ QCoro::Task<void> BaseDao<T>::insertAllInto(Destination to, std::vector<T> recor
         return ids;
     });
     core->announceRows(map->table, std::move(rowIds));
-}
-
-template <typename T>
-QCoro::Task<void> BaseDao<T>::deleteById(qint64 id) const {
-    QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id = ?1"_qs;
-    co_await executeWrite(std::move(sql), sqlArgs(id), std::vector<qint64>(1, id));
-}
-
-template <typename T>
-QCoro::Task<void> BaseDao<T>::deleteByIds(const std::vector<qint64>& ids) const {
-    SqlParams params;
-    QString sql = u"DELETE FROM "_qs + m_map->table + u" WHERE id IN ("_qs + idPlaceholders(ids, params) + u')';
-    co_await executeWrite(std::move(sql), std::move(params), ids);
 }
 
 template <typename T>
@@ -513,22 +496,6 @@ Stream<std::optional<T>> BaseDao<T>::observeSingle(QString sql, SqlParams params
     auto map = m_map;
     return observeQuery<std::optional<T>>(
         m_core, map->table, [map, sql, params](SqliteConnection& c) { return single(*map, c.query(sql, params)); });
-}
-
-template <typename T>
-QCoro::Task<int> BaseDao<T>::executeWrite(QString sql, SqlParams params, std::optional<std::vector<qint64>> ids) const {
-    // Only copies are used after the suspension: the access object may be gone by then.
-    auto core = m_core;
-    const QString ownTable = m_map->table;
-    const int changed = co_await core->run([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
-    if (changed > 0) {
-        const QString table = writtenTable(sql);
-        if (!table.isEmpty() && ids && table.compare(ownTable, Qt::CaseInsensitive) == 0)
-            core->announceRows(table, std::move(*ids));
-        else if (!table.isEmpty())
-            core->announce(table);
-    }
-    co_return changed;
 }
 
 template <typename T>
