@@ -150,6 +150,8 @@ TEST_F(ProfileScreenITest, TheAccountIsDeletedOnlyWithItsOwnAddressAndThenSigned
         << router().topRouteName().toStdString();
     EXPECT_FALSE(backend->auth().currentSession());
     EXPECT_TRUE(waitFor(u"loginScreen"_qs));
+    // The sign-out ends by lifting its cover.
+    EXPECT_TRUE(spinUntil([] { return !LogoutOverlay::instance()->shown(); }));
 }
 
 TEST_F(ProfileScreenITest, ADeletedAccountSignsOutEvenWhenTheProfileScreenWasTakenDownMeanwhile) {
@@ -164,6 +166,7 @@ TEST_F(ProfileScreenITest, ADeletedAccountSignsOutEvenWhenTheProfileScreenWasTak
     ASSERT_TRUE(spinUntil([] { return router().topRouteName() == u"LoginRoute"_qs; }, 15000))
         << router().topRouteName().toStdString();
     EXPECT_FALSE(backend->auth().currentSession());
+    EXPECT_TRUE(spinUntil([] { return !LogoutOverlay::instance()->shown(); }));
 }
 
 }  // namespace
