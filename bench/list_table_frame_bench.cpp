@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -20,8 +22,17 @@ double frameMs(int rows, int frames) {
 void BM_ListTableFrame(benchmark::State& state) {
     double empty = 0, full = 0;
     for (auto _ : state) {
-        empty = frameMs(0, 200);
-        full = frameMs(2000, 200);
+        // Each side three times, alternately, and its fastest run: a slow spell of the machine then
+        // falls on neither side alone.
+        for (int run = 0; run < 3; ++run) {
+            const double e = frameMs(0, 200), f = frameMs(2000, 200);
+            if (e <= 0 || f <= 0) {
+                empty = full = -1;
+                break;
+            }
+            empty = run == 0 ? e : std::min(empty, e);
+            full = run == 0 ? f : std::min(full, f);
+        }
     }
     if (empty <= 0 || full <= 0) {
         state.SkipWithError("the frame helper failed");

@@ -275,6 +275,95 @@ TEST(SurfaceBoxTest, ANearlyOpaqueSquareBarShowsTheBlurredBackdrop) {
     EXPECT_EQ(red(181, 20), 255) << "beside the bar";
 }
 
+// The reduced backdrop is the one QImage::scaled gives with Qt::FastTransformation, for any factor and
+// part of the image, into a reused image or a fresh one, without touching a copy sharing the old one.
+TEST(SurfaceBoxTest, ReductionTakesTheSamplesOfAFastScale) {
+    QImage noise(1300, 820, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xff000000u | (seed >> 8));
+        }
+    struct Case {
+        QRect area;
+        QSize size;
+    };
+    const std::vector<Case> cases = {
+        {QRect(0, 6, 1280, 794), QSize(320, 198)}, {QRect(4, 12, 1272, 82), QSize(318, 20)},
+        {QRect(0, 0, 794, 819), QSize(198, 213)}, {QRect(13, 5, 101, 103), QSize(25, 17)},
+        {QRect(1, 1, 1299, 819), QSize(433, 163)}, {QRect(0, 0, 7, 3), QSize(3, 1)},
+        {QRect(40, 30, 999, 601), QSize(333, 150)}, {QRect(2, 9, 1024, 50), QSize(1, 50)},
+    };
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        const QImage image = noise.convertToFormat(format);
+        QImage reused;
+        for (const Case& c : cases) {
+            const QImage expected = image.copy(c.area).scaled(c.size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            const QImage shared = reused;
+            const QImage before = shared.copy();
+            reduceNearest(image, c.area, c.size, reused);
+            EXPECT_EQ(reused, expected) << c.area.width() << "x" << c.area.height() << " to " << c.size.width();
+            EXPECT_EQ(shared, before);
+            QImage fresh;
+            reduceNearest(image, c.area, c.size, fresh);
+            EXPECT_EQ(fresh, expected);
+        }
+    }
+}
+
+// A card over a plain backdrop draws its one-coloured core as a fill and the rest of its finished picture
+// around it: the frame is the one the whole picture drawn over the backdrop gives, clipped or not, over a
+// backdrop of one colour (a core) and a striped one (none).
+TEST(SurfaceBoxTest, ACardDrawsTheSameAsItsWholePicture) {
+    QImage plain(400, 300, QImage::Format_RGB32);
+    plain.fill(QColor(200, 220, 210));
+    const QImage striped = stripedBackdrop().scaled(400, 300).convertToFormat(QImage::Format_RGB32);
+    struct Case {
+        const char* what;
+        const QImage* backdrop;
+        QRegion clip;
+        qreal bottomRadius = 32;
+    };
+    const QRegion strips = QRegion(0, 40, 400, 30) + QRegion(100, 150, 120, 100);
+    const std::vector<Case> cases = {
+        {"plain", &plain, {}},
+        {"plain, clipped", &plain, strips},
+        {"plain, square bottom", &plain, {}, 0},
+        {"striped", &striped, {}},
+        {"striped, clipped", &striped, strips},
+    };
+    for (const Case& c : cases) {
+        SurfaceBox card;
+        card.setSize(QSizeF(360, 260));
+        card.setColor(QColor(6, 103, 95, 150));
+        card.setBlurRadius(6);
+        card.setTopLeftRadius(32);
+        card.setTopRightRadius(32);
+        card.setBottomLeftRadius(c.bottomRadius);
+        card.setBottomRightRadius(c.bottomRadius);
+        card.setBorderWidth(1);
+        card.setBorderColor(QColor(255, 255, 255, 46));
+        const QTransform toDevice = QTransform::fromTranslate(20, 20);
+        QImage frame = c.backdrop->copy();
+        {
+            QPainter p(&frame);
+            if (!c.clip.isEmpty()) p.setClipRegion(c.clip);
+            p.setTransform(toDevice);
+            card.paintSurface(p, &frame, toDevice);
+        }
+        QImage expected = c.backdrop->copy();
+        {
+            QPainter p(&expected);
+            if (!c.clip.isEmpty()) p.setClipRegion(c.clip);
+            p.drawImage(20, 20, card.finishedPicture());
+        }
+        EXPECT_EQ(frame, expected) << c.what;
+        EXPECT_NE(frame, *c.backdrop) << c.what;
+        EXPECT_EQ(card.blurComputations(), 1) << c.what;
+    }
+}
+
 TEST(SurfaceBoxTest, CornerRadiiApplyPerCorner) {
     const QPainterPath path = roundedBoxPath(QRectF(0, 0, 100, 100), 32, 0, 0, 0);
     EXPECT_FALSE(path.contains(QPointF(1, 1)));

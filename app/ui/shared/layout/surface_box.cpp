@@ -178,33 +178,42 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
             // A surface that lets little of the backdrop through (a bar nearly opaque) shows no
             // difference from a yet smaller copy, which a backdrop changing every frame needs.
             const int factor = std::max(1, int(sigma / (m_color.alphaF() >= 0.85 ? 1.0 : 1.5)));
-            QImage part;
-            if (factor > 1 && behind->depth() % 8 == 0) {
-                // Reduced straight from the backdrop, without a full-size copy first.
-                const QImage view(behind->constBits() + qsizetype(sample.y()) * behind->bytesPerLine() +
-                                      qsizetype(sample.x()) * (behind->depth() / 8),
-                                  sample.width(), sample.height(), behind->bytesPerLine(), behind->format());
-                part = view.scaled(std::max(1, sample.width() / factor), std::max(1, sample.height() / factor),
-                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            } else {
-                part = behind->copy(sample);
-            }
-            part.setDevicePixelRatio(1);
-            part.setColorSpace(behind->colorSpace());
-            if (repainted)
-                keepUnrepaintedBackdrop(part, sample, QTransform::fromScale(dpr, dpr).map(*repainted) & sample);
+            const QSize reduced(std::max(1, sample.width() / factor), std::max(1, sample.height() / factor));
             const double reducedSigma = sigma / factor;
-            // The backdrop rarely changes between frames (content scrolling over it is drawn later):
-            // the same reduced backdrop gives the same blur.
-            if (m_blurCache.blurred.isNull() || m_blurCache.sigma != reducedSigma || m_blurCache.source != part ||
-                m_blurCache.sample.size() != sample.size()) {
-                m_blurCache.source = part;
-                m_blurCache.sigma = reducedSigma;
+            const QRegion repaintedPixels =
+                repainted ? QTransform::fromScale(dpr, dpr).map(*repainted) & sample : QRegion(sample);
+            // Mostly the backdrop is the one the kept blur was computed from, which its samples tell
+            // without reducing it anew.
+            const bool kept = factor > 1 && behind->depth() == 32 &&
+                              samplesUnchanged(*behind, sample, reduced, reducedSigma, repaintedPixels);
+            if (!kept) {
+                QImage part;
+                if (factor > 1 && behind->depth() == 32) {
+                    reduceNearest(*behind, sample, reduced, part);
+                } else if (factor > 1 && behind->depth() % 8 == 0) {
+                    // Reduced straight from the backdrop, without a full-size copy first.
+                    const QImage view(behind->constBits() + qsizetype(sample.y()) * behind->bytesPerLine() +
+                                          qsizetype(sample.x()) * (behind->depth() / 8),
+                                      sample.width(), sample.height(), behind->bytesPerLine(), behind->format());
+                    part = view.scaled(reduced, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                } else {
+                    part = behind->copy(sample);
+                }
+                part.setDevicePixelRatio(1);
+                part.setColorSpace(behind->colorSpace());
+                if (repainted) keepUnrepaintedBackdrop(part, sample, repaintedPixels);
+                // The backdrop rarely changes between frames (content scrolling over it is drawn later):
+                // the same reduced backdrop gives the same blur.
+                if (m_blurCache.blurred.isNull() || m_blurCache.sigma != reducedSigma || m_blurCache.source != part ||
+                    m_blurCache.sample.size() != sample.size()) {
+                    m_blurCache.source = part;
+                    m_blurCache.sigma = reducedSigma;
+                    blurImage(part, reducedSigma);
+                    m_blurCache.blurred = part;
+                    ++m_blurCache.computations;
+                    ++m_blurCache.generation;
+                }
                 m_blurCache.sample = sample;
-                blurImage(part, reducedSigma);
-                m_blurCache.blurred = part;
-                ++m_blurCache.computations;
-                ++m_blurCache.generation;
             }
         }
     }
@@ -262,12 +271,110 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
         p.setRenderHint(QPainter::Antialiasing);
         p.setTransform(toDevice * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
         draw(p, -QPointF(deviceRect.topLeft()));
+        p.end();
         m_finished.key = key;
+        m_finished.findCore();
     }
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPointF(deviceRect.topLeft()), m_finished.image);
+    const QPoint at = deviceRect.topLeft();
+    const QImage& image = m_finished.image;
+    const QRect& core = m_finished.core;
+    if (core.isEmpty()) {
+        painter.drawImage(at, image);
+    } else {
+        // The opaque core of one colour as a fill (the same pixels, without reading the picture), the
+        // rest of the picture around it as drawn.
+        painter.fillRect(core.translated(at), QColor::fromRgba(m_finished.coreColor));
+        const QRect around[] = {QRect(0, 0, image.width(), core.top()),
+                                QRect(0, core.bottom() + 1, image.width(), image.height() - core.bottom() - 1),
+                                QRect(0, core.top(), core.left(), core.height()),
+                                QRect(core.right() + 1, core.top(), image.width() - core.right() - 1, core.height())};
+        for (const QRect& r : around)
+            if (!r.isEmpty()) painter.drawImage(at + r.topLeft(), image, r);
+    }
     painter.restore();
+}
+
+void SurfaceBox::Finished::findCore() {
+    core = QRect();
+    const int w = image.width(), h = image.height();
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || w < 3 || h < 3) return;
+    const int cx = w / 2, cy = h / 2;
+    const QRgb c = reinterpret_cast<const QRgb*>(image.constScanLine(cy))[cx];
+    if (qAlpha(c) != 255) return;
+    const auto* middle = reinterpret_cast<const QRgb*>(image.constScanLine(cy));
+    int left = cx, right = cx + 1;
+    while (left > 0 && middle[left - 1] == c) --left;
+    while (right < w && middle[right] == c) ++right;
+    const auto covered = [&](int y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        return std::all_of(line + left, line + right, [c](QRgb p) { return p == c; });
+    };
+    int top = cy, bottom = cy + 1;
+    while (top > 0 && covered(top - 1)) --top;
+    while (bottom < h && covered(bottom)) ++bottom;
+    // A core worth its own fill: most of the picture (a blurred picture behind has none).
+    if (qint64(right - left) * (bottom - top) * 2 < qint64(w) * h) return;
+    core = QRect(left, top, right - left, bottom - top);
+    coreColor = c;
+}
+
+std::vector<int> nearestSamples(int from, int to) {
+    // As the raster engine's scaling blit: 16.16 fixed point from the first target pixel's centre.
+    const qreal scale = qreal(to) / qreal(from);
+    const qreal step = qreal(from) / (qreal(from) * scale);
+    const auto fixedStep = quint32(int(0x10000 * step));
+    quint32 at = quint32(int(std::ceil(qreal(0.5) * step * 0x10000)) - 1);
+    std::vector<int> out(std::size_t(std::max(0, to)));
+    for (int& index : out) {
+        index = std::min(int(at >> 16), from - 1);
+        at += fixedStep;
+    }
+    return out;
+}
+
+void reduceNearest(const QImage& image, const QRect& area, QSize size, QImage& out) {
+    if (out.size() != size || out.format() != image.format() || !out.isDetached()) out = QImage(size, image.format());
+    const std::vector<int> xs = nearestSamples(area.width(), size.width());
+    const std::vector<int> ys = nearestSamples(area.height(), size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(area.y() + ys[std::size_t(y)])) + area.x();
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) line[x] = in[xs[std::size_t(x)]];
+    }
+}
+
+QRegion SurfaceBox::freshBlocks(const QRect& sample, QSize reduced, const QRegion& repainted) {
+    if (repainted == QRegion(sample)) return QRegion(QRect(QPoint(0, 0), reduced));
+    const double fx = double(sample.width()) / reduced.width(), fy = double(sample.height()) / reduced.height();
+    QRegion fresh;
+    for (const QRect& r : repainted) {
+        const QRect local = r.translated(-sample.topLeft());
+        const int x0 = int(std::ceil(local.left() / fx)), x1 = std::min(reduced.width(), int((local.right() + 1) / fx));
+        const int y0 = int(std::ceil(local.top() / fy)), y1 = std::min(reduced.height(), int((local.bottom() + 1) / fy));
+        if (x1 > x0 && y1 > y0) fresh += QRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    return fresh;
+}
+
+bool SurfaceBox::samplesUnchanged(const QImage& behind, const QRect& sample, QSize reduced, double sigma,
+                                  const QRegion& repainted) const {
+    const QImage& last = m_blurCache.source;
+    if (m_blurCache.blurred.isNull() || m_blurCache.sigma != sigma || m_blurCache.sample != sample ||
+        last.size() != reduced || last.format() != behind.format() || last.depth() != 32)
+        return false;
+    // Outside the fresh blocks the last backdrop is kept anyway.
+    const std::vector<int> xs = nearestSamples(sample.width(), reduced.width());
+    const std::vector<int> ys = nearestSamples(sample.height(), reduced.height());
+    for (const QRect& r : freshBlocks(sample, reduced, repainted))
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(behind.constScanLine(sample.y() + ys[std::size_t(y)])) + sample.x();
+            const auto* kept = reinterpret_cast<const QRgb*>(last.constScanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (in[xs[std::size_t(x)]] != kept[x]) return false;
+        }
+    return true;
 }
 
 void SurfaceBox::keepUnrepaintedBackdrop(QImage& part, const QRect& sample, const QRegion& repainted) const {
@@ -277,17 +384,10 @@ void SurfaceBox::keepUnrepaintedBackdrop(QImage& part, const QRect& sample, cons
         return;
     // Outside the repainted region the device shows the last frame, drawn over this surface too: take the
     // last backdrop there, and the new one where a reduced pixel's whole block was repainted.
-    QImage merged = last.copy();
-    const double fx = double(sample.width()) / part.width(), fy = double(sample.height()) / part.height();
-    for (const QRect& r : repainted) {
-        const QRect local = r.translated(-sample.topLeft());
-        const int x0 = int(std::ceil(local.left() / fx)), x1 = std::min(part.width(), int((local.right() + 1) / fx));
-        const int y0 = int(std::ceil(local.top() / fy)), y1 = std::min(part.height(), int((local.bottom() + 1) / fy));
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(merged.scanLine(y) + std::size_t(x0) * 4, part.constScanLine(y) + std::size_t(x0) * 4,
-                        std::size_t(std::max(0, x1 - x0)) * 4);
-    }
-    part = merged;
+    for (const QRect& r : QRegion(part.rect()) - freshBlocks(sample, part.size(), repainted))
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(part.scanLine(y) + std::size_t(r.x()) * 4, last.constScanLine(y) + std::size_t(r.x()) * 4,
+                        std::size_t(r.width()) * 4);
 }
 
 QSGNode* SurfaceBox::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

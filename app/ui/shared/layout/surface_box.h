@@ -8,11 +8,22 @@
 #include <QQuickItem>
 
 #include <array>
+#include <vector>
 
 namespace halvex {
 
 // A Gaussian-like blur (three box passes) of an image in place; sigma in pixels, 0 leaves it as it is.
 void blurImage(QImage& image, double sigma);
+
+// The source index of each of `to` samples out of `from`, as QImage::scaled takes them with
+// Qt::FastTransformation.
+std::vector<int> nearestSamples(int from, int to);
+// `area` of a 32-bit image reduced to `size` by nearest samples (as QImage::scaled with
+// Qt::FastTransformation), into `out`, whose pixels are reused when it has that size and format.
+void reduceNearest(const QImage& image, const QRect& area, QSize size, QImage& out);
+// The pixels of `area` (device pixels) of `src` (premultiplied ARGB) drawn smoothly scaled into `target`,
+// as the raster engine's bilinear scaling draws them, into `out` (area's size, reused when it has it).
+void scaleSmooth(const QImage& src, const QRectF& target, const QRect& area, QImage& out);
 
 // The rounded outline of a box with a radius per corner (each limited to half the shorter side).
 QPainterPath roundedBoxPath(const QRectF& rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
@@ -58,6 +69,8 @@ public:
 
     // How often the blur has been computed; frames whose backdrop is unchanged reuse the last one.
     int blurComputations() const { return m_blurCache.computations; }
+    // The last finished surface in device pixels, as it is drawn over the backdrop.
+    QImage finishedPicture() const { return m_finished.image; }
 
 Q_SIGNALS:
     void appearanceChanged();
@@ -78,6 +91,12 @@ private:
     // Keeps the last reduced backdrop in `part` (reduced from the device area `sample`) wherever the
     // device outside `repainted` still shows the last frame.
     void keepUnrepaintedBackdrop(QImage& part, const QRect& sample, const QRegion& repainted) const;
+    // The reduced pixels (of `reduced` out of `sample`) whose whole block of device pixels lies in
+    // `repainted`.
+    static QRegion freshBlocks(const QRect& sample, QSize reduced, const QRegion& repainted);
+    // Whether the backdrop's samples in the fresh blocks are those the kept blur was computed from.
+    bool samplesUnchanged(const QImage& behind, const QRect& sample, QSize reduced, double sigma,
+                          const QRegion& repainted) const;
 
     QColor m_color = Qt::transparent;
     qreal m_blur = 0;
@@ -92,6 +111,8 @@ private:
         double sigma = 0;
         QRect sample;
         QImage blurred;
+        // The blur scaled up to the device pixels it was last drawn on.
+        QImage scaled;
         int computations = 0;
         int generation = 0;
     };
@@ -112,6 +133,11 @@ private:
             bool operator==(const Key&) const = default;
         } key;
         QImage image;
+        // The opaque part of one colour that covers most of the picture (a card over a plain
+        // backdrop), or none.
+        QRect core;
+        QRgb coreColor = 0;
+        void findCore();
     };
     mutable Finished m_finished;
 };
