@@ -314,11 +314,15 @@ TEST(SurfaceBoxTest, ReductionTakesTheSamplesOfAFastScale) {
 
 // A card over a plain backdrop draws its one-coloured core as a fill and the rest of its finished picture
 // around it: the frame is the one the whole picture drawn over the backdrop gives, clipped or not, over a
-// backdrop of one colour (a core) and a striped one (none).
+// backdrop of one colour (a core) and a striped one (none), and at twice the pixels.
 TEST(SurfaceBoxTest, ACardDrawsTheSameAsItsWholePicture) {
     QImage plain(400, 300, QImage::Format_RGB32);
     plain.fill(QColor(200, 220, 210));
     const QImage striped = stripedBackdrop().scaled(400, 300).convertToFormat(QImage::Format_RGB32);
+    // Twice the pixels at a ratio of 2: the same card in logical coordinates.
+    QImage plain2x(800, 600, QImage::Format_RGB32);
+    plain2x.fill(QColor(200, 220, 210));
+    plain2x.setDevicePixelRatio(2);
     struct Case {
         const char* what;
         const QImage* backdrop;
@@ -332,6 +336,7 @@ TEST(SurfaceBoxTest, ACardDrawsTheSameAsItsWholePicture) {
         {"plain, square bottom", &plain, {}, 0},
         {"striped", &striped, {}},
         {"striped, clipped", &striped, strips},
+        {"plain, twice the pixels", &plain2x, strips},
     };
     for (const Case& c : cases) {
         SurfaceBox card;

@@ -299,7 +299,9 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
 void SurfaceBox::Finished::findCore() {
     core = QRect();
     const int w = image.width(), h = image.height();
-    if (image.format() != QImage::Format_ARGB32_Premultiplied || w < 3 || h < 3) return;
+    // In device pixels, which are the painter's only at a ratio of 1.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.devicePixelRatio() != 1 || w < 3 || h < 3)
+        return;
     const int cx = w / 2, cy = h / 2;
     const QRgb c = reinterpret_cast<const QRgb*>(image.constScanLine(cy))[cx];
     if (qAlpha(c) != 255) return;
