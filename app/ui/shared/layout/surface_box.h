@@ -21,9 +21,6 @@ std::vector<int> nearestSamples(int from, int to);
 // `area` of a 32-bit image reduced to `size` by nearest samples (as QImage::scaled with
 // Qt::FastTransformation), into `out`, whose pixels are reused when it has that size and format.
 void reduceNearest(const QImage& image, const QRect& area, QSize size, QImage& out);
-// The pixels of `area` (device pixels) of `src` (premultiplied ARGB) drawn smoothly scaled into `target`,
-// as the raster engine's bilinear scaling draws them, into `out` (area's size, reused when it has it).
-void scaleSmooth(const QImage& src, const QRectF& target, const QRect& area, QImage& out);
 
 // The rounded outline of a box with a radius per corner (each limited to half the shorter side).
 QPainterPath roundedBoxPath(const QRectF& rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
@@ -111,8 +108,6 @@ private:
         double sigma = 0;
         QRect sample;
         QImage blurred;
-        // The blur scaled up to the device pixels it was last drawn on.
-        QImage scaled;
         int computations = 0;
         int generation = 0;
     };
