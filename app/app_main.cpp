@@ -168,6 +168,7 @@ private:
 
     void setPhase(const QString& phase) {
         m_phase = phase;
+        AppValues::instance().setStartFramePending(true);
         Q_EMIT phaseChanged();
         // The first frame of the final result.
         connect(&m_window, &QQuickWindow::frameSwapped, this, [this, phase] { onFinalFrame(phase); }, Qt::SingleShotConnection);
@@ -175,6 +176,7 @@ private:
     }
 
     void onFinalFrame(const QString& phase) {
+        AppValues::instance().setStartFramePending(false);
         debugLog(u"✅ Start beendet: "_qs + phase);
         if (m_exitAfterStart)
             QTimer::singleShot(0, [phase] { QCoreApplication::exit(phase == u"root"_qs ? 0 : phase == u"update"_qs ? 3 : 4); });

@@ -36,6 +36,12 @@ void AppValues::setOnboardingPersistenceRunning(bool v) {
     Q_EMIT onboardingPersistenceRunningChanged();
 }
 
+void AppValues::setStartFramePending(bool v) {
+    if (m_startFramePending == v) return;
+    m_startFramePending = v;
+    Q_EMIT startFramePendingChanged();
+}
+
 void AppValues::incrementRebirth() {
     ++m_rebirth;
     Q_EMIT appRebirthRequestChanged();

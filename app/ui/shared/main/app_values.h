@@ -28,6 +28,9 @@ class AppValues : public QObject {
     // True while the first-run wizard saves its entries as one batch.
     Q_PROPERTY(bool onboardingPersistenceRunning READ onboardingPersistenceRunning WRITE setOnboardingPersistenceRunning
                    NOTIFY onboardingPersistenceRunningChanged)
+    // True from the start-up's result until its first frame is drawn: paging lists leave the page they
+    // build ahead of the shown one out of that frame.
+    Q_PROPERTY(bool startFramePending READ startFramePending WRITE setStartFramePending NOTIFY startFramePendingChanged)
 
 public:
     static AppValues& instance();
@@ -39,10 +42,12 @@ public:
     int onboardingRestartRequest() const { return m_onboardingRestart; }
     bool onboardingResetInProgress() const { return m_onboardingReset; }
     bool onboardingPersistenceRunning() const { return m_persistenceRunning; }
+    bool startFramePending() const { return m_startFramePending; }
 
     void setHeldMailTriggeredByUser(bool v);
     void setOnboardingResetInProgress(bool v);
     void setOnboardingPersistenceRunning(bool v);
+    void setStartFramePending(bool v);
 
     // Increments the counter at once and once more after the next frame (the tree is rebuilt twice).
     Q_INVOKABLE void requestAppRebirth();
@@ -60,6 +65,7 @@ Q_SIGNALS:
     void onboardingRestartRequestChanged();
     void onboardingResetInProgressChanged();
     void onboardingPersistenceRunningChanged();
+    void startFramePendingChanged();
 
 private:
     // Not default-constructible from outside, so that QML takes the process-wide instance from create().
@@ -72,6 +78,7 @@ private:
     int m_onboardingRestart = 0;
     bool m_onboardingReset = false;
     bool m_persistenceRunning = false;
+    bool m_startFramePending = false;
     bool m_demoSeeded = false;
 };
 

@@ -79,6 +79,10 @@ Item {
         highlightMoveDuration: 0
         interactive: false
         cacheBuffer: 0
+        // The page built ahead (the neighbour touching the view's edge) is left out of the start's first
+        // frame; the next frame builds it.
+        displayMarginBeginning: AppValues.startFramePending ? -1 : 0
+        displayMarginEnd: AppValues.startFramePending ? -1 : 0
         clip: true
         // The pages are made once the view has a width: without one, it would make a page for every
         // width of the view it fills, all of them at once.

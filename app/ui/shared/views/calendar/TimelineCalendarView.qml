@@ -222,6 +222,10 @@ Item {
         interactive: view.pagingInteractive
         cacheBuffer: 0
         reuseItems: false
+        // The page built ahead (the neighbour touching the view's edge) is left out of the start's first
+        // frame; the next frame builds it.
+        displayMarginBeginning: AppValues.startFramePending ? -1 : 0
+        displayMarginEnd: AppValues.startFramePending ? -1 : 0
         clip: true
         model: pager
         onMovementStarted: view._alignHiddenPages()

@@ -102,7 +102,10 @@ Item {
             root.tileBuilds = {}
             pageSpy.clear()
         }
-        function cleanup() { clock.reset() }
+        function cleanup() {
+            clock.reset()
+            AppValues.startFramePending = false
+        }
 
         function find(item, name, out) {
             out = out || []
@@ -155,6 +158,18 @@ Item {
             // At most the list's first two pages once, before its size is known, and the shown ones.
             verify(Object.keys(root.headerBuilds).length <= 4)
             compare(pageSpy.count, 0)
+        }
+
+        function test_thePageAheadIsLeftOutOfTheStartsFirstFrameOnly() {
+            AppValues.startFramePending = true
+            const v = make({ minDate: new Date(2025, 3, 2), initialDate: new Date(2025, 3, 7) })
+            compare(find(v, "timelinePage").length, 1)
+            AppValues.startFramePending = false
+            // The page built ahead is the next one.
+            const pages = find(v, "timelinePages")[0]
+            tryVerify(() => pages.itemAtIndex(pages.currentIndex + 1) !== null)
+            verify(sameDay(pages.itemAtIndex(pages.currentIndex + 1).pageDate, new Date(2025, 3, 8)))
+            compare(find(v, "timelinePage").length, 2)
         }
 
         function test_outOfRangeDatesOpenTheFirstOrTheLastPage_data() {
