@@ -29,8 +29,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLocale>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -38,6 +40,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 namespace halvex {
@@ -109,6 +112,12 @@ public:
         requestAppRebirth();
     }
 
+    // The window holds the root component: the start-up may show its result.
+    void viewIsReady() {
+        m_viewReady = true;
+        Q_EMIT viewReady();
+    }
+
     void openLink(const QString& link) override {
         m_pendingLinks << link;
         if (m_backend) handlePendingLinks();
@@ -124,6 +133,7 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
+    void viewReady();
 
 private:
     QCoro::Task<void> startCrashReporting() {
@@ -260,7 +270,11 @@ private:
         registry.get<SalutationService>().bindToLocalOffice();
         // 10. Usage tracking: init, then the event "app_opened"; not awaited.
         auto tracking = startTracking(registry.get<TrackingService>());
-        // 11. The root view.
+        // 11. The root view, once the window holds the root component (the session handling navigates in it).
+        if (!m_viewReady) {
+            co_await qCoro(this, &Startup::viewReady);
+            if (!self) co_return;
+        }
         setPhase(u"root"_qs);
         // 12. Session handling: the restored session and every later auth event; not awaited.
         m_sessionNavigation = std::make_unique<SessionNavigation>();
@@ -357,6 +371,7 @@ private:
     QString m_updateMessage;
     bool m_started = false;
     bool m_exitAfterStart = false;
+    bool m_viewReady = false;
 };
 
 }  // namespace
@@ -371,12 +386,23 @@ std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger
     window.engine()->addImportPath(u"qrc:/qt/qml"_qs);
     auto startup = std::make_unique<Startup>(arguments, messenger, window);
     window.rootContext()->setContextProperty(u"startup"_qs, startup.get());
-    window.setSource(QUrl(u"qrc:/qt/qml/Halvex/ui/shared/main/Main.qml"_qs));
-    if (window.status() != QQuickView::Ready || !window.rootObject()) {
-        for (const QQmlError& e : window.errors()) debugLog(u"❌ "_qs + e.toString());
+    // The root component's types load on the engine's loader thread while the start-up reads the stored
+    // session and opens the local database here.
+    const QUrl source(u"qrc:/qt/qml/Halvex/ui/shared/main/Main.qml"_qs);
+    auto* component = new QQmlComponent(window.engine(), source, QQmlComponent::Asynchronous, &window);
+    startup->begin();
+    if (component->isLoading()) {
+        QEventLoop loading;
+        QObject::connect(component, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
+        loading.exec();
+    }
+    QObject* root = component->isReady() ? component->create(window.rootContext()) : nullptr;
+    if (!root) {
+        for (const QQmlError& e : component->errors()) debugLog(u"❌ "_qs + e.toString());
         return nullptr;
     }
-    startup->begin();
+    window.setContent(source, component, root);
+    startup->viewIsReady();
     return startup;
 }
 
