@@ -2,6 +2,9 @@
 // every size is bounded before memory is spent on it, and a file either gives a whole table or none.
 #include "data/services/patient_import/patient_import_service.h"
 
+#include "core/debug_log.h"
+#include "core/on_demand_library.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -167,21 +170,65 @@ void readCsv(QString text, RowSink& sink) {
 
 // ---- XLSX ----
 
-// One archive opened from memory.
+// libzip, opened by the first workbook.
+struct Zip {
+    decltype(&zip_error_init) errorInit;
+    decltype(&zip_error_fini) errorFini;
+    decltype(&zip_source_buffer_create) sourceBufferCreate;
+    decltype(&zip_source_free) sourceFree;
+    decltype(&zip_open_from_source) openFromSource;
+    decltype(&zip_discard) discard;
+    decltype(&zip_get_num_entries) getNumEntries;
+    decltype(&zip_get_name) getName;
+    decltype(&zip_stat_init) statInit;
+    decltype(&zip_stat_index) statIndex;
+    decltype(&zip_fopen_index) fopenIndex;
+    decltype(&zip_fread) fread;
+    decltype(&zip_fclose) fclose;
+    QString failure;
+};
+
+// None when the library cannot be had (reported once).
+const Zip* zipLibrary() {
+    static const Zip z = [] {
+        static OnDemandLibrary library(u"zip"_qs, 4);
+        Zip f;
+        library.bind(f.errorInit, "zip_error_init");
+        library.bind(f.errorFini, "zip_error_fini");
+        library.bind(f.sourceBufferCreate, "zip_source_buffer_create");
+        library.bind(f.sourceFree, "zip_source_free");
+        library.bind(f.openFromSource, "zip_open_from_source");
+        library.bind(f.discard, "zip_discard");
+        library.bind(f.getNumEntries, "zip_get_num_entries");
+        library.bind(f.getName, "zip_get_name");
+        library.bind(f.statInit, "zip_stat_init");
+        library.bind(f.statIndex, "zip_stat_index");
+        library.bind(f.fopenIndex, "zip_fopen_index");
+        library.bind(f.fread, "zip_fread");
+        library.bind(f.fclose, "zip_fclose");
+        f.failure = library.failure();
+        if (!f.failure.isEmpty()) debugLog(u"❌ libzip nicht ladbar: "_qs + f.failure);
+        return f;
+    }();
+    return z.failure.isEmpty() ? &z : nullptr;
+}
+
+// One archive opened from memory; not open when the bytes are no archive or libzip is missing.
 class ZipArchive {
 public:
-    explicit ZipArchive(const QByteArray& bytes) {
+    explicit ZipArchive(const QByteArray& bytes) : m_lib(zipLibrary()) {
+        if (!m_lib) return;
         zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+        m_lib->errorInit(&error);
+        zip_source_t* source = m_lib->sourceBufferCreate(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
         if (source) {
-            m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-            if (!m_zip) zip_source_free(source);
+            m_zip = m_lib->openFromSource(source, ZIP_RDONLY, &error);
+            if (!m_zip) m_lib->sourceFree(source);
         }
-        zip_error_fini(&error);
+        m_lib->errorFini(&error);
     }
     ~ZipArchive() {
-        if (m_zip) zip_discard(m_zip);
+        if (m_zip) m_lib->discard(m_zip);
     }
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -190,9 +237,9 @@ public:
 
     QHash<QString, zip_uint64_t> entries() const {
         QHash<QString, zip_uint64_t> out;
-        const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+        const zip_int64_t n = m_lib->getNumEntries(m_zip, 0);
         for (zip_int64_t i = 0; i < n; ++i) {
-            if (const char* name = zip_get_name(m_zip, zip_uint64_t(i), 0)) out.insert(QString::fromUtf8(name), zip_uint64_t(i));
+            if (const char* name = m_lib->getName(m_zip, zip_uint64_t(i), 0)) out.insert(QString::fromUtf8(name), zip_uint64_t(i));
         }
         return out;
     }
@@ -200,13 +247,13 @@ public:
     // The entry's bytes, counted while they are decompressed; a failure when it is broken or over a limit.
     std::optional<Failure> read(zip_uint64_t index, QByteArray& out) const {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(m_zip, index, 0, &st) != 0) return Failure::unreadable;
+        m_lib->statInit(&st);
+        if (m_lib->statIndex(m_zip, index, 0, &st) != 0) return Failure::unreadable;
         const qint64 compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(std::min<zip_uint64_t>(st.comp_size, zip_uint64_t(S::kMaxEntryBytes))) : 0;
         const qint64 limit = std::min(S::kMaxEntryBytes, std::max(S::kRatioFreeBytes, compressed * S::kMaxCompressionRatio));
-        zip_file_t* file = zip_fopen_index(m_zip, index, 0);
+        zip_file_t* file = m_lib->fopenIndex(m_zip, index, 0);
         if (!file) return Failure::unreadable;
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, m_lib->fclose);
         out.clear();
         // The declared size only as a hint for the first allocation.
         if (st.valid & ZIP_STAT_SIZE) out.reserve(qsizetype(std::min<zip_uint64_t>(st.size, zip_uint64_t(limit))));
@@ -217,7 +264,7 @@ public:
             const qint64 room = limit + 1 - at;
             const qsizetype want = qsizetype(std::min<qint64>(kChunk, room));
             out.resize(at + want);
-            const zip_int64_t got = zip_fread(file, out.data() + at, zip_uint64_t(want));
+            const zip_int64_t got = m_lib->fread(file, out.data() + at, zip_uint64_t(want));
             if (got < 0) return Failure::unreadable;
             out.resize(at + qsizetype(got));
             if (out.size() > limit) return Failure::tooLarge;
@@ -227,6 +274,7 @@ public:
     }
 
 private:
+    const Zip* m_lib;
     zip_t* m_zip = nullptr;
 };
 
