@@ -43,6 +43,8 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include <future>
+
 namespace halvex {
 
 namespace {
@@ -381,7 +383,9 @@ std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     // The toolkit's own German texts of its standard components.
     installToolkitGermanTexts();
-    if (!appFontsLoaded()) debugLog(u"⚠️ Nicht alle Schriften der Anwendung konnten geladen werden."_qs);
+    // The bundled fonts register on a thread of their own while the root component loads; the font
+    // database is thread-safe, and the root's first object waits for them.
+    auto fonts = std::async(std::launch::async, [] { return appFontsLoaded(); });
     // Qt 6.4 does not search the resource root of QML modules by itself.
     window.engine()->addImportPath(u"qrc:/qt/qml"_qs);
     auto startup = std::make_unique<Startup>(arguments, messenger, window);
@@ -396,6 +400,7 @@ std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger
         QObject::connect(component, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
         loading.exec();
     }
+    if (!fonts.get()) debugLog(u"⚠️ Nicht alle Schriften der Anwendung konnten geladen werden."_qs);
     QObject* root = component->isReady() ? component->create(window.rootContext()) : nullptr;
     if (!root) {
         for (const QQmlError& e : component->errors()) debugLog(u"❌ "_qs + e.toString());
