@@ -20,6 +20,7 @@
 #include "data/services/update_notice/update_notice_service.h"
 #include "data/services/url_scheme/url_scheme_registration.h"
 #include "ui/office/navigation/detail_navigation_manager.h"
+#include "ui/office/navigation/routes.h"
 #include "ui/office/navigation/session_navigation.h"
 #include "ui/shared/main/app_values.h"
 #include "ui/shared/theme/app_fonts.h"
@@ -178,6 +179,16 @@ private:
                                 kReportWaitMs);
     }
 
+    // The pages the start opens on (the shell with the calendar, or the sign-in) load on the engine's loader
+    // thread from now on, so that the root view finds their types ready; held until the start's first frame.
+    void preloadStartPages(bool signedIn) {
+        const std::vector<QUrl> pages =
+            signedIn ? std::vector<QUrl>{mainScaffoldRoute().page, findTabRoute(route_names::kCalendar)->page}
+                     : std::vector<QUrl>{findRoute(route_names::kLogin)->page};
+        for (const QUrl& page : pages)
+            m_preloads.push_back(std::make_unique<QQmlComponent>(m_window.engine(), page, QQmlComponent::Asynchronous));
+    }
+
     void setPhase(const QString& phase) {
         m_phase = phase;
         AppValues::instance().setStartFramePending(true);
@@ -189,6 +200,7 @@ private:
 
     void onFinalFrame(const QString& phase) {
         AppValues::instance().setStartFramePending(false);
+        m_preloads.clear();
         debugLog(u"✅ Start beendet: "_qs + phase);
         if (m_exitAfterStart)
             QTimer::singleShot(0, [phase] { QCoreApplication::exit(phase == u"root"_qs ? 0 : phase == u"update"_qs ? 3 : 4); });
@@ -220,6 +232,7 @@ private:
         }
         debugLog(m_backend->auth().currentSession() ? u"🔐 Gespeicherte Sitzung wiederhergestellt."_qs
                                                     : u"🔒 Keine gespeicherte Sitzung."_qs);
+        preloadStartPages(m_backend->auth().currentSession().has_value());
 
         // 6. The URL scheme for this user.
         registerPraxisUrlScheme();
@@ -374,6 +387,7 @@ private:
     bool m_started = false;
     bool m_exitAfterStart = false;
     bool m_viewReady = false;
+    std::vector<std::unique_ptr<QQmlComponent>> m_preloads;
 };
 
 }  // namespace

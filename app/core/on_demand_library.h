@@ -17,7 +17,8 @@ public:
     void bind(F*& slot, const char* name) {
         slot = reinterpret_cast<F*>(m_library.resolve(name));
         if (!slot && m_failure.isEmpty())
-            m_failure = m_library.isLoaded() ? m_library.fileName() + QStringLiteral(": ") + QString::fromUtf8(name) + QStringLiteral(" fehlt")
+            m_failure = m_library.isLoaded() ? m_library.fileName() + QStringLiteral(": ") + QString::fromUtf8(name) +
+                                                   QStringLiteral(" fehlt")
                                              : m_library.errorString();
     }
 
