@@ -4,11 +4,7 @@
 
 namespace halvex {
 
-TimelinePainterBase::TimelinePainterBase(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(false);
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
-}
+TimelinePainterBase::TimelinePainterBase(QQuickItem* parent) : RasterPaintedItem(parent) { setAntialiasing(false); }
 
 namespace {
 

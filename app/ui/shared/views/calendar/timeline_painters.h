@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ui/shared/layout/raster_painted_item.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace halvex {
 
 // The painters of the timeline: each repaints only when one of its inputs takes a new value.
-class TimelinePainterBase : public QQuickPaintedItem {
+class TimelinePainterBase : public RasterPaintedItem {
     Q_OBJECT
 public:
     explicit TimelinePainterBase(QQuickItem* parent = nullptr);

@@ -497,7 +497,7 @@ QString GhostCalendarDetectorModel::slotLine(qint64 therapistId, const QDateTime
 
 // ---- Painter
 
-SlotBackgroundPainter::SlotBackgroundPainter(QQuickItem* parent) : QQuickPaintedItem(parent) {
+SlotBackgroundPainter::SlotBackgroundPainter(QQuickItem* parent) : RasterPaintedItem(parent) {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
 }

@@ -2,12 +2,12 @@
 
 #include "ui/office/screens/calendar/calendar_view_model.h"
 #include "ui/office/screens/calendar/views/slot_layer_rules.h"
+#include "ui/shared/layout/raster_painted_item.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -177,7 +177,7 @@ private:
 
 // Paints a slot layer's backgrounds: open areas with their corners, absence stripes, therapist
 // labels and meetings (QML type SlotBackgroundPainter). Repaints only when the backgrounds change.
-class SlotBackgroundPainter : public QQuickPaintedItem {
+class SlotBackgroundPainter : public RasterPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(halvex::GhostCalendarDetectorModel* model READ model WRITE setModel NOTIFY modelChanged)

@@ -414,7 +414,7 @@ QPainterPath finderConcaveCorner(const QRectF& r, finder::Corner corner) {
                                            corner == Corner::bottomLeft, corner == Corner::bottomRight, radius));
 }
 
-FinderBackgroundPainter::FinderBackgroundPainter(QQuickItem* parent) : QQuickPaintedItem(parent) {
+FinderBackgroundPainter::FinderBackgroundPainter(QQuickItem* parent) : RasterPaintedItem(parent) {
     setAntialiasing(true);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ui/office/screens/patients/detail/addappointment/views/finder_calendar_rules.h"
+#include "ui/shared/layout/raster_painted_item.h"
 #include "ui/shared/views/calendar/timeline_store_facade.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPainterPath>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -182,7 +182,7 @@ private:
 
 // Paints a finder column's backgrounds (QML type FinderBackgroundPainter); repaints only when they
 // change.
-class FinderBackgroundPainter : public QQuickPaintedItem {
+class FinderBackgroundPainter : public RasterPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(halvex::FinderCalendarDetectorModel* model READ model WRITE setModel NOTIFY modelChanged)
