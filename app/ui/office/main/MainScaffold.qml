@@ -145,11 +145,13 @@ Rectangle {
             // The tab's own screen where its route has one, else the placeholder.
             readonly property url screenUrl: page.router ? page.router.tabPageUrl(routeName) : ""
             readonly property bool hasScreen: screenUrl.toString() !== ""
-            PlaceholderPage {
-                visible: !tab.hasScreen
+            Loader {
+                active: !tab.hasScreen
                 anchors { fill: parent; topMargin: tab.inset ? 32 : 0 }
-                routeName: tab.routeName
-                color: "transparent"
+                sourceComponent: PlaceholderPage {
+                    routeName: tab.routeName
+                    color: "transparent"
+                }
             }
             Loader {
                 objectName: "tabScreen"

@@ -177,7 +177,7 @@ Item {
             router.navigateTo("InvoiceRoute")
             verify(switcher.switching)
             tryCompare(switcher, "switching", false)
-            compare(switcher.currentPage.children[0].routeName, "InvoiceRoute")
+            compare(switcher.currentPage.routeName, "InvoiceRoute")
         }
 
         function test_theSyncCardShowsWhileALoadRuns() {
