@@ -31,9 +31,16 @@ int main(int argc, char** argv) {
     prepareTopLevelWindow(window, QStringLiteral("halvex"));
     registerNativeChannels(channels);
 
+    // The application's start runs the event loop while its root component loads: links handed over by a
+    // second start in the meantime wait for it.
+    QStringList earlyLinks;
+    const QMetaObject::Connection early = QObject::connect(&instance, &SingleInstance::linkReceived, &instance,
+                                                           [&earlyLinks](const QString& link) { earlyLinks << link; });
     std::unique_ptr<halvex::Application> application = halvex::appMain(arguments, &channels, window);
+    QObject::disconnect(early);
     if (!application) return 1;
     QObject::connect(&instance, &SingleInstance::linkReceived, application.get(), &halvex::Application::openLink);
+    for (const QString& link : std::as_const(earlyLinks)) application->openLink(link);
     showAfterFirstFrame(window);
     const int code = QGuiApplication::exec();
     // Closing the window ends the process; the application keeps its services to the end.
