@@ -30,4 +30,23 @@ private:
     QString m_failure;
 };
 
+// A library's functions as one record, bound once by `bindAll(library, functions)`; the library stays
+// loaded for the life of the process.
+template <typename Functions>
+struct OnDemandFunctions {
+    Functions functions{};
+    QString failure;
+    // None when a function or the library itself could not be had (failure says which).
+    const Functions* get() const { return failure.isEmpty() ? &functions : nullptr; }
+};
+
+template <typename Functions, typename BindAll>
+OnDemandFunctions<Functions> bindOnDemand(const QString& name, int majorVersion, BindAll bindAll) {
+    OnDemandLibrary library(name, majorVersion);
+    OnDemandFunctions<Functions> out;
+    bindAll(library, out.functions);
+    out.failure = library.failure();
+    return out;
+}
+
 }  // namespace halvex

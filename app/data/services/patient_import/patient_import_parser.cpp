@@ -185,32 +185,30 @@ struct Zip {
     decltype(&zip_fopen_index) fopenIndex;
     decltype(&zip_fread) fread;
     decltype(&zip_fclose) fclose;
-    QString failure;
 };
 
 // None when the library cannot be had (reported once).
 const Zip* zipLibrary() {
-    static const Zip z = [] {
-        static OnDemandLibrary library(u"zip"_qs, 4);
-        Zip f;
-        library.bind(f.errorInit, "zip_error_init");
-        library.bind(f.errorFini, "zip_error_fini");
-        library.bind(f.sourceBufferCreate, "zip_source_buffer_create");
-        library.bind(f.sourceFree, "zip_source_free");
-        library.bind(f.openFromSource, "zip_open_from_source");
-        library.bind(f.discard, "zip_discard");
-        library.bind(f.getNumEntries, "zip_get_num_entries");
-        library.bind(f.getName, "zip_get_name");
-        library.bind(f.statInit, "zip_stat_init");
-        library.bind(f.statIndex, "zip_stat_index");
-        library.bind(f.fopenIndex, "zip_fopen_index");
-        library.bind(f.fread, "zip_fread");
-        library.bind(f.fclose, "zip_fclose");
-        f.failure = library.failure();
-        if (!f.failure.isEmpty()) debugLog(u"❌ libzip nicht ladbar: "_qs + f.failure);
-        return f;
+    static const auto z = [] {
+        auto bound = bindOnDemand<Zip>(u"zip"_qs, 4, [](OnDemandLibrary& library, Zip& f) {
+            library.bind(f.errorInit, "zip_error_init");
+            library.bind(f.errorFini, "zip_error_fini");
+            library.bind(f.sourceBufferCreate, "zip_source_buffer_create");
+            library.bind(f.sourceFree, "zip_source_free");
+            library.bind(f.openFromSource, "zip_open_from_source");
+            library.bind(f.discard, "zip_discard");
+            library.bind(f.getNumEntries, "zip_get_num_entries");
+            library.bind(f.getName, "zip_get_name");
+            library.bind(f.statInit, "zip_stat_init");
+            library.bind(f.statIndex, "zip_stat_index");
+            library.bind(f.fopenIndex, "zip_fopen_index");
+            library.bind(f.fread, "zip_fread");
+            library.bind(f.fclose, "zip_fclose");
+        });
+        if (!bound.failure.isEmpty()) debugLog(u"❌ libzip nicht ladbar: "_qs + bound.failure);
+        return bound;
     }();
-    return z.failure.isEmpty() ? &z : nullptr;
+    return z.get();
 }
 
 // One archive opened from memory; not open when the bytes are no archive or libzip is missing.

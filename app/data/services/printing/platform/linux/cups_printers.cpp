@@ -29,13 +29,10 @@ struct Cups {
     decltype(&cupsFinishDocument) finishDocument;
     decltype(&cupsCancelJob2) cancelJob2;
     decltype(&cupsLastErrorString) lastErrorString;
-    QString failure;
 };
 
-const Cups& cups() {
-    static const Cups c = [] {
-        static OnDemandLibrary library(QStringLiteral("cups"), 2);
-        Cups f;
+const OnDemandFunctions<Cups>& cupsLibrary() {
+    static const auto c = bindOnDemand<Cups>(QStringLiteral("cups"), 2, [](OnDemandLibrary& library, Cups& f) {
         library.bind(f.getDests2, "cupsGetDests2");
         library.bind(f.getOption, "cupsGetOption");
         library.bind(f.freeDests, "cupsFreeDests");
@@ -47,20 +44,15 @@ const Cups& cups() {
         library.bind(f.finishDocument, "cupsFinishDocument");
         library.bind(f.cancelJob2, "cupsCancelJob2");
         library.bind(f.lastErrorString, "cupsLastErrorString");
-        f.failure = library.failure();
-        return f;
-    }();
-    if (!c.failure.isEmpty()) throw std::runtime_error("CUPS: " + c.failure.toStdString());
+    });
     return c;
 }
 
 std::vector<PrinterInfo> readDestinations() {
     // Without the client library there is no printer to offer, as without a running print service.
-    const Cups* loaded = nullptr;
-    try {
-        loaded = &halvex::cups();
-    } catch (const std::exception& e) {
-        debugLog(QString::fromUtf8(e.what()));
+    const Cups* loaded = cupsLibrary().get();
+    if (!loaded) {
+        debugLog(QStringLiteral("CUPS: ") + cupsLibrary().failure);
         return {};
     }
     const Cups& cups = *loaded;
@@ -80,7 +72,9 @@ std::vector<PrinterInfo> readDestinations() {
 }
 
 void submit(const QString& printer, const QString& documentName, const QByteArray& pdf, int copies) {
-    const Cups& cups = halvex::cups();
+    const Cups* loaded = cupsLibrary().get();
+    if (!loaded) throw std::runtime_error("CUPS: " + cupsLibrary().failure.toStdString());
+    const Cups& cups = *loaded;
     const QByteArray queue = printer.toUtf8();
     const QByteArray title = documentName.toUtf8();
     int numOptions = 0;
