@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace halvex {
 namespace {
 
@@ -310,6 +313,52 @@ TEST(SurfaceBoxTest, ReductionTakesTheSamplesOfAFastScale) {
             EXPECT_EQ(fresh, expected);
         }
     }
+}
+
+// The fill over the smoothly scaled blur, computed in one pass, is what the painter draws with a smooth
+// scale and a fill, to a rounding: up by about four (a bar's blur), by a fraction, one to one, from a
+// single row, and with a fill opaque, translucent and none.
+TEST(SurfaceBoxTest, TheFillOverTheScaledBlurIsThePaintersToARounding) {
+    QImage noise(41, 13, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t seed = 3;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xff000000u | (seed >> 8));
+        }
+    struct Case {
+        const char* what;
+        QImage source;
+        QRect target;
+        QSize out;
+    };
+    const std::vector<Case> cases = {
+        {"by four", noise, QRect(-12, -12, 164, 52), QSize(140, 28)},
+        {"by a fraction", noise, QRect(-5, -3, 57, 20), QSize(47, 14)},
+        {"one to one", noise, QRect(-2, -1, 41, 13), QSize(37, 11)},
+        {"a single row", noise.copy(0, 4, 41, 1), QRect(0, -6, 123, 18), QSize(120, 6)},
+    };
+    for (const QColor fill : {QColor(6, 103, 95, 230), QColor(250, 250, 250, 255), QColor(0, 0, 0, 0)})
+        for (const Case& c : cases) {
+            QImage out(c.out, QImage::Format_ARGB32_Premultiplied);
+            fillOverScaled(out, c.source, c.target, qPremultiply(fill.rgba()));
+            QImage expected(c.out, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            {
+                QPainter p(&expected);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(QRectF(c.target), c.source);
+                p.fillRect(expected.rect(), fill);
+            }
+            int worst = 0;
+            for (int y = 0; y < c.out.height(); ++y)
+                for (int x = 0; x < c.out.width(); ++x) {
+                    const QRgb a = out.pixel(x, y), b = expected.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            EXPECT_LE(worst, 2) << c.what << " under alpha " << fill.alpha();
+        }
 }
 
 // A card over a plain backdrop draws its one-coloured core as a fill and the rest of its finished picture

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace halvex {
@@ -133,6 +136,113 @@ void blurImage(QImage& image, double sigma) {
         for (int y = 0; y < h; ++y) pixels[std::size_t(y) * stride + x] = a[std::size_t(x) * h + y];
 }
 
+namespace {
+
+// For each of `to` target pixels, the two source pixels a bilinear scale of `from` pixels onto the target
+// span at `origin` (in target pixels) blends, and the second one's weight out of 256.
+struct Taps {
+    std::vector<int> first;
+    std::vector<std::uint16_t> weight;
+};
+Taps bilinearTaps(int from, double origin, double span, int to) {
+    Taps taps;
+    taps.first.resize(std::size_t(to));
+    taps.weight.resize(std::size_t(to));
+    const double scale = from / span;
+    for (int i = 0; i < to; ++i) {
+        // The pixel's centre in the source, less half a pixel: between the two centres it lies.
+        const double at = std::clamp((i + 0.5 - origin) * scale - 0.5, 0.0, double(from - 1));
+        const int first = std::min(int(at), std::max(0, from - 2));
+        taps.first[std::size_t(i)] = first;
+        taps.weight[std::size_t(i)] = from > 1 ? std::uint16_t(std::lround((at - first) * 256)) : 0;
+    }
+    return taps;
+}
+
+// x × a / 255 per channel, rounded as the raster engine's byte multiplication.
+inline QRgb byteMul(QRgb x, std::uint32_t a) {
+    std::uint32_t rb = (x & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return rb | ag;
+}
+
+inline QRgb blendPixels(QRgb a, QRgb b, std::uint32_t w) {
+    const std::uint32_t iw = 256 - w;
+    const std::uint32_t rb = (((a & 0xff00ff) * iw + (b & 0xff00ff) * w) >> 8) & 0xff00ff;
+    const std::uint32_t ag = (((a >> 8) & 0xff00ff) * iw + ((b >> 8) & 0xff00ff) * w) & 0xff00ff00;
+    return rb | ag;
+}
+
+}  // namespace
+
+void fillOverScaled(QImage& out, const QImage& source, const QRect& target, QRgb fill) {
+    const int w = out.width(), h = out.height();
+    if (w <= 0 || h <= 0 || source.isNull() || target.isEmpty()) return;
+    // The fill over a blend of pixels is the blend of the fill over each: the fill goes over the source,
+    // a fraction of the pixels, and the scale only blends.
+    QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const std::uint32_t through = 255 - qAlpha(fill);
+    for (int y = 0; y < src.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(src.scanLine(y));
+        for (int x = 0; x < src.width(); ++x) line[x] = fill + byteMul(line[x], through);
+    }
+    const Taps xs = bilinearTaps(src.width(), target.x(), target.width(), w);
+    const Taps ys = bilinearTaps(src.height(), target.y(), target.height(), h);
+    // The source rows the target needs, scaled across first: the rows down are then blended with one
+    // weight each, in order.
+    std::vector<std::vector<QRgb>> across(std::size_t(src.height()));
+#if defined(__SSE2__)
+    // Per target column: the first pixel's weight in the low four 16-bit lanes, the second's in the high.
+    std::vector<__m128i> tapWeights(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const auto second = short(xs.weight[std::size_t(x)]);
+        tapWeights[std::size_t(x)] = _mm_set_epi16(second, second, second, second, short(256 - second),
+                                                short(256 - second), short(256 - second), short(256 - second));
+    }
+#endif
+    auto row = [&](int y) -> const std::uint8_t* {
+        std::vector<QRgb>& line = across[std::size_t(y)];
+        if (line.empty()) {
+            line.resize(std::size_t(w));
+            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            int x = 0;
+#if defined(__SSE2__)
+            // Both pixels of a tap in one load, their channels times their weights in one multiplication.
+            if (src.width() > 1) {
+                const __m128i zero = _mm_setzero_si128();
+                for (; x < w; ++x) {
+                    const __m128i pair = _mm_unpacklo_epi8(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + xs.first[std::size_t(x)])), zero);
+                    const __m128i weighted = _mm_mullo_epi16(pair, tapWeights[std::size_t(x)]);
+                    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+                    line[std::size_t(x)] = QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+                }
+            }
+#endif
+            const int last = src.width() - 1;
+            for (; x < w; ++x) {
+                const int first = xs.first[std::size_t(x)];
+                line[std::size_t(x)] = blendPixels(in[first], in[std::min(first + 1, last)], xs.weight[std::size_t(x)]);
+            }
+        }
+        return reinterpret_cast<const std::uint8_t*>(line.data());
+    };
+    // Down, each target row blends two of those rows with one weight: every step fits 16 bits and the
+    // loop vectorises.
+    const int last = src.height() - 1;
+    const std::size_t n = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        const int first = ys.first[std::size_t(y)];
+        const std::uint8_t* a = row(first);
+        const std::uint8_t* b = row(std::min(first + 1, last));
+        const std::uint16_t wb = ys.weight[std::size_t(y)], wa = std::uint16_t(256 - wb);
+        auto* o = out.scanLine(y);
+        for (std::size_t i = 0; i < n; ++i) o[i] = std::uint8_t(std::uint16_t(a[i] * wa + b[i] * wb) >> 8);
+    }
+}
+
 QPainterPath roundedBoxPath(const QRectF& rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft) {
     const qreal limit = std::min(rect.width(), rect.height()) / 2;
     auto r = [limit](qreal v) { return std::clamp(v, 0.0, std::max(0.0, limit)); };
@@ -222,6 +332,13 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
     // lies in p's untransformed coordinates.
     // A square box clips and fills as a rectangle, which the raster engine does without a mask.
     const bool square = m_topLeft <= 0 && m_topRight <= 0 && m_bottomRight <= 0 && m_bottomLeft <= 0;
+    const bool hasBorder = m_borderWidth > 0 && m_borderColor.alpha() > 0;
+    auto strokeBorder = [&](QPainter& p) {
+        const qreal inset = m_borderWidth / 2;
+        p.strokePath(roundedBoxPath(box.adjusted(inset, inset, -inset, -inset), m_topLeft - inset, m_topRight - inset,
+                                    m_bottomRight - inset, m_bottomLeft - inset),
+                     QPen(m_borderColor, m_borderWidth));
+    };
     auto draw = [&](QPainter& p, QPointF origin) {
         if (blurred) {
             p.save();
@@ -239,13 +356,7 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
             p.fillRect(box, m_color);
         else
             p.fillPath(path, m_color);
-        if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
-            const qreal inset = m_borderWidth / 2;
-            QPen pen(m_borderColor, m_borderWidth);
-            p.strokePath(roundedBoxPath(box.adjusted(inset, inset, -inset, -inset), m_topLeft - inset,
-                                        m_topRight - inset, m_bottomRight - inset, m_bottomLeft - inset),
-                         pen);
-        }
+        if (hasBorder) strokeBorder(p);
     };
     if (painter.opacity() < 1 || toDevice.type() > QTransform::TxTranslate || deviceRect.isEmpty()) {
         draw(painter, QPointF(0, 0));
@@ -266,11 +377,24 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
             m_finished.image = QImage(key.pixels, QImage::Format_ARGB32_Premultiplied);
             m_finished.image.setDevicePixelRatio(dpr);
         }
-        m_finished.image.fill(Qt::transparent);
+        // A square box on whole pixels covers its picture: the fill over the blur is computed in one
+        // pass instead of scaling the blur up with the painter (most of a scrolling frame's bar).
+        const QPointF origin = QPointF(deviceRect.topLeft()) * dpr;
+        const bool whole = blurred && square && key.offset.isNull() && origin == QPointF(origin.toPoint()) &&
+                           QSizeF(key.pixels) == box.size() * dpr;
+        if (whole) {
+            fillOverScaled(m_finished.image, m_blurCache.blurred, sample.translated(-origin.toPoint()),
+                           qPremultiply(m_color.rgba()));
+        } else {
+            m_finished.image.fill(Qt::transparent);
+        }
         QPainter p(&m_finished.image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setTransform(toDevice * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
-        draw(p, -QPointF(deviceRect.topLeft()));
+        if (!whole)
+            draw(p, -QPointF(deviceRect.topLeft()));
+        else if (hasBorder)
+            strokeBorder(p);
         p.end();
         m_finished.key = key;
         m_finished.findCore();

@@ -22,6 +22,10 @@ std::vector<int> nearestSamples(int from, int to);
 // Qt::FastTransformation), into `out`, whose pixels are reused when it has that size and format.
 void reduceNearest(const QImage& image, const QRect& area, QSize size, QImage& out);
 
+// `out` (32-bit premultiplied) set to `fill` (premultiplied) over `source` scaled smoothly (bilinear, as
+// QPainter with SmoothPixmapTransform) onto `target`, in out's pixels; `target` covers all of `out`.
+void fillOverScaled(QImage& out, const QImage& source, const QRect& target, QRgb fill);
+
 // The rounded outline of a box with a radius per corner (each limited to half the shorter side).
 QPainterPath roundedBoxPath(const QRectF& rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
 
