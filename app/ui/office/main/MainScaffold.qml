@@ -73,17 +73,22 @@ Rectangle {
         onLockRequested: page.viewModel.lockDevice()
     }
 
-    BottomNavigationBar {
+    // Made once the shell has a size and is portrait: a shell is created before it is laid out.
+    Loader {
         id: bar
+        // From the size itself: read through `portrait`, a change of width alone could show it stale.
+        active: page.width > 0 && page.width <= page.height
         visible: page.portrait
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: implicitHeight
-        bottomInset: page.bottomInset
-        items: page.items
-        badges: page.vmState.navBadges
-        activeIndex: page.activeIndex
-        onActivateTab: index => page.activateTab(index)
-        onMoreRequested: (start, overflow) => sheet.open(start, overflow)
+        height: item ? item.implicitHeight : 0
+        sourceComponent: BottomNavigationBar {
+            bottomInset: page.bottomInset
+            items: page.items
+            badges: page.vmState.navBadges
+            activeIndex: page.activeIndex
+            onActivateTab: index => page.activateTab(index)
+            onMoreRequested: (start, overflow) => sheet.open(start, overflow)
+        }
     }
 
     Item {

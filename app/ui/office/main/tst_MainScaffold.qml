@@ -139,7 +139,7 @@ Item {
             compare(badges.calendar.hint, "2 offene Terminanfragen · 1 Warteeintrag mit freiem Termin")
             // Landscape: the rail, no bar.
             verify(findChild(shell, "navigationRail").visible)
-            verify(!findChild(shell, "bottomNavigationBar").visible)
+            compare(findChild(shell, "bottomNavigationBar"), null)
 
             services.setShellFixture("therapist")
             const therapist = createTemporaryObject(shellComponent, top)
