@@ -276,6 +276,13 @@ TEST(SurfaceBoxTest, ANearlyOpaqueSquareBarShowsTheBlurredBackdrop) {
     EXPECT_LT(red(97, 40), red(103, 40));
     EXPECT_NEAR(red(179, 20), 25, 1) << "the corner is covered";
     EXPECT_EQ(red(181, 20), 255) << "beside the bar";
+    // A border goes over the bar's edge and leaves its inside as it was.
+    bar.setBorderWidth(2);
+    bar.setBorderColor(Qt::white);
+    const QImage bordered = surfaceFrame(bar, halves);
+    EXPECT_EQ(qRed(bordered.pixel(40, 20)), 255);
+    EXPECT_EQ(bordered.pixel(160, 40), frame.pixel(160, 40));
+    EXPECT_EQ(bordered.pixel(40, 40), frame.pixel(40, 40));
 }
 
 // The reduced backdrop is the one QImage::scaled gives with Qt::FastTransformation, for any factor and

@@ -382,20 +382,20 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
         const QPointF origin = QPointF(deviceRect.topLeft()) * dpr;
         const bool whole = blurred && square && key.offset.isNull() && origin == QPointF(origin.toPoint()) &&
                            QSizeF(key.pixels) == box.size() * dpr;
+        const auto paintOver = [&](const auto& paint) {
+            QPainter p(&m_finished.image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(toDevice * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
+            paint(p);
+        };
         if (whole) {
             fillOverScaled(m_finished.image, m_blurCache.blurred, sample.translated(-origin.toPoint()),
                            qPremultiply(m_color.rgba()));
+            if (hasBorder) paintOver(strokeBorder);
         } else {
             m_finished.image.fill(Qt::transparent);
+            paintOver([&](QPainter& p) { draw(p, -QPointF(deviceRect.topLeft())); });
         }
-        QPainter p(&m_finished.image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setTransform(toDevice * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
-        if (!whole)
-            draw(p, -QPointF(deviceRect.topLeft()));
-        else if (hasBorder)
-            strokeBorder(p);
-        p.end();
         m_finished.key = key;
         m_finished.findCore();
     }
