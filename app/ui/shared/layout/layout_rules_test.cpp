@@ -285,16 +285,21 @@ TEST(SurfaceBoxTest, ANearlyOpaqueSquareBarShowsTheBlurredBackdrop) {
     EXPECT_EQ(bordered.pixel(40, 40), frame.pixel(40, 40));
 }
 
-// The reduced backdrop is the one QImage::scaled gives with Qt::FastTransformation, for any factor and
-// part of the image, into a reused image or a fresh one, without touching a copy sharing the old one.
-TEST(SurfaceBoxTest, ReductionTakesTheSamplesOfAFastScale) {
-    QImage noise(1300, 820, QImage::Format_ARGB32_Premultiplied);
-    std::uint32_t seed = 7;
+// Opaque pixels of pseudo-random colours, the same for the same seed.
+QImage opaqueNoise(QSize size, std::uint32_t seed) {
+    QImage noise(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x) {
             seed = seed * 1664525u + 1013904223u;
             noise.setPixel(x, y, 0xff000000u | (seed >> 8));
         }
+    return noise;
+}
+
+// The reduced backdrop is the one QImage::scaled gives with Qt::FastTransformation, for any factor and
+// part of the image, into a reused image or a fresh one, without touching a copy sharing the old one.
+TEST(SurfaceBoxTest, ReductionTakesTheSamplesOfAFastScale) {
+    const QImage noise = opaqueNoise(QSize(1300, 820), 7);
     struct Case {
         QRect area;
         QSize size;
@@ -326,13 +331,7 @@ TEST(SurfaceBoxTest, ReductionTakesTheSamplesOfAFastScale) {
 // scale and a fill, to a rounding: up by about four (a bar's blur), by a fraction, one to one, from a
 // single row, and with a fill opaque, translucent and none.
 TEST(SurfaceBoxTest, TheFillOverTheScaledBlurIsThePaintersToARounding) {
-    QImage noise(41, 13, QImage::Format_ARGB32_Premultiplied);
-    std::uint32_t seed = 3;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            noise.setPixel(x, y, 0xff000000u | (seed >> 8));
-        }
+    const QImage noise = opaqueNoise(QSize(41, 13), 3);
     struct Case {
         const char* what;
         QImage source;
