@@ -37,32 +37,38 @@ Item {
     implicitHeight: barHeight >= 0 ? barHeight : inner.childrenRect.height + topPadding + bottomPadding
     height: implicitHeight
 
-    ShaderEffectSource {
-        id: behind
-        sourceItem: blurBehind.visible ? root.backdrop : null
-        sourceRect: blurBehind.visible ? Qt.rect(root.x - root.backdrop.x, root.y - root.backdrop.y, root.width, root.height)
-                                       : Qt.rect(0, 0, 0, 0)
-        width: root.width
-        height: root.height
-        visible: false
-    }
-    Rectangle {
-        anchors.fill: parent
-        visible: blurBehind.visible
-        color: root.backdropColor
-    }
-    GaussianBlur {
+    // Built only where it draws, once the window's renderer is known: the software renderer has the
+    // surface's own blur, and the effect compiles its shaders when it is made.
+    Loader {
         id: blurBehind
         objectName: "barBlurBehind"
-        visible: root.backdrop !== null && !root.transparent && root.blurRadius > 0
-                 && GraphicsInfo.api !== GraphicsInfo.Software
-                 && root.topLeftRadius === 0 && root.topRightRadius === 0 && root.bottomLeftRadius === 0 && root.bottomRightRadius === 0
         anchors.fill: parent
-        source: behind
-        // The surface's blur: a Gaussian of that sigma, sampled three sigmas out.
-        deviation: root.blurRadius
-        radius: Math.ceil(root.blurRadius * 3)
-        samples: 2 * radius + 1
+        active: root.backdrop !== null && !root.transparent && root.blurRadius > 0
+                && GraphicsInfo.api !== GraphicsInfo.Software && GraphicsInfo.api !== GraphicsInfo.Unknown
+                && root.topLeftRadius === 0 && root.topRightRadius === 0 && root.bottomLeftRadius === 0 && root.bottomRightRadius === 0
+        sourceComponent: Item {
+            ShaderEffectSource {
+                id: behind
+                sourceItem: root.backdrop
+                sourceRect: root.backdrop ? Qt.rect(root.x - root.backdrop.x, root.y - root.backdrop.y, root.width, root.height)
+                                          : Qt.rect(0, 0, 0, 0)
+                width: root.width
+                height: root.height
+                visible: false
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: root.backdropColor
+            }
+            GaussianBlur {
+                anchors.fill: parent
+                source: behind
+                // The surface's blur: a Gaussian of that sigma, sampled three sigmas out.
+                deviation: root.blurRadius
+                radius: Math.ceil(root.blurRadius * 3)
+                samples: 2 * radius + 1
+            }
+        }
     }
     SurfaceBox {
         id: surface

@@ -178,6 +178,17 @@ Item {
             compare(findChild(b, "barSurface").color.a, 0)
         }
 
+        // The software renderer blurs in the bar's own surface: the shader effect, which compiles its
+        // shaders when it is made, is not built at all.
+        function test_barBuildsNoBlurEffectUnderTheSoftwareRenderer() {
+            const backdrop = createTemporaryObject(page, root, { width: 300, height: 200 })
+            const b = createTemporaryObject(bar, root, { backdrop: backdrop })
+            waitForRendering(b)
+            compare(b.GraphicsInfo.api, GraphicsInfo.Software)
+            compare(findChild(b, "barBlurBehind").item, null)
+            compare(findChild(b, "barSurface").blurRadius, 4)
+        }
+
         function test_floatingToolbarMargins_data() {
             return [{ tag: "900", screen: 900, margin: 128 }, { tag: "600", screen: 600, margin: 64 }, { tag: "400", screen: 400, margin: 16 }]
         }
