@@ -197,10 +197,17 @@ TEST(AddAppointmentCreateITest, SlotsWithoutPrescriptionShareTheHolderPrescripti
     auto vm = f.open(ben, std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return vm->state().selectedTherapist().has_value(); }));
     vm->selectTreatment(massage, true);
-    const QDate nextYear(QDate::currentDate().year() + 1, 1, 12);
-    const Timestamp nextYearStart = Timestamp::localFromParts(nextYear, QTime(9, 0));
-    for (const DateTimeRange& r : {f.at(0, 14, 0, 30), f.at(1, 14, 0, 30), DateTimeRange{nextYearStart, nextYearStart.addMicros(30 * kMinute)}})
-        vm->addToConfirmed(r);
+    const int year = QDate::currentDate().year();
+    const auto halfHourAt = [](QDate day) {
+        const Timestamp start = Timestamp::localFromParts(day, QTime(14, 0));
+        return DateTimeRange{start, start.addMicros(30 * kMinute)};
+    };
+    // The coming Monday and Tuesday, unless they are next year's (the last days of a year): then two
+    // days of January of this year.
+    const bool comingDaysThisYear = f.monday.addDays(1).year() == year;
+    const DateTimeRange first = comingDaysThisYear ? f.at(0, 14, 0, 30) : halfHourAt(QDate(year, 1, 12));
+    const DateTimeRange second = comingDaysThisYear ? f.at(1, 14, 0, 30) : halfHourAt(QDate(year, 1, 13));
+    for (const DateTimeRange& r : {first, second, halfHourAt(QDate(year + 1, 1, 12))}) vm->addToConfirmed(r);
     ASSERT_TRUE(await(vm->createAppointments())) << f.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
 
     const QString holders = f.psql(u"SELECT count(DISTINCT prescription_id) || '/' || count(*) FROM public.appointment "
