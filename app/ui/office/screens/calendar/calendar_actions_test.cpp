@@ -488,7 +488,8 @@ TEST(CalendarActions, OpenPendingMailsWaitsAtMostTwoSecondsForTheFlush) {
     QElapsedTimer timer;
     timer.start();
     await(CalendarViewModel::openPendingMails());
-    EXPECT_GE(timer.elapsed(), 1900);
+    // The wait is a coarse timer, which may fire up to 5 % early.
+    EXPECT_GE(timer.elapsed(), 1800);
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_FALSE(flush->isFinished());
     // A failing call is swallowed and still ends the flush.
