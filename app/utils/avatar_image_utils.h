@@ -28,6 +28,22 @@ QByteArray compressAvatarImage(const QByteArray& bytes, int maxSide);
 // quality 90 ("jpg"); none when there is no frame worth cropping or the bytes do not decode.
 std::optional<std::pair<QByteArray, QString>> trimAvatarBorder(const QByteArray& bytes);
 
+// The content type of a practice picture's file extension (lower case): png, jpg, jpeg, webp and gif;
+// none for any other extension.
+std::optional<QString> officeImageContentType(const QString& extension);
+
+// A practice picture ready for storing: its bytes and its file extension, lower case.
+struct PreparedOfficeImage {
+    QByteArray bytes;
+    QString extension;
+};
+inline constexpr qsizetype kOfficeImageMaxBytes = 524'288;
+inline constexpr int kOfficeImageMaxSide = 1024;
+// The picture without a uniform frame; larger than kOfficeImageMaxBytes, recompressed as JPEG ("jpg")
+// to at most kOfficeImageMaxSide pixels on the longer side. None unless the extension has a content
+// type and the bytes decode as PNG, JPEG, WebP or GIF.
+std::optional<PreparedOfficeImage> prepareOfficeImage(const QByteArray& bytes, const QString& extension);
+
 // The rectangle inside a frame of the top-left pixel's colour (or of transparency); none for pictures
 // under 8 pixels in either direction, uniform ones, and frames thinner than 2 % of the shorter side.
 std::optional<QRect> uniformBorderInsets(const QImage& image);

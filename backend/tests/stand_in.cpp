@@ -311,12 +311,13 @@ QString openLink(const QString& link) {
     return QString::fromUtf8(reply->rawHeader("Location"));
 }
 
-InjectedFailure::InjectedFailure(const QString& table, const QString& when, qint64 officeId)
+InjectedFailure::InjectedFailure(const QString& table, const QString& when, qint64 officeId, std::optional<qint64> rowId)
     : name(u"itest_fail_"_qs + table) {
     StandIn::instance().psql(uR"(CREATE OR REPLACE FUNCTION public.itest_fail() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001'; END $$;)"_qs);
-    StandIn::instance().psql(u"CREATE TRIGGER %1 BEFORE %2 ON public.%3 FOR EACH ROW WHEN (NEW.office_id = %4) "
-                             u"EXECUTE FUNCTION public.itest_fail();"_qs.arg(name, when, table).arg(officeId));
+    const QString row = rowId ? u" AND NEW.id = "_qs + QString::number(*rowId) : QString();
+    StandIn::instance().psql(u"CREATE TRIGGER %1 BEFORE %2 ON public.%3 FOR EACH ROW WHEN (NEW.office_id = %4%5) "
+                             u"EXECUTE FUNCTION public.itest_fail();"_qs.arg(name, when, table).arg(officeId).arg(row));
 }
 
 InjectedFailure::~InjectedFailure() {

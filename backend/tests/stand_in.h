@@ -110,10 +110,10 @@ Json readRow(const char* table, qint64 id);
 QString uploadPracticeLogo(BackendClient& client, qint64 officeId, const QByteArray& png);
 
 // A trigger at the stand-in that refuses one kind of write ("INSERT", "UPDATE" …) on a table for one
-// practice while the object lives.
+// practice (with rowId: for that row alone) while the object lives.
 struct InjectedFailure {
     QString name;
-    InjectedFailure(const QString& table, const QString& when, qint64 officeId);
+    InjectedFailure(const QString& table, const QString& when, qint64 officeId, std::optional<qint64> rowId = std::nullopt);
     ~InjectedFailure();
     InjectedFailure(const InjectedFailure&) = delete;
     InjectedFailure& operator=(const InjectedFailure&) = delete;

@@ -60,6 +60,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/appointments/appointment_service.h"
+#include "data/services/office/office_image_uploader.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/app_context/app_context.h"
@@ -282,9 +283,12 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerSingleton<PatientService>(
         std::make_unique<PatientServiceImpl>(entities, registry.get<UniversalDetailsService>(), backend,
                                              [&registry]() -> OfficeService& { return registry.get<OfficeService>(); }));
+    // the uploader of the practice's pictures (therapists' pictures among them)
+    OfficeImageUploader& officeImages = registry.registerSingleton(
+        std::make_unique<OfficeImageUploader>(backend, localOfficeId(database, backend), context.imagePicker));
     // 25
     registry.registerSingleton<TherapistService>(std::make_unique<TherapistServiceImpl>(
-        entities, children, associations, registry.get<UniversalDetailsService>()));
+        entities, children, associations, registry.get<UniversalDetailsService>(), &officeImages));
     // 26 LetterService.
     // 27
     registry.registerSingleton<UserProfileService>(std::make_unique<UserProfileServiceImpl>(
@@ -295,8 +299,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         return std::make_unique<OneTimeHintMemory>(*context.preferences, [] { return OneTimeHintMemory::registryScope(); });
     });
     // 28 (made on first use, once the appointment service below is there)
-    registry.registerLazySingleton<TherapistReassignmentService>([&registry] {
-        return std::make_unique<TherapistReassignmentServiceImpl>(registry.get<AppointmentService>());
+    registry.registerLazySingleton<TherapistReassignmentService>([&registry, &entities = entities] {
+        return std::make_unique<TherapistReassignmentServiceImpl>(
+            registry.get<AppointmentService>(), registry.get<TherapistService>(), registry.get<OfficeService>(), entities);
     });
     // 29 (its constructor connects the shared appointment stream and the calendar feed)
     AppointmentService& appointmentService = registry.registerSingleton<AppointmentService>(

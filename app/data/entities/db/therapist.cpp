@@ -17,10 +17,6 @@ std::optional<Timestamp> dateAsWritten(const JsonRow& r, std::string_view key) {
     return Timestamp::parseIso(textForm(*v));
 }
 
-std::size_t paletteIndex(qint64 color) {
-    return color >= 0 && color < qint64(kTherapistPalette.size()) ? std::size_t(color) : 0;
-}
-
 bool hasRole(const Therapist& t, TherapistRole role) {
     const auto list = t.roleList();
     return std::find(list.begin(), list.end(), role) != list.end();
@@ -97,8 +93,20 @@ Therapist Therapist::copyWith(const Changes& c) const {
     return t;
 }
 
-quint32 Therapist::getColor() const { return kTherapistPalette[paletteIndex(color)]; }
-quint32 Therapist::accentColor() const { return kTherapistAccentPalette[paletteIndex(color)]; }
+namespace {
+
+std::size_t paletteIndex(qint64 index) {
+    const auto n = qint64(kTherapistPalette.size());
+    return std::size_t(((index % n) + n) % n);
+}
+
+}  // namespace
+
+QColor therapistPaletteColor(qint64 index) { return QColor::fromRgba(kTherapistPalette[paletteIndex(index)]); }
+QColor therapistDarkColor(qint64 index) { return QColor::fromRgba(kTherapistAccentPalette[paletteIndex(index)]); }
+
+quint32 Therapist::getColor() const { return therapistPaletteColor(color).rgba(); }
+quint32 Therapist::accentColor() const { return therapistDarkColor(color).rgba(); }
 
 std::vector<TherapistRole> Therapist::roleList() const {
     return parseTherapistRoleList(roles ? OptText(QStringView(*roles)) : std::nullopt);

@@ -5,6 +5,7 @@
 #include "data/entities/enums/staff_enums.h"
 #include "data/entities/row/copy_arg.h"
 
+#include <QColor>
 #include <QString>
 
 #include <array>
@@ -19,6 +20,10 @@ inline constexpr std::array<quint32, 10> kTherapistPalette{0xFF4FA571, 0xFF00728
 inline constexpr std::array<quint32, 10> kTherapistAccentPalette{0xFF40845A, 0xFF005B69, 0xFF006283, 0xFF466495,
                                                                  0xFF786398, 0xFFB64C58, 0xFFB8822C, 0xFFBA5C43,
                                                                  0xFF4A55A0, 0xFF7D4673};
+// The entries of a stored colour index in the two palettes; an index outside 0 to 9 takes the entry of
+// its non-negative remainder modulo 10 (13 and -7 show as 3).
+QColor therapistPaletteColor(qint64 index);
+QColor therapistDarkColor(qint64 index);
 
 // One therapist of the practice.
 struct Therapist {
@@ -69,9 +74,9 @@ struct Therapist {
     };
     Therapist copyWith(const Changes& changes) const;
 
-    // The palette colour of `color`; an index outside the palette gives the first colour.
+    // The palette colour of `color` (therapistPaletteColor), as ARGB.
     quint32 getColor() const;
-    // The accent colour of the same index, with the same fallback.
+    // The dark palette colour of the same index (therapistDarkColor), as ARGB.
     quint32 accentColor() const;
 
     // Roles read from `roles`, unknown pieces dropped.

@@ -220,15 +220,19 @@ TEST(TherapistTest, PaletteAndAccentColours) {
         {7, 0xFFE07A5E, 0xFFBA5C43},
         {8, 0xFF5D6BC0, 0xFF4A55A0},
         {9, 0xFF9B5B8F, 0xFF7D4673},
-        // Outside the palette: the first colour.
+        // Outside the palette: the entry of the non-negative remainder modulo 10.
         {10, 0xFF4FA571, 0xFF40845A},
-        {-1, 0xFF4FA571, 0xFF40845A},
-        {1LL << 40, 0xFF4FA571, 0xFF40845A},
+        {13, 0xFF577DBA, 0xFF466495},
+        {-1, 0xFF9B5B8F, 0xFF7D4673},
+        {-13, 0xFFE07A5E, 0xFFBA5C43},
+        {1LL << 40, 0xFFE0A23C, 0xFFB8822C},
     };
     for (const auto& c : cases) {
         const Therapist t{.color = c.color};
         EXPECT_EQ(t.getColor(), c.main) << c.color;
         EXPECT_EQ(t.accentColor(), c.accent) << c.color;
+        EXPECT_EQ(therapistPaletteColor(c.color), QColor::fromRgba(c.main)) << c.color;
+        EXPECT_EQ(therapistDarkColor(c.color), QColor::fromRgba(c.accent)) << c.color;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "data/entities/db/therapist_with_details.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace halvex {
 
@@ -47,6 +49,28 @@ std::vector<TherapistWithDetails> TherapistWithDetails::join(const Sources& s) {
         out.push_back(std::move(d));
     }
     return out;
+}
+
+std::optional<TherapistWithDetails> TherapistWithDetails::joinOne(const Sources& s) {
+    const auto live = std::find_if(s.therapists.begin(), s.therapists.end(), [](const Therapist& t) { return !t.deleted; });
+    if (live == s.therapists.end()) return std::nullopt;
+    const std::optional<qint64> id = live->id;
+    auto own = [&id](const auto& rows) {
+        std::decay_t<decltype(rows)> out;
+        for (const auto& r : rows)
+            if (id && r.therapistId == *id) out.push_back(r);
+        return out;
+    };
+    std::unordered_set<qint64> linked;
+    for (const auto& link : own(s.links)) linked.insert(link.treatmentId);
+    TherapistWithDetails d{.therapist = *live};
+    for (const auto& t : s.catalogue)
+        if (t.id && linked.erase(*t.id)) d.treatments.push_back(t);
+    d.absences = own(s.absences);
+    d.workingHours = own(s.workingHours);
+    d.shifts = own(s.shifts);
+    d.meetings = s.meetings;
+    return d;
 }
 
 }  // namespace halvex

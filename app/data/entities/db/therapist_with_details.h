@@ -8,6 +8,7 @@
 #include "data/entities/db/therapist_working_hour.h"
 #include "data/entities/db/treatment.h"
 
+#include <optional>
 #include <vector>
 
 namespace halvex {
@@ -36,6 +37,9 @@ struct TherapistWithDetails {
     // working hours and shifts (in list order), the catalogue entries its links name (in link order;
     // a link to an id the catalogue lacks is left out) and all meetings.
     static std::vector<TherapistWithDetails> join(const Sources& sources);
+    // The read model of the live therapist in `therapists` (a list of one), none without it. Its
+    // treatments are the linked catalogue entries in catalogue order, each once.
+    static std::optional<TherapistWithDetails> joinOne(const Sources& sources);
 };
 
 }  // namespace halvex

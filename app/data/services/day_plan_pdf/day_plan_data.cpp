@@ -35,9 +35,8 @@ DayPlanColumn columnFor(const TherapistWithDetails& t, const std::vector<const A
         for (const DayPlanSpan& piece : intersectSpans(working, {a.startMin, a.endMin}))
             column.absences.push_back({piece, reason.isEmpty() ? u"Abwesend"_qs : reason});
     }
-    const qint64 index = ((t.therapist.color % 10) + 10) % 10;
-    column.colorArgb = kTherapistPalette[std::size_t(index)];
-    column.darkColorArgb = kTherapistAccentPalette[std::size_t(index)];
+    column.colorArgb = t.therapist.getColor();
+    column.darkColorArgb = t.therapist.accentColor();
     column.name = t.therapist.formattedName();
     column.shortName = shortTherapistName(t.therapist);
     std::vector<DayPlanEntry> entries;

@@ -1,46 +1,88 @@
 #pragma once
 
 #include "core/date_time_range.h"
-#include "core/stream.h"
-#include "core/subscription.h"
 #include "data/entities/db/appointment_with_details.h"
-
-#include <QObject>
+#include "data/entities/db/working_time_plan.h"
+#include "data/services/therapist/therapist_reassignment_rules.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
 #include <vector>
 
 namespace halvex {
 
 class AppointmentService;
+class OfficeService;
+class TherapistService;
+class UniversalEntityService;
 
-// Finds the appointments that a change of a therapist's working time leaves without the therapist.
+// Finds the appointments that a change of a therapist's working time leaves uncovered, plans which
+// colleague could take them, checks a colleague the user picked, and moves or cancels them. Every
+// operation reads the current lists afresh, the appointments once the appointment service's first list
+// has arrived (TherapistReassignmentRules holds the rules).
 class TherapistReassignmentService {
 public:
     virtual ~TherapistReassignmentService() = default;
-    // The therapist's live, not cancelled, non-blocker appointments that end after now and overlap the
-    // range; an end at 00:00 counts until 23:59:59 of that day. Empty until the first list arrived.
+
     virtual QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForAbsence(qint64 therapistId,
                                                                                  DateTimeRange range) = 0;
+    // `rotationAnchor` and `rotationWeeks` as the therapist will store them (no anchor below two weeks).
+    virtual QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForWorkingHours(
+        qint64 therapistId, WorkingHoursPlan plan, std::optional<Timestamp> rotationAnchor, int rotationWeeks) = 0;
+    virtual QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForShifts(qint64 therapistId,
+                                                                                ShiftRoster roster) = 0;
+
+    virtual QCoro::Task<AppointmentTransferPlan> planTransfer(std::vector<AppointmentWithDetails> appointments,
+                                                              qint64 therapistId) = 0;
+    // Empty for an empty list (nothing read) and for a target that is not among the therapists.
+    virtual QCoro::Task<std::vector<AppointmentWithDetails>> unfitForTarget(
+        std::vector<AppointmentWithDetails> appointments, qint64 targetTherapistId) = 0;
+
+    // The writes: only `therapist_id` or `status` of each appointment with an id, one after the other;
+    // a refused write does not stop the others. True when every write succeeded.
+    // The planned transfers, then the unassigned ones to the fallback target, or cancelled without one.
+    virtual QCoro::Task<bool> applyTransfer(AppointmentTransferPlan plan, std::optional<qint64> fallbackTargetId) = 0;
+    virtual QCoro::Task<bool> transferAllTo(std::vector<AppointmentWithDetails> appointments,
+                                            qint64 targetTherapistId) = 0;
+    // Cancelled by the practice.
+    virtual QCoro::Task<bool> cancelAll(std::vector<AppointmentWithDetails> appointments) = 0;
 };
 
-class TherapistReassignmentServiceImpl final : public QObject, public TherapistReassignmentService {
+class TherapistReassignmentServiceImpl final : public TherapistReassignmentService {
 public:
-    // Keeps the appointment service's latest list of all appointments.
-    explicit TherapistReassignmentServiceImpl(AppointmentService& appointments, QObject* parent = nullptr);
+    TherapistReassignmentServiceImpl(AppointmentService& appointments, TherapistService& therapists,
+                                     OfficeService& office, UniversalEntityService& entities)
+        : m_appointments(appointments), m_therapists(therapists), m_office(office), m_entities(entities) {}
 
     QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForAbsence(qint64 therapistId,
                                                                          DateTimeRange range) override;
-
-    // The rule on a given list, at the given moment.
-    static std::vector<AppointmentWithDetails> conflictsForAbsenceIn(const std::vector<AppointmentWithDetails>& all,
-                                                                     qint64 therapistId, const DateTimeRange& range,
-                                                                     const Timestamp& now);
+    QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForWorkingHours(qint64 therapistId, WorkingHoursPlan plan,
+                                                                              std::optional<Timestamp> rotationAnchor,
+                                                                              int rotationWeeks) override;
+    QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForShifts(qint64 therapistId, ShiftRoster roster) override;
+    QCoro::Task<AppointmentTransferPlan> planTransfer(std::vector<AppointmentWithDetails> appointments,
+                                                      qint64 therapistId) override;
+    QCoro::Task<std::vector<AppointmentWithDetails>> unfitForTarget(std::vector<AppointmentWithDetails> appointments,
+                                                                    qint64 targetTherapistId) override;
+    QCoro::Task<bool> applyTransfer(AppointmentTransferPlan plan, std::optional<qint64> fallbackTargetId) override;
+    QCoro::Task<bool> transferAllTo(std::vector<AppointmentWithDetails> appointments, qint64 targetTherapistId) override;
+    QCoro::Task<bool> cancelAll(std::vector<AppointmentWithDetails> appointments) override;
 
 private:
-    std::vector<AppointmentWithDetails> m_latest;
-    Subscription m_subscription;
+    // The appointment service's list, once it has its first one (empty when its stream ended).
+    QCoro::Task<std::vector<AppointmentWithDetails>> allAppointments();
+    QCoro::Task<std::vector<AppointmentWithDetails>> futureAppointments(qint64 therapistId);
+    QCoro::Task<std::vector<TherapistWithDetails>> therapistsWithDetails();
+    QCoro::Task<SchedulingMode> schedulingMode();
+    QCoro::Task<bool> writeOne(qint64 appointmentId, Json fields);
+    // The same columns of each appointment with an id; true when every write succeeded.
+    QCoro::Task<bool> writeEach(std::vector<AppointmentWithDetails> appointments, Json fields);
+
+    AppointmentService& m_appointments;
+    TherapistService& m_therapists;
+    OfficeService& m_office;
+    UniversalEntityService& m_entities;
 };
 
 }  // namespace halvex

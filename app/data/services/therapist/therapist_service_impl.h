@@ -4,6 +4,7 @@
 
 namespace halvex {
 
+class OfficeImageUploader;
 class UniversalEntityService;
 class UniversalOneToManyService;
 class UniversalAssociationService;
@@ -19,17 +20,30 @@ Stream<std::vector<TherapistWithDetails>> observeTherapistsWithDetails(Universal
 
 class TherapistServiceImpl : public TherapistService {
 public:
+    // Without an uploader the picture writes answer false.
     TherapistServiceImpl(UniversalEntityService& entities, UniversalOneToManyService& children,
-                         UniversalAssociationService& links, UniversalDetailsService& details)
-        : m_entities(entities), m_children(children), m_links(links), m_details(details) {}
+                         UniversalAssociationService& links, UniversalDetailsService& details,
+                         OfficeImageUploader* images = nullptr)
+        : m_entities(entities), m_children(children), m_links(links), m_details(details), m_images(images) {}
 
     Stream<std::vector<TherapistWithDetails>> observeTherapistsWithDetails() override;
+    Stream<std::optional<TherapistWithDetails>> observeTherapistWithDetailsById(qint64 id) override;
+    Stream<bool> observeIsSingleTherapistPractice() override;
+    QCoro::Task<bool> updateTherapistColor(qint64 therapistId, qint64 paletteIndex) override;
+    QCoro::Task<bool> uploadImageFromBytes(qint64 therapistId, QByteArray bytes,
+                                           QString extension = QStringLiteral("png")) override;
+    QCoro::Task<bool> removeImage(qint64 therapistId) override;
+    QCoro::Task<bool> pickAndUploadImage(qint64 therapistId) override;
 
 private:
+    // The picture address the backend holds for the therapist; none without one or when unreadable.
+    QCoro::Task<std::optional<QString>> storedImageAddress(qint64 therapistId);
+
     UniversalEntityService& m_entities;
     UniversalOneToManyService& m_children;
     UniversalAssociationService& m_links;
     UniversalDetailsService& m_details;
+    OfficeImageUploader* m_images;
 };
 
 }  // namespace halvex

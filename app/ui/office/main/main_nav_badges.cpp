@@ -229,8 +229,8 @@ MainNavBadges MainNavBadgeCalculator::badges() const {
         for (const auto& t : m_therapists) therapists.push_back(t.therapist);
         const auto usage = TherapistRoleUsage::fromTherapists(therapists);
         emptyCategories =
-            emptyLeistungenCategoryCount(m_hasServiceBlocks, m_hasSportTherapies, m_hasTreatments, usage.usesTreatments,
-                                         usage.usesSportTherapies, usage.usesServiceBlocks);
+            emptyLeistungenCategoryCount(m_hasServiceBlocks, m_hasSportTherapies, m_hasTreatments, usage.usesTreatments(),
+                                         usage.usesSportTherapies(), usage.usesServiceBlocks());
     }
     put(T::office, MainNavBadgeTone::error, setup + emptyCategories,
         {navHintPart(setup, u"offener Einrichtungsschritt"_qs, u"offene Einrichtungsschritte"_qs),

@@ -204,28 +204,3 @@ TEST(RouteArgsTest, EqualityHashAndTextForm) {
 
 }  // namespace
 }  // namespace halvex
-
-#include "data/services/therapist/therapist_service.h"
-
-namespace halvex {
-namespace {
-
-TEST(TherapistRoleUsageTest, TheRolesInUseAndAllWhenNoneIs) {
-    auto therapist = [](const char* roles, bool deleted = false) {
-        Therapist t;
-        t.roles = QString::fromUtf8(roles);
-        t.deleted = deleted;
-        return t;
-    };
-    EXPECT_EQ(TherapistRoleUsage::fromTherapists({}), (TherapistRoleUsage{true, true, true}));
-    EXPECT_EQ(TherapistRoleUsage::fromTherapists({therapist("physiotherapist")}),
-              (TherapistRoleUsage{true, false, false}));
-    EXPECT_EQ(TherapistRoleUsage::fromTherapists({therapist("sport_therapist,heilpraktiker")}),
-              (TherapistRoleUsage{false, true, true}));
-    EXPECT_EQ(TherapistRoleUsage::fromTherapists({therapist("heilpraktiker", true), therapist("sport_therapist")}),
-              (TherapistRoleUsage{false, true, false}))
-        << "deleted therapists do not count";
-}
-
-}  // namespace
-}  // namespace halvex

@@ -202,9 +202,8 @@ void AppLockOverlayModel::openPrompt(const QString& key) {
         p.title = u"PIN von "_qs + therapist.formattedName();
         p.missingPinMessage = u"Für diesen Therapeuten wurde noch kein PIN generiert."_qs;
         p.pinLength = 4;
-        const auto index = std::size_t(((therapist.color % 10) + 10) % 10);
-        p.background = QColor::fromRgba(kTherapistAccentPalette[index]);
-        p.button = QColor::fromRgba(kTherapistPalette[index]);
+        p.background = therapistDarkColor(therapist.color);
+        p.button = therapistPaletteColor(therapist.color);
         p.verify = [lock, therapist](const QString& pin) { return lock->unlockTherapistWithPin(therapist, pin); };
     } else {
         return;

@@ -57,7 +57,7 @@ struct ScriptedConflicts : AppointmentConflictsFlow {
 // One device: its encrypted cache, the sync services, the calendar's services and, on demand, a view model.
 struct Device : SignedInDevice {
     TherapistServiceImpl therapists{sync.entities, sync.children, sync.links, details};
-    TherapistReassignmentServiceImpl reassignment{appointments};
+    TherapistReassignmentServiceImpl reassignment{appointments, therapists, sync.office, sync.entities};
     HolidayServiceImpl holidays;
     InMemoryPreferences preferences;
     CalendarPreferencesService calendarPreferences{preferences};

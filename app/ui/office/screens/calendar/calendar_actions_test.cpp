@@ -23,7 +23,6 @@
 #include "data/services/preferences/preferences.h"
 #include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
 #include "data/services/prescriptions/prescription_service.h"
-#include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/therapist/therapist_service_impl.h"
 #include "test_support/dialog_window_fixture.h"
 #include "test_support/local_sync_services.h"
@@ -384,31 +383,6 @@ TEST(CalendarActions, RefusedMovesGetTheirGermanMessage) {
         {std::make_exception_ptr(std::logic_error("no row")), u"Fehler beim Verschieben des Termins."_qs},
     };
     for (const Case& c : cases) EXPECT_EQ(CalendarViewModel::rescheduleErrorMessage(c.error), c.message);
-}
-
-TEST(CalendarActions, ConflictsOfAnAbsence) {
-    const Timestamp now = at(kDay, 12);
-    auto with = [](Appointment a) { return AppointmentWithDetails{.appointment = std::move(a)}; };
-    Appointment cancelled = appointment(3, 1, at(kDay.addDays(1), 9), 30, u"canceledByPatient"_qs);
-    Appointment blocker = appointment(4, 1, at(kDay.addDays(1), 10), 30);
-    blocker.blocker = true;
-    const std::vector<AppointmentWithDetails> all{
-        with(appointment(1, 1, at(kDay, 11), 59)),                            // ended a minute ago
-        with(appointment(2, 1, at(kDay, 12, 30), 30, u"completed"_qs)),       // completed, still ahead
-        with(cancelled), with(blocker),
-        with(appointment(5, 1, at(kDay.addDays(2), 15), 30)),                 // Friday afternoon
-        with(appointment(6, 2, at(kDay, 14), 30)),                            // another therapist
-    };
-    auto ids = [](const std::vector<AppointmentWithDetails>& l) {
-        std::vector<qint64> out;
-        for (const auto& d : l) out.push_back(*d.appointment.id);
-        return out;
-    };
-    // An end at 00:00 counts the whole last day.
-    EXPECT_EQ(ids(TherapistReassignmentServiceImpl::conflictsForAbsenceIn(all, 1, {at(kDay, 0), at(kDay.addDays(2), 0)}, now)),
-              (std::vector<qint64>{2, 5}));
-    EXPECT_EQ(ids(TherapistReassignmentServiceImpl::conflictsForAbsenceIn(all, 1, {at(kDay, 0), at(kDay.addDays(2), 14, 30)}, now)),
-              (std::vector<qint64>{2}));
 }
 
 TEST(CalendarActions, DayNotesNeedThePracticeAndWriteNothingForEmptyText) {

@@ -82,8 +82,8 @@ QString LeistungenState::toString() const {
 
 int emptyLeistungenCategoryCount(bool hasPhysioTreatments, bool hasSportTherapies, bool hasServiceBlocks,
                                  const TherapistRoleUsage& usage) {
-    return emptyLeistungenCategoryCount(hasServiceBlocks, hasSportTherapies, hasPhysioTreatments, usage.usesTreatments,
-                                        usage.usesSportTherapies, usage.usesServiceBlocks);
+    return emptyLeistungenCategoryCount(hasServiceBlocks, hasSportTherapies, hasPhysioTreatments, usage.usesTreatments(),
+                                        usage.usesSportTherapies(), usage.usesServiceBlocks());
 }
 
 LeistungenViewModel::Dependencies LeistungenViewModel::entityDependencies(UniversalEntityService& entities,
@@ -258,9 +258,9 @@ QVariantList LeistungenViewModel::tabs() const {
         return QVariantMap{{u"id"_qs, id}, {u"label"_qs, label}, {u"icon"_qs, icon}, {u"badge"_qs, badge}};
     };
     QVariantList out;
-    if (usage.usesTreatments) out << tab(kTreatmentsTab, u"Behandlungen"_qs, kTreatmentIcon, treatmentsMissing());
-    if (usage.usesSportTherapies) out << tab(kSportTab, u"Sporttherapie"_qs, kSportIcon, sportTherapiesMissing());
-    if (usage.usesServiceBlocks) out << tab(kBlocksTab, u"Heilpraktiker"_qs, kBlockIcon, serviceBlocksMissing());
+    if (usage.usesTreatments()) out << tab(kTreatmentsTab, u"Behandlungen"_qs, kTreatmentIcon, treatmentsMissing());
+    if (usage.usesSportTherapies()) out << tab(kSportTab, u"Sporttherapie"_qs, kSportIcon, sportTherapiesMissing());
+    if (usage.usesServiceBlocks()) out << tab(kBlocksTab, u"Heilpraktiker"_qs, kBlockIcon, serviceBlocksMissing());
     return out;
 }
 

@@ -38,13 +38,6 @@ QString profileRoleLabel(UserRole role) {
     return u"Admin"_qs;
 }
 
-QColor darkTherapistColor(qint64 colorIndex) {
-    static const quint32 palette[10] = {0xFF40845A, 0xFF005B69, 0xFF006283, 0xFF466495, 0xFF786398,
-                                        0xFFB64C58, 0xFFB8822C, 0xFFBA5C43, 0xFF4A55A0, 0xFF7D4673};
-    const qint64 i = ((colorIndex % 10) + 10) % 10;
-    return QColor::fromRgba(palette[i]);
-}
-
 ProfileViewModel::ProfileViewModel(QObject* parent)
     : ProfileViewModel(
           Dependencies{
@@ -158,7 +151,7 @@ QCoro::Task<void> ProfileViewModel::setOwnPinNow() {
             const std::optional<Therapist> t = co_await m_deps.therapists->getById(*m_access.activeTherapistId);
             if (!*alive) co_return;
             if (t) {
-                background = darkTherapistColor(t->color);
+                background = therapistDarkColor(t->color);
                 button = QColor::fromRgba(t->getColor());
             }
         }

@@ -53,8 +53,6 @@ public:
 
 // "Admin", "Therapeut" or "Empfang".
 QString profileRoleLabel(UserRole role);
-// The background of a therapist's PIN dialog, by the therapist's colour index.
-QColor darkTherapistColor(qint64 colorIndex);
 
 // The profile screen: who works on the device and in which role, and the person's own actions.
 class ProfileViewModel : public StateViewModel<ProfileState> {

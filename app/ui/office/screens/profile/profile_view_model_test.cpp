@@ -123,13 +123,12 @@ TEST_F(ProfileViewModelTest, OwnPinDialogTakesTheLengthAndColoursOfWhoIsActive) 
     };
     const Case cases[] = {
         {"therapist", {.effectiveRole = UserRole::therapist}, {.kind = ProfileAccessKind::therapist, .activeTherapistId = 17}, 4,
-         u"Therapeuten-PIN vergeben"_qs, darkTherapistColor(13)},
+         u"Therapeuten-PIN vergeben"_qs, QColor::fromRgba(0xFF466495)},
         {"administrator", {.effectiveRole = UserRole::admin}, {.kind = ProfileAccessKind::authenticatedUser}, 6, u"PIN vergeben"_qs,
          std::nullopt},
         {"receptionist", {.effectiveRole = UserRole::receptionist}, {.kind = ProfileAccessKind::authenticatedUser}, 4,
          u"PIN vergeben"_qs, std::nullopt},
     };
-    EXPECT_EQ(darkTherapistColor(13), QColor::fromRgba(0xFF466495));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         lock.set(c.lock, c.access);

@@ -16,4 +16,9 @@ TEST(TherapistViewTest, NameInTheTherapistsColour) {
     EXPECT_FALSE(view.empty);
     EXPECT_TRUE(TherapistView::of(std::nullopt).empty);
     EXPECT_TRUE(TherapistView::of(std::nullopt).label.isEmpty());
+    // Stored indexes outside the palette take their remainder modulo 10.
+    for (const auto& [index, argb] : {std::pair{qint64(3), 0xFF577DBAu}, {13, 0xFF577DBAu}, {-1, 0xFF9B5B8Fu}}) {
+        t.color = index;
+        EXPECT_EQ(TherapistView::of(t).color, QColor::fromRgba(argb)) << index;
+    }
 }

@@ -33,15 +33,6 @@ bool showsStatusCircle(const AppointmentWithDetails& a, bool hasStatusCycleActio
     return a.appointment.hasRecordedOutcome();
 }
 
-namespace {
-std::size_t paletteIndex(qint64 index) {
-    return index >= 0 && index < qint64(kTherapistPalette.size()) ? std::size_t(index) : 0;
-}
-}  // namespace
-
-QColor therapistPaletteColor(qint64 index) { return QColor::fromRgba(kTherapistPalette[paletteIndex(index)]); }
-QColor therapistDarkColor(qint64 index) { return QColor::fromRgba(kTherapistAccentPalette[paletteIndex(index)]); }
-
 QColor compositeOverWhite(const QColor& c) {
     const double a = c.alphaF();
     const auto mix = [a](int channel) { return int(std::lround(channel * a + 255 * (1 - a))); };

@@ -24,9 +24,6 @@ int appointmentNameLinesFor(qreal height);
 // Whether the tile shows the status circle.
 bool showsStatusCircle(const AppointmentWithDetails& a, bool hasStatusCycleAction);
 
-// The therapist's palette and dark colour; an index outside the palette takes the first entry.
-QColor therapistPaletteColor(qint64 index);
-QColor therapistDarkColor(qint64 index);
 // The colour drawn over white, opaque.
 QColor compositeOverWhite(const QColor& c);
 // The tile fill: the palette colour at alpha 70 for blockers, 125 once ended, else opaque, over white.

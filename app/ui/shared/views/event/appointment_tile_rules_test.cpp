@@ -59,8 +59,12 @@ TEST(AppointmentTileRulesTest, FillIsThePaletteColourOverWhiteFadedOnceEnded) {
     EXPECT_EQ(past.red(), int(std::lround(0x57 * 125 / 255.0 + 255 * (130 / 255.0))));
     d.appointment.blocker = true;
     EXPECT_EQ(appointmentTileFill(d, at(10, 15)), compositeOverWhite(QColor(0x57, 0x7D, 0xBA, 70)));
-    EXPECT_EQ(therapistDarkColor(9), QColor::fromRgba(0xFF7D4673));
-    EXPECT_EQ(therapistPaletteColor(12), QColor::fromRgba(0xFF4FA571));
+    // A stored index outside the palette shows its remainder modulo 10.
+    d.appointment.blocker = false;
+    d.therapist.color = 13;
+    EXPECT_EQ(appointmentTileFill(d, at(10, 15)), QColor(0x57, 0x7D, 0xBA));
+    d.therapist.color = -1;
+    EXPECT_EQ(appointmentTileFill(d, at(10, 15)), QColor(0x9B, 0x5B, 0x8F));
 }
 
 TEST(AppointmentTileRulesTest, NameVariants) {

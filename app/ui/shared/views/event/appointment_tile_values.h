@@ -40,7 +40,7 @@ public:
     QPointF grabOffset() const { return appointmentDragGrabOffset(); }
     Q_INVOKABLE QPointF recordGrabOffset(const QPointF& tileTopLeft, const QPointF& pointer);
     Q_INVOKABLE void resetGrabOffset();
-    // The therapist palette and dark colour of a colour index (the first entry outside the palette).
+    // The therapist palette and dark colour of a colour index (therapistPaletteColor, therapistDarkColor).
     Q_INVOKABLE QColor paletteColor(int index) const;
     Q_INVOKABLE QColor darkColor(int index) const;
     // The snapped and bounded minutes of an edge resize of the planner's accepted slot.

@@ -47,21 +47,6 @@ bool sameIds(const std::vector<T>& a, const std::vector<T>& b) {
     return true;
 }
 
-// The prescription therapy types the therapists' roles cover; physiotherapie alone when none is covered.
-std::vector<AppointmentType> therapyTypesOf(const std::vector<Therapist>& therapists) {
-    bool physio = false, sport = false;
-    for (const Therapist& t : therapists)
-        for (TherapistRole r : t.roleList()) {
-            physio |= r == TherapistRole::physiotherapist;
-            sport |= r == TherapistRole::sportTherapist;
-        }
-    std::vector<AppointmentType> out;
-    if (physio) out.push_back(AppointmentType::physiotherapie);
-    if (sport) out.push_back(AppointmentType::sporttherapie);
-    if (out.empty()) out.push_back(AppointmentType::physiotherapie);
-    return out;
-}
-
 Stream<std::vector<Therapist>> closedTherapists() {
     Stream<std::vector<Therapist>> s;
     s.close();
@@ -206,7 +191,7 @@ void PatientWizardViewModel::start() {
         for (const Therapist& t : list)
             if (t.active && !t.deleted) active.push_back(t);
         PatientWizardState next = state();
-        next.therapyTypes = therapyTypesOf(active);
+        next.therapyTypes = TherapistRoleUsage::fromTherapists(active).prescriptionTypes();
         next.allTherapists = SharedList<Therapist>(std::move(active));
         setState(std::move(next));
         m_therapistsLoaded = true;

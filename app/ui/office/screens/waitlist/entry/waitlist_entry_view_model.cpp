@@ -54,13 +54,6 @@ std::vector<int> waitlistDurationOptions(int slotLength, int currentMinutes) {
     return {all.begin(), all.end()};
 }
 
-std::vector<Therapist> selectableTherapists(const std::vector<Therapist>& therapists, std::optional<qint64> therapistId) {
-    std::vector<Therapist> out;
-    for (const Therapist& t : therapists)
-        if (t.active || (therapistId && t.id == therapistId)) out.push_back(t);
-    return out;
-}
-
 QString WaitlistEntryState::deleteMessage() const {
     return u"Der Warteeintrag von "_qs + (patient ? patient->formattedName() : u"diesem Patienten"_qs) +
            u" wird gelöscht."_qs;
@@ -72,7 +65,7 @@ bool WaitlistEntryState::isSingleTherapistPractice() const {
 
 QVariantList WaitlistEntryState::therapistItems() const {
     QVariantList out{QVariantMap{{u"value"_qs, -1}, {u"label"_qs, u"Egal"_qs}}};
-    for (const Therapist& t : selectableTherapists(therapists, preferredTherapistId)) {
+    for (const Therapist& t : TherapistService::selectableTherapists(therapists, preferredTherapistId)) {
         if (!t.id) continue;
         QString label = u"Egal"_qs;
         for (const Therapist& named : therapists)

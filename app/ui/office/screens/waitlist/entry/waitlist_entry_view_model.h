@@ -26,8 +26,6 @@ namespace halvex {
 std::optional<int> fixedMinutesForPreset(const std::optional<QString>& preset);
 // {15, 20, 30, 60, 90, 120}, one to four slot lengths and the current minutes, ascending, each once.
 std::vector<int> waitlistDurationOptions(int slotLength, int currentMinutes);
-// The active therapists plus the one with the id, in list order.
-std::vector<Therapist> selectableTherapists(const std::vector<Therapist>& therapists, std::optional<qint64> therapistId);
 
 // The editor's values: what was loaded and what is being edited (the two texts live in controllers).
 struct WaitlistEntryState {

@@ -21,6 +21,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
 #include "data/services/prescriptions/prescription_service.h"
+#include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
@@ -57,25 +58,6 @@ std::optional<QString> trimmedOrNone(const std::optional<QString>& s) {
 
 Json textOrNull(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
 Json idOrNull(const std::optional<qint64>& id) { return id ? Json(*id) : Json(nullptr); }
-
-// The types of the roles the live therapists fill, in a fixed order; physiotherapie alone without roles.
-std::vector<AppointmentType> appointmentTypesInUse(const std::vector<Therapist>& therapists) {
-    bool physio = false, sport = false, heilpraktiker = false;
-    for (const Therapist& t : therapists) {
-        if (t.deleted) continue;
-        for (TherapistRole r : t.roleList()) {
-            physio |= r == TherapistRole::physiotherapist;
-            sport |= r == TherapistRole::sportTherapist;
-            heilpraktiker |= r == TherapistRole::heilpraktiker;
-        }
-    }
-    std::vector<AppointmentType> out;
-    if (physio) out.push_back(AppointmentType::physiotherapie);
-    if (sport) out.push_back(AppointmentType::sporttherapie);
-    if (heilpraktiker) out.push_back(AppointmentType::heilpraktiker);
-    if (out.empty()) out.push_back(AppointmentType::physiotherapie);
-    return out;
-}
 
 bool byStart(const AppointmentWithDetails& a, const AppointmentWithDetails& b) {
     return a.appointment.start < b.appointment.start;
@@ -168,7 +150,7 @@ AppointmentDetailViewModel::AppointmentDetailViewModel(AppointmentWithDetails ap
 
     if (m_deps.entities) {
         const Stream<std::vector<Therapist>> all = m_deps.entities->observe<Therapist>();
-        listenTo(observeIsSingleTherapistPractice(all), [this](bool single) {
+        listenTo(TherapistService::isSingleTherapistPractice(all), [this](bool single) {
             if (single == isSingleTherapistPractice) return;
             isSingleTherapistPractice = single;
             notify();
@@ -469,7 +451,7 @@ int AppointmentDetailViewModel::overviewTabBadgeCount() const {
 }
 
 std::vector<AppointmentType> AppointmentDetailViewModel::availableAppointmentTypes() const {
-    std::vector<AppointmentType> out = appointmentTypesInUse(therapists);
+    std::vector<AppointmentType> out = TherapistRoleUsage::fromTherapists(therapists).appointmentTypes();
     const AppointmentType own = appointmentTypeFromValue(state().currentAppointment().type);
     if (std::find(out.begin(), out.end(), own) == out.end()) out.push_back(own);
     return out;

@@ -8,7 +8,7 @@
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/routes.h"
-#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+#include "data/services/therapist/therapist_service.h"
 #include "ui/office/screens/patients/detail/shared/body_widget.h"
 #include "utils/possessive_name.h"
 
@@ -21,11 +21,9 @@ namespace halvex {
 namespace {
 
 QVariantMap therapistPillOf(const Therapist& t) {
-    const auto n = qint64(kTherapistAccentPalette.size());
-    const quint32 color = kTherapistAccentPalette[std::size_t(((t.color % n) + n) % n)];
     return {{u"id"_qs, t.id ? QVariant(*t.id) : QVariant()},
             {u"name"_qs, t.formattedName()},
-            {u"color"_qs, QColor::fromRgba(color).name(QColor::HexArgb)},
+            {u"color"_qs, therapistDarkColor(t.color).name(QColor::HexArgb)},
             {u"tooltip"_qs, t.gender == u"female" ? u"Behandelnde Therapeutin"_qs : u"Behandelnder Therapeut"_qs}};
 }
 
@@ -58,7 +56,7 @@ ComplaintsViewModel::Dependencies ComplaintsViewModel::registryDependencies(qint
     if (registry.isReady<ComplaintService>()) deps.complaints = &registry.get<ComplaintService>();
     if (registry.isReady<PatientService>()) deps.patient = registry.get<PatientService>().observePatientWithDetailsById(patientId);
     if (registry.isReady<UniversalEntityService>())
-        deps.singleTherapist = observeIsSingleTherapistPractice(registry.get<UniversalEntityService>().observe<Therapist>());
+        deps.singleTherapist = TherapistService::isSingleTherapistPractice(registry.get<UniversalEntityService>().observe<Therapist>());
     return deps;
 }
 

@@ -68,12 +68,6 @@ TabInfo tabInfo(PatientTab t) {
     return {u"", 0};
 }
 
-// The pill colour of a therapist's colour number; numbers outside the palette wrap into it.
-quint32 therapistPillColor(qint64 number) {
-    const auto n = qint64(kTherapistAccentPalette.size());
-    return kTherapistAccentPalette[std::size_t(((number % n) + n) % n)];
-}
-
 // The actions this page runs; the media and message flows come with their own screens.
 bool actionAvailable(const QString& action) {
     return action == u"edit" || action == u"cancelEdit" || action == u"save" || action == u"planner" ||
@@ -87,7 +81,7 @@ constexpr QStringView kConsentDocuments[] = {kPrivacyDocumentKind, kConsentDocum
 QVariantMap therapistPill(const Therapist& t) {
     return {{u"id"_qs, t.id ? QVariant(*t.id) : QVariant()},
             {u"name"_qs, t.formattedName()},
-            {u"color"_qs, colorText(therapistPillColor(t.color))},
+            {u"color"_qs, colorText(t.accentColor())},
             {u"tooltip"_qs, t.gender == u"female" ? u"Behandelnde Therapeutin"_qs : u"Behandelnder Therapeut"_qs}};
 }
 

@@ -1031,7 +1031,7 @@ QCoro::Task<void> PatientDetailViewModel::runPrescriptionPrompt(PatientWithDetai
     const auto alive = m_alive;
     auto count = std::make_unique<TextController>(isStatutoryInsurance(patient.patient.insuranceType) ? u"6"_qs : u"10"_qs);
     const std::vector<Therapist> therapists(state().therapists().begin(), state().therapists().end());
-    const std::vector<AppointmentType> offered = prescriptionTherapyTypes(therapists);
+    const std::vector<AppointmentType> offered = TherapistRoleUsage::fromTherapists(therapists).prescriptionTypes();
     auto chosen = std::make_shared<AppointmentType>(defaultTherapyTypeFor(patient, offered));
     PrescriptionPromptChoice choice = PrescriptionPromptChoice::none;
     if (m_deps.prescriptionPrompt) {

@@ -96,27 +96,6 @@ PrescriptionDetailState initialState(const PatientWithDetails& patient,
 
 }  // namespace
 
-std::vector<AppointmentType> prescriptionTherapyTypes(const std::vector<Therapist>& therapists) {
-    bool physio = false, sport = false;
-    for (const Therapist& t : therapists) {
-        if (t.deleted) continue;
-        for (TherapistRole r : t.roleList()) {
-            physio |= r == TherapistRole::physiotherapist;
-            sport |= r == TherapistRole::sportTherapist;
-        }
-    }
-    std::vector<AppointmentType> out;
-    if (physio || !sport) out.push_back(AppointmentType::physiotherapie);
-    if (sport) out.push_back(AppointmentType::sporttherapie);
-    return out;
-}
-
-Stream<bool> observeIsSingleTherapistPractice(const Stream<std::vector<Therapist>>& therapists) {
-    return therapists
-        .map([](const std::vector<Therapist>& list) { return TherapistService::soleActiveTherapist(list).has_value(); })
-        .distinct();
-}
-
 const std::vector<QString>& statutoryInsurerNames() {
     static const std::vector<QString> names{
         u"AOK Baden-Württemberg"_qs, u"AOK Bayern"_qs, u"AOK Bremen/Bremerhaven"_qs, u"AOK Hessen"_qs,
@@ -491,10 +470,10 @@ void PrescriptionDetailViewModel::listenForTherapists() {
     if (!m_deps.entities) return;
     const Stream<std::vector<Therapist>> therapists = m_deps.entities->observe<Therapist>();
     listenTo(therapists, [this](const std::vector<Therapist>& list) {
-        offeredTherapyTypes = prescriptionTherapyTypes(list);
+        offeredTherapyTypes = TherapistRoleUsage::fromTherapists(list).prescriptionTypes();
         notify();
     });
-    listenTo(observeIsSingleTherapistPractice(therapists), [this](bool single) {
+    listenTo(TherapistService::isSingleTherapistPractice(therapists), [this](bool single) {
         if (single == isSingleTherapistPractice) return;
         isSingleTherapistPractice = single;
         notify();

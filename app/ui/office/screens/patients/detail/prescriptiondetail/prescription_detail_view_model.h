@@ -53,12 +53,6 @@ class UniversalEntityService;
 class TrackingService;
 struct DialogAlertArgs;
 
-// The therapy types a prescription can have in a practice with these therapists: physiotherapie
-// and/or sporttherapie for the roles in use, physiotherapie alone when neither is.
-std::vector<AppointmentType> prescriptionTherapyTypes(const std::vector<Therapist>& therapists);
-// True while exactly one therapist is not deleted; only changes.
-Stream<bool> observeIsSingleTherapistPractice(const Stream<std::vector<Therapist>>& therapists);
-
 // The 70 statutory and the 26 private health insurers offered for "Versicherung".
 const std::vector<QString>& statutoryInsurerNames();
 const std::vector<QString>& privateInsurerNames();

@@ -303,14 +303,6 @@ TEST(PrescriptionDetailViewModelTest, AStoredPrescriptionLoadsIntoTheFormAndItsA
 }
 
 TEST(PrescriptionDetailViewModelTest, DerivedValues) {
-    using T = AppointmentType;
-    Therapist gone = therapist(3, {TherapistRole::sportTherapist});
-    gone.deleted = true;
-    EXPECT_EQ(prescriptionTherapyTypes({}), std::vector<T>{T::physiotherapie});
-    EXPECT_EQ(prescriptionTherapyTypes({therapist(1, {TherapistRole::heilpraktiker}), gone}), std::vector<T>{T::physiotherapie});
-    EXPECT_EQ(prescriptionTherapyTypes({therapist(1, {TherapistRole::sportTherapist})}), std::vector<T>{T::sporttherapie});
-    EXPECT_EQ(prescriptionTherapyTypes({therapist(1, {TherapistRole::sportTherapist}), therapist(2, {TherapistRole::physiotherapist})}),
-              (std::vector<T>{T::physiotherapie, T::sporttherapie}));
     Harness h;
     auto vm = h.openNew();
     // showGkvSection: off with GKV disabled; with a form, statutory forms; without, the insurance type.

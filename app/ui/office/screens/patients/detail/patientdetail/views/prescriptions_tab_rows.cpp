@@ -137,7 +137,7 @@ int incompletePrescriptionCount(const PatientPrescriptionInput& in) {
 
 bool showsPrescriptionTypeColumn(std::span<const Therapist> therapists) {
     const auto usage = TherapistRoleUsage::fromTherapists(std::vector<Therapist>(therapists.begin(), therapists.end()));
-    return usage.usesTreatments && usage.usesSportTherapies;
+    return usage.usesTreatments() && usage.usesSportTherapies();
 }
 
 std::optional<QString> reportContextLabel(std::span<const PrescriptionWithDetails> prescriptions,
