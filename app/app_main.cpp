@@ -19,7 +19,7 @@
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/update_notice/update_notice_service.h"
 #include "data/services/url_scheme/url_scheme_registration.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
+#include "ui/office/main/view_services.h"
 #include "ui/office/navigation/routes.h"
 #include "ui/office/navigation/session_navigation.h"
 #include "ui/shared/main/app_values.h"
@@ -267,7 +267,7 @@ private:
         m_context.installedVersion = QString::fromUtf8(build::kVersion);
         m_preferences = std::make_unique<SettingsPreferences>(appDataDir() + u"/preferences.ini"_qs);
         m_context.preferences = m_preferences.get();
-        m_context.registerViewServices = provideDetailNavigation;
+        m_context.registerViewServices = provideViewServices;
         m_context.imagePicker = pickImageFile;
         DocumentOutput::setShared(std::make_shared<DesktopDocumentOutput>());
         setShellPreferences(m_preferences.get());

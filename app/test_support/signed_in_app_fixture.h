@@ -20,7 +20,7 @@
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/test_util.h"
 #include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
+#include "ui/office/main/view_services.h"
 #include "ui/office/navigation/session_navigation.h"
 #include "ui/shared/views/dialog_host.h"
 
@@ -49,7 +49,7 @@ protected:
         context.databaseKey = testKey();
         context.installedVersion = u"1.0.0"_qs;
         context.preferences = &preferences;
-        context.registerViewServices = provideDetailNavigation;
+        context.registerViewServices = provideViewServices;
         QDir().mkpath(context.location.folder);
         await(initServiceLocator(registry(), context));
         registry().get<SalutationService>().bindToLocalOffice();

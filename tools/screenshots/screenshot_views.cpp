@@ -4,6 +4,7 @@
 
 #include "data/services/sync_progress/sync_progress_service.h"
 #include "calendar_dialog_screenshots.h"
+#include "therapist_dialog_screenshots.h"
 #include "form_screenshots.h"
 #include "lock_screenshots.h"
 #include "signin_screenshots.h"
@@ -285,6 +286,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : tileScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : patientScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarDialogScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : therapistDialogScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : calendarScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : plannerScreenshotViews()) all.push_back(std::move(v));
         all.push_back({u"salutation_question"_qs, QUrl(u"qrc:/screenshots/pages/SalutationQuestionPage.qml"_qs), nullptr});

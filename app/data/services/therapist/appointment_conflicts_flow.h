@@ -7,19 +7,26 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <vector>
 
 namespace halvex {
 
-// Lets the user settle appointments that collide with a therapist's new absence or plan: hand them
-// to a colleague, cancel them all, ignore them, or abort.
+// The change of a therapist's working time that a conflict resolution guards (storing the absence, the
+// approval, the plan or the roster); true when it was stored.
+using WorkingTimeChange = std::function<QCoro::Task<bool>()>;
+
+// Lets the user settle the appointments that collide with a change of a therapist's working time: hand
+// them to a colleague, cancel them all, ignore them, or abort.
 class AppointmentConflictsFlow {
 public:
     virtual ~AppointmentConflictsFlow() = default;
-    // True at once for no conflicts; true after a transfer, a cancellation or "ignore"; false when the
-    // user aborted or dismissed the flow, or when its writes failed (after its own message).
+    // Runs the dialogs and checks first, then `change`, and moves or cancels the appointments only once
+    // the change was stored. True when the change and those writes succeeded; false when the user aborted
+    // or dismissed a dialog, the screen (`context`) went away before the change, the change was not
+    // stored, or a move or cancellation failed (after its own message).
     virtual QCoro::Task<bool> resolve(QObject* context, std::vector<AppointmentWithDetails> conflicts,
-                                      Therapist therapist) = 0;
+                                      Therapist therapist, WorkingTimeChange change) = 0;
 };
 
 }  // namespace halvex

@@ -693,23 +693,35 @@ QCoro::Task<void> CalendarViewModel::openAbsenceDialogForSlot(Timestamp start, T
 
 QCoro::Task<void> CalendarViewModel::saveAbsenceForSlot(Therapist therapist, DateTimeRange range, QString reason) {
     if (!context() || !therapist.id || !canCreateAbsenceFor(*therapist.id)) co_return;
-    UniversalOneToManyService* children = m_deps.actions.children;
-    OfficeService* office = m_deps.actions.office;
-    if (!children || !office) co_return;
+    if (!m_deps.actions.children || !m_deps.actions.office) co_return;
     const bool requestOnly = absenceIsRequestOnly();
     QPointer<CalendarViewModel> self(this);
-    if (!requestOnly) {
-        std::vector<AppointmentWithDetails> conflicts;
-        if (m_deps.actions.reassignment)
-            conflicts = co_await m_deps.actions.reassignment->conflictsForAbsence(*therapist.id, range);
-        if (!self || isDisposed() || !contextMounted()) co_return;
-        bool resolved = conflicts.empty();
-        if (!resolved && m_deps.actions.conflicts)
-            resolved = co_await m_deps.actions.conflicts->resolve(context(), std::move(conflicts), therapist);
-        if (!self || isDisposed() || !resolved) co_return;
+    const WorkingTimeChange store = [self, therapist, range, reason, requestOnly] {
+        return storeAbsence(self, therapist, range, reason, requestOnly);
+    };
+    // A request changes no working time until it is approved.
+    if (requestOnly) {
+        co_await store();
+        co_return;
     }
+    std::vector<AppointmentWithDetails> conflicts;
+    if (m_deps.actions.reassignment)
+        conflicts = co_await m_deps.actions.reassignment->conflictsForAbsence(*therapist.id, range);
+    if (!self || isDisposed() || !contextMounted()) co_return;
+    if (m_deps.actions.conflicts)
+        co_await m_deps.actions.conflicts->resolve(context(), std::move(conflicts), therapist, store);
+    else if (conflicts.empty())
+        co_await store();
+}
+
+QCoro::Task<bool> CalendarViewModel::storeAbsence(QPointer<CalendarViewModel> self, Therapist therapist,
+                                                  DateTimeRange range, QString reason, bool requestOnly) {
+    if (!self || self->isDisposed() || !therapist.id) co_return false;
+    UniversalOneToManyService* children = self->m_deps.actions.children;
+    OfficeService* office = self->m_deps.actions.office;
+    if (!children || !office) co_return false;
     const qint64 officeId = co_await office->getOfficeId();
-    if (!self || isDisposed()) co_return;
+    if (!self || self->isDisposed()) co_return false;
     TherapistAbsence absence;
     absence.therapistId = *therapist.id;
     absence.officeId = officeId;
@@ -719,12 +731,14 @@ QCoro::Task<void> CalendarViewModel::saveAbsenceForSlot(Therapist therapist, Dat
     absence.reason = reason.isEmpty() ? u"Sonstiges"_qs : reason;
     if (requestOnly) absence.status = TherapistAbsence::kRequested.toString();
     const std::optional<TherapistAbsence> stored = co_await children->add(absence);
-    if (!self || isDisposed() || !contextMounted()) co_return;
+    if (!self || self->isDisposed() || !self->contextMounted()) co_return stored.has_value();
     if (!stored)
-        toast().logError(context(), u"Abwesenheit konnte nicht erstellt werden."_qs);
+        self->toast().logError(self->context(), u"Abwesenheit konnte nicht erstellt werden."_qs);
     else
-        toast().logInfo(context(), requestOnly ? u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs
-                                               : u"Abwesenheit erstellt."_qs);
+        self->toast().logInfo(self->context(), requestOnly
+                                                   ? u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs
+                                                   : u"Abwesenheit erstellt."_qs);
+    co_return stored.has_value();
 }
 
 // ---- Day notes

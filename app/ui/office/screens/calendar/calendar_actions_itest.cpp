@@ -48,9 +48,11 @@ struct ActionToasts : RecordingToasts {
 struct ScriptedConflicts : AppointmentConflictsFlow {
     bool answer = false;
     std::vector<qint64> seen;
-    QCoro::Task<bool> resolve(QObject*, std::vector<AppointmentWithDetails> conflicts, Therapist) override {
+    QCoro::Task<bool> resolve(QObject*, std::vector<AppointmentWithDetails> conflicts, Therapist,
+                              WorkingTimeChange change) override {
         for (const auto& c : conflicts) seen.push_back(*c.appointment.id);
-        co_return answer;
+        if (!answer) co_return false;
+        co_return co_await change();
     }
 };
 

@@ -1,0 +1,140 @@
+#include "ui/office/screens/therapists/views/appointment_conflicts_flow_impl.h"
+
+#include "data/di/service_registry.h"
+#include "data/services/therapist/therapist_reassignment_service.h"
+#include "data/services/therapist/therapist_service.h"
+#include "data/services/toast/toast_service.h"
+#include "ui/shared/views/dialog_host.h"
+
+#include <QPointer>
+
+namespace halvex {
+
+namespace {
+
+const QString kViews = u"qrc:/qt/qml/Halvex/ui/office/screens/therapists/views/"_qs;
+
+// Whether the screen that started the flow is still shown.
+bool shown(const QPointer<QObject>& context) { return isContextMounted(context.data()); }
+
+}  // namespace
+
+QCoro::Task<std::optional<AppointmentConflictAction>> showAppointmentConflictDialog(
+    DialogHost& dialogs, const AppointmentTransferPlan& plan, const Therapist& therapist) {
+    const DialogResult result = co_await dialogs.show(kViews + u"AppointmentConflictDialog.qml"_qs,
+                                                      {{u"therapistName"_qs, therapist.formattedName()},
+                                                       {u"autoCount"_qs, int(plan.autoTransfers.size())},
+                                                       {u"unassignedCount"_qs, int(plan.unassigned.size())}});
+    if (!result) co_return std::nullopt;
+    const QString action = result->toString();
+    if (action == u"transfer") co_return AppointmentConflictAction::transfer;
+    if (action == u"cancelAll") co_return AppointmentConflictAction::cancelAll;
+    if (action == u"ignore") co_return AppointmentConflictAction::ignore;
+    if (action == u"abort") co_return AppointmentConflictAction::abort;
+    co_return std::nullopt;
+}
+
+QVariantList transferTargetRows(const std::vector<Therapist>& offered) {
+    QVariantList rows;
+    for (const Therapist& t : offered)
+        rows << QVariantMap{{u"id"_qs, t.id ? QVariant(*t.id) : QVariant()},
+                            {u"name"_qs, (t.firstName + u' ' + t.lastName).trimmed()},
+                            {u"color"_qs, therapistPaletteColor(t.color)}};
+    return rows;
+}
+
+QCoro::Task<std::optional<Therapist>> showTransferTargetDialog(DialogHost& dialogs, const Therapist& therapist,
+                                                               int count, std::vector<Therapist> offered) {
+    const DialogResult result = co_await dialogs.show(kViews + u"TransferTargetDialog.qml"_qs,
+                                                      {{u"therapistName"_qs, therapist.formattedName()},
+                                                       {u"count"_qs, count},
+                                                       {u"therapists"_qs, transferTargetRows(offered)}});
+    if (!result) co_return std::nullopt;
+    const QVariant id = result->toMap().value(u"id"_qs);
+    for (const Therapist& t : offered)
+        if (t.id && id.isValid() && *t.id == id.toLongLong()) co_return t;
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> showTransferUnfitDialog(DialogHost& dialogs, int unfitCount, int unassignedCount,
+                                          const Therapist& target) {
+    const DialogResult result = co_await dialogs.show(kViews + u"TransferUnfitDialog.qml"_qs,
+                                                      {{u"unfitCount"_qs, unfitCount},
+                                                       {u"unassignedCount"_qs, unassignedCount},
+                                                       {u"targetName"_qs, target.formattedName()}});
+    co_return result && result->toBool();
+}
+
+ToastService& AppointmentConflictsFlowImpl::toast() const { return m_deps.toast ? *m_deps.toast : ToastService::shared(); }
+
+DialogHost& AppointmentConflictsFlowImpl::dialogs() const { return m_deps.dialogs ? *m_deps.dialogs : DialogHost::shared(); }
+
+QCoro::Task<std::optional<qint64>> AppointmentConflictsFlowImpl::pickFallbackTarget(QObject* context,
+                                                                                    AppointmentTransferPlan plan,
+                                                                                    Therapist therapist) {
+    const QPointer<QObject> screen(context);
+    const std::optional<std::vector<TherapistWithDetails>> all =
+        co_await m_deps.therapists.observeTherapistsWithDetails().first();
+    if (!shown(screen)) co_return std::nullopt;
+    std::vector<Therapist> offered;
+    for (const TherapistWithDetails& d : all.value_or(std::vector<TherapistWithDetails>{})) {
+        const Therapist& t = d.therapist;
+        if (!t.deleted && t.active && t.id && t.id != therapist.id) offered.push_back(t);
+    }
+    if (offered.empty()) {
+        toast().logError(screen.data(), u"Kein anderer Therapeut für die Übergabe vorhanden."_qs);
+        co_return std::nullopt;
+    }
+    const int count = int(plan.unassigned.size());
+    const std::optional<Therapist> target = co_await showTransferTargetDialog(dialogs(), therapist, count, offered);
+    if (!target || !target->id || !shown(screen)) co_return std::nullopt;
+    const std::vector<AppointmentWithDetails> unfit = co_await m_deps.reassignment.unfitForTarget(plan.unassigned, *target->id);
+    if (!shown(screen)) co_return std::nullopt;
+    if (!unfit.empty()) {
+        const bool confirmed = co_await showTransferUnfitDialog(dialogs(), int(unfit.size()), count, *target);
+        if (!confirmed || !shown(screen)) co_return std::nullopt;
+    }
+    co_return target->id;
+}
+
+QCoro::Task<bool> AppointmentConflictsFlowImpl::resolve(QObject* context, std::vector<AppointmentWithDetails> conflicts,
+                                                        Therapist therapist, WorkingTimeChange change) {
+    auto store = [&change]() -> QCoro::Task<bool> {
+        if (!change) co_return false;
+        co_return co_await change();
+    };
+    if (conflicts.empty() || !therapist.id) co_return co_await store();
+    const QPointer<QObject> screen(context);
+    const AppointmentTransferPlan plan = co_await m_deps.reassignment.planTransfer(conflicts, *therapist.id);
+    if (!shown(screen)) co_return false;
+    const std::optional<AppointmentConflictAction> action = co_await showAppointmentConflictDialog(dialogs(), plan, therapist);
+    if (!action || *action == AppointmentConflictAction::abort || !shown(screen)) co_return false;
+
+    std::optional<qint64> fallback;
+    if (*action == AppointmentConflictAction::transfer && !plan.unassigned.empty()) {
+        fallback = co_await pickFallbackTarget(screen.data(), plan, therapist);
+        if (!fallback) co_return false;
+    }
+    // The change is stored first: a refused change moves or cancels nothing.
+    const bool changed = co_await store();
+    if (!changed || *action == AppointmentConflictAction::ignore) co_return changed;
+    // From here the writes run to their end, whether or not the screen is still shown.
+    if (*action == AppointmentConflictAction::transfer) {
+        const bool moved = co_await m_deps.reassignment.applyTransfer(plan, fallback);
+        if (!moved) toast().logError(screen.data(), u"Termine konnten nicht übertragen werden."_qs);
+        co_return moved;
+    }
+    const bool cancelled = co_await m_deps.reassignment.cancelAll(conflicts);
+    if (!cancelled) toast().logError(screen.data(), u"Termine konnten nicht abgesagt werden."_qs);
+    co_return cancelled;
+}
+
+void provideAppointmentConflictsFlow(ServiceRegistry& registry) {
+    registry.registerLazySingleton<AppointmentConflictsFlow>([&registry] {
+        return std::make_unique<AppointmentConflictsFlowImpl>(AppointmentConflictsFlowImpl::Dependencies{
+            .reassignment = registry.get<TherapistReassignmentService>(),
+            .therapists = registry.get<TherapistService>()});
+    });
+}
+
+}  // namespace halvex

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/services/therapist/appointment_conflicts_flow.h"
+#include "data/services/therapist/therapist_reassignment_rules.h"
+
+#include <QVariantList>
+
+#include <optional>
+
+namespace halvex {
+
+class DialogHost;
+class ServiceRegistry;
+class TherapistReassignmentService;
+class TherapistService;
+class ToastService;
+
+// The conflict dialog's answer.
+enum class AppointmentConflictAction { transfer, cancelAll, ignore, abort };
+
+// "Termine betroffen": the action chosen for the plan's appointments; none when dismissed.
+QCoro::Task<std::optional<AppointmentConflictAction>> showAppointmentConflictDialog(
+    DialogHost& dialogs, const AppointmentTransferPlan& plan, const Therapist& therapist);
+// "Termine übergeben an…": the colleague chosen from `offered` for `count` appointments; none when
+// cancelled or dismissed.
+QCoro::Task<std::optional<Therapist>> showTransferTargetDialog(DialogHost& dialogs, const Therapist& therapist,
+                                                               int count, std::vector<Therapist> offered);
+// "Termine passen nicht": true when the user moves them to the target all the same.
+QCoro::Task<bool> showTransferUnfitDialog(DialogHost& dialogs, int unfitCount, int unassignedCount,
+                                          const Therapist& target);
+// The rows of the target dialog: id, name and palette colour of each therapist.
+QVariantList transferTargetRows(const std::vector<Therapist>& offered);
+
+class AppointmentConflictsFlowImpl final : public AppointmentConflictsFlow {
+public:
+    struct Dependencies {
+        TherapistReassignmentService& reassignment;
+        TherapistService& therapists;
+        ToastService* toast = nullptr;   // the shared one when not given
+        DialogHost* dialogs = nullptr;   // the shared host when not given
+    };
+    explicit AppointmentConflictsFlowImpl(Dependencies deps) : m_deps(deps) {}
+
+    QCoro::Task<bool> resolve(QObject* context, std::vector<AppointmentWithDetails> conflicts, Therapist therapist,
+                              WorkingTimeChange change) override;
+
+private:
+    // The colleague for the appointments that got none, confirmed when some do not fit; none: stop.
+    QCoro::Task<std::optional<qint64>> pickFallbackTarget(QObject* context, AppointmentTransferPlan plan,
+                                                          Therapist therapist);
+    ToastService& toast() const;
+    DialogHost& dialogs() const;
+
+    Dependencies m_deps;
+};
+
+// Registers the flow (on first use it looks the reassignment and therapist services up).
+void provideAppointmentConflictsFlow(ServiceRegistry& registry);
+
+}  // namespace halvex
