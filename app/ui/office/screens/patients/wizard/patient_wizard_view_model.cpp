@@ -16,6 +16,7 @@
 #include "data/billing/treatment_rules.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+#include "ui/shared/views/field_rules.h"
 
 #include <QQmlEngine>
 #include <QTimer>
@@ -393,9 +394,10 @@ bool PatientWizardViewModel::canProceed() const {
         case Step::name:
             return !m_firstName.text().trimmed().isEmpty() && !m_lastName.text().trimmed().isEmpty();
         case Step::contact: {
-            const QString mail = m_email.text().trimmed();
-            if (!mail.isEmpty()) return mail.contains(u'@');
-            return !m_phone.text().trimmed().isEmpty();
+            // One of both is enough; what is typed must pass its field's own check.
+            const QString mail = m_email.text(), phone = m_phone.text();
+            if (mail.trimmed().isEmpty() && phone.trimmed().isEmpty()) return false;
+            return !checkFieldText(mail, false, true, false).error && !checkFieldText(phone, false, false, true).error;
         }
         case Step::prescriptionForm:
             return m_selectedFormType.has_value();
