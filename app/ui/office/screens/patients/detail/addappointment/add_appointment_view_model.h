@@ -71,6 +71,14 @@ struct PlanAvailability {
 // The answer of the "Offene Vorschläge" question.
 enum class SuggestionChoice { takeAll, selectedOnly, cancel };
 
+// The "Offene Vorschläge" question with the message: cancel (also when dismissed), "Nur ausgewählte
+// erstellen" or the primary "Vorschläge übernehmen & alle erstellen".
+QCoro::Task<SuggestionChoice> askOpenSuggestions(QString message);
+
+// What the backend did with the new-appointments mail: nothing (failed, or skipped: no address,
+// unsubscribed, nothing new), sent it, or held it for approval under "Nachrichten".
+enum class NewAppointmentsMail { none, sent, held };
+
 class AddAppointmentViewModel : public StateViewModel<AddAppointmentState> {
     Q_OBJECT
     QML_ELEMENT
@@ -253,7 +261,7 @@ public:
     QCoro::Task<bool> createAppointments();
     // The first confirmed slot that collides with a booked appointment or an earlier slot of its therapist.
     QCoro::Task<std::optional<FinderSlot>> findOccupiedSlot(std::vector<FinderSlot> slots);
-    QCoro::Task<bool> sendNewAppointmentsMail(qint64 patientId);
+    QCoro::Task<NewAppointmentsMail> sendNewAppointmentsMail(qint64 patientId);
     QCoro::Task<bool> deleteWaitlistEntry();
     // The treatments to link for a slot of that prescription.
     std::vector<Treatment> treatmentsFor(std::optional<qint64> prescriptionId) const;
