@@ -922,10 +922,12 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
 
         m_savedPrescriptions.clear();
         m_primaryPrescription.reset();
+        m_prescriptionCreated = false;
         m_therapistsByPrescription.clear();
         const auto note = [this](PrescriptionWithDetails details, const PatientWizardPrescription& draft,
                                  std::optional<qint64> id) {
             m_savedPrescriptions.push_back(details);
+            if (!draft.existingId) m_prescriptionCreated = true;
             if (!m_primaryPrescription) m_primaryPrescription = details;
             std::vector<qint64> therapists;
             for (const Therapist& t : draft.therapists)
@@ -1079,7 +1081,7 @@ QCoro::Task<void> PatientWizardViewModel::finishAndLeave() {
         .preSelectedTherapistId = args.preSelectedTherapistId,
         .initialAvailability = m_availability.text().trimmed(),
         .prescriptionStepSkipped = true,
-        .prescriptionJustCreated = m_primaryPrescription.has_value(),
+        .prescriptionJustCreated = m_primaryPrescription.has_value() && m_prescriptionCreated,
         .initialTherapistsByPrescription = std::move(therapists)});
     if (m_deps.replaceRoute) m_deps.replaceRoute(context(), planner);
 }
