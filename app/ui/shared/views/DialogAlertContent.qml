@@ -125,12 +125,12 @@ Item {
                         const spots = new Map()
                         let y = 0
                         for (const l of lines) {
-                            let x = Math.max(0, width - l.width)
                             let h = 0
+                            for (const b of l.items) h = Math.max(h, b.implicitHeight)
+                            let x = Math.max(0, width - l.width)
                             for (const b of l.items) {
-                                spots.set(b, Qt.point(x, y))
+                                spots.set(b, Qt.point(x, y + (h - b.implicitHeight) / 2))
                                 x += b.implicitWidth + gap
-                                h = Math.max(h, b.implicitHeight)
                             }
                             y += h + gap
                         }

@@ -569,10 +569,11 @@ TEST_F(OpenSuggestionsQuestionTest, ItsButtonsKeepTheirOrderWhenTheRowWraps) {
     EXPECT_EQ(extra->property("label").toString(), u"Nur ausgewählte erstellen"_qs);
     EXPECT_EQ(primary->property("label").toString(), u"Vorschläge übernehmen & alle erstellen"_qs);
     const auto at = [](QQuickItem* b) { return b->mapToScene(QPointF(0, 0)); };
+    const auto middle = [&](QQuickItem* b) { return at(b).y() + b->height() / 2; };
     // Read line by line, left to right: cancel, extra, primary; the primary ends the last line.
-    EXPECT_DOUBLE_EQ(at(cancel).y(), at(extra).y());
+    EXPECT_DOUBLE_EQ(middle(cancel), middle(extra));
     EXPECT_LT(at(cancel).x(), at(extra).x());
-    EXPECT_GT(at(primary).y(), at(extra).y());
+    EXPECT_GT(at(primary).y(), at(extra).y() + extra->height());
     EXPECT_DOUBLE_EQ(at(primary).x() + primary->width(), at(extra).x() + extra->width());
     EXPECT_TRUE(DialogHost::shared().dismissTop());
     EXPECT_EQ(test::await(std::move(asked)), SuggestionChoice::cancel);
