@@ -421,12 +421,13 @@ TEST(AddAppointmentCreateITest, SubmittedAvailabilityIsStoredOnThePatientAndPars
         EXPECT_TRUE((monday.start <= r.start && r.end <= monday.end) || (wednesday.start <= r.start && r.end <= wednesday.end));
     EXPECT_TRUE(f.toasts.of(u"error"_qs).isEmpty());
 
-    // Submitting an empty field clears the stored availability and every suggestion.
+    // Submitting an empty field clears the stored availability; the one appointment is then suggested in
+    // Katrin's free time, without the patient's windows.
     vm->availabilityController()->setText(QString());
     await(vm->submitAvailability());
     EXPECT_EQ(availabilityAtBackend(), QString());
     EXPECT_FALSE(vm->state().availableSlots());
-    EXPECT_TRUE(vm->state().suggestions().empty());
+    EXPECT_EQ(vm->state().suggestions().size(), 1u);
     vm->dispose();
 }
 

@@ -69,6 +69,7 @@ AddAppointmentViewModel::Arguments AddAppointmentViewModel::Arguments::fromRoute
     Arguments a{.patient = r.selectedPatient,
                 .prescription = r.selectedPrescription,
                 .autoConfirmFirstSuggestion = r.autoConfirmFirstSuggestion,
+                .preselectSuggestions = r.prescriptionJustCreated,
                 .initialAvailability = r.initialAvailability,
                 .initialShowWeeks = r.initialShowWeeks,
                 .draggedDurationMinutes = DraggedSlotDuration::consumeFor(r.preSelectedStart),
@@ -201,6 +202,7 @@ AddAppointmentViewModel::AddAppointmentViewModel(Arguments args, Dependencies de
     m_draggedDurationMinutes = args.draggedDurationMinutes;
     m_initialAvailability = args.initialAvailability;
     m_autoConfirmFirstSuggestion = args.autoConfirmFirstSuggestion;
+    m_preselectSuggestions = args.preselectSuggestions && !args.autoConfirmFirstSuggestion;
     m_waitlistEntryId = args.waitlistEntryId;
     m_initialTherapistsByPrescription = args.initialTherapistsByPrescription.value_or(std::map<qint64, std::vector<qint64>>{});
     if (args.initialShowWeeks) {

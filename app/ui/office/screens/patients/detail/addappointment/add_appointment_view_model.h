@@ -94,6 +94,9 @@ public:
         PatientWithDetails patient;
         std::optional<PrescriptionWithDetails> prescription;
         bool autoConfirmFirstSuggestion = false;
+        // The prescription was created just before: the planner preselects its suggested appointments
+        // (they become confirmed slots once, when first found).
+        bool preselectSuggestions = false;
         std::optional<QString> initialAvailability;
         std::optional<int> initialShowWeeks;
         // Prescription id to therapist ids in priority order.
@@ -324,6 +327,7 @@ private:
     std::optional<QString> m_initialAvailability;
     bool m_hasInitialShowWeeks = false;
     bool m_autoConfirmFirstSuggestion = false;
+    bool m_preselectSuggestions = false;
     std::optional<qint64> m_waitlistEntryId;
     std::map<qint64, std::vector<qint64>> m_initialTherapistsByPrescription;
     bool m_prescriptionsLoaded = false;
