@@ -425,7 +425,8 @@ Json FunctionsApi::sendNewAppointmentsEmail(Context& c) {
               "VALUES ($1::bigint, $2::bigint, 'new_appointments', $3, 'Ihre neuen Termine', 'pending', $4::jsonb)",
               {std::to_string(c.officeId), std::to_string(patient), p.text(0, 0),
                Json{{"hold_kind", "new_appointments"}, {"appointment_ids", ids}}.dump()});
-    return Json{{"ok", true}};
+    // Such a mail waits for approval under "Nachrichten"; the answer says so.
+    return Json{{"ok", true}, {"held", true}};
 }
 
 Json FunctionsApi::sendAppointmentChangeEmails(Context& c) {

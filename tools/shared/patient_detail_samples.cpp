@@ -180,6 +180,8 @@ void fillPatientDetailPage(PatientDetailPage& page, const QString& kind) {
             p.patient.insuranceNumber.reset();
             p.patient.notes.reset();
         }
+        // Stored before addresses were checked: the mail field would refuse it.
+        if (kind == u"storedInvalidEmail") p.patient.email = u"juergen@oeztuerk"_qs;
         if (kind == u"private") {
             p.patient.insuranceType = u"private"_qs;
             p.patient.insuranceCompany = u"Allianz Private Krankenversicherung"_qs;

@@ -129,7 +129,7 @@ TEST_F(FunctionsTest, HeldNewAppointmentsMailIsApprovedOnce) {
     insert(adminA, "appointment", {{"office_id", a->officeId}, {"patient_id", p}, {"therapist_id", t},
                                    {"start", start.toString(Qt::ISODateWithMs).toStdString()},
                                    {"end", start.addSecs(1800).toString(Qt::ISODateWithMs).toStdString()}});
-    EXPECT_EQ(call(adminA, "send_new_appointments_email", {{"patient_id", p}, {"hold", true}}), Json({{"ok", true}}));
+    EXPECT_EQ(call(adminA, "send_new_appointments_email", {{"patient_id", p}, {"hold", true}}), Json({{"ok", true}, {"held", true}}));
     EXPECT_EQ(call(adminA, "send_new_appointments_email", {{"patient_id", p}}),
               Json({{"ok", true}, {"skipped", "no_new_appointments"}}));
     const Json held = await((*adminA)->from(u"sent_email"_qs).select().eq(u"patient_id"_qs, p).single().rows());

@@ -29,6 +29,10 @@ Item {
     property string inputHint: ""
     property TextController inputController: null
     property bool numeric: false
+    // function(text) → message or "": a message keeps the dialog open on confirm and stands under
+    // the input, which keeps its text.
+    property var inputValidator: null
+    property string inputError: ""
     // The window the dialog lies in (the host covers it).
     property real windowWidth: width
     property real windowHeight: height
@@ -55,6 +59,14 @@ Item {
     signal closed(var result)
 
     function confirm() {
+        if (inputController !== null && typeof inputValidator === "function") {
+            const message = inputValidator(inputController.text)
+            inputError = message ? String(message) : ""
+            if (inputError !== "") {
+                inputField.forceActiveFocus()
+                return
+            }
+        }
         if (typeof confirmAction === "function") confirmAction()
         finish(true)
     }
@@ -127,7 +139,10 @@ Item {
                         objectName: "dialogInput"
                         Layout.fillWidth: true
                         text: root.inputController ? root.inputController.text : ""
-                        onTextEdited: if (root.inputController) root.inputController.text = text
+                        onTextEdited: {
+                            if (root.inputController) root.inputController.text = text
+                            root.inputError = ""
+                        }
                         placeholderText: root.inputHint
                         placeholderTextColor: Qt.rgba(0, 0, 0, 0.38)
                         color: "black"
@@ -139,9 +154,22 @@ Item {
                         rightPadding: 16
                         topPadding: 12
                         bottomPadding: 12
-                        background: Rectangle { radius: 24; color: "white" }
+                        background: Rectangle {
+                            radius: 24
+                            color: "white"
+                            border.width: root.inputError !== "" ? 2 : 0
+                            border.color: ThemeHelpers.error
+                        }
                         focus: root.inputController !== null
                         Component.onCompleted: if (root.inputController !== null) Qt.callLater(() => inputField.forceActiveFocus())
+                    }
+                    TextBodyMedium {
+                        objectName: "dialogInputError"
+                        visible: root.inputError !== ""
+                        text: root.inputError
+                        color: ThemeHelpers.error
+                        leftPadding: 16
+                        Layout.fillWidth: true
                     }
                 }
                 GridLayout {

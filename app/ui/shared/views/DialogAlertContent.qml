@@ -95,34 +95,62 @@ Item {
                     Layout.fillWidth: true
                     focus: true
                 }
-                // Right to left, so the confirm button ends the row; order on screen: cancel,
-                // first extra, second extra, confirm.
-                Flow {
+                // A wrapping row in this order: cancel, first extra, second extra, confirm. Each line is
+                // filled from the start in that order and aligned to the end, so confirm ends the last line.
+                Item {
                     id: actionRow
                     objectName: "dialogActions"
                     visible: !root.contentOnly
                     Layout.fillWidth: true
-                    layoutDirection: Qt.RightToLeft
-                    spacing: 8
-                    ButtonPrimary {
-                        id: confirmButton
-                        visible: root.showConfirm
-                        label: root.confirmLabel
-                        icon: root.effectiveConfirmIcon
-                        backgroundColor: root.confirmFill
-                        foregroundColor: root.confirmText
-                        pressAction: function() { root.run(root.confirmAction) }
+                    implicitHeight: placement.height
+                    readonly property var buttons: [cancelButton, firstExtra, secondExtra, confirmButton]
+                    readonly property var placement: {
+                        const gap = 8
+                        const lines = []
+                        let line = []
+                        let used = 0
+                        for (let i = 0; i < buttons.length; ++i) {
+                            const b = buttons[i]
+                            if (!b.visible) continue
+                            const w = b.implicitWidth
+                            if (line.length > 0 && used + gap + w > width) {
+                                lines.push({ items: line, width: used })
+                                line = []
+                                used = 0
+                            }
+                            used += (line.length > 0 ? gap : 0) + w
+                            line.push(b)
+                        }
+                        if (line.length > 0) lines.push({ items: line, width: used })
+                        const spots = new Map()
+                        let y = 0
+                        for (const l of lines) {
+                            let h = 0
+                            for (const b of l.items) h = Math.max(h, b.implicitHeight)
+                            let x = Math.max(0, width - l.width)
+                            for (const b of l.items) {
+                                spots.set(b, Qt.point(x, y + (h - b.implicitHeight) / 2))
+                                x += b.implicitWidth + gap
+                            }
+                            y += h + gap
+                        }
+                        return { spots: spots, height: Math.max(0, y - gap) }
                     }
+                    function spotOf(b) { return placement.spots.get(b) || Qt.point(0, 0) }
+
                     ButtonOutlined {
-                        id: secondExtra
-                        visible: root.secondExtraLabel !== ""
-                        label: root.secondExtraLabel
-                        icon: root.secondExtraIcon
+                        id: cancelButton
+                        x: actionRow.spotOf(cancelButton).x
+                        y: actionRow.spotOf(cancelButton).y
+                        label: root.cancelLabel
+                        icon: root.cancelIcon
                         accentColor: root.accent
-                        pressAction: function() { root.run(root.secondExtraAction) }
+                        pressAction: function() { root.run(root.cancelAction) }
                     }
                     ButtonOutlined {
                         id: firstExtra
+                        x: actionRow.spotOf(firstExtra).x
+                        y: actionRow.spotOf(firstExtra).y
                         visible: root.firstExtraLabel !== ""
                         label: root.firstExtraLabel
                         icon: root.firstExtraIcon
@@ -130,11 +158,25 @@ Item {
                         pressAction: function() { root.run(root.firstExtraAction) }
                     }
                     ButtonOutlined {
-                        id: cancelButton
-                        label: root.cancelLabel
-                        icon: root.cancelIcon
+                        id: secondExtra
+                        x: actionRow.spotOf(secondExtra).x
+                        y: actionRow.spotOf(secondExtra).y
+                        visible: root.secondExtraLabel !== ""
+                        label: root.secondExtraLabel
+                        icon: root.secondExtraIcon
                         accentColor: root.accent
-                        pressAction: function() { root.run(root.cancelAction) }
+                        pressAction: function() { root.run(root.secondExtraAction) }
+                    }
+                    ButtonPrimary {
+                        id: confirmButton
+                        x: actionRow.spotOf(confirmButton).x
+                        y: actionRow.spotOf(confirmButton).y
+                        visible: root.showConfirm
+                        label: root.confirmLabel
+                        icon: root.effectiveConfirmIcon
+                        backgroundColor: root.confirmFill
+                        foregroundColor: root.confirmText
+                        pressAction: function() { root.run(root.confirmAction) }
                     }
                 }
             }

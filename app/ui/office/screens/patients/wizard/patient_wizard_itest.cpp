@@ -237,6 +237,13 @@ TEST(PatientWizardITest, AGivenPatientGetsItsTwoFieldsAndTheGivenPrescriptionIts
     linked->toggleTreatment(1, byId(*linked, *mt.id));
     ASSERT_TRUE(await(linked->finish()));
     EXPECT_EQ(sql(u"SELECT count(*) FROM public.prescription_treatment WHERE prescription_id = %1"_qs.arg(*rx.id)), u"1"_qs);
+    // Planning on the given prescription: the planner does not take it for one created just now.
+    await(linked->finishAndLeave());
+    ASSERT_EQ(d.replaced.size(), 1u);
+    const auto* planner = d.replaced[0].args->as<AddAppointmentFinderRouteArgs>();
+    ASSERT_TRUE(planner);
+    EXPECT_EQ(planner->selectedPrescription->prescription.id, rx.id);
+    EXPECT_FALSE(planner->prescriptionJustCreated);
 }
 
 TEST(PatientWizardITest, AtASlotTheWizardBooksOnTheTherapistsTypeOrHandsOverToThePlanner) {

@@ -16,6 +16,7 @@
 #include "data/billing/treatment_rules.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+#include "ui/shared/views/field_rules.h"
 
 #include <QQmlEngine>
 #include <QTimer>
@@ -378,9 +379,10 @@ bool PatientWizardViewModel::canProceed() const {
         case Step::name:
             return !m_firstName.text().trimmed().isEmpty() && !m_lastName.text().trimmed().isEmpty();
         case Step::contact: {
-            const QString mail = m_email.text().trimmed();
-            if (!mail.isEmpty()) return mail.contains(u'@');
-            return !m_phone.text().trimmed().isEmpty();
+            // One of both is enough; what is typed must pass its field's own check.
+            const QString mail = m_email.text(), phone = m_phone.text();
+            if (mail.trimmed().isEmpty() && phone.trimmed().isEmpty()) return false;
+            return !checkFieldText(mail, false, true, false).error && !checkFieldText(phone, false, false, true).error;
         }
         case Step::prescriptionForm:
             return m_selectedFormType.has_value();
@@ -905,10 +907,12 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
 
         m_savedPrescriptions.clear();
         m_primaryPrescription.reset();
+        m_prescriptionCreated = false;
         m_therapistsByPrescription.clear();
         const auto note = [this](PrescriptionWithDetails details, const PatientWizardPrescription& draft,
                                  std::optional<qint64> id) {
             m_savedPrescriptions.push_back(details);
+            if (!draft.existingId) m_prescriptionCreated = true;
             if (!m_primaryPrescription) m_primaryPrescription = details;
             std::vector<qint64> therapists;
             for (const Therapist& t : draft.therapists)
@@ -1062,7 +1066,7 @@ QCoro::Task<void> PatientWizardViewModel::finishAndLeave() {
         .preSelectedTherapistId = args.preSelectedTherapistId,
         .initialAvailability = m_availability.text().trimmed(),
         .prescriptionStepSkipped = true,
-        .prescriptionJustCreated = m_primaryPrescription.has_value(),
+        .prescriptionJustCreated = m_primaryPrescription.has_value() && m_prescriptionCreated,
         .initialTherapistsByPrescription = std::move(therapists)});
     if (m_deps.replaceRoute) m_deps.replaceRoute(context(), planner);
 }

@@ -285,6 +285,8 @@ private:
     bool m_leaving = false;
     std::optional<PatientWithDetails> m_createdPatient;
     std::optional<PrescriptionWithDetails> m_primaryPrescription;
+    // The last finish wrote a new prescription (not only taken-over ones).
+    bool m_prescriptionCreated = false;
     std::vector<PrescriptionWithDetails> m_savedPrescriptions;
     std::map<qint64, std::vector<qint64>> m_therapistsByPrescription;
     // What an earlier, failed finish stored already: the new prescriptions by draft key, and the drafts

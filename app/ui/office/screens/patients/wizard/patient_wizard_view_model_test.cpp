@@ -153,13 +153,17 @@ TEST(PatientWizardStepsTest, NextBackAndWhenAPageLetsTheUserGoOn) {
         const char16_t* phone;
         bool passes;
     };
+    // Each typed value passes the check of its field's kind; one of both is enough.
     for (const Contact c : {Contact{u"mia@example.de", u"", true}, Contact{u"mia.example.de", u"0171 123", false},
-                            Contact{u"  ", u"0171 123", true}, Contact{u"", u"", false}}) {
+                            Contact{u"  ", u"0171 123", true}, Contact{u"", u"", false},
+                            Contact{u"juergen@oeztuerk", u"", false}, Contact{u"juergen@oeztuerk", u"0171 123", false},
+                            Contact{u" juergen@oeztuerk.de ", u"", true}, Contact{u"", u"Handy", false}}) {
         w.vm->email()->setText(QString::fromUtf16(c.email));
         w.vm->phone()->setText(QString::fromUtf16(c.phone));
         EXPECT_EQ(w.vm->canProceed(), c.passes) << QString::fromUtf16(c.email).toStdString();
     }
     w.vm->email()->setText(u"mia@example.de"_qs);
+    w.vm->phone()->setText(u""_qs);
     w.vm->next();
     ASSERT_EQ(w.vm->state().step, Step::prescriptionForm);
     EXPECT_FALSE(w.vm->canProceed());

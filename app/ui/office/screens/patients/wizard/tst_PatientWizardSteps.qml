@@ -88,6 +88,27 @@ Item {
             compare(screen.vm.state.step, data.next)
         }
 
+        function test_an_address_the_mail_field_refuses_keeps_the_contact_step() {
+            const screen = open("new")
+            const view = goTo(screen, "contact")
+            const field = find(view, "wizardEmail")
+            screen.vm.emailController.text = ""
+            field.focusInput()
+            tryVerify(() => field.inputHasFocus)
+            for (const c of "juergen@oeztuerk") keyClick(c)
+            compare(screen.vm.emailController.text, "juergen@oeztuerk")
+            verify(!screen.vm.canProceed)
+            keyClick(Qt.Key_Return)
+            compare(screen.vm.state.step, "contact")
+            compare(field.errorText, "Bitte eine gültige E-Mail-Adresse eingeben.")
+            // Completing the address takes the message away and lets the step go on.
+            for (const c of ".de") keyClick(c)
+            compare(field.errorText, "")
+            verify(screen.vm.canProceed)
+            keyClick(Qt.Key_Return)
+            compare(screen.vm.state.step, "prescriptionForm")
+        }
+
         function test_enter_on_the_availability_finishes() {
             const before = samples.finishCalls
             const screen = open("new")

@@ -19,6 +19,7 @@
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/shared/main/app_values.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -359,15 +360,18 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
         auto mail = [](QPointer<AddAppointmentViewModel> vm, qint64 id, ToastService* toasts,
                        std::function<QObject*()> root) -> QCoro::Task<void> {
             if (!vm) co_return;
-            const bool sent = co_await vm->sendNewAppointmentsMail(id);
-            if (sent) toasts->logInfo(root ? root() : nullptr, u"Patient wurde per E-Mail benachrichtigt."_qs);
+            const NewAppointmentsMail mail = co_await vm->sendNewAppointmentsMail(id);
+            if (mail == NewAppointmentsMail::sent)
+                toasts->logInfo(root ? root() : nullptr, u"Patient wurde per E-Mail benachrichtigt."_qs);
+            else if (mail == NewAppointmentsMail::held)
+                toasts->logInfo(root ? root() : nullptr, u"E-Mail an den Patienten liegt unter Nachrichten › Freigabe bereit."_qs);
         };
         auto t = mail(self, patientId, &toasts, deps.rootContext);
     }
     co_return true;
 }
 
-QCoro::Task<bool> AddAppointmentViewModel::sendNewAppointmentsMail(qint64 patientId) {
+QCoro::Task<NewAppointmentsMail> AddAppointmentViewModel::sendNewAppointmentsMail(qint64 patientId) {
     BackendClient* backend = m_deps.backend;
     ToastService& toasts = toast();
     const std::function<QObject*()> root = m_deps.rootContext;
@@ -382,11 +386,18 @@ QCoro::Task<bool> AddAppointmentViewModel::sendNewAppointmentsMail(qint64 patien
     if (error) {
         debugLog(u"❌ send_new_appointments_email failed: "_qs + describe(error));
         toasts.logError(root ? root() : nullptr, u"Termine erstellt, aber E-Mail konnte nicht gesendet werden."_qs);
-        co_return false;
+        co_return NewAppointmentsMail::none;
     }
-    if (body.is_object() && body.contains("ok") && body["ok"].is_boolean() && body["ok"].get<bool>()) co_return true;
+    if (body.is_object() && body.contains("ok") && body["ok"].is_boolean() && body["ok"].get<bool>()) {
+        if (body.contains("skipped") && !body["skipped"].is_null()) co_return NewAppointmentsMail::none;
+        if (body.contains("held") && body["held"].is_boolean() && body["held"].get<bool>()) {
+            AppValues::instance().setHeldMailTriggeredByUser(true);
+            co_return NewAppointmentsMail::held;
+        }
+        co_return NewAppointmentsMail::sent;
+    }
     debugLog(u"⚠️ send_new_appointments_email returned unexpected payload: "_qs + QString::fromStdString(body.dump()));
-    co_return false;
+    co_return NewAppointmentsMail::none;
 }
 
 QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {

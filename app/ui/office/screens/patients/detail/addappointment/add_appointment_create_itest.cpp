@@ -308,6 +308,40 @@ TEST(AddAppointmentCreateITest, AFailedLinkWriteStillCountsTheAppointmentsAsCrea
     vm->dispose();
 }
 
+// The backend holds a new-appointments mail for approval, or skips it: the toast says which, and never
+// that the patient was told when nothing went out.
+TEST(AddAppointmentCreateITest, TheMailToastSaysThatTheMailWaitsForApprovalOrNothing) {
+    CreateFixture f;
+    const Patient hanna = f.addPatient(u"Hanna"_qs, u"hanna.berger@example.de"_qs);
+    const Patient ute = f.addPatient(u"Ute"_qs, u"ute.berger@example.de"_qs);
+    ASSERT_TRUE(await(f.a.sync.entities.updateFields<Patient>(*ute.id, Json{{"appointment_reminders_enabled", false}})));
+    f.load();
+    struct Case {
+        const Patient* patient;
+        int day;
+        QStringList info;
+        const char* pendingMails;
+    };
+    for (const Case& c : {Case{&hanna, 0, {u"1 Termin erstellt."_qs, u"E-Mail an den Patienten liegt unter Nachrichten › Freigabe bereit."_qs}, "1"},
+                          Case{&ute, 1, {u"1 Termin erstellt."_qs}, "0"}}) {
+        SCOPED_TRACE(c.patient->firstName.toStdString());
+        f.toasts.shown.clear();
+        const QString calls = u"SELECT count(*) FROM stand_in.function_call_log WHERE name = 'send_new_appointments_email' "
+                              u"AND office_id = %1"_qs.arg(f.practice.officeId);
+        const int before = f.psql(calls).toInt();
+        auto vm = f.open(*c.patient, std::nullopt);
+        ASSERT_TRUE(spinUntil([&] { return vm->state().selectedTherapist().has_value(); }));
+        vm->addToConfirmed(f.at(c.day, 9, 0, 30));
+        ASSERT_TRUE(await(vm->createAppointments()));
+        ASSERT_TRUE(spinUntil([&] { return f.psql(calls).toInt() == before + 1; }, 10000));
+        spinUntil([] { return false; }, 300);  // the answer's toast
+        EXPECT_EQ(f.toasts.of(u"info"_qs), c.info);
+        EXPECT_EQ(f.psql(u"SELECT count(*) FROM public.sent_email WHERE patient_id = %1 AND status = 'pending'"_qs.arg(*c.patient->id)),
+                  QString::fromUtf8(c.pendingMails));
+        vm->dispose();
+    }
+}
+
 TEST(AddAppointmentCreateITest, SubmittedAvailabilityIsStoredOnThePatientAndParsedByTheBackendsAi) {
     CreateFixture f;
     const Patient anna = f.addPatient(u"Anna"_qs, std::nullopt);
@@ -387,12 +421,13 @@ TEST(AddAppointmentCreateITest, SubmittedAvailabilityIsStoredOnThePatientAndPars
         EXPECT_TRUE((monday.start <= r.start && r.end <= monday.end) || (wednesday.start <= r.start && r.end <= wednesday.end));
     EXPECT_TRUE(f.toasts.of(u"error"_qs).isEmpty());
 
-    // Submitting an empty field clears the stored availability and every suggestion.
+    // Submitting an empty field clears the stored availability; the one appointment is then suggested in
+    // Katrin's free time, without the patient's windows.
     vm->availabilityController()->setText(QString());
     await(vm->submitAvailability());
     EXPECT_EQ(availabilityAtBackend(), QString());
     EXPECT_FALSE(vm->state().availableSlots());
-    EXPECT_TRUE(vm->state().suggestions().empty());
+    EXPECT_EQ(vm->state().suggestions().size(), 1u);
     vm->dispose();
 }
 

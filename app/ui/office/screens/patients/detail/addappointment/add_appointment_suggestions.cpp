@@ -242,6 +242,16 @@ QCoro::Task<void> AddAppointmentViewModel::updateSuggestions(std::optional<int> 
     m_blockedByPrescription = std::move(blockedById);
     setState(state().copyWith({.suggestions = suggestions, .pairedSuggestions = paired}));
 
+    // The suggestions of a prescription created just before are its preselected appointments, once the
+    // therapists, the practice's grid and the availability text are known.
+    if (m_preselectSuggestions && m_therapistsLoaded && m_officeLoaded &&
+        state().confirmedSlots().empty() && !suggestions.empty() &&
+        (m_availability->text().isEmpty() || state().availableSlots())) {
+        m_preselectSuggestions = false;
+        confirmAll(true);
+        co_return;
+    }
+
     if (m_autoConfirmFirstSuggestion && state().confirmedSlots().empty() && !suggestions.empty() &&
         (m_availability->text().isEmpty() || state().availableSlots()) &&
         (!m_preSelectedTherapistId ||
@@ -300,7 +310,12 @@ QCoro::Task<PlanAvailability> AddAppointmentViewModel::computeAvailability(
     // Everything read from the view model is read before the first wait.
     const Dependencies deps = m_deps;
     const std::vector<TherapistWithDetails> details = m_therapistsWithDetails;
-    const std::vector<DateTimeRange> patientAvailability = state().availableSlots().value_or(std::vector<DateTimeRange>{});
+    // Without any stated availability the patient can come whenever the therapist is free; a text that
+    // could not be read yet gives no times.
+    const std::vector<DateTimeRange> patientAvailability =
+        state().availableSlots() ? *state().availableSlots()
+        : m_availability->text().trimmed().isEmpty() ? std::vector<DateTimeRange>{window}
+                                                     : std::vector<DateTimeRange>{};
     const std::optional<QString> zip = m_officeZip;
     const bool weekends = showWeekends();
     const SchedulingMode mode = m_schedulingMode;

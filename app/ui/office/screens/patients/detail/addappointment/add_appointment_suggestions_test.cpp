@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -383,9 +384,10 @@ TEST(AddAppointmentSuggestions, FirstConfirmationWaitsForTheParsedTextAndTheWeek
             vm->dispose();
         }
         {
-            // Nothing suggested (no availability): 20 weeks grow to 40, then 60, and stop.
+            // Nothing suggested (an availability without times): 20 weeks grow to 40, then 60, and stop.
             Practice p;
-            auto vm = p.open({.patient = p.lena()});
+            p.parser.aiAnswer = std::vector<DateTimeRange>{};
+            auto vm = p.open({.patient = p.lena(u"nicht vor Februar")});
             settle();
             EXPECT_TRUE(vm->state().suggestions().empty());
             EXPECT_EQ(vm->state().showWeeks(), 60);
@@ -441,12 +443,13 @@ TEST(AddAppointmentSuggestions, TypingParsesAfterTheDebounceAndLogsAfterThreeSec
     EXPECT_EQ(*vm->state().availableSlots(), *p.parser.aiAnswer);
     EXPECT_TRUE(p.toasts.has(u"error"_qs, u"Fehler beim Aktualisieren der Verfügbarkeit. Bitte versuche es erneut."_qs));
 
-    // Clearing removes the availability after the debounce; a pending log is written on closing.
+    // Clearing removes the availability after the debounce, and the free times of the therapist are
+    // suggested again; a pending log is written on closing.
     field->setText(QString());
     p.timers.advance(std::chrono::milliseconds(350));
     settle();
     EXPECT_FALSE(vm->state().availableSlots());
-    EXPECT_TRUE(vm->state().suggestions().empty());
+    EXPECT_FALSE(vm->state().suggestions().empty());
     field->setText(u"Di 14-16 Uhr"_qs);
     const int logged = int(p.aiLog.logged.size());
     vm->dispose();
@@ -567,6 +570,54 @@ TEST(AddAppointmentSuggestions, PlanEditsSwitchMoveAndRememberTheFrequency) {
     vm->dispose();
 }
 
+// Without a stated availability the planner suggests the therapist's free times; for a prescription
+// created just before, those suggestions are preselected, so creating asks nothing about them.
+TEST(AddAppointmentSuggestions, AJustCreatedPrescriptionsSuggestionsArePreselectedAlsoWithoutAnAvailability) {
+    const QDate today(2026, 3, 11);
+    ScopedFixedClock clock(Timestamp::localFromParts(today, QTime(7, 0)));
+    for (const bool justCreated : {false, true}) {
+        SCOPED_TRACE(justCreated ? "just created" : "planned later");
+        Practice p;
+        QStringList asked;
+        auto deps = p.deps();
+        deps.prescriptions = Practice::given(std::vector<PrescriptionWithDetails>{p.physio});
+        deps.confirmTakeSuggestions = [&](QString message) -> QCoro::Task<bool> {
+            asked << message;
+            co_return false;
+        };
+        deps.askOpenSuggestions = [&](QString message) -> QCoro::Task<SuggestionChoice> {
+            asked << message;
+            co_return SuggestionChoice::cancel;
+        };
+        AddAppointmentViewModel vm({.patient = p.lena(), .prescription = p.physio, .preselectSuggestions = justCreated},
+                                   std::move(deps));
+        settle();
+        ASSERT_FALSE(vm.state().availableSlots());
+        std::vector<DateTimeRange> planned;
+        for (const DateTimeRange& r : vm.state().suggestions()) planned.push_back(r);
+        for (const FinderSlot& s : vm.state().confirmedSlots())
+            if (s.prescription && s.prescription->prescription.id == 50) planned.push_back(s.range);
+        // The three physiotherapy appointments at Eva's first free hours, from today 08:00 on.
+        ASSERT_EQ(planned.size(), 3u);
+        std::sort(planned.begin(), planned.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+        EXPECT_EQ(planned.front().start, Timestamp::localFromParts(today, QTime(8, 0)));
+        if (!justCreated) {
+            EXPECT_TRUE(vm.state().confirmedSlots().empty());
+            vm.dispose();
+            continue;
+        }
+        EXPECT_TRUE(vm.state().suggestions().empty());
+        EXPECT_TRUE(vm.state().pairedSuggestions().empty());
+        EXPECT_EQ(vm.state().confirmedSlots().size(), 3u);
+        EXPECT_TRUE(p.toasts.of(u"info"_qs).isEmpty());
+        // Creating goes straight on (refused here without a permission service): no question.
+        EXPECT_FALSE(await(vm.handleCreate()));
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_EQ(p.toasts.of(u"blocked"_qs), QStringList{u"Termine erstellen — dafür fehlt dieser Rolle das Recht."_qs});
+        vm.dispose();
+    }
+}
+
 TEST(AddAppointmentSuggestions, TheCreateActionSettlesOpenSuggestionsWithTheUser) {
     ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 11), QTime(7, 0)));
     Practice p;
@@ -582,11 +633,13 @@ TEST(AddAppointmentSuggestions, TheCreateActionSettlesOpenSuggestionsWithTheUser
         asked << message;
         co_return choice;
     };
-    AddAppointmentViewModel vm({.patient = p.lena(), .initialTherapistsByPrescription = std::map<qint64, std::vector<qint64>>{{52, {2}}}},
+    p.parser.aiAnswer = std::vector<DateTimeRange>{};
+    AddAppointmentViewModel vm({.patient = p.lena(u"nicht vor Februar"),
+                                .initialTherapistsByPrescription = std::map<qint64, std::vector<qint64>>{{52, {2}}}},
                                std::move(deps));
     settle();
 
-    // Nothing selected, nothing to take.
+    // Nothing selected, nothing to take (the stated times hold none).
     EXPECT_FALSE(await(vm.handleCreate()));
     EXPECT_EQ(p.toasts.of(u"info"_qs), QStringList{u"Wähle Termine aus oder klicke auf Vorschläge übernehmen"_qs});
     EXPECT_TRUE(asked.isEmpty());

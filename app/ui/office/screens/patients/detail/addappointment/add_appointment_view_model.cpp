@@ -69,6 +69,7 @@ AddAppointmentViewModel::Arguments AddAppointmentViewModel::Arguments::fromRoute
     Arguments a{.patient = r.selectedPatient,
                 .prescription = r.selectedPrescription,
                 .autoConfirmFirstSuggestion = r.autoConfirmFirstSuggestion,
+                .preselectSuggestions = r.prescriptionJustCreated,
                 .initialAvailability = r.initialAvailability,
                 .initialShowWeeks = r.initialShowWeeks,
                 .draggedDurationMinutes = DraggedSlotDuration::consumeFor(r.preSelectedStart),
@@ -85,6 +86,21 @@ AddAppointmentViewModel::Arguments AddAppointmentViewModel::Arguments::fromRoute
         a.initialTherapistsByPrescription = std::move(ids);
     }
     return a;
+}
+
+QCoro::Task<SuggestionChoice> askOpenSuggestions(QString message) {
+    auto choice = std::make_shared<SuggestionChoice>(SuggestionChoice::cancel);
+    const auto answer = [choice](SuggestionChoice c) -> DialogCallback {
+        return [choice, c](const QVariantList&) -> QVariant {
+            *choice = c;
+            return {};
+        };
+    };
+    co_await DialogHost::shared().show(
+        u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/addappointment/views/OpenSuggestionsDialog.qml"_qs,
+        {{u"message"_qs, message}}, {},
+        {{u"confirmAction"_qs, answer(SuggestionChoice::takeAll)}, {u"firstExtraAction"_qs, answer(SuggestionChoice::selectedOnly)}});
+    co_return *choice;
 }
 
 AddAppointmentViewModel::Dependencies AddAppointmentViewModel::registryDependencies() {
@@ -162,18 +178,7 @@ AddAppointmentViewModel::Dependencies AddAppointmentViewModel::registryDependenc
                                                                      .cancelLabel = u"Abbrechen"_qs});
         co_return answer.value_or(false);
     };
-    d.askOpenSuggestions = [](QString message) -> QCoro::Task<SuggestionChoice> {
-        auto selectedOnly = std::make_shared<bool>(false);
-        const std::optional<bool> answer = co_await showDialogAlert(
-            {.title = u"Offene Vorschläge"_qs,
-             .message = message,
-             .maximumWidth = 380,
-             .confirmLabel = u"Vorschläge übernehmen & alle erstellen"_qs,
-             .cancelLabel = u"Abbrechen"_qs,
-             .extra = DialogExtraAction{.label = u"Nur ausgewählte erstellen"_qs, .action = [selectedOnly] { *selectedOnly = true; }}});
-        if (answer == true) co_return SuggestionChoice::takeAll;
-        co_return *selectedOnly ? SuggestionChoice::selectedOnly : SuggestionChoice::cancel;
-    };
+    d.askOpenSuggestions = [](QString message) { return askOpenSuggestions(std::move(message)); };
     d.closePlanner = [](QObject* context) {
         AppRouter* router = routerFor(context);
         if (!router) return;
@@ -197,6 +202,7 @@ AddAppointmentViewModel::AddAppointmentViewModel(Arguments args, Dependencies de
     m_draggedDurationMinutes = args.draggedDurationMinutes;
     m_initialAvailability = args.initialAvailability;
     m_autoConfirmFirstSuggestion = args.autoConfirmFirstSuggestion;
+    m_preselectSuggestions = args.preselectSuggestions && !args.autoConfirmFirstSuggestion;
     m_waitlistEntryId = args.waitlistEntryId;
     m_initialTherapistsByPrescription = args.initialTherapistsByPrescription.value_or(std::map<qint64, std::vector<qint64>>{});
     if (args.initialShowWeeks) {

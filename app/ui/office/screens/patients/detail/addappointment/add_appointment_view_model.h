@@ -71,6 +71,14 @@ struct PlanAvailability {
 // The answer of the "Offene Vorschläge" question.
 enum class SuggestionChoice { takeAll, selectedOnly, cancel };
 
+// The "Offene Vorschläge" question with the message: cancel (also when dismissed), "Nur ausgewählte
+// erstellen" or the primary "Vorschläge übernehmen & alle erstellen".
+QCoro::Task<SuggestionChoice> askOpenSuggestions(QString message);
+
+// What the backend did with the new-appointments mail: nothing (failed, or skipped: no address,
+// unsubscribed, nothing new), sent it, or held it for approval under "Nachrichten".
+enum class NewAppointmentsMail { none, sent, held };
+
 class AddAppointmentViewModel : public StateViewModel<AddAppointmentState> {
     Q_OBJECT
     QML_ELEMENT
@@ -86,6 +94,9 @@ public:
         PatientWithDetails patient;
         std::optional<PrescriptionWithDetails> prescription;
         bool autoConfirmFirstSuggestion = false;
+        // The prescription was created just before: the planner preselects its suggested appointments
+        // (they become confirmed slots once, when first found).
+        bool preselectSuggestions = false;
         std::optional<QString> initialAvailability;
         std::optional<int> initialShowWeeks;
         // Prescription id to therapist ids in priority order.
@@ -253,7 +264,7 @@ public:
     QCoro::Task<bool> createAppointments();
     // The first confirmed slot that collides with a booked appointment or an earlier slot of its therapist.
     QCoro::Task<std::optional<FinderSlot>> findOccupiedSlot(std::vector<FinderSlot> slots);
-    QCoro::Task<bool> sendNewAppointmentsMail(qint64 patientId);
+    QCoro::Task<NewAppointmentsMail> sendNewAppointmentsMail(qint64 patientId);
     QCoro::Task<bool> deleteWaitlistEntry();
     // The treatments to link for a slot of that prescription.
     std::vector<Treatment> treatmentsFor(std::optional<qint64> prescriptionId) const;
@@ -316,6 +327,7 @@ private:
     std::optional<QString> m_initialAvailability;
     bool m_hasInitialShowWeeks = false;
     bool m_autoConfirmFirstSuggestion = false;
+    bool m_preselectSuggestions = false;
     std::optional<qint64> m_waitlistEntryId;
     std::map<qint64, std::vector<qint64>> m_initialTherapistsByPrescription;
     bool m_prescriptionsLoaded = false;

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "data/services/preferences/preferences.h"
+#include "test_support/dialog_window_fixture.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 #include "ui/office/navigation/route_args.h"
@@ -546,6 +547,45 @@ TEST(AddAppointmentViewModel, TheRouteBuilderConsumesTheDraggedDurationAndTheHol
         } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), "Orphan prescription could not be created.");
         }
+    }
+}
+
+// The "Offene Vorschläge" question in a real window: its buttons in the order cancel, "Nur ausgewählte
+// erstellen", then the primary, as one row that wraps and ends with the primary; each gives its answer.
+using OpenSuggestionsQuestionTest = test::DialogWindowTest;
+
+TEST_F(OpenSuggestionsQuestionTest, ItsButtonsKeepTheirOrderWhenTheRowWraps) {
+    const QString message = u"Sie haben 2 Termine ausgewählt. 8 weitere Vorschläge sind noch offen."_qs;
+    auto asked = askOpenSuggestions(message);
+    QQuickItem* view = topView();
+    ASSERT_TRUE(view);
+    test::spinUntil([] { return false; }, 50);  // laid out
+    const auto button = [&](const char* name) { return view->property(name).value<QQuickItem*>(); };
+    QQuickItem* cancel = button("cancelButton");
+    QQuickItem* extra = button("firstExtraButton");
+    QQuickItem* primary = button("confirmButton");
+    ASSERT_TRUE(cancel && extra && primary);
+    EXPECT_EQ(view->property("title").toString(), u"Offene Vorschläge"_qs);
+    EXPECT_EQ(extra->property("label").toString(), u"Nur ausgewählte erstellen"_qs);
+    EXPECT_EQ(primary->property("label").toString(), u"Vorschläge übernehmen & alle erstellen"_qs);
+    const auto at = [](QQuickItem* b) { return b->mapToScene(QPointF(0, 0)); };
+    const auto middle = [&](QQuickItem* b) { return at(b).y() + b->height() / 2; };
+    // Read line by line, left to right: cancel, extra, primary; the primary ends the last line.
+    EXPECT_DOUBLE_EQ(middle(cancel), middle(extra));
+    EXPECT_LT(at(cancel).x(), at(extra).x());
+    EXPECT_GT(at(primary).y(), at(extra).y() + extra->height());
+    EXPECT_DOUBLE_EQ(at(primary).x() + primary->width(), at(extra).x() + extra->width());
+    EXPECT_TRUE(DialogHost::shared().dismissTop());
+    EXPECT_EQ(test::await(std::move(asked)), SuggestionChoice::cancel);
+
+    for (const auto& [name, expected] : {std::pair{"firstExtraButton", SuggestionChoice::selectedOnly},
+                                          std::pair{"confirmButton", SuggestionChoice::takeAll},
+                                          std::pair{"cancelButton", SuggestionChoice::cancel}}) {
+        auto answer = askOpenSuggestions(message);
+        QQuickItem* v = topView();
+        ASSERT_TRUE(v);
+        v->property(name).value<QQuickItem*>()->property("pressAction").value<QJSValue>().call();
+        EXPECT_EQ(test::await(std::move(answer)), expected) << name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 
+#include "core/clock.h"
+#include "data/billing/invoice_rules.h"
 #include "data/di/service_registry.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/prescriptions/prescription_status.h"
@@ -9,6 +11,10 @@
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/routes.h"
+#include "utils/prescription_billing.h"
+
+#include <algorithm>
+#include <set>
 
 namespace halvex {
 
@@ -22,6 +28,38 @@ struct DraggedSlot {
 DraggedSlot& draggedSlot() {
     static DraggedSlot slot;
     return slot;
+}
+
+// A prescription whose appointments are all planned still runs while one of them lies ahead: for the
+// planner's entry it counts as the patient's prescription of its type, the earliest one first, unless
+// it is billed, billing is closed or it is billable by hand.
+std::vector<PrescriptionWithDetails> runningFullyPlanned(const std::vector<Invoice>& invoices,
+                                                         const std::vector<PrescriptionWithDetails>& own) {
+    const Timestamp now = Clock::now();
+    std::vector<PrescriptionWithDetails> running;
+    for (const PrescriptionWithDetails& p : own) {
+        const Prescription& r = p.prescription;
+        if (r.deleted || r.isOrphan() || r.manuallyBillable || isPrescriptionBillingClosed(p, now)) continue;
+        if (r.id && std::any_of(invoices.begin(), invoices.end(), [&](const Invoice& i) {
+                return i.prescriptionId == r.id && invoiceCountsAsBilled(i);
+            }))
+            continue;
+        const bool ahead = std::any_of(p.appointments.begin(), p.appointments.end(), [&](const Appointment& a) {
+            return !a.deleted && (a.status == u"planned" || a.status == u"requested") && now.micros() < a.end.micros();
+        });
+        if (ahead) running.push_back(p);
+    }
+    std::stable_sort(running.begin(), running.end(), [](const auto& a, const auto& b) {
+        const auto date = [](const PrescriptionWithDetails& p) {
+            return (p.prescription.date ? *p.prescription.date : p.prescription.createdAt).micros();
+        };
+        return date(a) < date(b);
+    });
+    std::vector<PrescriptionWithDetails> out;
+    std::set<AppointmentType> seen;
+    for (PrescriptionWithDetails& p : running)
+        if (seen.insert(p.prescription.appointmentType()).second) out.push_back(std::move(p));
+    return out;
 }
 
 template <typename T>
@@ -101,6 +139,9 @@ QCoro::Task<void> openTerminplannerForPatient(PatientWithDetails patient, QPoint
     if (!context) co_return;
 
     if (!options.waitlistWeeks && !options.preSelectedStart) {
+        // Without an open prescription the fully planned one that still runs is taken, so that the wizard
+        // does not say that no prescription runs.
+        if (active.empty()) active = runningFullyPlanned(invoices, own);
         navigate(context, routeTo(PatientWizardRouteArgs{.patient = patient, .activePrescriptions = active}));
         co_return;
     }

@@ -144,6 +144,46 @@ TEST_F(EntryFixture, TheDestinationFollowsTheCallersValues) {
     EXPECT_EQ(router.entries().size(), depth);
 }
 
+// A prescription whose appointments are all planned still runs while one lies ahead: the wizard gets it
+// instead of saying that no prescription runs; once all have ended, or when it is billed, it does not.
+TEST_F(EntryFixture, AFullyPlannedPrescriptionStillRunsUntilItsLastAppointment) {
+    const auto planned = [](PrescriptionWithDetails p, int firstDay, const char16_t* status) {
+        for (int i = 0; i < 10; ++i) {
+            Appointment a;
+            a.id = 900 + i, a.prescriptionId = p.prescription.id, a.status = QString::fromUtf16(status);
+            a.start = Timestamp::localFromParts(kToday.addDays(firstDay + 7 * i), QTime(9, 0));
+            a.end = a.start.addMicros(30LL * 60 * 1000 * 1000);
+            p.appointments.push_back(a);
+        }
+        return p;
+    };
+    Invoice billed;
+    billed.id = 3, billed.prescriptionId = 50, billed.status = u"issued"_qs;
+    struct Case {
+        const char* name;
+        PrescriptionWithDetails prescription;
+        std::vector<Invoice> invoices;
+        std::size_t active;
+    };
+    const std::vector<Case> cases = {
+        {"planned from tomorrow on", planned(physio, 1, u"planned"), {}, 1},
+        {"all ended", planned(physio, -80, u"completed"), {}, 0},
+        {"ahead but billed", planned(physio, 1, u"planned"), {billed}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlannerEntrySources s = sources();
+        s.prescriptions = replayingWith(std::vector{c.prescription});
+        s.invoices = replayingWith(c.invoices);
+        router.navigate(routeNamed(u"CalendarRoute"_qs));
+        test::await(openTerminplannerForPatient(lena, page.get(), {}, s));
+        ASSERT_EQ(top(), u"PatientWizardRoute"_qs);
+        const auto& active = *topRoute().args->as<PatientWizardRouteArgs>()->activePrescriptions;
+        ASSERT_EQ(active.size(), c.active);
+        if (c.active) EXPECT_EQ(active[0].prescription.id, 50);
+    }
+}
+
 TEST_F(EntryFixture, FailedReadsCountAsEmpty) {
     PlannerEntrySources failing = sources();
     failing.prescriptions = Stream<std::vector<PrescriptionWithDetails>>();

@@ -333,6 +333,9 @@ void PatientDetailPage::refresh() {
     f[u"birthPickerInitial"_qs] = s.birthDate() ? dateValue(s.birthDate())
                                                 : QVariant(QDateTime(QDate(today.year() - 30, 1, 1), QTime(0, 0)));
     f[u"previousNames"_qs] = stored ? previousNamesHint(s.patient()->patient) : QString();
+    // The contact values as stored: kept unchanged they pass the form, whatever their shape.
+    f[u"storedEmail"_qs] = stored ? trimmed(s.patient()->patient.email) : QString();
+    f[u"storedPhone"_qs] = stored ? trimmed(s.patient()->patient.phoneNumber) : QString();
     QStringList firstNameSuggestions;
     if (s.firstNameSuggestion()) firstNameSuggestions << *s.firstNameSuggestion();
     f[u"firstNameSuggestions"_qs] = firstNameSuggestions;

@@ -456,6 +456,23 @@ Item {
             verify(!tab.model.highlight)
         }
 
+        function test_a_stored_address_the_mail_field_refuses_blocks_only_once_changed() {
+            const tab = createTemporaryObject(tabComponent, root, { width: 1100 })
+            tab.model = page("storedInvalidEmail")
+            tab.model.edit()
+            tryVerify(() => find(tab, "editEmail") !== null)
+            const mail = find(tab, "editEmail")
+            tab.model.text("phone").text = "0171 2345678"
+            verify(tab.validate())
+            compare(mail.errorText, "")
+            tab.model.text("email").text = "juergen@oeztuerk2"
+            verify(!tab.validate())
+            compare(mail.errorText, "Bitte eine gültige E-Mail-Adresse eingeben.")
+            tab.model.text("email").text = " juergen@oeztuerk "
+            verify(tab.validate())
+            compare(mail.errorText, "")
+        }
+
         function complete(p) {
             p.text("phone").text = "0171 2345678"
             p.text("houseNumber").text = "14"

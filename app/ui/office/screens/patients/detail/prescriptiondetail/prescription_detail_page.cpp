@@ -684,6 +684,11 @@ void PrescriptionDetailPage::setGkvInterruptionMark(const QString& stored) {
     if (m_vm) m_vm->setGkvInterruptionMark(storedOrNone(stored));
 }
 
+QString PrescriptionDetailPage::coPaymentAmountError(const QString& amount) const {
+    const std::optional<qint64> cents = tryParseEuroToCents(amount);
+    return cents && *cents > 0 ? QString() : u"Ungültiger Betrag"_qs;
+}
+
 void PrescriptionDetailPage::collectCoPayment(const QString& amount) {
     if (!m_vm) return;
     const std::optional<qint64> cents = tryParseEuroToCents(amount);

@@ -182,6 +182,8 @@ public:
     Q_INVOKABLE void setGkvUrgent(bool urgent);
     Q_INVOKABLE void setGkvInterruptionMark(const QString& stored);
     // The collect dialog's amount: above 0 it is collected, anything else is refused with a toast.
+    // The collect dialog's message for a typed amount: "Ungültiger Betrag" unless it is above 0, else empty.
+    Q_INVOKABLE QString coPaymentAmountError(const QString& amount) const;
     Q_INVOKABLE void collectCoPayment(const QString& amount);
     Q_INVOKABLE void printCoPaymentReminder();
     Q_INVOKABLE void addCoPaymentAttempt(const QString& note);

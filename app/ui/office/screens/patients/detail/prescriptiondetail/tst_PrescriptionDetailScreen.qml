@@ -191,6 +191,23 @@ Item {
             compare(topDialog().inputLabel, "Betrag in EUR")
             compare(topDialog().inputController.text, "32,03")
             compare(topDialog().confirmLabel, "Kassieren & Quittung")
+            // A wrong amount keeps the dialog open with the field's message and what was typed.
+            const input = topDialog().input
+            tryVerify(() => input.activeFocus)
+            input.selectAll()
+            for (const ch of "12,6,5") keyClick(ch)
+            input.insert(input.cursorPosition, "€")  // no key of the test's keyboard gives it
+            keyClick("x")
+            compare(topDialog().inputController.text, "12,6,5€x")
+            mouseClick(topDialog().confirmButton)
+            wait(50)
+            compare(DialogHost.openCount, 1)
+            compare(topDialog().inputError, "Ungültiger Betrag")
+            compare(topDialog().inputController.text, "12,6,5€x")
+            compare(input.text, "12,6,5€x")
+            // Typing again takes the message away.
+            keyClick(Qt.Key_Backspace)
+            compare(topDialog().inputError, "")
             DialogHost.dismissTop()
             tryCompare(DialogHost, "openCount", 0)
 

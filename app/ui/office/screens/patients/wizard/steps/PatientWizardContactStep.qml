@@ -1,7 +1,8 @@
 import QtQuick
 import Halvex
 
-// Step "contact": e-mail and phone.
+// Step "contact": e-mail and phone. A typed value that fails its field's check shows the field's
+// message once the user leaves the field or presses Enter, and the step does not go on.
 WizardStepShell {
     id: root
     objectName: "patientWizardContactStep"
@@ -11,10 +12,17 @@ WizardStepShell {
     title: "Wie erreichst du den Patienten?"
     description: "Eines von beiden genügt. Mit E-Mail bekommt der Patient Terminbestätigungen und Erinnerungen, mit Telefonnummer erreichst du ihn bei kurzfristigen Änderungen."
 
+    function submit() {
+        const mailValid = email.validate()
+        const phoneValid = phone.validate()
+        if (mailValid && phoneValid) root.viewModel.next()
+    }
+
     Column {
         width: parent.width
         spacing: 12
         FieldText {
+            id: email
             onPrimaryContainerStyle: true
             Surface.contentColor: ThemeHelpers.onPrimaryContainer
             textColor: ThemeHelpers.onPrimaryContainer
@@ -26,9 +34,12 @@ WizardStepShell {
             keyboardType: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             autofocus: true
             controller: root.viewModel ? root.viewModel.emailController : null
-            onSubmitted: root.viewModel.next()
+            onSubmitted: root.submit()
+            onInputHasFocusChanged: if (!inputHasFocus) validate()
+            onTextChanged: if (errorText !== "") validate()
         }
         FieldText {
+            id: phone
             onPrimaryContainerStyle: true
             Surface.contentColor: ThemeHelpers.onPrimaryContainer
             textColor: ThemeHelpers.onPrimaryContainer
@@ -39,7 +50,9 @@ WizardStepShell {
             isPhone: true
             keyboardType: Qt.ImhDialableCharactersOnly
             controller: root.viewModel ? root.viewModel.phoneController : null
-            onSubmitted: root.viewModel.next()
+            onSubmitted: root.submit()
+            onInputHasFocusChanged: if (!inputHasFocus) validate()
+            onTextChanged: if (errorText !== "") validate()
         }
     }
 }

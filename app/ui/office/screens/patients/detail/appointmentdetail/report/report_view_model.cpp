@@ -47,10 +47,13 @@ ReportViewModel::ReportViewModel(Inputs inputs, Dependencies deps, QObject* pare
       m_savedReference(inputs.initialReport.value_or(QString()).trimmed()),
       m_previousReport(inputs.previousReport.value_or(QString())),
       m_finding(inputs.finding.value_or(QString())),
-      m_appointmentStatus(inputs.appointmentStatus) {
+      m_appointmentStatus(inputs.appointmentStatus),
+      m_start(inputs.appointmentStart) {
     reportController.setText(inputs.initialReport.value_or(QString()));
     listenTo(m_deps.appointment, [this](const std::optional<Appointment>& a) {
-        if (a) m_cachedStatus = a->status;
+        if (!a) return;
+        m_cachedStatus = a->status;
+        m_start = a->start;
     });
     attachDraftListener();
     (void)restoreDraft();
@@ -81,7 +84,8 @@ void ReportViewModel::detachDraftListener() {
 bool ReportViewModel::marksCompleted(const QString& text) const {
     if (text.trimmed().isEmpty()) return false;
     // The row as the cache holds it now: an appointment canceled meanwhile stays canceled.
-    return m_cachedStatus.value_or(m_appointmentStatus) == u"planned";
+    if (m_cachedStatus.value_or(m_appointmentStatus) != u"planned") return false;
+    return !m_start || m_start->micros() <= Clock::now().micros();
 }
 
 void ReportViewModel::setAiRunning(bool running) {
@@ -229,6 +233,12 @@ QString ReportPage::titleFor(const QString& appointmentDate, const QString& pres
     return u"Bericht zum Termin "_qs + a + u" · Rezept "_qs + p;
 }
 
+std::optional<Timestamp> ReportPage::startFrom(const QString& appointmentDate) {
+    const QDateTime local = QDateTime::fromString(appointmentDate.trimmed(), u"dd.MM.yyyy HH:mm"_qs);
+    if (!local.isValid()) return std::nullopt;
+    return Timestamp::localFromParts(local.date(), local.time());
+}
+
 void ReportPage::openRoute(QObject* router, int entryId) {
     auto* r = qobject_cast<AppRouter*>(router);
     const auto args = r ? r->argsFor(entryId) : nullptr;
@@ -238,7 +248,8 @@ void ReportPage::openRoute(QObject* router, int entryId) {
                                                                    .appointmentStatus = a->appointmentStatus,
                                                                    .finding = a->finding,
                                                                    .initialReport = a->initialReport,
-                                                                   .previousReport = a->previousReport},
+                                                                   .previousReport = a->previousReport,
+                                                                   .appointmentStart = startFrom(a->appointmentDate)},
                                          ReportViewModel::registryDependencies(a->appointmentId)),
          titleFor(a->appointmentDate, a->prescriptionDate.value_or(QString())));
 }

@@ -53,6 +53,8 @@ public:
         std::optional<QString> finding;
         std::optional<QString> initialReport;
         std::optional<QString> previousReport;
+        // The appointment's start as the opener knew it; the cached row's start wins once it arrives.
+        std::optional<Timestamp> appointmentStart;
     };
     struct Dependencies {
         // Writes columns of the appointment row (UniversalEntityService::updateFields); true when stored.
@@ -77,7 +79,8 @@ public:
     const QString& previousReport() const { return m_previousReport; }
 
     bool hasPreviousReport() const { return !m_previousReport.trimmed().isEmpty(); }
-    // A non-blank text of an appointment that is still planned.
+    // A non-blank text of an appointment that is still planned and has started: a report written
+    // ahead keeps a future appointment planned.
     bool marksCompleted(const QString& text) const;
 
     QCoro::Task<void> cancel(QObject* context);
@@ -109,6 +112,7 @@ private:
     QString m_finding;
     QString m_appointmentStatus;
     std::optional<QString> m_cachedStatus;
+    std::optional<Timestamp> m_start;
     bool m_aiRunning = false;
     bool m_disposed = false;
     std::optional<Subscription> m_pendingDraftWrite;
@@ -134,6 +138,8 @@ public:
 
     // "Bericht", with the appointment's date and the prescription's date when given.
     static QString titleFor(const QString& appointmentDate, const QString& prescriptionDate);
+    // The start shown as "dd.MM.yyyy HH:mm" in local time; none for any other text.
+    static std::optional<Timestamp> startFrom(const QString& appointmentDate);
 
     Q_INVOKABLE void openRoute(QObject* router, int entryId);
     void open(std::unique_ptr<ReportViewModel> vm, QString title);

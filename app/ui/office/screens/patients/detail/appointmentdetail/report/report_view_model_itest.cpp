@@ -60,8 +60,8 @@ struct Device {
     qint64 therapistId = addTherapist(practice, u"Katrin"_qs, u"Engel"_qs);
     qint64 patientId = addPatientRow(*client, practice.officeId, "Ida", "Brandt");
 
-    qint64 addAppointment(const char* status, const char* report = nullptr) {
-        const Timestamp start = Timestamp::localFromParts(QDate::currentDate().addDays(-1), QTime(9, 0));
+    qint64 addAppointment(const char* status, const char* report = nullptr, int days = -1) {
+        const Timestamp start = Timestamp::localFromParts(QDate::currentDate().addDays(days), QTime(9, 0));
         Json row{{"office_id", practice.officeId},
                  {"patient_id", patientId},
                  {"therapist_id", therapistId},
@@ -257,16 +257,19 @@ TEST(ReportViewModelITest, SavingWritesTheReportAndCompletesOnlyAStillPlannedApp
         const char* openedStatus;  // as the opener read it
         QString text;
         const char* statusAfter;
+        int days = -1;  // the appointment's day from today
     };
     const std::vector<Case> cases{
         {"planned", "planned", "planned", u"  Gut mobilisiert. \n"_qs, "completed"},
         {"completed", "completed", "completed", u"Nachtrag"_qs, "completed"},
         {"empty text", "planned", "planned", u"   "_qs, "planned"},
         {"canceled meanwhile", "canceledByPatient", "planned", u"Text"_qs, "canceledByPatient"},
+        // Written ahead: a report does not make tomorrow's appointment one that took place.
+        {"planned for tomorrow", "planned", "planned", u"Vorab notiert."_qs, "planned", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 id = d.addAppointment(c.storedStatus);
+        const qint64 id = d.addAppointment(c.storedStatus, nullptr, c.days);
         ASSERT_TRUE(spinUntil([&] {
             const auto cached = await(d.appointments.observeAppointment(id).first());
             return cached && *cached;

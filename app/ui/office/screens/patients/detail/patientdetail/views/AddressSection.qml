@@ -13,10 +13,19 @@ Section {
     function focusOf(name) { return model && model.opened ? model.focusRequest(name) : null }
     function textOf(name) { const c = ctl(name); return c ? c.text : "" }
     readonly property bool contactMissing: textOf("email").trim() === "" && textOf("phone").trim() === ""
+    // A stored e-mail or phone number is checked only once it is changed, so that a value stored
+    // before the check existed never blocks saving the other fields.
+    function checkContact(field, name, stored) {
+        if (textOf(name).trim() !== "" && textOf(name).trim() === (stored || "")) {
+            field.errorText = ""
+            return true
+        }
+        return field.validate()
+    }
     function validate() {
         if (!editLoader.item) return true
-        const a = editLoader.item.email.validate()
-        const b = editLoader.item.phone.validate()
+        const a = checkContact(editLoader.item.email, "email", f.storedEmail)
+        const b = checkContact(editLoader.item.phone, "phone", f.storedPhone)
         return a && b
     }
 

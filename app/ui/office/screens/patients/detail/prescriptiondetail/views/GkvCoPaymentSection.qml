@@ -25,6 +25,7 @@ Section {
             maximumWidth: 380,
             inputLabel: "Betrag in EUR",
             inputController: amountInput,
+            inputValidator: text => root.model.coPaymentAmountError(text),
             confirmLabel: "Kassieren & Quittung",
             confirmIcon: Icons.Print,
             cancelLabel: "Abbrechen",
