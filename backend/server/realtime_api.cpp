@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kDrainBatch = 2000;
 // The network thread hands out changes for at most this long before it serves its sockets again.
-constexpr qint64 kDeliverSliceMs = 5;
+constexpr qint64 kDeliverSliceMs = 2;
 
 long long nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
