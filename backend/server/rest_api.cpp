@@ -372,14 +372,24 @@ std::string readStatement(const Request& request, const Table& t, PgParams& para
 
 namespace {
 
+// Whether the rows of a write were inserted: an expression over the written row _t, and whether an
+// answer without rows still asks for it (an upsert's status tells it).
+struct Inserted {
+    const char* sql;
+    bool told;
+};
+constexpr Inserted kUpserted{"_t.xmax = 0", true};
+constexpr Inserted kInsertedAll{"true", false};
+constexpr Inserted kInsertedNone{"false", false};
+
 ApiError timedOut() { return ApiError::postgrest(500, "57014", "canceling statement due to statement timeout"); }
 
 // The rows a write returns, shaped by the select list: the written rows held in a CTE, each read as _t
 // through the list (embedded resources included). The second column tells whether the row was inserted.
-std::string returnedRows(const std::string& write, const SelectSql& shape, const std::string& inserted) {
+std::string returnedRows(const std::string& write, const SelectSql& shape, const char* inserted) {
     std::string where;
     for (const std::string& c : shape.inner) where += (where.empty() ? " WHERE " : " AND ") + c;
-    return "WITH _w AS (" + write + " RETURNING _t AS _row, " + inserted + " AS _ins) SELECT (SELECT to_json(_r) FROM (SELECT " +
+    return "WITH _w AS (" + write + " RETURNING _t AS _row, " + std::string(inserted) + " AS _ins) SELECT (SELECT to_json(_r) FROM (SELECT " +
            shape.list + ") AS _r)::text, _w._ins FROM _w CROSS JOIN LATERAL (SELECT (_w._row).*) AS _t" + where;
 }
 
@@ -497,25 +507,26 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
         applyRequestSettings(m_pg, request, caller);
         applyStatementTimeout(deadline);
 
-        // Runs a write: with a representation its rows as the select list shapes them, else (for a merge)
+        // Runs a write: with a representation its rows as the select list shapes them, else (for an upsert)
         // only whether each row was inserted.
         std::vector<std::string> rows;
         bool inserted = false;
         long long affected = 0;
-        auto write = [&](const std::string& statement, const PgParams& params, const std::string& insertedFlag) {
+        auto write = [&](const std::string& statement, const PgParams& params, const Inserted& how) {
             if (representation) {
-                const PgResult res = m_pg.exec(returnedRows(statement, shape, insertedFlag), params);
+                const PgResult res = m_pg.exec(returnedRows(statement, shape, how.sql), params);
                 for (int i = 0; i < res.rows(); ++i) {
                     rows.push_back(res.text(i, 0));
                     inserted = inserted || res.text(i, 1) == "t";
                 }
                 affected += res.rows();
-                return;
+            } else if (how.told) {
+                const PgResult res = m_pg.exec(statement + " RETURNING " + how.sql, params);
+                for (int i = 0; i < res.rows(); ++i) inserted = inserted || res.text(i, 0) == "t";
+                affected += res.rows();
+            } else {
+                affected += m_pg.exec(statement, params).affected();
             }
-            const bool flagged = insertedFlag != "true" && insertedFlag != "false";
-            const PgResult res = m_pg.exec(flagged ? statement + " RETURNING " + insertedFlag : statement, params);
-            for (int i = 0; flagged && i < res.rows(); ++i) inserted = inserted || res.text(i, 0) == "t";
-            affected += flagged ? res.rows() : res.affected();
         };
         // A single object asked for: exactly one row written (for an insert, only when it is returned).
         auto answer = [&](int status, int emptyStatus) {
@@ -551,7 +562,7 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
                 onConflict = " ON CONFLICT (" + target + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
             }
             // A merge tells of each row whether it was inserted, for the answer's status.
-            const std::string insertedFlag = merge ? "_t.xmax = 0" : "true";
+            const Inserted& insertedFlag = merge ? kUpserted : kInsertedAll;
             if (cols.empty()) {
                 // Objects without columns: one row of defaults each.
                 for (std::size_t i = 0; i < items.size(); ++i)
@@ -606,7 +617,7 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
             for (const auto& c : t->primaryKey) target += (target.empty() ? "" : ", ") + Pg::quoteIdent(c);
             write("INSERT INTO " + qualified(*t) + " AS _t (" + names + ") SELECT " + picked + " FROM json_populate_record(NULL::" +
                       qualified(*t) + ", " + record + "::json) AS _p ON CONFLICT (" + target + ") DO UPDATE SET " + sets,
-                  sql.params, "_t.xmax = 0");
+                  sql.params, kUpserted);
             Response r = answer(inserted ? 201 : 200, 204);
             if (prefer.returningGiven) r.headers.push_back({"Preference-Applied", "return=" + prefer.returning});
             return r;
@@ -628,7 +639,7 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
             stmt = "DELETE FROM " + qualified(*t) + " AS _t";
         }
         stmt += whereClause(request, *t, sql);
-        write(stmt, sql.params, "false");
+        write(stmt, sql.params, kInsertedNone);
         return answer(200, 204);
     });
 }
@@ -702,7 +713,8 @@ Response RestApi::rpc(const Request& request, const Caller& caller, const std::s
     std::vector<std::pair<std::string, Json>> given;
     if (reading) {
         for (const auto& item : request.query)
-            if (std::none_of(given.begin(), given.end(), [&](const auto& g) { return g.first == item.first; }))
+            if (!kReservedParams.count(item.first) &&
+                std::none_of(given.begin(), given.end(), [&](const auto& g) { return g.first == item.first; }))
                 given.emplace_back(item.first, Json(item.second));
     } else {
         Json body = parseRestBody(request, deadline);
