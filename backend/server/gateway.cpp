@@ -305,6 +305,7 @@ void Gateway::runNext(QTcpSocket* socket) {
         if (!job->answer && !servedOnNetworkThread(job->request)) {
             QPointer<QTcpSocket> guard(socket);
             m_pool->post([this, job, guard, socket] {
+                job->request.started = std::chrono::steady_clock::now();
                 job->answer = safeDispatch(job->request);
                 QMetaObject::invokeMethod(
                     this,

@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,10 +31,10 @@ inline std::size_t bodyLimitFor(const std::string& path) {
     return path.rfind("/storage/v1/", 0) == 0 ? kMaxStorageBodyBytes : kMaxJsonBodyBytes;
 }
 
-// A request body read as JSON within the limits (discarded when it breaks them or is not JSON).
-inline Json parseRequestJson(const std::string& text, JsonTextError* error = nullptr) {
-    return parseJsonLimited<Json>(text, kMaxJsonBodyBytes, kMaxJsonDepth, error);
-}
+// A request body read as JSON within the limits (discarded when it breaks them or is not JSON), in time
+// linear in its size. Reading stops as invalid once `deadline` has passed; `late` tells that apart.
+Json parseRequestJson(const std::string& text, JsonTextError* error = nullptr,
+                      std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt, bool* late = nullptr);
 
 // The items of a query string ("a=1&b=c%20d"), percent-decoded, in order.
 std::vector<std::pair<std::string, std::string>> parseQueryString(const std::string& query);
@@ -43,6 +45,8 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
     std::map<std::string, std::string> headers;              // lower-case names
     std::string body;
+    // When a worker began it: the time limits of the request count from here.
+    std::optional<std::chrono::steady_clock::time_point> started;
 
     std::string header(const std::string& name) const {
         auto it = headers.find(name);

@@ -4,6 +4,7 @@
 #include "gateway.h"
 #include "http_types.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QTcpSocket>
@@ -20,6 +21,8 @@ namespace halvex::backend {
 namespace {
 
 constexpr int kDrainBatch = 2000;
+// The network thread hands out changes for at most this long before it serves its sockets again.
+constexpr qint64 kDeliverSliceMs = 2;
 
 long long nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -42,6 +45,7 @@ RealtimeApi::RealtimeApi(const Settings& settings, Pg& pg, QObject* parent)
         while (m_server->hasPendingConnections()) accept(std::unique_ptr<QWebSocket>(m_server->nextPendingConnection()));
     });
     listen();
+    m_reader = std::thread([this] { readChanges(); });
 }
 
 void RealtimeApi::takeSocket(QTcpSocket* socket) {
@@ -50,6 +54,12 @@ void RealtimeApi::takeSocket(QTcpSocket* socket) {
 }
 
 RealtimeApi::~RealtimeApi() {
+    {
+        std::lock_guard lock(m_readerMutex);
+        m_readerStopping = true;
+    }
+    m_readerWake.notify_all();
+    if (m_reader.joinable()) m_reader.join();
     for (auto& [socket, connection] : m_connections)
         if (connection.socket) connection.socket->disconnect(this);
     if (m_listener) PQfinish(m_listener);
@@ -83,7 +93,7 @@ void RealtimeApi::listen() {
             notified = true;
             PQfreemem(n);
         }
-        if (notified) drain();
+        if (notified) requestRead();
     });
 }
 
@@ -325,78 +335,142 @@ bool RealtimeApi::visible(const Channel& channel, const Change& change) const {
     return change.officeId && channel.officeId && *change.officeId == *channel.officeId;
 }
 
-void RealtimeApi::drain() {
-    for (;;) {
-        std::vector<Change> changes;
-        try {
-            const auto res = m_pg.transaction([&] {
-              m_pg.exec("SELECT set_config('role', 'service_role', true)");
-              return m_pg.exec(
-                "DELETE FROM stand_in.realtime_change WHERE seq IN "
-                "(SELECT seq FROM stand_in.realtime_change ORDER BY seq LIMIT " + std::to_string(kDrainBatch) + ") "
+void RealtimeApi::requestRead() {
+    {
+        std::lock_guard lock(m_readerMutex);
+        m_readRequested = true;
+    }
+    m_readerWake.notify_all();
+}
+
+std::vector<RealtimeApi::Change> RealtimeApi::takeChanges() {
+    std::vector<Change> changes;
+    try {
+        const auto res = m_pg.transaction([&] {
+            m_pg.exec("SELECT set_config('role', 'service_role', true)");
+            // An array of sequence numbers, so that the plan stays an index lookup whatever the table's
+            // statistics say.
+            return m_pg.exec(
+                "DELETE FROM stand_in.realtime_change WHERE seq = ANY (ARRAY("
+                "SELECT seq FROM stand_in.realtime_change ORDER BY seq LIMIT " + std::to_string(kDrainBatch) + ")) "
                 "RETURNING seq, table_name, kind, office_id, owner_uuid, shared, record::text, old_record::text, "
                 "to_char(commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"')");
-            });
-            for (int r = 0; r < res.rows(); ++r) {
-                Change c;
-                c.seq = std::stoll(res.text(r, 0));
-                c.table = res.text(r, 1);
-                c.kind = res.text(r, 2);
-                if (auto o = res.value(r, 3)) c.officeId = std::stoll(*o);
-                c.ownerUuid = res.value(r, 4).value_or("");
-                c.shared = res.text(r, 5) == "t";
-                c.record = parseOrNull(res.value(r, 6));
-                c.oldRecord = parseOrNull(res.value(r, 7));
-                c.commitTimestamp = res.text(r, 8);
-                changes.push_back(std::move(c));
-            }
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "❌ realtime drain: %s\n", e.what());
-            return;
+        });
+        for (int r = 0; r < res.rows(); ++r) {
+            Change c;
+            c.seq = std::stoll(res.text(r, 0));
+            c.table = res.text(r, 1);
+            c.kind = res.text(r, 2);
+            if (auto o = res.value(r, 3)) c.officeId = std::stoll(*o);
+            c.ownerUuid = res.value(r, 4).value_or("");
+            c.shared = res.text(r, 5) == "t";
+            c.record = parseOrNull(res.value(r, 6));
+            c.oldRecord = parseOrNull(res.value(r, 7));
+            c.commitTimestamp = res.text(r, 8);
+            changes.push_back(std::move(c));
         }
-        std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
-        const long long now = nowSeconds();
-        for (const Change& change : changes) {
-            for (auto& [socket, connection] : m_connections) {
-                if (!connection.socket) continue;
-                for (auto ch = connection.channels.begin(); ch != connection.channels.end();) {
-                    Channel& channel = ch->second;
-                    if (channel.expiresAt != 0 && channel.expiresAt <= now) {
-                        // A session that was not refreshed stops receiving.
-                        send(socket, channel.topic, "system",
-                             {{"status", "error"}, {"extension", "system"}, {"message", "Token has expired"}, {"channel", channel.topic.substr(9)}},
-                             nullptr, channel.joinRef);
-                        send(socket, channel.topic, "phx_close", Json::object(), nullptr, channel.joinRef);
-                        ch = connection.channels.erase(ch);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "❌ realtime drain: %s\n", e.what());
+    }
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
+    return changes;
+}
+
+void RealtimeApi::readChanges() {
+    for (;;) {
+        {
+            std::unique_lock lock(m_readerMutex);
+            m_readerWake.wait(lock, [this] { return m_readerStopping || m_readRequested; });
+            if (m_readerStopping) break;
+            m_readRequested = false;
+        }
+        for (bool more = true; more;) {
+            {
+                // At most two batches wait for the network thread.
+                std::unique_lock lock(m_readerMutex);
+                m_readerWake.wait(lock, [this] { return m_readerStopping || m_undelivered < 2 * kDrainBatch; });
+                if (m_readerStopping) break;
+            }
+            std::vector<Change> batch = takeChanges();
+            more = batch.size() == std::size_t(kDrainBatch);
+            if (batch.empty()) break;
+            {
+                std::lock_guard lock(m_readerMutex);
+                m_undelivered += int(batch.size());
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, batch = std::move(batch)]() mutable {
+                    for (Change& c : batch) m_outbox.push_back(std::move(c));
+                    if (!m_delivering) {
+                        m_delivering = true;
+                        QTimer::singleShot(0, this, [this] { deliver(); });
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    m_pg.closeThreadConnection();
+}
+
+void RealtimeApi::deliver() {
+    QElapsedTimer slice;
+    slice.start();
+    int delivered = 0;
+    const long long now = nowSeconds();
+    while (!m_outbox.empty() && slice.elapsed() < kDeliverSliceMs) {
+        deliver(m_outbox.front(), now);
+        m_outbox.pop_front();
+        ++delivered;
+    }
+    {
+        std::lock_guard lock(m_readerMutex);
+        m_undelivered -= delivered;
+    }
+    m_readerWake.notify_all();
+    // The rest after the network thread has looked at its sockets again.
+    if (m_outbox.empty()) m_delivering = false;
+    else QTimer::singleShot(0, this, [this] { deliver(); });
+}
+
+void RealtimeApi::deliver(const Change& change, long long now) {
+    for (auto& [socket, connection] : m_connections) {
+        if (!connection.socket) continue;
+        for (auto ch = connection.channels.begin(); ch != connection.channels.end();) {
+            Channel& channel = ch->second;
+            if (channel.expiresAt != 0 && channel.expiresAt <= now) {
+                // A session that was not refreshed stops receiving.
+                send(socket, channel.topic, "system",
+                     {{"status", "error"}, {"extension", "system"}, {"message", "Token has expired"}, {"channel", channel.topic.substr(9)}},
+                     nullptr, channel.joinRef);
+                send(socket, channel.topic, "phx_close", Json::object(), nullptr, channel.joinRef);
+                ch = connection.channels.erase(ch);
+                continue;
+            }
+            ++ch;
+            if (!visible(channel, change)) continue;
+            Json ids = Json::array();
+            for (const Subscription& s : channel.subscriptions) {
+                if (s.table != change.table || (s.event != "*" && s.event != change.kind)) continue;
+                if (!s.filterColumn.empty()) {
+                    const Json& row = change.kind == "DELETE" ? change.oldRecord : change.record;
+                    if (!row.is_object() || !row.contains(s.filterColumn) || filterText(row[s.filterColumn]) != s.filterValue)
                         continue;
-                    }
-                    ++ch;
-                    if (!visible(channel, change)) continue;
-                    Json ids = Json::array();
-                    for (const Subscription& s : channel.subscriptions) {
-                        if (s.table != change.table || (s.event != "*" && s.event != change.kind)) continue;
-                        if (!s.filterColumn.empty()) {
-                            const Json& row = change.kind == "DELETE" ? change.oldRecord : change.record;
-                            if (!row.is_object() || !row.contains(s.filterColumn) || filterText(row[s.filterColumn]) != s.filterValue)
-                                continue;
-                        }
-                        ids.push_back(s.id);
-                    }
-                    if (ids.empty()) continue;
-                    Json data = Json::object();
-                    data["schema"] = "public";
-                    data["table"] = change.table;
-                    data["commit_timestamp"] = change.commitTimestamp;
-                    data["type"] = change.kind;
-                    if (change.kind != "DELETE") data["record"] = change.record;
-                    if (change.kind != "INSERT") data["old_record"] = change.oldRecord;
-                    data["columns"] = columnsOf(change.table);
-                    data["errors"] = nullptr;
-                    send(socket, channel.topic, "postgres_changes", {{"ids", ids}, {"data", data}}, nullptr, channel.joinRef);
                 }
+                ids.push_back(s.id);
             }
+            if (ids.empty()) continue;
+            Json data = Json::object();
+            data["schema"] = "public";
+            data["table"] = change.table;
+            data["commit_timestamp"] = change.commitTimestamp;
+            data["type"] = change.kind;
+            if (change.kind != "DELETE") data["record"] = change.record;
+            if (change.kind != "INSERT") data["old_record"] = change.oldRecord;
+            data["columns"] = columnsOf(change.table);
+            data["errors"] = nullptr;
+            send(socket, channel.topic, "postgres_changes", {{"ids", ids}, {"data", data}}, nullptr, channel.joinRef);
         }
-        if (changes.size() < size_t(kDrainBatch)) return;
     }
 }
 

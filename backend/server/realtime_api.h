@@ -12,11 +12,15 @@
 
 #include <libpq-fe.h>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QSocketNotifier;
@@ -85,7 +89,13 @@ private:
     void send(QWebSocket* socket, const std::string& topic, const std::string& event, const Json& payload,
               const Json& ref = nullptr, const Json& joinRef = nullptr);
     void listen();
-    void drain();
+    // The change log is read on a thread of its own and its changes handed out on the network thread in
+    // short slices, so that a large write never holds up the gateway's answers.
+    void requestRead();
+    void readChanges();
+    std::vector<Change> takeChanges();
+    void deliver();
+    void deliver(const Change& change, long long now);
     bool visible(const Channel& channel, const Change& change) const;
     Json columnsOf(const std::string& table);
 
@@ -97,6 +107,14 @@ private:
     std::map<QWebSocket*, Connection> m_connections;
     std::map<std::string, Json> m_columns;
     long long m_nextSubscriptionId = 1;
+    std::thread m_reader;
+    std::mutex m_readerMutex;
+    std::condition_variable m_readerWake;
+    bool m_readRequested = false;
+    bool m_readerStopping = false;
+    int m_undelivered = 0;       // changes taken from the log and not handed out yet
+    std::deque<Change> m_outbox;  // network thread only
+    bool m_delivering = false;
     std::string m_joinMode = "normal";
     int m_joinDelayMs = 0;
 };

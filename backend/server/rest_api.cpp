@@ -1,5 +1,7 @@
 #include "rest_api.h"
 
+#include "rest_select.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -185,22 +187,16 @@ std::string whereClause(const Request& r, const Table& t, Sql& sql) {
     return where;
 }
 
-std::string selectList(const Request& r, const Table& t) {
-    const std::string raw = r.queryValue("select");
-    if (raw.empty() || trim(raw) == "*") return "_t.*";
-    std::string out;
-    for (const auto& item : split(raw, ',')) {
-        const auto name = trim(item);
-        if (name == "*") {
-            out += std::string(out.empty() ? "" : ", ") + "_t.*";
-            continue;
-        }
-        if (name.find_first_of("():!") != std::string::npos)
-            throw ApiError::postgrest(400, "PGRST100", "unsupported select item \"" + name + "\"");
-        requireColumn(t, name);
-        out += (out.empty() ? "" : ", ") + col(name) + " AS " + Pg::quoteIdent(name);
-    }
-    return out;
+// The request's filters and the conditions of embeddings marked inner, as a WHERE clause.
+std::string rowConditions(const Request& r, const Table& t, Sql& sql, const std::vector<std::string>& inner) {
+    std::string where = whereClause(r, t, sql);
+    for (const std::string& c : inner) where += (where.empty() ? " WHERE " : " AND ") + c;
+    return where;
+}
+
+const Catalogue& noRelationships() {
+    static const Catalogue empty;
+    return empty;
 }
 
 std::string orderClause(const Request& r, const Table& t) {
@@ -357,10 +353,10 @@ std::string schemaFor(const Request& r, const Caller& caller) {
 
 }  // namespace
 
-std::string readStatement(const Request& request, const Table& t, PgParams& params) {
+std::string readStatement(const Request& request, const Table& t, PgParams& params, const Catalogue* catalogue) {
     Sql sql;
-    const std::string select = selectList(request, t);
-    const std::string where = whereClause(request, t, sql);
+    const SelectSql select = selectSql(catalogue ? *catalogue : noRelationships(), t, "_t", parseSelect(request.queryValue("select")));
+    const std::string where = rowConditions(request, t, sql, select.inner);
     const std::string order = orderClause(request, t);
     const Range range = requestRange(request);
     std::string page;
@@ -370,14 +366,41 @@ std::string readStatement(const Request& request, const Table& t, PgParams& para
     // The first row on its own only for a single-object answer: picking it out of the aggregate parses
     // the whole aggregate once more.
     const std::string first = wantsObject(request) ? "(json_agg(_r) -> 0)::text" : "NULL";
-    return "SELECT count(*), coalesce(json_agg(_r), '[]')::text, " + first + " FROM (SELECT " + select + " FROM " +
+    return "SELECT count(*), coalesce(json_agg(_r), '[]')::text, " + first + " FROM (SELECT " + select.list + " FROM " +
            qualified(t) + " AS _t" + where + order + page + ") AS _r";
 }
 
-Json parseRestBody(const Request& r) {
+namespace {
+
+// Whether the rows of a write were inserted: an expression over the written row _t, and whether an
+// answer without rows still asks for it (an upsert's status tells it).
+struct Inserted {
+    const char* sql;
+    bool told;
+};
+constexpr Inserted kUpserted{"_t.xmax = 0", true};
+constexpr Inserted kInsertedAll{"true", false};
+constexpr Inserted kInsertedNone{"false", false};
+
+ApiError timedOut() { return ApiError::postgrest(500, "57014", "canceling statement due to statement timeout"); }
+
+// The rows a write returns, shaped by the select list: the written rows held in a CTE, each read as _t
+// through the list (embedded resources included). The second column tells whether the row was inserted.
+std::string returnedRows(const std::string& write, const SelectSql& shape, const char* inserted) {
+    std::string where;
+    for (const std::string& c : shape.inner) where += (where.empty() ? " WHERE " : " AND ") + c;
+    return "WITH _w AS (" + write + " RETURNING _t AS _row, " + std::string(inserted) + " AS _ins) SELECT (SELECT to_json(_r) FROM (SELECT " +
+           shape.list + ") AS _r)::text, _w._ins FROM _w CROSS JOIN LATERAL (SELECT (_w._row).*) AS _t" + where;
+}
+
+}  // namespace
+
+Json parseRestBody(const Request& r, std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (trim(r.body).empty()) return Json::object();
     JsonTextError error = JsonTextError::none;
-    Json j = parseRequestJson(r.body, &error);
+    bool late = false;
+    Json j = parseRequestJson(r.body, &error, deadline, &late);
+    if (late) throw timedOut();
     if (error == JsonTextError::tooLarge) throw ApiError::postgrest(413, "PGRST413", "Payload too large");
     if (error == JsonTextError::tooDeep)
         throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json", "The JSON value nests more than " + std::to_string(kMaxJsonDepth) + " levels deep");
@@ -419,11 +442,19 @@ ApiError fromPgError(const PgError& e, bool anonymous) {
                                e.detail ? Json(*e.detail) : Json(nullptr), e.hint && !hideHint ? Json(*e.hint) : Json(nullptr));
 }
 
-void RestApi::applyStatementTimeout(const Caller& caller) {
+std::optional<RestApi::Deadline> RestApi::deadlineFor(const Request& request, const Caller& caller) const {
     int ms = 0;
     if (caller.role == "anon") ms = m_settings.anonStatementTimeoutMs;
     else if (caller.role == "authenticated") ms = m_settings.authenticatedStatementTimeoutMs;
-    if (ms > 0) m_pg.exec("SELECT set_config('statement_timeout', $1, true)", {std::to_string(ms)});
+    if (ms <= 0) return std::nullopt;
+    return request.started.value_or(std::chrono::steady_clock::now()) + std::chrono::milliseconds(ms);
+}
+
+void RestApi::applyStatementTimeout(const std::optional<Deadline>& deadline) {
+    if (!deadline) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) throw timedOut();
+    m_pg.exec("SELECT set_config('statement_timeout', $1, true)", {std::to_string(left)});
 }
 
 void RestApi::applyRequestSettings(Pg& pg, const Request& request, const Caller& caller) {
@@ -440,10 +471,11 @@ Response RestApi::handle(const Request& request, const Caller& caller, const std
     const bool anonymous = caller.role == "anon";
     try {
         const std::string schema = schemaFor(request, caller);
-        if (path.rfind("rpc/", 0) == 0) return rpc(request, caller, schema, path.substr(4));
+        const auto deadline = deadlineFor(request, caller);
+        if (path.rfind("rpc/", 0) == 0) return rpc(request, caller, schema, path.substr(4), deadline);
         if (path.empty() || path.find('/') != std::string::npos)
             throw ApiError::postgrest(404, "PGRST125", "Invalid path specified in request URL");
-        return table(request, caller, schema, path);
+        return table(request, caller, schema, path, deadline);
     } catch (const ApiError& e) {
         return Response::json(e.status, e.body);
     } catch (const PgError& e) {
@@ -452,50 +484,62 @@ Response RestApi::handle(const Request& request, const Caller& caller, const std
     }
 }
 
-Response RestApi::table(const Request& request, const Caller& caller, const std::string& schema, const std::string& name) {
+Response RestApi::table(const Request& request, const Caller& caller, const std::string& schema, const std::string& name,
+                        const std::optional<Deadline>& deadline) {
     auto t = m_catalogue.table(schema, name);
     if (!t) {
         m_catalogue.load(m_pg, {"public", "stand_in"});
         t = m_catalogue.table(schema, name);
     }
     if (!t) throw ApiError::postgrest(404, "42P01", "relation \"" + schema + "." + name + "\" does not exist");
+    const std::string m = request.method;
+    if (m == "GET" || m == "HEAD") return read(request, caller, *t, deadline);
+    if (m != "POST" && m != "PATCH" && m != "DELETE" && m != "PUT")
+        throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + m);
+
     const Preferences prefer = preferences(request);
     const bool single = wantsObject(request);
-    const std::string m = request.method;
+    const bool representation = prefer.returning == "representation";
+    const SelectSql shape = selectSql(m_catalogue, *t, "_t", parseSelect(request.queryValue("select")));
+    const Json body = m == "DELETE" ? Json::object() : parseRestBody(request, deadline);
 
     return m_pg.transaction([&]() -> Response {
         applyRequestSettings(m_pg, request, caller);
-        applyStatementTimeout(caller);
+        applyStatementTimeout(deadline);
 
-        if (m == "GET" || m == "HEAD") {
-            PgParams params;
-            const std::string statement = readStatement(request, *t, params);
-            const Range range = requestRange(request);
-            const auto res = m_pg.exec(statement, params);
-            const long long n = std::stoll(res.text(0, 0));
-            std::optional<long long> total;
-            if (prefer.countExact) {
-                Sql countSql;
-                const std::string countWhere = whereClause(request, *t, countSql);
-                total = std::stoll(m_pg.exec("SELECT count(*) FROM " + qualified(*t) + " AS _t" + countWhere, countSql.params).text());
+        // Runs a write: with a representation its rows as the select list shapes them, else (for an upsert)
+        // only whether each row was inserted.
+        std::vector<std::string> rows;
+        bool inserted = false;
+        long long affected = 0;
+        auto write = [&](const std::string& statement, const PgParams& params, const Inserted& how) {
+            if (representation) {
+                const PgResult res = m_pg.exec(returnedRows(statement, shape, how.sql), params);
+                for (int i = 0; i < res.rows(); ++i) {
+                    rows.push_back(res.text(i, 0));
+                    inserted = inserted || res.text(i, 1) == "t";
+                }
+                affected += res.rows();
+            } else if (how.told) {
+                const PgResult res = m_pg.exec(statement + " RETURNING " + how.sql, params);
+                for (int i = 0; i < res.rows(); ++i) inserted = inserted || res.text(i, 0) == "t";
+                affected += res.rows();
+            } else {
+                affected += m_pg.exec(statement, params).affected();
             }
-            if (single && n != 1) throw notSingle(n);
-            Response r = single ? jsonText(200, res.text(0, 2), true) : jsonText(200, res.text(0, 1));
-            const std::string span = n == 0 ? "*" : std::to_string(range.offset) + "-" + std::to_string(range.offset + n - 1);
-            r.headers.push_back({"Content-Range", span + "/" + (total ? std::to_string(*total) : "*")});
-            if (total && range.given && n > 0 && range.offset + n < *total) r.status = 206;
-            if (m == "HEAD") r.body.clear();
-            return r;
-        }
-
-        const bool representation = prefer.returning == "representation";
-        const std::string returning = representation ? " RETURNING to_json(_t)::text" : "";
+        };
+        // A single object asked for: exactly one row written (for an insert, only when it is returned).
+        auto answer = [&](int status, int emptyStatus) {
+            if (single && representation && rows.size() != 1) throw notSingle((long long)rows.size());
+            if (single && !representation && m != "POST" && affected != 1) throw notSingle(affected);
+            if (!representation) return Response::empty(emptyStatus);
+            return single ? jsonText(status, rows[0], true) : jsonText(status, joinRows(rows));
+        };
 
         if (m == "POST") {
-            Json body = parseRestBody(request);
-            if (body.is_object()) body = Json::array({body});
-            if (!body.is_array()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
-            const std::vector<std::string> cols = insertColumns(request, *t, body);
+            Json items = body.is_object() ? Json::array({body}) : body;
+            if (!items.is_array()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
+            const std::vector<std::string> cols = insertColumns(request, *t, items);
             std::vector<std::string> conflict;
             if (const auto oc = request.queryValue("on_conflict"); !oc.empty()) {
                 for (const auto& c : parseColumnNames(oc, "on_conflict")) {
@@ -508,7 +552,6 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
             // Without a conflict target (no primary key, no on_conflict) the resolution does not apply.
             const std::string resolution = conflict.empty() ? std::string() : prefer.resolution;
             const bool merge = resolution == "merge-duplicates";
-
             std::string onConflict;
             if (!resolution.empty()) {
                 std::string target, sets;
@@ -518,105 +561,169 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
                         sets += (sets.empty() ? "" : ", ") + Pg::quoteIdent(c) + " = EXCLUDED." + Pg::quoteIdent(c);
                 onConflict = " ON CONFLICT (" + target + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
             }
-            // The rows come back only for a representation (returning them needs the right to read them);
-            // a merge also tells of each row whether it was inserted, for the answer's status.
-            std::string returningAll;
-            if (representation) returningAll = " RETURNING to_json(_t)::text, " + std::string(merge ? "_t.xmax = 0" : "true");
-            else if (merge) returningAll = " RETURNING _t.xmax = 0";
-
-            std::vector<std::string> rows;
-            bool inserted = false;
-            auto collect = [&](const PgResult& res) {
-                for (int i = 0; i < res.rows(); ++i) {
-                    if (representation) rows.push_back(res.text(i, 0));
-                    inserted = inserted || res.text(i, res.columns() - 1) == "t";
-                }
-            };
+            // A merge tells of each row whether it was inserted, for the answer's status.
+            const Inserted& insertedFlag = merge ? kUpserted : kInsertedAll;
             if (cols.empty()) {
                 // Objects without columns: one row of defaults each.
-                for (std::size_t i = 0; i < body.size(); ++i)
-                    collect(m_pg.exec("INSERT INTO " + qualified(*t) + " AS _t DEFAULT VALUES" + onConflict + returningAll));
-            } else if (!body.empty()) {
+                for (std::size_t i = 0; i < items.size(); ++i)
+                    write("INSERT INTO " + qualified(*t) + " AS _t DEFAULT VALUES" + onConflict, {}, insertedFlag);
+            } else if (!items.empty()) {
                 // One statement for all rows, so a batch that hits one row twice fails as a whole.
-                Sql sql;
-                std::string names, values;
+                std::string names;
                 for (const auto& c : cols) names += (names.empty() ? "" : ", ") + Pg::quoteIdent(c);
-                for (const auto& row : body) {
-                    const std::string record = "(json_populate_record(NULL::" + qualified(*t) + ", " + sql.bind(row.dump()) + "::json))";
-                    std::string cells;
-                    for (const auto& c : cols) {
-                        const bool absent = !row.contains(c);
-                        cells += (cells.empty() ? "" : ", ") +
-                                 (absent && prefer.missingDefault ? std::string("DEFAULT") : record + "." + Pg::quoteIdent(c));
+                Sql sql;
+                std::string source;
+                if (!prefer.missingDefault) {
+                    // All rows from one bound array: absent keys are null.
+                    std::string picked;
+                    for (const auto& c : cols) picked += (picked.empty() ? "" : ", ") + std::string("_p.") + Pg::quoteIdent(c);
+                    source = " SELECT " + picked + " FROM json_populate_recordset(NULL::" + qualified(*t) + ", " + sql.bind(items.dump()) +
+                             "::json) AS _p";
+                } else {
+                    // Absent keys take the column default, row by row.
+                    std::string values;
+                    for (const auto& row : items) {
+                        const std::string record = "(json_populate_record(NULL::" + qualified(*t) + ", " + sql.bind(row.dump()) + "::json))";
+                        std::string cells;
+                        for (const auto& c : cols)
+                            cells += (cells.empty() ? "" : ", ") + (row.contains(c) ? record + "." + Pg::quoteIdent(c) : std::string("DEFAULT"));
+                        values += (values.empty() ? "(" : ", (") + cells + ")";
                     }
-                    values += (values.empty() ? "(" : ", (") + cells + ")";
+                    source = " VALUES " + values;
                 }
-                collect(m_pg.exec("INSERT INTO " + qualified(*t) + " AS _t (" + names + ") VALUES " + values + onConflict + returningAll,
-                                  sql.params));
+                write("INSERT INTO " + qualified(*t) + " AS _t (" + names + ")" + source + onConflict, sql.params, insertedFlag);
             }
-
             // Created when a row was inserted; a merge that only updated rows answers 200.
-            const int status = merge && !inserted ? 200 : 201;
+            Response r = answer(merge && !inserted ? 200 : 201, merge && !inserted ? 200 : 201);
             std::string applied;
             auto apply = [&](const std::string& p) { applied += (applied.empty() ? "" : ", ") + p; };
             if (!resolution.empty()) apply("resolution=" + resolution);
             if (prefer.missingDefault) apply("missing=default");
             if (prefer.returningGiven) apply("return=" + prefer.returning);
-            Response r;
-            if (!representation) {
-                r = Response::empty(status);
-            } else if (single) {
-                if (rows.size() != 1) throw notSingle((long long)rows.size());
-                r = jsonText(status, rows[0], true);
-            } else {
-                r = jsonText(status, joinRows(rows));
-            }
             if (!applied.empty()) r.headers.push_back({"Preference-Applied", applied});
             return r;
         }
 
-        if (m == "PATCH" || m == "DELETE") {
+        if (m == "PUT") {
+            const Json row = putRow(request, *t, body);
             Sql sql;
-            std::string stmt;
-            if (m == "PATCH") {
-                const Json body = parseRestBody(request);
-                checkWriteColumns(*t, body);
-                if (body.empty()) return representation ? jsonText(200, "[]") : Response::empty(204);
-                const std::string record = sql.bind(body.dump());
-                std::string sets;
-                for (const auto& [key, _] : body.items())
-                    sets += (sets.empty() ? "" : ", ") + Pg::quoteIdent(key) + " = _new." + Pg::quoteIdent(key);
-                stmt = "UPDATE " + qualified(*t) + " AS _t SET " + sets + " FROM json_populate_record(NULL::" + qualified(*t) +
-                       ", " + record + "::json) AS _new";
-            } else {
-                stmt = "DELETE FROM " + qualified(*t) + " AS _t";
+            const std::string record = sql.bind(row.dump());
+            std::string names, picked, sets, target;
+            for (const auto& [key, _] : row.items()) {
+                names += (names.empty() ? "" : ", ") + Pg::quoteIdent(key);
+                picked += (picked.empty() ? "" : ", ") + std::string("_p.") + Pg::quoteIdent(key);
+                sets += (sets.empty() ? "" : ", ") + Pg::quoteIdent(key) + " = EXCLUDED." + Pg::quoteIdent(key);
             }
-            stmt += whereClause(request, *t, sql);
-            const auto res = m_pg.exec(stmt + (representation ? returning : ""), sql.params);
-            const long long n = representation ? res.rows() : res.affected();
-            if (single && n != 1) throw notSingle(n);
-            if (!representation) return Response::empty(204);
-            if (single) return jsonText(200, res.text(0, 0), true);
-            std::vector<std::string> rows;
-            for (int i = 0; i < res.rows(); ++i) rows.push_back(res.text(i, 0));
-            return jsonText(200, joinRows(rows));
+            for (const auto& c : t->primaryKey) target += (target.empty() ? "" : ", ") + Pg::quoteIdent(c);
+            write("INSERT INTO " + qualified(*t) + " AS _t (" + names + ") SELECT " + picked + " FROM json_populate_record(NULL::" +
+                      qualified(*t) + ", " + record + "::json) AS _p ON CONFLICT (" + target + ") DO UPDATE SET " + sets,
+                  sql.params, kUpserted);
+            Response r = answer(inserted ? 201 : 200, 204);
+            if (prefer.returningGiven) r.headers.push_back({"Preference-Applied", "return=" + prefer.returning});
+            return r;
         }
-        throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + m);
+
+        // PATCH and DELETE.
+        Sql sql;
+        std::string stmt;
+        if (m == "PATCH") {
+            checkWriteColumns(*t, body);
+            if (body.empty()) return representation ? jsonText(200, "[]") : Response::empty(204);
+            const std::string record = sql.bind(body.dump());
+            std::string sets;
+            for (const auto& [key, _] : body.items())
+                sets += (sets.empty() ? "" : ", ") + Pg::quoteIdent(key) + " = _new." + Pg::quoteIdent(key);
+            stmt = "UPDATE " + qualified(*t) + " AS _t SET " + sets + " FROM json_populate_record(NULL::" + qualified(*t) + ", " +
+                   record + "::json) AS _new";
+        } else {
+            stmt = "DELETE FROM " + qualified(*t) + " AS _t";
+        }
+        stmt += whereClause(request, *t, sql);
+        write(stmt, sql.params, kInsertedNone);
+        return answer(200, 204);
     });
 }
 
-Response RestApi::rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name) {
-    if (request.method != "POST") throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + request.method);
+Response RestApi::read(const Request& request, const Caller& caller, const Table& t, const std::optional<Deadline>& deadline) {
+    const Preferences prefer = preferences(request);
+    const bool single = wantsObject(request);
+    return m_pg.transaction([&]() -> Response {
+        applyRequestSettings(m_pg, request, caller);
+        applyStatementTimeout(deadline);
+        PgParams params;
+        const std::string statement = readStatement(request, t, params, &m_catalogue);
+        const Range range = requestRange(request);
+        const auto res = m_pg.exec(statement, params);
+        const long long n = std::stoll(res.text(0, 0));
+        std::optional<long long> total;
+        if (prefer.countExact) {
+            Sql countSql;
+            const SelectSql select = selectSql(m_catalogue, t, "_t", parseSelect(request.queryValue("select")));
+            const std::string countWhere = rowConditions(request, t, countSql, select.inner);
+            applyStatementTimeout(deadline);
+            total = std::stoll(m_pg.exec("SELECT count(*) FROM " + qualified(t) + " AS _t" + countWhere, countSql.params).text());
+        }
+        if (single && n != 1) throw notSingle(n);
+        Response r = single ? jsonText(200, res.text(0, 2), true) : jsonText(200, res.text(0, 1));
+        const std::string span = n == 0 ? "*" : std::to_string(range.offset) + "-" + std::to_string(range.offset + n - 1);
+        r.headers.push_back({"Content-Range", span + "/" + (total ? std::to_string(*total) : "*")});
+        if (total && range.given && n > 0 && range.offset + n < *total) r.status = 206;
+        if (request.method == "HEAD") r.body.clear();
+        return r;
+    });
+}
+
+Json RestApi::putRow(const Request& request, const Table& t, const Json& body) {
+    if (!request.queryValue("limit").empty() || !request.queryValue("offset").empty())
+        throw ApiError::postgrest(400, "PGRST114", "limit/offset querystring parameters are not allowed for PUT");
+    // The filters name each primary-key column once, with eq.
+    std::map<std::string, std::string> key;
+    bool keyed = !t.primaryKey.empty();
+    for (const auto& [name, value] : request.query) {
+        if (kReservedParams.count(name)) continue;
+        const bool inKey = std::find(t.primaryKey.begin(), t.primaryKey.end(), name) != t.primaryKey.end();
+        if (!inKey || value.rfind("eq.", 0) != 0 || key.count(name)) keyed = false;
+        else key[name] = value.substr(3);
+    }
+    if (!keyed || key.size() != t.primaryKey.size())
+        throw ApiError::postgrest(405, "PGRST105", "Filters must include all and only primary key columns with 'eq' operators");
+    // One row: an object, or the first of an array.
+    const Json row = body.is_array() && !body.empty() ? body[0] : body;
+    checkWriteColumns(t, row);
+    for (const auto& [name, value] : key) {
+        const bool same = row.contains(name) && (row[name].is_string() ? row[name].get<std::string>() : row[name].dump()) == value;
+        if (!same) throw ApiError::postgrest(400, "PGRST115", "Payload values do not match URL in primary key column(s)");
+    }
+    return row;
+}
+
+Response RestApi::rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name,
+                      const std::optional<Deadline>& deadline) {
+    // Read with GET or HEAD, the arguments in the query string, in a read-only transaction: a function
+    // that writes is refused (25006), so that writing functions stay POST-only.
+    const bool reading = request.method == "GET" || request.method == "HEAD";
+    if (!reading && request.method != "POST")
+        throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + request.method);
     auto f = m_catalogue.function(schema, name);
     if (!f) {
         m_catalogue.load(m_pg, {"public", "stand_in"});
         f = m_catalogue.function(schema, name);
     }
-    const Json body = parseRestBody(request);
-    if (!body.is_object()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
+    // The arguments given: texts from the query string, or the values of the body's object.
+    std::vector<std::pair<std::string, Json>> given;
+    if (reading) {
+        for (const auto& item : request.query)
+            if (!kReservedParams.count(item.first) &&
+                std::none_of(given.begin(), given.end(), [&](const auto& g) { return g.first == item.first; }))
+                given.emplace_back(item.first, Json(item.second));
+    } else {
+        Json body = parseRestBody(request, deadline);
+        if (!body.is_object()) throw ApiError::postgrest(400, "PGRST102", "Empty or invalid json");
+        for (auto& [k, v] : body.items()) given.emplace_back(k, std::move(v));
+    }
     auto notFound = [&] {
         std::string params;
-        for (const auto& [k, _] : body.items()) params += (params.empty() ? "" : ", ") + k;
+        for (const auto& [k, _] : given) params += (params.empty() ? "" : ", ") + k;
         return ApiError::postgrest(404, "PGRST202",
                                    "Could not find the function " + schema + "." + name + "(" + params + ") in the schema cache",
                                    "Searched for the function " + schema + "." + name + " with parameters " + params);
@@ -625,36 +732,39 @@ Response RestApi::rpc(const Request& request, const Caller& caller, const std::s
     Sql sql;
     std::string args;
     for (const auto& a : f->args) {
-        if (!body.contains(a.name)) {
+        const auto g = std::find_if(given.begin(), given.end(), [&](const auto& p) { return p.first == a.name; });
+        if (g == given.end()) {
             if (a.hasDefault) continue;
             throw notFound();
         }
-        const Json& v = body[a.name];
+        const Json& v = g->second;
         PgParam value;
         if (v.is_null()) value = std::nullopt;
-        else if (a.type == "json" || a.type == "jsonb") value = v.dump();
-        else if (v.is_string()) value = v.get<std::string>();
+        else if (v.is_string() && (reading || (a.type != "json" && a.type != "jsonb"))) value = v.get<std::string>();
         else value = v.dump();
         sql.params.push_back(value);
         args += (args.empty() ? "" : ", ") + Pg::quoteIdent(a.name) + " := $" + std::to_string(sql.params.size()) + "::" + a.type;
     }
-    for (const auto& item : body.items()) {
-        const std::string key = item.key();
-        if (std::none_of(f->args.begin(), f->args.end(), [&](const FunctionArg& a) { return a.name == key; })) throw notFound();
-    }
+    for (const auto& item : given)
+        if (std::none_of(f->args.begin(), f->args.end(), [&](const FunctionArg& a) { return a.name == item.first; })) throw notFound();
 
     const std::string call = Pg::quoteIdent(f->schema) + "." + Pg::quoteIdent(f->name) + "(" + args + ")";
     return m_pg.transaction([&]() -> Response {
+        if (reading) m_pg.exec("SET TRANSACTION READ ONLY");
         applyRequestSettings(m_pg, request, caller);
-        applyStatementTimeout(caller);
+        applyStatementTimeout(deadline);
+        Response r;
         if (f->returnsVoid()) {
             m_pg.exec("SELECT " + call, sql.params);
-            return Response::empty(204);
+            r = Response::empty(204);
+        } else {
+            const std::string stmt = f->returnsSet ? "SELECT coalesce(json_agg(_r), '[]')::text FROM " + call + " AS _r"
+                                                   : "SELECT to_json(" + call + ")::text";
+            const auto res = m_pg.exec(stmt, sql.params);
+            r = jsonText(200, res.value().value_or("null"));
         }
-        const std::string stmt = f->returnsSet ? "SELECT coalesce(json_agg(_r), '[]')::text FROM " + call + " AS _r"
-                                               : "SELECT to_json(" + call + ")::text";
-        const auto res = m_pg.exec(stmt, sql.params);
-        return jsonText(200, res.value().value_or("null"));
+        if (request.method == "HEAD") r.body.clear();
+        return r;
     });
 }
 

@@ -5,6 +5,8 @@
 #include "pg.h"
 #include "settings.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace halvex::backend {
@@ -41,23 +43,35 @@ public:
     static void applyRequestSettings(Pg& pg, const Request& request, const Caller& caller);
 
 private:
-    Response table(const Request& request, const Caller& caller, const std::string& schema, const std::string& name);
-    Response rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name);
+    using Deadline = std::chrono::steady_clock::time_point;
+    // The caller role's statement time-out covers the whole request, from when a worker began it: reading
+    // its body and every statement (none for the service role).
+    std::optional<Deadline> deadlineFor(const Request& request, const Caller& caller) const;
+    Response table(const Request& request, const Caller& caller, const std::string& schema, const std::string& name,
+                   const std::optional<Deadline>& deadline);
+    Response read(const Request& request, const Caller& caller, const Table& table, const std::optional<Deadline>& deadline);
+    Response rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name,
+                 const std::optional<Deadline>& deadline);
+    // The row of a PUT, which upserts one row by its primary key: the filters must name every key column
+    // with eq, and the row's key must be theirs.
+    static Json putRow(const Request& request, const Table& table, const Json& body);
 
-    // The caller's statement time-out for the rest of the transaction (none for the service role).
-    void applyStatementTimeout(const Caller& caller);
+    // The statement time-out for the rest of the transaction: the time left until the deadline; ApiError
+    // 57014 when none is left.
+    void applyStatementTimeout(const std::optional<Deadline>& deadline);
 
     Pg& m_pg;
     Catalogue& m_catalogue;
     const Settings& m_settings;
 };
 
-// The statement of a read of `table`: the request's select list, filters, order and range translated,
-// values bound into `params`. Throws ApiError for a request it cannot translate.
-std::string readStatement(const Request& request, const Table& table, PgParams& params);
+// The statement of a read of `table`: the request's select list (resources embedded over the
+// catalogue's foreign keys), filters, order and range translated, values bound into `params`. Throws
+// ApiError for a request it cannot translate.
+std::string readStatement(const Request& request, const Table& table, PgParams& params, const Catalogue* catalogue = nullptr);
 
 // The body of a write or call read as JSON; ApiError PGRST102 (400) when it is not JSON or nests too
-// deeply, 413 when it is too large.
-Json parseRestBody(const Request& r);
+// deeply, 413 when it is too large, 57014 (500) when reading it outlasts the deadline.
+Json parseRestBody(const Request& r, std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 }  // namespace halvex::backend

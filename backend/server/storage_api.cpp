@@ -3,16 +3,21 @@
 #include "crypto.h"
 #include "jwt.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <set>
 #include <cstring>
 #include <chrono>
+
+#include <unistd.h>
 
 namespace halvex::backend {
 
@@ -77,6 +82,43 @@ PgResult asService(Pg& pg, F&& f) {
         pg.exec("SET LOCAL ROLE service_role");
         return f();
     });
+}
+
+// Feedback screenshots ("feedback/<name>" or "<office>/feedback/<name>" in "images") are insert-only: an
+// object stored there is never replaced.
+bool isFeedbackPath(const std::string& bucket, const std::vector<std::string>& parts) {
+    if (bucket != "images") return false;
+    return (parts.size() == 2 && parts[0] == "feedback") || (parts.size() == 3 && parts[1] == "feedback");
+}
+
+// The Cache-Control value of an object: a bare number of seconds (the form field, and the header as
+// this system's client sends it) is a max-age; a full directive ("max-age=604800", as the platform's
+// JavaScript client sends the header) is taken as it is.
+std::string cacheControlValue(std::string v) {
+    const auto b = v.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    v = v.substr(b, v.find_last_not_of(" \t") - b + 1);
+    if (isDigits(v)) return "max-age=" + v;
+    return v;
+}
+
+enum class Stored { ok, exists, failed };
+
+// Writes an object's file through a temporary file beside it. Replacing publishes it by a rename; a new
+// object by a hard link, which fails when the name exists, so two inserts of one path never both land.
+Stored storeFile(const QString& file, const std::string& bytes, bool replace) {
+    QTemporaryFile tmp(QFileInfo(file).absolutePath() + u"/.upload-XXXXXX"_qs);
+    if (!tmp.open() || tmp.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !tmp.flush())
+        return Stored::failed;
+    const QByteArray from = QFile::encodeName(tmp.fileName());
+    const QByteArray to = QFile::encodeName(file);
+    if (replace) {
+        if (::rename(from.constData(), to.constData()) != 0) return Stored::failed;
+        tmp.setAutoRemove(false);
+        return Stored::ok;
+    }
+    if (::link(from.constData(), to.constData()) != 0) return errno == EEXIST ? Stored::exists : Stored::failed;
+    return Stored::ok;  // the temporary name goes with tmp
 }
 
 }  // namespace
@@ -247,6 +289,14 @@ Response StorageApi::handle(const Request& request, const std::optional<Caller>&
             break;
         }
     }
+    if (rest.rfind("list/", 0) == 0) {
+        const std::string bucket = rest.substr(5);
+        if (std::find(kBuckets.begin(), kBuckets.end(), bucket) == kBuckets.end())
+            return storageError(404, "Bucket not found", "Bucket not found");
+        if (request.method != "POST") return storageError(405, "Method not allowed", "Method not allowed");
+        if (!caller || caller->role == "anon") return storageError(403, "Unauthorized", "Invalid JWT");
+        return list(request, accessOf(request, *caller), bucket);
+    }
     const auto slash = rest.find('/');
     const std::string bucket = rest.substr(0, slash);
     const std::string object = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
@@ -312,25 +362,33 @@ Response StorageApi::upload(const Request& request, const Access& a, const std::
     if (lowerType.find("html") != std::string::npos || lowerType.find("svg") != std::string::npos)
         return storageError(415, "invalid_mime_type", "mime type " + contentType + " is not supported");
     const bool upsert = lower(request.header("x-upsert")) == "true";
+    const bool insertOnly = isFeedbackPath(bucket, segments(path)) && !a.service;
     const std::string file = fileOf(bucket, path);
     if (file.empty()) return storageError(400, "InvalidKey", "Invalid key: " + path);
     const QString qfile = QString::fromStdString(file);
-    if (!upsert && QFileInfo::exists(qfile)) return storageError(409, "Duplicate", "The resource already exists");
     if (!QDir().mkpath(QFileInfo(qfile).absolutePath())) return storageError(500, "internal", "Cannot store the object");
     // The folder chain must not leave the bucket (no links are ever created, but check anyway).
     const std::string realDir = QFileInfo(QFileInfo(qfile).absolutePath()).canonicalFilePath().toStdString();
     if ((realDir + "/").rfind(m_root + "/" + bucket + "/", 0) != 0) return storageError(400, "InvalidKey", "Invalid key: " + path);
-    QSaveFile out(qfile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !out.commit())
-        return storageError(500, "internal", "Cannot store the object");
+    switch (storeFile(qfile, bytes, upsert && !insertOnly)) {
+    case Stored::ok: break;
+    case Stored::exists:
+        // Replacing an insert-only object breaks its rule as the platform's row-level security does.
+        if (upsert) return storageError(403, "Unauthorized", "new row violates row-level security policy");
+        return storageError(409, "Duplicate", "The resource already exists");
+    case Stored::failed: return storageError(500, "internal", "Cannot store the object");
+    }
+    const std::string etag = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Md5)
+                                 .toHex()
+                                 .toStdString();
+    const std::string cache = cacheControlValue(cacheControl);
     const PgResult r = asService(m_pg, [&] { return m_pg.exec(
-        "INSERT INTO stand_in.storage_object (bucket, path, owner, content_type, cache_control, size) "
-        "VALUES ($1, $2, $3::uuid, $4, $5, $6::bigint) ON CONFLICT (bucket, path) DO UPDATE SET owner = EXCLUDED.owner, "
-        "content_type = EXCLUDED.content_type, cache_control = EXCLUDED.cache_control, size = EXCLUDED.size, updated_at = now() "
-        "RETURNING id",
-        {bucket, path, a.userId.empty() ? PgParam() : PgParam(a.userId), contentType,
-         cacheControl.empty() ? PgParam() : PgParam(cacheControl), std::to_string(bytes.size())}); });
+        "INSERT INTO stand_in.storage_object (bucket, path, owner, content_type, cache_control, size, etag) "
+        "VALUES ($1, $2, $3::uuid, $4, $5, $6::bigint, $7) ON CONFLICT (bucket, path) DO UPDATE SET owner = EXCLUDED.owner, "
+        "content_type = EXCLUDED.content_type, cache_control = EXCLUDED.cache_control, size = EXCLUDED.size, "
+        "etag = EXCLUDED.etag, updated_at = now() RETURNING id",
+        {bucket, path, a.userId.empty() ? PgParam() : PgParam(a.userId), contentType, cache.empty() ? PgParam() : PgParam(cache),
+         std::to_string(bytes.size()), etag}); });
     return Response::json(200, Json{{"Key", bucket + "/" + path}, {"Id", r.text()}});
 }
 
@@ -346,8 +404,120 @@ Response StorageApi::download(const std::string& bucket, const std::string& path
         return m_pg.exec("SELECT content_type, cache_control FROM stand_in.storage_object WHERE bucket = $1 AND path = $2", {bucket, path});
     });
     r.contentType = meta.rows() == 1 ? meta.text(0, 0) : "application/octet-stream";
-    if (meta.rows() == 1 && !meta.isNull(0, 1)) r.headers.emplace_back("Cache-Control", "max-age=" + meta.text(0, 1));
+    if (meta.rows() == 1 && !meta.isNull(0, 1)) r.headers.emplace_back("Cache-Control", cacheControlValue(meta.text(0, 1)));
     return r;
+}
+
+namespace {
+
+std::string likePattern(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "%";
+}
+
+}  // namespace
+
+Response StorageApi::list(const Request& request, const Access& a, const std::string& bucket) {
+    const Json body = parseRequestJson(request.body.empty() ? std::string("{}") : request.body);
+    if (!body.is_object()) return storageError(400, "InvalidRequest", "The body must be a JSON object");
+    auto text = [&](const char* key, const Json& in) -> std::optional<std::string> {
+        if (!in.contains(key) || in[key].is_null()) return std::string();
+        if (!in[key].is_string()) return std::nullopt;
+        return in[key].get<std::string>();
+    };
+    auto count = [&](const char* key, long long fallback) -> std::optional<long long> {
+        if (!body.contains(key) || body[key].is_null()) return fallback;
+        if (!body[key].is_number_integer() || body[key].get<long long>() < 0) return std::nullopt;
+        return body[key].get<long long>();
+    };
+    const auto prefixGiven = text("prefix", body);
+    const auto search = text("search", body);
+    const auto limit = count("limit", 100);
+    const auto offset = count("offset", 0);
+    if (!prefixGiven || !search || !limit || !offset) return storageError(400, "InvalidRequest", "Invalid list options");
+    std::string column = "name", order = "asc";
+    if (body.contains("sortBy") && !body["sortBy"].is_null()) {
+        const Json& sort = body["sortBy"];
+        const auto c = sort.is_object() ? text("column", sort) : std::nullopt;
+        const auto o = sort.is_object() ? text("order", sort) : std::nullopt;
+        if (!c || !o) return storageError(400, "InvalidRequest", "Invalid sortBy");
+        if (!c->empty()) column = *c;
+        if (!o->empty()) order = lower(*o);
+    }
+    static const std::vector<std::string> columns{"name", "updated_at", "created_at", "last_accessed_at"};
+    if (std::find(columns.begin(), columns.end(), column) == columns.end() || (order != "asc" && order != "desc"))
+        return storageError(400, "InvalidRequest", "Invalid sortBy");
+    // The prefix names a folder.
+    std::string prefix = *prefixGiven;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    const std::size_t level = std::size_t(std::count(prefix.begin(), prefix.end(), '/'));
+
+    // Only the caller's practice folders can hold readable objects; each one is still checked by the
+    // bucket's read rule.
+    PgParams params{bucket, likePattern(prefix + *search)};
+    std::string within;
+    if (!a.service) {
+        if (!a.officeId) return Response::json(200, Json::array());
+        const std::string office = std::to_string(*a.officeId) + "/";
+        params.push_back(likePattern(office));
+        within = " AND (path LIKE $3";
+        if (bucket == "images") {
+            params.push_back(likePattern("patients/" + office));
+            within += " OR path LIKE $4";
+        }
+        within += ")";
+    }
+    const PgResult rows = asService(m_pg, [&] {
+        return m_pg.exec(
+            "SELECT path, id, to_char(created_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
+            "to_char(updated_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), content_type, cache_control, size, etag "
+            "FROM stand_in.storage_object WHERE bucket = $1 AND path ILIKE $2 ESCAPE '\\'" + within,
+            params);
+    });
+    std::set<std::string> folders;
+    std::vector<Json> files;
+    for (int i = 0; i < rows.rows(); ++i) {
+        const std::string path = rows.text(i, 0);
+        if (!mayAccess(a, bucket, path, false)) continue;
+        const auto parts = segments(path);
+        if (parts.size() <= level) continue;
+        if (parts.size() > level + 1) {
+            folders.insert(parts[level]);
+            continue;
+        }
+        const long long size = std::stoll(rows.text(i, 6));
+        Json metadata = Json::object();
+        metadata["eTag"] = "\"" + rows.value(i, 7).value_or("") + "\"";
+        metadata["size"] = size;
+        metadata["mimetype"] = rows.text(i, 4);
+        metadata["cacheControl"] = rows.isNull(i, 5) ? std::string("no-cache") : cacheControlValue(rows.text(i, 5));
+        metadata["lastModified"] = rows.text(i, 3);
+        metadata["contentLength"] = size;
+        metadata["httpStatusCode"] = 200;
+        files.push_back(Json{{"name", parts[level]}, {"id", rows.text(i, 1)}, {"updated_at", rows.text(i, 3)},
+                             {"created_at", rows.text(i, 2)}, {"last_accessed_at", rows.text(i, 3)}, {"metadata", metadata}});
+    }
+    const bool descending = order == "desc";
+    const std::string key = column == "last_accessed_at" ? "updated_at" : column;
+    std::stable_sort(files.begin(), files.end(), [&](const Json& x, const Json& y) {
+        const auto a1 = x[key].get<std::string>(), b1 = y[key].get<std::string>();
+        if (a1 != b1) return descending ? b1 < a1 : a1 < b1;
+        return x["name"].get<std::string>() < y["name"].get<std::string>();
+    });
+    Json listed = Json::array();
+    auto folderNames = std::vector<std::string>(folders.begin(), folders.end());
+    if (descending) std::reverse(folderNames.begin(), folderNames.end());
+    for (const std::string& f : folderNames)
+        listed.push_back(Json{{"name", f}, {"id", nullptr}, {"updated_at", nullptr}, {"created_at", nullptr},
+                              {"last_accessed_at", nullptr}, {"metadata", nullptr}});
+    for (Json& f : files) listed.push_back(std::move(f));
+    Json page = Json::array();
+    for (std::size_t i = std::size_t(*offset); i < listed.size() && page.size() < std::size_t(*limit); ++i) page.push_back(listed[i]);
+    return Response::json(200, page);
 }
 
 Response StorageApi::sign(const Request& request, const std::string& bucket, const std::string& path) {

@@ -57,6 +57,8 @@ private:
     Response download(const std::string& bucket, const std::string& path);
     Response sign(const Request& request, const std::string& bucket, const std::string& path);
     Response remove(const Request& request, const Access& a, const std::string& bucket);
+    // POST object/list/<bucket>: the folders and objects one level below a prefix that the caller may read.
+    Response list(const Request& request, const Access& a, const std::string& bucket);
 
     Pg& m_pg;
     const Settings& m_settings;

@@ -2,11 +2,10 @@
 // the client's requests (Prefer tokens, the quoted columns list, on_conflict) find the row they meet.
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
+#include "js_steps.h"
 #include "stand_in.h"
 #include "test_support/test_util.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -18,26 +17,9 @@ using namespace halvex::test;
 
 // Runs the steps through upsert.mjs as the signed-in user; the answers of the steps, in order.
 Json runSteps(TestClient& user, const Json& steps) {
-    const QString node = QStandardPaths::findExecutable(u"node"_qs);
-    if (node.isEmpty()) {
-        ADD_FAILURE() << "node not found";
-        return Json::array();
-    }
-    const QString script = QStringLiteral(HALVEX_SOURCE_DIR) + u"/backend/tests/js/upsert.mjs"_qs;
-    QProcess p;
-    p.start(node, {script, StandIn::instance().url() + u"/rest/v1"_qs, StandIn::instance().publishableKey(),
-                   user->auth().currentSession()->accessToken});
-    if (!p.waitForStarted(10000)) {
-        ADD_FAILURE() << "node did not start";
-        return Json::array();
-    }
-    p.write(QByteArray::fromStdString(steps.dump()));
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const Json answers = Json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
-    EXPECT_TRUE(answers.is_array() && answers.size() == steps.size()) << answers.dump();
-    return answers.is_array() ? answers : Json::array();
+    return runJsSteps(u"upsert.mjs"_qs, {StandIn::instance().url() + u"/rest/v1"_qs, StandIn::instance().publishableKey(),
+                                         user->auth().currentSession()->accessToken},
+                      steps);
 }
 
 TEST(PostgrestJsITest, TheOfficialClientsUpsertUpdatesTheRowItMeets) {

@@ -118,37 +118,53 @@ void StandIn::start() {
         f.write(QByteArray::fromStdString(settings.dump(2)));
     }
 
+    m_url = startGateway(0);
+    m_crashDsn = QUrl(m_url).scheme() + u"://"_qs + crashKey + u'@' + QUrl(m_url).authority() + u"/1"_qs;
+}
+
+QString StandIn::startGateway(quint16 port) {
     const QString log = m_dir->path() + u"/gateway.log"_qs;
+    const qint64 logged = QFileInfo(log).size();  // a restart appends to the log of the one before
     m_gateway = std::make_unique<QProcess>();
-    m_gateway->setStandardOutputFile(log);
+    m_gateway->setStandardOutputFile(log, QIODevice::Append);
     m_gateway->setStandardErrorFile(log, QIODevice::Append);
-    m_gateway->start(QStringLiteral(HALVEX_LOCALBACKEND_PATH), {u"--settings"_qs, settingsPath, u"--port"_qs, u"0"_qs, u"--exit-with-parent"_qs});
+    m_gateway->start(QStringLiteral(HALVEX_LOCALBACKEND_PATH), {u"--settings"_qs, m_dir->path() + u"/settings.json"_qs, u"--port"_qs,
+                                                               QString::number(port), u"--exit-with-parent"_qs});
     if (!m_gateway->waitForStarted(10000)) throw std::runtime_error("localbackend did not start");
-    for (int i = 0; i < 200 && m_url.isEmpty(); ++i) {
+    QString url;
+    for (int i = 0; i < 200 && url.isEmpty(); ++i) {
         QFile f(log);
-        if (f.open(QIODevice::ReadOnly)) {
+        if (f.open(QIODevice::ReadOnly) && f.seek(logged)) {
             const QString text = QString::fromUtf8(f.readAll());
             const int at = text.indexOf(u"listening on "_qs);
-            if (at >= 0) m_url = text.mid(at + 13).section(u'\n', 0, 0).trimmed();
-            if (at >= 0) m_crashDsn = QUrl(m_url).scheme() + u"://"_qs + crashKey + u'@' + QUrl(m_url).authority() + u"/1"_qs;
+            if (at >= 0) url = text.mid(at + 13).section(u'\n', 0, 0).trimmed();
         }
         if (m_gateway->state() == QProcess::NotRunning) break;
-        if (m_url.isEmpty()) QThread::msleep(50);
+        if (url.isEmpty()) QThread::msleep(50);
     }
-    if (m_url.isEmpty()) {
+    if (url.isEmpty()) {
         QFile f(log);
         f.open(QIODevice::ReadOnly);
         throw std::runtime_error("localbackend did not come up: " + f.readAll().toStdString());
     }
+    return url;
+}
+
+void StandIn::stopGateway() {
+    if (!m_gateway) return;
+    m_gateway->terminate();
+    if (!m_gateway->waitForFinished(5000)) m_gateway->kill();
+    m_gateway->waitForFinished(2000);
+    m_gateway.reset();
+}
+
+void StandIn::restartGateway() {
+    stopGateway();
+    if (startGateway(quint16(QUrl(m_url).port())) != m_url) throw std::runtime_error("localbackend came back on another address");
 }
 
 void StandIn::stop() {
-    if (m_gateway) {
-        m_gateway->terminate();
-        if (!m_gateway->waitForFinished(5000)) m_gateway->kill();
-        m_gateway->waitForFinished(2000);
-        m_gateway.reset();
-    }
+    stopGateway();
     if (!m_clusterDir.isEmpty()) {
         try {
             run(clusterScript(), {u"stop"_qs, m_clusterDir});

@@ -27,6 +27,8 @@ public:
 
     void start();
     void stop();
+    // Stops the gateway and starts it again on its address; the database keeps everything.
+    void restartGateway();
 
     QString url() const { return m_url; }
     QString publishableKey() const { return m_publishableKey; }
@@ -40,6 +42,10 @@ public:
     QString clusterDir() const { return m_clusterDir; }
 
 private:
+    // Starts localbackend on the port (0: a free one); its address.
+    QString startGateway(quint16 port);
+    void stopGateway();
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_clusterDir;
     QString m_url;

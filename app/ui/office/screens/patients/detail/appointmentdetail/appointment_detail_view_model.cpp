@@ -741,11 +741,12 @@ QCoro::Task<bool> AppointmentDetailViewModel::deleteAppointment() {
 }
 
 QCoro::Task<void> AppointmentDetailViewModel::detachFromPrescription() {
+    static const QString billed = u"Das Rezept ist bereits in Abrechnung — der Termin kann nicht gelöst werden."_qs;
     const Reporter out{&toast(), context()};
     const Appointment current = state().currentAppointment();
     if (!current.prescriptionId || !current.id) co_return;
     if (prescriptionBilled) {
-        out.error(u"Das Rezept ist bereits in Abrechnung — der Termin kann nicht gelöst werden."_qs);
+        out.error(billed);
         co_return;
     }
     if (effectiveRole() != UserRole::admin) {
@@ -753,7 +754,26 @@ QCoro::Task<void> AppointmentDetailViewModel::detachFromPrescription() {
         co_return;
     }
     const auto alive = m_alive;
-    const bool ok = co_await writeFields(*current.id, Json{{"prescription_id", nullptr}});
+    // The backend's refusal is told apart: the lock of a prescription billed elsewhere, which this
+    // device's cache does not know of yet.
+    UniversalEntityService* entities = m_deps.entities;
+    bool ok = false, locked = false;
+    if (entities) {
+        co_await appointmentWrites(entities).run([&]() -> QCoro::Task<void> {
+            try {
+                ok = co_await entities->updateFieldsForIds<Appointment>({*current.id}, Json{{"prescription_id", nullptr}}) == 1;
+            } catch (const BackendException& e) {
+                locked = e.hint == u"prescription_billed"_qs;
+                debugLog(u"❌ Appointment write failed for "_qs + QString::number(*current.id) + u": "_qs + e.message);
+            } catch (...) {
+                debugLog(u"❌ Appointment write failed for "_qs + QString::number(*current.id));
+            }
+        });
+    }
+    if (locked) {
+        out.error(billed);
+        co_return;
+    }
     if (!ok) {
         out.error(u"Fehler beim Lösen des Termins."_qs);
         co_return;

@@ -461,6 +461,23 @@ TEST(AppointmentDetailViewModelITest, StatusChangesWithTheirGuardsHintsAndRefusa
     EXPECT_EQ(d.status(tomorrow), u"planned"_qs);
 }
 
+// A prescription billed on another device, which this device's cache does not know of yet: the backend's
+// lock refuses the detach and the page names it.
+TEST(AppointmentDetailViewModelITest, DetachingFromAPrescriptionBilledElsewhereShowsTheLock) {
+    Device d;
+    d.seed();
+    const qint64 done = d.addAppointment(-1, 9, "completed");
+    d.load();
+    auto vm = d.open(done);
+    ASSERT_TRUE(spinUntil([&] { return vm->state().prescription().has_value(); }));
+    d.insert(u"invoice"_qs, {{"patient_id", d.patientId}, {"prescription_id", d.prescriptionId}, {"status", "issued"}, {"total_cents", 9000}});
+    ASSERT_FALSE(vm->prescriptionBilled);
+    await(vm->detachFromPrescription());
+    EXPECT_EQ(d.toasts.last(), u"error: Das Rezept ist bereits in Abrechnung — der Termin kann nicht gelöst werden."_qs);
+    EXPECT_EQ(d.row(done)["prescription_id"], d.prescriptionId);
+    EXPECT_EQ(vm->state().currentAppointment().prescriptionId, d.prescriptionId);
+}
+
 TEST(AppointmentDetailViewModelITest, OnlineRequestsAreConfirmedOrDeclined) {
     Device d;
     d.seed(u"ida@example.org"_qs);
