@@ -121,6 +121,9 @@ inline const QStringList kOfferedShortNames{u"KG"_qs,     u"KGG"_qs,    u"MT"_qs
 
 // Statutory billing: the health insurers a practice imports, the position number and tariff price of the
 // treatments it bills to them, and the doctor numbers of the two finished statutory series.
+// The practice's own institution code (a physiotherapy practice in Baden-Württemberg).
+inline constexpr QStringView kPracticeIk = u"260812342";
+
 struct InsurerSample {
     QStringView name, ik, vknr;
 };

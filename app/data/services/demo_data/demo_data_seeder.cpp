@@ -700,6 +700,16 @@ QCoro::Task<void> DemoDataSeeder::seedWaitlist(qint64 officeId, std::vector<qint
 QCoro::Task<void> DemoDataSeeder::seedStatutoryBilling(qint64 officeId, std::vector<qint64> therapistIds,
                                                        std::vector<qint64> patientIds, std::vector<Treatment> treatments) {
     if (m_scope == InsuranceScope::privateOnly || treatments.empty()) co_return;
+    if (const auto practice = co_await m_registry.get<OfficeService>().getOffice(); !practice || blank(practice->ik)) {
+        std::exception_ptr error;
+        try {
+            co_await m_registry.get<UniversalEntityService>().updateFields<Office>(
+                officeId, Json{{"ik", demo::kPracticeIk.toString().toStdString()}});
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) debugLog(u"⚠️ Demo-Praxis-IK nicht gesetzt: "_qs + errorText(error));
+    }
     treatments = co_await seedPositionNumbers(std::move(treatments));
     co_await seedInsurersAndTariffs(treatments);
     co_await seedStatutorySeries(officeId, std::move(therapistIds), std::move(patientIds), std::move(treatments));

@@ -193,6 +193,7 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         EXPECT_EQ(office["insurance_scope"], c.storedScope.value_or("both"));
         EXPECT_EQ(office["appointment_duration_preset"], "always_hour");
         EXPECT_EQ(office["appointment_slot_length"], 30);
+        EXPECT_EQ(office["ik"], c.catalogue && c.storedScope != "private_only" ? Json("260812342") : Json());
 
         const auto counts = h.counts();
         const std::size_t offered = c.catalogue ? 3 : 0;  // KG, MT, MLD-45 of the four named ones

@@ -22,7 +22,6 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         label: "GKV-Stammdaten importieren"
         icon: 0xF09B
-        textColor: ThemeHelpers.onPrimaryContainer
         pressAction: () => Navigation.pushRoute(entry, "GkvStammdatenImportRoute")
     }
 }
