@@ -12,8 +12,8 @@ namespace {
 constexpr QStringView kGkvBillingRunTable = u"gkv_billing_run";
 
 // Each item of a list by its text form (a text unchanged, an integer its digits); readers of the list
-// pass over items that are no id. A value that is no list reads as no prescriptions, with a log line:
-// a text holding a JSON list (as some older rows have it) is read as that list.
+// pass over items that are no id. A text holding a JSON list is read as that list; any other value
+// that is no list reads as no prescriptions, with a log line.
 QStringList readPrescriptionIds(const JsonRow& r) {
     const Json* v = r.find("prescription_ids");
     if (!v) return {};
