@@ -3,6 +3,7 @@
 #include "data/services/gkv_billing/gkv_billing_service.h"
 #include "data/services/gkv_import/gkv_stammdaten_import_service.h"
 #include "data/services/office/office_service.h"
+#include "ui/office/screens/invoice/gkv_import/gkv_import_access.h"
 #include "ui/office/screens/invoice/gkv_import/gkv_stammdaten_import_model.h"
 #include "ui/office/screens/invoice/views/invoice_gkv_tab_model.h"
 
@@ -106,6 +107,13 @@ std::function<void(QQuickItem*)> tabSetup(std::vector<GkvBillablePrescription> l
         auto* model = tab ? qobject_cast<InvoiceGkvTabModel*>(tab->property("model").value<QObject*>()) : nullptr;
         if (!model) return;
         model->setServices(&billing(), &office());
+        // Seen by the practice's administration, who may import the master data.
+        static const Stream<OfficePermissions> admin = [] {
+            auto s = Stream<OfficePermissions>::replaying();
+            s.add(OfficePermissions::admin());
+            return s;
+        }();
+        if (auto* access = tab->findChild<GkvImportAccess*>()) access->follow(admin);
         model->reload();
         settle(400);
     };

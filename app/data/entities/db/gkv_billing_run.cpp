@@ -11,42 +11,30 @@ namespace {
 
 constexpr QStringView kGkvBillingRunTable = u"gkv_billing_run";
 
-// An id item: an integer, or a text of a whole number.
-std::optional<QString> idText(const Json& item) {
-    if (item.is_number_integer()) return textForm(item);
-    if (item.is_string()) {
-        const QString t = jsonText(item);
-        if (parseWholeNumber(t)) return t;
-    }
-    return std::nullopt;
-}
-
+// Each item of a list by its text form (a text unchanged, an integer its digits); readers of the list
+// pass over items that are no id. A text holding a JSON list is read as that list; any other value
+// that is no list reads as no prescriptions, with a log line.
 QStringList readPrescriptionIds(const JsonRow& r) {
     const Json* v = r.find("prescription_ids");
-    auto reject = [&](const QString& why) -> QStringList {
-        const QString run = r.has("id") ? textForm(*r.find("id")) : u"?"_qs;
-        debugLog(u"❌ GKV billing run "_qs + run + u" not read: prescription_ids "_qs + why);
-        throw FormatError(u"gkv_billing_run.prescription_ids: "_qs + why);
-    };
-    if (!v) return reject(u"is missing"_qs);
-    Json parsed;
+    if (!v) return {};
     const Json* list = v;
+    Json parsed;
     if (v->is_string()) {
         try {
             parsed = db::parseJson(jsonText(*v));
+            list = &parsed;
         } catch (const std::exception&) {
-            return reject(u"is a text that holds no JSON list"_qs);
         }
-        list = &parsed;
     }
-    if (!list->is_array()) return reject(u"is no list but "_qs + kindName(*list));
+    if (!list->is_array()) {
+        const QString run = r.has("id") ? textForm(*r.find("id")) : u"?"_qs;
+        debugLog(u"⚠️ GKV billing run "_qs + run + u": prescription_ids is no list but "_qs + kindName(*v) +
+                 u", read as none"_qs);
+        return {};
+    }
     QStringList out;
     out.reserve(qsizetype(list->size()));
-    for (const auto& item : *list) {
-        const auto id = idText(item);
-        if (!id) return reject(u"holds an item that is no id: "_qs + textForm(item));
-        out.append(*id);
-    }
+    for (const auto& item : *list) out.append(textForm(item));
     return out;
 }
 

@@ -18,17 +18,17 @@ struct GkvBillingRun {
     Timestamp createdAt;
     QString insurerName;
     std::optional<QString> insurerIk;
-    QStringList prescriptionIds;  // decimal digits of each prescription id
+    QStringList prescriptionIds;  // each prescription id as its decimal digits
     qint64 totalCents = 0;        // co-payments included
     qint64 coPaymentCents = 0;
     QString status;
     bool deleted = false;
 
     // Throws TypeError for a present value of the wrong kind and FormatError for a created_at text
-    // that is no date-time. A prescription_ids value that is not a list of ids (absent, null, a
-    // number, an object, a text that holds no JSON list, a list with an item that is no id) fails
-    // with FormatError and is logged: reading it as no prescriptions would release them for
-    // billing a second time. A text holding a JSON list of ids is read as that list.
+    // that is no date-time. prescription_ids never fails: each item of the list is taken by its text
+    // form (items that are no id stay, and the readers of the list pass over them); a value that is no
+    // list reads as no prescriptions and is logged, except a text holding a JSON list, which is read
+    // as that list.
     static GkvBillingRun fromJson(const Json& row);
     Json toJson() const;
 

@@ -65,30 +65,36 @@ TEST(GkvBillingRunReader, PrescriptionIdsAsTexts) {
         {"[]", {}},
         {R"("[12,34]")", {u"12"_qs, u"34"_qs}},
         {R"("[\"5\"]")", {u"5"_qs}},
+        // Items that are no id are kept by their text form; the readers of the list pass over them.
+        {R"([12, "x"])", {u"12"_qs, u"x"_qs}},
+        {R"(["R-7", " 8"])", {u"R-7"_qs, u" 8"_qs}},
+        {"[1.5, null, [1]]", {u"1.5"_qs, u"null"_qs, u"[1]"_qs}},
     };
     for (const auto& c : cases) {
+        DebugLogCapture log;
         Json r = row();
         r["prescription_ids"] = j(c.value);
         EXPECT_EQ(GkvBillingRun::fromJson(r).prescriptionIds, c.ids) << c.value;
+        EXPECT_TRUE(log.lines().isEmpty()) << c.value;
     }
 }
 
-TEST(GkvBillingRunReader, PrescriptionIdsThatAreNoListOfIdsFailAndAreLogged) {
-    const char* bad[] = {"null",         R"("")", R"("12,34")", "12",    R"({"a":1})",
-                         R"([12, "x"])", "[1.5]", "[null]",     "[[1]]", R"("{1,2}")"};
+TEST(GkvBillingRunReader, PrescriptionIdsThatAreNoListReadAsNoneAndAreLogged) {
+    const char* bad[] = {R"("")", R"("12,34")", "12", R"({"a":1})", R"("{1,2}")", R"("12")"};
     for (const char* b : bad) {
         DebugLogCapture log;
         Json r = row(R"({"id":7})");
         r["prescription_ids"] = j(b);
-        EXPECT_THROW(GkvBillingRun::fromJson(r), FormatError) << b;
+        EXPECT_TRUE(GkvBillingRun::fromJson(r).prescriptionIds.isEmpty()) << b;
         ASSERT_EQ(log.lines().size(), 1) << b;
-        EXPECT_TRUE(log.lines().front().startsWith(u"❌ GKV billing run 7 not read: prescription_ids "_qs)) << b;
+        EXPECT_TRUE(log.lines().front().startsWith(u"⚠️ GKV billing run 7: prescription_ids is no list"_qs)) << b;
     }
-    DebugLogCapture log;
-    Json missing = row();
-    missing.erase("prescription_ids");
-    EXPECT_THROW(GkvBillingRun::fromJson(missing), FormatError);
-    EXPECT_EQ(log.lines(), QStringList{u"❌ GKV billing run ? not read: prescription_ids is missing"_qs});
+    for (const char* absent : {"null", ""}) {
+        Json r = row();
+        if (*absent) r["prescription_ids"] = j(absent);
+        else r.erase("prescription_ids");
+        EXPECT_TRUE(GkvBillingRun::fromJson(r).prescriptionIds.isEmpty()) << absent;
+    }
 }
 
 TEST(GkvBillingRun, RunNumberAndClaim) {

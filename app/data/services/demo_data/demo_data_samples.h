@@ -119,4 +119,45 @@ inline constexpr std::array<int, 6> kCompletedPositions{31, 32, 34, 35, 37, 38};
 inline const QStringList kOfferedShortNames{u"KG"_qs,     u"KGG"_qs,    u"MT"_qs, u"MLD-30"_qs, u"MLD-45"_qs,
                                             u"KG-ZNS"_qs, u"KG-PNF"_qs, u"WT"_qs, u"EL"_qs,     u"MA"_qs};
 
+// Statutory billing: the health insurers a practice imports, the position number and tariff price of the
+// treatments it bills to them, and the doctor numbers of the two finished statutory series.
+// The practice's own institution code (a physiotherapy practice in Baden-Württemberg).
+inline constexpr QStringView kPracticeIk = u"260812342";
+
+struct InsurerSample {
+    QStringView name, ik, vknr;
+};
+inline constexpr std::array<InsurerSample, 4> kInsurers{{
+    {u"AOK Baden-Württemberg", u"108018007", u"52101"},
+    {u"Techniker Krankenkasse", u"101575519", u"15401"},
+    {u"BARMER", u"104940005", u"18401"},
+    {u"DAK-Gesundheit", u"105830016", u"48401"},
+}};
+
+struct PositionSample {
+    QStringView shortName, positionNumber;
+    qint64 tariffCents;
+};
+inline constexpr std::array<PositionSample, 7> kPositions{{
+    {u"KG", u"X0501", 2867},
+    {u"KGG", u"X0601", 5526},
+    {u"MT", u"X1201", 3290},
+    {u"MLD-30", u"X0201", 3592},
+    {u"MLD-45", u"X0202", 5388},
+    {u"KG-ZNS", u"X0708", 4853},
+    {u"MA", u"X0106", 2085},
+}};
+
+// One finished statutory series: diagnosis with its ICD-10 code and indication key, the prescribing
+// doctor's site and doctor numbers, the patient's insurance number, and whether the patient paid the
+// co-payment (else the prescription is exempt from it).
+struct StatutorySeriesSample {
+    QStringView diagnosis, icd10, indicationKey, bsnr, lanr, insuranceNumber;
+    bool coPaymentCollected;
+};
+inline constexpr std::array<StatutorySeriesSample, 2> kStatutorySeries{{
+    {u"Lumbago", u"M54.5", u"WS2", u"521234500", u"123456701", u"A123456780", true},
+    {u"Gonarthrose", u"M17.1", u"EX2", u"521987600", u"765432101", u"B987654326", false},
+}};
+
 }  // namespace halvex::demo

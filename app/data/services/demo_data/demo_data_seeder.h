@@ -29,7 +29,9 @@ using PracticeDocumentVersionOf = std::function<QString(
 // Fills a practice without records of its own with one consistent demo practice around today's date:
 // practice defaults, treatments, two therapists with working hours and treatments, 50 patients with
 // complaints and prescriptions, three weeks of appointments and finished older series, consents,
-// nine invoices with bank receipts and lines, and three waitlist entries. Every record goes through the
+// nine invoices with bank receipts and lines, three waitlist entries and, unless the practice bills
+// privately only, what statutory billing needs: health insurers, position numbers and tariffs, and two
+// finished statutory series ready to bill. Every record goes through the
 // write path (backend first, then the local cache). Each step first reads what exists and reuses it or
 // leaves the step out, so a second run adds nothing.
 class DemoDataSeeder {
@@ -89,6 +91,13 @@ private:
                                    std::vector<std::pair<qint64, qint64>> prescriptions,
                                    std::vector<Treatment> treatments);
     QCoro::Task<void> seedWaitlist(qint64 officeId, std::vector<qint64> patientIds, std::vector<qint64> therapistIds);
+    // Statutory billing.
+    QCoro::Task<void> seedStatutoryBilling(qint64 officeId, std::vector<qint64> therapistIds,
+                                           std::vector<qint64> patientIds, std::vector<Treatment> treatments);
+    QCoro::Task<std::vector<Treatment>> seedPositionNumbers(std::vector<Treatment> treatments);
+    QCoro::Task<void> seedInsurersAndTariffs(std::vector<Treatment> treatments);
+    QCoro::Task<void> seedStatutorySeries(qint64 officeId, std::vector<qint64> therapistIds,
+                                          std::vector<qint64> patientIds, std::vector<Treatment> treatments);
 
     ServiceRegistry& m_registry;
     InsuranceScope m_scope;

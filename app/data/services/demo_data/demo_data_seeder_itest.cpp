@@ -3,7 +3,10 @@
 // nothing, and the failures the seeder steps over or stops at.
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "data/billing/gkv/gkv_billing.h"
 #include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/gkv_tariff_dao.h"
+#include "data/database/daos/health_insurer_dao.h"
 #include "data/database/daos/bank_transaction_dao.h"
 #include "data/database/daos/complaint_dao.h"
 #include "data/database/daos/invoice_dao.h"
@@ -116,11 +119,43 @@ struct SeedHarness {
         std::map<std::string, std::size_t> out;
         for (const char* t : {"treatment", "therapist", "therapist_treatment", "therapist_working_hours", "patient",
                               "pain_areas", "prescription", "prescription_treatment", "appointment",
-                              "patient_signature", "invoice", "bank_transaction", "invoice_item", "waitlist_entries"})
+                              "patient_signature", "invoice", "bank_transaction", "invoice_item", "waitlist_entries",
+                              "health_insurer", "gkv_tariff", "appointment_treatment"})
             out[t] = remoteCount(t);
         return out;
     }
 };
+
+// The billing computation over the seeded cache: the two statutory series of the first two statutory
+// patients, ready at the AOK with tariff prices and their co-payment figures, and nothing else.
+void expectTwoSeriesReadyToBill(db::AppDatabase& d, const std::vector<Patient>& patients) {
+    const auto billable = GkvBilling::computeBillable(
+        {}, await(d.appointmentTreatmentDao().getAll()), await(d.appointmentDao().getAll()),
+        await(d.healthInsurerDao().getAll()), await(d.patientsDao().getAll()), await(d.prescriptionDao().getAll()),
+        await(d.gkvTariffDao().getAll()), await(d.treatmentDao().getAll()));
+    ASSERT_EQ(billable.size(), 2u);
+    std::set<qint64> billed;
+    for (const auto& b : billable) {
+        SCOPED_TRACE(b.patientName().toStdString());
+        billed.insert(*b.prescription.patientId);
+        ASSERT_TRUE(b.patient);
+        EXPECT_TRUE(b.patient->insuranceNumber);  // the billing file's KVNR
+        EXPECT_TRUE(b.issues.empty()) << b.issues.front().message.toStdString();
+        EXPECT_EQ(b.insurerIk, u"108018007"_qs);
+        EXPECT_EQ(b.insurerName, u"AOK Baden-Württemberg"_qs);
+        ASSERT_EQ(b.positions.size(), 1u);
+        EXPECT_EQ(b.positions[0].positionNumber, u"X0501"_qs);
+        EXPECT_EQ(b.positions[0].count(), 6);
+        EXPECT_EQ(b.positions[0].unitPriceCents, 2867);  // the tariff, not the treatment's 2800
+        const bool collected = b.prescription.coPaymentStatus == u"liable"_qs;
+        EXPECT_EQ(b.coPaymentCents, collected ? 2720 : 0);
+        EXPECT_EQ(b.coPaymentMark, collected ? 3 : 1);
+        EXPECT_EQ(b.retainedCoPaymentCents, collected ? 2720 : 0);
+        if (collected)
+            EXPECT_EQ(b.prescription.coPaymentReceiptNumber, u"Z"_qs + QString::number(*b.prescription.id) + u"-1"_qs);
+    }
+    EXPECT_EQ(billed, (std::set<qint64>{*patients[0].id, *patients[3].id}));
+}
 
 TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing) {
     struct Case {
@@ -158,18 +193,26 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         EXPECT_EQ(office["insurance_scope"], c.storedScope.value_or("both"));
         EXPECT_EQ(office["appointment_duration_preset"], "always_hour");
         EXPECT_EQ(office["appointment_slot_length"], 30);
+        EXPECT_EQ(office["ik"], c.catalogue && c.storedScope != "private_only" ? Json("260812342") : Json());
 
         const auto counts = h.counts();
         const std::size_t offered = c.catalogue ? 3 : 0;  // KG, MT, MLD-45 of the four named ones
+        // Statutory billing: with a catalogue, unless the practice bills privately only. Two more
+        // prescriptions of six finished appointments each.
+        const bool statutory = c.catalogue && c.storedScope != "private_only";
+        const std::size_t series = statutory ? 2 : 0;
         EXPECT_EQ(counts.at("treatment"), c.catalogue ? 4u : 0u);
         EXPECT_EQ(counts.at("therapist"), 2u);
         EXPECT_EQ(counts.at("therapist_treatment"), 2 * offered);
         EXPECT_EQ(counts.at("therapist_working_hours"), 10u + 8u);
         EXPECT_EQ(counts.at("patient"), 50u);
         EXPECT_EQ(counts.at("pain_areas"), 25u);
-        EXPECT_EQ(counts.at("prescription"), 50u);
-        EXPECT_EQ(counts.at("prescription_treatment"), c.catalogue ? 50u : 0u);
-        EXPECT_EQ(counts.at("appointment"), 72u);
+        EXPECT_EQ(counts.at("prescription"), 50u + series);
+        EXPECT_EQ(counts.at("prescription_treatment"), c.catalogue ? 50u + series : 0u);
+        EXPECT_EQ(counts.at("appointment"), 72u + 6 * series);
+        EXPECT_EQ(counts.at("appointment_treatment"), 6 * series);
+        EXPECT_EQ(counts.at("health_insurer"), statutory ? 4u : 0u);
+        EXPECT_EQ(counts.at("gkv_tariff"), statutory ? 3u : 0u);  // KG, MT and MLD-45 have position numbers
         EXPECT_EQ(counts.at("patient_signature"), 66u);
         EXPECT_EQ(counts.at("invoice"), 9u);
         EXPECT_EQ(counts.at("bank_transaction"), 3u);
@@ -179,14 +222,14 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         // The cache holds what the backend holds.
         db::AppDatabase& d = *h.local->db;
         EXPECT_EQ(await(d.patientsDao().getAll()).size(), 50u);
-        EXPECT_EQ(await(d.prescriptionDao().getAll()).size(), 50u);
-        EXPECT_EQ(await(d.appointmentDao().getAll()).size(), 72u);
+        EXPECT_EQ(await(d.prescriptionDao().getAll()).size(), 50u + series);
+        EXPECT_EQ(await(d.appointmentDao().getAll()).size(), 72u + 6 * series);
         EXPECT_EQ(await(d.complaintDao().getAll()).size(), 25u);
         EXPECT_EQ(await(d.invoiceDao().getAll()).size(), 9u);
         EXPECT_EQ(await(d.invoiceItemDao().getAll()).size(), 18u);
         EXPECT_EQ(await(d.bankTransactionDao().getAll()).size(), 3u);
         EXPECT_EQ(await(d.waitlistEntryDao().getAll()).size(), 3u);
-        EXPECT_EQ(await(d.prescriptionTreatmentDao().getAll()).size(), c.catalogue ? 50u : 0u);
+        EXPECT_EQ(await(d.prescriptionTreatmentDao().getAll()).size(), c.catalogue ? 50u + series : 0u);
         EXPECT_EQ(await(d.therapistWorkingHoursDao().getAll()).size(), 18u);
 
         const auto therapists = h.remote<Therapist>("therapist");
@@ -211,10 +254,16 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         EXPECT_EQ(patients[0].email,
                   patients[0].firstName.toLower() + u'.' + patients[0].lastName.toLower() + u"@example.com"_qs);
 
-        // One prescription per patient; the finished therapies are older and fully used.
+        // One prescription per patient; the finished therapies are older and fully used. The statutory
+        // series are the prescriptions with a doctor's number.
         std::map<qint64, Prescription> prescriptionOf;
-        for (const auto& r : h.remote<Prescription>("prescription")) prescriptionOf.emplace(*r.patientId, r);
+        std::vector<Prescription> statutorySeries;
+        for (const auto& r : h.remote<Prescription>("prescription")) {
+            if (r.doctorLanr) statutorySeries.push_back(r);
+            else prescriptionOf.emplace(*r.patientId, r);
+        }
         ASSERT_EQ(prescriptionOf.size(), 50u);
+        ASSERT_EQ(statutorySeries.size(), series);
         for (int i : {31, 32, 34, 35, 37, 38}) {
             const auto& r = prescriptionOf.at(*patients[i].id);
             EXPECT_EQ(r.date->date(), kToday.addDays(-63));
@@ -228,7 +277,14 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         const auto appointments = h.remote<Appointment>("appointment");
         const Timestamp monday = Timestamp::localMidnight(QDate(2026, 3, 9));
         std::map<int, int> oldSeries;
+        std::map<qint64, int> statutorySessions;
         for (const auto& a : appointments) {
+            if (std::any_of(statutorySeries.begin(), statutorySeries.end(),
+                            [&](const Prescription& r) { return r.id == a.prescriptionId; })) {
+                ++statutorySessions[*a.prescriptionId];
+                EXPECT_EQ(a.status, u"completed"_qs);
+                continue;
+            }
             EXPECT_EQ(a.prescriptionId, prescriptionOf.at(a.patientId).id);
             EXPECT_EQ(a.end, a.start.addMicros(3600LL * 1000 * 1000));
             const QDate day = a.start.toLocal().date();
@@ -246,6 +302,8 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
             EXPECT_EQ(a.status, a.end < fixedNow() ? u"completed"_qs : u"planned"_qs);
         }
         EXPECT_EQ(oldSeries, (std::map<int, int>{{31, 4}, {32, 4}, {34, 4}, {35, 4}, {37, 4}, {38, 4}}));
+        for (const auto& r : statutorySeries) EXPECT_EQ(statutorySessions[*r.id], 6);
+        if (statutory) expectTwoSeriesReadyToBill(*h.local->db, patients);
         // Fridays: only the even therapist; last week's are over, next week's planned (today's two slots
         // fall on finished therapies).
         std::map<QDate, std::set<QString>> fridays;
@@ -313,7 +371,7 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         h.local = std::make_unique<DatabaseFixture>();
         h.seed();
         EXPECT_EQ(h.counts(), counts);
-        EXPECT_EQ(await(h.local->db->appointmentDao().getAll()).size(), 72u);
+        EXPECT_EQ(await(h.local->db->appointmentDao().getAll()).size(), 72u + 6 * series);
     }
 }
 
@@ -350,7 +408,7 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
         h.seed();
         EXPECT_TRUE(log.contains(u"⚠️ Demo-Termine (Block ab 0) nicht angelegt: offline"_qs));
         EXPECT_TRUE(log.contains(u"✅ Demo-Daten: 52 von 72 Terminen angelegt."_qs));
-        EXPECT_EQ(h.remoteCount("appointment"), 52u);
+        EXPECT_EQ(h.remoteCount("appointment"), 52u + 12u);  // the statutory series come in blocks of their own
         EXPECT_EQ(h.remoteCount("invoice"), 9u);
         EXPECT_EQ(h.remoteCount("waitlist_entries"), 3u);
     }
@@ -371,6 +429,20 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
         EXPECT_EQ(h.remoteCount("bank_transaction"), 0u);
         // A failed replace reports false inside the write path; the next invoice still gets its lines.
         EXPECT_EQ(h.remoteCount("invoice_item"), 16u);
+    }
+    {
+        SCOPED_TRACE("the insurers' import");
+        SeedHarness h;
+        failOn(h, "POST", u"/rest/v1/rpc/import_health_insurers"_qs);
+        DemoDataSeeder::setDemoJustSeeded(false);
+        DebugLogCapture log;
+        h.seed();
+        EXPECT_TRUE(log.contains(u"⚠️ Demo-Kostenträger nicht angelegt: offline"_qs));
+        EXPECT_TRUE(DemoDataSeeder::demoJustSeeded());
+        // The tariffs still come; the statutory series need their insurer and are left out.
+        EXPECT_EQ(h.remoteCount("health_insurer"), 0u);
+        EXPECT_EQ(h.remoteCount("gkv_tariff"), 3u);
+        EXPECT_EQ(h.remoteCount("prescription"), 50u);
     }
     {
         SCOPED_TRACE("the catalogue read is not guarded");

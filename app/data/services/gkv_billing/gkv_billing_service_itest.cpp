@@ -183,6 +183,37 @@ TEST(GkvBillingITest, RunsHoldTheirPrescriptionsUntilRejected) {
     (void)b;
 }
 
+// A run whose list holds an entry that is no number (written by another program) still reaches the
+// cache with its load and holds the prescriptions it names by number.
+TEST(GkvBillingITest, ARunWithATextEntryLoadsAndHoldsItsNumberedPrescriptions) {
+    BillingHarness h;
+    await(h.device.import.importInsurers(kInsurers));
+    const auto insurers = await(h.device.local.db->healthInsurerDao().getAll());
+    ASSERT_EQ(insurers.size(), 1u);
+    const Treatment kg = h.treatment("Krankengymnastik", "X0501", 2500);
+    const Prescription held = h.treatedPrescription("Jürgen", "Weiß", insurers[0].id, kg, 1);
+    const Prescription open = h.treatedPrescription("Anna", "Schäfer", insurers[0].id, kg, 1);
+    const QString heldId = QString::number(*held.id);
+    await(h.service->from(u"gkv_billing_run"_qs)
+              .insert(Json{{"office_id", h.practice.officeId},
+                           {"insurer_name", "AOK Nordost"},
+                           {"prescription_ids", Json::array({heldId.toStdString(), "R-2025-17"})},
+                           {"total_cents", 2500},
+                           {"status", "submitted"}})
+              .execute());
+
+    EXPECT_TRUE(await(h.device.entities.initialLoadFromRemote<GkvBillingRun>()));
+    const auto runs = await(h.device.billing.loadRuns());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].prescriptionIds, (QStringList{heldId, u"R-2025-17"_qs}));
+    const auto billable = await(h.device.billing.computeBillable());
+    ASSERT_EQ(billable.size(), 1u);
+    EXPECT_EQ(billable[0].prescription.id, open.id);
+    const auto rebuilt = await(h.device.billing.rebuildCsv(runs[0])).split(u"\r\n"_qs);
+    ASSERT_EQ(rebuilt.size(), 2);
+    EXPECT_TRUE(rebuilt[1].contains(u";Jürgen Weiß;"_qs)) << rebuilt[1].toStdString();
+}
+
 TEST(GkvBillingITest, NothingReadyWritesNoRun) {
     BillingHarness h;
     const Treatment kg = h.treatment("Krankengymnastik", "X0501", 2500);

@@ -446,8 +446,7 @@ TEST_F(SignedDocumentsITest, TheLawyerFilesDunningNoticeCountsTheReceivedCentsAn
     const int dunningPages = pdfPageCount(await(invoicePdf.real.buildDunningNoticeForInvoiceId(inv, 4550))->bytes);
     ASSERT_EQ(pdfPageCount(file), 1 + 1 + invoicePages + dunningPages);
     const QStringList pages = pdfText(file).split(u'\f');
-    // pdftotext gives the "ff" of "offenen" as its ligature.
-    EXPECT_TRUE(pages[1].simplified().contains(u"Bitte begleichen Sie den"_qs)) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].simplified().contains(u"Bitte begleichen Sie den offenen Betrag."_qs)) << pages[1].toStdString();
     EXPECT_TRUE(pages[2].simplified().startsWith(u"Rechnung"_qs)) << pages[2].toStdString();
     EXPECT_TRUE(pages[2 + invoicePages].simplified().startsWith(u"Mahnung"_qs)) << pages[2 + invoicePages].toStdString();
 

@@ -571,7 +571,12 @@ QFont TextStyle::font() const {
     f.setStrikeOut(strikeOut);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);
-    if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    // Any letter spacing turns the shaper's ligatures off ("ff" stays two letters in the PDF's text
+    // layer, which copy and search read); 100 % leaves every advance and the kerning as they are.
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    else
+        f.setLetterSpacing(QFont::PercentageSpacing, 100);
     return f;
 }
 

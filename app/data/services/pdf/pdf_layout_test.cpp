@@ -4,6 +4,7 @@
 #include "test_support/pdf_tools.h"
 
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,45 @@ TEST(PdfLayoutTest, BoldIsTheBoldFaceAndEveryFontIsEmbedded) {
             << line.front().toStdString();
     }
     EXPECT_FALSE(fonts.contains(u"Helvetica"_qs));
+}
+
+// The text layer holds the letters that were set, in every bundled face, also where the fonts have
+// ligatures ("ff", "fi", "fl"), alone and inside a run of several styles; kerned pairs stay kerned.
+TEST(PdfLayoutTest, TextCopiesOutAsItsLettersWithoutLigaturesAndStaysKerned) {
+    const QStringList words{u"Betreff"_qs, u"Auffahrt"_qs, u"Pflege"_qs, u"Schiff"_qs, u"fit"_qs,
+                            u"offline"_qs, u"Fläche"_qs, u"Griffel"_qs};
+    const QString line = words.join(u' ');
+    const std::vector<FontFace> faces{robotoRegular(),   robotoBold(),      robotoItalic(),
+                                      montserratRegular(), newsreaderMedium(), notoSansRegular(), notoSansBold()};
+    std::vector<NodePtr> content;
+    for (const FontFace& face : faces) content.push_back(text(line, TextStyle{.face = face, .size = 12}));
+    content.push_back(richText({{u"Betreff: "_qs, TextStyle{.face = robotoBold(), .size = 12}},
+                                {u"Auffahrt offline"_qs, body(12)}}));
+    const TextStyle large{.face = robotoRegular(), .size = 40};
+    content.push_back(text(u"AVAVAVAV"_qs, large));
+    Document doc;
+    doc.add(MultiPage{.setup = PageSetup{.margins = QMarginsF(40, 40, 40, 40)}, .content = std::move(content)});
+    const QByteArray pdf = doc.render();
+
+    const QString all = pdfText(pdf, false);
+    EXPECT_FALSE(all.contains(QRegularExpression(u"[\\x{FB00}-\\x{FB06}]"_qs))) << all.toStdString();
+    const auto found = pdfWords(pdf);
+    for (const QString& w : words)
+        EXPECT_EQ(std::count_if(found.begin(), found.end(), [&](const PdfWord& p) { return p.text == w; }),
+                  qsizetype(faces.size()) + (w == u"Auffahrt" || w == u"offline"))
+            << w.toStdString();
+    EXPECT_TRUE(findWord(found, u"Betreff:"_qs));
+
+    // Kerning draws "AV" closer than the letters' own advances.
+    const PdfWord* kerned = findWord(found, u"AVAVAVAV"_qs);
+    ASSERT_TRUE(kerned);
+    const auto width = [](QFont font, bool kerning) {
+        font.setKerning(kerning);
+        return QFontMetricsF(font, measureDevice()).horizontalAdvance(u"AVAVAVAV"_qs);
+    };
+    const qreal withKerning = width(large.font(), true), withoutKerning = width(large.font(), false);
+    EXPECT_LT(withKerning, withoutKerning - 4);
+    EXPECT_NEAR(kerned->box.width(), withKerning, 1.0) << withoutKerning;
 }
 
 TEST(PdfLayoutTest, SinglePagesAndAnOversizedBlockEndTheFlow) {

@@ -45,7 +45,8 @@ TEST(PrescriptionServiceITest, TheDemoPracticesPrescriptionsArriveThroughTheRegi
     ASSERT_TRUE(await(registry.get<UniversalAssociationService>().initialLoadFromRemote<PrescriptionTreatment>()));
 
     auto stream = registry.get<PrescriptionService>().observePrescriptionsWithDetails();
-    ASSERT_TRUE(spinUntil([&] { return stream.lastValue() && stream.lastValue()->size() == 50; }, 15000));
+    // One per patient and the two finished statutory series.
+    ASSERT_TRUE(spinUntil([&] { return stream.lastValue() && stream.lastValue()->size() == 52; }, 15000));
     const auto list = *stream.lastValue();
     std::size_t appointments = 0, linked = 0;
     for (const auto& p : list) {
@@ -58,7 +59,7 @@ TEST(PrescriptionServiceITest, TheDemoPracticesPrescriptionsArriveThroughTheRegi
             EXPECT_GT(p.treatmentCounts.begin()->second, 0);
         }
     }
-    EXPECT_EQ(linked, 50u);      // one prescribed treatment each
+    EXPECT_EQ(linked, 52u);      // one prescribed treatment each
     EXPECT_GT(appointments, 0u);  // the seeded weeks' appointments with a prescription
 
     // One of them through its own stream, joined the same way.

@@ -344,6 +344,15 @@ std::set<qint64> BaseUniversalService::protectedIds(const QString& table) const 
     return out;
 }
 
+BaseUniversalService::UnreadRow BaseUniversalService::unreadRow(const Json& row, const std::exception& error) {
+    const auto id = idOf(row);
+    return UnreadRow{id ? QString::number(*id) : u"?"_qs, errorText(error)};
+}
+
+void BaseUniversalService::logUnreadRow(const QString& table, const UnreadRow& row) {
+    debugLog(u"⚠️ Row "_qs + row.id + u" of "_qs + table + u" not read, left out: "_qs + row.error);
+}
+
 // ---- Loads
 
 QCoro::Task<bool> BaseUniversalService::loadTable(QString table) {

@@ -368,20 +368,41 @@ protected:
         logRegistered(name);
     }
 
+    // A backend row its reader refused: the row's id ("?" without one) and the reader's error.
+    struct UnreadRow {
+        QString id;
+        QString error;
+    };
+    static UnreadRow unreadRow(const Json& row, const std::exception& error);
+    // "⚠️ Row <id> of <table> not read, left out: <error>"
+    static void logUnreadRow(const QString& table, const UnreadRow& row);
+
     // Reads the rows on a worker (deciphering is the costly part of a large page), then stores them with
-    // one insertAll; a row that does not read ends it before anything is written. The table's database
-    // is taken first: the database object may close while the worker reads.
+    // one insertAll. A row that does not read is logged and left out; its local copy, if any, stays as
+    // it was. The table's database is taken first: the database object may close while the worker reads.
     template <typename T>
     static QCoro::Task<void> writeRowsWith(std::shared_ptr<EntityConfig<T>> config, Json rows) {
         if (rows.empty()) co_return;
         auto destination = config->dao->destination();
-        std::vector<T> records = co_await onWorker([config, rows = std::move(rows)] {
-            std::vector<T> out;
-            out.reserve(rows.size());
-            for (const auto& row : rows) out.push_back(config->fromJson(row));
+        struct Read {
+            std::vector<T> records;
+            std::vector<UnreadRow> unread;
+        };
+        Read read = co_await onWorker([config, rows = std::move(rows)] {
+            Read out;
+            out.records.reserve(rows.size());
+            for (const auto& row : rows) {
+                try {
+                    out.records.push_back(config->fromJson(row));
+                } catch (const std::exception& e) {
+                    out.unread.push_back(unreadRow(row, e));
+                }
+            }
             return out;
         });
-        co_await db::BaseDao<T>::insertAllInto(std::move(destination), std::move(records));
+        for (const UnreadRow& u : read.unread) logUnreadRow(config->tableName, u);
+        if (!read.records.empty())
+            co_await db::BaseDao<T>::insertAllInto(std::move(destination), std::move(read.records));
     }
 
     template <typename T, typename Open>

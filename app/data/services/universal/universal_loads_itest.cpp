@@ -6,6 +6,7 @@
 #include "data/database/daos/sync_state_dao.h"
 #include "data/database/daos/therapist_working_hours_dao.h"
 #include "data/entities/configs/sync_tables.h"
+#include "data/entities/db/prescription.h"
 #include "data/entities/db/room.h"
 #include "data/entities/db/therapist_working_hour.h"
 #include "data/services/backend/backend_client.h"
@@ -345,6 +346,57 @@ TEST(UniversalLoadsITest, ADamagedPageEndsALoadByIdAsAFailure) {
         EXPECT_LE(h.sent.size(), c.mostRoomRequests);
     }
 }
+// A row its reader refuses (here a cipher text that another device damaged) is logged and left out:
+// the table's other rows load and the load counts as done. A full load keeps the row's earlier copy
+// instead of pruning it.
+TEST(UniversalLoadsITest, ARowThatDoesNotReadIsLoggedAndLeftOutOfItsTablesLoad) {
+    SyncHarness h;
+    const qint64 patient = addPatientRow(*h.seed, h.practice.officeId, "Erika", "Muster");
+    Json rows = Json::array();
+    for (const char* diagnosis : {"Lumbago", "Gonarthrose", "Ischialgie"})
+        rows.push_back({{"patient_id", patient}, {"diagnosis", diagnosis}});
+    const Json stored = h.seedRows("prescription", rows);
+    const qint64 damaged = idOf(stored[1]);
+    const auto diagnoses = [&h] {
+        QStringList out;
+        for (const auto& r : h.local.sql(u"SELECT diagnosis FROM prescription ORDER BY id"_qs))
+            out << r.text(u"diagnosis"_qs);
+        return out;
+    };
+    const QString skipped = u"⚠️ Row "_qs + QString::number(damaged) + u" of prescription not read, left out: "_qs;
+
+    struct Step {
+        const char* name;
+        bool cachedBefore;  // the cache holds the rows from an earlier load
+        QStringList cached;
+    };
+    for (const Step& s : {Step{"an empty cache", false, {u"Lumbago"_qs, u"Ischialgie"_qs}},
+                          Step{"a cache with the row's earlier copy", true,
+                               {u"Lumbago"_qs, u"Gonarthrose"_qs, u"Ischialgie"_qs}}}) {
+        SCOPED_TRACE(s.name);
+        StandIn::instance().psql(u"UPDATE public.prescription SET diagnosis = 'Gonarthrose' WHERE id = %1"_qs.arg(damaged));
+        h.local.sql(u"DELETE FROM prescription"_qs);
+        await(h.syncState.clearForTable(u"prescription"_qs));
+        if (s.cachedBefore) {
+            ASSERT_TRUE(await(h.entities.initialLoadFromRemote<Prescription>()));
+            ASSERT_EQ(diagnoses().size(), 3);
+            await(h.syncState.clearForTable(u"prescription"_qs));
+        }
+        StandIn::instance().psql(
+            u"UPDATE public.prescription SET diagnosis = 'enc1:AAAA.BBBB' WHERE id = %1"_qs.arg(damaged));
+
+        DebugLogCapture log;
+        EXPECT_TRUE(await(h.entities.initialLoadFromRemote<Prescription>()));
+        EXPECT_EQ(diagnoses(), s.cached);
+        QStringList lines;
+        for (const QString& l : log.lines())
+            if (l.startsWith(skipped)) lines << l;
+        EXPECT_EQ(lines.size(), 1) << log.lines().join(u'\n').toStdString();
+        EXPECT_THAT(log.lines().join(u'\n').toStdString(), HasSubstr("✅ Successfully loaded 3 entities for prescription"));
+        EXPECT_TRUE(h.watermark("prescription"));
+    }
+}
+
 
 TEST(UniversalLoadsITest, CountsUseThePageFilters) {
     SyncHarness h;

@@ -1,6 +1,6 @@
 // The realtime path of the sync engine against the backend stand-in: changes of another device reach a
 // real encrypted cache in one batch a window after the first of them, own echoes are skipped, failing
-// batches are retried and dropped, and pause drops what is pending.
+// batches are retried and dropped, a row that does not read is left out, and pause drops what is pending.
 #include "data/entities/configs/sync_tables.h"
 #include "data/entities/db/room.h"
 #include "data/services/backend/realtime_client.h"
@@ -147,15 +147,34 @@ TEST(UniversalRealtimeITest, MalformedChangesAreLoggedAndIgnored) {
     EXPECT_EQ(h.pending(), 0);
 }
 
+// A row its reader refuses (no name) is logged and left out; the other changes of its batch are written.
+TEST(UniversalRealtimeITest, ARowItsReaderRefusesIsLeftOutOfItsBatch) {
+    RealtimeHarness h;
+    DebugLogCapture log;
+    auto change = [&h](qint64 id, Json row) {
+        row["id"] = id;
+        row["office_id"] = h.practice.officeId;
+        return RealtimeChange{.table = u"room"_qs, .type = u"INSERT"_qs, .record = row};
+    };
+    h.entities.handleRealtimeChange(u"room"_qs, change(901, Json::object()));
+    h.entities.handleRealtimeChange(u"room"_qs, change(902, {{"name", "Gut"}}));
+    h.clock.advance(300ms);
+    ASSERT_TRUE(spinUntil([&] { return h.rooms().size() == 1 && h.pending() == 0; }));
+    EXPECT_EQ(h.rooms()[0].integer(u"id"), 902);
+    EXPECT_EQ(log.lines().filter(u"⚠️ Row 901 of room not read, left out: "_qs).size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines().filter(u"❌ Failed to flush"_qs).isEmpty());
+}
+
 TEST(UniversalRealtimeITest, AFailingBatchIsTriedThreeTimesThenDroppedAndTheNextStartsAfresh) {
     RealtimeHarness h;
     DebugLogCapture log;
-    // A row the row reader refuses (no name) fails the write of its batch.
     auto change = [](qint64 id, Json row) {
         row["id"] = id;
         return RealtimeChange{.table = u"room"_qs, .type = u"INSERT"_qs, .record = row};
     };
-    h.entities.handleRealtimeChange(u"room"_qs, change(901, {{"office_id", h.practice.officeId}}));
+    // The cache's table is away while the batch is written, so each write fails.
+    h.local.sql(u"ALTER TABLE room RENAME TO room_away"_qs);
+    h.entities.handleRealtimeChange(u"room"_qs, change(901, {{"office_id", h.practice.officeId}, {"name", "Weg"}}));
     h.entities.handleRealtimeChange(u"room"_qs, RealtimeChange{.table = u"room"_qs, .type = u"DELETE"_qs, .oldRecord = {{"id", 902}}});
     for (int attempt = 1; attempt <= 3; ++attempt) {
         h.clock.advance(300ms);
@@ -167,9 +186,11 @@ TEST(UniversalRealtimeITest, AFailingBatchIsTriedThreeTimesThenDroppedAndTheNext
     EXPECT_EQ(h.pending(), 0);
 
     // The next change is written at its first flush.
+    h.local.sql(u"ALTER TABLE room_away RENAME TO room"_qs);
     h.entities.handleRealtimeChange(u"room"_qs, change(903, {{"office_id", h.practice.officeId}, {"name", "Gut"}}));
     h.clock.advance(300ms);
     ASSERT_TRUE(spinUntil([&] { return h.rooms().size() == 1; }));
+    EXPECT_EQ(h.rooms()[0].integer(u"id"), 903);
     EXPECT_EQ(log.lines().filter(u"❌ Failed to flush"_qs).size(), 3);
 }
 

@@ -83,5 +83,10 @@ Rectangle {
                 pressAction: () => step.newPrescription()
             }
         }
+        GkvImportSettingsEntry {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 12
+            shown: page.routeName === "OfficeRoute"
+        }
     }
 }

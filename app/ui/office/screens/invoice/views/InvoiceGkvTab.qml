@@ -23,6 +23,11 @@ Item {
     }
 
     function notifyRunsChanged() { if (typeof runsChangedCallback === "function") runsChangedCallback() }
+    // The master-data import, for a group whose insurer matched no imported one; back from it the
+    // tab loads anew.
+    function openImport() { Navigation.pushRoute(root, "GkvStammdatenImportRoute", () => tabModel.reload()) }
+
+    GkvImportAccess { id: importAccess }
 
     ProgressRing {
         objectName: "gkvLoading"
@@ -102,7 +107,7 @@ Item {
                     subtitle: modelData.subtitle
                     icon: 0xE84F
                     padding: 8
-                    trailing: highlighted ? createButton : null
+                    trailing: highlighted ? createButton : modelData.insurerUnknown && importAccess.allowed ? importButton : null
                     Component {
                         id: createButton
                         ButtonPrimary {
@@ -110,6 +115,16 @@ Item {
                             label: group.modelData.buttonLabel
                             compact: true
                             pressAction: tabModel.busy ? null : () => tabModel.createRunForGroup(group.index)
+                        }
+                    }
+                    Component {
+                        id: importButton
+                        ButtonOutlined {
+                            objectName: "gkvImportMasterData"
+                            label: "GKV-Stammdaten importieren"
+                            icon: 0xF09B
+                            compact: true
+                            pressAction: () => root.openImport()
                         }
                     }
                     Column {

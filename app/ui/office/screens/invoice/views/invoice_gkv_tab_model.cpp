@@ -108,6 +108,7 @@ QVariantList InvoiceGkvTabModel::groups() const {
             {u"title"_qs, first.insurerName},
             {u"subtitle"_qs, withIk ? u"IK "_qs + *first.insurerIk + u" · "_qs + count : count + u" · Kostenträger-IK unbekannt"_qs},
             {u"readyCount"_qs, ready},
+            {u"insurerUnknown"_qs, !withIk},
             {u"buttonLabel"_qs, m_busy ? u"Bitte warten…"_qs
                                        : QString::number(ready) + u" abrechnen ("_qs + formatPriceListCents(readyTotal) + u')'},
             {u"rows"_qs, rows},

@@ -4,6 +4,8 @@
 #include "test_support/dialog_window_fixture.h"
 #include "test_support/fixed_office_service.h"
 #include "test_support/recording_toasts.h"
+#include "ui/office/navigation/app_router.h"
+#include "ui/office/screens/invoice/gkv_import/gkv_import_access.h"
 #include "ui/shared/views/pdf/desktop_document_output.h"
 #include "utils/document_output.h"
 
@@ -43,6 +45,8 @@ GkvBillablePrescription billable(qint64 id, const char* patient, std::optional<Q
 }
 
 const GkvValidationIssue kLanr{GkvIssueSeverity::error, u"doctor_lanr"_qs, u"Arztnummer (LANR) fehlt."_qs};
+const GkvValidationIssue kNoIk{GkvIssueSeverity::error, u"insurer_ik"_qs,
+                               u"Kostenträger-IK unbekannt — Versicherung stimmt mit keinem importierten Kostenträger überein."_qs};
 const GkvValidationIssue kOpen{GkvIssueSeverity::warning, u"co_payment_open"_qs, u"Zuzahlung offen."_qs};
 
 struct FakeBilling final : GkvBillingService {
@@ -51,8 +55,10 @@ struct FakeBilling final : GkvBillingService {
     std::vector<std::vector<qint64>> created;
     std::vector<std::pair<qint64, QString>> statuses;
     bool failLoad = false, refuseRun = false, throwRun = false, refuseStatus = false, throwRebuild = false;
+    int loads = 0;
 
     QCoro::Task<std::vector<GkvBillablePrescription>> computeBillable() override {
+        ++loads;
         if (failLoad) throw std::runtime_error("cache gone");
         co_return std::vector<GkvBillablePrescription>(list);
     }
@@ -356,6 +362,63 @@ TEST_F(InvoiceGkvTabTest, TheViewShowsHintGroupsButtonsAndRunActions) {
     EXPECT_EQ(billing.created[0], (std::vector<qint64>{1, 3}));
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(itemsNamed(view.get(), u"gkvRunRow"_qs).size(), 2);
+}
+
+// A group whose insurer matched no imported one leads to the master-data import, for those who may
+// import; back from it the tab loads anew.
+TEST_F(InvoiceGkvTabTest, AGroupWithoutInsurerIkOpensTheImportForThoseWhoMayImport) {
+    billing.list = {billable(1, "Jürgen", u"109519005"_qs, 2500), billable(5, "Ida", std::nullopt, 2000, {kNoIk})};
+    Session session;
+    session.accessToken = u"token"_qs;
+    session.user = Json{{"id", "u1"}, {"app_metadata", {{"office_id", 1}}}};
+    const SessionSource source = [&] { return std::optional<Session>(session); };
+    AppRouter router{AuthGuard(source), OfficeGuard(source)};
+    router.start();
+
+    QQmlComponent component(engine.get());
+    component.setData("import QtQuick\nimport Halvex\nItem { property AppRouter router: null; width: 1200; height: 1600\n"
+                      "InvoiceGkvTab { anchors.fill: parent; autoLoad: false } }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(host) << component.errorString().toStdString();
+    host->setProperty("router", QVariant::fromValue<QObject*>(&router));
+    host->setParentItem(window->contentItem());
+    QQuickItem* view = host->childItems().value(0);
+    ASSERT_TRUE(view);
+    auto* model = qobject_cast<InvoiceGkvTabModel*>(view->property("model").value<QObject*>());
+    auto* access = view->findChild<GkvImportAccess*>();
+    ASSERT_TRUE(model && access);
+    model->setServices(&billing, &office);
+    Stream<OfficePermissions> rights = Stream<OfficePermissions>::replaying();
+    access->follow(rights);
+    await(model->load());
+    const int loadsBefore = billing.loads;
+
+    struct Case {
+        const char* who;
+        OfficePermissions rights;
+        int buttons;
+    };
+    for (const Case& c : {Case{"reception", OfficePermissions::resolve(UserRole::receptionist, std::nullopt), 0},
+                          Case{"administration", OfficePermissions::admin(), 1}}) {
+        SCOPED_TRACE(c.who);
+        rights.add(c.rights);
+        test::spinFor(50);
+        const auto groups = itemsNamed(view, u"gkvGroup"_qs);
+        ASSERT_EQ(groups.size(), 2);
+        EXPECT_EQ(groups[1]->property("subtitle").toString(), u"1 Rezept · Kostenträger-IK unbekannt"_qs);
+        EXPECT_TRUE(itemsNamed(groups[0], u"gkvImportMasterData"_qs).isEmpty());
+        EXPECT_EQ(itemsNamed(groups[1], u"gkvImportMasterData"_qs).size(), c.buttons);
+    }
+
+    QQuickItem* button = itemsNamed(view, u"gkvImportMasterData"_qs).value(0);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->property("label").toString(), u"GKV-Stammdaten importieren"_qs);
+    button->property("pressAction").value<QJSValue>().call();
+    EXPECT_EQ(router.topRouteName(), u"GkvStammdatenImportRoute"_qs);
+    EXPECT_EQ(billing.loads, loadsBefore);
+    router.pop();
+    EXPECT_TRUE(test::spinUntil([&] { return billing.loads == loadsBefore + 1 && !model->loading(); }));
 }
 
 }  // namespace
