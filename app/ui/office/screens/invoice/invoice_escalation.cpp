@@ -12,8 +12,8 @@ constexpr qint64 kMicrosPerHour = 3'600'000'000;
 
 // The same local wall-clock time `days` calendar days later (a clock change in between keeps the time).
 Timestamp addLocalCalendarDays(const Timestamp& t, qint64 days) {
-    const QDateTime later = t.toLocal().toQDateTime().addDays(days);
-    return Timestamp::fromQDateTime(later).addMicros(t.microsecondOfMillisecond()).toLocal();
+    const QDateTime local = t.toLocal().toQDateTime();
+    return Timestamp::localFromParts(local.date().addDays(days), local.time(), t.microsecondOfMillisecond());
 }
 
 std::optional<Timestamp> sentAt(const QHash<qint64, Timestamp>& map, const std::optional<qint64>& invoiceId) {
