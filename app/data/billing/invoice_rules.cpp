@@ -32,7 +32,8 @@ bool isInvoiceCancelled(const Invoice& i) { return norm(i.status) == u"cancelled
 
 std::optional<InvoiceStatusPill> invoiceStatusPillFor(std::optional<qint64> assignedCents, qint64 dunningDays,
                                                       const std::optional<Timestamp>& dunningSentAt,
-                                                      const Invoice& invoice, bool reminderSent, bool dunningBlocked) {
+                                                      const Invoice& invoice, bool reminderSent, bool dunningBlocked,
+                                                      const std::optional<Timestamp>& now) {
     const QString status = norm(invoice.status);
     const auto pill = [](const char16_t* label, quint32 color) {
         return std::optional(InvoiceStatusPill{QString::fromUtf16(label), color});
@@ -43,7 +44,7 @@ std::optional<InvoiceStatusPill> invoiceStatusPillFor(std::optional<qint64> assi
     if (status == u"paid") return std::nullopt;
     if (dunningSentAt) {
         constexpr qint64 kMicrosPerDay = 86'400'000'000;
-        const qint64 days = (Clock::now().micros() - dunningSentAt->micros()) / kMicrosPerDay;
+        const qint64 days = ((now ? *now : Clock::now()).micros() - dunningSentAt->micros()) / kMicrosPerDay;
         return days < dunningDays ? pill(u"Mahnung gesendet", kInvoiceTeal) : pill(u"Überfällig", kInvoiceRed);
     }
     if (dunningBlocked) return pill(u"Mahnung ausgesetzt", kInvoiceTeal);

@@ -34,11 +34,12 @@ struct InvoiceStatusPill {
 
 // The pill of an invoice in the lists; none for a paid invoice without overpayment and for unknown
 // statuses. `assignedCents`: what bank receipts brought to the invoice (none when nothing is assigned);
-// `dunningDays`: the practice's days after a dunning notice; now is Clock::now().
+// `dunningDays`: the practice's days after a dunning notice; `now` defaults to Clock::now().
 std::optional<InvoiceStatusPill> invoiceStatusPillFor(std::optional<qint64> assignedCents, qint64 dunningDays,
                                                       const std::optional<Timestamp>& dunningSentAt,
                                                       const Invoice& invoice, bool reminderSent,
-                                                      bool dunningBlocked = false);
+                                                      bool dunningBlocked = false,
+                                                      const std::optional<Timestamp>& now = std::nullopt);
 // The colour of a label where only the label is at hand; none for other texts.
 std::optional<quint32> invoiceStatusColor(const QString& label);
 // The explanation of a label (exact comparison); none for other texts.

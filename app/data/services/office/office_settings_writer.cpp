@@ -99,4 +99,26 @@ QCoro::Task<void> OfficeSettingsWriter::updateSlotLength(int minutes) {
     co_await updateOfficeFieldsAndMirror(*id, Json{{"appointment_slot_length", minutes}});
 }
 
+QCoro::Task<bool> OfficeSettingsWriter::updateAutoReminderSettings(AutoReminderSettings settings) {
+    const auto id = co_await currentId(u"update auto-reminder settings"_qs);
+    if (!id) co_return false;
+    Json fields = Json::object();
+    if (settings.autoSendPaymentReminders) fields["auto_send_payment_reminders"] = *settings.autoSendPaymentReminders;
+    fields["payment_reminder_after_days"] = settings.paymentReminderAfterDays;
+    fields["dunning_after_reminder_days"] = settings.dunningAfterReminderDays;
+    if (settings.invoiceDunningAfterDays) fields["invoice_dunning_after_days"] = *settings.invoiceDunningAfterDays;
+    fields["dunning_fee_cents"] = settings.dunningFeeCents;
+    if (settings.autoSendDunning) fields["auto_send_dunning"] = *settings.autoSendDunning;
+    co_await updateOfficeFieldsAndMirror(*id, std::move(fields));
+    co_return true;
+}
+
+QCoro::Task<bool> OfficeSettingsWriter::updateInvoiceNumberNext(qint64 number) {
+    if (number < 1) co_return false;
+    const auto id = co_await currentId(u"update the invoice counter"_qs);
+    if (!id) co_return false;
+    co_await updateOfficeFieldsAndMirror(*id, Json{{"invoice_number_next", number}});
+    co_return true;
+}
+
 }  // namespace halvex

@@ -44,6 +44,22 @@ public:
     QCoro::Task<void> updateAppointmentDurationPreset(QString preset);
     QCoro::Task<void> updateSlotLength(int minutes);
 
+    // The automatic payment reminders and dunning notices; the optional values are written only when
+    // given.
+    struct AutoReminderSettings {
+        qint64 dunningAfterReminderDays = 0;
+        qint64 dunningFeeCents = 0;
+        qint64 paymentReminderAfterDays = 0;
+        std::optional<bool> autoSendPaymentReminders;
+        std::optional<qint64> invoiceDunningAfterDays;
+        std::optional<bool> autoSendDunning;
+    };
+    // All values in one update; false without a practice record (nothing written). A failed write throws.
+    QCoro::Task<bool> updateAutoReminderSettings(AutoReminderSettings settings);
+    // The counter of the next public invoice number; false without writing for a number below 1 or
+    // without a practice record. A failed write throws.
+    QCoro::Task<bool> updateInvoiceNumberNext(qint64 number);
+
     // Updates the practice row with that id at the backend (enciphered where the table requires) and
     // replaces the local record by the returned row; backend failures reach the caller.
     QCoro::Task<void> updateOfficeFieldsAndMirror(qint64 officeId, Json fields);

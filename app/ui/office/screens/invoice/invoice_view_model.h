@@ -1,48 +1,282 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "core/stream.h"
+#include "core/subscription.h"
+#include "core/timer_source.h"
+#include "data/billing/invoice_rules.h"
+#include "data/billing/invoice_seen_state_service.h"
+#include "data/entities/db/appointment_with_details.h"
+#include "data/entities/db/patient.h"
+#include "data/entities/db/sent_email.h"
+#include "data/entities/office_permissions.h"
+#include "data/services/office/office_settings_writer.h"
+#include "ui/office/screens/invoice/invoice_state.h"
+#include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/standard_dialogs.h"
+#include "ui/shared/views/text_controller.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace halvex {
 
+class BackendClient;
 class GkvBillingService;
-class OfficeService;
+class UniversalEntityService;
 
-// The invoice area's counters of statutory billing: ready prescriptions, their sum and the ones that
-// still lack data.
-class InvoiceViewModel : public QObject {
+// The invoice area: which prescriptions are ready for billing and why, which invoices wait for
+// payment and their next step, which are closed; the search, chips and sorts of these lists; manual
+// payments, closing a prescription without invoice, the counter and reminder settings, and the
+// number of statutory prescriptions ready for the billing run. Every list is rebuilt from the latest
+// copy of each feed, so the lists converge whatever order the feeds deliver in.
+class InvoiceViewModel : public StateViewModel<InvoiceState> {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int gkvReadyCount READ gkvReadyCount NOTIFY gkvCountersChanged)
-    Q_PROPERTY(qint64 gkvReadyTotalCents READ gkvReadyTotalCents NOTIFY gkvCountersChanged)
-    Q_PROPERTY(int gkvNotReadyCount READ gkvNotReadyCount NOTIFY gkvCountersChanged)
+    Q_PROPERTY(TextController* searchController READ searchController CONSTANT)
+    Q_PROPERTY(bool canEditSettings READ canEditSettings NOTIFY stateChanged)
+    Q_PROPERTY(bool canWorkInvoices READ canWorkInvoices NOTIFY stateChanged)
+    Q_PROPERTY(bool gkvEnabled READ gkvEnabled NOTIFY stateChanged)
+    Q_PROPERTY(bool ikMissing READ ikMissing NOTIFY stateChanged)
+    Q_PROPERTY(int gkvReadyCount READ gkvReadyCount NOTIFY stateChanged)
 public:
     static constexpr int kRefreshDelayMs = 400;
+    using AutoReminderSettings = OfficeSettingsWriter::AutoReminderSettings;
+
+    struct Dependencies {
+        Stream<std::vector<PrescriptionWithDetails>> prescriptions;
+        Stream<std::vector<AppointmentWithDetails>> appointments;
+        Stream<std::vector<Invoice>> invoices;
+        Stream<std::vector<Patient>> patients;  // deleted ones included
+        Stream<std::vector<BankTransaction>> bankTransactions;
+        Stream<std::vector<SentEmail>> sentEmails;
+        Stream<std::optional<Office>> office;
+        Stream<InvoiceSeenStateSnapshot> seenState;
+        Stream<OfficePermissions> permissions;
+        GkvBillingService* gkvBilling = nullptr;
+        // Closing a prescription's billing.
+        UniversalEntityService* entities = nullptr;
+        // "mark_invoices_paid" and the table bank_sync_state.
+        BackendClient* backend = nullptr;
+        std::shared_ptr<OfficeSettingsWriter> settings;
+        // The confirmation dialog; showDialogAlert when not given.
+        std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;
+        ToastService* toast = nullptr;
+        // The GKV counter's coalescing delay; the system timers when not given.
+        TimerSource* timers = nullptr;
+    };
+    // The feeds and services of the service registry; a feed whose owner is not registered stays silent.
+    static Dependencies registryDependencies();
 
     explicit InvoiceViewModel(QObject* parent = nullptr);
-    void setServices(GkvBillingService* billing, OfficeService* office);
+    explicit InvoiceViewModel(Dependencies deps, QObject* parent = nullptr);
+    ~InvoiceViewModel() override;
 
-    int gkvReadyCount() const { return m_ready; }
-    qint64 gkvReadyTotalCents() const { return m_readyTotal; }
-    int gkvNotReadyCount() const { return m_notReady; }
+    void dispose() override;
 
-    // One recomputation 400 ms later unless one is pending; a failure is only logged.
+    TextController* searchController() { return &m_search; }
+    // The visible tabs in display order; the screen replaces them on every build.
+    const std::vector<InvoiceTabKind>& tabKinds() const { return m_tabKinds; }
+    void setTabKinds(std::vector<InvoiceTabKind> kinds) { m_tabKinds = std::move(kinds); }
+
+    // The active person may edit the practice settings (the settings tab and its saves).
+    bool canEditSettings() const { return m_canEditSettings; }
+    // The active person may work the invoice lists (manual payment, closing without invoice).
+    bool canWorkInvoices() const { return m_canWorkInvoices; }
+    // The practice bills statutory insurance: true until a practice record with the setting arrives.
+    bool gkvEnabled() const;
+    // A practice record is present and its IK is blank.
+    bool ikMissing() const;
+    int gkvReadyCount() const { return m_gkvReadyCount; }
+
+    // ---- Buckets and lookups
+
+    BillableReason billableReasonFor(const PrescriptionWithDetails& p) const;
+    BillableReasonPill billableReasonPill(const PrescriptionWithDetails& p) const;
+    // The first live prescription with that id; the pointer holds until the next prescription delivery.
+    const PrescriptionWithDetails* detailsForPrescriptionId(std::optional<qint64> id) const;
+    // The patient of the prescription, deleted patients included.
+    const Patient* patientForPrescription(const PrescriptionWithDetails& p) const;
+    // The patient of the invoice, deleted patients included.
+    const Patient* patientForInvoice(const Invoice& invoice) const;
+    // When the open-appointments reminder of the prescription was last sent.
+    std::optional<Timestamp> reminderSentDate(const PrescriptionWithDetails& p) const;
+
+    // ---- Escalation of open invoices
+
+    // The creation plus the practice's reminder days, on the local calendar.
+    Timestamp invoiceDueDate(const Invoice& invoice) const;
+    std::optional<Timestamp> paymentReminderSentDate(const Invoice& invoice) const;
+    std::optional<Timestamp> dunningSentDate(const Invoice& invoice) const;
+    // "Fällig am", "Mahnung fällig am" or "Zahlungsfrist bis" with its date; none for a paid invoice and
+    // one that bank receipts paid beyond its total.
+    std::optional<InvoiceEscalationStep> nextEscalationInfo(const Invoice& invoice) const;
+    std::optional<InvoiceStatusPill> invoiceStatusPill(const Invoice& invoice) const;
+
+    // ---- Search, chips and sorting
+
+    std::vector<PrescriptionWithDetails> filterPrescriptions(const std::vector<PrescriptionWithDetails>& list) const;
+    // The status chips apply to the waiting list only (the closed list passes false).
+    std::vector<Invoice> filterInvoices(const std::vector<Invoice>& list, bool applyStatusFilter = true) const;
+
+    QString patientNameForInvoice(const Invoice& invoice) const;
+    QString appointmentsTextForInvoice(const Invoice& invoice) const;
+    std::optional<Timestamp> latestDateForInvoice(const Invoice& invoice) const;
+    // The label of the status pill, "" without pill.
+    QString invoiceStatusKeyFor(const Invoice& invoice) const;
+
+    Q_INVOKABLE void toggleAbrechenbarSectionFilter();
+    Q_INVOKABLE void toggleWaitingPaymentSectionFilter();
+    Q_INVOKABLE bool togglePaidSectionFilter();
+    Q_INVOKABLE bool toggleShowExportedInvoices(bool show);
+    // A reason by its BillableReason member name.
+    Q_INVOKABLE void toggleBillableReasonFilter(const QString& reason, bool selected);
+    // A status by its pill label.
+    Q_INVOKABLE void toggleInvoiceStatusFilter(const QString& label, bool selected);
+    // Keys: "date", "patient", "appointments", "reason", "reminder".
+    Q_INVOKABLE void sortCompletedPrescriptions(const QString& key, bool ascending);
+    // Keys: "number", "patient", "latestDate", "total", "createdAt", "status", "paymentReminder",
+    // "dunningSent", "dueDate".
+    Q_INVOKABLE void sortOpenInvoices(const QString& key, bool ascending);
+    Q_INVOKABLE void sortPaidInvoices(const QString& key, bool ascending);
+
+    // ---- Actions; each reports its outcome as a toast and never throws
+
+    // Asks the backend to mark the invoice paid with the reason (trimmed); true when it did.
+    QCoro::Task<bool> markInvoicePaidManually(Invoice invoice, QString reason);
+    // The question "Ohne Rechnung abschließen", then closeWithoutInvoice on confirmation.
+    QCoro::Task<void> confirmCloseWithoutInvoice(PrescriptionWithDetails p);
+    // Sets the prescription's billingClosedAt to now.
+    QCoro::Task<void> closeWithoutInvoice(PrescriptionWithDetails p);
+    QCoro::Task<void> saveInvoiceNumberNext(qint64 number);
+    QCoro::Task<void> saveAutoReminderSettings(AutoReminderSettings settings);
+    // One recomputation of the GKV counter 400 ms later; requests meanwhile are absorbed by it.
     Q_INVOKABLE void refreshGkvBillable();
-    QCoro::Task<void> recomputeGkvCounters();
 
-Q_SIGNALS:
-    void gkvCountersChanged();
+    // ---- The view model's copies of its feeds
+
+    const std::vector<PrescriptionWithDetails>& allPrescriptions() const { return m_allPrescriptions; }
+    const std::vector<Invoice>& allInvoices() const { return m_allInvoices; }
+    const InvoiceSeenStateSnapshot& seenSnapshot() const { return m_seenSnapshot; }
+    const QSet<qint64>& completedPrescriptionIds() const { return m_completedPrescriptionIds; }
+    const QSet<qint64>& stalePrescriptionIds() const { return m_stalePrescriptionIds; }
+    const QSet<qint64>& patientRequestPrescriptionIds() const { return m_patientRequestPrescriptionIds; }
+    const QSet<qint64>& billedPrescriptionIds() const { return m_billedPrescriptionIds; }
+    // Cents that bank receipts assigned to the invoice; none when none did.
+    std::optional<qint64> assignedCentsForInvoice(std::optional<qint64> invoiceId) const;
+    std::optional<Timestamp> bankLastFetchedAt() const { return m_bankLastFetchedAt; }
+    bool bankSyncHasError() const { return m_bankSyncHasError; }
 
 private:
-    GkvBillingService* m_billing = nullptr;
-    OfficeService* m_office = nullptr;
-    QTimer m_timer;
-    int m_ready = 0;
-    qint64 m_readyTotal = 0;
-    int m_notReady = 0;
+    // What a row of the invoice lists shows and sorts by, computed once per change with one "now".
+    struct InvoiceRow {
+        Invoice invoice;
+        Timestamp dueDate;
+        std::optional<Timestamp> paymentReminderSentAt;
+        std::optional<Timestamp> dunningSentAt;
+        std::optional<InvoiceEscalationStep> nextStep;
+        std::optional<InvoiceStatusPill> pill;
+        QString number;
+        QString patientName;
+        QString appointmentsText;
+        std::optional<Timestamp> latestDate;
+        // The searched texts, lower-cased; filled at the first search after the change.
+        mutable std::optional<QStringList> searchTexts;
+    };
+
+    template <typename T, typename F>
+    void feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue);
+
+    // Feeds
+    void onPrescriptions(const std::vector<PrescriptionWithDetails>& list);
+    void onInvoices(const std::vector<Invoice>& list);
+    void onPatients(const std::vector<Patient>& list);
+    void onBankTransactions(const std::vector<BankTransaction>& list);
+    void onSentEmails(const std::vector<SentEmail>& list);
+    void onOffice(const std::optional<Office>& office);
+    void onPermissions(const OfficePermissions& permissions);
+
+    // Buckets
+    void updatePrescriptionBuckets();
+    void recomputeInvoiceBuckets();
+
+    // Rows of the invoice lists
+    void invalidateInvoiceRows();
+    void rebuildInvoiceRows(const Timestamp& now) const;
+    InvoiceRow computeInvoiceRow(const Invoice& invoice, const Timestamp& now) const;
+    // The cached row of a listed invoice (the cache rebuilt first when a feed changed since); none for
+    // an invoice that is not listed as it is.
+    const InvoiceRow* listedRow(const Invoice& invoice) const;
+    // f of the invoice's row: the cached one, else one computed now.
+    template <typename F>
+    auto withRow(const Invoice& invoice, F f) const;
+    const QStringList& searchTextsOf(const InvoiceRow& row) const;
+    // The prescription's first and last name, each trimmed, the empty ones left out, joined by a blank.
+    static QString prescriptionName(const Prescription& p);
+
+    // Escalation
+    qint64 paymentReminderAfterDays() const;
+    qint64 dunningAfterReminderDays() const;
+    qint64 invoiceDunningAfterDays() const;
+    bool autoSendDunning() const;
+    std::optional<InvoiceEscalationStep> nextStepOf(const Invoice& invoice, const std::optional<Timestamp>& reminder,
+                                                    const std::optional<Timestamp>& dunning) const;
+    bool isDunningBlocked(const Invoice& invoice, const Timestamp& now) const;
+    bool bankUnhealthyForDunning(const Timestamp& now) const;
+
+    // Search and sorting
+    QString searchQuery() const;
+    std::vector<PrescriptionWithDetails> sortedPrescriptions(std::vector<PrescriptionWithDetails> list,
+                                                             const QString& key, bool ascending) const;
+    std::vector<Invoice> sortedInvoices(std::vector<Invoice> list, const QString& key, bool ascending) const;
+    void setInvoiceStatusFilter(std::set<QString> selected);
+
+    // Actions and background work
+    bool refusedWithoutRight(bool held);
+    void scheduleGkvRefresh();
+    QCoro::Task<void> recomputeGkvCounter();
+    QCoro::Task<void> loadBankSyncState(std::optional<qint64> officeId);
+    TimerSource& timers() const;
+
+    Dependencies m_deps;
+    TextController m_search;
+    std::vector<InvoiceTabKind> m_tabKinds = allInvoiceTabKinds();
+
+    std::vector<PrescriptionWithDetails> m_allPrescriptions;
+    QHash<qint64, qsizetype> m_prescriptionIndexById;  // the first entry with each id
+    std::vector<Invoice> m_allInvoices;
+    QHash<qint64, Patient> m_patientsById;
+    QHash<qint64, Timestamp> m_openAppointmentsReminderSentAt;  // by prescription id
+    QHash<qint64, Timestamp> m_paymentReminderSentAt;           // by invoice id
+    QHash<qint64, Timestamp> m_dunningSentAt;                   // by invoice id
+    QHash<qint64, qint64> m_assignedTransferCentsByInvoiceId;
+    InvoiceSeenStateSnapshot m_seenSnapshot;
+    bool m_canEditSettings = false;
+    bool m_canWorkInvoices = false;
+
+    std::optional<qint64> m_bankSyncOfficeId;
+    std::optional<Timestamp> m_bankLastFetchedAt;
+    bool m_bankSyncHasError = false;
+
+    QSet<qint64> m_stalePrescriptionIds;
+    QSet<qint64> m_patientRequestPrescriptionIds;
+    QSet<qint64> m_completedPrescriptionIds;
+    QSet<qint64> m_billedPrescriptionIds;
+
+    mutable QHash<qint64, InvoiceRow> m_invoiceRows;
+    mutable bool m_invoiceRowsValid = false;
+
+    int m_gkvReadyCount = 0;
+    bool m_gkvRefreshPending = false;
+    Subscription m_gkvTimer;
 };
 
 }  // namespace halvex

@@ -1,0 +1,230 @@
+// The actions of the invoice area, the GKV counter and the practice's bank sync state.
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/backend/functions_client.h"
+#include "data/services/gkv_billing/gkv_billing_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "ui/office/screens/invoice/invoice_view_model.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace halvex {
+
+namespace {
+
+constexpr int kCheckCircleIcon = 0xE149;
+
+const QString& missingRightText() {
+    static const QString text = u"Dafür fehlt die Berechtigung."_qs;
+    return text;
+}
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"unknown error"_qs;
+    }
+}
+
+// {"ok": true, "updated": n} with n, read as text, a whole number above 0.
+bool markedPaid(const Json& answer) {
+    if (!answer.is_object() || answer.value("ok", Json()) != Json(true)) return false;
+    const auto updated = answer.find("updated");
+    if (updated == answer.end()) return false;
+    const QString text = updated->is_string() ? QString::fromStdString(updated->get<std::string>())
+                                              : QString::fromStdString(updated->dump());
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok && n > 0;
+}
+
+}  // namespace
+
+bool InvoiceViewModel::refusedWithoutRight(bool held) {
+    if (held) return false;
+    toast().logBlocked(context(), missingRightText());
+    return true;
+}
+
+QCoro::Task<bool> InvoiceViewModel::markInvoicePaidManually(Invoice invoice, QString reason) {
+    if (!invoice.id) co_return false;
+    if (refusedWithoutRight(m_canWorkInvoices)) co_return false;
+    QPointer<InvoiceViewModel> self(this);
+    bool paid = false;
+    std::exception_ptr error;
+    try {
+        if (!m_deps.backend) throw std::logic_error("no backend client");
+        const Json answer = co_await invokeFunction(
+            *m_deps.backend, u"mark_invoices_paid"_qs,
+            Json{{"invoice_ids", Json::array({*invoice.id})}, {"payment_reason", reason.trimmed().toStdString()}});
+        paid = markedPaid(answer);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) debugLog(u"❌ markInvoicePaidManually: "_qs + describe(error));
+    if (!self) co_return paid;
+    // The new status arrives through the invoice table's sync.
+    if (paid)
+        toast().logInfo(context(), u"Rechnung wurde manuell als bezahlt markiert."_qs);
+    else
+        toast().logError(context(), u"Rechnung konnte nicht manuell als bezahlt markiert werden."_qs);
+    co_return paid;
+}
+
+QCoro::Task<void> InvoiceViewModel::confirmCloseWithoutInvoice(PrescriptionWithDetails p) {
+    if (refusedWithoutRight(m_canWorkInvoices)) co_return;
+    const Patient* patient = patientForPrescription(p);
+    const QString name = patient ? patient->formattedName() : u"diesen Patienten"_qs;
+    QPointer<InvoiceViewModel> self(this);
+    const std::optional<bool> answer = co_await m_deps.alert(
+        {.title = u"Ohne Rechnung abschließen"_qs,
+         .message = u"Das Rezept von "_qs + name +
+                    u" wird abgeschlossen und erscheint nicht mehr unter \"Abrechenbar\". Es wird keine Rechnung erstellt."_qs,
+         .maximumWidth = 380,
+         .confirmLabel = u"Abschließen"_qs,
+         .cancelLabel = u"Abbrechen"_qs,
+         .confirmIcon = kCheckCircleIcon});
+    if (!self || self->isDisposed() || !answer.value_or(false)) co_return;
+    co_await closeWithoutInvoice(std::move(p));
+}
+
+QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails p) {
+    if (!p.prescription.id) co_return;
+    if (refusedWithoutRight(m_canWorkInvoices)) co_return;
+    QPointer<InvoiceViewModel> self(this);
+    bool closed = false;
+    if (m_deps.entities) {
+        const Prescription updated = p.prescription.copyWith({.billingClosedAt = Clock::nowUtc()});
+        closed = co_await m_deps.entities->update(updated);
+    }
+    if (!self) co_return;
+    // The prescription leaves the billable list when its feed delivers the change.
+    if (closed)
+        toast().logInfo(context(), u"Rezept ohne Rechnung abgeschlossen."_qs);
+    else
+        toast().logError(context(), u"Rezept konnte nicht abgeschlossen werden."_qs);
+}
+
+QCoro::Task<void> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
+    if (refusedWithoutRight(m_canEditSettings)) co_return;
+    QPointer<InvoiceViewModel> self(this);
+    bool saved = false;
+    std::exception_ptr error;
+    try {
+        if (!m_deps.settings) throw std::logic_error("no practice settings writer");
+        saved = co_await m_deps.settings->updateInvoiceNumberNext(number);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) debugLog(u"❌ Failed to save the invoice counter: "_qs + describe(error));
+    if (!self) co_return;
+    if (error)
+        toast().logError(context(), u"Rechnungsnummer konnte nicht gespeichert werden."_qs);
+    else if (saved)
+        toast().logInfo(context(), u"Nächste Rechnungsnummer gespeichert."_qs);
+    else
+        toast().logBlocked(context(), u"Die Rechnungsnummer muss mindestens 1 sein."_qs);
+}
+
+QCoro::Task<void> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSettings settings) {
+    if (refusedWithoutRight(m_canEditSettings)) co_return;
+    QPointer<InvoiceViewModel> self(this);
+    bool saved = false;
+    std::exception_ptr error;
+    try {
+        if (!m_deps.settings) throw std::logic_error("no practice settings writer");
+        saved = co_await m_deps.settings->updateAutoReminderSettings(settings);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) debugLog(u"❌ Failed to save auto-reminder settings: "_qs + describe(error));
+    if (!self) co_return;
+    // Without a practice record nothing was written.
+    if (saved)
+        toast().logInfo(context(), u"Einstellungen gespeichert."_qs);
+    else
+        toast().logError(context(), u"Einstellungen konnten nicht gespeichert werden."_qs);
+}
+
+// ---- GKV counter
+
+void InvoiceViewModel::refreshGkvBillable() { scheduleGkvRefresh(); }
+
+void InvoiceViewModel::scheduleGkvRefresh() {
+    if (m_gkvRefreshPending || isDisposed()) return;
+    m_gkvRefreshPending = true;
+    m_gkvTimer = timers().singleShot(std::chrono::milliseconds(kRefreshDelayMs), [this] { (void)recomputeGkvCounter(); });
+}
+
+QCoro::Task<void> InvoiceViewModel::recomputeGkvCounter() {
+    m_gkvRefreshPending = false;
+    if (isDisposed()) co_return;
+    if (!gkvEnabled()) {
+        if (m_gkvReadyCount != 0) {
+            m_gkvReadyCount = 0;
+            notifyStateChanged();
+        }
+        co_return;
+    }
+    if (!m_deps.gkvBilling) co_return;
+    QPointer<InvoiceViewModel> self(this);
+    std::optional<int> ready;
+    std::exception_ptr error;
+    try {
+        const std::vector<GkvBillablePrescription> billable = co_await m_deps.gkvBilling->computeBillable();
+        ready = int(std::count_if(billable.begin(), billable.end(), [](const GkvBillablePrescription& b) { return b.isReady(); }));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) debugLog(u"❌ GKV-Banner-Berechnung fehlgeschlagen: "_qs + describe(error));
+    if (!self || self->isDisposed() || !ready || *ready == m_gkvReadyCount) co_return;
+    m_gkvReadyCount = *ready;
+    notifyStateChanged();
+}
+
+// ---- Bank sync state
+
+QCoro::Task<void> InvoiceViewModel::loadBankSyncState(std::optional<qint64> officeId) {
+    if (!officeId || m_bankSyncOfficeId == officeId) co_return;
+    // Set before the request: a failed one is not repeated for the same practice.
+    m_bankSyncOfficeId = officeId;
+    QPointer<InvoiceViewModel> self(this);
+    Json row;
+    std::exception_ptr error;
+    try {
+        if (!m_deps.backend) throw std::logic_error("no backend client");
+        row = co_await m_deps.backend->from(u"bank_sync_state"_qs)
+                  .select(u"last_fetched_at,last_error"_qs)
+                  .eq(u"office_id"_qs, *officeId)
+                  .maybeSingle()
+                  .rows();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || self->isDisposed()) co_return;
+    if (error) {
+        debugLog(u"⚠️ Bank sync state not loaded: "_qs + describe(error));
+    } else {
+        std::optional<Timestamp> fetched;
+        bool failed = false;
+        if (row.is_object()) {
+            const Json at = row.value("last_fetched_at", Json());
+            if (at.is_string())
+                if (const auto t = Timestamp::parseIso(QString::fromStdString(at.get<std::string>()))) fetched = t->toLocal();
+            const Json lastError = row.value("last_error", Json());
+            const std::string text = lastError.is_string() ? lastError.get<std::string>() : lastError.dump();
+            failed = !lastError.is_null() && !QString::fromStdString(text).trimmed().isEmpty();
+        }
+        m_bankLastFetchedAt = fetched;
+        m_bankSyncHasError = failed;
+    }
+    invalidateInvoiceRows();
+    notifyStateChanged();
+}
+
+}  // namespace halvex
