@@ -28,12 +28,29 @@ public:
 
     ToastService& toast() const { return *m_toast; }
 
-    // Subscribes to the stream until dispose(); callbacks run on this object's thread.
+    using ErrorHandler = std::function<void(const StreamError&)>;
+
+    // Subscribes to the stream until dispose(); callbacks run on this object's thread. The stream's
+    // errors reach onError when one is given; the subscription goes on after them.
     template <typename T, typename F>
-    void listenTo(const Stream<T>& stream, F onData) {
-        m_subscriptions.push_back(stream.listen(this, [this, onData = std::move(onData)](const T& value) {
-            if (!m_disposed) onData(value);
-        }));
+    void listenTo(const Stream<T>& stream, F onData, ErrorHandler onError = {}) {
+        ErrorHandler guarded;
+        if (onError)
+            guarded = [this, onError = std::move(onError)](const StreamError& e) {
+                if (!m_disposed) onError(e);
+            };
+        m_subscriptions.push_back(stream.listen(
+            this,
+            [this, onData = std::move(onData)](const T& value) {
+                if (!m_disposed) onData(value);
+            },
+            {}, std::move(guarded)));
+    }
+
+    // An error handler for listenTo that shows the message as an error toast in this view model's context
+    // (a failing feed: "Laden der … fehlgeschlagen.").
+    ErrorHandler errorToast(QString message) {
+        return [this, message = std::move(message)](const StreamError&) { toast().logError(context(), message); };
     }
 
     // The view attaches itself once it is shown; toasts of this view model use it as their context.
