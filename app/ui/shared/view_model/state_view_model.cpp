@@ -1,5 +1,7 @@
 #include "ui/shared/view_model/state_view_model.h"
 
+#include <QTimer>
+
 namespace halvex {
 
 StateViewModelBase::StateViewModelBase(ToastService* toast, QObject* parent)
@@ -18,6 +20,13 @@ void StateViewModelBase::setDiscardGuard(DiscardGuard guard) {
     if (m_discardGuard) UnsavedChangesGuard::clearCurrentDiscardGuardIf(m_discardGuard);
     m_discardGuard = std::make_shared<const DiscardGuard>(std::move(guard));
     if (m_context && !m_disposed) UnsavedChangesGuard::setCurrentDiscardGuard(m_discardGuard);
+}
+
+void StateViewModelBase::showFeedError(const QString& message) {
+    if (m_feedErrorsNow.contains(message)) return;
+    if (m_feedErrorsNow.isEmpty()) QTimer::singleShot(0, this, [this] { m_feedErrorsNow.clear(); });
+    m_feedErrorsNow << message;
+    toast().logError(context(), message);
 }
 
 void StateViewModelBase::dispose() {

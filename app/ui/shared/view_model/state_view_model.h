@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -48,9 +49,10 @@ public:
     }
 
     // An error handler for listenTo that shows the message as an error toast in this view model's context
-    // (a failing feed: "Laden der … fehlgeschlagen.").
+    // (a failing feed: "Laden der … fehlgeschlagen."). Feeds over one source fail together: the same
+    // message is shown once for them.
     ErrorHandler errorToast(QString message) {
-        return [this, message = std::move(message)](const StreamError&) { toast().logError(context(), message); };
+        return [this, message = std::move(message)](const StreamError&) { showFeedError(message); };
     }
 
     // The view attaches itself once it is shown; toasts of this view model use it as their context.
@@ -81,8 +83,12 @@ protected:
     }
 
 private:
+    void showFeedError(const QString& message);
+
     ToastService* m_toast;
     std::vector<Subscription> m_subscriptions;
+    // The feed errors shown while the current event is handled.
+    QStringList m_feedErrorsNow;
     QPointer<QObject> m_context;
     DiscardGuardHandle m_discardGuard;
     bool m_disposed = false;
