@@ -14,6 +14,8 @@ StateViewModelBase::~StateViewModelBase() {
 void StateViewModelBase::attachContext(QObject* context) {
     m_context = context;
     if (m_context && m_discardGuard && !m_disposed) UnsavedChangesGuard::setCurrentDiscardGuard(m_discardGuard);
+    if (m_context && !m_disposed)
+        for (const QString& message : std::exchange(m_feedErrorsWaiting, {})) toast().logError(m_context, message);
 }
 
 void StateViewModelBase::setDiscardGuard(DiscardGuard guard) {
@@ -23,14 +25,20 @@ void StateViewModelBase::setDiscardGuard(DiscardGuard guard) {
 }
 
 void StateViewModelBase::showFeedError(const QString& message) {
-    if (m_feedErrorsNow.contains(message)) return;
+    if (m_feedErrorsNow.contains(message) || m_feedErrorsWaiting.contains(message)) return;
+    if (!m_context) {
+        m_feedErrorsWaiting << message;
+        return;
+    }
     if (m_feedErrorsNow.isEmpty()) QTimer::singleShot(0, this, [this] { m_feedErrorsNow.clear(); });
     m_feedErrorsNow << message;
-    toast().logError(context(), message);
+    toast().logError(m_context, message);
 }
 
 void StateViewModelBase::dispose() {
     if (m_disposed) return;
+    // Never shown: still written to the debug log and reported.
+    for (const QString& message : std::exchange(m_feedErrorsWaiting, {})) toast().logError(nullptr, message);
     for (auto& s : m_subscriptions) s.cancel();
     m_subscriptions.clear();
     if (m_discardGuard) UnsavedChangesGuard::clearCurrentDiscardGuardIf(m_discardGuard);

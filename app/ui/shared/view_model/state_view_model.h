@@ -50,7 +50,8 @@ public:
 
     // An error handler for listenTo that shows the message as an error toast in this view model's context
     // (a failing feed: "Laden der … fehlgeschlagen."). Feeds over one source fail together: the same
-    // message is shown once for them.
+    // message is shown once for them. An error that comes before the view attached itself (a failure the
+    // stream replays on listening) waits for it.
     ErrorHandler errorToast(QString message) {
         return [this, message = std::move(message)](const StreamError&) { showFeedError(message); };
     }
@@ -87,8 +88,9 @@ private:
 
     ToastService* m_toast;
     std::vector<Subscription> m_subscriptions;
-    // The feed errors shown while the current event is handled.
+    // The feed errors shown while the current event is handled, and those waiting for the view.
     QStringList m_feedErrorsNow;
+    QStringList m_feedErrorsWaiting;
     QPointer<QObject> m_context;
     DiscardGuardHandle m_discardGuard;
     bool m_disposed = false;

@@ -33,6 +33,8 @@ TEST(AppointmentRequestsViewModel, AFailingAppointmentFeedShowsItsToastOncePerFa
     test::await(f.db->therapistDao().insertOrUpdate(eva));
     const auto feed = appointments.observeAppointmentsWithDetails();
     AppointmentRequestsViewModel vm({.appointments = feed, .toast = &toasts});
+    QObject screen;
+    vm.attachContext(&screen);
     ASSERT_TRUE(test::spinUntil([&] { return vm.state().requests.size() == 1; }));
 
     test::UnreadableRow row(f, u"appointment"_qs, 5, u"therapistId"_qs);

@@ -304,6 +304,8 @@ TEST_F(LeistungenFixture, AFailingListShowsItsToastOncePerFailure) {
     items = f.db->heilpraktikerServiceBlockItemDao().observeAll();
     therapists = f.entities.observe<Therapist>();
     auto vm = make();
+    QObject screen;
+    vm->attachContext(&screen);
     ASSERT_TRUE(spinUntil([&] { return vm->state().serviceBlockItems.size() == 1 && vm->state().therapists; }));
 
     test::UnreadableRow treatmentRow(f, u"treatment"_qs, 1, u"duration"_qs);

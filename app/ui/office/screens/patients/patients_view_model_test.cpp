@@ -324,6 +324,8 @@ TEST(PatientsViewModel, AFailingFeedShowsItsToastOncePerFailure) {
     const auto patients = service.observePatientsWithDetails();
     const auto therapists = f.entities.observe<Therapist>();
     PatientsViewModel vm{{.patients = patients, .therapists = therapists, .toast = &toasts}, nullptr};
+    QObject screen;
+    vm.attachContext(&screen);
     ASSERT_TRUE(test::spinUntil([&] { return vm.state().allCount() == 1 && vm.state().therapistCount() == 1; }));
 
     test::UnreadableRow patient(f, u"patient"_qs, 1, u"created_at"_qs);

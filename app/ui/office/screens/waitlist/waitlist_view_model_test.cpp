@@ -371,6 +371,8 @@ TEST(WaitlistViewModelFeeds, AFailingEntryFeedShowsItsToastOncePerFailure) {
     test::await(f.db->waitlistEntryDao().insertAll({entry(10, 1, kToday)}));
     const auto entries = f.entities.observe<WaitlistEntry>();
     WaitlistViewModel vm({.entries = entries, .toast = &toasts, .today = [] { return kToday; }});
+    QObject page;
+    vm.attachContext(&page);
     ASSERT_TRUE(spinUntil([&] { return vm.state().entries.size() == 1; }));
 
     test::UnreadableRow row(f, u"waitlist_entries"_qs, 10, u"created_at"_qs);

@@ -572,6 +572,8 @@ TEST(AddAppointmentViewModel, AFailingFeedShowsItsToastOncePerFailure) {
     const auto treatments = f.entities.observe<Treatment>();
     AddAppointmentViewModel vm({.patient = PatientWithDetails{}},
                                {.therapists = therapists, .office = office, .treatments = treatments, .toast = &toasts});
+    QObject screen;
+    vm.attachContext(&screen);
     ASSERT_TRUE(test::spinUntil([&] { return vm.state().treatments().size() == 1; }));
 
     test::UnreadableRow therapist(f, u"therapist"_qs, 1, u"color"_qs);

@@ -464,6 +464,8 @@ TEST(AppointmentDetailViewModelFeeds, AFailingFeedShowsItsToastOncePerFailure) {
                                                .painAreas = &painAreas,
                                                .images = &images,
                                                .toast = &toasts});
+    QObject screen;
+    vm.attachContext(&screen);
     ASSERT_TRUE(spinUntil([&] { return vm.state().prescription() && vm.state().patientWithDetails(); }));
 
     UnreadableRow prescriptionRow(f, u"prescription"_qs, 50, u"created_at"_qs);

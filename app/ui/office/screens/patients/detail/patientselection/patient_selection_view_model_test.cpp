@@ -325,6 +325,8 @@ TEST(PatientSelectionViewModel, AFailingPatientFeedShowsItsToastOncePerFailure) 
     test::await(f.db->patientsDao().insertAll({patient(1, u"Lena", u"Adler").patient}));
     const auto patients = service.observePatientsWithDetails();
     PatientSelectionViewModel vm({}, {.patients = patients, .reads = {.therapists = f.entities.observe<Therapist>()}, .toast = &toasts});
+    QObject screen;
+    vm.attachContext(&screen);
     ASSERT_TRUE(spinUntil([&] { return vm.loaded(); }));
 
     test::UnreadableRow row(f, u"patient"_qs, 1, u"created_at"_qs);
