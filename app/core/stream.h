@@ -150,7 +150,8 @@ public:
         return s;
     }
 
-    Subscription listen(QObject* context, Callback onValue, DoneCallback onDone = {}, ErrorCallback onError = {}) const {
+    Subscription listen(QObject* context, Callback onValue, DoneCallback onDone = {},
+                        ErrorCallback onError = {}) const {
         auto state = m_state;
         if (state->closed) {
             if (onDone) onDone();

@@ -1,5 +1,5 @@
-#include "core/share_replay.h"
 #include "core/stream.h"
+#include "core/share_replay.h"
 #include "core/stream_ops.h"
 #include "test_support/test_util.h"
 
@@ -231,7 +231,8 @@ TEST(StreamErrorTest, OperatorsPassErrorsOnAndKeepListening) {
          }},
         {"throttle",
          [](Stream<int> s) {
-             return throttleTrailing<int>(s, [] { return TimerSource::Duration(1); }, TimerSource::system());
+             return throttleTrailing<int>(
+                 s, [] { return TimerSource::Duration(1); }, TimerSource::system());
          }},
         {"asyncMapSequential",
          [](Stream<int> s) { return asyncMapSequential(s, [](const int& v) -> QCoro::Task<int> { co_return v; }); }},
@@ -257,7 +258,8 @@ TEST(StreamErrorTest, CombineLatestReportsOneFailureUntilItsInputsRecover) {
     auto a = Stream<int>::replaying();
     auto b = Stream<int>::replaying();
     Seen seen;
-    seen.listen(combineLatestAll(a, b).map([](const std::tuple<int, int>& t) { return std::get<0>(t) * 10 + std::get<1>(t); }));
+    seen.listen(
+        combineLatestAll(a, b).map([](const std::tuple<int, int>& t) { return std::get<0>(t) * 10 + std::get<1>(t); }));
     // An input that fails before its first value is told as well.
     a.addError({u"a"_qs, {}});
     a.add(1);

@@ -16,8 +16,8 @@ class UnreadableRow {
 public:
     UnreadableRow(DatabaseFixture& db, QString table, qint64 id, QString column)
         : m_db(db), m_table(std::move(table)), m_id(id), m_column(std::move(column)) {
-        const auto rows = m_db.sql(u"SELECT "_qs + m_column + u" AS v FROM "_qs + m_table + u" WHERE id = ?1"_qs,
-                                   db::sqlArgs(m_id));
+        const auto rows =
+            m_db.sql(u"SELECT "_qs + m_column + u" AS v FROM "_qs + m_table + u" WHERE id = ?1"_qs, db::sqlArgs(m_id));
         if (rows.empty()) throw std::logic_error("UnreadableRow: no such row");
         m_saved = rows.front().value(u"v");
     }

@@ -317,7 +317,8 @@ TEST(DaoContractTest, ObservingQueriesReportAFailedReadOncePerFailure) {
     const std::vector<Case> cases = {
         {"by id",
          [](RoomDao& d) {
-             return d.observeById(1).map([](const std::optional<Room>& r) { return r ? std::vector<Room>{*r} : std::vector<Room>{}; });
+             return d.observeById(1).map(
+                 [](const std::optional<Room>& r) { return r ? std::vector<Room>{*r} : std::vector<Room>{}; });
          }},
         {"whole table", [](RoomDao& d) { return d.observeAll(); }},
     };

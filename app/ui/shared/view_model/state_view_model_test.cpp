@@ -124,8 +124,10 @@ TEST(StateViewModel, FeedErrorToastsOncePerFailureAndWaitForTheView) {
     auto feed = Stream<int>::replaying();
     feed.addError({u"kaputt"_qs, {}});
     CounterViewModel vm(&toasts);
-    vm.listenTo(feed, [](int) {}, vm.errorToast(text));
-    vm.listenTo(feed, [](int) {}, vm.errorToast(text));
+    vm.listenTo(
+        feed, [](int) {}, vm.errorToast(text));
+    vm.listenTo(
+        feed, [](int) {}, vm.errorToast(text));
     EXPECT_TRUE(toasts.shown.empty());
     QObject view;
     vm.attachContext(&view);
@@ -135,7 +137,8 @@ TEST(StateViewModel, FeedErrorToastsOncePerFailureAndWaitForTheView) {
     EXPECT_EQ(toasts.of(u"error"_qs), QStringList(2, text));
 
     CounterViewModel unseen(&toasts);
-    unseen.listenTo(feed, [](int) {}, unseen.errorToast(text));
+    unseen.listenTo(
+        feed, [](int) {}, unseen.errorToast(text));
     EXPECT_EQ(toasts.of(u"error"_qs).size(), 2);
     unseen.dispose();
     EXPECT_EQ(toasts.of(u"error"_qs).size(), 3);

@@ -21,7 +21,8 @@ TEST(AppointmentRequestsViewModel, AFailingAppointmentFeedShowsItsToastOncePerFa
     AppointmentServiceImpl appointments{f.entities, f.links, f.details, f.db->appointmentDao(), store};
     test::RecordingToasts toasts;
     Appointment request;
-    request.id = 5, request.patientId = 1, request.therapistId = 1, request.officeId = 1, request.status = u"requested"_qs;
+    request.id = 5, request.patientId = 1, request.therapistId = 1, request.officeId = 1,
+    request.status = u"requested"_qs;
     request.start = Timestamp::localFromParts(QDate(2030, 1, 7), QTime(9, 0));
     request.end = request.start.addMicros(1800LL * 1000000);
     test::await(f.db->appointmentDao().insertOrUpdate(request));

@@ -172,7 +172,8 @@ void CalendarViewModel::listenGuarded(const Stream<T>& stream, const QString& na
             }
         },
         [this, name](const StreamError& e) {
-            handleStreamError(name, e.cause ? e.cause : std::make_exception_ptr(std::runtime_error(e.message.toStdString())));
+            handleStreamError(name,
+                              e.cause ? e.cause : std::make_exception_ptr(std::runtime_error(e.message.toStdString())));
         });
 }
 

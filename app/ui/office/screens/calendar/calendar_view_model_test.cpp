@@ -598,7 +598,8 @@ TEST(CalendarViewModel, AFailingFeedOfTheCacheToastsOncePerFailure) {
     ScopedFixedClock clock(at(QDate(2026, 3, 25), 10));
     Practice f;
     CalendarDayNote note;
-    note.id = 1, note.officeId = 1, note.date = Timestamp::localMidnight(QDate(2026, 3, 23)), note.note = u"Teamsitzung"_qs;
+    note.id = 1, note.officeId = 1, note.date = Timestamp::localMidnight(QDate(2026, 3, 23)),
+    note.note = u"Teamsitzung"_qs;
     await(f.db->calendarDayNoteDao().insertAll({note}));
     Invoice invoice;
     invoice.id = 60, invoice.officeId = 1, invoice.patientId = 10, invoice.createdAt = at(QDate(2026, 3, 20), 9);

@@ -296,7 +296,8 @@ TEST(LeistungenRules, SportTherapyLikeNames) {
 TEST_F(LeistungenFixture, AFailingListShowsItsToastOncePerFailure) {
     test::LocalSyncServices f;
     test::await(f.db->treatmentDao().insertOrUpdate(treatment(1, u"KG"_qs)));
-    test::await(f.db->heilpraktikerServiceBlockDao().insertOrUpdate({.id = 7, .name = u"Erstbehandlung"_qs, .officeId = 1}));
+    test::await(
+        f.db->heilpraktikerServiceBlockDao().insertOrUpdate({.id = 7, .name = u"Erstbehandlung"_qs, .officeId = 1}));
     test::await(f.db->heilpraktikerServiceBlockItemDao().insertOrUpdate(item(1, 7, u"Beratung"_qs, 466)));
     test::await(f.db->therapistDao().insertOrUpdate(therapist(1, u"heilpraktiker"_qs)));
     treatments = f.entities.observe<Treatment>();

@@ -570,8 +570,9 @@ TEST(AddAppointmentViewModel, AFailingFeedShowsItsToastOncePerFailure) {
     const auto therapists = observeTherapistsWithDetails(f.entities, f.children, f.links, f.details);
     const auto office = f.db->officeDao().watchOffice();
     const auto treatments = f.entities.observe<Treatment>();
-    AddAppointmentViewModel vm({.patient = PatientWithDetails{}},
-                               {.therapists = therapists, .office = office, .treatments = treatments, .toast = &toasts});
+    AddAppointmentViewModel vm(
+        {.patient = PatientWithDetails{}},
+        {.therapists = therapists, .office = office, .treatments = treatments, .toast = &toasts});
     QObject screen;
     vm.attachContext(&screen);
     ASSERT_TRUE(test::spinUntil([&] { return vm.state().treatments().size() == 1; }));

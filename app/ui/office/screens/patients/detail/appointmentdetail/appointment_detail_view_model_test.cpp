@@ -472,7 +472,8 @@ TEST(AppointmentDetailViewModelFeeds, AFailingFeedShowsItsToastOncePerFailure) {
     expectToastOncePerFailure(prescriptionRow, prescriptions.observePrescriptionWithDetailsById(50), toasts,
                               u"Fehler beim Laden des Rezepts."_qs);
     UnreadableRow invoiceRow(f, u"invoice"_qs, 60, u"office_id"_qs);
-    expectToastOncePerFailure(invoiceRow, f.entities.observe<Invoice>(), toasts, u"Fehler beim Laden der Rechnungen."_qs);
+    expectToastOncePerFailure(invoiceRow, f.entities.observe<Invoice>(), toasts,
+                              u"Fehler beim Laden der Rechnungen."_qs);
     UnreadableRow patientRow(f, u"patient"_qs, 3, u"created_at"_qs);
     expectToastOncePerFailure(patientRow, patients.observePatientWithDetailsById(3), toasts,
                               u"Fehler beim Laden des Patienten."_qs);

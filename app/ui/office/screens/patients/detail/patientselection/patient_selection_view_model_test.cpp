@@ -324,7 +324,8 @@ TEST(PatientSelectionViewModel, AFailingPatientFeedShowsItsToastOncePerFailure) 
     test::await(f.db->therapistDao().insertAll({therapist(1, u"Eva", u"physiotherapist")}));
     test::await(f.db->patientsDao().insertAll({patient(1, u"Lena", u"Adler").patient}));
     const auto patients = service.observePatientsWithDetails();
-    PatientSelectionViewModel vm({}, {.patients = patients, .reads = {.therapists = f.entities.observe<Therapist>()}, .toast = &toasts});
+    PatientSelectionViewModel vm(
+        {}, {.patients = patients, .reads = {.therapists = f.entities.observe<Therapist>()}, .toast = &toasts});
     QObject screen;
     vm.attachContext(&screen);
     ASSERT_TRUE(spinUntil([&] { return vm.loaded(); }));
