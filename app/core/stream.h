@@ -4,11 +4,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,16 +20,25 @@
 
 namespace halvex {
 
+// A failed read or computation of a stream's source, travelling beside its values. The stream goes on:
+// a later value means the source has recovered.
+struct StreamError {
+    QString message;
+    std::exception_ptr cause;
+};
+
 // A broadcast source of values on its owner's thread.
 // listen() returns a Subscription that removes the listener when destroyed. A listener whose
 // context object is destroyed is dropped. The replaying variant hands the last value to each
-// new listener. Lazy sources run their onListen hook when the first listener arrives and their
-// onCancel hook when the last one leaves.
+// new listener, and the last error when no value came after it. Errors reach only the listeners
+// that handle them; the others see the values alone. Lazy sources run their onListen hook when the
+// first listener arrives and their onCancel hook when the last one leaves.
 template <typename T>
 class Stream {
 public:
     using Callback = std::function<void(const T&)>;
     using DoneCallback = std::function<void()>;
+    using ErrorCallback = std::function<void(const StreamError&)>;
 
     struct State {
         struct Listener {
@@ -35,12 +46,15 @@ public:
             bool hasContext = false;
             Callback onValue;
             DoneCallback onDone;
+            ErrorCallback onError;
         };
         std::map<quint64, Listener> listeners;
         quint64 nextId = 1;
         bool replay = false;
         // The last value (replaying streams); shared with the emission that set it.
         std::shared_ptr<const T> last;
+        // The error of a replaying stream that no value has followed yet.
+        std::optional<StreamError> failure;
         bool closed = false;
         std::function<void()> onFirstListen;
         std::function<void()> onLastCancel;
@@ -62,8 +76,30 @@ public:
         }
         void addShared(std::shared_ptr<const T> value) {
             if (closed || !value) return;
-            if (replay) last = value;
+            if (replay) {
+                last = value;
+                failure.reset();
+            }
             dispatch(*value, value);
+        }
+        void addError(const StreamError& error) {
+            if (closed) return;
+            if (replay) failure = error;
+            for (quint64 id : listenerIds()) {
+                auto it = listeners.find(id);
+                if (it == listeners.end()) continue;
+                if (it->second.hasContext && it->second.context.isNull()) {
+                    listeners.erase(it);
+                    continue;
+                }
+                ErrorCallback cb = it->second.onError;
+                if (cb) cb(error);
+            }
+        }
+        // Forgets what a replaying stream would hand to its next listener.
+        void resetReplay() {
+            last.reset();
+            failure.reset();
         }
         // The shared holder of `value` while it is handed to the listeners, or none (a listener that
         // keeps the value can share it instead of copying it).
@@ -73,11 +109,7 @@ public:
         }
         void dispatch(const T& value, const std::shared_ptr<const T>& shared) {
             auto outer = std::exchange(dispatching, shared);
-            // Copy the ids first: a callback may cancel itself or others, or add listeners.
-            std::vector<quint64> ids;
-            ids.reserve(listeners.size());
-            for (const auto& [id, _] : listeners) ids.push_back(id);
-            for (quint64 id : ids) {
+            for (quint64 id : listenerIds()) {
                 auto it = listeners.find(id);
                 if (it == listeners.end()) continue;
                 if (it->second.hasContext && it->second.context.isNull()) {
@@ -90,6 +122,13 @@ public:
                 if (cb) cb(value);
             }
             dispatching = std::move(outer);
+        }
+        // The ids are copied first: a callback may cancel itself or others, or add listeners.
+        std::vector<quint64> listenerIds() const {
+            std::vector<quint64> ids;
+            ids.reserve(listeners.size());
+            for (const auto& [id, _] : listeners) ids.push_back(id);
+            return ids;
         }
         void close() {
             if (closed) return;
@@ -111,7 +150,8 @@ public:
         return s;
     }
 
-    Subscription listen(QObject* context, Callback onValue, DoneCallback onDone = {}) const {
+    Subscription listen(QObject* context, Callback onValue, DoneCallback onDone = {},
+                        ErrorCallback onError = {}) const {
         auto state = m_state;
         if (state->closed) {
             if (onDone) onDone();
@@ -119,7 +159,7 @@ public:
         }
         const quint64 id = state->nextId++;
         const bool first = state->listeners.empty();
-        state->listeners.emplace(id, typename State::Listener{context, context != nullptr, onValue, onDone});
+        state->listeners.emplace(id, typename State::Listener{context, context != nullptr, onValue, onDone, onError});
         // The subscription keeps the source alive while it listens.
         Subscription sub([state, id] {
             if (state->listeners.erase(id) && state->listeners.empty() && state->onLastCancel) state->onLastCancel();
@@ -130,6 +170,10 @@ public:
             onValue(*held);
             state->dispatching = std::move(outer);
         }
+        if (state->replay && state->failure && onError && state->listeners.count(id)) {
+            const StreamError failure = *state->failure;
+            onError(failure);
+        }
         if (first && state->onFirstListen) state->onFirstListen();
         return sub;
     }
@@ -139,6 +183,7 @@ public:
     // Source side.
     void add(const T& value) const { m_state->add(value); }
     void add(T&& value) const { m_state->add(std::move(value)); }
+    void addError(const StreamError& error) const { m_state->addError(error); }
     void close() const { m_state->close(); }
     bool isClosed() const { return m_state->closed; }
     bool hasListeners() const { return !m_state->listeners.empty(); }
@@ -167,13 +212,15 @@ public:
                     },
                     [weakOut] {
                         if (auto o = weakOut.lock()) o->close();
-                    });
+                    },
+                    Stream<U>::forwardErrors(weakOut));
             },
             [sub] { sub->cancel(); });
         return out;
     }
 
-    // Drops values equal to the one before.
+    // Drops values equal to the one before. The first value after an error passes, equal or not: it
+    // tells that the source recovered.
     Stream distinct() const {
         Stream out = m_state->replay ? Stream::replaying() : Stream();
         auto upstream = *this;
@@ -191,6 +238,10 @@ public:
                     },
                     [weakOut] {
                         if (auto o = weakOut.lock()) o->close();
+                    },
+                    [weakOut, prev](const StreamError& e) {
+                        prev->reset();
+                        if (auto o = weakOut.lock()) o->addError(e);
                     });
             },
             [sub] { sub->cancel(); });
@@ -198,7 +249,7 @@ public:
     }
 
     // Emits a value once `ms` milliseconds passed without a newer one (a pending value is emitted
-    // when the source closes). Each listening starts its own timer.
+    // when the source closes); errors pass at once. Each listening starts its own timer.
     Stream debounce(int ms) const {
         Stream out;
         auto upstream = *this;
@@ -229,7 +280,8 @@ public:
                         t->stop();
                         flush();
                         if (auto o = weakOut.lock()) o->close();
-                    });
+                    },
+                    forwardErrors(weakOut));
             },
             [sub, timer] {
                 sub->cancel();
@@ -238,7 +290,8 @@ public:
         return out;
     }
 
-    // Awaits the next value (the replayed one, when there is one). A closed stream gives nothing.
+    // Awaits the next value (the replayed one, when there is one). A closed stream gives nothing; an
+    // error does not end the wait.
     QCoro::Task<std::optional<T>> first() const {
         auto state = m_state;
         struct Awaiter {
@@ -269,6 +322,13 @@ public:
     }
 
     const std::shared_ptr<State>& state() const { return m_state; }
+
+    // An error handler that hands each error on to the stream, while it lives.
+    static ErrorCallback forwardErrors(std::weak_ptr<State> to) {
+        return [to = std::move(to)](const StreamError& e) {
+            if (auto o = to.lock()) o->addError(e);
+        };
+    }
 
 private:
     std::shared_ptr<State> m_state;
@@ -303,7 +363,8 @@ QCoro::Task<void> emitIfLatest(QCoro::Task<U> task, std::shared_ptr<SwitchState>
 
 // For each value of `source`, runs the task `f(value)` and emits its result, but only while no newer
 // value has arrived: a newer value drops the results of every older task (switch to the latest).
-// A failing task emits nothing. It closes when the source has closed and the latest task ended.
+// A failing task emits nothing; errors of the source pass on. It closes when the source has closed and
+// the latest task ended.
 template <typename T, typename F>
 auto switchMap(const Stream<T>& source, F f) -> Stream<typename std::invoke_result_t<F, const T&>::value_type> {
     using U = typename std::invoke_result_t<F, const T&>::value_type;
@@ -327,7 +388,8 @@ auto switchMap(const Stream<T>& source, F f) -> Stream<typename std::invoke_resu
                     state->sourceDone = true;
                     if (state->latestRunning) return;  // the latest task closes when it ends
                     if (auto o = weakOut.lock()) o->close();
-                });
+                },
+                Stream<U>::forwardErrors(weakOut));
         },
         [sub, current] {
             sub->cancel();

@@ -17,7 +17,8 @@
 #include <utility>
 
 // Stream operators beside the ones of Stream itself. Each result is lazy: it listens to its inputs
-// while it has listeners and lets them go when the last one leaves. Results do not replay.
+// while it has listeners and lets them go when the last one leaves. Results do not replay. Errors of
+// the inputs pass on as they come.
 namespace halvex {
 
 namespace stream_ops_detail {
@@ -47,7 +48,9 @@ Stream<Out> lazy(std::function<std::shared_ptr<Act>(std::weak_ptr<typename Strea
 
 // The tuple of the latest value of every input (any number of them), each held shared: each time any input
 // emits, once every input has emitted at least once. A value its input holds shared is taken over without
-// a copy. Ends when every input has ended, or when an input ends before its first value.
+// a copy. Ends when every input has ended, or when an input ends before its first value. An input's error
+// passes on when no other input is failing (one that has not emitted since its error): the combination
+// reports one failure until its inputs have recovered.
 template <typename... Ts>
 Stream<std::tuple<std::shared_ptr<const Ts>...>> combineLatestShared(Stream<Ts>... inputs) {
     using Out = std::tuple<std::shared_ptr<const Ts>...>;
@@ -56,6 +59,7 @@ Stream<std::tuple<std::shared_ptr<const Ts>...>> combineLatestShared(Stream<Ts>.
         Out latest;
         std::array<Subscription, N> subs;
         std::array<bool, N> ended{};
+        std::array<bool, N> failing{};
         bool stopped = false;
     };
     auto sources = std::make_tuple(inputs...);
@@ -83,6 +87,7 @@ Stream<std::tuple<std::shared_ptr<const Ts>...>> combineLatestShared(Stream<Ts>.
                                 std::shared_ptr<const V> held;
                                 if (auto s = state.lock()) held = s->sharedOf(v);
                                 std::get<I>(a->latest) = held ? std::move(held) : std::make_shared<const V>(v);
+                                a->failing[I] = false;
                                 emitIfComplete(*a);
                             },
                             [weakAct, weakOut] {
@@ -95,6 +100,15 @@ Stream<std::tuple<std::shared_ptr<const Ts>...>> combineLatestShared(Stream<Ts>.
                                     a->stopped = true;
                                     if (auto out = weakOut.lock()) out->close();
                                 }
+                            },
+                            [weakAct, weakOut](const StreamError& e) {
+                                auto a = weakAct.lock();
+                                if (!a || a->stopped) return;
+                                bool already = false;
+                                for (bool f : a->failing) already = already || f;
+                                a->failing[I] = true;
+                                if (already) return;
+                                if (auto out = weakOut.lock()) out->addError(e);
                             });
                     }(),
                     ...);
@@ -119,7 +133,8 @@ Stream<std::tuple<Ts...>> combineLatestAll(Stream<Ts>... inputs) {
 
 // Trailing-edge throttle: a value that arrives while no window is open opens one, of the length that
 // window() gives at that moment; when it closes, the latest value received during it is emitted. The next
-// value opens the next window. When the input ends, a pending value is emitted before the end.
+// value opens the next window. When the input ends, a pending value is emitted before the end. Errors pass
+// at once.
 template <typename T>
 Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration()> window, TimerSource& timers) {
     struct Act {
@@ -160,7 +175,8 @@ Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration(
                     if (!out) return;
                     if (auto v = std::exchange(a->pending, std::nullopt)) out->add(std::move(*v));
                     out->close();
-                });
+                },
+                Stream<T>::forwardErrors(weakOut));
             return act;
         },
         [](Act& a) {
@@ -170,8 +186,8 @@ Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration(
 }
 
 // f(value) for each value, one at a time and in order: values that arrive while f runs wait in a
-// queue. f returns a QCoro::Task. A call that throws is logged and emits nothing. The result ends when
-// the input has ended and the queue is done.
+// queue. f returns a QCoro::Task. A call that throws is logged and emits nothing. Errors of the input pass
+// at once. The result ends when the input has ended and the queue is done.
 template <typename T, typename F>
 auto asyncMapSequential(Stream<T> input, F f)
     -> Stream<typename stream_ops_detail::TaskValue<std::invoke_result_t<F&, const T&>>::type> {
@@ -227,6 +243,11 @@ auto asyncMapSequential(Stream<T> input, F f)
                     a->inputEnded = true;
                     if (!a->running)
                         if (auto out = weakOut.lock()) out->close();
+                },
+                [weakAct, weakOut](const StreamError& e) {
+                    auto a = weakAct.lock();
+                    if (!a || a->cancelled) return;
+                    if (auto out = weakOut.lock()) out->addError(e);
                 });
             return act;
         },
@@ -257,7 +278,8 @@ auto filterShared(Stream<T> input, F f)
                 },
                 [weakOut] {
                     if (auto out = weakOut.lock()) out->close();
-                });
+                },
+                Stream<U>::forwardErrors(weakOut));
             return act;
         },
         [](Act& a) { a.sub.cancel(); });

@@ -1,4 +1,5 @@
 #include "core/stream.h"
+#include "core/share_replay.h"
 #include "core/stream_ops.h"
 #include "test_support/test_util.h"
 
@@ -167,4 +168,107 @@ TEST(StreamTest, SwitchMapEmitsOnlyTheResultOfTheLatestValue) {
     t.add(u"x"_qs);
     t.add(u"y"_qs);
     EXPECT_EQ(got2, QStringList{u"y"_qs});
+}
+
+namespace {
+
+// What one listener saw: values and errors in the order they came.
+struct Seen {
+    QStringList events;
+    Subscription sub;
+    template <typename T>
+    void listen(const Stream<T>& s) {
+        sub = s.listen(
+            nullptr, [this](const T& v) { events << QString::number(v); }, {},
+            [this](const StreamError& e) { events << u"error "_qs + e.message; });
+    }
+};
+
+}  // namespace
+
+TEST(StreamErrorTest, ErrorsReachOnlyTheListenersThatHandleThemAndTheStreamGoesOn) {
+    Stream<int> s;
+    std::vector<int> plain;
+    auto plainSub = s.listen([&](const int& v) { plain.push_back(v); });
+    Seen handled;
+    handled.listen(s);
+    s.add(1);
+    s.addError({u"gelesen"_qs, {}});
+    s.add(2);
+    EXPECT_EQ(plain, (std::vector<int>{1, 2}));
+    EXPECT_EQ(handled.events, (QStringList{u"1"_qs, u"error gelesen"_qs, u"2"_qs}));
+
+    // A replaying stream hands a new listener its last value and then the error no value has followed.
+    auto r = Stream<int>::replaying();
+    r.add(1);
+    r.addError({u"kaputt"_qs, {}});
+    Seen late;
+    late.listen(r);
+    EXPECT_EQ(late.events, (QStringList{u"1"_qs, u"error kaputt"_qs}));
+    r.add(2);
+    Seen later;
+    later.listen(r);
+    EXPECT_EQ(later.events, QStringList{u"2"_qs});
+}
+
+TEST(StreamErrorTest, OperatorsPassErrorsOnAndKeepListening) {
+    struct Case {
+        const char* name;
+        std::function<Stream<int>(Stream<int>)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"map", [](Stream<int> s) { return s.map([](const int& v) { return v; }); }},
+        {"distinct", [](Stream<int> s) { return s.distinct(); }},
+        {"debounce", [](Stream<int> s) { return s.debounce(1); }},
+        {"switchMap",
+         [](Stream<int> s) { return switchMap(s, [](const int& v) -> QCoro::Task<int> { co_return v; }); }},
+        {"shareReplay", [](Stream<int> s) { return shareReplay(s); }},
+        {"combineLatest",
+         [](Stream<int> s) {
+             auto other = Stream<int>::replaying();
+             other.add(0);
+             return combineLatestAll(s, other).map([](const std::tuple<int, int>& t) { return std::get<0>(t); });
+         }},
+        {"throttle",
+         [](Stream<int> s) {
+             return throttleTrailing<int>(
+                 s, [] { return TimerSource::Duration(1); }, TimerSource::system());
+         }},
+        {"asyncMapSequential",
+         [](Stream<int> s) { return asyncMapSequential(s, [](const int& v) -> QCoro::Task<int> { co_return v; }); }},
+        {"filterMap", [](Stream<int> s) { return filterMap(s, [](const int& v) { return std::optional<int>(v); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream<int> source;
+        Seen seen;
+        seen.listen(c.apply(source));
+        source.add(1);
+        ASSERT_TRUE(test::spinUntil([&] { return seen.events == QStringList{u"1"_qs}; }));
+        source.addError({u"weg"_qs, {}});
+        EXPECT_EQ(seen.events, (QStringList{u"1"_qs, u"error weg"_qs}));
+        // The value after the error still arrives, also when it equals the one before.
+        source.add(1);
+        EXPECT_TRUE(test::spinUntil([&] { return seen.events.size() == 3; }));
+        EXPECT_EQ(seen.events.value(2), u"1"_qs);
+    }
+}
+
+TEST(StreamErrorTest, CombineLatestReportsOneFailureUntilItsInputsRecover) {
+    auto a = Stream<int>::replaying();
+    auto b = Stream<int>::replaying();
+    Seen seen;
+    seen.listen(
+        combineLatestAll(a, b).map([](const std::tuple<int, int>& t) { return std::get<0>(t) * 10 + std::get<1>(t); }));
+    // An input that fails before its first value is told as well.
+    a.addError({u"a"_qs, {}});
+    a.add(1);
+    b.add(2);
+    b.addError({u"b"_qs, {}});
+    a.addError({u"a"_qs, {}});  // b has not recovered: the same failure
+    a.add(3);
+    b.addError({u"b"_qs, {}});
+    b.add(4);  // all recovered
+    a.addError({u"a"_qs, {}});
+    EXPECT_EQ(seen.events, (QStringList{u"error a"_qs, u"12"_qs, u"error b"_qs, u"32"_qs, u"34"_qs, u"error a"_qs}));
 }

@@ -1,5 +1,6 @@
 #include "data/database/app_database.h"
 #include "data/database/dao.h"
+#include "data/database/daos/room_dao.h"
 #include "data/database/daos/sync_state_dao.h"
 #include "data/database/schema.h"
 #include "test_support/db_fixture.h"
@@ -305,6 +306,71 @@ TEST(DaoContractTest, ObservingQueriesFollowOnlyTheirTable) {
     await(rooms.insertOrUpdate({.name = u"B"_qs}));
     spinFor(50);
     EXPECT_EQ(sizes.size(), 3u);
+}
+
+TEST(DaoContractTest, ObservingQueriesReportAFailedReadOncePerFailure) {
+    // Both kinds of observing query: by id (re-runs the query) and the whole table followed row by row.
+    struct Case {
+        const char* name;
+        std::function<Stream<std::vector<Room>>(RoomDao&)> open;
+    };
+    const std::vector<Case> cases = {
+        {"by id",
+         [](RoomDao& d) {
+             return d.observeById(1).map(
+                 [](const std::optional<Room>& r) { return r ? std::vector<Room>{*r} : std::vector<Room>{}; });
+         }},
+        {"whole table", [](RoomDao& d) { return d.observeAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DatabaseFixture f;
+        RoomDao& rooms = f.db->roomDao();
+        await(rooms.insertOrUpdate({.id = 1, .name = u"Raum 1"_qs, .officeId = 1}));
+        std::vector<std::size_t> values;
+        QStringList errors;
+        auto sub = c.open(rooms).listen(
+            nullptr, [&](const std::vector<Room>& v) { values.push_back(v.size()); }, {},
+            [&](const StreamError& e) { errors << e.message; });
+        ASSERT_TRUE(spinUntil([&] { return values.size() == 1; }));
+        const auto core = f.db->core();
+        const auto announce = [&](bool rows = false) {
+            if (rows)
+                core->announceRows(u"room"_qs, {1});
+            else
+                core->announce(u"room"_qs);
+        };
+
+        // An undecodable row: one error, however often the failing query runs again; the last list stays.
+        f.sql(u"UPDATE room SET officeId = 'kaputt' WHERE id = 1"_qs);
+        announce(true);
+        ASSERT_TRUE(spinUntil([&] { return errors.size() == 1; }));
+        EXPECT_TRUE(errors[0].contains(u"room.officeId"_qs)) << errors[0].toStdString();
+        announce();
+        announce(true);
+        spinFor(50);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(values.size(), 1u);
+
+        // Recovered, then a failing statement: a new failure, told again.
+        f.sql(u"UPDATE room SET officeId = 1 WHERE id = 1"_qs);
+        announce();
+        ASSERT_TRUE(spinUntil([&] { return values.size() == 2; }));
+        EXPECT_EQ(values.back(), 1u);
+        f.sql(u"ALTER TABLE room RENAME TO room_away"_qs);
+        announce();
+        ASSERT_TRUE(spinUntil([&] { return errors.size() == 2; }));
+        EXPECT_TRUE(errors[1].contains(u"no such table"_qs)) << errors[1].toStdString();
+        f.sql(u"ALTER TABLE room_away RENAME TO room"_qs);
+        announce();
+        ASSERT_TRUE(spinUntil([&] { return values.size() == 3; }));
+
+        // A closed database.
+        await(core->close());
+        announce();
+        EXPECT_TRUE(spinUntil([&] { return errors.size() == 3; }));
+        EXPECT_EQ(values.size(), 3u);
+    }
 }
 
 TEST(DaoContractTest, ChildAndLinkOperations) {

@@ -2,17 +2,33 @@
 
 namespace halvex::db::detail {
 
+StreamError observeFailure(const QString& table) {
+    QString message = u"unknown error"_qs;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    debugLog(u"❌ Observing query on "_qs + table + u" failed: "_qs + message);
+    return StreamError{message, std::current_exception()};
+}
+
 QCoro::Task<void> runObserved(std::shared_ptr<DatabaseCore> core, BoxedQuery query, BoxedDelivery deliver,
                               std::shared_ptr<ObserveControl> ctl, QString table) {
     do {
         ctl->dirty = false;
         std::shared_ptr<void> result;
+        std::optional<StreamError> failure;
         try {
             result = co_await core->run(query);
-        } catch (const std::exception& e) {
-            debugLog(u"❌ Observing query on "_qs + table + u" failed: "_qs + QString::fromUtf8(e.what()));
+        } catch (...) {
+            failure = observeFailure(table);
         }
-        if (!deliver(std::move(result))) break;
+        // Only the first failure after a result is told; a later result clears it.
+        const StreamError* told = failure && !ctl->failing ? &*failure : nullptr;
+        if (!deliver(std::move(result), told)) break;
+        ctl->failing = bool(failure);
     } while (ctl->dirty);
     ctl->running = false;
 }

@@ -84,12 +84,17 @@ struct ObserveControl {
     Subscription changeSub;
     bool running = false;
     bool dirty = false;
+    bool failing = false;  // the last run that reached a listener failed
 };
 
 // A query's result in a box of its type, so that the runs of every observed query share one piece of code.
 using BoxedQuery = std::function<std::shared_ptr<void>(SqliteConnection&)>;
-// Hands a run's result (null when the query failed) to the stream; false once the stream has no listener.
-using BoxedDelivery = std::function<bool(std::shared_ptr<void>)>;
+// Hands a run's result to the stream, or, when the query failed (result null), the error if there is one to
+// tell; false once the stream has no listener.
+using BoxedDelivery = std::function<bool(std::shared_ptr<void>, const StreamError*)>;
+
+// The error of an observed read that failed with the current exception, logged.
+StreamError observeFailure(const QString& table);
 
 // Runs the query until no announcement arrived during a run.
 QCoro::Task<void> runObserved(std::shared_ptr<DatabaseCore> core, BoxedQuery query, BoxedDelivery deliver,
@@ -98,7 +103,8 @@ QCoro::Task<void> runObserved(std::shared_ptr<DatabaseCore> core, BoxedQuery que
 }  // namespace detail
 
 // A stream that runs the query on its first listener and again after every announcement of its
-// table (compared without regard to case); new listeners receive the latest result.
+// table (compared without regard to case); new listeners receive the latest result. A failed run
+// keeps the latest result and sends an error, once until a run succeeds again.
 template <typename R>
 Stream<R> observeQuery(std::shared_ptr<DatabaseCore> core, QString table, std::function<R(SqliteConnection&)> query) {
     Stream<R> out = Stream<R>::replaying();
@@ -107,10 +113,13 @@ Stream<R> observeQuery(std::shared_ptr<DatabaseCore> core, QString table, std::f
     detail::BoxedQuery boxed = [query](SqliteConnection& c) -> std::shared_ptr<void> {
         return std::make_shared<R>(query(c));
     };
-    detail::BoxedDelivery deliver = [weakOut](std::shared_ptr<void> result) {
+    detail::BoxedDelivery deliver = [weakOut](std::shared_ptr<void> result, const StreamError* error) {
         auto o = weakOut.lock();
         if (!o || o->listeners.empty()) return false;
-        if (result) o->add(std::move(*static_cast<R*>(result.get())));
+        if (result)
+            o->add(std::move(*static_cast<R*>(result.get())));
+        else if (error)
+            o->addError(*error);
         return true;
     };
     auto trigger = [core, boxed, deliver, ctl, table] {
@@ -135,7 +144,8 @@ Stream<R> observeQuery(std::shared_ptr<DatabaseCore> core, QString table, std::f
         },
         [ctl, weakOut] {
             ctl->changeSub.cancel();
-            if (auto o = weakOut.lock()) o->last.reset();
+            ctl->failing = false;
+            if (auto o = weakOut.lock()) o->resetReplay();
         });
     return out;
 }
@@ -157,6 +167,7 @@ struct PatchControl {
     bool again = false;      // an announcement arrived during a run
     bool full = true;        // the next run reads every row
     bool patchable = true;   // false once a whole read came back out of id order
+    bool failing = false;    // the last run that reached a listener failed
     std::set<qint64> dirty;  // rows the next run reads again
     std::optional<std::vector<qint64>> announcedRows;  // named just before their table's announcement
     std::shared_ptr<const std::vector<T>> current;     // the latest result, ascending by id
@@ -207,6 +218,7 @@ QCoro::Task<void> runPatched(std::shared_ptr<DatabaseCore> core, std::function<I
         const auto base = ctl->current;
         const quint64 generation = ctl->generation;
         std::optional<IdRows<T>> result;
+        std::optional<StreamError> failure;
         try {
             if (whole) {
                 result = co_await core->run(all);
@@ -218,16 +230,20 @@ QCoro::Task<void> runPatched(std::shared_ptr<DatabaseCore> core, std::function<I
                 IdRows<T> read = co_await core->run([byIds, wanted](SqliteConnection& c) { return byIds(c, wanted); });
                 if (generation == ctl->generation) result = patchRows(*base, ctl->ids, changed, std::move(read));
             }
-        } catch (const std::exception& e) {
+        } catch (...) {
             ctl->full = true;
-            debugLog(u"❌ Observing query on "_qs + table + u" failed: "_qs + QString::fromUtf8(e.what()));
+            failure = observeFailure(table);
         }
         auto out = weakOut.lock();
         if (!out || out->listeners.empty()) break;
-        if (result && generation == ctl->generation) {
+        if (generation != ctl->generation) continue;
+        if (result) {
             ctl->current = std::make_shared<const std::vector<T>>(std::move(result->rows));
             ctl->ids = std::move(result->ids);
+            ctl->failing = false;
             out->addShared(ctl->current);
+        } else if (failure && !std::exchange(ctl->failing, true)) {
+            out->addError(*failure);
         }
     } while (ctl->again);
     ctl->running = false;
@@ -236,7 +252,8 @@ QCoro::Task<void> runPatched(std::shared_ptr<DatabaseCore> core, std::function<I
 }  // namespace detail
 
 // observeQuery for all rows of a table in id order: a write that names its rows makes the next run read
-// only those rows and put them in place; any other announcement of the table reads it whole again.
+// only those rows and put them in place; any other announcement of the table reads it whole again. A
+// failed run sends an error as observeQuery does, and the next run reads the whole table.
 template <typename T>
 Stream<std::vector<T>> observePatchedList(std::shared_ptr<DatabaseCore> core, QString table,
                                           std::function<detail::IdRows<T>(SqliteConnection&)> all,
@@ -281,7 +298,8 @@ Stream<std::vector<T>> observePatchedList(std::shared_ptr<DatabaseCore> core, QS
             ctl->current.reset();
             ctl->ids.clear();
             ctl->dirty.clear();
-            if (auto o = weakOut.lock()) o->last.reset();
+            ctl->failing = false;
+            if (auto o = weakOut.lock()) o->resetReplay();
         });
     return out;
 }

@@ -49,11 +49,14 @@ Stream<AppointmentService::List> AppointmentServiceImpl::observeAppointmentsWith
     // old). The latest list is the shared stream's replayed one: read there, not copied per emission.
     m_feedSource = *m_shared;
     m_received = false;
-    m_feed = m_feedSource->listen(nullptr, [this](const List& list) {
-        m_received = true;
-        debugLog(u"Data changed. Rebuilding calendar events..."_qs);
-        updateCalendarEvents(list);
-    });
+    m_feed = m_feedSource->listen(
+        nullptr,
+        [this](const List& list) {
+            m_received = true;
+            debugLog(u"Data changed. Rebuilding calendar events..."_qs);
+            updateCalendarEvents(list);
+        },
+        {}, [](const StreamError& e) { debugLog(u"Error observing data streams: "_qs + e.message); });
     return *m_shared;
 }
 

@@ -31,7 +31,7 @@ QCoro::Task<std::optional<Office>> LocalOfficeService::getOffice() {
 namespace {
 
 // The values of the stream that `select` gives for the latest value of `outer`; each outer value
-// drops the inner stream before it.
+// drops the inner stream before it. Errors of both pass on.
 template <typename O, typename T, typename F>
 Stream<T> switchToLatest(Stream<O> outer, F select) {
     Stream<T> out;
@@ -40,12 +40,18 @@ Stream<T> switchToLatest(Stream<O> outer, F select) {
     std::weak_ptr<typename Stream<T>::State> weakOut = out.state();
     out.setHooks(
         [outer, select, outerSub, innerSub, weakOut] {
-            *outerSub = outer.listen(nullptr, [select, innerSub, weakOut](const O& v) {
-                innerSub->cancel();
-                *innerSub = select(v).listen(nullptr, [weakOut](const T& value) {
-                    if (auto o = weakOut.lock()) o->add(value);
-                });
-            });
+            *outerSub = outer.listen(
+                nullptr,
+                [select, innerSub, weakOut](const O& v) {
+                    innerSub->cancel();
+                    *innerSub = select(v).listen(
+                        nullptr,
+                        [weakOut](const T& value) {
+                            if (auto o = weakOut.lock()) o->add(value);
+                        },
+                        {}, Stream<T>::forwardErrors(weakOut));
+                },
+                {}, Stream<T>::forwardErrors(weakOut));
         },
         [outerSub, innerSub] {
             outerSub->cancel();

@@ -1,5 +1,7 @@
 #include "ui/shared/view_model/state_view_model.h"
 
+#include <QTimer>
+
 namespace halvex {
 
 StateViewModelBase::StateViewModelBase(ToastService* toast, QObject* parent)
@@ -12,6 +14,8 @@ StateViewModelBase::~StateViewModelBase() {
 void StateViewModelBase::attachContext(QObject* context) {
     m_context = context;
     if (m_context && m_discardGuard && !m_disposed) UnsavedChangesGuard::setCurrentDiscardGuard(m_discardGuard);
+    if (m_context && !m_disposed)
+        for (const QString& message : std::exchange(m_feedErrorsWaiting, {})) toast().logError(m_context, message);
 }
 
 void StateViewModelBase::setDiscardGuard(DiscardGuard guard) {
@@ -20,8 +24,21 @@ void StateViewModelBase::setDiscardGuard(DiscardGuard guard) {
     if (m_context && !m_disposed) UnsavedChangesGuard::setCurrentDiscardGuard(m_discardGuard);
 }
 
+void StateViewModelBase::showFeedError(const QString& message) {
+    if (m_feedErrorsNow.contains(message) || m_feedErrorsWaiting.contains(message)) return;
+    if (!m_context) {
+        m_feedErrorsWaiting << message;
+        return;
+    }
+    if (m_feedErrorsNow.isEmpty()) QTimer::singleShot(0, this, [this] { m_feedErrorsNow.clear(); });
+    m_feedErrorsNow << message;
+    toast().logError(m_context, message);
+}
+
 void StateViewModelBase::dispose() {
     if (m_disposed) return;
+    // Never shown: still written to the debug log and reported.
+    for (const QString& message : std::exchange(m_feedErrorsWaiting, {})) toast().logError(nullptr, message);
     for (auto& s : m_subscriptions) s.cancel();
     m_subscriptions.clear();
     if (m_discardGuard) UnsavedChangesGuard::clearCurrentDiscardGuardIf(m_discardGuard);

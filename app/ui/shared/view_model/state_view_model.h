@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -28,12 +29,31 @@ public:
 
     ToastService& toast() const { return *m_toast; }
 
-    // Subscribes to the stream until dispose(); callbacks run on this object's thread.
+    using ErrorHandler = std::function<void(const StreamError&)>;
+
+    // Subscribes to the stream until dispose(); callbacks run on this object's thread. The stream's
+    // errors reach onError when one is given; the subscription goes on after them.
     template <typename T, typename F>
-    void listenTo(const Stream<T>& stream, F onData) {
-        m_subscriptions.push_back(stream.listen(this, [this, onData = std::move(onData)](const T& value) {
-            if (!m_disposed) onData(value);
-        }));
+    void listenTo(const Stream<T>& stream, F onData, ErrorHandler onError = {}) {
+        ErrorHandler guarded;
+        if (onError)
+            guarded = [this, onError = std::move(onError)](const StreamError& e) {
+                if (!m_disposed) onError(e);
+            };
+        m_subscriptions.push_back(stream.listen(
+            this,
+            [this, onData = std::move(onData)](const T& value) {
+                if (!m_disposed) onData(value);
+            },
+            {}, std::move(guarded)));
+    }
+
+    // An error handler for listenTo that shows the message as an error toast in this view model's context
+    // (a failing feed: "Laden der … fehlgeschlagen."). Feeds over one source fail together: the same
+    // message is shown once for them. An error that comes before the view attached itself (a failure the
+    // stream replays on listening) waits for it.
+    ErrorHandler errorToast(QString message) {
+        return [this, message = std::move(message)](const StreamError&) { showFeedError(message); };
     }
 
     // The view attaches itself once it is shown; toasts of this view model use it as their context.
@@ -64,8 +84,13 @@ protected:
     }
 
 private:
+    void showFeedError(const QString& message);
+
     ToastService* m_toast;
     std::vector<Subscription> m_subscriptions;
+    // The feed errors shown while the current event is handled, and those waiting for the view.
+    QStringList m_feedErrorsNow;
+    QStringList m_feedErrorsWaiting;
     QPointer<QObject> m_context;
     DiscardGuardHandle m_discardGuard;
     bool m_disposed = false;

@@ -2,6 +2,7 @@
 
 #include "data/services/toast/toast_service_impl.h"
 #include "test_support/counter_view_model.h"
+#include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 
 #include <QQuickItem>
@@ -113,6 +114,34 @@ TEST(StateViewModel, ToastServiceFromTheRegistryOrGiven) {
     given.attachContext(view);
     given.toast().logInfo(given.context(), u"Gespeichert."_qs);
     EXPECT_EQ(overlay.count(), 1);
+}
+
+// A failing feed's toast: one for the feeds over one failing source; a failure replayed before the view
+// attached itself waits for it, and one never shown is still logged when the view model ends.
+TEST(StateViewModel, FeedErrorToastsOncePerFailureAndWaitForTheView) {
+    test::RecordingToasts toasts;
+    const QString text = u"Laden der Warteliste fehlgeschlagen."_qs;
+    auto feed = Stream<int>::replaying();
+    feed.addError({u"kaputt"_qs, {}});
+    CounterViewModel vm(&toasts);
+    vm.listenTo(
+        feed, [](int) {}, vm.errorToast(text));
+    vm.listenTo(
+        feed, [](int) {}, vm.errorToast(text));
+    EXPECT_TRUE(toasts.shown.empty());
+    QObject view;
+    vm.attachContext(&view);
+    EXPECT_EQ(toasts.of(u"error"_qs), QStringList{text});
+    feed.add(1);
+    feed.addError({u"wieder"_qs, {}});
+    EXPECT_EQ(toasts.of(u"error"_qs), QStringList(2, text));
+
+    CounterViewModel unseen(&toasts);
+    unseen.listenTo(
+        feed, [](int) {}, unseen.errorToast(text));
+    EXPECT_EQ(toasts.of(u"error"_qs).size(), 2);
+    unseen.dispose();
+    EXPECT_EQ(toasts.of(u"error"_qs).size(), 3);
 }
 
 TEST(UnsavedChangesGuard, EmptySlotAnswersYes) {

@@ -73,9 +73,12 @@ AppointmentRequestsViewModel::AppointmentRequestsViewModel(QObject* parent)
 
 AppointmentRequestsViewModel::AppointmentRequestsViewModel(Dependencies deps, QObject* parent)
     : StateViewModel<AppointmentRequestsState>(AppointmentRequestsState{}, deps.toast, parent), m_deps(std::move(deps)) {
-    listenTo(m_deps.appointments, [this](const std::vector<AppointmentWithDetails>& list) {
-        setState(AppointmentRequestsState{.requests = openRequests(list)});
-    });
+    listenTo(
+        m_deps.appointments,
+        [this](const std::vector<AppointmentWithDetails>& list) {
+            setState(AppointmentRequestsState{.requests = openRequests(list)});
+        },
+        errorToast(u"Fehler beim Laden der Terminanfragen."_qs));
 }
 
 bool AppointmentRequestsViewModel::isExpired(const AppointmentWithDetails& request) {

@@ -162,13 +162,19 @@ void CalendarViewModel::setSessionViewMode(CalendarViewMode mode) { s_sessionVie
 
 template <typename T, typename F>
 void CalendarViewModel::listenGuarded(const Stream<T>& stream, const QString& name, F onData) {
-    listenTo(stream, [this, name, onData](const T& value) {
-        try {
-            onData(value);
-        } catch (...) {
-            handleStreamError(name, std::current_exception());
-        }
-    });
+    listenTo(
+        stream,
+        [this, name, onData](const T& value) {
+            try {
+                onData(value);
+            } catch (...) {
+                handleStreamError(name, std::current_exception());
+            }
+        },
+        [this, name](const StreamError& e) {
+            handleStreamError(name,
+                              e.cause ? e.cause : std::make_exception_ptr(std::runtime_error(e.message.toStdString())));
+        });
 }
 
 void CalendarViewModel::subscribe() {
@@ -178,13 +184,18 @@ void CalendarViewModel::subscribe() {
     listenGuarded(m_deps.office, u"office"_qs, [this](const std::optional<Office>& o) { onOffice(o); });
     listenGuarded(m_deps.dayNotes, u"day_notes"_qs, [this](const std::vector<CalendarDayNote>& n) { onDayNotes(n); });
     // Failures with invoices are only reported.
-    listenTo(m_deps.invoices, [this](const std::vector<Invoice>& invoices) {
-        try {
-            onInvoices(invoices);
-        } catch (...) {
-            if (m_deps.crashReporter) reportExceptionDetached(*m_deps.crashReporter, std::current_exception());
-        }
-    });
+    listenTo(
+        m_deps.invoices,
+        [this](const std::vector<Invoice>& invoices) {
+            try {
+                onInvoices(invoices);
+            } catch (...) {
+                if (m_deps.crashReporter) reportExceptionDetached(*m_deps.crashReporter, std::current_exception());
+            }
+        },
+        [this](const StreamError& e) {
+            if (m_deps.crashReporter && e.cause) reportExceptionDetached(*m_deps.crashReporter, e.cause);
+        });
 }
 
 void CalendarViewModel::handleStreamError(const QString& streamName, std::exception_ptr error) {

@@ -19,6 +19,7 @@
 #include "data/services/office/local_office_service.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/therapist/therapist_service_impl.h"
+#include "test_support/failing_reads.h"
 #include "test_support/local_sync_services.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
@@ -589,6 +590,31 @@ TEST(CalendarViewModel, StreamErrorsReportNameAndKindAndToastOnlyOnceShown) {
     vm->attachContext(&f.screen);
     vm->handleStreamError(u"day_notes"_qs, failure);
     EXPECT_EQ(f.toasts.of(u"error"_qs), (QStringList{u"Zeile Anna Müller unlesbar"_qs}));
+}
+
+// A failed read of the day notes shows the error's text once per failure and is reported with the stream's
+// name; one of the invoices is only reported.
+TEST(CalendarViewModel, AFailingFeedOfTheCacheToastsOncePerFailure) {
+    ScopedFixedClock clock(at(QDate(2026, 3, 25), 10));
+    Practice f;
+    CalendarDayNote note;
+    note.id = 1, note.officeId = 1, note.date = Timestamp::localMidnight(QDate(2026, 3, 23)),
+    note.note = u"Teamsitzung"_qs;
+    await(f.db->calendarDayNoteDao().insertAll({note}));
+    Invoice invoice;
+    invoice.id = 60, invoice.officeId = 1, invoice.patientId = 10, invoice.createdAt = at(QDate(2026, 3, 20), 9);
+    await(f.db->invoiceDao().insertAll({invoice}));
+    auto vm = f.open();
+    UnreadableRow row(f, u"calendar_day_note"_qs, 1, u"office_id"_qs);
+    expectToastOncePerFailure(row, f.entities.observe<CalendarDayNote>(), f.toasts,
+                              u"calendar_day_note.office_id: expected an integer, got QByteArray"_qs);
+    ASSERT_EQ(f.crash.messages.size(), 2u);
+    EXPECT_EQ(f.crash.messages.back().scope.tags.value(u"stream"_qs), u"day_notes"_qs);
+
+    UnreadableRow invoiceRow(f, u"invoice"_qs, 60, u"office_id"_qs);
+    invoiceRow.spoil();
+    EXPECT_TRUE(spinUntil([&] { return f.crash.exceptions.size() == 1; }));
+    EXPECT_EQ(f.toasts.of(u"error"_qs).size(), 2);
 }
 
 TEST(CalendarViewModel, HeaderTakesMondayAndEndByCalendarDays) {

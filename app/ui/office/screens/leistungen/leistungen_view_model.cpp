@@ -158,22 +158,22 @@ LeistungenViewModel::LeistungenViewModel(Dependencies deps, QObject* parent)
         next.treatments = list;
         setState(std::move(next));
         (void)maybeSeedSportTherapyDefaults(list);
-    });
+    }, errorToast(u"Laden der Behandlungen fehlgeschlagen."_qs));
     listenTo(m_deps.serviceBlocks, [this](const std::vector<HeilpraktikerServiceBlock>& list) {
         LeistungenState next = state();
         next.serviceBlocks = list;
         setState(std::move(next));
-    });
+    }, errorToast(u"Laden der Leistungsblöcke fehlgeschlagen."_qs));
     listenTo(m_deps.serviceBlockItems, [this](const std::vector<HeilpraktikerServiceBlockItem>& list) {
         LeistungenState next = state();
         next.serviceBlockItems = list;
         setState(std::move(next));
-    });
+    }, errorToast(u"Laden der Block-Positionen fehlgeschlagen."_qs));
     listenTo(m_deps.therapists, [this](const std::vector<Therapist>& list) {
         LeistungenState next = state();
         next.therapists = list;
         setState(std::move(next));
-    });
+    }, errorToast(u"Laden der Therapeuten fehlgeschlagen."_qs));
     listenTo(m_deps.office, [this](const std::optional<Office>& office) {
         const bool enabled = office && office->roomManagementEnabled.value_or(false);
         if (enabled == state().roomManagementEnabled) return;

@@ -1,6 +1,11 @@
 #include "ui/office/screens/leistungen/leistungen_view_model.h"
 
 #include "data/services/default_treatment_import/default_treatment_import.h"
+#include "data/database/daos/heilpraktiker_dao.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/database/daos/treatment_dao.h"
+#include "test_support/failing_reads.h"
+#include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 
@@ -285,6 +290,34 @@ TEST(LeistungenRules, SportTherapyLikeNames) {
                                          c.shortName ? std::optional(QString::fromUtf8(*c.shortName)) : std::nullopt),
                   c.expected)
             << c.name;
+}
+
+// Over a real encrypted cache: a failed read of a list shows that list's toast once per failure.
+TEST_F(LeistungenFixture, AFailingListShowsItsToastOncePerFailure) {
+    test::LocalSyncServices f;
+    test::await(f.db->treatmentDao().insertOrUpdate(treatment(1, u"KG"_qs)));
+    test::await(
+        f.db->heilpraktikerServiceBlockDao().insertOrUpdate({.id = 7, .name = u"Erstbehandlung"_qs, .officeId = 1}));
+    test::await(f.db->heilpraktikerServiceBlockItemDao().insertOrUpdate(item(1, 7, u"Beratung"_qs, 466)));
+    test::await(f.db->therapistDao().insertOrUpdate(therapist(1, u"heilpraktiker"_qs)));
+    treatments = f.entities.observe<Treatment>();
+    blocks = f.entities.observe<HeilpraktikerServiceBlock>();
+    items = f.db->heilpraktikerServiceBlockItemDao().observeAll();
+    therapists = f.entities.observe<Therapist>();
+    auto vm = make();
+    QObject screen;
+    vm->attachContext(&screen);
+    ASSERT_TRUE(spinUntil([&] { return vm->state().serviceBlockItems.size() == 1 && vm->state().therapists; }));
+
+    test::UnreadableRow treatmentRow(f, u"treatment"_qs, 1, u"duration"_qs);
+    test::expectToastOncePerFailure(treatmentRow, treatments, toasts, u"Laden der Behandlungen fehlgeschlagen."_qs);
+    test::UnreadableRow blockRow(f, u"heilpraktiker_service_block"_qs, 7, u"office_id"_qs);
+    test::expectToastOncePerFailure(blockRow, blocks, toasts, u"Laden der Leistungsblöcke fehlgeschlagen."_qs);
+    test::UnreadableRow itemRow(f, u"heilpraktiker_service_block_item"_qs, 1, u"price_cents"_qs);
+    test::expectToastOncePerFailure(itemRow, items, toasts, u"Laden der Block-Positionen fehlgeschlagen."_qs);
+    test::UnreadableRow therapistRow(f, u"therapist"_qs, 1, u"color"_qs);
+    test::expectToastOncePerFailure(therapistRow, therapists, toasts, u"Laden der Therapeuten fehlgeschlagen."_qs);
+    EXPECT_EQ(vm->state().treatments.size(), 1u);
 }
 
 }  // namespace

@@ -51,8 +51,12 @@ PatientsViewModel::Dependencies PatientsViewModel::registryDependencies() {
 PatientsViewModel::PatientsViewModel(QObject* parent) : PatientsViewModel(registryDependencies(), parent) {}
 
 PatientsViewModel::PatientsViewModel(Dependencies deps, QObject* parent) : PatientsViewModel(deps.toast, parent) {
-    listenTo(deps.patients, [this](const std::vector<PatientWithDetails>& list) { setPatients(list); });
-    listenTo(deps.therapists, [this](const std::vector<Therapist>& list) { setTherapists(list); });
+    listenTo(
+        deps.patients, [this](const std::vector<PatientWithDetails>& list) { setPatients(list); },
+        errorToast(u"Laden der Patienten fehlgeschlagen."_qs));
+    listenTo(
+        deps.therapists, [this](const std::vector<Therapist>& list) { setTherapists(list); },
+        errorToast(u"Laden der Therapeuten fehlgeschlagen."_qs));
     listenTo(deps.signatures, [this](const std::vector<PatientSignature>& list) { setSignatures(list); });
 }
 

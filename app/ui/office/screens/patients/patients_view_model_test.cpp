@@ -7,6 +7,7 @@
 #include "data/database/daos/patient_signature_dao.h"
 #include "data/database/daos/therapist_dao.h"
 #include "data/services/patient/patient_service.h"
+#include "test_support/failing_reads.h"
 #include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
@@ -309,6 +310,32 @@ TEST(PatientsViewModel, FollowsTheCacheAndBadgesANewProposalLive) {
     EXPECT_EQ(shown(vm), (std::vector<qint64>{2, 3}));  // still by name, descending
     vm.dispose();
     EXPECT_EQ(vm.subscriptionCount(), 0u);
+}
+
+// A failed read of the patients or the therapists shows its toast once per failure; the list stays.
+TEST(PatientsViewModel, AFailingFeedShowsItsToastOncePerFailure) {
+    test::LocalSyncServices f;
+    PatientServiceImpl service{f.entities, f.details, f.client};
+    test::RecordingToasts toasts;
+    test::await(f.db->therapistDao().insertAll({therapist(1, u"Eva", u"Schäfer")}));
+    Patient a;
+    a.id = 1, a.officeId = 1, a.firstName = u"Lena"_qs, a.lastName = u"Adler"_qs;
+    test::await(f.db->patientsDao().insertAll({a}));
+    const auto patients = service.observePatientsWithDetails();
+    const auto therapists = f.entities.observe<Therapist>();
+    PatientsViewModel vm{{.patients = patients, .therapists = therapists, .toast = &toasts}, nullptr};
+    QObject screen;
+    vm.attachContext(&screen);
+    ASSERT_TRUE(test::spinUntil([&] { return vm.state().allCount() == 1 && vm.state().therapistCount() == 1; }));
+
+    test::UnreadableRow patient(f, u"patient"_qs, 1, u"created_at"_qs);
+    test::expectToastOncePerFailure(patient, patients, toasts, u"Laden der Patienten fehlgeschlagen."_qs);
+    EXPECT_EQ(vm.state().allCount(), 1);
+    // The patient list joins the therapists: their failure fails both feeds.
+    test::UnreadableRow therapistRow(f, u"therapist"_qs, 1, u"color"_qs);
+    test::expectToastOncePerFailure(therapistRow, therapists, toasts, u"Laden der Therapeuten fehlgeschlagen."_qs);
+    EXPECT_EQ(toasts.of(u"error"_qs).count(u"Laden der Patienten fehlgeschlagen."_qs), 4);
+    EXPECT_EQ(vm.state().therapistCount(), 1);
 }
 
 }  // namespace

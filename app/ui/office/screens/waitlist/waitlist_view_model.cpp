@@ -118,11 +118,14 @@ WaitlistViewModel::WaitlistViewModel(QObject* parent) : WaitlistViewModel(regist
 
 WaitlistViewModel::WaitlistViewModel(Dependencies deps, QObject* parent)
     : StateViewModel<WaitlistState>(WaitlistState{}, deps.toast, parent), m_deps(std::move(deps)) {
-    listenTo(m_deps.entries, [this](const std::vector<WaitlistEntry>& list) {
-        WaitlistState next = state();
-        next.entries = orderedWaitlist(list, today());
-        setState(std::move(next));
-    });
+    listenTo(
+        m_deps.entries,
+        [this](const std::vector<WaitlistEntry>& list) {
+            WaitlistState next = state();
+            next.entries = orderedWaitlist(list, today());
+            setState(std::move(next));
+        },
+        errorToast(u"Laden der Warteliste fehlgeschlagen."_qs));
     listenTo(m_deps.patients, [this](const std::vector<Patient>& list) {
         WaitlistState next = state();
         next.patients.clear();

@@ -3,6 +3,9 @@
 #include "ui/office/screens/waitlist/waitlist_view_model.h"
 
 #include "core/clock.h"
+#include "data/database/daos/waitlist_entry_dao.h"
+#include "test_support/failing_reads.h"
+#include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 #include "ui/office/screens/waitlist/waitlist_rules.h"
@@ -359,6 +362,22 @@ TEST_F(WaitlistFixture, DeletingSoftDeletesThenRemovesTheLocalRow) {
     vm->askDelete(10);
     test::spinFor(20);
     EXPECT_EQ(softDeleted.size(), 3u);
+}
+
+// A failed read of the entries shows the toast once per failure and the last list stays.
+TEST(WaitlistViewModelFeeds, AFailingEntryFeedShowsItsToastOncePerFailure) {
+    test::LocalSyncServices f;
+    test::RecordingToasts toasts;
+    test::await(f.db->waitlistEntryDao().insertAll({entry(10, 1, kToday)}));
+    const auto entries = f.entities.observe<WaitlistEntry>();
+    WaitlistViewModel vm({.entries = entries, .toast = &toasts, .today = [] { return kToday; }});
+    QObject page;
+    vm.attachContext(&page);
+    ASSERT_TRUE(spinUntil([&] { return vm.state().entries.size() == 1; }));
+
+    test::UnreadableRow row(f, u"waitlist_entries"_qs, 10, u"created_at"_qs);
+    test::expectToastOncePerFailure(row, entries, toasts, u"Laden der Warteliste fehlgeschlagen."_qs);
+    EXPECT_EQ(vm.state().entries.size(), 1u);
 }
 
 }  // namespace

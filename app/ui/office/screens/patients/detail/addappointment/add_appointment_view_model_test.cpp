@@ -6,6 +6,12 @@
 #include "core/clock.h"
 #include "data/services/preferences/preferences.h"
 #include "test_support/dialog_window_fixture.h"
+#include "data/database/daos/office_dao.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/database/daos/treatment_dao.h"
+#include "data/services/therapist/therapist_service_impl.h"
+#include "test_support/failing_reads.h"
+#include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 #include "ui/office/navigation/route_args.h"
@@ -587,6 +593,37 @@ TEST_F(OpenSuggestionsQuestionTest, ItsButtonsKeepTheirOrderWhenTheRowWraps) {
         v->property(name).value<QQuickItem*>()->property("pressAction").value<QJSValue>().call();
         EXPECT_EQ(test::await(std::move(answer)), expected) << name;
     }
+}
+
+// Over a real encrypted cache: a failed read of the therapists, the practice or the treatments shows that
+// feed's toast once per failure.
+TEST(AddAppointmentViewModel, AFailingFeedShowsItsToastOncePerFailure) {
+    ScopedFixedClock clock(Timestamp::localFromParts(kToday, QTime(12, 0)));
+    test::LocalSyncServices f;
+    test::RecordingToasts toasts;
+    Therapist eva;
+    eva.id = 1, eva.officeId = 1, eva.firstName = u"Eva"_qs;
+    test::await(f.db->therapistDao().insertOrUpdate(eva));
+    test::await(f.db->officeDao().insertOrUpdate(Office{.id = 1, .slotLength = 15}));
+    test::await(f.db->treatmentDao().insertOrUpdate(
+        Treatment{.id = 11, .name = u"KG"_qs, .duration = 25, .officeId = 1, .therapyType = u"physiotherapie"_qs}));
+    const auto therapists = observeTherapistsWithDetails(f.entities, f.children, f.links, f.details);
+    const auto office = f.db->officeDao().watchOffice();
+    const auto treatments = f.entities.observe<Treatment>();
+    AddAppointmentViewModel vm(
+        {.patient = PatientWithDetails{}},
+        {.therapists = therapists, .office = office, .treatments = treatments, .toast = &toasts});
+    QObject screen;
+    vm.attachContext(&screen);
+    ASSERT_TRUE(test::spinUntil([&] { return vm.state().treatments().size() == 1; }));
+
+    test::UnreadableRow therapist(f, u"therapist"_qs, 1, u"color"_qs);
+    test::expectToastOncePerFailure(therapist, therapists, toasts, u"Fehler beim Laden der Therapeuten."_qs);
+    test::UnreadableRow practice(f, u"office"_qs, 1, u"slotLength"_qs);
+    test::expectToastOncePerFailure(practice, office, toasts, u"Fehler beim Laden der Praxisdaten."_qs);
+    test::UnreadableRow treatment(f, u"treatment"_qs, 11, u"duration"_qs);
+    test::expectToastOncePerFailure(treatment, treatments, toasts, u"Fehler beim Laden der Behandlungen."_qs);
+    EXPECT_EQ(vm.state().treatments().size(), 1u);
 }
 
 }  // namespace

@@ -186,16 +186,19 @@ std::optional<qint64> AppointmentDetailViewModel::activeTherapistId() const {
 
 template <typename T, typename F>
 void AppointmentDetailViewModel::feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue) {
-    listenTo(stream, [this, errorText, onValue = std::move(onValue)](const T& value) {
-        try {
-            onValue(value);
-        } catch (...) {
-            if (errorText)
-                toast().logError(context(), *errorText);
-            else
-                debugLog(u"⚠️ Appointment detail feed failed"_qs);
-        }
-    });
+    listenTo(
+        stream,
+        [this, errorText, onValue = std::move(onValue)](const T& value) {
+            try {
+                onValue(value);
+            } catch (...) {
+                if (errorText)
+                    toast().logError(context(), *errorText);
+                else
+                    debugLog(u"⚠️ Appointment detail feed failed"_qs);
+            }
+        },
+        errorText ? errorToast(*errorText) : ErrorHandler());
 }
 
 void AppointmentDetailViewModel::listenForPrescription() {

@@ -1,11 +1,28 @@
 // The appointment detail's state record and the values its view model derives from hand-built states,
-// with a fixed clock and a controlled lock state (no services: no feed runs).
+// with a fixed clock and a controlled lock state (no services: no feed runs); and the error toasts of its
+// feeds over a real encrypted cache.
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_view_model.h"
 
 #include "core/clock.h"
 #include "data/billing/invoice_rules.h"
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/complaint_dao.h"
+#include "data/database/daos/invoice_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/patient_image_dao.h"
+#include "data/database/daos/prescription_dao.h"
+#include "data/database/daos/room_dao.h"
+#include "data/database/daos/treatment_dao.h"
+#include "data/services/appointments/appointment_service.h"
+#include "data/services/complaint/complaint_service.h"
+#include "data/services/patient/patient_service.h"
+#include "data/services/patient_image/patient_image_service.h"
+#include "data/services/pdf_flatten/pdf_flatten_service.h"
+#include "data/services/prescriptions/prescription_service.h"
 #include "data/services/documents/practice_documents.h"
 #include "test_support/dialog_window_fixture.h"
+#include "test_support/failing_reads.h"
+#include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "ui/shared/views/qr/form_qr_code.h"
 
@@ -397,6 +414,86 @@ TEST_F(FormQrLinkDialogTest, ShowsTheLinkAsQrCodeAndCopiesItOnConfirm) {
     press.call();
     EXPECT_EQ(copies, 1);
     EXPECT_TRUE(spinUntil([] { return DialogHost::shared().openViews().isEmpty(); }));
+}
+
+// ---- Feeds over a real encrypted cache
+
+// Each feed with an error text shows it once per failure of its read; the two invoice feeds share one
+// read and one toast.
+TEST(AppointmentDetailViewModelFeeds, AFailingFeedShowsItsToastOncePerFailure) {
+    ScopedFixedClock clock{at(0, 12)};
+    LocalSyncServices f;
+    AppointmentEventStore store;
+    AppointmentServiceImpl appointments{f.entities, f.links, f.details, f.db->appointmentDao(), store};
+    PrescriptionServiceImpl prescriptions{f.entities, f.links, f.details};
+    PatientServiceImpl patients{f.entities, f.details, f.client};
+    PainAreaServiceImpl painAreas{f.db->complaintDao()};
+    PdfFlattenService flattener{f.client};
+    PatientImageServiceImpl images{{.client = f.client,
+                                    .dao = f.db->patientImageDao(),
+                                    .flatten = [&]() -> PdfFlattenService& { return flattener; },
+                                    .failedRemovals = FailedStorageRemovals(f.db->core())}};
+    RecordingToasts toasts;
+
+    Appointment a = appt(20, 0, 10);
+    a.prescriptionId = 50;
+    Patient ida;
+    ida.id = 3, ida.officeId = 1, ida.firstName = u"Ida"_qs;
+    Prescription p;
+    p.id = 50, p.patientId = 3, p.officeId = 1, p.createdAt = at(-10, 9);
+    Invoice invoice;
+    invoice.id = 60, invoice.officeId = 1, invoice.patientId = 3, invoice.createdAt = at(-1, 9);
+    Complaint complaint;
+    complaint.id = 70, complaint.patientId = 3, complaint.officeId = 1, complaint.createdAt = at(-2, 9);
+    PatientImage image;
+    image.id = 80, image.officeId = 1, image.patientId = 3, image.createdAt = at(-2, 9), image.imagePath = u"p.jpg"_qs;
+    await(f.db->appointmentDao().insertOrUpdate(a));
+    await(f.db->patientsDao().insertOrUpdate(ida));
+    await(f.db->prescriptionDao().insertOrUpdate(p));
+    await(f.db->invoiceDao().insertOrUpdate(invoice));
+    await(f.db->complaintDao().insertOrUpdate(complaint));
+    await(f.db->patientImageDao().insertOrUpdate(image));
+    await(f.db->treatmentDao().insertOrUpdate(Treatment{.id = 11, .name = u"KG"_qs, .duration = 25, .officeId = 1}));
+    await(f.db->roomDao().insertOrUpdate(Room{.id = 90, .name = u"Raum 1"_qs, .officeId = 1}));
+
+    AppointmentDetailViewModel vm(details(a), {.entities = &f.entities,
+                                               .links = &f.links,
+                                               .prescriptions = &prescriptions,
+                                               .appointments = &appointments,
+                                               .patients = &patients,
+                                               .painAreas = &painAreas,
+                                               .images = &images,
+                                               .toast = &toasts});
+    QObject screen;
+    vm.attachContext(&screen);
+    ASSERT_TRUE(spinUntil([&] { return vm.state().prescription() && vm.state().patientWithDetails(); }));
+
+    UnreadableRow prescriptionRow(f, u"prescription"_qs, 50, u"created_at"_qs);
+    expectToastOncePerFailure(prescriptionRow, prescriptions.observePrescriptionWithDetailsById(50), toasts,
+                              u"Fehler beim Laden des Rezepts."_qs);
+    UnreadableRow invoiceRow(f, u"invoice"_qs, 60, u"office_id"_qs);
+    expectToastOncePerFailure(invoiceRow, f.entities.observe<Invoice>(), toasts,
+                              u"Fehler beim Laden der Rechnungen."_qs);
+    UnreadableRow patientRow(f, u"patient"_qs, 3, u"created_at"_qs);
+    expectToastOncePerFailure(patientRow, patients.observePatientWithDetailsById(3), toasts,
+                              u"Fehler beim Laden des Patienten."_qs);
+    UnreadableRow appointmentRow(f, u"appointment"_qs, 20, u"therapistId"_qs);
+    expectToastOncePerFailure(appointmentRow, appointments.observeAppointment(20), toasts,
+                              u"Fehler beim Laden des Termins."_qs);
+    expectToastOncePerFailure(appointmentRow, appointments.observeAppointmentsForPatient(3), toasts,
+                              u"Fehler beim Laden der Termine."_qs);
+    UnreadableRow complaintRow(f, u"pain_areas"_qs, 70, u"office_id"_qs);
+    expectToastOncePerFailure(complaintRow, painAreas.observePainAreasForPatient(3), toasts,
+                              u"Fehler beim Laden der Beschwerden."_qs);
+    UnreadableRow imageRow(f, u"patient_images"_qs, 80, u"office_id"_qs);
+    expectToastOncePerFailure(imageRow, images.observeImagesForPatient(3), toasts, u"Fehler beim Laden der Bilder."_qs);
+    UnreadableRow treatmentRow(f, u"treatment"_qs, 11, u"duration"_qs);
+    expectToastOncePerFailure(treatmentRow, f.entities.observe<Treatment>(), toasts,
+                              u"Fehler beim Laden der Behandlungen."_qs);
+    UnreadableRow roomRow(f, u"room"_qs, 90, u"officeId"_qs);
+    expectToastOncePerFailure(roomRow, f.entities.observe<Room>(), toasts, u"Fehler beim Laden der Räume."_qs);
+    EXPECT_TRUE(vm.state().prescription());
+    vm.dispose();
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ void PatientDetailViewModel::listenForPrescriptions() {
         for (const auto& p : all)
             if (id && p.prescription.patientId == id) mine.push_back(p);
         updateAppointmentsWithoutPrescription(std::move(mine), std::nullopt);
-    });
+    }, errorToast(u"Fehler beim Laden der Rezepte."_qs));
 }
 
 void PatientDetailViewModel::listenForAppointments() {
@@ -323,7 +323,7 @@ void PatientDetailViewModel::listenForAppointments() {
     if (!id || !m_deps.appointments) return;
     listenTo(m_deps.appointments->observeAppointmentsForPatient(*id), [this](const std::vector<AppointmentWithDetails>& list) {
         updateAppointmentsWithoutPrescription(std::nullopt, list);
-    });
+    }, errorToast(u"Fehler beim Laden der Termine."_qs));
 }
 
 void PatientDetailViewModel::listenForInvoices() {
@@ -334,7 +334,7 @@ void PatientDetailViewModel::listenForInvoices() {
         for (const Invoice& i : list)
             if (i.patientId == id) mine.push_back(i);
         announce(state().copyWith({.invoices = std::move(mine)}));
-    });
+    }, errorToast(u"Fehler beim Laden der Rechnungen."_qs));
 }
 
 void PatientDetailViewModel::listenForSentEmails() {
@@ -347,7 +347,7 @@ void PatientDetailViewModel::listenForSentEmails() {
         std::stable_sort(mine.begin(), mine.end(),
                          [](const SentEmail& a, const SentEmail& b) { return sentOrCreated(b) < sentOrCreated(a); });
         announce(state().copyWith({.sentEmails = std::move(mine)}));
-    });
+    }, errorToast(u"Fehler beim Laden der Nachrichten."_qs));
 }
 
 void PatientDetailViewModel::listenForPainAreas() {
@@ -356,7 +356,7 @@ void PatientDetailViewModel::listenForPainAreas() {
     if (m_deps.painAreas)
         listenTo(m_deps.painAreas->observePainAreasForPatient(*id), [this](const std::vector<PainArea>& list) {
             announce(state().copyWith({.painAreas = list}));
-        });
+        }, errorToast(u"Fehler beim Laden der Beschwerden."_qs));
     if (m_deps.complaints)
         listenTo(m_deps.complaints->observeForPatient(*id), [this](const std::vector<Complaint>& list) {
             announce(state().copyWith({.complaints = list}));
@@ -385,7 +385,7 @@ void PatientDetailViewModel::listenForPatientImages() {
         listenTo(m_deps.images->observeImagesForPatient(*id), [this](const std::vector<PatientImage>& list) {
             patientImages = list;
             notify();
-        });
+        }, errorToast(u"Fehler beim Laden der Bilder."_qs));
     if (m_deps.signatures) {
         listenTo(m_deps.signatures->observeByPatient(*id), [this](const std::vector<PatientSignature>& list) {
             announce(state().copyWith({.signatures = list}));
@@ -421,7 +421,7 @@ void PatientDetailViewModel::listenForTherapists() {
         const std::optional<Therapist> sole = TherapistService::soleActiveTherapist(list);
         if (sole && !state().patient() && !state().selectedTherapist())
             announce(state().copyWith({.selectedTherapist = sole}));
-    });
+    }, errorToast(u"Fehler beim Laden der Therapeuten."_qs));
 }
 
 void PatientDetailViewModel::listenForPatientUpdates() {

@@ -1,16 +1,27 @@
 // The patient detail view model over a real encrypted cache (no backend): the state record, the start of
 // a new or a saved patient, patient updates in and out of edit mode, the unsaved-changes test, the
-// app-wide guard, the field updates with their suggestions and the feeds' filters.
+// app-wide guard, the field updates with their suggestions, the feeds' filters and their error toasts.
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 
+#include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/complaint_dao.h"
+#include "data/database/daos/invoice_dao.h"
 #include "data/database/daos/patient_dao.h"
+#include "data/database/daos/patient_image_dao.h"
+#include "data/database/daos/prescription_dao.h"
 #include "data/database/daos/patient_referral_dao.h"
 #include "data/database/daos/patient_signature_dao.h"
 #include "data/database/daos/sent_email_dao.h"
 #include "data/database/daos/therapist_dao.h"
 #include "data/services/address_lookup/address_service.h"
+#include "data/services/appointments/appointment_service.h"
+#include "data/services/complaint/complaint_service.h"
+#include "data/services/patient_image/patient_image_service.h"
+#include "data/services/pdf_flatten/pdf_flatten_service.h"
+#include "data/services/prescriptions/prescription_service.h"
 #include "data/services/office/office_service.h"
 #include "data/services/salutation/name_service.h"
+#include "test_support/failing_reads.h"
 #include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 
@@ -494,6 +505,66 @@ TEST(PatientDetailViewModelTest, TheDefaultTherapyTypeIsTheTherapistsWhenOffered
               AppointmentType::physiotherapie);
     EXPECT_EQ(PatientDetailViewModel::defaultTherapyTypeFor({.patient = patientRecord()}, {}),
               AppointmentType::physiotherapie);
+}
+
+// Each feed with an error text shows it once per failure of its read; the state keeps its lists.
+TEST(PatientDetailViewModelTest, AFailingFeedShowsItsToastOncePerFailure) {
+    Harness h;
+    AppointmentEventStore store;
+    AppointmentServiceImpl appointments{h.entities, h.links, h.details, h.db->appointmentDao(), store};
+    PrescriptionServiceImpl prescriptions{h.entities, h.links, h.details};
+    PainAreaServiceImpl painAreas{h.db->complaintDao()};
+    PdfFlattenService flattener{h.client};
+    PatientImageServiceImpl images{{.client = h.client,
+                                    .dao = h.db->patientImageDao(),
+                                    .flatten = [&]() -> PdfFlattenService& { return flattener; },
+                                    .failedRemovals = FailedStorageRemovals(h.db->core())}};
+    const Timestamp earlier = Timestamp::localFromParts(QDate(2026, 3, 1), QTime(9, 0));
+    Prescription p;
+    p.id = 50, p.patientId = 7, p.officeId = 1, p.createdAt = earlier;
+    Appointment a;
+    a.id = 20, a.patientId = 7, a.therapistId = 1, a.officeId = 1, a.prescriptionId = 50, a.start = earlier;
+    a.end = earlier.addMicros(1800LL * 1000000);
+    Invoice invoice;
+    invoice.id = 60, invoice.officeId = 1, invoice.patientId = 7, invoice.createdAt = earlier;
+    SentEmail mail;
+    mail.id = 30, mail.officeId = 1, mail.patientId = 7, mail.createdAt = earlier, mail.updatedAt = earlier;
+    Complaint complaint;
+    complaint.id = 70, complaint.patientId = 7, complaint.officeId = 1, complaint.createdAt = earlier;
+    PatientImage image;
+    image.id = 80, image.officeId = 1, image.patientId = 7, image.createdAt = earlier, image.imagePath = u"p.jpg"_qs;
+    await(h.db->prescriptionDao().insertOrUpdate(p));
+    await(h.db->appointmentDao().insertOrUpdate(a));
+    await(h.db->invoiceDao().insertOrUpdate(invoice));
+    await(h.db->sentEmailDao().insertOrUpdate(mail));
+    await(h.db->complaintDao().insertOrUpdate(complaint));
+    await(h.db->patientImageDao().insertOrUpdate(image));
+    PatientDetailViewModel::Dependencies d = h.deps();
+    d.prescriptions = &prescriptions, d.appointments = &appointments, d.painAreas = &painAreas, d.images = &images;
+    auto vm = h.open(PatientWithDetails{.patient = patientRecord(), .therapist = therapist(1)}, false, std::nullopt,
+                     std::nullopt, d);
+    ASSERT_TRUE(spinUntil([&] { return vm->state().prescriptions().size() == 1 && vm->state().sentEmails().size() == 1; }));
+
+    UnreadableRow prescriptionRow(h, u"prescription"_qs, 50, u"created_at"_qs);
+    expectToastOncePerFailure(prescriptionRow, prescriptions.observePrescriptionsWithDetails(), h.toasts,
+                              u"Fehler beim Laden der Rezepte."_qs);
+    UnreadableRow appointmentRow(h, u"appointment"_qs, 20, u"therapistId"_qs);
+    expectToastOncePerFailure(appointmentRow, appointments.observeAppointmentsForPatient(7), h.toasts,
+                              u"Fehler beim Laden der Termine."_qs);
+    UnreadableRow invoiceRow(h, u"invoice"_qs, 60, u"office_id"_qs);
+    expectToastOncePerFailure(invoiceRow, h.entities.observe<Invoice>(), h.toasts, u"Fehler beim Laden der Rechnungen."_qs);
+    UnreadableRow mailRow(h, u"sent_email"_qs, 30, u"created_at"_qs);
+    expectToastOncePerFailure(mailRow, h.entities.observe<SentEmail>(), h.toasts, u"Fehler beim Laden der Nachrichten."_qs);
+    UnreadableRow complaintRow(h, u"pain_areas"_qs, 70, u"office_id"_qs);
+    expectToastOncePerFailure(complaintRow, painAreas.observePainAreasForPatient(7), h.toasts,
+                              u"Fehler beim Laden der Beschwerden."_qs);
+    UnreadableRow imageRow(h, u"patient_images"_qs, 80, u"office_id"_qs);
+    expectToastOncePerFailure(imageRow, images.observeImagesForPatient(7), h.toasts, u"Fehler beim Laden der Bilder."_qs);
+    UnreadableRow therapistRow(h, u"therapist"_qs, 1, u"color"_qs);
+    expectToastOncePerFailure(therapistRow, h.entities.observe<Therapist>(), h.toasts,
+                              u"Fehler beim Laden der Therapeuten."_qs);
+    EXPECT_EQ(vm->state().prescriptions().size(), 1u);
+    EXPECT_EQ(vm->state().sentEmails().size(), 1u);
 }
 
 }  // namespace

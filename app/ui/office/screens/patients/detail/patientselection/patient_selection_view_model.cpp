@@ -80,7 +80,9 @@ PatientSelectionViewModel::PatientSelectionViewModel(Arguments args, Dependencie
     : StateViewModel<PatientSelectionState>(PatientSelectionState{}, deps.toast, parent),
       m_args(std::move(args)),
       m_deps(std::move(deps)) {
-    listenTo(m_deps.patients, [this](const std::vector<PatientWithDetails>& list) { setPatients(list); });
+    listenTo(
+        m_deps.patients, [this](const std::vector<PatientWithDetails>& list) { setPatients(list); },
+        errorToast(u"Fehler beim Laden der Patienten."_qs));
     listenTo(m_deps.reads.therapists, [this](const std::vector<Therapist>& list) { setTherapists(list); });
     connect(&m_search, &TextController::textChanged, this, [this] { filterPatients(m_search.text()); });
 }

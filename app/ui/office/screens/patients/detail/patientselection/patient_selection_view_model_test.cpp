@@ -4,6 +4,11 @@
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 
 #include "core/clock.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/services/patient/patient_service.h"
+#include "test_support/failing_reads.h"
+#include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 #include "ui/office/navigation/app_router.h"
@@ -308,6 +313,30 @@ TEST_F(PickerFixture, ThePlannerEntryChoosesWizardPrescriptionFallbackOrPlanner)
     EXPECT_FALSE(test::await(therapyTypeForTherapist(77, therapists)));
     EXPECT_EQ(test::await(therapyTypeForTherapist(2, therapists)), AppointmentType::sporttherapie);
     EXPECT_FALSE(test::await(therapyTypeForTherapist(std::nullopt, therapists)));
+}
+
+// A failed read of the patients shows the picker's toast once per failure; the therapists' errors are
+// not shown.
+TEST(PatientSelectionViewModel, AFailingPatientFeedShowsItsToastOncePerFailure) {
+    test::LocalSyncServices f;
+    PatientServiceImpl service{f.entities, f.details, f.client};
+    test::RecordingToasts toasts;
+    test::await(f.db->therapistDao().insertAll({therapist(1, u"Eva", u"physiotherapist")}));
+    test::await(f.db->patientsDao().insertAll({patient(1, u"Lena", u"Adler").patient}));
+    const auto patients = service.observePatientsWithDetails();
+    PatientSelectionViewModel vm(
+        {}, {.patients = patients, .reads = {.therapists = f.entities.observe<Therapist>()}, .toast = &toasts});
+    QObject screen;
+    vm.attachContext(&screen);
+    ASSERT_TRUE(spinUntil([&] { return vm.loaded(); }));
+
+    test::UnreadableRow row(f, u"patient"_qs, 1, u"created_at"_qs);
+    test::expectToastOncePerFailure(row, patients, toasts, u"Fehler beim Laden der Patienten."_qs);
+    EXPECT_EQ(vm.state().allPatients.size(), 1u);
+    test::UnreadableRow therapistRow(f, u"therapist"_qs, 1, u"color"_qs);
+    therapistRow.spoil();
+    ASSERT_TRUE(spinUntil([&] { return toasts.of(u"error"_qs).size() == 3; }));
+    EXPECT_EQ(toasts.of(u"error"_qs), QStringList(3, u"Fehler beim Laden der Patienten."_qs));
 }
 
 }  // namespace

@@ -497,14 +497,17 @@ void PrescriptionDetailViewModel::listenForOffice() {
 
 void PrescriptionDetailViewModel::listenForTreatments() {
     if (!m_deps.entities) return;
-    listenTo(m_deps.entities->observe<Treatment>(), [this](const std::vector<Treatment>& list) {
-        announce(state().copyWith({.allTreatments = list}));
-        if (!list.empty() && !pendingScannedTreatments.empty()) {
-            const auto scanned = std::move(pendingScannedTreatments);
-            pendingScannedTreatments.clear();
-            resolveScannedTreatments(scanned);
-        }
-    });
+    listenTo(
+        m_deps.entities->observe<Treatment>(),
+        [this](const std::vector<Treatment>& list) {
+            announce(state().copyWith({.allTreatments = list}));
+            if (!list.empty() && !pendingScannedTreatments.empty()) {
+                const auto scanned = std::move(pendingScannedTreatments);
+                pendingScannedTreatments.clear();
+                resolveScannedTreatments(scanned);
+            }
+        },
+        errorToast(u"Laden der Behandlungen fehlgeschlagen."_qs));
 }
 
 void PrescriptionDetailViewModel::listenForAddressSuggestions() {

@@ -23,6 +23,7 @@
 #include "data/services/tracking/tracking_service.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/patient_diff.h"
 #include "ui/shared/views/standard_dialogs.h"
+#include "test_support/failing_reads.h"
 #include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_gkv_sections.h"
@@ -1292,6 +1293,16 @@ TEST(PrescriptionDetailViewModelTest, TheStatutorySectionsShowWhatTheRecordHolds
     g = gkvSectionValues(*vm, day14);
     EXPECT_EQ(g[u"doctorNumberLabel"_qs], u"Zahnarztnummer"_qs);
     EXPECT_FALSE(g[u"showIcd10"_qs].toBool());
+}
+
+// A failed read of the treatment catalogue shows the toast once per failure; the catalogue stays.
+TEST(PrescriptionDetailViewModelTest, AFailingTreatmentFeedShowsItsToastOncePerFailure) {
+    Harness h;
+    auto vm = h.openNew();
+    ASSERT_EQ(vm->state().allTreatments.size(), 3u);
+    UnreadableRow row(h, u"treatment"_qs, 11, u"duration"_qs);
+    expectToastOncePerFailure(row, h.entities.observe<Treatment>(), h.toasts, u"Laden der Behandlungen fehlgeschlagen."_qs);
+    EXPECT_EQ(vm->state().allTreatments.size(), 3u);
 }
 
 }  // namespace
