@@ -56,6 +56,9 @@ class SaveDialogTest : public test::DialogWindowTest {
 protected:
     void SetUp() override {
         DialogWindowTest::SetUp();
+        // The keys go to the active window only.
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         dir = test::tempDir();
         DocumentOutput::setShared(std::make_shared<DesktopDocumentOutput>(
             []() -> QCoro::Task<std::vector<PrinterInfo>> { co_return std::vector<PrinterInfo>{}; }, nullptr,
@@ -90,7 +93,17 @@ protected:
     void saveAs(const QString& typed) {
         QQuickItem* field = nullptr;
         ASSERT_TRUE(test::spinUntil([&] { return (field = find(u"fileNameTextField"_qs)) != nullptr; }));
+        // Once the dialog stands still (it opens with a transition).
+        QPointF at(-1, -1);
+        ASSERT_TRUE(test::spinUntil([&] {
+            const QPointF now = field->mapToScene(QPointF(0, 0));
+            const bool still = now == at && field->width() > 0;
+            at = now;
+            test::spinFor(30);
+            return still;
+        }));
         click(field);
+        ASSERT_TRUE(field->hasActiveFocus());
         QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : typed) QTest::keyClick(window.get(), c.toLatin1());
         ASSERT_EQ(field->property("text").toString(), typed);
