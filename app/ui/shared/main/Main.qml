@@ -17,6 +17,14 @@ Item {
         color: startup.phase === "bootError" ? root.teal : "#FFFFFF"
     }
 
+    // The caption row's whole free width moves the window: it lies beneath the pages, so that it takes
+    // the pointer only where no control of theirs does.
+    WindowMoveArea {
+        objectName: "captionRow"
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        height: 32
+    }
+
     Loader {
         id: content
         objectName: "content"
@@ -101,6 +109,12 @@ Item {
         parent: root.Window.window ? root.Window.window.contentItem : root
         z: 2000000
         anchors { top: parent.top; right: parent.right }
+    }
+
+    // The edges and corners resize the frameless window, above everything else.
+    WindowResizeGrips {
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        z: 2000001
     }
 
     // Last, so the toasts lie above every view.
