@@ -17,14 +17,6 @@ Item {
         color: startup.phase === "bootError" ? root.teal : "#FFFFFF"
     }
 
-    // The caption row's whole free width moves the window: it lies beneath the pages, so that it takes
-    // the pointer only where no control of theirs does.
-    WindowMoveArea {
-        objectName: "captionRow"
-        anchors { top: parent.top; left: parent.left; right: parent.right }
-        height: 32
-    }
-
     Loader {
         id: content
         objectName: "content"
@@ -98,6 +90,14 @@ Item {
     // The host of the dialogs, above the pages and below the caption bar and the toasts.
     DialogLayer {
         anchors.fill: parent
+    }
+
+    // The caption row's whole free width moves the window; a press on a control of the pages there
+    // stays the control's.
+    CaptionRow {
+        objectName: "captionRow"
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        height: 32
     }
 
     // The caption bar over the top-right corner: the window is frameless, so it is moved, maximised

@@ -15,17 +15,23 @@ Item {
     anchors.fill: parent
     visible: resizable
 
-    component Grip: Item {
+    // The window manager takes over from the first step of the pointer on, while the button is held.
+    component Grip: MouseArea {
         id: grip
         required property int edges
         property int cursor: Qt.ArrowCursor
+        property bool resizing: false
         objectName: "resizeGrip_" + edges
-        HoverHandler { cursorShape: grip.cursor }
-        DragHandler {
-            target: null
-            dragThreshold: 0
-            onActiveChanged: if (active && root.window) root.window.startSystemResize(grip.edges)
+        hoverEnabled: true
+        cursorShape: cursor
+        onPressed: resizing = false
+        onPositionChanged: {
+            if (!pressed || resizing || !root.window) return
+            resizing = true
+            root.window.startSystemResize(grip.edges)
         }
+        onReleased: resizing = false
+        onCanceled: resizing = false
     }
 
     readonly property real corner: band * 3

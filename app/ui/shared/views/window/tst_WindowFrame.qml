@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Halvex
 
@@ -21,6 +22,26 @@ Item {
     Component { id: gripsComponent; WindowResizeGrips { window: fakeWindow } }
     Component { id: moveComponent; WindowMoveArea { window: fakeWindow; width: 600; height: 32 } }
     Component { id: captionComponent; WindowCaptionBar { window: fakeWindow } }
+    // A page whose top holds a button and a field, a container that swallows presses, and the caption
+    // row over it.
+    Component {
+        id: pageComponent
+        Item {
+            id: pageRoot
+            anchors.fill: parent
+            property int clicks: 0
+            property alias field: field
+            StackView {
+                anchors.fill: parent
+                initialItem: Item {
+                    ButtonPrimary { x: 20; y: 8; label: "Patient erstellen"; pressAction: () => pageRoot.clicks++ }
+                    TextField { id: field; x: 300; y: 4; width: 200 }
+                }
+            }
+            property alias row: row
+            CaptionRow { id: row; width: parent.width; height: 32 }
+        }
+    }
 
     TestCase {
         name: "WindowFrame"
@@ -57,6 +78,29 @@ Item {
             // Inside the window nothing is taken.
             dragFrom(grips, 400, 300, 20, 20)
             compare(fakeWindow.asked.length, 1)
+        }
+
+        function test_theCaptionRowLeavesThePagesControlsTheirPresses() {
+            const page = createTemporaryObject(pageComponent, top)
+            const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'moveStarted' }", top)
+            spy.target = page.row
+            waitForRendering(page)
+            mouseClick(page, 60, 20)
+            compare(page.clicks, 1)
+            dragFrom(page, 60, 20, 60, 0)
+            mouseClick(page, 350, 16)
+            verify(page.field.activeFocus)
+            compare(spy.count, 0)
+            // Beside them the row moves the window, over the stack that swallows presses.
+            dragFrom(page, 650, 16, 40, 10)
+            compare(spy.count, 1)
+            mouseDoubleClickSequence(page, 650, 16)
+            tryCompare(page.Window.window, "visibility", Window.Maximized)
+            mouseDoubleClickSequence(page, 650, 16)
+            tryVerify(() => page.Window.window.visibility !== Window.Maximized)
+            // Below the row the page is the page's.
+            dragFrom(page, 650, 100, 40, 10)
+            compare(spy.count, 1)
         }
 
         function test_aMaximisedWindowHasNoEdges() {
