@@ -20,7 +20,8 @@ public:
     // Hands the bytes on under the file name.
     virtual QCoro::Task<void> share(QByteArray bytes, QString fileName) = 0;
     // The save dialog with the title, the proposed file name and the allowed extension (without dot);
-    // true when the bytes were written, false when the dialog was cancelled. Throws when writing fails.
+    // true when the bytes were written, false when the user gave up (a file that cannot be written is
+    // reported with its reason and another may be chosen).
     virtual QCoro::Task<bool> save(QString title, QString fileName, QString extension, QByteArray bytes) = 0;
 
     // The registered output; without one every operation throws.

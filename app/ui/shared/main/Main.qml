@@ -92,6 +92,14 @@ Item {
         anchors.fill: parent
     }
 
+    // The caption row's whole free width moves the window; a press on a control of the pages there
+    // stays the control's.
+    CaptionRow {
+        objectName: "captionRow"
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        height: 32
+    }
+
     // The caption bar over the top-right corner: the window is frameless, so it is moved, maximised
     // and closed here. It lies in the window's content item above the popup layer, so no menu,
     // tooltip or dialog covers it; only where it lies does it take the pointer.
@@ -101,6 +109,12 @@ Item {
         parent: root.Window.window ? root.Window.window.contentItem : root
         z: 2000000
         anchors { top: parent.top; right: parent.right }
+    }
+
+    // The edges and corners resize the frameless window, above everything else.
+    WindowResizeGrips {
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        z: 2000001
     }
 
     // Last, so the toasts lie above every view.

@@ -95,13 +95,16 @@ FocusScope {
     // Whether an overlay covers the pages: the keys do not reach them then.
     readonly property bool covered: updateOverlay.blocking || importOverlay.blocking || onboardingOverlay.showing
 
-    // Key-down events only: Escape goes back one step when the root stack can; F4 opens the calendar
-    // on today and F5 the patients, each once the unsaved-changes guard allows leaving.
+    // Key-down events only: Escape closes the top dialog, else goes back one step when the root stack
+    // can; F4 opens the calendar on today and F5 the patients, each once the unsaved-changes guard
+    // allows leaving.
     function handleKey(event) {
         event.accepted = false
         if (event.isAutoRepeat || covered) return
         if (event.key === Qt.Key_Escape) {
-            if (appRouter.canPop) {
+            if (DialogHost.escapeTop()) {
+                event.accepted = true
+            } else if (appRouter.canPop) {
                 routerView.back()
                 event.accepted = true
             }

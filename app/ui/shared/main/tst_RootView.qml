@@ -13,6 +13,9 @@ Item {
     TestKeys { id: keys }
     TestServices { id: services }
 
+    // Over the root view, as the window has it.
+    DialogLayer { z: 10 }
+
     Component {
         id: rootComponent
         AppRebirth {
@@ -37,6 +40,8 @@ Item {
             tryVerify(() => app !== null && router.depth > 0)
             app.forceActiveFocus()
         }
+
+        function cleanup() { DialogHost.dismissAll() }
 
         function visiblePage() { return app.routerView.currentItem }
 
@@ -118,6 +123,33 @@ Item {
             keys.press(app, Qt.Key_Escape, false)
             tryCompare(router, "depth", 1)
             compare(router.topRouteName, "MainScaffold")
+        }
+
+        function test_escapeClosesTheDateDialogAndTheWizardStays() {
+            router.navigateTo("PatientWizardRoute")
+            tryVerify(() => visiblePage() && visiblePage().objectName === "patientWizardScreen")
+            const wizard = visiblePage()
+            let date = null
+            tryVerify(() => findChild(wizard, "wizardMoreFieldsToggle") !== null)
+            wizard.vm.toggleMoreFields()
+            tryVerify(() => (date = findChild(wizard, "wizardBirthDate")) !== null && date.visible)
+            date.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(DialogHost, "openCount", 1)
+            // Tab walks the date dialog only.
+            for (let i = 0; i < 4; ++i) {
+                keyClick(Qt.Key_Tab)
+                let inside = false
+                for (let p = top.Window.activeFocusItem; p; p = p.parent) inside = inside || p.objectName === "themedDatePicker"
+                verify(inside, "Tab " + (i + 1) + " left the date dialog for " + top.Window.activeFocusItem)
+            }
+            keys.press(app, Qt.Key_Escape, false)
+            tryCompare(DialogHost, "openCount", 0)
+            compare(router.topRouteName, "PatientWizardRoute")
+            keys.press(app, Qt.Key_Escape, false)
+            wait(100)
+            compare(router.topRouteName, "PatientWizardRoute")
+            compare(visiblePage(), wizard)
         }
 
         function test_keysDoNotReachThePagesBelowTheUpdateScreen() {

@@ -12,6 +12,16 @@ Item {
     readonly property bool interactive: typeof pressAction === "function"
     readonly property bool hovered: mouse.containsMouse
 
+    // Reached by Tab while interactive; Space and Enter then tap it.
+    activeFocusOnTab: interactive
+    readonly property bool takesEnterKey: true
+    Keys.onPressed: event => {
+        if (root.interactive && focusMark.isActivationKey(event)) {
+            event.accepted = true
+            root.pressAction()
+        }
+    }
+
     implicitWidth: 40
     implicitHeight: 40
 
@@ -29,6 +39,10 @@ Item {
         color: root.color
         opacity: root.interactive ? 1 : 0.38
         transform: Scale { xScale: root.mirrored ? -1 : 1; origin.x: 12 }
+    }
+    FocusMark {
+        id: focusMark
+        ink: root.color
     }
     MouseArea {
         id: mouse

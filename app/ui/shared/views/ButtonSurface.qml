@@ -34,6 +34,16 @@ Item {
     readonly property real leadWidth: (leadingLoader.active ? leadingLoader.width : (root.icon > 0 ? root.iconSize : 0))
     readonly property real leadGap: (leadingLoader.active || root.icon > 0) && root.label !== "" ? root.gap : 0
 
+    // Reached by Tab while interactive; Space and Enter then tap it. The wizard's Enter leaves it be.
+    activeFocusOnTab: interactive
+    readonly property bool takesEnterKey: true
+    Keys.onPressed: event => {
+        if (root.interactive && focusMark.isActivationKey(event)) {
+            event.accepted = true
+            root.activated()
+        }
+    }
+
     implicitWidth: Math.max(minimumWidth, leadWidth + leadGap + labelText.implicitWidth + 2 * horizontalPadding)
     implicitHeight: Math.max(minimumHeight, Math.max(labelText.implicitHeight, leadingLoader.active ? leadingLoader.height : (root.icon > 0 ? root.iconSize : 0)) + 2 * verticalPadding)
 
@@ -78,6 +88,10 @@ Item {
             width: root.shrinkLabel ? Math.min(implicitWidth, Math.max(0, root.width - 2 * root.horizontalPadding - root.leadWidth - root.leadGap)) : implicitWidth
             anchors.verticalCenter: parent.verticalCenter
         }
+    }
+    FocusMark {
+        id: focusMark
+        ink: root.foreground
     }
     MouseArea {
         id: mouse

@@ -3,9 +3,9 @@ import QtQuick.Layouts
 import Halvex
 
 // The date input of the forms and, with readMode, the read presentation of a date. It takes no
-// typed text itself: a tap, or reaching the field with the keyboard, opens the themed German date
-// picker once; the field gives up the focus when the picker closes. Dates from 1 January 1900 up
-// to latestDate (today when none) can be picked.
+// typed text itself: a tap, or Space on the field reached with the keyboard, opens the themed German
+// date picker; reaching it opens nothing, so that Tab walks on through the form. Dates from 1 January
+// 1900 up to latestDate (today when none) can be picked.
 Item {
     id: root
     objectName: "fieldDate"
@@ -22,9 +22,7 @@ Item {
     // lie ahead (an exemption's valid-until date) pass a later one, at most 1 January 2100.
     property var latestDate: null
 
-    // A picker opened through the focus is pending or open.
-    property bool _pickerOpen: false
-    // The picker dialog is open (whatever opened it).
+    // The picker dialog is open.
     property bool pickerShowing: false
 
     readonly property bool hasValue: DatePicking.dayOf(value) > 0
@@ -46,7 +44,7 @@ Item {
         return d > 0 ? Math.min(d, DatePicking.latestPickerDay) : DatePicking.today()
     }
 
-    // Opens the picker; a changed date goes to changedAction; the field ends without the focus.
+    // Opens the picker; a changed date goes to changedAction. The focus goes back where it was.
     function selectDate() {
         if (pickerShowing) return
         const first = DatePicking.earliestFieldDay
@@ -60,20 +58,15 @@ Item {
             const day = (result === undefined || result === null) ? 0 : Number(result)
             if (day > 0 && day !== DatePicking.dayOf(root.value) && typeof root.changedAction === "function")
                 root.changedAction(DatePicking.atDay(day))
-            root.focus = false
         })
     }
 
-    onActiveFocusChanged: {
-        if (activeFocus && !readMode && !_pickerOpen && !pickerShowing) {
-            _pickerOpen = true
-            Qt.callLater(_openFromFocus)
-        } else if (!activeFocus) {
-            _pickerOpen = false
+    Keys.onPressed: event => {
+        if (readMode || event.isAutoRepeat) return
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true
+            selectDate()
         }
-    }
-    function _openFromFocus() {
-        if (_pickerOpen && activeFocus && !readMode) selectDate()
     }
 
     // ---- Edit presentation

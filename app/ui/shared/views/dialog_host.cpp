@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QJSValueIterator>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickWindow>
+#include <QSet>
 
 #include <qcoro/qcoroqml.h>
 
@@ -63,6 +65,32 @@ QVariantMap toProperties(const QJSValue& object) {
     return out;
 }
 
+bool holds(const QQuickItem* outer, const QQuickItem* inner) {
+    for (const QQuickItem* p = inner; p; p = p->parentItem())
+        if (p == outer) return true;
+    return false;
+}
+
+// The toolkit's popups (menus, lists, its file dialog) lie in the window's overlay and keep the
+// keyboard among themselves.
+bool inPopup(const QQuickItem* item) {
+    for (const QQuickItem* p = item; p; p = p->parentItem())
+        if (p->inherits("QQuickOverlay") || p->inherits("QQuickPopupItem")) return true;
+    return false;
+}
+
+// The item the Tab walk reaches first from `from` inside `scope`, round the whole window; `from`
+// itself when it is the only one there, none when the scope holds none.
+QQuickItem* nextInside(QQuickItem* scope, QQuickItem* from, bool forward) {
+    QSet<QQuickItem*> seen{from};
+    for (QQuickItem* item = from->nextItemInFocusChain(forward); item; item = item->nextItemInFocusChain(forward)) {
+        if (item != scope && holds(scope, item)) return item;
+        if (seen.contains(item)) break;
+        seen.insert(item);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 DialogHandle::~DialogHandle() {
@@ -99,8 +127,70 @@ DialogHost* DialogHost::create(QQmlEngine*, QJSEngine*) {
 void DialogHost::setHost(QQuickItem* host) {
     if (host == m_host) return;
     dismissAll();
+    disconnect(m_hostWindow);
     m_host = host;
+    if (m_host) m_hostWindow = connect(m_host, &QQuickItem::windowChanged, this, &DialogHost::watchWindow);
+    watchWindow(m_host ? m_host->window() : nullptr);
     Q_EMIT hostChanged();
+}
+
+void DialogHost::watchWindow(QQuickWindow* window) {
+    if (window == m_window) return;
+    if (m_window) m_window->removeEventFilter(this);
+    disconnect(m_focusWatch);
+    m_window = window;
+    if (!m_window) return;
+    m_window->installEventFilter(this);
+    m_focusWatch = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &DialogHost::keepFocusInside);
+}
+
+QQuickItem* DialogHost::topScrim() const {
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it)
+        if (it->scrim && it->scrim->isVisible()) return it->scrim;
+    return nullptr;
+}
+
+bool DialogHost::covers(const QQuickItem* item) const {
+    QQuickItem* scrim = topScrim();
+    return scrim && item && !holds(scrim, item) && !inPopup(item);
+}
+
+bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_window || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QQuickItem* scrim = topScrim();
+    if (!scrim) return false;
+    QQuickItem* current = m_window->activeFocusItem();
+    if (current && inPopup(current)) return false;
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    const bool inside = current && holds(scrim, current);
+    if (inside && current != scrim) {
+        // The walk of the item itself, unless it would leave the dialog.
+        QQuickItem* next = current->nextItemInFocusChain(forward);
+        if (next && next != scrim && holds(scrim, next)) return false;
+    }
+    if (QQuickItem* target = nextInside(scrim, inside ? current : scrim, forward))
+        target->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    else if (!inside)
+        scrim->forceActiveFocus();
+    return true;
+}
+
+void DialogHost::keepFocusInside() {
+    if (!covers(m_window ? m_window->activeFocusItem() : nullptr) || m_window->activeFocusItem() == m_window->contentItem())
+        return;
+    // After the change that moved it has run its course: a view behind the dialog that keeps asking
+    // for the focus does not win it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QQuickItem* current = m_window ? m_window->activeFocusItem() : nullptr;
+            if (covers(current) && current != m_window->contentItem()) topScrim()->forceActiveFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 int DialogHost::openCount() const {
@@ -247,6 +337,14 @@ bool DialogHost::dismissTop() {
 void DialogHost::dismissAll() {
     while (dismissTop()) {
     }
+}
+
+bool DialogHost::escapeTop() {
+    prune();
+    if (m_entries.isEmpty()) return false;
+    const Entry& top = m_entries.last();
+    if (top.scrim && top.scrim->property("barrierDismissible").toBool()) close(int(m_entries.size()) - 1, std::nullopt);
+    return true;
 }
 
 void DialogHost::close(int index, const DialogResult& result) {

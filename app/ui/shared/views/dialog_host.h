@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
@@ -118,10 +119,20 @@ public:
     Q_INVOKABLE bool dismissTop();
     // Closes every dialog without a result.
     Q_INVOKABLE void dismissAll();
+    // Whether a dialog lies over the item (the item is not inside the newest dialog or a popup).
+    bool covers(const QQuickItem* item) const;
+    // Escape with a dialog open: the newest one closes without a result unless it must be answered.
+    // True when a dialog was open (the key is used up either way).
+    Q_INVOKABLE bool escapeTop();
 
 Q_SIGNALS:
     void hostChanged();
     void openCountChanged();
+
+protected:
+    // Tab and Shift+Tab walk the fields and buttons of the newest dialog only, round from its last to
+    // its first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Entry {
@@ -131,8 +142,15 @@ private:
     };
     void close(int index, const DialogResult& result);
     void prune();
+    QQuickItem* topScrim() const;
+    void watchWindow(QQuickWindow* window);
+    // The focus went to an item outside the newest dialog (a view behind it took it): back inside.
+    void keepFocusInside();
 
     QPointer<QQuickItem> m_host;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_hostWindow;
+    QMetaObject::Connection m_focusWatch;
     QList<Entry> m_entries;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/shared/views/tab_order_chain.h"
 
+#include "ui/shared/views/dialog_host.h"
+
 #include <QKeyEvent>
 #include <QQuickWindow>
 
@@ -87,6 +89,8 @@ bool TabOrderChain::moveFocus(bool forward) {
 
 bool TabOrderChain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !m_enabled || !m_scope || watched != m_window) return false;
+    // A dialog over the fields keeps the keys.
+    if (DialogHost::shared().covers(m_scope)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const bool backwards = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));

@@ -130,30 +130,39 @@ Item {
             const f = createTemporaryObject(fieldComponent, testCase, { value: new Date(2026, 2, 1) })
             compare(findChild(f, "dateText").text, "01.03.2026")
             f.forceActiveFocus()
+            keyClick(Qt.Key_Space)
             const p = picker()
             compare(p.input.text, "01.03.2026")
             mouseClick(findChild(p, "datePickerOk"))
             tryCompare(DialogHost, "openCount", 0)
             wait(50)
             compare(testCase.picked.length, 0)
-            verify(!f.activeFocus)
+            verify(f.activeFocus)
         }
 
-        function test_tabOpensThePickerOnce() {
+        function test_tabReachesTheFieldAndSpaceOpensThePicker() {
             const c = createTemporaryObject(tabComponent, testCase)
             c.before.forceActiveFocus()
             keyClick(Qt.Key_Tab)
-            const p = picker()
+            verify(c.date.activeFocus)
+            compare(c.date.underline.height, 2)  // the focus mark
             wait(100)
-            compare(DialogHost.openCount, 1)
+            compare(DialogHost.openCount, 0)
+            keyClick(Qt.Key_Space)
+            picker()
             keyClick(Qt.Key_Escape)
             tryCompare(DialogHost, "openCount", 0)
             wait(100)
             compare(DialogHost.openCount, 0)
-            verify(!c.date.activeFocus)
+            // The walk goes on from the field.
+            verify(c.date.activeFocus)
             compare(testCase.picked.length, 0)
-            // Read presentation: focus opens nothing.
+            keyClick(Qt.Key_Tab)
+            verify(c.before.activeFocus)
+            compare(DialogHost.openCount, 0)
+            // Read presentation: neither focus nor Space open anything.
             c.readDate.forceActiveFocus()
+            keyClick(Qt.Key_Space)
             wait(100)
             compare(DialogHost.openCount, 0)
         }

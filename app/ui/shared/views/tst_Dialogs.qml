@@ -14,6 +14,15 @@ Item {
 
     function record(what) { log = log.concat([what]) }
 
+    // A form behind the dialogs, with its own Tab walk.
+    Column {
+        id: form
+        property alias first: formFirst
+        property alias second: formSecond
+        TabOrderChain { id: formChain; scope: form }
+        FieldText { id: formFirst; width: 200; label: "Nachname"; property real tabOrder: 1 }
+        FieldText { id: formSecond; width: 200; label: "Vorname"; property real tabOrder: 2 }
+    }
     DialogLayer {}
     Component { id: clockComponent; TestClock {} }
 
@@ -128,6 +137,64 @@ Item {
             compare(controller.text, "12")
             compare(d.input.horizontalAlignment, TextInput.AlignHCenter)
             controller.destroy()
+        }
+
+        function insideTopDialog(item) {
+            const layer = findChild(testCase, "dialogLayer")
+            const scrim = layer.children[layer.children.length - 1]
+            for (let p = item; p; p = p.parent) if (p === scrim) return true
+            return false
+        }
+
+        function test_tabAndTheFocusStayInsideTheTopDialog() {
+            const controller = Qt.createQmlObject("import Halvex; TextController {}", testCase)
+            form.first.focusInput()
+            const d = open("DialogAlert", { title: "Anzahl", confirmLabel: "Speichern", inputLabel: "Termine",
+                                            inputController: controller, extraLabel: "Später", extraAction: function() {} })
+            tryVerify(() => d.input.activeFocus)
+            const seen = []
+            for (let i = 0; i < 8; ++i) {
+                keyClick(Qt.Key_Tab)
+                const f = testCase.Window.activeFocusItem
+                verify(insideTopDialog(f), "Tab " + (i + 1) + " left the dialog for " + f)
+                if (seen.indexOf(f) < 0) seen.push(f)
+            }
+            // The field and the three buttons, round and round.
+            compare(seen.length, 4)
+            verify(seen.indexOf(d.confirmButton.surface) >= 0)
+            compare(findChild(d.confirmButton.surface, "focusMark").visible, d.confirmButton.surface.activeFocus)
+            for (let i = 0; i < 5; ++i) {
+                keyClick(Qt.Key_Backtab)
+                verify(insideTopDialog(testCase.Window.activeFocusItem), "Shift+Tab " + (i + 1))
+            }
+            // A view behind that asks for the focus does not get it while the dialog is open.
+            form.second.focusInput()
+            tryVerify(() => insideTopDialog(testCase.Window.activeFocusItem))
+            keyClick("7")
+            compare(form.second.text, "")
+            // Space taps the focused button; the form behind gets its focus back.
+            while (!d.cancelButton.surface.activeFocus) keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => testCase.answered)
+            compare(testCase.results, [false])
+            tryVerify(() => form.first.inputHasFocus)
+            controller.destroy()
+        }
+
+        function test_escapeClosesOnlyTheTopDialog() {
+            open("DialogAlert", { title: "Erster", confirmLabel: "OK" })
+            open("DialogAlert", { title: "Zweiter", confirmLabel: "OK" })
+            compare(DialogHost.openCount, 2)
+            keyClick(Qt.Key_Escape)
+            tryCompare(DialogHost, "openCount", 1)
+            compare(topView().title, "Erster")
+            // A dialog that must be answered stays; Escape is used up all the same.
+            DialogHost.showDialog("DialogAlert", { title: "Pflicht", confirmLabel: "OK" }, false)
+            tryCompare(DialogHost, "openCount", 2)
+            verify(DialogHost.escapeTop())
+            compare(DialogHost.openCount, 2)
+            DialogHost.dismissAll()
+            verify(!DialogHost.escapeTop())
         }
 
         function test_contentFrameClosesWithoutResult() {

@@ -2,11 +2,12 @@
 
 #include "core/debug_log.h"
 #include "ui/shared/views/dialog_host.h"
+#include "ui/shared/views/pdf/save_target.h"
+#include "ui/shared/views/standard_dialogs.h"
 #include "utils/document_file_name.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVariantList>
@@ -15,9 +16,10 @@
 
 namespace halvex {
 
-DesktopDocumentOutput::DesktopDocumentOutput(PrinterList printers, PrintJob job)
+DesktopDocumentOutput::DesktopDocumentOutput(PrinterList printers, PrintJob job, QString folder)
     : m_printers(printers ? std::move(printers) : PrinterList(listPrinters)),
-      m_job(job ? std::move(job) : PrintJob(printPdfBytes)) {}
+      m_job(job ? std::move(job) : PrintJob(printPdfBytes)),
+      m_folder(std::move(folder)) {}
 
 QCoro::Task<void> DesktopDocumentOutput::print(QByteArray pdf, QString documentName) {
     const std::vector<PrinterInfo> printers = co_await m_printers();
@@ -52,22 +54,39 @@ QCoro::Task<void> DesktopDocumentOutput::share(QByteArray bytes, QString fileNam
 
 QCoro::Task<bool> DesktopDocumentOutput::save(QString title, QString fileName, QString extension, QByteArray bytes) {
     if (!DialogHost::shared().host()) throw std::runtime_error("no dialog host");
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = m_folder;
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-    const QString name = documentFileName(fileName, extension);
-    const DialogResult chosen = co_await DialogHost::shared().show(
-        u"pdf/PdfSaveDialog"_qs, {{u"title"_qs, title},
-                                  {u"folder"_qs, QUrl::fromLocalFile(folder)},
-                                  {u"fileName"_qs, name},
-                                  {u"extension"_qs, extension}},
-        {.barrierDismissible = false});
-    const QString path = chosen ? QUrl(chosen->toString()).toLocalFile() : QString();
-    if (path.isEmpty()) co_return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(("Datei nicht gespeichert: " + file.errorString()).toStdString());
-    debugLog(u"✅ Dokument gespeichert: "_qs + QFileInfo(path).fileName());
-    co_return true;
+    QString name = documentFileName(fileName, extension);
+    // A file that cannot be written is named with its reason, and the dialog opens again where the user
+    // was: the document stays one, however often its saving is tried.
+    for (;;) {
+        const DialogResult chosen = co_await DialogHost::shared().show(
+            u"pdf/PdfSaveDialog"_qs, {{u"title"_qs, title},
+                                      {u"folder"_qs, QUrl::fromLocalFile(folder)},
+                                      {u"fileName"_qs, name},
+                                      {u"extension"_qs, extension}},
+            {.barrierDismissible = false});
+        if (!chosen) co_return false;
+        const QString path = savedFilePath(chosen->toString(), extension);
+        const QString failure = path.isEmpty() ? u"Es wurde kein Dateiname angegeben."_qs : writeSavedFile(path, bytes);
+        if (failure.isEmpty()) {
+            debugLog(u"✅ Dokument gespeichert: "_qs + QFileInfo(path).fileName());
+            co_return true;
+        }
+        debugLog(u"❌ Dokument nicht gespeichert: "_qs + failure);
+        const std::optional<bool> again = co_await showDialogAlert(
+            {.title = u"Datei nicht gespeichert"_qs, .message = failure, .confirmLabel = u"Anderen Namen wählen"_qs},
+            {.barrierDismissible = false});
+        if (!again.value_or(false)) co_return false;
+        if (!path.isEmpty()) {
+            QDir dir = QFileInfo(path).dir();
+            while (!dir.exists() && !dir.isRoot() && dir.cdUp()) {
+            }
+            if (dir.exists()) folder = dir.absolutePath();
+            name = QFileInfo(path).fileName();
+        }
+    }
 }
 
 }  // namespace halvex

@@ -16,11 +16,7 @@ Item {
     width: row.width
     height: 32
 
-    function toggleMaximized() {
-        if (!window) return
-        if (window.visibility === Window.Maximized) window.showNormal()
-        else window.showMaximized()
-    }
+    function toggleMaximized() { dragArea.toggleMaximized() }
 
     // Rounded at its lower-left corner only: the other corners lie outside the clip.
     Item {
@@ -63,18 +59,12 @@ Item {
     Row {
         id: row
 
-        Item {
+        WindowMoveArea {
             id: dragArea
             objectName: "captionDragArea"
+            window: root.window
             width: root.dragAreaWidth
             height: 32
-            DragHandler {
-                target: null
-                onActiveChanged: if (active && root.window) root.window.startSystemMove()
-            }
-            TapHandler {
-                onDoubleTapped: root.toggleMaximized()
-            }
         }
 
         CaptionButton {

@@ -61,6 +61,8 @@ public:
     // The billable list grouped by IK, else by the lower-cased insurer name, in order of first occurrence.
     static std::vector<std::vector<GkvBillablePrescription>> groupsOf(const std::vector<GkvBillablePrescription>& list);
     static QString prescriptionCount(qint64 n);
+    // EF BB BF and the UTF-8 text through the save dialog; false when the user gave up.
+    static QCoro::Task<bool> saveCsv(QString csv, QString fileName);
 
 Q_SIGNALS:
     void changed();
@@ -68,8 +70,6 @@ Q_SIGNALS:
     void runsEdited();
 
 private:
-    // EF BB BF and the UTF-8 text through the save dialog; false when cancelled, throws when writing failed.
-    static QCoro::Task<bool> saveCsv(QString csv, QString fileName);
     bool gone() const { return m_attached && !m_view; }
     void toastError(const QString& message);
     void runsChanged() {

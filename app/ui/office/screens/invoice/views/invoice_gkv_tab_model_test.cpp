@@ -276,14 +276,29 @@ TEST_F(InvoiceGkvTabTest, TheDesktopSaveWritesWholeFilesOnly) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("alt");
     }
+    // Saves to the path; a failure's reason is returned from the dialog that names it, which is then
+    // left with "Abbrechen".
     const auto saveTo = [&](const QString& path) {
         auto saving = tab.downloadRun(0);
         QQuickItem* dialog = topView();
-        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog);
+        if (!dialog) return QString();
         EXPECT_EQ(dialog->property("title").toString(), u"GKV-Abrechnung speichern"_qs);
         EXPECT_EQ(dialog->property("extension").toString(), u"csv"_qs);
         DialogHost::shared().closeDialogOf(dialog, QUrl::fromLocalFile(path).toString(), true);
+        QString failure;
+        test::spinUntil([&] {
+            const auto views = DialogHost::shared().openViews();
+            return saving.isReady() || (!views.isEmpty() && views.last()->objectName() == u"dialogAlert"_qs);
+        });
+        if (!saving.isReady()) {
+            QQuickItem* alert = DialogHost::shared().openViews().last();
+            EXPECT_EQ(alert->property("title").toString(), u"Datei nicht gespeichert"_qs);
+            failure = alert->property("message").toString();
+            QMetaObject::invokeMethod(alert, "cancel");
+        }
         await(std::move(saving));
+        return failure;
     };
     const auto contents = [](const QString& path) {
         QFile f(path);
@@ -292,20 +307,17 @@ TEST_F(InvoiceGkvTabTest, TheDesktopSaveWritesWholeFilesOnly) {
     await(tab.load());
 
     // A folder that cannot be written (missing, or read-only for a user other than root).
-    saveTo(dir.filePath(u"fehlt/x.csv"_qs));
-    EXPECT_TRUE(toasts.has(u"error"_qs, u"Exportdatei konnte nicht gespeichert werden."_qs));
+    EXPECT_EQ(saveTo(dir.filePath(u"fehlt/x.csv"_qs)), u"Den Ordner „%1“ gibt es nicht."_qs.arg(dir.filePath(u"fehlt"_qs)));
     if (geteuid() != 0) {
-        toasts.shown.clear();
         ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-        saveTo(target);
-        EXPECT_TRUE(toasts.has(u"error"_qs, u"Exportdatei konnte nicht gespeichert werden."_qs));
+        EXPECT_EQ(saveTo(target), u"Im Ordner „%1“ darf nicht geschrieben werden."_qs.arg(dir.path()));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    EXPECT_TRUE(toasts.shown.empty());
     EXPECT_EQ(contents(target), QByteArray("alt"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
 
-    toasts.shown.clear();
-    saveTo(target);
+    EXPECT_EQ(saveTo(target), QString());
     EXPECT_TRUE(toasts.shown.empty());
     EXPECT_EQ(contents(target), QByteArray("\xEF\xBB\xBFpraxis_ik"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});

@@ -147,6 +147,40 @@ Item {
             compare(list.viewModel.rowAt(1).name, "Elisabeth Zimmermann")
         }
 
+        function inside(item, outer) {
+            for (let p = item; p; p = p.parent) if (p === outer) return true
+            return false
+        }
+
+        function test_tab_leaves_the_search_field_and_marks_where_it_is() {
+            const list = createTemporaryObject(landscapeComponent, root)
+            samples.fill(list.viewModel, "filled")
+            const search = find(list, "patientsSearchField")
+            search.focusInput()
+            tryVerify(() => search.input.activeFocus)
+            keyClick(Qt.Key_Tab)
+            const first = root.Window.activeFocusItem
+            verify(first !== search.input, "Tab stayed in the search field")
+            verify(findChild(first, "focusMark").visible)
+            // "Patient erstellen" is the next stop, and round to the search again.
+            keyClick(Qt.Key_Tab)
+            verify(inside(root.Window.activeFocusItem, find(list, "patient_null")))
+            verify(!findChild(first, "focusMark").visible)
+            keyClick(Qt.Key_Tab)
+            verify(search.input.activeFocus)
+            keyClick(Qt.Key_Backtab)
+            verify(inside(root.Window.activeFocusItem, find(list, "patient_null")))
+        }
+
+        function test_picker_opens_with_the_focus_in_its_search() {
+            const picker = createTemporaryObject(pickerComponent, root, { screenWidth: 1600 })
+            samples.fill(picker.vm, "filled")
+            const search = find(picker, "patientSelectionSearch")
+            tryVerify(() => search.input !== null && search.input.activeFocus)
+            keyClick("L")
+            compare(picker.vm.searchController.text, "L")
+        }
+
         function test_picker_button_below_the_table_when_narrow_data() {
             return [ { tag: "narrow", width: 560, below: true }, { tag: "wide", width: 900, below: false } ]
         }

@@ -98,6 +98,8 @@ SystemUiOverlayThemed {
         vm.skipPrescriptions()
         if (vm.activeSteps.length === 0) finish()
     }
+    // Escape does not leave the wizard: what was typed would be lost without a word.
+    function canLeave() { return false }
     function isCurrentRoute() {
         return !router || vm.isCurrentRoute(router, entryId)
     }

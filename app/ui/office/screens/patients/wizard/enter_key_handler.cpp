@@ -39,12 +39,17 @@ bool EnterKeyHandler::isTypingInTextField() {
     return false;
 }
 
+bool EnterKeyHandler::focusTakesEnter() {
+    auto* item = qobject_cast<QQuickItem*>(QGuiApplication::focusObject());
+    return item && item->property("takesEnterKey").toBool();
+}
+
 bool EnterKeyHandler::eventFilter(QObject* watched, QEvent* event) {
     // Each key reaches the window first and its items after; only the window's delivery counts.
     if (event->type() != QEvent::KeyPress || !m_enabled || !qobject_cast<QWindow*>(watched)) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    if (isTypingInTextField() || !m_handler.isCallable()) return false;
+    if (isTypingInTextField() || focusTakesEnter() || !m_handler.isCallable()) return false;
     return m_handler.call().toBool();
 }
 

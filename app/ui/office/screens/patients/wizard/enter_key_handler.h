@@ -7,8 +7,8 @@
 namespace halvex {
 
 // An application-wide handler of the Enter keys (Return and the keypad's Enter) while it is enabled: a
-// key-down reaching a window goes to `handler` first, unless the focus lies in an editable text field;
-// the key is consumed when the handler answers true.
+// key-down reaching a window goes to `handler` first, unless the focus lies in an editable text field or
+// on a button; the key is consumed when the handler answers true.
 class EnterKeyHandler : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +25,8 @@ public:
 
     // Whether the focus object is an editable text input or text edit, or lies inside one.
     static bool isTypingInTextField();
+    // Whether the focus lies on a control that Enter taps (a button reached by Tab).
+    static bool focusTakesEnter();
 
 Q_SIGNALS:
     void enabledChanged();

@@ -54,6 +54,8 @@ StackedDetailScreen {
                             }
                             FieldOutlinedSearch {
                                 objectName: "patientSelectionSearch"
+                                // The picker is there to type a name at once.
+                                autofocus: true
                                 width: Math.max(0, topRow.width - 48 - 8 - (wideButtons.visible ? wideButtons.width + 8 : 0))
                                 anchors.verticalCenter: parent.verticalCenter
                                 controller: screen.vm.searchController
