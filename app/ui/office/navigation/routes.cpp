@@ -64,6 +64,8 @@ std::vector<RouteDefinition> buildTable() {
         if (tab.name == u"InvoiceRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/invoice/InvoiceGkvPage.qml"));
         if (tab.name == u"PatientsRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));
+        if (tab.name == u"TherapistsRoute")
+            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/therapists/TherapistsScreen.qml"));
     }
 
     return {
