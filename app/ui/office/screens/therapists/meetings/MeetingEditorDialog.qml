@@ -34,7 +34,7 @@ DialogAlertContent {
         if (pickerShowing) return
         pickerShowing = true
         DialogHost.showDialog("qrc:/qt/qml/Halvex/ui/office/screens/therapists/AbsenceTimePicker.qml", {
-            initialMinutes: initial, surfaceColor: root.backgroundColor, accentColor: root.accentColor
+            initialMinutes: initial, surfaceColor: root.backgroundColor
         }).then(function(result) {
             root.pickerShowing = false
             if (result !== undefined && result !== null) apply(Number(result))
