@@ -1,5 +1,6 @@
 #include "therapists_samples.h"
 
+#include "sample_streams.h"
 #include "ui/office/screens/office/office_meetings_view_model.h"
 #include "ui/office/screens/therapists/therapists_view_model.h"
 
@@ -8,13 +9,6 @@
 namespace halvex::samples {
 
 namespace {
-
-template <typename T>
-Stream<T> holding(T value) {
-    auto s = Stream<T>::replaying();
-    s.add(std::move(value));
-    return s;
-}
 
 Treatment offered(qint64 id, const char16_t* name, const char16_t* shortName) {
     return Treatment{.id = id, .name = QString::fromUtf16(name), .shortName = QString::fromUtf16(shortName),
