@@ -24,6 +24,7 @@
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
 #include "leistungen_samples.h"
+#include "therapists_samples.h"
 #include "report_samples.h"
 #include "planner_samples.h"
 #include "wizard_samples.h"
@@ -220,6 +221,10 @@ QObject* TestLeistungen::create(const QString& kind, QObject* parent) {
     return samples::sampleLeistungenViewModel(kind, parent);
 }
 
+QObject* TestTherapists::create(const QString& kind, QObject* parent) {
+    return samples::sampleTherapistsViewModel(kind, parent);
+}
+
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
     if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);
     if (page == u"entry") return samples::sampleWaitlistEntryViewModel(kind, parent);
@@ -301,6 +306,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestComplaints>("HalvexTest", 1, 0, "TestComplaints");
     qmlRegisterType<TestWaitlist>("HalvexTest", 1, 0, "TestWaitlist");
     qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
+    qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
 }
 

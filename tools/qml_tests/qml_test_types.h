@@ -262,6 +262,14 @@ public:
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
 };
 
+// The sample therapists list: create(kind, parent), kinds as in therapists_samples.h.
+class TestTherapists : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+};
+
 // Report pages of the sample practice (see report_samples.h): `open` a page with a kind; `saves` counts
 // the sample's appointment writes since.
 class TestReport : public QObject {

@@ -1,5 +1,6 @@
 #include "leistungen_samples.h"
 
+#include "sample_streams.h"
 #include "ui/office/screens/leistungen/leistungen_view_model.h"
 
 #include <QPointer>
@@ -7,13 +8,6 @@
 namespace halvex::samples {
 
 namespace {
-
-template <typename T>
-Stream<T> holding(T value) {
-    auto s = Stream<T>::replaying();
-    s.add(std::move(value));
-    return s;
-}
 
 Treatment treatment(qint64 id, const char16_t* name, const char16_t* shortName, qint64 minutes, qint64 cents,
                     const char16_t* type = u"physiotherapie", bool initial = false, bool roomOnly = false) {

@@ -1,5 +1,6 @@
 #include "planner_samples.h"
 
+#include "sample_streams.h"
 #include "core/clock.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
 #include "data/services/availability/availability_service.h"
@@ -14,13 +15,6 @@ namespace halvex::samples {
 namespace {
 
 QDate today() { return Clock::now().toLocal().date(); }
-
-template <typename T>
-Stream<T> holding(T value) {
-    auto s = Stream<T>::replaying();
-    s.add(std::move(value));
-    return s;
-}
 
 // The device's parser only: the pictures never reach the AI.
 struct LocalParser : AppointmentSuggestionsService {

@@ -141,10 +141,11 @@ Rectangle {
             }
             Card {
                 title: "Einstellungen"
-                FilterChipsBar {
+                SectionFilterRow {
                     open: true; Layout.fillWidth: true
-                    options: [{ label: "KG", selected: true }, { label: "MT", selected: false },
-                              { label: "Lymphdrainage", selected: true }]
+                    title: "Filtern:"
+                    entries: [{ label: "KG", selected: true }, { label: "MT", selected: false },
+                              { label: "Lymphdrainage", selected: true, color: "#008EA8" }]
                 }
                 RowLayout {
                     spacing: 8

@@ -64,6 +64,11 @@ std::vector<RouteDefinition> buildTable() {
         if (tab.name == u"InvoiceRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/invoice/InvoiceGkvPage.qml"));
         if (tab.name == u"PatientsRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));
+        if (tab.name == u"TherapistsRoute")
+            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/therapists/TherapistsScreen.qml"));
+        // Until the practice screen is built: its placeholder with the team meetings.
+        if (tab.name == u"OfficeRoute")
+            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/office/OfficePlaceholderPage.qml"));
     }
 
     return {

@@ -106,7 +106,9 @@ TEST(RouteTableTest, EveryPageOfARouteOrTabIsAResource) {
         if (!r->page.isEmpty())
             EXPECT_TRUE(QFile::exists(u':' + r->page.path())) << r->name.toStdString() << ": " << r->page.toString().toStdString();
     for (const auto& [tab, screen] : {std::pair{"PatientsRoute", u"/PatientsScreen.qml"},
-                                      std::pair{"LeistungenRoute", u"/LeistungenScreen.qml"}}) {
+                                      std::pair{"LeistungenRoute", u"/LeistungenScreen.qml"},
+                                      std::pair{"TherapistsRoute", u"/TherapistsScreen.qml"},
+                                      std::pair{"OfficeRoute", u"/OfficePlaceholderPage.qml"}}) {
         const RouteDefinition* route = findTabRoute(QString::fromUtf8(tab));
         ASSERT_NE(route, nullptr) << tab;
         EXPECT_TRUE(route->page.path().endsWith(QStringView(screen))) << tab;

@@ -1,9 +1,11 @@
-import QtQml
+import QtQuick
 
-// One filter choice of a section header's filter row (shown by the list pages).
+// One chip of a SectionFilterRow: its label, whether it is selected, the action that takes the new
+// selection and the colour of its border and selected fill (transparent: the theme's primary colour).
 QtObject {
     property string label: ""
     property bool selected: false
-    property var selectAction: null
+    // function(bool).
+    property var selectedAction: null
     property color color: "transparent"
 }

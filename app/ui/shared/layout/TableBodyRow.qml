@@ -65,12 +65,16 @@ Item {
         anchors.rightMargin: root.outerPadding
         hoverEnabled: true
         cursorShape: root.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onContainsMouseChanged: root.setHovered(containsMouse)
         onClicked: mouse => {
             const action = root.buttonActionAt(mapToItem(root, mouse.x, mouse.y))
             if (action) action()
             else if (root.tapAction) root.tapAction()
         }
+    }
+    // The row stays hovered while the pointer is over a button of its own (an item above the row's area
+    // that takes the hover from it).
+    HoverHandler {
+        onHoveredChanged: root.setHovered(hovered)
     }
     TileCanvas {
         id: faces

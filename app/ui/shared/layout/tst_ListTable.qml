@@ -177,6 +177,21 @@ Item {
             tryVerify(() => findChild(editCell, "cellIconButton") === null)
         }
 
+        // A button made under the pointer takes the hover from the row's area; the row stays hovered and
+        // the button stays.
+        function test_theRowStaysHoveredOverItsButton() {
+            const r = createTemporaryObject(row, root, { screenWidth: 900 })
+            const cell = findChild(r, "cell4")
+            const at = cell.mapToItem(r, 20, cell.height / 2)
+            mouseMove(r, at.x, at.y)
+            tryVerify(() => findChild(cell, "cellIconButton") !== null)
+            mouseMove(r, at.x + 1, at.y + 1)
+            mouseMove(r, at.x + 2, at.y)
+            verify(r.hovered)
+            verify(findChild(cell, "cellIconButton") !== null)
+            verify(findChild(cell, "cellIconButton").child.hovered)
+        }
+
         // A click on a shown button and a touch tap on a button's place (the row not hovered) act as
         // the button, not as the row; elsewhere the row takes the tap.
         function test_buttonCellsAct_data() {

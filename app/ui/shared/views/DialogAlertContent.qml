@@ -30,6 +30,8 @@ Item {
     property color actionColor: "transparent"
     property bool contentOnly: false
     property bool showConfirm: true
+    // Not empty: the confirm button is disabled and explains why.
+    property string confirmDisabledHint: ""
     property bool closeOnAction: true
     property real windowWidth: width
     property real windowHeight: height
@@ -176,6 +178,7 @@ Item {
                         icon: root.effectiveConfirmIcon
                         backgroundColor: root.confirmFill
                         foregroundColor: root.confirmText
+                        disabledHint: root.confirmDisabledHint
                         pressAction: function() { root.run(root.confirmAction) }
                     }
                 }

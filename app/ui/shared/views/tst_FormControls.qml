@@ -19,16 +19,6 @@ Item {
             toggleAction: function(t) { testCase.record(t) }
         }
     }
-    FilterChipOption { id: kg; label: "KG"; selected: true; selectedAction: function(s) { testCase.record("KG=" + s) } }
-    Component {
-        id: barComponent
-        FilterChipsBar {
-            width: 600
-            // An option object and a plain one, as a view model passes it.
-            options: [kg, { label: "MT", selected: false, selectedAction: function(s) { testCase.record("MT=" + s) } }]
-            closeAction: function() { testCase.record("close") }
-        }
-    }
     Component { id: tileComponent; ChoiceCheckTile { width: 400; title: "Täglich"; tapAction: function() { testCase.record("tile") } } }
     Component { id: yesNoComponent; YesNoSegmented { changedAction: function(v) { testCase.record(v) } } }
     Component { id: checkComponent; CheckboxDefault {} }
@@ -56,23 +46,6 @@ Item {
             row.selected = ["Rücken"]
             verify(findChild(row, "chip_0").chosen)
             verify(!findChild(row, "chip_2").chosen)
-        }
-
-        function test_filterBarClosedTakesNoSpace() {
-            const bar = createTemporaryObject(barComponent, testCase)
-            compare(bar.height, 0)
-            bar.open = true
-            wait(100)
-            verify(bar.height > 0 && bar.height < bar.openHeight)  // animating
-            tryCompare(bar, "height", bar.openHeight)
-            mouseClick(findChild(bar, "filterChip_1"))
-            mouseClick(findChild(bar, "filterChip_0"))
-            compare(testCase.log, ["MT=true", "KG=false"])
-            compare(findChild(bar, "filterCloseTooltip").message, "Filter schließen")
-            mouseClick(bar.closeButton)
-            compare(testCase.log, ["MT=true", "KG=false", "close"])
-            bar.open = false
-            tryCompare(bar, "height", 0)
         }
 
         function test_choiceTile() {

@@ -79,7 +79,7 @@ Item {
             readonly property bool hasImport: tabId !== "heilpraktiker"
             objectName: "leistungenTab_" + tabId
 
-            FilterChipOption {
+            SectionFilterEntry {
                 id: initialConsultationChip
                 label: "Erstgespräch"
                 selected: screen.revision >= 0 && screen.model.state.filteredInitialConsultation
@@ -140,12 +140,13 @@ Item {
                                 pressAction: () => page.runImport()
                             }
                         }
-                        FilterChipsBar {
+                        SectionFilterRow {
                             objectName: "leistungenFilterBar"
                             visible: page.tabId === "behandlungen"
                             width: parent.width
                             open: screen.revision >= 0 && screen.model.state.showFilter
-                            options: [initialConsultationChip]
+                            title: "Filtern:"
+                            entries: [initialConsultationChip]
                             closeAction: () => screen.model.toggleFilter()
                         }
                         Loader {

@@ -3,15 +3,16 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Halvex
 
-// The filter line above a list: "Filtern:", the filter chips and a close button. Opening and
-// closing animate the height over 250 ms; closed it takes no space.
+// The row of filter chips above a list: the title, the chips (wrapping onto further lines) and a close
+// button. Opening and closing animate the height over 250 ms; closed it takes no space.
 Item {
     id: root
-    objectName: "filterChipsBar"
+    objectName: "sectionFilterRow"
 
     property bool open: false
-    // FilterChipOption objects (or objects with label, selected and selectedAction).
-    property var options: []
+    property string title: ""
+    // SectionFilterEntry objects, or objects with label, selected, selectedAction and optionally color.
+    property var entries: []
     // function().
     property var closeAction: null
 
@@ -30,7 +31,8 @@ Item {
         width: parent.width
         spacing: 8
         TextTitleMedium {
-            text: "Filtern:"
+            objectName: "sectionFilterTitle"
+            text: root.title
             Layout.alignment: Qt.AlignVCenter
         }
         Flow {
@@ -38,20 +40,22 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             spacing: 8
             Repeater {
-                model: root.options
+                model: root.entries
                 Rectangle {
                     id: chip
-                    required property var modelData
                     required property int index
-                    readonly property var option: root.options[index]
-                    readonly property bool chosen: option.selected === true
+                    readonly property var entry: root.entries[index]
+                    readonly property bool chosen: entry.selected === true
+                    // The entry's colour, converted from a name where a plain object gives one.
+                    readonly property color given: entry.color !== undefined && entry.color !== null ? entry.color : "transparent"
+                    readonly property color accent: given.a > 0 ? given : ThemeHelpers.primaryColor
                     objectName: "filterChip_" + index
                     implicitWidth: chipRow.implicitWidth + 24
                     implicitHeight: 32
                     radius: 24
-                    color: chosen ? ThemeHelpers.primaryColor : "transparent"
+                    color: chosen ? accent : "transparent"
                     border.width: 1
-                    border.color: ThemeHelpers.primaryColor
+                    border.color: accent
                     Row {
                         id: chipRow
                         anchors.centerIn: parent
@@ -64,7 +68,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         TextTitleSmall {
-                            text: chip.option.label
+                            text: chip.entry.label
                             color: ThemeHelpers.onPrimary
                             maxLines: 1
                             wrapMode: Text.NoWrap
@@ -74,7 +78,7 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: if (typeof chip.option.selectedAction === "function") chip.option.selectedAction(!chip.chosen)
+                        onClicked: if (typeof chip.entry.selectedAction === "function") chip.entry.selectedAction(!chip.chosen)
                     }
                 }
             }
