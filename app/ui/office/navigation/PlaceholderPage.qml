@@ -83,10 +83,5 @@ Rectangle {
                 pressAction: () => step.newPrescription()
             }
         }
-        GkvImportSettingsEntry {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 12
-            shown: page.routeName === "OfficeRoute"
-        }
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import Halvex
 
-// The practice tab until its screen is built: the page that names the screen, and the team meetings
-// with their writes.
+// The practice tab until its screen is built: the page that names the screen, the way to the GKV
+// master-data import, and the team meetings with their writes.
 Rectangle {
     id: page
     objectName: "officePlaceholderPage"
@@ -45,6 +45,9 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     text: "Diese Ansicht ist noch in Arbeit."
                 }
+            }
+            GkvImportSettingsEntry {
+                anchors.horizontalCenter: parent.horizontalCenter
             }
             MeetingsSection {
                 width: parent.width

@@ -35,9 +35,11 @@ protected:
     // The placeholder page of a route, with the acting person's rights fed to its import entry.
     std::unique_ptr<QQuickItem> page(const char* routeName, Stream<OfficePermissions> rights) {
         QQmlComponent component(engine.get());
-        component.setData(QByteArray("import QtQuick\nimport Halvex\nPlaceholderPage { width: 800; height: 600; routeName: \"") +
-                              routeName + "\" }",
-                          QUrl());
+        // The practice tab has a page of its own (its meetings need no services here).
+        const QByteArray body = QByteArray(routeName) == "OfficeRoute"
+                                    ? QByteArray("OfficePlaceholderPage { width: 800; height: 600; viewModel: null }")
+                                    : QByteArray("PlaceholderPage { width: 800; height: 600; routeName: \"") + routeName + "\" }";
+        component.setData("import QtQuick\nimport Halvex\n" + body, QUrl());
         std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
         EXPECT_TRUE(item) << component.errorString().toStdString();
         if (!item) return item;
@@ -69,8 +71,7 @@ TEST_F(GkvImportSettingsTest, ThePracticePageListsTheImportForThoseWhoMayChangeS
         const auto p = page(c.route, rights);
         ASSERT_TRUE(p);
         QQuickItem* entry = itemNamed(p.get(), u"gkvImportSettings"_qs);
-        ASSERT_TRUE(entry);
-        EXPECT_EQ(entry->isVisible(), c.shown);
+        EXPECT_EQ(entry && entry->isVisible(), c.shown);
     }
 
     // The right given later shows the entry; its button opens the import.
