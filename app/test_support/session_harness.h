@@ -56,6 +56,7 @@ struct SessionHarness {
         registry.registerReference<UniversalAssociationService>(sync.links);
         registry.registerReference<UniversalOneToManyService>(sync.children);
         registry.registerReference<SubscriptionService>(*orchestrator);
+        registry.registerReference<OfficeService>(sync.office);
         registry.registerReference<ReportDraftService>(drafts);
         handler = std::make_unique<SessionHandler>(*device, preferences, registry,
                                                    SessionRootView{

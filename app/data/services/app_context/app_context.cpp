@@ -6,6 +6,7 @@
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/functions_client.h"
+#include "data/services/office/current_office.h"
 
 #include <stdexcept>
 
@@ -16,14 +17,8 @@ namespace {
 // A coroutine of its own, not the provider's lambda: its frame keeps the pointers when the service
 // holding the provider is destroyed while a read runs.
 QCoro::Task<qint64> readLocalOfficeId(db::AppDatabase* database, BackendClient* client) {
-    if (const auto session = client->auth().currentSession()) {
-        const auto profile = co_await database->userProfileDao().findByUuid(session->userId());
-        if (profile && profile->officeId > 0) {
-            const auto office = co_await database->officeDao().getOfficeById(profile->officeId);
-            if (office && office->id) co_return *office->id;
-        }
-    }
-    const auto office = co_await database->officeDao().getOffice();
+    const auto office = co_await currentLocalOffice(database->officeDao(), &database->userProfileDao(),
+                                                    client->auth().currentSession());
     if (!office || !office->id) throw std::runtime_error("no practice stored locally");
     co_return *office->id;
 }

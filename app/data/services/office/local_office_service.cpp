@@ -7,6 +7,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/realtime_client.h"
 #include "data/services/holiday/holiday_service.h"
+#include "data/services/office/current_office.h"
 
 namespace halvex {
 
@@ -25,7 +26,8 @@ LocalOfficeService::~LocalOfficeService() {
 
 QCoro::Task<std::optional<Office>> LocalOfficeService::getOffice() {
     if (!m_dao) co_return std::nullopt;
-    co_return co_await m_dao->getOffice();
+    const auto session = m_client ? m_client->auth().currentSession() : std::nullopt;
+    co_return co_await currentLocalOffice(*m_dao, m_profiles, session);
 }
 
 namespace {
@@ -68,9 +70,9 @@ Stream<std::optional<Office>> LocalOfficeService::observeOffice() {
     const auto session = m_client ? m_client->auth().currentSession() : std::nullopt;
     if (!session || !m_profiles) return dao->watchOffice();
     return switchToLatest<std::optional<UserProfile>, std::optional<Office>>(
-        m_profiles->observeByUuid(session->userId()), [dao](const std::optional<UserProfile>& profile) {
-            if (!profile || profile->officeId == 0) return dao->watchOffice();
-            return dao->watchOfficeById(profile->officeId);
+        m_profiles->observeByUuid(session->userId()), [dao, session](const std::optional<UserProfile>& profile) {
+            const auto id = practiceIdOf(profile, session);
+            return id ? dao->watchOfficeById(*id) : dao->watchOffice();
         });
 }
 
@@ -110,11 +112,15 @@ QCoro::Task<void> LocalOfficeService::backfillFederalStateIfMissing() {
         const std::optional<Office> office = co_await m_dao->getOffice();
         const std::optional<QString> state = office ? federalStateCodeForPostalCode(office->zip) : std::nullopt;
         if (alive.expired() || !office || !office->id || !state) co_return;
-        const Json rows = co_await client->from(u"office"_qs).select(u"federal_state"_qs).eq(u"id"_qs, *office->id).rows();
+        const Json rows =
+            co_await client->from(u"office"_qs).select(u"federal_state"_qs).eq(u"id"_qs, *office->id).rows();
         if (alive.expired() || !rows.is_array() || rows.empty() || !rows[0].is_object()) co_return;
         const Json current = rows[0].value("federal_state", Json());
         if (current.is_string() && !QString::fromStdString(current.get<std::string>()).trimmed().isEmpty()) co_return;
-        co_await client->from(u"office"_qs).update({{"federal_state", state->toStdString()}}).eq(u"id"_qs, *office->id).execute();
+        co_await client->from(u"office"_qs)
+            .update({{"federal_state", state->toStdString()}})
+            .eq(u"id"_qs, *office->id)
+            .execute();
         debugLog(u"✅ Bundesland der Praxis ergänzt: "_qs + *state);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
@@ -138,6 +144,11 @@ void LocalOfficeService::startSubscription(bool force) {
         force);
 }
 
+QCoro::Task<void> LocalOfficeService::stopSubscription() {
+    m_changes.cancel();
+    if (m_supervisor) co_await m_supervisor->stopAll();
+}
+
 QCoro::Task<void> LocalOfficeService::applyChange(RealtimeChange change) {
     if (!m_dao) co_return;
     QString failure;
@@ -145,7 +156,8 @@ QCoro::Task<void> LocalOfficeService::applyChange(RealtimeChange change) {
         if (change.type == u"DELETE") {
             co_await m_dao->clearOffice();
         } else if (change.type == u"INSERT" || change.type == u"UPDATE") {
-            if (change.record.is_object() && !change.record.empty()) co_await m_dao->replaceOffice(Office::fromJson(change.record));
+            if (change.record.is_object() && !change.record.empty())
+                co_await m_dao->replaceOffice(Office::fromJson(change.record));
         }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());

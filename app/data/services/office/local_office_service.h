@@ -13,7 +13,7 @@ struct RealtimeChange;
 namespace db {
 class OfficeDao;
 class UserProfileDao;
-}
+}  // namespace db
 
 // The practice id from the local practice row (the signed-in user's practice, else the one stored), and
 // with a backend and the practice table the row itself: loaded from the backend and followed over its
@@ -26,14 +26,16 @@ public:
     ~LocalOfficeService() override;
 
     QCoro::Task<qint64> getOfficeId() override { return m_officeId(); }
+    // currentLocalOffice over the session of the moment.
     QCoro::Task<std::optional<Office>> getOffice() override;
-    // With a signed-in user (read once, at the call) and the profiles set: the practice of the user's
-    // profile, switching when the profile changes (the first practice row for a profile without one);
-    // otherwise the first practice row.
+    // With a signed-in user (read once, at the call) and the profiles set: the practice that the user's
+    // profile (switching when it changes) or else the session names (practiceIdOf), none while its row is
+    // not cached; the first practice row when neither names one, and without a signed-in user.
     Stream<std::optional<Office>> observeOffice() override;
     void setUserProfiles(db::UserProfileDao* profiles) { m_profiles = profiles; }
     QCoro::Task<std::optional<qint64>> initialLoadFromRemote() override;
     void startSubscription(bool force = false) override;
+    QCoro::Task<void> stopSubscription() override;
     QCoro::Task<void> backfillFederalStateIfMissing() override;
 
     // One change of the practice table's feed: a delete clears the local row, an insert or update

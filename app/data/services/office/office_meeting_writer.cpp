@@ -16,10 +16,14 @@ OfficeMeetingWriter::OfficeMeetingWriter(UniversalOneToManyService& children, db
                                          OfficeService& office, ToastService& toast)
     : m_children(children), m_dao(dao), m_office(office), m_toast(toast) {}
 
+QDate OfficeMeetingWriter::nextOccurrenceOfWeekday(int weekday, const QDate& today) {
+    const int ahead = ((weekday + 1 - today.dayOfWeek()) % 7 + 7) % 7;
+    return today.addDays(ahead);
+}
+
 QString OfficeMeetingWriter::createdMessage(int weekday, const QDate& today) {
-    const int ahead = ((weekday - (today.dayOfWeek() - 1)) % 7 + 7) % 7;
     return u"Meeting erstellt — im Kalender ab "_qs + formattedWeekDayLong(weekday) + u", "_qs +
-           today.addDays(ahead).toString(u"dd.MM.yyyy"_qs) + u'.';
+           nextOccurrenceOfWeekday(weekday, today).toString(u"dd.MM.yyyy"_qs) + u'.';
 }
 
 // The services live as long as the registry: held in locals, they stay valid after a suspension even

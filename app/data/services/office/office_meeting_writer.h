@@ -37,8 +37,10 @@ public:
     // Marks the meeting deleted at the backend, then removes it from the local table; nothing without an id.
     QCoro::Task<bool> deleteMeeting(QPointer<QObject> context, TherapistMeeting meeting);
 
-    // The success text of a new meeting: its weekday and the German date of that weekday's next
-    // occurrence from `today` on (today itself when it is that weekday).
+    // The next day from `today` on (today itself) that falls on the weekday (0 Monday to 6 Sunday),
+    // counted in calendar days.
+    static QDate nextOccurrenceOfWeekday(int weekday, const QDate& today);
+    // The success text of a new meeting: its weekday and the German date of nextOccurrenceOfWeekday.
     static QString createdMessage(int weekday, const QDate& today);
 
 private:

@@ -1,5 +1,5 @@
-// The stream of the current practice record: following the signed-in user's profile, or the single
-// local practice row without a signed-in user.
+// The current practice record: following the signed-in user's profile (or session), or the single local
+// practice row without a signed-in user; never another practice's row left in the cache.
 #include "data/database/daos/office_dao.h"
 #include "data/database/daos/user_profile_dao.h"
 #include "data/services/app_context/app_context.h"
@@ -65,6 +65,34 @@ TEST(OfficeServiceITest, ObserveOfficeFollowsTheSignedInUsersProfile) {
     signedOut.setUserProfiles(&local.db->userProfileDao());
     Seen single(signedOut.observeOffice());
     ASSERT_TRUE(spinUntil([&] { return single.last(practice.officeId); }));
+}
+
+TEST(OfficeServiceITest, AnotherPracticesRowLeftInTheCacheNeverStandsInForTheUsersOwn) {
+    Practice before = createPractice(u"Praxis des Vorgängers"_qs);
+    Practice mine = createPractice(u"Praxis am Hafen"_qs);
+    TestClient device = signedIn(mine.adminEmail);
+    DatabaseFixture local;
+    LocalOfficeService service(localOfficeId(*local.db, *device), *device, local.db->officeDao());
+    service.setUserProfiles(&local.db->userProfileDao());
+    // The previous user's practice is all the cache holds; the new user's profile is not cached yet.
+    await(local.db->officeDao().insertAll({office(before.officeId, u"Praxis des Vorgängers"_qs)}));
+
+    EXPECT_FALSE(await(service.getOffice()).has_value());
+    EXPECT_THROW(await(service.getOfficeId()), std::runtime_error);
+    Seen seen(service.observeOffice());
+    ASSERT_TRUE(spinUntil([&] { return seen.last(std::nullopt); }));
+
+    // The session's practice arrives: that one it is.
+    ASSERT_EQ(await(service.initialLoadFromRemote()), mine.officeId);
+    EXPECT_EQ(await(service.getOffice())->id, mine.officeId);
+    EXPECT_EQ(await(service.getOfficeId()), mine.officeId);
+    ASSERT_TRUE(spinUntil([&] { return seen.last(mine.officeId); }));
+
+    // Without a signed-in user the single local row is the practice.
+    TestClient anonymous = anonClient();
+    LocalOfficeService signedOut(localOfficeId(*local.db, *anonymous), *anonymous, local.db->officeDao());
+    signedOut.setUserProfiles(&local.db->userProfileDao());
+    EXPECT_EQ(await(signedOut.getOffice())->id, mine.officeId);
 }
 
 }  // namespace

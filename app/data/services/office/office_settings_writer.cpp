@@ -1,9 +1,14 @@
 #include "data/services/office/office_settings_writer.h"
 
+#include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/crypto/field_crypto.h"
 #include "data/database/daos/office_dao.h"
+#include "data/database/daos/user_profile_dao.h"
+#include "data/di/service_registry.h"
+#include "data/entities/db/user_profile.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/holiday/holiday_service.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
 
@@ -11,21 +16,43 @@
 
 namespace halvex {
 
+namespace {
+
+const QString kOffice = u"office"_qs;
+
+// The text of a value for the success lines.
+QString shown(const Json& value) { return QString::fromStdString(value.dump()); }
+
+}  // namespace
+
+OfficeRowNotUpdated::OfficeRowNotUpdated(qint64 officeId)
+    : std::runtime_error("office " + std::to_string(officeId) + ": no row updated") {}
+
 OfficeSettingsWriter::OfficeSettingsWriter(UniversalEntityService& entities, db::OfficeDao& dao, OfficeService& office,
                                            FederalStateOfPostalCode federalStateOf)
     : m_entities(entities), m_dao(dao), m_office(office), m_federalStateOf(std::move(federalStateOf)) {}
+
+std::shared_ptr<OfficeSettingsWriter> OfficeSettingsWriter::fromRegistry() {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    if (!registry.isReady<UniversalEntityService>() || !registry.isRegistered<db::OfficeDao>() ||
+        !registry.isRegistered<OfficeService>())
+        return nullptr;
+    auto writer =
+        std::make_shared<OfficeSettingsWriter>(registry.get<UniversalEntityService>(), registry.get<db::OfficeDao>(),
+                                               registry.get<OfficeService>(), &federalStateCodeForPostalCode);
+    if (registry.isRegistered<db::UserProfileDao>()) writer->setUserProfiles(&registry.get<db::UserProfileDao>());
+    return writer;
+}
 
 QCoro::Task<std::optional<Office>> OfficeSettingsWriter::getOffice() {
     std::optional<qint64> id;
     try {
         id = co_await m_office.getOfficeId();
     } catch (const std::exception&) {
-        // No practice of the signed-in user: the only local record, if any.
+        // No practice stored for the signed-in user.
     }
-    if (id) {
-        if (auto office = co_await m_dao.getOfficeById(*id)) co_return office;
-    }
-    co_return co_await m_dao.getOffice();
+    if (!id) co_return std::nullopt;
+    co_return co_await m_dao.getOfficeById(*id);
 }
 
 QCoro::Task<std::optional<qint64>> OfficeSettingsWriter::currentId(QString what) {
@@ -38,18 +65,26 @@ QCoro::Task<std::optional<qint64>> OfficeSettingsWriter::currentId(QString what)
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updateOfficeFieldsAndMirror(qint64 officeId, Json fields) {
-    const QString table = u"office"_qs;
-    const Json enciphered = FieldCrypto::instance().encryptFieldUpdate(table, std::move(fields));
+    const Json enciphered = FieldCrypto::instance().encryptFieldUpdate(kOffice, std::move(fields));
     const Json rows =
-        co_await m_entities.client().from(table).update(enciphered).eq(u"id"_qs, officeId).select().rows();
+        co_await m_entities.client().from(kOffice).update(enciphered).eq(u"id"_qs, officeId).select().rows();
     if (!rows.is_array() || rows.empty()) {
-        debugLog(u"⚠️ Office "_qs + QString::number(officeId) + u": no row affected by the update."_qs);
-        co_return;
+        debugLog(u"⚠️ office update: no row affected (id="_qs + QString::number(officeId) + u")."_qs);
+        throw OfficeRowNotUpdated(officeId);
     }
     const Office stored = Office::fromJson(rows[0]);
     co_await m_dao.replaceOffice(stored);
-    m_entities.rememberOwnWrite(table, rows[0]);
-    m_entities.noteLocalWrites(table, {officeId});
+    m_entities.rememberOwnWrite(kOffice, rows[0]);
+    m_entities.noteLocalWrites(kOffice, {officeId});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateSetting(QString what, Json fields) {
+    const auto id = co_await currentId(what);
+    if (!id) co_return;
+    QStringList parts;
+    for (const auto& [column, value] : fields.items()) parts << QString::fromStdString(column) + u'=' + shown(value);
+    co_await updateOfficeFieldsAndMirror(*id, std::move(fields));
+    debugLog(u"✅ Updated "_qs + parts.join(u", "_qs) + u" for office "_qs + QString::number(*id));
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updatePracticeData(PracticeData data) {
@@ -81,22 +116,88 @@ QCoro::Task<void> OfficeSettingsWriter::updatePracticeData(PracticeData data) {
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updateInsuranceScope(InsuranceScope scope) {
-    const auto id = co_await currentId(u"update insurance scope"_qs);
-    if (!id) co_return;
-    co_await updateOfficeFieldsAndMirror(*id, Json{{"insurance_scope", storedText(scope).toStdString()},
-                                                   {"gkv_enabled", scope != InsuranceScope::privateOnly}});
+    co_await updateSetting(u"update insurance scope"_qs, Json{{"insurance_scope", storedText(scope).toStdString()},
+                                                              {"gkv_enabled", scope != InsuranceScope::privateOnly}});
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updateAppointmentDurationPreset(QString preset) {
-    const auto id = co_await currentId(u"update appointment duration preset"_qs);
-    if (!id) co_return;
-    co_await updateOfficeFieldsAndMirror(*id, Json{{"appointment_duration_preset", preset.toStdString()}});
+    co_await updateSetting(u"update appointment duration preset"_qs,
+                           Json{{"appointment_duration_preset", preset.toStdString()}});
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updateSlotLength(int minutes) {
-    const auto id = co_await currentId(u"update slot length"_qs);
-    if (!id) co_return;
-    co_await updateOfficeFieldsAndMirror(*id, Json{{"appointment_slot_length", minutes}});
+    co_await updateSetting(u"update slot length"_qs, Json{{"appointment_slot_length", minutes}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateSchedulingMode(SchedulingMode mode) {
+    co_await updateSetting(u"update scheduling mode"_qs, Json{{"scheduling_mode", storedText(mode).toStdString()}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateRoomManagementEnabled(bool enabled) {
+    co_await updateSetting(u"update room management"_qs, Json{{"room_management_enabled", enabled}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateShowWeekends(bool show) {
+    co_await updateSetting(u"update show weekends"_qs, Json{{"show_weekends", show}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateScanEngine(PrescriptionScanEngine engine) {
+    co_await updateSetting(u"update scan engine"_qs, Json{{"scan_engine", storedText(engine).toStdString()}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateUsesOwnLetterStationery(bool own) {
+    co_await updateSetting(u"update letter stationery"_qs, Json{{"uses_own_letter_stationery", own}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateOnlineBookingSettings(bool autoConfirm, bool enabled) {
+    co_await updateSetting(u"update online booking settings"_qs,
+                           Json{{"online_booking_enabled", enabled}, {"online_booking_auto_confirm", autoConfirm}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateNoShowFee(std::optional<qint64> cents, std::optional<QString> mode,
+                                                        std::optional<qint64> percent) {
+    auto orNull = [](const auto& v) { return v ? Json(*v) : Json(nullptr); };
+    co_await updateSetting(u"update no-show fee"_qs,
+                           Json{{"no_show_fee_mode", mode ? Json(mode->toStdString()) : Json(nullptr)},
+                                {"no_show_fee_cents", orNull(cents)},
+                                {"no_show_fee_percent", orNull(percent)}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateHomeVisitFeeCents(std::optional<qint64> cents) {
+    co_await updateSetting(u"update home visit fee"_qs,
+                           Json{{"home_visit_fee_cents", cents ? Json(*cents) : Json(nullptr)}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateHomeVisitsEnabled(bool enabled) {
+    co_await updateSetting(u"update home visits"_qs, Json{{"home_visits_enabled", enabled}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updatePatientSalutation(QString policy) {
+    co_await updateSetting(u"update patient salutation"_qs, Json{{"patient_salutation", policy.toStdString()}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::updateStartMode(QString mode) {
+    if (mode != u"demo" && mode != u"own") co_return;
+    co_await updateSetting(u"update start mode"_qs, Json{{"start_mode", mode.toStdString()}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::markOnboardingCompleted() {
+    co_await updateSetting(u"mark onboarding completed"_qs,
+                           Json{{"onboarding_completed_at", Clock::nowUtc().toIsoUtc().toStdString()}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::resetOnboarding() {
+    co_await updateSetting(u"reset onboarding"_qs, Json{{"onboarding_completed_at", nullptr}});
+}
+
+QCoro::Task<void> OfficeSettingsWriter::resetActivePrescriptionConfirmation() {
+    if (!m_profiles) co_return;
+    UniversalEntityService& entities = m_entities;
+    std::vector<qint64> ids;
+    for (const UserProfile& p : co_await m_profiles->getAll())
+        if (p.confirmActivePrescription == false) ids.push_back(p.id);
+    if (ids.empty()) co_return;
+    co_await entities.updateFieldsForIds<UserProfile>(ids, Json{{"confirm_active_prescription", true}});
 }
 
 QCoro::Task<bool> OfficeSettingsWriter::updateAutoReminderSettings(AutoReminderSettings settings) {
@@ -109,7 +210,11 @@ QCoro::Task<bool> OfficeSettingsWriter::updateAutoReminderSettings(AutoReminderS
     if (settings.invoiceDunningAfterDays) fields["invoice_dunning_after_days"] = *settings.invoiceDunningAfterDays;
     fields["dunning_fee_cents"] = settings.dunningFeeCents;
     if (settings.autoSendDunning) fields["auto_send_dunning"] = *settings.autoSendDunning;
-    co_await updateOfficeFieldsAndMirror(*id, std::move(fields));
+    try {
+        co_await updateOfficeFieldsAndMirror(*id, std::move(fields));
+    } catch (const OfficeRowNotUpdated&) {
+        co_return false;
+    }
     co_return true;
 }
 
@@ -117,7 +222,11 @@ QCoro::Task<bool> OfficeSettingsWriter::updateInvoiceNumberNext(qint64 number) {
     if (number < 1) co_return false;
     const auto id = co_await currentId(u"update the invoice counter"_qs);
     if (!id) co_return false;
-    co_await updateOfficeFieldsAndMirror(*id, Json{{"invoice_number_next", number}});
+    try {
+        co_await updateOfficeFieldsAndMirror(*id, Json{{"invoice_number_next", number}});
+    } catch (const OfficeRowNotUpdated&) {
+        co_return false;
+    }
     co_return true;
 }
 

@@ -6,6 +6,7 @@
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/device_registry/device_registry_service.h"
+#include "data/services/office/office_service.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/toast/toast_service.h"
@@ -270,6 +271,8 @@ QCoro::Task<void> SessionHandler::teardownSync() {
     if (m_registry.isRegistered<UniversalEntityService>()) co_await m_registry.get<UniversalEntityService>().disposeAll();
     if (m_registry.isRegistered<UniversalAssociationService>()) co_await m_registry.get<UniversalAssociationService>().disposeAll();
     if (m_registry.isRegistered<UniversalOneToManyService>()) co_await m_registry.get<UniversalOneToManyService>().disposeAll();
+    // The practice row has a channel of its own.
+    if (m_registry.isRegistered<OfficeService>()) co_await m_registry.get<OfficeService>().stopSubscription();
 }
 
 QCoro::Task<void> SessionHandler::clearCacheOnUserChange(QString userId) {

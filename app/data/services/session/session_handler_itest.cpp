@@ -89,6 +89,27 @@ TEST(SessionHandlerITest, SignInsLoadOnceWipeOnlyForAnotherUserAndLogoutEndsEver
     EXPECT_EQ(offices[0].integer(u"id"), b.officeId);
 }
 
+// The practice row's own channel ends with the session and at a change of user, so that no change of the
+// old practice comes back into the emptied cache.
+TEST(SessionHandlerITest, ThePracticeChannelEndsAtLogoutAndAtAChangeOfUser) {
+    const Practice a = createPractice(u"Praxis Kanal A"_qs);
+    const Practice b = createPractice(u"Praxis Kanal B"_qs);
+    SessionHarness h;
+    await(h.handler->init());
+    RealtimeChannelSupervisor* channels = h.sync.office.channelSupervisor();
+    await(h.device->auth().signInWithPassword(a.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return channels->channel(u"office"_qs) != nullptr; }));
+
+    await(h.handler->logout());
+    EXPECT_EQ(channels->channelCount(), 0u);
+
+    h.sync.office.startSubscription();
+    ASSERT_TRUE(channels->channel(u"office"_qs));
+    await(h.handler->clearCacheOnUserChange(b.adminUserId));
+    EXPECT_EQ(channels->channelCount(), 0u);
+}
+
 TEST(SessionHandlerITest, AStoredSessionOnTheInvitationPageAcceptsTheInvitationAndStaysThere) {
     const Practice a = createPractice(u"Praxis Einladung"_qs);
     const QString invited = uniqueEmail(u"eingeladen"_qs);

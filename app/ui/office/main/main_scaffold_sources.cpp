@@ -1,6 +1,7 @@
 #include "ui/office/main/main_scaffold_sources.h"
 
 #include "core/clock.h"
+#include "core/debug_log.h"
 #include "data/database/daos/bank_transaction_dao.h"
 #include "data/database/daos/heilpraktiker_dao.h"
 #include "data/database/daos/invoice_dao.h"
@@ -13,6 +14,8 @@
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/connectivity/connectivity_service.h"
 #include "data/services/device_registry/device_registry_service.h"
+#include "data/services/office/messaging_switch.h"
+#include "data/services/office/office_settings_writer.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/subscription_service.h"
@@ -95,6 +98,18 @@ public:
                    : Stream<bool>();
     }
     Stream<bool> onboardingSaving() override { return m_onboarding; }
+    Stream<bool> messagingEnabled() override { return MessagingSwitch::changes(); }
+    void refreshMessagingEnabled() override {
+        // A failed read leaves the switch as it was.
+        [](std::shared_ptr<OfficeSettingsWriter> office) -> QCoro::Task<void> {
+            if (!office) co_return;
+            try {
+                co_await office->getMessagingEnabled();
+            } catch (const std::exception& e) {
+                debugLog(u"❌ Failed to read messaging_enabled: "_qs + QString::fromUtf8(e.what()));
+            }
+        }(OfficeSettingsWriter::fromRegistry());
+    }
     void ensureDeviceRegistryStarted() override {
         if (m_registry.isRegistered<DeviceRegistryService>()) m_registry.get<DeviceRegistryService>().ensureStarted();
     }

@@ -8,6 +8,7 @@
 #include "data/database/daos/therapist_dao.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/office/office_settings_writer.h"
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -60,13 +61,12 @@ OnboardingOverlayModel::Sources registrySources() {
 }  // namespace
 
 QCoro::Task<void> OnboardingOverlayModel::markOnboardingCompleted(Office office) {
-    ServiceRegistry& registry = ServiceRegistry::instance();
-    if (!office.id || !registry.isRegistered<UniversalEntityService>()) {
+    const std::shared_ptr<OfficeSettingsWriter> writer = OfficeSettingsWriter::fromRegistry();
+    if (!office.id || !writer) {
         debugLog(u"⚠️ Onboarding-Abschluss ohne Praxis nicht gespeichert."_qs);
         co_return;
     }
-    co_await registry.get<UniversalEntityService>().updateFields<Office>(
-        *office.id, Json{{"onboarding_completed_at", Clock::nowUtc().toIsoUtc().toStdString()}});
+    co_await writer->markOnboardingCompleted();
 }
 
 OnboardingOverlayModel::OnboardingOverlayModel(QObject* parent) : OnboardingOverlayModel(registrySources(), parent) {}

@@ -8,6 +8,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/hints/one_time_hint_memory.h"
 #include "data/services/office/office_service.h"
+#include "data/services/office/office_settings_writer.h"
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/session/session_handler.h"
 #include "data/services/toast/toast_service.h"
@@ -307,23 +308,17 @@ std::function<QCoro::Task<void>()> ProfileViewModel::registryResetSteps() {
         if (auto* consent = registered<PrivacyConsentService>()) consent->reset();
         co_await OneTimeHints::memory().resetAll();
         AppValues::instance().setHeldMailTriggeredByUser(false);
-        UniversalEntityService* entities = registered<UniversalEntityService>();
-        if (!entities) co_return;
+        const std::shared_ptr<OfficeSettingsWriter> office = OfficeSettingsWriter::fromRegistry();
+        if (!office) co_return;
         // Every local profile asks again before adding to the active prescription.
-        if (auto* profiles = registered<db::UserProfileDao>()) {
-            std::vector<qint64> ids;
-            for (const UserProfile& p : co_await profiles->getAll())
-                if (p.confirmActivePrescription == false) ids.push_back(p.id);
-            if (!ids.empty())
-                co_await entities->updateFieldsForIds<UserProfile>(ids, Json{{"confirm_active_prescription", true}});
+        QString failure;
+        try {
+            co_await office->resetActivePrescriptionConfirmation();
+            co_await office->resetOnboarding();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
         }
-        OfficeService* office = registered<OfficeService>();
-        const std::optional<Office> row = office ? co_await office->getOffice() : std::nullopt;
-        if (!row || !row->id) {
-            debugLog(u"resetOnboarding: keine Praxis gespeichert"_qs);
-            co_return;
-        }
-        co_await entities->updateFields<Office>(*row->id, Json{{"onboarding_completed_at", nullptr}});
+        if (!failure.isEmpty()) debugLog(u"❌ resetOnboarding: "_qs + failure);
     };
 }
 

@@ -9,6 +9,7 @@
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/services/office/messaging_switch.h"
+#include "data/services/office/office_settings_writer.h"
 #include "data/services/permissions/permission_service.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
@@ -352,20 +353,14 @@ TEST(SlotBookingITest, TheMailAnswersAndTheMessagingSwitch) {
     EXPECT_EQ(StandIn::instance().psql(calls).trimmed(), before);
 }
 
-TEST(SlotBookingITest, TheMessagingSwitchFollowsThePracticeRowAndFailsOpen) {
+TEST(SlotBookingITest, TheMessagingSwitchFollowsThePracticeRow) {
     SlotBookingFixture f;
     await(f.a.load());
     StandIn::instance().psql(u"UPDATE public.office SET messaging_enabled = false WHERE id = %1"_qs.arg(f.practice.officeId));
-    EXPECT_FALSE(await(MessagingSwitch::refresh(*f.a.client, f.a.sync.office)));
+    OfficeSettingsWriter office(f.a.sync.entities, f.a.local.db->officeDao(), f.a.sync.office);
+    EXPECT_FALSE(await(office.getMessagingEnabled()));
     EXPECT_FALSE(MessagingSwitch::enabled());
-    // Without a practice the switch counts as on.
-    struct NoPractice : OfficeService {
-        QCoro::Task<qint64> getOfficeId() override {
-            throw std::runtime_error("Keine Praxis gespeichert.");
-            co_return 0;
-        }
-    } none;
-    EXPECT_TRUE(await(MessagingSwitch::refresh(*f.a.client, none)));
+    await(office.setMessagingEnabled(true));
     EXPECT_TRUE(MessagingSwitch::enabled());
 }
 
