@@ -1,0 +1,89 @@
+// The questionnaire PIN prompt in a real window with the dialog layer: asked twice, weak PINs refused,
+// stored through the app lock and told on the screen that asked; a dismissed dialog or a screen gone
+// stores and tells nothing.
+#include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
+
+#include "data/services/app_lock/app_lock_service.h"
+#include "test_support/dialog_window_fixture.h"
+#include "test_support/recording_toasts.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+// The app lock's part here: it stores a PIN for an admin only.
+struct QuestionnaireLock : AppLockService {
+    bool admin = true;
+    QStringList stored;
+    Stream<AppLockState> observeState() const override { return {}; }
+    void lock() override {}
+    QCoro::Task<bool> setQuestionnairePin(QString pin) override {
+        if (!admin) co_return false;
+        stored << pin;
+        co_return true;
+    }
+};
+
+class QuestionnairePinPrompt : public test::DialogWindowTest {
+protected:
+    QuestionnaireLock lock;
+    test::RecordingToasts toasts;
+
+    static void type(const QString& pin) {
+        QQuickItem* view = topView();
+        ASSERT_TRUE(view);
+        auto* field = view->property("pinField").value<QQuickItem*>();
+        ASSERT_TRUE(field);
+        field->setProperty("text", pin);
+        test::spinUntil([] { return false; }, 30);  // the deferred submit
+    }
+};
+
+TEST_F(QuestionnairePinPrompt, AnAdminsPinIsAskedTwiceStoredAndTold) {
+    QObject screen;
+    auto prompt = promptForQuestionnairePin(&screen, lock, toasts);
+    QQuickItem* view = topView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("title").toString(), u"Fragebogen-PIN"_qs);
+    EXPECT_EQ(view->property("message").toString(),
+              u"Wähle einen 4-stelligen PIN — keine drei gleichen Ziffern, keine Folge, keine Jahreszahl."_qs);
+    EXPECT_EQ(view->property("pinLength").toInt(), 4);
+    type(u"1234"_qs);
+    EXPECT_EQ(view->property("ownError").toString(), u"PIN zu einfach. Keine fortlaufende Zahlenfolge."_qs);
+    type(u"5820"_qs);
+    type(u"5820"_qs);
+    EXPECT_TRUE(test::await(std::move(prompt)));
+    EXPECT_EQ(lock.stored, QStringList{u"5820"_qs});
+    EXPECT_EQ(toasts.shown, (std::vector<test::RecordedToast>{{u"info"_qs, u"Fragebogen-PIN gespeichert."_qs}}));
+}
+
+TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSaysNothing) {
+    QObject screen;
+    lock.admin = false;
+    auto refused = promptForQuestionnairePin(&screen, lock, toasts);
+    type(u"5820"_qs);
+    type(u"5820"_qs);
+    EXPECT_FALSE(test::await(std::move(refused)));
+    EXPECT_EQ(toasts.of(u"error"_qs), QStringList{u"Fragebogen-PIN konnte nicht gespeichert werden."_qs});
+
+    lock.admin = true;
+    toasts.shown.clear();
+    auto dismissed = promptForQuestionnairePin(&screen, lock, toasts);
+    ASSERT_TRUE(topView());
+    EXPECT_TRUE(DialogHost::shared().dismissTop());
+    EXPECT_FALSE(test::await(std::move(dismissed)));
+
+    auto gone = std::make_unique<QObject>();
+    auto abandoned = promptForQuestionnairePin(gone.get(), lock, toasts);
+    ASSERT_TRUE(topView());
+    gone.reset();
+    type(u"5820"_qs);
+    type(u"5820"_qs);
+    EXPECT_FALSE(test::await(std::move(abandoned)));
+    EXPECT_TRUE(lock.stored.isEmpty());
+    EXPECT_TRUE(toasts.shown.empty());
+}
+
+}  // namespace
+}  // namespace halvex
