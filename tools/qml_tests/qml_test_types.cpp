@@ -24,6 +24,7 @@
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
 #include "leistungen_samples.h"
+#include "office_samples.h"
 #include "therapists_samples.h"
 #include "report_samples.h"
 #include "planner_samples.h"
@@ -225,6 +226,12 @@ QObject* TestTherapists::create(const QString& kind, QObject* parent) {
     return samples::sampleTherapistsViewModel(kind, parent);
 }
 
+QObject* TestOffice::create(const QString& kind, QObject* parent) { return samples::sampleOfficeViewModel(kind, parent); }
+void TestOffice::setAccess(QObject* viewModel, const QString& role) { samples::setSampleOfficeAccess(viewModel, role); }
+void TestOffice::setRoomManagement(QObject* viewModel, bool enabled) {
+    samples::setSampleOfficeRoomManagement(viewModel, enabled);
+}
+
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
     if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);
     if (page == u"entry") return samples::sampleWaitlistEntryViewModel(kind, parent);
@@ -307,6 +314,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestWaitlist>("HalvexTest", 1, 0, "TestWaitlist");
     qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
     qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
+    qmlRegisterType<TestOffice>("HalvexTest", 1, 0, "TestOffice");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
 }
 

@@ -270,6 +270,17 @@ public:
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
 };
 
+// The sample practice screen: create(kind, parent), kinds as in office_samples.h; the acting person
+// ("admin", "receptionist", "therapist") and room management change later.
+class TestOffice : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+    Q_INVOKABLE void setAccess(QObject* viewModel, const QString& role);
+    Q_INVOKABLE void setRoomManagement(QObject* viewModel, bool enabled);
+};
+
 // Report pages of the sample practice (see report_samples.h): `open` a page with a kind; `saves` counts
 // the sample's appointment writes since.
 class TestReport : public QObject {

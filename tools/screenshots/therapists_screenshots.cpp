@@ -1,5 +1,6 @@
 #include "therapists_screenshots.h"
 
+#include "office_screenshots.h"
 #include "therapists_samples.h"
 #include "ui/office/screens/therapists/therapists_view_model.h"
 
@@ -25,10 +26,7 @@ std::function<void(QQuickItem*)> setUpList(QString kind, bool portrait, Step ste
 
 std::function<void(QQuickItem*)> setUpMeetings(QString kind, QString editor) {
     return [kind, editor](QQuickItem* root) {
-        auto* page = root->findChild<QQuickItem*>(u"officePlaceholderPage"_qs);
-        if (!page) return;
-        page->setProperty("viewModel", QVariant::fromValue(samples::sampleOfficeMeetingsViewModel(kind, page)));
-        settle(300);
+        setUpOfficeScreen(root, kind, u"stammdaten"_qs);
         if (!editor.isEmpty()) {
             auto* section = root->findChild<QQuickItem*>(u"meetingsSection"_qs);
             const QVariantList meetings = section ? section->property("sortedMeetings").toList() : QVariantList{};
@@ -47,7 +45,7 @@ std::function<void(QQuickItem*)> setUpMeetings(QString kind, QString editor) {
 
 std::vector<ScreenshotView> therapistsScreenshotViews() {
     const QUrl list(u"qrc:/screenshots/pages/TherapistsScreenPage.qml"_qs);
-    const QUrl office(u"qrc:/screenshots/pages/OfficeMeetingsPage.qml"_qs);
+    const QUrl office(u"qrc:/screenshots/pages/OfficeScreenPage.qml"_qs);
     return {
         {u"therapists"_qs, list, setUpList(u"team"_qs, false)},
         {u"therapists_portrait"_qs, list, setUpList(u"team"_qs, true)},
@@ -59,11 +57,11 @@ std::vector<ScreenshotView> therapistsScreenshotViews() {
              vm.setShowInactive(true);
          })},
         {u"therapists_roster_no_rights"_qs, list, setUpList(u"roster-norights"_qs, false)},
-        {u"meetings_section"_qs, office, setUpMeetings(u"team"_qs, {})},
+        {u"meetings_section"_qs, office, setUpMeetings(u"admin"_qs, {})},
         {u"meetings_section_empty"_qs, office, setUpMeetings(u"empty"_qs, {})},
-        {u"meetings_editor_new"_qs, office, setUpMeetings(u"team"_qs, u"new"_qs)},
-        {u"meetings_editor_edit"_qs, office, setUpMeetings(u"team"_qs, u"edit"_qs)},
-        {u"meetings_editor_inverted"_qs, office, setUpMeetings(u"team"_qs, u"inverted"_qs)},
+        {u"meetings_editor_new"_qs, office, setUpMeetings(u"admin"_qs, u"new"_qs)},
+        {u"meetings_editor_edit"_qs, office, setUpMeetings(u"admin"_qs, u"edit"_qs)},
+        {u"meetings_editor_inverted"_qs, office, setUpMeetings(u"admin"_qs, u"inverted"_qs)},
     };
 }
 

@@ -1,7 +1,6 @@
 #include "therapists_samples.h"
 
 #include "sample_streams.h"
-#include "ui/office/screens/office/office_meetings_view_model.h"
 #include "ui/office/screens/therapists/therapists_view_model.h"
 
 #include <QPointer>
@@ -96,23 +95,6 @@ QObject* sampleTherapistsViewModel(const QString& kindAndRights, QObject* parent
     d.openDetail = note;
     d.createDetail = note;
     return new TherapistsViewModel(std::move(d), parent);
-}
-
-QObject* sampleOfficeMeetingsViewModel(const QString& kind, QObject* parent) {
-    std::vector<TherapistMeeting> meetings;
-    const Timestamp created = Timestamp::localFromParts(QDate(2024, 1, 8), QTime(9, 0));
-    auto meeting = [&](qint64 id, const char16_t* title, int weekday, TimeOfDay start, TimeOfDay end) {
-        meetings.push_back(TherapistMeeting{.id = id, .createdAt = created, .officeId = 1,
-                                            .title = QString::fromUtf16(title), .weekday = weekday,
-                                            .startTime = start, .endTime = end});
-    };
-    if (kind == u"team") {
-        meeting(1, u"Wochenplanung", 4, {8, 0}, {8, 45});
-        meeting(2, u"Team-Besprechung", 1, {12, 0}, {13, 0});
-        meeting(3, u"", 0, {14, 0}, {14, 30});
-        meeting(4, u"Fallbesprechung", 0, {7, 5}, {7, 50});
-    }
-    return new OfficeMeetingsViewModel({.meetings = holding(meetings)}, parent);
 }
 
 }  // namespace halvex::samples

@@ -15,8 +15,4 @@ namespace halvex::samples {
 // "therapist_null").
 QObject* sampleTherapistsViewModel(const QString& kind, QObject* parent);
 
-// The practice's meetings for its meetings section, without writes: "team" (four meetings, one without
-// title) or "empty".
-QObject* sampleOfficeMeetingsViewModel(const QString& kind, QObject* parent);
-
 }  // namespace halvex::samples

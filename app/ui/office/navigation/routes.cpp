@@ -66,9 +66,8 @@ std::vector<RouteDefinition> buildTable() {
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));
         if (tab.name == u"TherapistsRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/therapists/TherapistsScreen.qml"));
-        // Until the practice screen is built: its placeholder with the team meetings.
         if (tab.name == u"OfficeRoute")
-            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/office/OfficePlaceholderPage.qml"));
+            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/office/OfficeScreen.qml"));
     }
 
     return {

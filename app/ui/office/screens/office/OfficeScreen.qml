@@ -1,0 +1,92 @@
+import QtQuick
+import Halvex
+
+// "Praxis": one tabbed page with the tabs the acting person may see (by role, rights and the
+// practice's room management), each tab's content by its key; "Stammdaten" counts the open setup steps
+// and "Leistungen" the empty service categories. A change of the acting person rebuilds the tabs; a
+// change of their number starts again on the first tab.
+SystemUiOverlayThemed {
+    id: screen
+    objectName: "officeScreen"
+    property string routeName: "OfficeRoute"
+    property OfficeViewModel viewModel: OfficeViewModel {}
+
+    // Counts the state changes and the changes of the acting person; the tabs read again on it.
+    property int revision: 0
+    readonly property var tabList: revision >= 0 && viewModel ? viewModel.tabs() : []
+    readonly property var tabKeys: tabList.map(t => t.key)
+
+    showBackgroundImage: true
+    backgroundImage: "assets/images/background/therapist_male.webp"
+
+    Connections {
+        target: screen.viewModel
+        function onStateChanged() { screen.revision++ }
+        function onAccessChanged() { screen.revision++ }
+    }
+    Component.onCompleted: if (viewModel) viewModel.attachContext(screen)
+    onViewModelChanged: {
+        if (viewModel) viewModel.attachContext(screen)
+        revision++
+    }
+    Component.onDestruction: if (viewModel) viewModel.dispose()
+
+    function contentFor(key) {
+        switch (key) {
+        case "stammdaten": return masterDataTab
+        case "leistungen": return leistungenTab
+        case "einstellungen": return settingsTab
+        default: return placeholderTab
+        }
+    }
+
+    TabBarBlurredLayout {
+        id: layout
+        objectName: "officeTabs"
+        anchors.fill: parent
+        tabs: screen.tabList
+        tabViews: screen.tabKeys.map(key => screen.contentFor(key))
+        backgroundImage: "assets/images/background/office.webp"
+        helpScreenKey: "praxis"
+        helpTabKeys: screen.tabKeys
+        tabBarCornerRadius: 44
+    }
+
+    // The key of the tab a page stands in, from its place among the pages.
+    function keyAt(item) {
+        const index = item && item.parent && item.parent.parent && item.parent.parent.index !== undefined
+                      ? item.parent.parent.index : 0
+        return screen.tabKeys[Math.min(Math.max(0, index), screen.tabKeys.length - 1)] || ""
+    }
+
+    Component {
+        id: masterDataTab
+        OfficeMasterDataTab { viewModel: screen.viewModel }
+    }
+    Component {
+        id: leistungenTab
+        LeistungenScreen {}
+    }
+    Component {
+        id: settingsTab
+        OfficeSettingsTab {
+            viewModel: screen.viewModel
+            revision: screen.revision
+        }
+    }
+    Component {
+        id: placeholderTab
+        Flickable {
+            id: page
+            readonly property string tabKey: screen.keyAt(page)
+            objectName: "officeTab_" + tabKey
+            contentHeight: placeholder.implicitHeight
+            clip: true
+            OfficeTabPlaceholder {
+                id: placeholder
+                width: page.width
+                title: (screen.tabList[screen.tabKeys.indexOf(page.tabKey)] || ({ label: "" })).label
+            }
+        }
+    }
+}

@@ -1,0 +1,81 @@
+#include "ui/office/screens/office/office_state.h"
+
+#include "data/entities/enums/patient_enums.h"
+#include "data/entities/enums/prescription_enums.h"
+#include "data/entities/enums/staff_enums.h"
+#include "ui/office/main/main_nav_badges.h"
+#include "ui/office/screens/office/office_settings_options.h"
+#include "utils/therapist_role_usage.h"
+
+#include <tuple>
+
+namespace halvex {
+
+namespace {
+
+auto fieldsOf(const HeilpraktikerServiceBlock& b) { return std::tie(b.id, b.name, b.officeId, b.deleted); }
+
+bool sameBlocks(const std::vector<HeilpraktikerServiceBlock>& a, const std::vector<HeilpraktikerServiceBlock>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return fieldsOf(x) == fieldsOf(y); });
+}
+
+template <TabledEnum E>
+QVariant stored(E e) {
+    return storedText(e);
+}
+
+}  // namespace
+
+OfficeState OfficeState::withOffice(std::optional<Office> next) const {
+    OfficeState out = *this;
+    out.office = next ? std::make_shared<const Office>(std::move(*next)) : nullptr;
+    return out;
+}
+
+int OfficeState::setupIssueCount() const { return officeSetupIssueCount(officeRecord()); }
+
+int OfficeState::emptyCategoryCount() const {
+    bool sport = false, other = false;
+    for (const Treatment& t : treatments) (t.therapyType.value() == u"sporttherapie" ? sport : other) = true;
+    const TherapistRoleUsage usage = TherapistRoleUsage::fromTherapists(therapists);
+    return emptyLeistungenCategoryCount(!serviceBlocks.empty(), sport, other, usage.usesTreatments(),
+                                        usage.usesSportTherapies(), usage.usesServiceBlocks());
+}
+
+QVariantMap OfficeState::settings() const {
+    const std::optional<Office> o = officeRecord();
+    const Office empty;
+    const Office& r = o ? *o : empty;
+    const bool percent = r.noShowFeeMode == u"percent"_qs;
+    const std::optional<SlotLength> grid = slotLength ? slotLengthFromMinutes(*slotLength) : std::nullopt;
+    return {
+        {u"salutationPolicy"_qs, toDb(salutationPolicyFromString(r.patientSalutation))},
+        {u"homeVisits"_qs,
+         stored(r.homeVisitsEnabled == true ? HomeVisitsOption::enabled : HomeVisitsOption::disabled)},
+        {u"homeVisitsEnabled"_qs, r.homeVisitsEnabled == true},
+        {u"homeVisitFeeText"_qs, feeAmountText(r.homeVisitFeeCents)},
+        {u"noShowFee"_qs, stored(noShowFeeOptionOf(r.noShowFeeMode))},
+        {u"noShowValueShown"_qs, r.noShowFeeMode.has_value()},
+        {u"noShowValueTitle"_qs, percent ? u"Ausfallhonorar in Prozent"_qs : u"Ausfallhonorar in Euro"_qs},
+        {u"noShowValueText"_qs, noShowValueText(r.noShowFeeMode, r.noShowFeeCents, r.noShowFeePercent)},
+        {u"onlineBooking"_qs, stored(onlineBookingOptionOf(o))},
+        {u"insuranceScope"_qs, stored(r.effectiveInsuranceScope())},
+        {u"letterStationery"_qs,
+         stored(r.usesOwnLetterStationery ? LetterStationeryOption::ownStationery : LetterStationeryOption::generated)},
+        {u"scanEngine"_qs, stored(r.effectiveScanEngine())},
+        {u"weekends"_qs, stored(r.showWeekends == true ? WeekendOption::allowed : WeekendOption::notAllowed)},
+        {u"schedulingMode"_qs, stored(r.effectiveSchedulingMode())},
+        {u"roomManagement"_qs,
+         stored(r.roomManagementEnabled == true ? RoomManagementOption::enabled : RoomManagementOption::disabled)},
+        {u"slotLength"_qs, grid ? QVariant(minutes(*grid)) : QVariant()},
+        {u"durationPreset"_qs, stored(r.effectiveAppointmentDurationPreset())},
+    };
+}
+
+bool operator==(const OfficeState& a, const OfficeState& b) {
+    return a.slotLength == b.slotLength && a.office == b.office && a.treatments == b.treatments &&
+           sameBlocks(a.serviceBlocks, b.serviceBlocks) && a.therapists == b.therapists;
+}
+
+}  // namespace halvex

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/stream.h"
+#include "data/entities/db/therapist_meeting.h"
+#include "data/entities/enums/patient_enums.h"
+#include "data/entities/enums/prescription_enums.h"
+#include "data/entities/enums/staff_enums.h"
+#include "data/entities/office_permissions.h"
+#include "data/services/app_lock/app_lock_service.h"
+#include "ui/office/screens/office/office_settings_options.h"
+#include "ui/office/screens/office/office_state.h"
+#include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/standard_dialogs.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QDate>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace halvex {
+
+class OfficeMeetingWriter;
+class OfficeSettingsWriter;
+
+// The practice screen ("Praxis"): the practice record, the lists its badges count with, the team
+// meetings and who acts on the device. Every settings choice is written at once through the office
+// service's writer, each with its toast; the fee fields refuse what does not read as a fee.
+class OfficeViewModel : public StateViewModel<OfficeState> {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY accessChanged)
+    Q_PROPERTY(bool hasQuestionnairePin READ hasQuestionnairePin NOTIFY accessChanged)
+    Q_PROPERTY(QVariantList meetings READ meetingRows NOTIFY meetingsChanged)
+public:
+    struct Dependencies {
+        Stream<std::optional<Office>> office;
+        Stream<std::vector<Treatment>> treatments;
+        Stream<std::vector<HeilpraktikerServiceBlock>> serviceBlocks;
+        Stream<std::vector<Therapist>> therapists;
+        // Every meeting row, deleted ones included.
+        Stream<std::vector<TherapistMeeting>> meetings;
+        Stream<AppLockState> lockStates;
+        // The acting person's rights.
+        Stream<OfficePermissions> permissions;
+        // None: the settings are not written.
+        std::shared_ptr<OfficeSettingsWriter> settings;
+        // None: the meetings are not written.
+        std::shared_ptr<OfficeMeetingWriter> meetingWriter;
+        // Makes the running application address patients by the stored policy text.
+        std::function<void(const QString& policy)> applySalutation;
+        // Asks for and stores the questionnaire PIN on the screen's context.
+        std::function<QCoro::Task<bool>(QPointer<QObject> context)> promptQuestionnairePin;
+        // The confirmation dialog; the dialog host's DialogAlert when not given.
+        std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;
+        ToastService* toast = nullptr;
+    };
+    // From the service registry; a service that is not registered leaves its part silent.
+    static Dependencies registryDependencies();
+
+    explicit OfficeViewModel(QObject* parent = nullptr);
+    OfficeViewModel(Dependencies deps, QObject* parent = nullptr);
+
+    bool isAdmin() const { return m_lock.effectiveRole == UserRole::admin; }
+    bool can(OfficePermission permission) const { return m_rights.can(permission); }
+    bool hasQuestionnairePin() const { return m_lock.hasQuestionnairePin(); }
+    // The shown tabs ({key, label, icon, badge}), by the acting person and the practice record.
+    Q_INVOKABLE QVariantList tabs() const;
+
+    // ---- Settings: each writes at once, also a choice that is already current.
+    // A choice of a drop-down by its setting ("salutationPolicy", "homeVisits", "noShowFee",
+    // "onlineBooking", "insuranceScope", "letterStationery", "scanEngine", "weekends", "schedulingMode",
+    // "roomManagement", "slotLength", "durationPreset") and the choice's value (OfficeSettingsChoices).
+    Q_INVOKABLE void selectSetting(const QString& setting, const QVariant& value);
+    QCoro::Task<void> select(QString setting, QVariant value);
+    // An entered fee ("homeVisitFee" or "noShowValue"): false when it is refused (an error toast,
+    // nothing written); otherwise the write has started.
+    Q_INVOKABLE bool submitFee(const QString& field, const QString& text);
+
+    QCoro::Task<void> updatePatientSalutation(SalutationPolicy policy);
+    QCoro::Task<void> updateHomeVisitsEnabled(bool enabled);
+    QCoro::Task<void> updateHomeVisitFeeCents(std::optional<qint64> cents);
+    QCoro::Task<void> updateNoShowFee(std::optional<qint64> cents, std::optional<QString> mode,
+                                      std::optional<qint64> percent);
+    QCoro::Task<void> updateInsuranceScope(InsuranceScope scope);
+    QCoro::Task<void> updateOnlineBooking(OnlineBookingOption option);
+    QCoro::Task<void> updateUsesOwnLetterStationery(bool own);
+    QCoro::Task<void> updateScanEngine(PrescriptionScanEngine engine);
+    QCoro::Task<void> updateShowWeekends(bool show);
+    QCoro::Task<void> updateRoomManagementEnabled(bool enabled);
+    QCoro::Task<void> updateAppointmentDurationPreset(AppointmentDurationPreset preset);
+    // Not shown before it is stored: the grid follows the stored record.
+    QCoro::Task<void> updateSlotLength(SlotLength length);
+    // Asks first; shown once it is stored.
+    QCoro::Task<void> updateSchedulingMode(SchedulingMode mode);
+
+    // ---- Questionnaire PIN and meetings
+    Q_INVOKABLE void setQuestionnairePin();
+    QCoro::Task<void> promptQuestionnairePin();
+
+    // The practice's meetings that are not deleted, as the meetings section reads them: id, therapistId
+    // (null for the whole practice), officeId, createdAt (ISO text), title, weekday, startMinutes and
+    // endMinutes (minutes since midnight).
+    QVariantList meetingRows() const;
+    const std::vector<TherapistMeeting>& meetings() const { return m_meetings; }
+    // The record of a changed meeting's map (as meetingRows'), over the stored meeting with that id;
+    // none without one.
+    std::optional<TherapistMeeting> changedMeeting(const QVariantMap& changed) const;
+    Q_INVOKABLE void saveMeeting(const QString& title, int weekday, int startMinutes, int endMinutes);
+    Q_INVOKABLE void updateMeeting(const QVariantMap& changed);
+    // Asks first (the standard alert dialog).
+    Q_INVOKABLE void deleteMeeting(qint64 id);
+    QCoro::Task<void> onDeleteMeeting(TherapistMeeting meeting);
+
+Q_SIGNALS:
+    // The acting person or their rights changed: the tabs and the PIN card read again.
+    void accessChanged();
+    void meetingsChanged();
+
+private:
+    // The settings pattern: the change shown at once (when there is a record), the write awaited, its
+    // toast; on failure the record from before put back into the then current state.
+    QCoro::Task<void> optimistic(QString operation, Office::Changes changes,
+                                 std::function<QCoro::Task<void>(OfficeSettingsWriter&)> write, QString success,
+                                 QString failure);
+    QCoro::Task<std::optional<bool>> alert(DialogAlertArgs args);
+
+    Dependencies m_deps;
+    AppLockState m_lock;
+    OfficePermissions m_rights;
+    std::vector<TherapistMeeting> m_meetings;
+};
+
+}  // namespace halvex

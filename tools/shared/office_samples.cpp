@@ -1,0 +1,132 @@
+#include "office_samples.h"
+
+#include "core/stream.h"
+#include "data/entities/office_permissions.h"
+#include "data/services/app_lock/app_lock_service.h"
+#include "ui/office/screens/office/office_view_model.h"
+
+namespace halvex::samples {
+
+namespace {
+
+// The feeds of a sample view model, kept beside it for later changes.
+class OfficeSampleFeeds : public QObject {
+public:
+    explicit OfficeSampleFeeds(QObject* parent) : QObject(parent) { setObjectName(u"officeSampleFeeds"_qs); }
+    Stream<std::optional<Office>> office = Stream<std::optional<Office>>::replaying();
+    Stream<AppLockState> lock = Stream<AppLockState>::replaying();
+    Stream<OfficePermissions> rights = Stream<OfficePermissions>::replaying();
+    std::optional<Office> current;
+    AppLockState lockState;
+};
+
+OfficeSampleFeeds* feedsOf(QObject* viewModel) {
+    return viewModel ? viewModel->findChild<OfficeSampleFeeds*>(u"officeSampleFeeds"_qs, Qt::FindDirectChildrenOnly)
+                     : nullptr;
+}
+
+UserRole roleNamed(const QString& role) {
+    if (role == u"receptionist") return UserRole::receptionist;
+    if (role == u"therapist") return UserRole::therapist;
+    return UserRole::admin;
+}
+
+Office practice(const QString& kind) {
+    Office o;
+    o.id = 1, o.name = u"Physiotherapie am Stadtpark"_qs, o.slotLength = 15;
+    o.patientSalutation = u"formal"_qs;
+    o.homeVisitsEnabled = true, o.homeVisitFeeCents = 1250;
+    o.noShowFeeMode = u"percent"_qs, o.noShowFeePercent = 50, o.noShowFeeCents = 2500;
+    o.insuranceScope = u"both"_qs, o.gkvEnabled = true;
+    o.onlineBookingEnabled = true, o.onlineBookingAutoConfirm = false;
+    o.scanEngine = u"ai"_qs, o.showWeekends = false, o.schedulingMode = u"fixed"_qs;
+    o.appointmentDurationPreset = u"based_on_treatments"_qs;
+    o.roomManagementEnabled = kind == u"admin" || kind == u"receptionist" || kind == u"therapist";
+    if (kind == u"admin-pin" || kind == u"empty") {
+        o.bankConnectionStatus = u"connected"_qs, o.emailDomainStatus = u"connected"_qs;
+        o.questionnairePinHash = u"hash"_qs, o.questionnairePinSalt = u"salt"_qs;
+    }
+    return o;
+}
+
+std::vector<TherapistMeeting> meetings(const QString& kind) {
+    std::vector<TherapistMeeting> out;
+    if (kind == u"empty") return out;
+    const Timestamp created = Timestamp::localFromParts(QDate(2024, 1, 8), QTime(9, 0));
+    auto meeting = [&](qint64 id, const char16_t* title, int weekday, TimeOfDay start, TimeOfDay end) {
+        out.push_back(TherapistMeeting{.id = id,
+                                       .createdAt = created,
+                                       .officeId = 1,
+                                       .title = QString::fromUtf16(title),
+                                       .weekday = weekday,
+                                       .startTime = start,
+                                       .endTime = end});
+    };
+    meeting(1, u"Wochenplanung", 4, {8, 0}, {8, 45});
+    meeting(2, u"Team-Besprechung", 1, {12, 0}, {13, 0});
+    meeting(3, u"", 0, {14, 0}, {14, 30});
+    meeting(4, u"Fallbesprechung", 0, {7, 5}, {7, 50});
+    return out;
+}
+
+}  // namespace
+
+QObject* sampleOfficeViewModel(const QString& kind, QObject* parent) {
+    const bool withPractice = kind != u"none";
+    std::optional<Office> office = withPractice ? std::optional<Office>(practice(kind)) : std::nullopt;
+    std::vector<Treatment> treatments{
+        Treatment{.id = 1, .name = u"Krankengymnastik"_qs, .duration = 20, .officeId = 1, .priceCents = 2650},
+        Treatment{.id = 2, .name = u"Manuelle Therapie"_qs, .duration = 20, .officeId = 1, .priceCents = 3190}};
+    auto feedTreatments = Stream<std::vector<Treatment>>::replaying();
+    feedTreatments.add(treatments);
+    auto feedBlocks = Stream<std::vector<HeilpraktikerServiceBlock>>::replaying();
+    feedBlocks.add({});
+    auto feedTherapists = Stream<std::vector<Therapist>>::replaying();
+    feedTherapists.add({});
+    auto feedMeetings = Stream<std::vector<TherapistMeeting>>::replaying();
+    feedMeetings.add(meetings(kind));
+
+    auto* feeds = new OfficeSampleFeeds(nullptr);
+    auto* vm = new OfficeViewModel({.office = feeds->office,
+                                    .treatments = feedTreatments,
+                                    .serviceBlocks = feedBlocks,
+                                    .therapists = feedTherapists,
+                                    .meetings = feedMeetings,
+                                    .lockStates = feeds->lock,
+                                    .permissions = feeds->rights},
+                                   parent);
+    feeds->setParent(vm);
+    feeds->current = office;
+    feeds->office.add(office);
+    setSampleOfficeAccess(vm, kind == u"receptionist" || kind == u"therapist" ? kind : u"admin"_qs);
+    return vm;
+}
+
+void setSampleOfficeAccess(QObject* viewModel, const QString& role) {
+    OfficeSampleFeeds* feeds = feedsOf(viewModel);
+    if (!feeds) return;
+    const UserRole r = roleNamed(role);
+    AppLockState lock;
+    UserProfile me;
+    me.id = 1, me.officeId = 1, me.role = storedText(r);
+    lock.authenticatedUser = me;
+    lock.effectiveRole = r;
+    lock.activeAccessType = ActiveAccessType::authenticatedUser;
+    lock.activeUserProfileId = 1;
+    if (feeds->current) {
+        lock.questionnairePinHash = feeds->current->questionnairePinHash;
+        lock.questionnairePinSalt = feeds->current->questionnairePinSalt;
+    }
+    feeds->lockState = lock;
+    feeds->lock.add(lock);
+    feeds->rights.add(OfficePermissions::resolve(r, std::nullopt));
+}
+
+void setSampleOfficeRoomManagement(QObject* viewModel, bool enabled) {
+    OfficeSampleFeeds* feeds = feedsOf(viewModel);
+    if (!feeds || !feeds->current) return;
+    feeds->current->roomManagementEnabled = enabled;
+    feeds->office.add(feeds->current);
+}
+
+}  // namespace halvex::samples
