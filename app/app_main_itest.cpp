@@ -371,7 +371,7 @@ void signInToTheShell(XDisplay& x, Program& p, const test::Practice& practice) {
     ASSERT_TRUE(p.waitFor(u"✅ Initial load completed in "_qs)) << p.output.toStdString();
     // The practice is stamped as set up once its therapist has reached the first-run check; until then
     // the stream's list from before the load can still ask for the setup.
-    ASSERT_TRUE(p.waitFor(u"Fields: onboarding_completed_at"_qs)) << p.output.toStdString();
+    ASSERT_TRUE(p.waitFor(u"✅ Updated onboarding_completed_at="_qs)) << p.output.toStdString();
 
     // The consent page covers the window in teal, the shell not yet shown; "Zustimmen" below the texts,
     // darker than the page beside it.

@@ -132,10 +132,12 @@ TEST_F(FeedbackServiceTest, ThePracticeIdComesFromTheLocalDatabase) {
     DatabaseFixture fixture;
     const OfficeIdProvider officeId = localOfficeId(*fixture.db, **admin);
     EXPECT_THROW(await(officeId()), std::runtime_error);
+    // Another practice's row never stands in for the one the session names.
     await(fixture.db->officeDao().insertOrUpdate(Office{.id = 900}));
-    EXPECT_EQ(await(officeId()), 900);
-    // The practice of the signed-in user's profile wins over the first row.
+    EXPECT_THROW(await(officeId()), std::runtime_error);
     await(fixture.db->officeDao().insertOrUpdate(Office{.id = practice->officeId}));
+    EXPECT_EQ(await(officeId()), practice->officeId);
+    // The practice of the signed-in user's profile wins over the first row.
     await(fixture.db->userProfileDao().insertOrUpdate(UserProfile{.id = 1,
                                                                   .uuid = (*admin)->auth().currentSession()->userId(),
                                                                   .officeId = practice->officeId,

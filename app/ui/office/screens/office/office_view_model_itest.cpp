@@ -188,40 +188,48 @@ TEST(OfficeViewModelItest, TheFeesTakeWhatReadsAsAFeeAndKeepTheOtherValue) {
     auto fee = [&](const char* field, const char16_t* text) {
         return d.vm->submitFee(QString::fromUtf8(field), QString::fromUtf16(text));
     };
-    // The write that a fee started has been answered with its toast.
-    auto written = [&](int patches, const QString& toast) {
-        return spinUntil([&] { return d.patches == patches && d.lastInfo() == toast; });
+    // The n-th write has been answered, and the record it stored has come back to the screen.
+    auto answered = [&](int writes) {
+        const bool done = spinUntil([&] { return d.toasts.of(u"info"_qs).size() == writes; });
+        spinFor(200);
+        return done;
     };
     auto storedRow = [&] { return readRow("office", practice.officeId); };
 
     EXPECT_TRUE(fee("homeVisitFee", u"12,5"));
-    ASSERT_TRUE(written(1, u"Hausbesuch-Pauschale gespeichert."_qs));
+    ASSERT_TRUE(answered(1));
+    EXPECT_EQ(d.lastInfo(), u"Hausbesuch-Pauschale gespeichert."_qs);
     EXPECT_EQ(storedRow()["home_visit_fee_cents"], 1250);
     EXPECT_FALSE(fee("homeVisitFee", u"-5"));
     EXPECT_FALSE(fee("homeVisitFee", u"zwölf"));
-    spinFor(100);
     EXPECT_EQ(d.patches, 1);
-    EXPECT_EQ(storedRow()["home_visit_fee_cents"], 1250);
     EXPECT_TRUE(fee("homeVisitFee", u""));
-    ASSERT_TRUE(written(2, u"Hausbesuch-Pauschale entfernt."_qs));
+    ASSERT_TRUE(answered(2));
+    EXPECT_EQ(d.lastInfo(), u"Hausbesuch-Pauschale entfernt."_qs);
     EXPECT_TRUE(storedRow()["home_visit_fee_cents"].is_null());
 
     // Amount, then percent: switching the mode keeps both numbers.
     await(d.vm->select(u"noShowFee"_qs, u"fixed"_qs));
+    ASSERT_TRUE(answered(3));
     EXPECT_TRUE(fee("noShowValue", u"25"));
-    ASSERT_TRUE(spinUntil([&] { return d.patches == 4 && d.shown("noShowValueText") == u"25,00 €"_qs; }));
+    ASSERT_TRUE(answered(4));
+    EXPECT_EQ(d.shown("noShowValueText"), u"25,00 €"_qs);
     await(d.vm->select(u"noShowFee"_qs, u"percent"_qs));
-    ASSERT_TRUE(spinUntil([&] { return d.shown("noShowValueTitle") == u"Ausfallhonorar in Prozent"_qs; }));
+    ASSERT_TRUE(answered(5));
+    EXPECT_EQ(d.shown("noShowValueTitle"), u"Ausfallhonorar in Prozent"_qs);
     EXPECT_FALSE(fee("noShowValue", u"12,5"));
     EXPECT_FALSE(fee("noShowValue", u"150"));
+    EXPECT_EQ(d.patches, 5);
     EXPECT_TRUE(fee("noShowValue", u"15 %"));
-    ASSERT_TRUE(spinUntil([&] { return d.patches == 6 && d.shown("noShowValueText") == u"15"_qs; }));
+    ASSERT_TRUE(answered(6));
+    EXPECT_EQ(d.shown("noShowValueText"), u"15"_qs);
     Json row = storedRow();
     EXPECT_EQ(row["no_show_fee_mode"], "percent");
     EXPECT_EQ(row["no_show_fee_percent"], 15);
     EXPECT_EQ(row["no_show_fee_cents"], 2500);
     await(d.vm->select(u"noShowFee"_qs, u"fixed"_qs));
-    ASSERT_TRUE(spinUntil([&] { return d.shown("noShowValueText") == u"25,00 €"_qs; }));
+    ASSERT_TRUE(answered(7));
+    EXPECT_EQ(d.shown("noShowValueText"), u"25,00 €"_qs);
     EXPECT_EQ(storedRow()["no_show_fee_percent"], 15);
     EXPECT_EQ(d.toasts.of(u"error"_qs),
               (QStringList{u"Bitte einen gültigen Betrag eingeben."_qs, u"Bitte einen gültigen Betrag eingeben."_qs,
