@@ -31,6 +31,10 @@ SystemUiOverlayThemed {
     }
     Component.onDestruction: if (viewModel) viewModel.dispose()
 
+    // The issues that build the tabs still shown as placeholders.
+    readonly property var pendingIssues: ({ raeume: 132, berufsgenossenschaften: 132, benutzer: 131,
+                                            dokumente: 132, historie: 131 })
+
     function contentFor(key) {
         switch (key) {
         case "stammdaten": return masterDataTab
@@ -86,6 +90,7 @@ SystemUiOverlayThemed {
                 id: placeholder
                 width: page.width
                 title: (screen.tabList[screen.tabKeys.indexOf(page.tabKey)] || ({ label: "" })).label
+                issue: screen.pendingIssues[page.tabKey] || 0
             }
         }
     }

@@ -60,6 +60,35 @@ Item {
             }
         }
 
+        // Each tab's page stands at its key's place; the tabs built later name their issue.
+        function test_eachTabHoldsTheContentOfItsKey_data() {
+            return [
+                { tag: "admin", role: "admin" },
+                { tag: "receptionist", role: "receptionist" },
+            ]
+        }
+        function test_eachTabHoldsTheContentOfItsKey(data) {
+            const screen = open("admin")
+            samples.setAccess(screen.viewModel, data.role)
+            waitForRendering(screen)
+            const pages = { stammdaten: "officeMasterDataTab", leistungen: "leistungenScreen",
+                            einstellungen: "officeSettingsTab" }
+            const issues = { stammdaten: 130, raeume: 132, berufsgenossenschaften: 132, benutzer: 131,
+                             dokumente: 132, historie: 131 }
+            for (let i = 0; i < screen.tabKeys.length; ++i) {
+                const key = screen.tabKeys[i]
+                const page = findChild(screen, pages[key] || "officeTab_" + key)
+                verify(page, key)
+                compare(page.parent.parent.index, i, key)
+                const note = findChild(page, "officeTabPlaceholderNote")
+                if (issues[key])
+                    compare(note.text, "Diese Ansicht ist noch in Arbeit (Issue #" + issues[key] + ").", key)
+                else
+                    verify(!note, key)
+            }
+            verify(findChild(findChild(screen, "officeMasterDataTab"), "meetingsSection"))
+        }
+
         function test_aSwitchOfPersonRebuildsTheTabsAndAChangedCountStartsAtTheFirst() {
             const screen = open("admin")
             const sel = selection(screen)

@@ -20,6 +20,7 @@ Flickable {
         OfficeTabPlaceholder {
             width: parent.width
             title: "Stammdaten"
+            issue: 130
         }
         MeetingsSection {
             x: 16

@@ -1,10 +1,12 @@
 import QtQuick
 import Halvex
 
-// A tab of the practice screen whose content is not built yet: its title and a note.
+// A tab of the practice screen whose content is not built yet: its title and a note naming the issue
+// that builds it.
 Item {
     id: root
     property string title: ""
+    property int issue: 0
     implicitHeight: note.height + 32
 
     Section {
@@ -18,7 +20,9 @@ Item {
         padding: 16
         TextBodyLarge {
             width: parent.width
-            text: "Diese Ansicht ist noch in Arbeit."
+            objectName: "officeTabPlaceholderNote"
+            text: root.issue > 0 ? "Diese Ansicht ist noch in Arbeit (Issue #" + root.issue + ")."
+                                 : "Diese Ansicht ist noch in Arbeit."
             color: note.foreground
         }
     }
