@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/test_util.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -422,6 +425,36 @@ TEST(SurfaceBoxTest, ACardDrawsTheSameAsItsWholePicture) {
         EXPECT_NE(frame, *c.backdrop) << c.what;
         EXPECT_EQ(card.blurComputations(), 1) << c.what;
     }
+}
+
+// Drawn by the software renderer, a box inside a clipping item shows only within it; a box wholly
+// outside (a list's page beside the shown one) shows nowhere.
+TEST(SurfaceBoxTest, TheSoftwareRendererDrawsABoxOnlyInsideItsClippingItem) {
+    const QSGRendererInterface::GraphicsApi before = QQuickWindow::graphicsApi();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    {
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(300, 100);
+        QQuickItem clipper(window.contentItem());
+        clipper.setSize(QSizeF(100, 100));
+        clipper.setClip(true);
+        SurfaceBox inside(&clipper), outside(&clipper), across(&clipper);
+        inside.setPosition(QPointF(10, 10));
+        outside.setPosition(QPointF(150, 10));
+        across.setPosition(QPointF(60, 60));
+        for (SurfaceBox* box : {&inside, &outside, &across}) {
+            box->setSize(QSizeF(80, 30));
+            box->setColor(Qt::red);
+        }
+        window.show();
+        ASSERT_TRUE(test::spinUntil([&] { return QColor(window.grabWindow().pixel(50, 25)) == QColor(Qt::red); }));
+        const QImage shown = window.grabWindow();
+        EXPECT_EQ(QColor(shown.pixel(80, 75)), QColor(Qt::red));
+        EXPECT_EQ(QColor(shown.pixel(120, 75)), QColor(Qt::white));
+        EXPECT_EQ(QColor(shown.pixel(190, 25)), QColor(Qt::white));
+    }
+    QQuickWindow::setGraphicsApi(before);
 }
 
 TEST(SurfaceBoxTest, CornerRadiiApplyPerCorner) {

@@ -44,8 +44,11 @@ public:
             window->rendererInterface()->getResource(window, QSGRendererInterface::PainterResource));
         if (!painter) return;
         const QTransform toDevice = matrix()->toTransform();
-        if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
-            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        const QRegion* clip = state->clipRegion();
+        // The region to repaint, clipped by the item's clipping ancestors: none of it when the box lies
+        // outside them (a page of a list beside the shown one).
+        if (!clip || clip->isEmpty()) return;
+        painter->setClipRegion(*clip, Qt::ReplaceClip);
         painter->setTransform(toDevice);
         painter->setOpacity(inheritedOpacity());
         painter->setRenderHint(QPainter::Antialiasing);
