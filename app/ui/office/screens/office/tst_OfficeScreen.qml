@@ -175,10 +175,16 @@ Item {
             compare(noShow.title, "Ausfallhonorar in Prozent")
             verify(findChild(noShow, "amountTitle").visible)
 
-            // Typed and confirmed: handed on; another input keeps what was typed.
-            fee.controller.text = "14"
-            fee.field.confirm(fee.controller.text)
+            // A tap opens the input with the keyboard in it; typed and confirmed with Enter: handed on.
+            waitForRendering(section)
+            mouseClick(fee.field)
+            tryVerify(() => findChild(fee.field, "editInput") && findChild(fee.field, "editInput").input.activeFocus)
+            fee.controller.text = ""
+            keyClick(Qt.Key_1)
+            keyClick(Qt.Key_4)
+            keyClick(Qt.Key_Return)
             compare(submitted, ["homeVisitFee=14"])
+            // Another input keeps what was typed.
             section.values = { homeVisitsEnabled: true, homeVisitFeeText: "12,50 €", noShowValueShown: true,
                                noShowValueTitle: "Ausfallhonorar in Euro", noShowValueText: "" }
             compare(fee.controller.text, "14")

@@ -30,6 +30,8 @@ Item {
         icon: root.icon
         hint: root.title
         controller: amountText
+        // The opened input takes the keyboard: a tap and typing enter the amount.
+        autofocus: true
         submitAction: entered => {
             const accepted = typeof root.submitAction === "function" ? root.submitAction(entered) : false
             if (!accepted) amountText.text = root.valueText
