@@ -23,7 +23,8 @@ Section {
         spacing: 12
         SettingsDropDown {
             objectName: "slotLength"
-            width: 240
+            // Wide enough for the title of a grid that is none of the choices.
+            width: 280
             title: "Terminraster"
             icon: 0xE3EC
             choices: OfficeSettingsChoices.slotLength
