@@ -145,8 +145,10 @@ QCoro::Task<void> TherapistDetailViewModel::toggleRole(TherapistRole role, bool 
     const std::optional<qint64> id = state().therapistId();
     if (!id) co_return;
     QPointer<TherapistDetailViewModel> self(this);
+    ++m_roleWrites;
     const bool ok = co_await writeTherapistFields(*id, Json{{"roles", nullableText(stored)}});
     if (!self) co_return;
+    --m_roleWrites;
     if (ok)
         toast().logInfo(context(), (selected ? u"Rolle zugewiesen: "_qs : u"Rollen-Zuweisung aufgehoben: "_qs) +
                                        label(role));
@@ -163,8 +165,11 @@ QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlo
     const std::optional<qint64> id = state().therapistId();
     if (!id) co_return;
     QPointer<TherapistDetailViewModel> self(this);
+    ++m_blockWrites;
     const bool ok = co_await writeTherapistFields(*id, Json{{"service_block_ids", nullableText(stored)}});
-    if (self && !ok) toast().logError(context(), u"Leistung konnte nicht gespeichert werden."_qs);
+    if (!self) co_return;
+    --m_blockWrites;
+    if (!ok) toast().logError(context(), u"Leistung konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<void> TherapistDetailViewModel::onTreatmentToggle(Treatment treatment, bool selected) {

@@ -94,6 +94,8 @@ void TherapistDetailViewModel::listenForTherapist(qint64 id) {
 
 void TherapistDetailViewModel::onTherapist(const TherapistWithDetails& next) {
     const std::optional<Therapist> before = record() ? std::optional<Therapist>(*record()) : std::nullopt;
+    const std::vector<TherapistRole> roles = state().roles;
+    const std::vector<qint64> blocks = state().assignedServiceBlockIds;
     TherapistDetailState s = state();
     s.therapist = next;
     setState(std::move(s));
@@ -103,6 +105,14 @@ void TherapistDetailViewModel::onTherapist(const TherapistWithDetails& next) {
         refillUntouched(*before, next.therapist);
     else
         initializeWithTherapist(next.therapist);
+    // A selection whose write still runs stays as ticked: the record may not hold it yet, and a tick
+    // taken from it would be written back without the pending one.
+    if (m_roleWrites > 0 || m_blockWrites > 0) {
+        TherapistDetailState kept = state();
+        if (m_roleWrites > 0) kept.roles = roles;
+        if (m_blockWrites > 0) kept.assignedServiceBlockIds = blocks;
+        announce(std::move(kept));
+    }
     debugLog(u"Therapist updated (ID: "_qs + (next.therapist.id ? QString::number(*next.therapist.id) : u"null"_qs) +
              u")"_qs);
 }

@@ -285,6 +285,9 @@ private:
     std::optional<QString> m_postalCode;
     int m_activeTab = 0;
     bool m_saving = false;
+    // Single-column writes of the roles and the service blocks that have not answered yet.
+    int m_roleWrites = 0;
+    int m_blockWrites = 0;
     bool m_therapistListened = false;
     bool m_firstFrameDone = false;
     Subscription m_firstFocus;

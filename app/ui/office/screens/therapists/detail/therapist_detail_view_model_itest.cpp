@@ -171,11 +171,14 @@ TEST(TherapistDetailITest, SingleColumnsPicturesAndTheFeed) {
     // Roles (the column alone), blocks, treatment links (an existing link counts as added).
     await(vm->toggleRole(TherapistRole::sportTherapist, true));
     EXPECT_EQ(Device::remote(id).roles, u"sport_therapist"_qs);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.roles == u"sport_therapist"; }));
+    EXPECT_EQ(vm->tabs().size(), 4u);
     await(vm->toggleRole(TherapistRole::sportTherapist, false));
     EXPECT_EQ(Device::remote(id).roles, std::nullopt);
     await(vm->toggleServiceBlock(9, true));
     await(vm->toggleServiceBlock(5, true));
     EXPECT_EQ(Device::remote(id).serviceBlockIds, u"5,9"_qs);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.serviceBlockIds == u"5,9"; }));
     await(vm->toggleServiceBlock(9, false));
     await(vm->toggleServiceBlock(5, false));
     EXPECT_EQ(Device::remote(id).serviceBlockIds, std::nullopt);
@@ -192,6 +195,7 @@ TEST(TherapistDetailITest, SingleColumnsPicturesAndTheFeed) {
     EXPECT_EQ(Device::remote(id).color, 8);
     await(vm->toggleActive());
     EXPECT_FALSE(Device::remote(id).active);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.color == 8 && !t.therapist.active; }));
     await(vm->generateCalendarFeedToken());
     const std::optional<QString> token = Device::remote(id).calendarFeedToken;
     ASSERT_TRUE(token && token->size() == 68);
@@ -214,8 +218,10 @@ TEST(TherapistDetailITest, SingleColumnsPicturesAndTheFeed) {
     d.nextPick = PickedImage{solidPng(QSize(30, 20), Qt::darkBlue), u"png"_qs};
     await(vm->pickAndUploadImage());
     EXPECT_NE(Device::remote(id).imageUrl, first);
+    ASSERT_TRUE(shows(*vm, [&](const TherapistWithDetails& t) { return t.therapist.imageUrl && t.therapist.imageUrl != first; }));
     await(vm->removeImage());
     EXPECT_EQ(Device::remote(id).imageUrl, std::nullopt);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return !t.therapist.imageUrl; }));
 
     EXPECT_TRUE(await(vm->deleteTherapist()));
     EXPECT_TRUE(readRow("therapist", id)["deleted"].get<bool>());
@@ -234,6 +240,50 @@ TEST(TherapistDetailITest, SingleColumnsPicturesAndTheFeed) {
                                 {u"info"_qs, u"Bild gelöscht."_qs},
                                 {u"info"_qs, u"Therapeut gelöscht."_qs},
                             }));
+}
+
+// Writes of one therapist row that take their time at the backend while the object lives.
+struct SlowTherapistWrites {
+    explicit SlowTherapistWrites(qint64 id) {
+        StandIn::instance().psql(uR"(CREATE OR REPLACE FUNCTION public.itest_slow() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN PERFORM pg_sleep(0.6); RETURN NEW; END $$;)"_qs);
+        StandIn::instance().psql(u"CREATE TRIGGER itest_slow BEFORE UPDATE ON public.therapist FOR EACH ROW "
+                                 u"WHEN (NEW.id = %1) EXECUTE FUNCTION public.itest_slow();"_qs.arg(id));
+    }
+    ~SlowTherapistWrites() { StandIn::instance().psql(u"DROP TRIGGER IF EXISTS itest_slow ON public.therapist;"_qs); }
+};
+
+TEST(TherapistDetailITest, ATickWhoseWriteRunsSurvivesAStoredChange) {
+    const Practice practice = createPractice(u"Praxis Haken"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    Device d(practice.adminEmail);
+    RecordingToasts toasts;
+    auto vm = d.open(id);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails&) { return true; }));
+
+    // While the two writes wait at the backend, a colleague's absence reaches the cache and the therapist
+    // stream answers with the record as stored so far.
+    std::optional<SlowTherapistWrites> slow(id);
+    auto block = vm->toggleServiceBlock(9, true);
+    auto role = vm->toggleRole(TherapistRole::heilpraktiker, true);
+    TherapistAbsence absence;
+    absence.id = 999999, absence.therapistId = id, absence.officeId = practice.officeId, absence.reason = u"Urlaub"_qs;
+    absence.startDate = at(QDate(2030, 3, 4), 0), absence.endDate = at(QDate(2030, 3, 4), 0);
+    await(d.local.db->therapistAbsenceDao().insertOrUpdate(absence));
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return !t.absences.empty(); }));
+    EXPECT_EQ(vm->state().assignedServiceBlockIds, std::vector<qint64>{9});
+    EXPECT_EQ(vm->state().roles, std::vector<TherapistRole>{TherapistRole::heilpraktiker});
+    slow.reset();
+
+    // The next tick builds on what is ticked, and nothing is lost.
+    await(vm->toggleServiceBlock(5, true));
+    await(std::move(block));
+    await(std::move(role));
+    EXPECT_EQ(Device::remote(id).serviceBlockIds, u"5,9"_qs);
+    EXPECT_EQ(Device::remote(id).roles, u"heilpraktiker"_qs);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.serviceBlockIds == u"5,9"; }));
+    EXPECT_TRUE(sameSet(vm->state().assignedServiceBlockIds, {5, 9}));
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"Rolle zugewiesen: Heilpraktiker"_qs}}));
 }
 
 TEST(TherapistDetailITest, ThePinGoesThroughTheAppLock) {
