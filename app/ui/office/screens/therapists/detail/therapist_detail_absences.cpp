@@ -133,7 +133,8 @@ QCoro::Task<void> TherapistDetailViewModel::onApproveAbsence(TherapistAbsence ab
 
 // ---- QML entry points
 
-QCoro::QmlTask TherapistDetailViewModel::addAbsence(const QDateTime& start, const QDateTime& end, const QString& reason) {
+QCoro::QmlTask TherapistDetailViewModel::addAbsence(const QDateTime& start, const QDateTime& end,
+                                                    const QString& reason) {
     return onAddAbsence({Timestamp::fromQDateTime(start), Timestamp::fromQDateTime(end)}, reason);
 }
 

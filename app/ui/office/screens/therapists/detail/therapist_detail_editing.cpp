@@ -150,8 +150,8 @@ QCoro::Task<void> TherapistDetailViewModel::toggleRole(TherapistRole role, bool 
     if (!self) co_return;
     --m_roleWrites;
     if (ok)
-        toast().logInfo(context(), (selected ? u"Rolle zugewiesen: "_qs : u"Rollen-Zuweisung aufgehoben: "_qs) +
-                                       label(role));
+        toast().logInfo(context(),
+                        (selected ? u"Rolle zugewiesen: "_qs : u"Rollen-Zuweisung aufgehoben: "_qs) + label(role));
     else
         toast().logError(context(), u"Rolle konnte nicht gespeichert werden."_qs);
 }
@@ -190,8 +190,9 @@ QCoro::Task<void> TherapistDetailViewModel::onTreatmentToggle(Treatment treatmen
     if (!ok)
         toast().logError(context(), u"Behandlung konnte nicht gespeichert werden."_qs);
     else
-        toast().logInfo(context(), (selected ? u"Behandlung zugewiesen: "_qs : u"Behandlungs-Zuweisung aufgehoben: "_qs) +
-                                       treatment.name);
+        toast().logInfo(
+            context(),
+            (selected ? u"Behandlung zugewiesen: "_qs : u"Behandlungs-Zuweisung aufgehoben: "_qs) + treatment.name);
 }
 
 QCoro::Task<void> TherapistDetailViewModel::updateColor(QColor color) {
@@ -281,9 +282,8 @@ QCoro::Task<void> TherapistDetailViewModel::pickAndUploadImage() {
 
 QCoro::Task<void> TherapistDetailViewModel::uploadImageFromBytes(QByteArray bytes) {
     TherapistService* service = m_deps.therapists;
-    co_await imageOperation(
-        [service, bytes](qint64 id) { return service->uploadImageFromBytes(id, bytes, u"png"_qs); },
-        u"Bild hochgeladen."_qs, u"Bild konnte nicht hochgeladen werden."_qs);
+    co_await imageOperation([service, bytes](qint64 id) { return service->uploadImageFromBytes(id, bytes, u"png"_qs); },
+                            u"Bild hochgeladen."_qs, u"Bild konnte nicht hochgeladen werden."_qs);
 }
 
 // ---- Calendar feed
@@ -297,7 +297,8 @@ QCoro::Task<void> TherapistDetailViewModel::generateCalendarFeedToken() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canSeePersonalSections()) co_return;
     QPointer<TherapistDetailViewModel> self(this);
-    const bool ok = co_await writeTherapistFields(*id, Json{{"calendar_feed_token", newCalendarFeedToken().toStdString()}});
+    const bool ok =
+        co_await writeTherapistFields(*id, Json{{"calendar_feed_token", newCalendarFeedToken().toStdString()}});
     if (!self) co_return;
     if (ok)
         toast().logInfo(context(), u"Kalender-Feed-Link erstellt."_qs);
@@ -332,8 +333,7 @@ QCoro::QmlTask TherapistDetailViewModel::setTreatment(qint64 treatmentId, bool s
 }
 
 QCoro::QmlTask TherapistDetailViewModel::setColorIndex(int paletteIndex) {
-    if (paletteIndex < 0 || paletteIndex >= int(kTherapistPalette.size()))
-        return noOperation();
+    if (paletteIndex < 0 || paletteIndex >= int(kTherapistPalette.size())) return noOperation();
     return updateColor(QColor::fromRgba(kTherapistPalette[std::size_t(paletteIndex)]));
 }
 

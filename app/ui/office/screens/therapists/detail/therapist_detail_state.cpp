@@ -9,7 +9,8 @@ namespace {
 
 // The records around a therapist carry no equality of their own: compared by their fields.
 auto fields(const TherapistAbsence& a) {
-    return std::tie(a.id, a.therapistId, a.officeId, a.createdAt, a.startDate, a.endDate, a.reason, a.status, a.deleted);
+    return std::tie(a.id, a.therapistId, a.officeId, a.createdAt, a.startDate, a.endDate, a.reason, a.status,
+                    a.deleted);
 }
 auto fields(const TherapistWorkingHour& h) {
     return std::tie(h.id, h.createdAt, h.therapistId, h.weekday, h.startTime, h.endTime, h.officeId, h.weekIndex);
@@ -18,7 +19,8 @@ auto fields(const TherapistShift& s) {
     return std::tie(s.id, s.createdAt, s.therapistId, s.date, s.startTime, s.endTime, s.officeId);
 }
 auto fields(const TherapistMeeting& m) {
-    return std::tie(m.id, m.createdAt, m.therapistId, m.officeId, m.title, m.weekday, m.startTime, m.endTime, m.deleted);
+    return std::tie(m.id, m.createdAt, m.therapistId, m.officeId, m.title, m.weekday, m.startTime, m.endTime,
+                    m.deleted);
 }
 auto fields(const HeilpraktikerServiceBlock& b) { return std::tie(b.id, b.name, b.officeId, b.deleted); }
 
@@ -43,8 +45,7 @@ bool sameDetails(const std::optional<TherapistWithDetails>& a, const std::option
 bool operator==(const TherapistDetailState& a, const TherapistDetailState& b) {
     return sameDetails(a.therapist, b.therapist) && a.treatments == b.treatments &&
            std::equal(a.existingTherapists.begin(), a.existingTherapists.end(), b.existingTherapists.begin(),
-                      b.existingTherapists.end(),
-                      [](const auto& x, const auto& y) { return sameDetails(x, y); }) &&
+                      b.existingTherapists.end(), [](const auto& x, const auto& y) { return sameDetails(x, y); }) &&
            a.editMode == b.editMode && a.assignmentEditMode == b.assignmentEditMode &&
            a.initialColorIndex == b.initialColorIndex && a.firstNameSuggestion == b.firstNameSuggestion &&
            sameSet(a.roles, b.roles) && a.gender == b.gender && sameRows(a.serviceBlocks, b.serviceBlocks) &&
@@ -56,7 +57,8 @@ bool TherapistDetailState::hasRole(TherapistRole role) const {
 }
 
 bool TherapistDetailState::hasServiceBlock(qint64 id) const {
-    return std::find(assignedServiceBlockIds.begin(), assignedServiceBlockIds.end(), id) != assignedServiceBlockIds.end();
+    return std::find(assignedServiceBlockIds.begin(), assignedServiceBlockIds.end(), id) !=
+           assignedServiceBlockIds.end();
 }
 
 QStringList TherapistDetailState::roleTexts() const {

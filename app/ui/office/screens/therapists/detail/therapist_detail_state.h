@@ -51,7 +51,9 @@ public:
     bool hasRole(TherapistRole role) const;
     bool hasServiceBlock(qint64 id) const;
     // The treatments and the Heilpraktiker tab follow the selected roles.
-    bool showsTreatments() const { return hasRole(TherapistRole::physiotherapist) || hasRole(TherapistRole::sportTherapist); }
+    bool showsTreatments() const {
+        return hasRole(TherapistRole::physiotherapist) || hasRole(TherapistRole::sportTherapist);
+    }
     bool showsHeilpraktiker() const { return hasRole(TherapistRole::heilpraktiker); }
 
     QString firstNameSuggestionText() const { return firstNameSuggestion.value_or(QString()); }

@@ -59,8 +59,8 @@ TherapistDetailViewModel::Dependencies TherapistDetailViewModel::registryDepende
 }
 
 TherapistDetailViewModel::TherapistDetailViewModel(std::optional<TherapistWithDetails> therapist,
-                                                   std::vector<TherapistWithDetails> existingTherapists,
-                                                   int initialTab, Dependencies deps, QObject* parent)
+                                                   std::vector<TherapistWithDetails> existingTherapists, int initialTab,
+                                                   Dependencies deps, QObject* parent)
     : StateViewModel<TherapistDetailState>(initialState(therapist, std::move(existingTherapists)), deps.toast, parent),
       m_deps(std::move(deps)),
       m_nameService(std::make_unique<NameService>()),
@@ -83,8 +83,7 @@ TherapistDetailViewModel::TherapistDetailViewModel(std::optional<TherapistWithDe
         announce(std::move(next));
     });
     // The unsaved-changes flag follows every text.
-    for (TextController* c :
-         {&lastNameController, &emailController, &phoneController, &vacationDaysController})
+    for (TextController* c : {&lastNameController, &emailController, &phoneController, &vacationDaysController})
         connect(c, &TextController::textChanged, this, &TherapistDetailViewModel::changed);
 }
 
@@ -158,30 +157,31 @@ QVariantList TherapistDetailViewModel::tabList() const {
         QString id, label;
         QVariant badge;
         switch (present[i]) {
-        case TherapistDetailTab::stammdaten:
-            id = u"stammdaten"_qs, label = u"Stammdaten"_qs;
-            break;
-        case TherapistDetailTab::arbeitszeiten:
-            id = u"arbeitszeiten"_qs, label = u"Arbeitszeiten"_qs;
-            if (availabilityMissing())
-                badge = QVariantMap{{u"tone"_qs, u"error"_qs}, {u"count"_qs, 1}, {u"text"_qs, QString()}};
-            break;
-        case TherapistDetailTab::abwesenheiten: {
-            id = u"abwesenheiten"_qs, label = u"Abwesenheiten"_qs;
-            const int open = openAbsenceRequestCount();
-            if (open > 0)
-                badge = QVariantMap{{u"tone"_qs, u"error"_qs},
-                                    {u"count"_qs, open},
-                                    {u"text"_qs, open == 1 ? u"1 offener Abwesenheits-Antrag"_qs
-                                                           : QString::number(open) + u" offene Abwesenheits-Anträge"_qs}};
-            break;
-        }
-        case TherapistDetailTab::behandlungen:
-            id = u"behandlungen"_qs, label = u"Behandlungen"_qs;
-            break;
-        case TherapistDetailTab::heilpraktiker:
-            id = u"heilpraktiker"_qs, label = u"Heilpraktiker"_qs;
-            break;
+            case TherapistDetailTab::stammdaten:
+                id = u"stammdaten"_qs, label = u"Stammdaten"_qs;
+                break;
+            case TherapistDetailTab::arbeitszeiten:
+                id = u"arbeitszeiten"_qs, label = u"Arbeitszeiten"_qs;
+                if (availabilityMissing())
+                    badge = QVariantMap{{u"tone"_qs, u"error"_qs}, {u"count"_qs, 1}, {u"text"_qs, QString()}};
+                break;
+            case TherapistDetailTab::abwesenheiten: {
+                id = u"abwesenheiten"_qs, label = u"Abwesenheiten"_qs;
+                const int open = openAbsenceRequestCount();
+                if (open > 0)
+                    badge = QVariantMap{
+                        {u"tone"_qs, u"error"_qs},
+                        {u"count"_qs, open},
+                        {u"text"_qs, open == 1 ? u"1 offener Abwesenheits-Antrag"_qs
+                                               : QString::number(open) + u" offene Abwesenheits-Anträge"_qs}};
+                break;
+            }
+            case TherapistDetailTab::behandlungen:
+                id = u"behandlungen"_qs, label = u"Behandlungen"_qs;
+                break;
+            case TherapistDetailTab::heilpraktiker:
+                id = u"heilpraktiker"_qs, label = u"Heilpraktiker"_qs;
+                break;
         }
         out << QVariantMap{{u"id"_qs, id}, {u"label"_qs, label}, {u"index"_qs, int(i)}, {u"badge"_qs, badge}};
     }

@@ -239,7 +239,9 @@ private:
     // The loaded therapist's record; none for a new one.
     const Therapist* record() const { return state().therapist ? &state().therapist->therapist : nullptr; }
     QString calendarFeedUrlText() const { return calendarFeedUrl().value_or(QString()); }
-    QVariant activeTherapistIdValue() const { return m_activeTherapistId ? QVariant(*m_activeTherapistId) : QVariant(); }
+    QVariant activeTherapistIdValue() const {
+        return m_activeTherapistId ? QVariant(*m_activeTherapistId) : QVariant();
+    }
     QVariantList tabList() const;
     QVariantList absenceStatisticsList() const;
     std::optional<TherapistAbsence> shownAbsence(qint64 id) const;

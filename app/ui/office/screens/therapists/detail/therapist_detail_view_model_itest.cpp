@@ -66,8 +66,8 @@ struct Device : SignedInDevice {
 
     void load() {
         await(sync.office.initialLoadFromRemote());
-        for (const QString& table : {u"therapist"_qs, u"treatment"_qs, u"heilpraktiker_service_block"_qs,
-                                     u"patient"_qs, u"appointment"_qs})
+        for (const QString& table :
+             {u"therapist"_qs, u"treatment"_qs, u"heilpraktiker_service_block"_qs, u"patient"_qs, u"appointment"_qs})
             await(sync.entities.loadTable(table));
         for (const QString& table : {u"therapist_absence"_qs, u"therapist_working_hours"_qs, u"therapist_shifts"_qs})
             await(sync.children.loadTable(table));
@@ -77,7 +77,8 @@ struct Device : SignedInDevice {
     std::unique_ptr<TherapistDetailViewModel> open(std::optional<qint64> therapistId,
                                                    std::vector<TherapistWithDetails> existing = {}) {
         std::optional<TherapistWithDetails> shown;
-        if (therapistId) shown = TherapistWithDetails{.therapist = *await(local.db->therapistDao().getById(*therapistId))};
+        if (therapistId)
+            shown = TherapistWithDetails{.therapist = *await(local.db->therapistDao().getById(*therapistId))};
         TherapistDetailViewModel::Dependencies d;
         d.entities = &sync.entities, d.links = &sync.links, d.children = &sync.children, d.office = &sync.office;
         d.therapists = &therapists, d.reassignment = &reassignment, d.conflicts = &flow, d.holidays = &holidays;
@@ -162,7 +163,8 @@ TEST(TherapistDetailITest, SingleColumnsPicturesAndTheFeed) {
     const Practice practice = createPractice(u"Praxis Spalten"_qs);
     const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
     Device d(practice.adminEmail);
-    const qint64 kg = *await(d.sync.entities.add(Treatment{.name = u"KG"_qs, .duration = 25, .officeId = practice.officeId}))->id;
+    const qint64 kg =
+        *await(d.sync.entities.add(Treatment{.name = u"KG"_qs, .duration = 25, .officeId = practice.officeId}))->id;
     RecordingToasts toasts;
     auto vm = d.open(id);
     ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails&) { return true; }));
@@ -195,7 +197,8 @@ TEST(TherapistDetailITest, SingleColumnsPicturesAndTheFeed) {
     EXPECT_EQ(Device::remote(id).color, 8);
     await(vm->toggleActive());
     EXPECT_FALSE(Device::remote(id).active);
-    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.color == 8 && !t.therapist.active; }));
+    ASSERT_TRUE(
+        shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.color == 8 && !t.therapist.active; }));
     await(vm->generateCalendarFeedToken());
     const std::optional<QString> token = Device::remote(id).calendarFeedToken;
     ASSERT_TRUE(token && token->size() == 68);
@@ -218,7 +221,8 @@ TEST(TherapistDetailITest, SingleColumnsPicturesAndTheFeed) {
     d.nextPick = PickedImage{solidPng(QSize(30, 20), Qt::darkBlue), u"png"_qs};
     await(vm->pickAndUploadImage());
     EXPECT_NE(Device::remote(id).imageUrl, first);
-    ASSERT_TRUE(shows(*vm, [&](const TherapistWithDetails& t) { return t.therapist.imageUrl && t.therapist.imageUrl != first; }));
+    ASSERT_TRUE(shows(
+        *vm, [&](const TherapistWithDetails& t) { return t.therapist.imageUrl && t.therapist.imageUrl != first; }));
     await(vm->removeImage());
     EXPECT_EQ(Device::remote(id).imageUrl, std::nullopt);
     ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return !t.therapist.imageUrl; }));
@@ -245,10 +249,12 @@ TEST(TherapistDetailITest, SingleColumnsPicturesAndTheFeed) {
 // Writes of one therapist row that take their time at the backend while the object lives.
 struct SlowTherapistWrites {
     explicit SlowTherapistWrites(qint64 id) {
-        StandIn::instance().psql(uR"(CREATE OR REPLACE FUNCTION public.itest_slow() RETURNS trigger LANGUAGE plpgsql AS $$
+        StandIn::instance().psql(
+            uR"(CREATE OR REPLACE FUNCTION public.itest_slow() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN PERFORM pg_sleep(0.6); RETURN NEW; END $$;)"_qs);
-        StandIn::instance().psql(u"CREATE TRIGGER itest_slow BEFORE UPDATE ON public.therapist FOR EACH ROW "
-                                 u"WHEN (NEW.id = %1) EXECUTE FUNCTION public.itest_slow();"_qs.arg(id));
+        StandIn::instance().psql(
+            u"CREATE TRIGGER itest_slow BEFORE UPDATE ON public.therapist FOR EACH ROW "
+            u"WHEN (NEW.id = %1) EXECUTE FUNCTION public.itest_slow();"_qs.arg(id));
     }
     ~SlowTherapistWrites() { StandIn::instance().psql(u"DROP TRIGGER IF EXISTS itest_slow ON public.therapist;"_qs); }
 };
@@ -298,7 +304,8 @@ TEST(TherapistDetailITest, ThePinGoesThroughTheAppLock) {
     };
     const std::vector<Case> cases = {
         {"closed without a PIN", false, std::nullopt, std::nullopt, false},
-        {"a weak PIN", false, u"1234"_qs, RecordedToast{u"error"_qs, u"PIN konnte nicht gespeichert werden."_qs}, false},
+        {"a weak PIN", false, u"1234"_qs, RecordedToast{u"error"_qs, u"PIN konnte nicht gespeichert werden."_qs},
+         false},
         {"in a test practice", true, u"4821"_qs, RecordedToast{u"error"_qs, u"PIN konnte nicht gespeichert werden."_qs},
          false},
         {"stored", false, u"4821"_qs, RecordedToast{u"info"_qs, u"PIN für Anna Berg gespeichert."_qs}, true},
@@ -309,12 +316,14 @@ TEST(TherapistDetailITest, ThePinGoesThroughTheAppLock) {
             c.testPractice ? u"true"_qs : u"false"_qs, QString::number(practice.officeId)));
         Device d(practice.adminEmail);
         UnlockPinService copies{*d.client};
-        auto lock = createAppLockService(*d.client, d.sync.entities, *d.local.db, [&] { return &copies; },
-                                         TimerSource::system(), {}, TestPracticePins{u"390752"_qs, u"6831"_qs});
+        auto lock = createAppLockService(
+            *d.client, d.sync.entities, *d.local.db, [&] { return &copies; }, TimerSource::system(), {},
+            TestPracticePins{u"390752"_qs, u"6831"_qs});
         await(d.sync.entities.initialLoadFromRemote<UserProfile>());
         await(d.sync.entities.initialLoadFromRemote<Office>());
         ASSERT_TRUE(spinUntil([&] {
-            return lock->currentState().effectiveRole == UserRole::admin && lock->currentState().isTestPractice == c.testPractice;
+            return lock->currentState().effectiveRole == UserRole::admin &&
+                   lock->currentState().isTestPractice == c.testPractice;
         }));
         d.appLock = lock.get();
         d.nextPin = c.pin;
@@ -375,13 +384,15 @@ TEST(TherapistDetailITest, AccountsWithoutTheRightAreRefusedByTheBackend) {
           {u"error"_qs, u"Antrag konnte nicht übernommen werden."_qs}}},
     };
     // Therapists may not change pictures in this practice.
-    updateEnciphered("office", practice.officeId, {{"role_permissions", {{"therapist", {{"edit_therapist_image", false}}}}}});
+    updateEnciphered("office", practice.officeId,
+                     {{"role_permissions", {{"therapist", {{"edit_therapist_image", false}}}}}});
     const Therapist before = Device::remote(id);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.role);
         Device d(addPracticeUser(practice.officeId, QString::fromLatin1(c.role)));
-        const std::optional<Treatment> kg = await(Device(practice.adminEmail).sync.entities.add(
-            Treatment{.name = u"KG"_qs, .duration = 25, .officeId = practice.officeId}));
+        const std::optional<Treatment> kg =
+            await(Device(practice.adminEmail)
+                      .sync.entities.add(Treatment{.name = u"KG"_qs, .duration = 25, .officeId = practice.officeId}));
         RecordingToasts toasts;
         auto created = d.open(std::nullopt);
         created->firstNameController.setText(u"Ben"_qs);
@@ -411,7 +422,8 @@ TEST(TherapistDetailITest, AccountsWithoutTheRightAreRefusedByTheBackend) {
     const Therapist after = Device::remote(id);
     EXPECT_EQ(after, before) << "nothing of the therapist changed";
     EXPECT_EQ(readRow("therapist_absence", requestId)["status"], "requested");
-    EXPECT_EQ(await(serviceClient()->from(u"therapist_absence"_qs).select().eq(u"therapist_id"_qs, id).rows()).size(), 1u);
+    EXPECT_EQ(await(serviceClient()->from(u"therapist_absence"_qs).select().eq(u"therapist_id"_qs, id).rows()).size(),
+              1u);
 }
 
 TEST(TherapistDetailITest, AbsencesRequestsAndApproval) {
@@ -433,11 +445,15 @@ TEST(TherapistDetailITest, AbsencesRequestsAndApproval) {
     RecordingToasts toasts;
     auto vm = admin.open(anna);
     ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails&) { return true; }));
-    ASSERT_TRUE(spinUntil([&] {
-        return !await(admin.reassignment.conflictsForAbsence(anna, {at(nextMonday, 0), at(nextMonday, 23)})).empty();
-    }, 10000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !await(admin.reassignment.conflictsForAbsence(anna, {at(nextMonday, 0), at(nextMonday, 23)}))
+                        .empty();
+        },
+        10000));
     auto remoteAbsences = [&] {
-        return await(admin.client->from(u"therapist_absence"_qs).select().eq(u"deleted"_qs, false).order(u"id"_qs).rows());
+        return await(
+            admin.client->from(u"therapist_absence"_qs).select().eq(u"deleted"_qs, false).order(u"id"_qs).rows());
     };
 
     // A direct entry over the appointment: the conflict step first, the insert as its write.
@@ -473,15 +489,15 @@ TEST(TherapistDetailITest, AbsencesRequestsAndApproval) {
     EXPECT_EQ(mine->openAbsenceRequestCount(), 0) << "counted only for those who can approve";
 
     // Her requests she may change and withdraw; her effective absence not.
-    const TherapistAbsence first = *std::find_if(mine->state().therapist->absences.begin(),
-                                                 mine->state().therapist->absences.end(),
-                                                 [&](const TherapistAbsence& a) { return a.id == rows[1]["id"].get<qint64>(); });
+    const TherapistAbsence first =
+        *std::find_if(mine->state().therapist->absences.begin(), mine->state().therapist->absences.end(),
+                      [&](const TherapistAbsence& a) { return a.id == rows[1]["id"].get<qint64>(); });
     await(mine->onEditAbsence(first.copyWith({.reason = u"Fortbildung bezahlt"_qs})));
     EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Abwesenheit aktualisiert."_qs}));
     EXPECT_EQ(TherapistAbsence::fromJson(readRow("therapist_absence", *first.id)).status, u"requested"_qs);
-    const TherapistAbsence effective = *std::find_if(mine->state().therapist->absences.begin(),
-                                                     mine->state().therapist->absences.end(),
-                                                     [&](const TherapistAbsence& a) { return a.id == effectiveId; });
+    const TherapistAbsence effective =
+        *std::find_if(mine->state().therapist->absences.begin(), mine->state().therapist->absences.end(),
+                      [&](const TherapistAbsence& a) { return a.id == effectiveId; });
     const std::size_t said = toasts.shown.size();
     await(mine->onDeleteAbsence(effective));
     EXPECT_EQ(toasts.shown.size(), said);
@@ -491,11 +507,13 @@ TEST(TherapistDetailITest, AbsencesRequestsAndApproval) {
     // Reception's side: the open request, approved over its own dates with the status write as the step.
     admin.load();
     ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) {
-        return std::count_if(t.absences.begin(), t.absences.end(), [](const TherapistAbsence& a) { return !a.deleted; }) == 2;
+        return std::count_if(t.absences.begin(), t.absences.end(),
+                             [](const TherapistAbsence& a) { return !a.deleted; }) == 2;
     }));
     EXPECT_EQ(vm->openAbsenceRequestCount(), 1);
-    const TherapistAbsence open = *std::find_if(vm->state().therapist->absences.begin(), vm->state().therapist->absences.end(),
-                                                [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); });
+    const TherapistAbsence open =
+        *std::find_if(vm->state().therapist->absences.begin(), vm->state().therapist->absences.end(),
+                      [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); });
     admin.flow.calls.clear();
     admin.flow.answer = false;
     await(vm->onApproveAbsence(open));
@@ -508,7 +526,8 @@ TEST(TherapistDetailITest, AbsencesRequestsAndApproval) {
     EXPECT_EQ(approved.status, std::nullopt);
     EXPECT_TRUE(approved.startDate.isSameInstant(open.startDate));
     ASSERT_TRUE(shows(*vm, [&](const TherapistWithDetails& t) {
-        return std::any_of(t.absences.begin(), t.absences.end(), [&](const TherapistAbsence& a) { return a.id == open.id && !a.status; });
+        return std::any_of(t.absences.begin(), t.absences.end(),
+                           [&](const TherapistAbsence& a) { return a.id == open.id && !a.status; });
     }));
     EXPECT_EQ(vm->openAbsenceRequestCount(), 0);
 
@@ -518,18 +537,22 @@ TEST(TherapistDetailITest, AbsencesRequestsAndApproval) {
         await(mine->onAddAbsence({at(nextMonday.addDays(35), 0), at(nextMonday.addDays(35), 0)}, u"Urlaub"_qs));
         admin.load();
         ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) {
-            return std::any_of(t.absences.begin(), t.absences.end(), [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); });
+            return std::any_of(t.absences.begin(), t.absences.end(),
+                               [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); });
         }));
-        const TherapistAbsence pending = *std::find_if(vm->state().therapist->absences.begin(), vm->state().therapist->absences.end(),
-                                                       [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); });
+        const TherapistAbsence pending =
+            *std::find_if(vm->state().therapist->absences.begin(), vm->state().therapist->absences.end(),
+                          [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); });
         if (handOver) QTimer::singleShot(0, [&] { admin.lock.add(therapistAccess(anna)); });
         await(vm->onDeleteAbsence(pending));
-        EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, handOver ? u"Antrag zurückgezogen."_qs : u"Antrag abgelehnt."_qs}));
+        EXPECT_EQ(toasts.shown.back(),
+                  (RecordedToast{u"info"_qs, handOver ? u"Antrag zurückgezogen."_qs : u"Antrag abgelehnt."_qs}));
         EXPECT_TRUE(readRow("therapist_absence", *pending.id)["deleted"].get<bool>());
         admin.lock.add(adminSignedIn());
     }
-    const TherapistAbsence stored = *std::find_if(vm->state().therapist->absences.begin(), vm->state().therapist->absences.end(),
-                                                  [&](const TherapistAbsence& a) { return a.id == effectiveId; });
+    const TherapistAbsence stored =
+        *std::find_if(vm->state().therapist->absences.begin(), vm->state().therapist->absences.end(),
+                      [&](const TherapistAbsence& a) { return a.id == effectiveId; });
     await(vm->onDeleteAbsence(stored));
     EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Abwesenheit gelöscht."_qs}));
 }

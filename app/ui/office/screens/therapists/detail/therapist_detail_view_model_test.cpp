@@ -74,7 +74,8 @@ struct TherapistDetailTest : ::testing::Test {
     TherapistDetailTest() {
         lock.add(adminSignedIn());
         offices.add({});
-        permissions = std::make_unique<PermissionService>(Stream<AppLockState>(lock), Stream<std::vector<Office>>(offices));
+        permissions =
+            std::make_unique<PermissionService>(Stream<AppLockState>(lock), Stream<std::vector<Office>>(offices));
     }
 
     TherapistWithDetails stored(Therapist t) {
@@ -106,8 +107,8 @@ TEST_F(TherapistDetailTest, ConstructionAndTheNextFreeColour) {
         std::vector<qint64> colours;
         int expected;
     };
-    for (const Case& c : {Case{{0, 3, 4}, 5}, Case{{0, 3, 4, 5, 6, 7, 8, 9}, 0}, Case{{}, 0}, Case{{1, 2}, 0},
-                          Case{{0, 1, 2}, 3}}) {
+    for (const Case& c :
+         {Case{{0, 3, 4}, 5}, Case{{0, 3, 4, 5, 6, 7, 8, 9}, 0}, Case{{}, 0}, Case{{1, 2}, 0}, Case{{0, 1, 2}, 3}}) {
         std::vector<TherapistWithDetails> existing;
         for (qint64 colour : c.colours) existing.push_back(coloured(colour));
         EXPECT_EQ(open(std::nullopt, existing)->state().initialColorIndex, c.expected) << c.colours.size();
@@ -423,9 +424,9 @@ TEST_F(TherapistDetailTest, RefusedOperationsWriteNothingAndSayNothing) {
     await(created->saveTherapist());
     created->firstNameController.setText(u"Ben"_qs);
     await(created->saveTherapist());
-    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{
-                                {u"info"_qs, u"Vorname fehlt"_qs},
-                                {u"error"_qs, u"Bitte eine gültige Anzahl an Urlaubstagen eingeben."_qs}}));
+    EXPECT_EQ(toasts.shown,
+              (std::vector<RecordedToast>{{u"info"_qs, u"Vorname fehlt"_qs},
+                                          {u"error"_qs, u"Bitte eine gültige Anzahl an Urlaubstagen eingeben."_qs}}));
     EXPECT_FALSE(created->isSaving());
 }
 
