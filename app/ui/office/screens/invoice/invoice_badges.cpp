@@ -46,15 +46,15 @@ QSet<qint64> InvoiceViewModel::currentPaidInvoiceIds() const {
 }
 
 int InvoiceViewModel::redOpenInvoiceCount() const {
-    if (!m_redOpenInvoiceCount) {
-        int n = 0;
-        for (const Invoice& i : state().openInvoices) {
-            const auto pill = invoiceStatusPill(i);
-            if (pill && pill->color == kInvoiceRed) ++n;
-        }
-        m_redOpenInvoiceCount = n;
+    const SharedValueList<Invoice>& open = state().openInvoices;
+    if (m_redOpenInvoiceCount && m_redOpenInvoiceCount->list.isSameList(open)) return m_redOpenInvoiceCount->count;
+    int n = 0;
+    for (const Invoice& i : open) {
+        const auto pill = invoiceStatusPill(i);
+        if (pill && pill->color == kInvoiceRed) ++n;
     }
-    return *m_redOpenInvoiceCount;
+    m_redOpenInvoiceCount = RedOpenInvoices{open, n};
+    return n;
 }
 
 std::optional<MainNavBadge> InvoiceViewModel::badgeForTab(InvoiceTabKind kind) const {

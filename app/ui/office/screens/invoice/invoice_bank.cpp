@@ -155,10 +155,12 @@ std::vector<BankTransaction> InvoiceViewModel::filterBankTransactions(const std:
 }
 
 const std::vector<std::size_t>& InvoiceViewModel::shownBankIndexes() const {
-    if (m_shownBankIndexes) return *m_shownBankIndexes;
-    const std::vector<BankTransaction>& rows = state().bankTransactions.items();
+    const SharedValueList<BankTransaction>& rows = state().bankTransactions;
     const auto& selected = state().selectedBankTransactionStatuses;
     const QString query = searchQuery();
+    if (m_shownBankIndexes && m_shownBankIndexes->rows.isSameList(rows) && m_shownBankIndexes->statuses == selected &&
+        m_shownBankIndexes->query == query)
+        return m_shownBankIndexes->indexes;
     if (!query.isEmpty() && !m_bankSearchTexts) {
         std::vector<QStringList> texts;
         texts.reserve(rows.size());
@@ -169,8 +171,8 @@ const std::vector<std::size_t>& InvoiceViewModel::shownBankIndexes() const {
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (keptByStatus(rows[i], selected) && (query.isEmpty() || anyContains((*m_bankSearchTexts)[i], query)))
             shown.push_back(i);
-    m_shownBankIndexes = std::move(shown);
-    return *m_shownBankIndexes;
+    m_shownBankIndexes = ShownBankRows{rows, selected, query, std::move(shown)};
+    return m_shownBankIndexes->indexes;
 }
 
 void InvoiceViewModel::toggleBankTransactionStatusFilter() {

@@ -120,11 +120,6 @@ InvoiceViewModel::InvoiceViewModel(Dependencies deps, QObject* parent)
     feed(m_deps.permissions, std::nullopt, [this](const OfficePermissions& p) { onPermissions(p); });
     // The screen filters again on every change of the search text.
     connect(&m_search, &TextController::textChanged, this, [this] { notifyStateChanged(); });
-    // Connected before any view: what the views read anew on a change is computed anew.
-    connect(this, &StateViewModelBase::stateChanged, this, [this] {
-        m_shownBankIndexes.reset();
-        m_redOpenInvoiceCount.reset();
-    });
 }
 
 InvoiceViewModel::~InvoiceViewModel() {
@@ -206,6 +201,7 @@ void InvoiceViewModel::onInvoices(const std::vector<Invoice>& list) {
     invalidateInvoiceRows();
     // The receipts' invoice numbers and over-payments follow the invoices.
     m_bankSearchTexts.reset();
+    m_shownBankIndexes.reset();
     recountRedBankTransactions();
     recomputeInvoiceBuckets();
     // Billed prescriptions leave the billable list.

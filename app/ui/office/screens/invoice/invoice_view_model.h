@@ -338,7 +338,8 @@ private:
     const Invoice* invoiceByNumber(const QString& number) const;
     // The lower-cased texts the search looks in.
     QStringList bankSearchTexts(const BankTransaction& t) const;
-    // The indexes of the shown rows in the state's bankTransactions, computed once per change.
+    // The indexes of the shown rows in the state's bankTransactions, computed once per change of what
+    // they depend on.
     const std::vector<std::size_t>& shownBankIndexes() const;
     void recountRedBankTransactions();
 
@@ -383,8 +384,20 @@ private:
     int m_redBankTransactionCount = 0;
     // The search texts of the state's bankTransactions, by position; filled at the first search.
     mutable std::optional<std::vector<QStringList>> m_bankSearchTexts;
-    mutable std::optional<std::vector<std::size_t>> m_shownBankIndexes;
-    mutable std::optional<int> m_redOpenInvoiceCount;
+    // The shown rows with what they were computed from: the rows, the selected statuses and the query.
+    struct ShownBankRows {
+        SharedValueList<BankTransaction> rows;
+        std::set<QString> statuses;
+        QString query;
+        std::vector<std::size_t> indexes;
+    };
+    mutable std::optional<ShownBankRows> m_shownBankIndexes;
+    // The red pills of the waiting list, computed once per list and rows.
+    struct RedOpenInvoices {
+        SharedValueList<Invoice> list;
+        int count = 0;
+    };
+    mutable std::optional<RedOpenInvoices> m_redOpenInvoiceCount;
 
     QPointer<AppRouter> m_mainTabsRouter;
     std::optional<QString> m_mainRouteName;
