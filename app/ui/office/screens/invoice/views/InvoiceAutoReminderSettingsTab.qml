@@ -86,6 +86,7 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "settingsFlick"
         anchors.fill: parent
         contentHeight: page.height + 32
         clip: true
@@ -111,6 +112,8 @@ Item {
                 Column {
                     objectName: "reminderReadView"
                     visible: !form.editing
+                    // Hidden, it takes no room in the section.
+                    height: visible ? implicitHeight : 0
                     width: parent.width
                     Title { text: "Fristen" }
                     Item { width: 1; height: 8 }
@@ -165,6 +168,8 @@ Item {
                 Column {
                     objectName: "reminderEditView"
                     visible: form.editing
+                    // Hidden, it takes no room in the section.
+                    height: visible ? implicitHeight : 0
                     width: parent.width
                     spacing: 24
                     Title { text: "Fristen" }
@@ -194,7 +199,7 @@ Item {
                         inputFormatters: [t => t.replace(/[^0-9,.]/g, "")]
                         validator: t => form.feeError(t)
                     }
-                    Title { text: "Automatischer Versand" }
+                    Title { objectName: "editSendingTitle"; text: "Automatischer Versand" }
                     SwitchRow {
                         title: "Zahlungserinnerungen automatisch senden"
                         description: form.bankConnected ? "Erinnert Patienten nach Ablauf des Zahlungsziels automatisch per E-Mail."

@@ -43,6 +43,8 @@ Section {
         Column {
             objectName: "invoiceNumberRead"
             visible: !form.editing
+            // Hidden, it takes no room in the section.
+            height: visible ? implicitHeight : 0
             width: parent.width
             Item {
                 width: parent.width
@@ -84,6 +86,8 @@ Section {
         Column {
             objectName: "invoiceNumberEditView"
             visible: form.editing
+            // Hidden, it takes no room in the section.
+            height: visible ? implicitHeight : 0
             width: parent.width
             TextTitleSmall {
                 width: parent.width
