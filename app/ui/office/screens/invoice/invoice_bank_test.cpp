@@ -4,6 +4,8 @@
 #include "ui/office/screens/invoice/invoice_test_harness.h"
 
 #include "data/billing/invoice_rules.h"
+#include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/invoice/views/invoice_bank_transaction_table.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +318,23 @@ TEST(InvoiceBankTest, TheTableRowsAndTheMaskedIban) {
     EXPECT_EQ(row[u"statusColor"_qs], u"#ffc34a36"_qs);
     EXPECT_EQ(row[u"statusTooltip"_qs], u"Rückbuchung über -12,30 € zur Rechnung R2606-4"_qs);
     EXPECT_TRUE(vm->bankTransactionRowAt(1).isEmpty());
+
+    // A tap opens the receipt's detail with the receipt.
+    std::optional<Session> session = [] {
+        Session s;
+        s.accessToken = u"token"_qs;
+        s.user = Json{{"id", "u1"}, {"app_metadata", {{"office_id", 1}}}};
+        return s;
+    }();
+    SessionSource source = [&session] { return session; };
+    AppRouter router{AuthGuard(source), OfficeGuard(source)};
+    router.navigate(RouteValue{u"InvoiceRoute"_qs});
+    vm->openBankTransactionAt(0, nullptr);
+    ASSERT_EQ(router.topRouteName(), u"BankTransactionDetailRoute"_qs);
+    const auto* args = router.entries().back().route.args->as<BankTransactionDetailRouteArgs>();
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->bankTransactionId, *vm->state().bankTransactions[0].id);
+    EXPECT_EQ(args->initialTransaction->purpose, vm->state().bankTransactions[0].purpose);
 }
 
 }  // namespace
