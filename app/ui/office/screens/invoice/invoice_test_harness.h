@@ -93,11 +93,12 @@ struct Harness : LocalSyncServices {
         officeId.id = 1;
         lock.add(adminSignedIn());
     }
-    // The seen state's start and its marks (started, not awaited, by the view models) finish before
-    // the service and the cache go.
+    // The seen state's start and its marks (started, not awaited, by the view models that went) finish
+    // before the service and the cache go: the cache's worker drained, then a while without events.
     ~Harness() {
         spinUntil([this] { return seen.observeSnapshot().lastValue().has_value(); }, 2000);
         sql(u"SELECT 1"_qs);
+        spinFor(300);
     }
 
     InvoiceViewModel::Dependencies deps() {

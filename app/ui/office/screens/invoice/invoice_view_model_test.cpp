@@ -658,6 +658,8 @@ TEST(InvoiceViewModelTest, TheFeedsConvergeWhateverTheirOrder) {
         InvoiceViewModel::Dependencies d = h.deps();
         d.prescriptions = f.prescriptions, d.appointments = f.appointments, d.invoices = f.invoices, d.patients = f.patients;
         d.bankTransactions = f.bank, d.sentEmails = f.mails, d.office = f.office, d.seenState = f.seen, d.permissions = f.permissions;
+        // The seen state is a feed here too: nothing is marked when the view model goes.
+        d.seen = nullptr;
         InvoiceViewModel vm(std::move(d));
         const std::vector<std::function<void()>> deliver = {
             [&] { f.prescriptions.add(prescriptions); }, [&] { f.appointments.add({}); },
