@@ -3,7 +3,7 @@ import Halvex
 
 // The status filter of the bank receipts tab: "Filtern:", one chip per matching status (and one for
 // every chargeback) and the close button; closed it takes no space.
-FilterChipsBar {
+SectionFilterRow {
     id: root
     objectName: "bankStatusFilterRow"
     property InvoiceViewModel viewModel: null
@@ -18,8 +18,9 @@ FilterChipsBar {
     ]
     readonly property var selected: viewModel ? viewModel.state.selectedBankTransactionStatuses : []
 
+    title: "Filtern:"
     open: viewModel ? viewModel.state.showBankTransactionStatusFilter : false
-    options: statuses.map(s => ({
+    entries: statuses.map(s => ({
         label: s.label,
         selected: root.selected.indexOf(s.value) >= 0,
         selectedAction: on => { if (root.viewModel) root.viewModel.toggleBankTransactionStatus(s.value, on) }

@@ -78,7 +78,7 @@ Item {
                 vm.toggleBankTransactionStatus(s, true)
         }
         function rowOf(tab, id) { return find(tab.table, "bank_transaction_" + id) }
-        // A chip once the row has laid out its chips anew (new options make new chips).
+        // A chip once the row has laid out its chips anew (new entries make new chips).
         function chip(row, index) {
             tryVerify(() => { const last = find(row, "filterChip_4"); return last !== null && last.x > 0 })
             return find(row, "filterChip_" + index)
@@ -133,8 +133,8 @@ Item {
             compare(tab.filterRow.height, 0)
             tab.vm.toggleBankTransactionStatusFilter()
             tryVerify(() => tab.filterRow.height > 20)
-            compare(tab.filterRow.options.map(o => o.label), ["Keine Rechnung", "Teilzahlung", "Zugeordnet", "Sonstige Einnahme", "Rückbuchungen"])
-            compare(tab.filterRow.options.map(o => o.selected), [true, false, false, false, false])
+            compare(tab.filterRow.entries.map(o => o.label), ["Keine Rechnung", "Teilzahlung", "Zugeordnet", "Sonstige Einnahme", "Rückbuchungen"])
+            compare(tab.filterRow.entries.map(o => o.selected), [true, false, false, false, false])
             mouseClick(chip(tab.filterRow, 2))
             compare(tab.vm.state.selectedBankTransactionStatuses.sort(), ["matched", "unmatched"])
             compare(tab.vm.shownBankTransactionCount, 3)
@@ -158,7 +158,7 @@ Item {
             mouseClick(find(tab.hint, "bankChargebackReveal"))
             verify(tab.vm.state.showBankTransactionStatusFilter)
             verify(tab.vm.state.selectedBankTransactionStatuses.indexOf("reversal") >= 0)
-            tryVerify(() => tab.filterRow.options[4].selected)
+            tryVerify(() => tab.filterRow.entries[4].selected)
             compare(tab.hint.height, 0)
             verify(!tab.hint.visible)
         }
