@@ -130,10 +130,12 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
     sortByStart(appointments);
 
     const std::optional<Invoice> existing = findExistingInvoice(reads.invoices, id);
-    std::vector<InvoiceLineDraft> items = co_await loadDraftItems(
-        appointments, existing, reads.office, prescription, insuranceTypeFor(&*prescription, patient ? &*patient : nullptr));
+    std::vector<InvoiceLineDraft> items =
+        co_await loadDraftItems(*m_deps.children, appointments, existing, reads.office, prescription,
+                                insuranceTypeFor(&*prescription, patient ? &*patient : nullptr));
     if (!self) co_return false;
-    std::optional<AccidentInsurer> insurer = co_await loadAccidentInsurer(prescription->prescription.accidentInsurerId);
+    std::optional<AccidentInsurer> insurer =
+        co_await loadAccidentInsurer(*m_deps.entities, prescription->prescription.accidentInsurerId);
     if (!self) co_return false;
 
     setState(state().copyWith({.isLoading = false,
@@ -174,7 +176,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
     for (const AppointmentWithDetails& a : kept) ids.push_back(*a.appointment.id);
     const std::optional<Invoice> existing = findExistingInvoiceForAppointments(reads.invoices, patient.id, ids);
     std::vector<InvoiceLineDraft> items =
-        co_await loadDraftItems(kept, existing, reads.office, std::nullopt, patient.insuranceType);
+        co_await loadDraftItems(*m_deps.children, kept, existing, reads.office, std::nullopt, patient.insuranceType);
     if (!self) co_return false;
 
     setState(state().copyWith({.isLoading = false,
@@ -250,7 +252,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
              .unitPriceCents = noShowFeeCentsForAppointment(appointment, insuranceType, reads.office.get()).value_or(0),
              .appointmentId = appointment.appointment.id});
     } else {
-        items = co_await loadDraftItems({}, existing, reads.office, std::nullopt, std::nullopt);
+        items = co_await loadDraftItems(*m_deps.children, {}, existing, reads.office, std::nullopt, std::nullopt);
         if (!self) co_return false;
     }
 
@@ -267,11 +269,12 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
 }
 
 QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::loadDraftItems(
-    std::vector<AppointmentWithDetails> appointments, std::optional<Invoice> invoice, std::shared_ptr<const Office> office,
-    std::optional<PrescriptionWithDetails> prescription, std::optional<QString> patientInsuranceType) {
+    UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments, std::optional<Invoice> invoice,
+    std::shared_ptr<const Office> office, std::optional<PrescriptionWithDetails> prescription,
+    std::optional<QString> patientInsuranceType) {
     if (invoice && invoice->id) {
         std::vector<InvoiceLineDraft> stored;
-        for (const InvoiceItem& item : co_await m_deps.children->getAllForParent<InvoiceItem>(*invoice->id))
+        for (const InvoiceItem& item : co_await children.getAllForParent<InvoiceItem>(*invoice->id))
             if (!item.deleted) stored.push_back(InvoiceLineDraft::fromItem(item));
         if (!stored.empty()) co_return stored;
     }
@@ -279,7 +282,7 @@ QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::loadDraftItem
     std::erase_if(tookPlaceList, [](const AppointmentWithDetails& a) { return !tookPlace(a.appointment); });
     const PrescriptionWithDetails* p = prescription ? &*prescription : nullptr;
 
-    std::vector<InvoiceLineDraft> heilpraktiker = co_await buildAppointmentHeilpraktikerItems(tookPlaceList);
+    std::vector<InvoiceLineDraft> heilpraktiker = co_await buildAppointmentHeilpraktikerItems(children, tookPlaceList);
     std::vector<InvoiceLineDraft> lines = buildDefaultItems(heilpraktiker.empty(), tookPlaceList, p, patientInsuranceType);
     lines.insert(lines.end(), heilpraktiker.begin(), heilpraktiker.end());
     for (InvoiceLineDraft& l : buildHomeVisitFeeItems(tookPlaceList, office.get())) lines.push_back(std::move(l));
@@ -288,21 +291,22 @@ QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::loadDraftItem
 }
 
 QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::buildAppointmentHeilpraktikerItems(
-    std::vector<AppointmentWithDetails> appointments) {
+    UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments) {
     std::vector<AppointmentHeilpraktikerItem> items;
     for (const AppointmentWithDetails& a : appointments) {
         if (!a.appointment.id) continue;
         for (AppointmentHeilpraktikerItem& item :
-             co_await m_deps.children->getAllForParent<AppointmentHeilpraktikerItem>(*a.appointment.id))
+             co_await children.getAllForParent<AppointmentHeilpraktikerItem>(*a.appointment.id))
             items.push_back(std::move(item));
     }
     co_return groupHeilpraktikerItems(items);
 }
 
-QCoro::Task<std::optional<AccidentInsurer>> InvoiceEditorViewModel::loadAccidentInsurer(std::optional<qint64> id) {
+QCoro::Task<std::optional<AccidentInsurer>> InvoiceEditorViewModel::loadAccidentInsurer(UniversalEntityService& entities,
+                                                                                        std::optional<qint64> id) {
     if (!id) co_return std::nullopt;
     try {
-        for (const AccidentInsurer& insurer : co_await m_deps.entities->getAll<AccidentInsurer>())
+        for (const AccidentInsurer& insurer : co_await entities.getAll<AccidentInsurer>())
             if (insurer.id == id) co_return insurer;
     } catch (const std::exception& e) {
         debugLog(u"⚠️ Unfallversicherer nicht lesbar: "_qs + QString::fromUtf8(e.what()));

@@ -250,6 +250,10 @@ TEST(InvoiceEditorViewModelTest, ANoShowFeeComesBeforeThePrescriptionAndAManualI
     EXPECT_EQ(vm->state().invoice->id, 910);
     EXPECT_TRUE(vm->state().items.empty());
 
+    // A prescription comes before a manual invoice.
+    vm = f.open({.prescriptionId = 50, .manualPatientId = 7});
+    EXPECT_EQ(vm->state().prescription->prescription.id, 50);
+
     vm = f.open({.prescriptionId = std::nullopt, .manualPatientId = 7});
     EXPECT_EQ(vm->state().patient->firstName, u"Ida"_qs);
     EXPECT_TRUE(vm->state().items.empty());
@@ -310,6 +314,22 @@ TEST(InvoiceEditorViewModelTest, EveryFailedWayEndsWithItsToastAndWithoutData) {
         EXPECT_TRUE(vm->state().items.empty());
         EXPECT_FALSE(vm->state().prescription);
     }
+}
+
+TEST(InvoiceEditorViewModelTest, AnEditorClosedDuringItsLoadLeavesItsLoadBehind) {
+    Practice f;
+    await(f.db->invoiceDao().insertAll({invoice(900, "draft")}));
+    for (int steps = 0; steps < 6; ++steps) {
+        auto vm = std::make_unique<InvoiceEditorViewModel>(
+            InvoiceEditorRouteArgs{.prescriptionId = 50},
+            InvoiceEditorViewModel::Dependencies{.prescriptions = &f.prescriptions, .appointments = &f.appointments,
+                                                 .entities = &f.entities, .children = &f.children, .office = &f.office,
+                                                 .patients = &f.patients, .therapists = &f.therapists, .toast = &f.toasts});
+        spinFor(steps * 40);
+        vm.reset();
+    }
+    spinFor(400);
+    EXPECT_TRUE(f.toasts.shown.empty());
 }
 
 TEST(InvoiceEditorViewModelTest, AHeilpraktikerDraftBringsTheFeeItemsAndTheCatalogue) {
