@@ -96,11 +96,10 @@ QString patientCityLine(const InvoiceEditorState& s) {
 }
 
 InvoiceRecipient recipient(const InvoiceEditorState& s) {
-    return invoiceRecipientFor(s.accidentInsurer ? &*s.accidentInsurer : nullptr,
-                               {.name = patientName(s),
-                                .salutation = patientSalutation(s),
-                                .streetLine = patientStreetLine(s),
-                                .cityLine = patientCityLine(s)});
+    return invoiceRecipientFor(s.accidentInsurer ? &*s.accidentInsurer : nullptr, {.name = patientName(s),
+                                                                                   .salutation = patientSalutation(s),
+                                                                                   .streetLine = patientStreetLine(s),
+                                                                                   .cityLine = patientCityLine(s)});
 }
 
 Timestamp invoiceDate(const InvoiceEditorState& s) { return s.invoice ? s.invoice->createdAt : Clock::now(); }

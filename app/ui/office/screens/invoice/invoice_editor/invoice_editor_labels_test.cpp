@@ -20,29 +20,33 @@ std::shared_ptr<const Office> office(std::function<void(Office&)> fill) {
 }
 
 TEST(InvoiceEditorLabels, PracticeBlockFallsBackToSamples) {
-    const std::shared_ptr<const Office> blank = office([](Office& o) {
-        o.name = u"  "_qs, o.street = u""_qs, o.invoiceIban = u" "_qs;
-    });
+    const std::shared_ptr<const Office> blank =
+        office([](Office& o) { o.name = u"  "_qs, o.street = u""_qs, o.invoiceIban = u" "_qs; });
     const std::shared_ptr<const Office> filled = office([](Office& o) {
         o.name = u" Praxis Nord "_qs, o.street = u"Hafenweg"_qs, o.houseNumber = u" 4 "_qs, o.zip = u"20095"_qs;
-        o.invoiceOwnerName = u"Eva Berg"_qs, o.invoiceIban = u"DE89 3704 0044 0532 0130 00"_qs, o.invoiceBic = u"COBADEFFXXX"_qs;
+        o.invoiceOwnerName = u"Eva Berg"_qs, o.invoiceIban = u"DE89 3704 0044 0532 0130 00"_qs,
+        o.invoiceBic = u"COBADEFFXXX"_qs;
         o.invoiceBankName = u"Hafenbank"_qs, o.invoiceTaxNumber = u"12/345/67890"_qs;
     });
     auto texts = [](std::shared_ptr<const Office> o) {
         InvoiceEditorState s;
         s.office = std::move(o);
-        return QStringList{officeName(s),        officeStreetLine(s),     officeCityLine(s),
-                           invoiceOwnerLabel(s), invoiceIbanLabel(s),     invoiceBicLabel(s),
-                           invoiceBankNameLabel(s), invoiceTaxNumberLabel(s)};
+        return QStringList{officeName(s),       officeStreetLine(s), officeCityLine(s),       invoiceOwnerLabel(s),
+                           invoiceIbanLabel(s), invoiceBicLabel(s),  invoiceBankNameLabel(s), invoiceTaxNumberLabel(s)};
     };
-    const QStringList samples{u"Ihre Praxis"_qs,    u"Musterstraße 1"_qs, u"70173 Musterstadt"_qs,
-                              u"Max Mustermann"_qs, u"DE12 3456 7890 1234 5678 90"_qs, u"GENODEF1XXX"_qs,
-                              u"Musterbank Musterstadt"_qs, u"00000/00000"_qs};
+    const QStringList samples{u"Ihre Praxis"_qs,
+                              u"Musterstraße 1"_qs,
+                              u"70173 Musterstadt"_qs,
+                              u"Max Mustermann"_qs,
+                              u"DE12 3456 7890 1234 5678 90"_qs,
+                              u"GENODEF1XXX"_qs,
+                              u"Musterbank Musterstadt"_qs,
+                              u"00000/00000"_qs};
     EXPECT_EQ(texts(nullptr), samples);
     EXPECT_EQ(texts(blank), samples);
-    EXPECT_EQ(texts(filled), (QStringList{u"Praxis Nord"_qs, u"Hafenweg 4"_qs, u"20095"_qs, u"Eva Berg"_qs,
-                                          u"DE89 3704 0044 0532 0130 00"_qs, u"COBADEFFXXX"_qs, u"Hafenbank"_qs,
-                                          u"12/345/67890"_qs}));
+    EXPECT_EQ(texts(filled),
+              (QStringList{u"Praxis Nord"_qs, u"Hafenweg 4"_qs, u"20095"_qs, u"Eva Berg"_qs,
+                           u"DE89 3704 0044 0532 0130 00"_qs, u"COBADEFFXXX"_qs, u"Hafenbank"_qs, u"12/345/67890"_qs}));
 }
 
 TEST(InvoiceEditorLabels, SalutationFromTitleElseGender) {
@@ -84,7 +88,8 @@ TEST(InvoiceEditorLabels, RecipientIsThePatientWithThePrescriptionsDataElseTheAc
     s.prescription = PrescriptionWithDetails{};
     Prescription& p = s.prescription->prescription;
     p.firstName = u" Ida "_qs, p.lastName = u"Voss"_qs;
-    p.patientStreet = u"Lindenweg"_qs, p.patientHouseNumber = u"2a"_qs, p.patientZipCode = u"79098"_qs, p.patientCity = u"Freiburg"_qs;
+    p.patientStreet = u"Lindenweg"_qs, p.patientHouseNumber = u"2a"_qs, p.patientZipCode = u"79098"_qs,
+    p.patientCity = u"Freiburg"_qs;
     s.patient = Patient{};
     s.patient->street = u"  "_qs, s.patient->gender = u"female"_qs;
     EXPECT_EQ(block(), (QStringList{u"Ida Voss"_qs, u"Frau"_qs, u"Lindenweg 2a"_qs, u"79098 Freiburg"_qs}));
@@ -94,7 +99,8 @@ TEST(InvoiceEditorLabels, RecipientIsThePatientWithThePrescriptionsDataElseTheAc
     EXPECT_EQ(block(), (QStringList{u"Ida Voss-Berg"_qs, u"Frau"_qs, u"Hauptstraße"_qs, u"Basel"_qs}));
 
     AccidentInsurer bg;
-    bg.name = u" BG Holz "_qs, bg.street = u"Am Knie"_qs, bg.houseNumber = u"6"_qs, bg.zip = u"81241"_qs, bg.city = u"München"_qs;
+    bg.name = u" BG Holz "_qs, bg.street = u"Am Knie"_qs, bg.houseNumber = u"6"_qs, bg.zip = u"81241"_qs,
+    bg.city = u"München"_qs;
     s.accidentInsurer = bg;
     EXPECT_EQ(block(), (QStringList{u"BG Holz"_qs, QString(), u"Am Knie 6"_qs, u"81241 München"_qs}));
     EXPECT_EQ(patientName(s), u"Ida Voss-Berg"_qs);
@@ -132,13 +138,16 @@ TEST(InvoiceEditorLabels, NumberDateTermAndPrescriptionDate) {
 
 TEST(InvoiceEditorLabels, ServiceDatesAreTheChosenOnesWhenTheyFitTheAppointments) {
     InvoiceEditorState s;
-    for (const auto& [id, status, dayOfMonth] : {std::tuple{1, "completed", 3}, {2, "canceledLate", 5}, {3, "planned", 7}}) {
+    for (const auto& [id, status, dayOfMonth] :
+         {std::tuple{1, "completed", 3}, {2, "canceledLate", 5}, {3, "planned", 7}}) {
         AppointmentWithDetails a;
-        a.appointment.id = id, a.appointment.status = QString::fromUtf8(status), a.appointment.start = at(2025, 3, dayOfMonth);
+        a.appointment.id = id, a.appointment.status = QString::fromUtf8(status),
+        a.appointment.start = at(2025, 3, dayOfMonth);
         s.billableAppointments.push_back(a);
     }
     EXPECT_EQ(appointmentDateLines(s), (QStringList{u"03.03.2025"_qs, u"07.03.2025"_qs}));
-    s.serviceDates = std::vector{Timestamp::localMidnight(QDate(2025, 3, 4)), Timestamp::localMidnight(QDate(2025, 3, 8))};
+    s.serviceDates =
+        std::vector{Timestamp::localMidnight(QDate(2025, 3, 4)), Timestamp::localMidnight(QDate(2025, 3, 8))};
     EXPECT_EQ(appointmentDateLines(s), (QStringList{u"04.03.2025"_qs, u"08.03.2025"_qs}));
     s.serviceDates->pop_back();  // no longer as many as the appointments
     EXPECT_EQ(appointmentDateLines(s), (QStringList{u"03.03.2025"_qs, u"07.03.2025"_qs}));
@@ -153,13 +162,18 @@ TEST(InvoiceEditorLabels, MoneyIsCentsInSixtyFourBitsWithOneFormat) {
         const char16_t* text;
         qint64 cents;
     };
-    for (const Parse& p : {Parse{u"1.234,5 €", 123450}, {u"12,345", 1234500}, {u"-3,5", -350}, {u"abc", 0},
-                           {u" 25,00 € ", 2500}, {u"1,234.56", 123456}})
+    for (const Parse& p : {Parse{u"1.234,5 €", 123450},
+                           {u"12,345", 1234500},
+                           {u"-3,5", -350},
+                           {u"abc", 0},
+                           {u" 25,00 € ", 2500},
+                           {u"1,234.56", 123456}})
         EXPECT_EQ(parseEuroToCents(QString::fromUtf16(p.text)), p.cents) << QString::fromUtf16(p.text).toStdString();
 
     // 3 000 000 × 1 000 000,00 € is beyond 32 bits of cents by far.
-    const std::vector<InvoiceLineDraft> big{{.description = u"x"_qs, .quantity = 3'000'000, .unitPriceCents = 100'000'000},
-                                            {.description = u"y"_qs, .quantity = 1, .unitPriceCents = -1}};
+    const std::vector<InvoiceLineDraft> big{
+        {.description = u"x"_qs, .quantity = 3'000'000, .unitPriceCents = 100'000'000},
+        {.description = u"y"_qs, .quantity = 1, .unitPriceCents = -1}};
     EXPECT_EQ(subtotalCents(big), 299'999'999'999'999LL);
 }
 
@@ -177,7 +191,8 @@ TEST(InvoiceEditorLabels, PaymentQrCarriesThePracticesOwnAccountOnly) {
               (QStringList{u"BCD"_qs, u"002"_qs, u"1"_qs, u"SCT"_qs, QString(), u"Praxis Nord"_qs,
                            u"DE89370400440532013000"_qs, u"EUR80.00"_qs, QString(), QString(),
                            u"Wird beim Erstellen vergeben"_qs}));
-    s.office = office([](Office& o) { o.invoiceIban = u"DE89370400440532013000"_qs, o.invoiceBic = u" cobadeffxxx"_qs; });
+    s.office =
+        office([](Office& o) { o.invoiceIban = u"DE89370400440532013000"_qs, o.invoiceBic = u" cobadeffxxx"_qs; });
     s.items = {{.description = u"x"_qs, .quantity = 1, .unitPriceCents = 99'999'999'999}};
     const QStringList lines = paymentQrPayload(s).split(u'\n');
     EXPECT_EQ(lines[4], u"COBADEFFXXX"_qs);

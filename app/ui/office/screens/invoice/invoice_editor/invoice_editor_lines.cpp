@@ -16,7 +16,8 @@ namespace {
 bool isDraft(const Invoice& invoice) { return invoice.status.trimmed().toLower() == u"draft"; }
 
 // The newest of the invoices that pass the test (the first of equal creation times).
-std::optional<Invoice> newestDraft(const std::vector<Invoice>& invoices, const std::function<bool(const Invoice&)>& test) {
+std::optional<Invoice> newestDraft(const std::vector<Invoice>& invoices,
+                                   const std::function<bool(const Invoice&)>& test) {
     const Invoice* best = nullptr;
     for (const Invoice& invoice : invoices) {
         if (invoice.deleted || !isDraft(invoice) || !test(invoice)) continue;
@@ -33,8 +34,9 @@ QSet<qint64> metadataAppointmentIds(const Invoice& invoice) {
 bool isSet(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
 
 void sortByDescription(std::vector<InvoiceLineDraft>& lines) {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const InvoiceLineDraft& a, const InvoiceLineDraft& b) { return a.description < b.description; });
+    std::stable_sort(lines.begin(), lines.end(), [](const InvoiceLineDraft& a, const InvoiceLineDraft& b) {
+        return a.description < b.description;
+    });
 }
 
 // Lines grouped by a key in the order the keys first occur; each further occurrence adds one.
@@ -76,9 +78,8 @@ bool tookPlace(const Appointment& appointment) { return !didNotTakePlace(appoint
 bool isStorno(const Invoice& invoice) { return invoice.type.trimmed().toLower() == u"storno"; }
 
 std::optional<Invoice> findExistingInvoice(const std::vector<Invoice>& invoices, qint64 prescriptionId) {
-    return newestDraft(invoices, [prescriptionId](const Invoice& i) {
-        return !isStorno(i) && i.prescriptionId == prescriptionId;
-    });
+    return newestDraft(
+        invoices, [prescriptionId](const Invoice& i) { return !isStorno(i) && i.prescriptionId == prescriptionId; });
 }
 
 std::optional<Invoice> findExistingInvoiceForAppointments(const std::vector<Invoice>& invoices,
@@ -206,8 +207,8 @@ std::vector<InvoiceItemSuggestion> autocompleteSuggestions(const InvoiceEditorSt
     std::vector<InvoiceItemSuggestion> out;
     for (const HeilpraktikerServiceBlock& block : state.serviceBlocks)
         if (block.id) out.push_back({.label = block.name, .unitPriceCents = 0, .serviceBlockId = block.id});
-    const std::optional<QString> insuranceType =
-        insuranceTypeFor(state.prescription ? &*state.prescription : nullptr, state.patient ? &*state.patient : nullptr);
+    const std::optional<QString> insuranceType = insuranceTypeFor(state.prescription ? &*state.prescription : nullptr,
+                                                                  state.patient ? &*state.patient : nullptr);
     for (const Treatment& t : state.treatments) {
         const QString key = normalizeTreatmentKey(t.name);
         if (key.isEmpty() || used.contains(key)) continue;

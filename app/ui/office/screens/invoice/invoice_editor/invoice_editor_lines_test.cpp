@@ -11,15 +11,19 @@
 namespace halvex::invoice_editor {
 namespace {
 
-Timestamp day(int month, int d, int hour = 9) { return Timestamp::localFromParts(QDate(2025, month, d), QTime(hour, 0)); }
+Timestamp day(int month, int d, int hour = 9) {
+    return Timestamp::localFromParts(QDate(2025, month, d), QTime(hour, 0));
+}
 
-Treatment treatment(const char16_t* name, qint64 price, std::optional<qint64> bg = {}, std::optional<qint64> self = {}) {
+Treatment treatment(const char16_t* name, qint64 price, std::optional<qint64> bg = {},
+                    std::optional<qint64> self = {}) {
     Treatment t;
     t.name = QString::fromUtf16(name), t.priceCents = price, t.bgPriceCents = bg, t.selfPayPriceCents = self;
     return t;
 }
 
-AppointmentWithDetails appt(qint64 id, const char* status, std::vector<Treatment> treatments = {}, Timestamp start = day(1, 15)) {
+AppointmentWithDetails appt(qint64 id, const char* status, std::vector<Treatment> treatments = {},
+                            Timestamp start = day(1, 15)) {
     AppointmentWithDetails a;
     a.appointment.id = id, a.appointment.status = QString::fromUtf8(status), a.appointment.start = start;
     a.treatments = std::move(treatments);
@@ -28,13 +32,15 @@ AppointmentWithDetails appt(qint64 id, const char* status, std::vector<Treatment
 
 std::vector<InvoiceLineDraft> lines(std::initializer_list<std::tuple<const char16_t*, qint64, qint64>> l) {
     std::vector<InvoiceLineDraft> out;
-    for (const auto& [d, q, p] : l) out.push_back({.description = QString::fromUtf16(d), .quantity = q, .unitPriceCents = p});
+    for (const auto& [d, q, p] : l)
+        out.push_back({.description = QString::fromUtf16(d), .quantity = q, .unitPriceCents = p});
     return out;
 }
 
 Invoice invoice(qint64 id, const char* status, Timestamp created, std::optional<qint64> prescription = 50) {
     Invoice i;
-    i.id = id, i.patientId = 7, i.prescriptionId = prescription, i.status = QString::fromUtf8(status), i.createdAt = created;
+    i.id = id, i.patientId = 7, i.prescriptionId = prescription, i.status = QString::fromUtf8(status),
+    i.createdAt = created;
     i.type = prescription ? u"prescription"_qs : u"without_prescription"_qs;
     return i;
 }
@@ -42,7 +48,8 @@ Invoice invoice(qint64 id, const char* status, Timestamp created, std::optional<
 TEST(InvoiceEditorRules, BillableKeepsLateCancellationsAndNoShowsAndDropsPlainCancellations) {
     for (const char* s : {"planned", "completed", "requested", "canceledLate", "didNotShowUp"})
         EXPECT_TRUE(isBillable(appt(1, s).appointment)) << s;
-    for (const char* s : {"canceledByOffice", "canceledByPatient"}) EXPECT_FALSE(isBillable(appt(1, s).appointment)) << s;
+    for (const char* s : {"canceledByOffice", "canceledByPatient"})
+        EXPECT_FALSE(isBillable(appt(1, s).appointment)) << s;
     Appointment excluded = appt(1, "completed").appointment;
     excluded.nonBillable = true;
     EXPECT_FALSE(isBillable(excluded));
@@ -116,26 +123,55 @@ TEST(InvoiceEditorRules, TreatmentLinesGroupByNameAndPriceOrElseComeFromThePresc
         QString expected;
     };
     const std::vector<Case> cases{
-        {"grouped and sorted", {appt(1, "completed", {mt, kg}), appt(2, "completed", {kg, mt}), appt(3, "planned", {kg, mt})},
-         false, true, std::nullopt, u"KG|3|2500;MT|3|3000"_qs},
-        {"accident insurance price", {appt(1, "completed", {kg})}, false, true, u"professionalAssociation"_qs, u"KG|1|3100"_qs},
-        {"self-pay price, and the list price without one", {appt(1, "completed", {kg, mt})}, false, true, u"selfPayer"_qs,
+        {"grouped and sorted",
+         {appt(1, "completed", {mt, kg}), appt(2, "completed", {kg, mt}), appt(3, "planned", {kg, mt})},
+         false,
+         true,
+         std::nullopt,
+         u"KG|3|2500;MT|3|3000"_qs},
+        {"accident insurance price",
+         {appt(1, "completed", {kg})},
+         false,
+         true,
+         u"professionalAssociation"_qs,
+         u"KG|1|3100"_qs},
+        {"self-pay price, and the list price without one",
+         {appt(1, "completed", {kg, mt})},
+         false,
+         true,
+         u"selfPayer"_qs,
          u"KG|1|2800;MT|1|3000"_qs},
-        {"one name at two prices", {appt(1, "completed", {kg}), appt(2, "completed", {treatment(u"KG", 2600)})}, false,
-         true, std::nullopt, u"KG|1|2500;KG|1|2600"_qs},
-        {"code-unit order", {appt(1, "completed", {treatment(u"b", 1), treatment(u"Ä", 1), treatment(u"B", 1), treatment(u" ", 1)})},
-         false, true, std::nullopt, u"B|1|1;b|1|1;Ä|1|1"_qs},
-        {"the prescription's treatments", {appt(1, "completed"), appt(2, "completed"), appt(3, "completed"), appt(4, "completed")},
-         true, true, std::nullopt, u"Lymphdrainage|4|4000;Behandlung|4|1500"_qs},
-        {"a general line", {appt(1, "completed"), appt(2, "completed"), appt(3, "completed"), appt(4, "completed")}, false,
-         true, std::nullopt, u"Physiotherapeutische Behandlung|4|0"_qs},
+        {"one name at two prices",
+         {appt(1, "completed", {kg}), appt(2, "completed", {treatment(u"KG", 2600)})},
+         false,
+         true,
+         std::nullopt,
+         u"KG|1|2500;KG|1|2600"_qs},
+        {"code-unit order",
+         {appt(1, "completed", {treatment(u"b", 1), treatment(u"Ä", 1), treatment(u"B", 1), treatment(u" ", 1)})},
+         false,
+         true,
+         std::nullopt,
+         u"B|1|1;b|1|1;Ä|1|1"_qs},
+        {"the prescription's treatments",
+         {appt(1, "completed"), appt(2, "completed"), appt(3, "completed"), appt(4, "completed")},
+         true,
+         true,
+         std::nullopt,
+         u"Lymphdrainage|4|4000;Behandlung|4|1500"_qs},
+        {"a general line",
+         {appt(1, "completed"), appt(2, "completed"), appt(3, "completed"), appt(4, "completed")},
+         false,
+         true,
+         std::nullopt,
+         u"Physiotherapeutische Behandlung|4|0"_qs},
         {"no general line beside Heilpraktiker lines", {appt(1, "completed")}, false, false, std::nullopt, QString()},
         {"no appointments", {}, true, true, std::nullopt, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto built = buildDefaultItems(c.heilpraktikerLinesEmpty, c.appointments, c.withPrescription ? &prescription : nullptr,
-                                             c.insuranceType);
+        const auto built = buildDefaultItems(c.heilpraktikerLinesEmpty, c.appointments,
+                                             c.withPrescription ? &prescription : nullptr, c.insuranceType);
         EXPECT_EQ(itemsFingerprint(built), c.expected);
         for (const InvoiceLineDraft& l : built) EXPECT_FALSE(l.itemId || l.appointmentId);
     }
@@ -156,9 +192,12 @@ TEST(InvoiceEditorRules, InsuranceTypeIsThePrescriptionsWhenSetElseThePatients) 
 TEST(InvoiceEditorRules, HeilpraktikerHomeVisitAndNoShowLines) {
     auto item = [](qint64 appointment, const char16_t* type, const char16_t* code, const char16_t* name, qint64 price,
                    bool analog = false) {
-        return AppointmentHeilpraktikerItem{.appointmentId = appointment, .type = QString::fromUtf16(type),
-                                            .code = QString::fromUtf16(code), .name = QString::fromUtf16(name),
-                                            .priceCents = price, .isAnalog = analog};
+        return AppointmentHeilpraktikerItem{.appointmentId = appointment,
+                                            .type = QString::fromUtf16(type),
+                                            .code = QString::fromUtf16(code),
+                                            .name = QString::fromUtf16(name),
+                                            .priceCents = price,
+                                            .isAnalog = analog};
     };
     AppointmentHeilpraktikerItem gone = item(2, u"GebüH", u"1", u"Anamnese", 2000);
     gone.deleted = true;
@@ -185,15 +224,16 @@ TEST(InvoiceEditorRules, HeilpraktikerHomeVisitAndNoShowLines) {
     EXPECT_TRUE(buildNoShowItems(missed, nullptr, &office).empty());  // no fee mode: no fee
     office.noShowFeeMode = u"fixed"_qs, office.noShowFeeCents = 2500;
     const auto fees = buildNoShowItems(missed, nullptr, &office);
-    EXPECT_EQ(itemsFingerprint(fees), u"Ausfallhonorar für den Termin am 02.03.2025|1|2500;"
-                                      u"Ausfallhonorar für den Termin am 15.01.2025|1|2500"_qs);
+    EXPECT_EQ(itemsFingerprint(fees),
+              u"Ausfallhonorar für den Termin am 02.03.2025|1|2500;"
+              u"Ausfallhonorar für den Termin am 15.01.2025|1|2500"_qs);
     EXPECT_EQ(fees[0].appointmentId, 3);
     // A percentage of the appointment's price under the prescription's insurance type.
     office.noShowFeeMode = u"percent"_qs, office.noShowFeePercent = 50;
     PrescriptionWithDetails bg;
     bg.prescription.insuredType = u"professionalAssociation"_qs;
-    EXPECT_EQ(itemsFingerprint(buildNoShowItems({appt(4, "didNotShowUp", {treatment(u"KG", 2500, 3100)}, day(1, 15))}, &bg,
-                                                &office)),
+    EXPECT_EQ(itemsFingerprint(buildNoShowItems({appt(4, "didNotShowUp", {treatment(u"KG", 2500, 3100)}, day(1, 15))},
+                                                &bg, &office)),
               u"Ausfallhonorar für den Termin am 15.01.2025|1|1550"_qs);
 }
 
@@ -209,14 +249,16 @@ TEST(InvoiceEditorRules, SuggestionsOfferBlocksThenUnusedTreatmentsThenTheCatalo
     InvoiceEditorState s;
     s.serviceBlocks = {{.id = 3, .name = u"KG"_qs}, {.name = u"Ohne Id"_qs}};
     s.treatments = {treatment(u"KG ", 2500), treatment(u"MT", 3000, 3500), treatment(u" ", 100)};
-    s.heilpraktikerCatalog = {{.type = u"GOÄ"_qs, .code = u"1"_qs, .name = u"Beratung"_qs, .priceMinCents = 466, .priceMaxCents = 1072},
-                              {.type = u"GebüH"_qs, .code = u"4"_qs, .name = u"Erhebung"_qs, .priceMaxCents = 1500}};
+    s.heilpraktikerCatalog = {
+        {.type = u"GOÄ"_qs, .code = u"1"_qs, .name = u"Beratung"_qs, .priceMinCents = 466, .priceMaxCents = 1072},
+        {.type = u"GebüH"_qs, .code = u"4"_qs, .name = u"Erhebung"_qs, .priceMaxCents = 1500}};
     s.patient = Patient{};
     s.patient->insuranceType = u"professionalAssociation"_qs;
     const auto used = lines({{u"kg", 1, 2500}, {u"gebüh 4 – erhebung", 1, 1500}});
     auto labels = [](const std::vector<InvoiceItemSuggestion>& list) {
         QStringList out;
-        for (const auto& x : list) out << x.label + u'|' + QString::number(x.unitPriceCents) + (x.serviceBlockId ? u"|block"_qs : QString());
+        for (const auto& x : list)
+            out << x.label + u'|' + QString::number(x.unitPriceCents) + (x.serviceBlockId ? u"|block"_qs : QString());
         return out;
     };
     EXPECT_EQ(labels(autocompleteSuggestions(s, used)), (QStringList{u"KG|0|block"_qs, u"MT|3500"_qs}));

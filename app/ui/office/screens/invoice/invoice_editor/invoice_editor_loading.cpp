@@ -12,6 +12,7 @@
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_lines.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -21,6 +22,55 @@ namespace halvex {
 namespace {
 
 using namespace invoice_editor;
+
+// The first value of a feed (none when it ends first); a failed read of the feed is thrown, so that
+// the load ends with its failure instead of waiting for a value that does not come.
+template <typename T>
+QCoro::Task<std::optional<T>> firstOrThrow(Stream<T> stream) {
+    struct Awaiter {
+        Stream<T> stream;
+        std::optional<T> value;
+        std::optional<StreamError> error;
+        Subscription sub;
+        bool done = false;
+        std::coroutine_handle<> handle;
+        bool await_ready() const noexcept { return stream.isClosed(); }
+        void await_suspend(std::coroutine_handle<> h) {
+            handle = h;
+            // Resumes outside the emitting call, so that the feed is not re-entered.
+            auto finish = [this] {
+                done = true;
+                QTimer::singleShot(0, [this] {
+                    sub.cancel();
+                    handle.resume();
+                });
+            };
+            sub = stream.listen(
+                nullptr,
+                [this, finish](const T& v) {
+                    if (done) return;
+                    value = v;
+                    finish();
+                },
+                [this, finish] {
+                    if (!done) finish();
+                },
+                [this, finish](const StreamError& e) {
+                    if (done) return;
+                    error = e;
+                    finish();
+                });
+        }
+        std::optional<T> await_resume() {
+            if (error) {
+                if (error->cause) std::rethrow_exception(error->cause);
+                throw std::runtime_error(error->message.toStdString());
+            }
+            return std::move(value);
+        }
+    };
+    co_return co_await Awaiter{std::move(stream), std::nullopt, std::nullopt, {}, false, {}};
+}
 
 template <typename T>
 std::optional<T> flatten(std::optional<std::optional<T>> v) {
@@ -109,16 +159,18 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
     QPointer<InvoiceEditorViewModel> self(this);
     const qint64 id = *m_prescriptionId;
     std::optional<PrescriptionWithDetails> prescription =
-        flatten(co_await m_deps.prescriptions->observePrescriptionWithDetailsById(id).first());
+        flatten(co_await firstOrThrow(m_deps.prescriptions->observePrescriptionWithDetailsById(id)));
     if (!self) co_return false;
     std::vector<AppointmentWithDetails> appointments =
-        (co_await m_deps.appointments->observeAppointmentsForPrescriptionForPatient(id).first()).value_or(AppointmentService::List{});
+        (co_await firstOrThrow(m_deps.appointments->observeAppointmentsForPrescriptionForPatient(id)))
+            .value_or(AppointmentService::List{});
     if (!self) co_return false;
     CommonReads reads = co_await readInvoicesTreatmentsOffice(*m_deps.entities, *m_deps.office);
     if (!self) co_return false;
     std::optional<Patient> patient;
     if (prescription && prescription->prescription.patientId) {
-        patient = flatten(co_await m_deps.entities->observeById<Patient>(*prescription->prescription.patientId).first());
+        patient = flatten(
+            co_await firstOrThrow(m_deps.entities->observeById<Patient>(*prescription->prescription.patientId)));
         if (!self) co_return false;
     }
 
@@ -156,11 +208,13 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
 QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
     QPointer<InvoiceEditorViewModel> self(this);
     std::vector<AppointmentWithDetails> kept =
-        (co_await m_deps.appointments->observeAppointmentsWithDetails().first()).value_or(AppointmentService::List{});
+        (co_await firstOrThrow(m_deps.appointments->observeAppointmentsWithDetails()))
+            .value_or(AppointmentService::List{});
     if (!self) co_return false;
     const std::vector<qint64>& wanted = m_appointmentIdsWithoutPrescription;
     std::erase_if(kept, [&wanted](const AppointmentWithDetails& a) {
-        const bool listed = a.appointment.id && std::find(wanted.begin(), wanted.end(), *a.appointment.id) != wanted.end();
+        const bool listed =
+            a.appointment.id && std::find(wanted.begin(), wanted.end(), *a.appointment.id) != wanted.end();
         return !listed || !isBillable(a.appointment);
     });
     sortByStart(kept);
@@ -195,7 +249,8 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadManualInvoice() {
     QPointer<InvoiceEditorViewModel> self(this);
-    const std::optional<Patient> patient = flatten(co_await m_deps.entities->observeById<Patient>(*m_manualPatientId).first());
+    const std::optional<Patient> patient =
+        flatten(co_await firstOrThrow(m_deps.entities->observeById<Patient>(*m_manualPatientId)));
     if (!self) co_return false;
     if (!patient || patient->deleted) {
         failLoad(u"Patient konnte nicht geladen werden."_qs);
@@ -222,7 +277,8 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
     QPointer<InvoiceEditorViewModel> self(this);
     const qint64 id = *m_noShowAppointmentId;
     const std::vector<AppointmentWithDetails> all =
-        (co_await m_deps.appointments->observeAppointmentsWithDetails().first()).value_or(AppointmentService::List{});
+        (co_await firstOrThrow(m_deps.appointments->observeAppointmentsWithDetails()))
+            .value_or(AppointmentService::List{});
     if (!self) co_return false;
     const auto found = std::find_if(all.begin(), all.end(), [id](const AppointmentWithDetails& a) {
         return a.appointment.id == id && !a.appointment.deleted;
@@ -237,8 +293,8 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
 
     std::optional<QString> insuranceType = appointment.patient.insuranceType;
     if (appointment.appointment.prescriptionId) {
-        const std::optional<PrescriptionWithDetails> prescription = flatten(
-            co_await m_deps.prescriptions->observePrescriptionWithDetailsById(*appointment.appointment.prescriptionId).first());
+        const std::optional<PrescriptionWithDetails> prescription = flatten(co_await firstOrThrow(
+            m_deps.prescriptions->observePrescriptionWithDetailsById(*appointment.appointment.prescriptionId)));
         if (!self) co_return false;
         insuranceType = insuranceTypeFor(prescription ? &*prescription : nullptr, &appointment.patient);
     }
@@ -269,9 +325,9 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
 }
 
 QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::loadDraftItems(
-    UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments, std::optional<Invoice> invoice,
-    std::shared_ptr<const Office> office, std::optional<PrescriptionWithDetails> prescription,
-    std::optional<QString> patientInsuranceType) {
+    UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments,
+    std::optional<Invoice> invoice, std::shared_ptr<const Office> office,
+    std::optional<PrescriptionWithDetails> prescription, std::optional<QString> patientInsuranceType) {
     if (invoice && invoice->id) {
         std::vector<InvoiceLineDraft> stored;
         for (const InvoiceItem& item : co_await children.getAllForParent<InvoiceItem>(*invoice->id))
@@ -283,7 +339,8 @@ QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::loadDraftItem
     const PrescriptionWithDetails* p = prescription ? &*prescription : nullptr;
 
     std::vector<InvoiceLineDraft> heilpraktiker = co_await buildAppointmentHeilpraktikerItems(children, tookPlaceList);
-    std::vector<InvoiceLineDraft> lines = buildDefaultItems(heilpraktiker.empty(), tookPlaceList, p, patientInsuranceType);
+    std::vector<InvoiceLineDraft> lines =
+        buildDefaultItems(heilpraktiker.empty(), tookPlaceList, p, patientInsuranceType);
     lines.insert(lines.end(), heilpraktiker.begin(), heilpraktiker.end());
     for (InvoiceLineDraft& l : buildHomeVisitFeeItems(tookPlaceList, office.get())) lines.push_back(std::move(l));
     for (InvoiceLineDraft& l : buildNoShowItems(appointments, p, office.get())) lines.push_back(std::move(l));
@@ -302,8 +359,8 @@ QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::buildAppointm
     co_return groupHeilpraktikerItems(items);
 }
 
-QCoro::Task<std::optional<AccidentInsurer>> InvoiceEditorViewModel::loadAccidentInsurer(UniversalEntityService& entities,
-                                                                                        std::optional<qint64> id) {
+QCoro::Task<std::optional<AccidentInsurer>> InvoiceEditorViewModel::loadAccidentInsurer(
+    UniversalEntityService& entities, std::optional<qint64> id) {
     if (!id) co_return std::nullopt;
     try {
         for (const AccidentInsurer& insurer : co_await entities.getAll<AccidentInsurer>())

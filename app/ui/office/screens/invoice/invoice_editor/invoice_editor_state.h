@@ -15,11 +15,11 @@
 #include "data/entities/db/treatment.h"
 #include "data/entities/row/copy_arg.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>

@@ -126,7 +126,8 @@ std::vector<InvoiceItemSuggestion> InvoiceEditorViewModel::availableAutocomplete
 
 QVariantList InvoiceEditorViewModel::autocompleteSuggestionList() const {
     QVariantList out;
-    for (const InvoiceItemSuggestion& s : availableAutocompleteSuggestions(state().items)) out << QVariant::fromValue(s);
+    for (const InvoiceItemSuggestion& s : availableAutocompleteSuggestions(state().items))
+        out << QVariant::fromValue(s);
     return out;
 }
 
@@ -148,7 +149,9 @@ InvoiceRecipient InvoiceEditorViewModel::recipient() const { return invoice_edit
 
 QVariantMap InvoiceEditorViewModel::recipientMap() const {
     const InvoiceRecipient r = recipient();
-    return {{u"name"_qs, r.name}, {u"salutation"_qs, r.salutation}, {u"streetLine"_qs, r.streetLine},
+    return {{u"name"_qs, r.name},
+            {u"salutation"_qs, r.salutation},
+            {u"streetLine"_qs, r.streetLine},
             {u"cityLine"_qs, r.cityLine}};
 }
 
@@ -158,7 +161,9 @@ QString InvoiceEditorViewModel::invoiceNumberLabel() const { return invoice_edit
 QString InvoiceEditorViewModel::paymentTermLabel() const { return invoice_editor::paymentTermLabel(state()); }
 QString InvoiceEditorViewModel::prescriptionDateLabel() const { return invoice_editor::prescriptionDateLabel(state()); }
 std::vector<Timestamp> InvoiceEditorViewModel::serviceDates() const { return invoice_editor::serviceDates(state()); }
-QStringList InvoiceEditorViewModel::appointmentDateLines() const { return invoice_editor::appointmentDateLines(state()); }
+QStringList InvoiceEditorViewModel::appointmentDateLines() const {
+    return invoice_editor::appointmentDateLines(state());
+}
 qint64 InvoiceEditorViewModel::subtotalCents() const { return invoice_editor::subtotalCents(state().items); }
 QString InvoiceEditorViewModel::paymentQrPayload() const { return invoice_editor::paymentQrPayload(state()); }
 

@@ -5,11 +5,11 @@
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_state.h"
 #include "ui/shared/view_model/state_view_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -110,7 +110,8 @@ public:
     // ---- Lines
     // Removes the line at the index; a dunning fee booked by the dunning notice stays, with a toast.
     Q_INVOKABLE void removeItem(int index);
-    std::vector<InvoiceItemSuggestion> availableAutocompleteSuggestions(const std::vector<InvoiceLineDraft>& lines) const;
+    std::vector<InvoiceItemSuggestion> availableAutocompleteSuggestions(
+        const std::vector<InvoiceLineDraft>& lines) const;
     // The suggestions for the current lines, as InvoiceItemSuggestion values.
     Q_INVOKABLE QVariantList autocompleteSuggestionList() const;
     // Remembers the lines as the saved ones (after a load or a save).
@@ -167,12 +168,10 @@ private:
     QCoro::Task<bool> loadWithoutPrescription();
     // The reads below touch no member: they may outlive the view model, the services do not.
     // The invoice's stored lines, or the default lines of the appointments.
-    static QCoro::Task<std::vector<InvoiceLineDraft>> loadDraftItems(UniversalOneToManyService& children,
-                                                                     std::vector<AppointmentWithDetails> appointments,
-                                                                     std::optional<Invoice> invoice,
-                                                                     std::shared_ptr<const Office> office,
-                                                                     std::optional<PrescriptionWithDetails> prescription,
-                                                                     std::optional<QString> patientInsuranceType);
+    static QCoro::Task<std::vector<InvoiceLineDraft>> loadDraftItems(
+        UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments,
+        std::optional<Invoice> invoice, std::shared_ptr<const Office> office,
+        std::optional<PrescriptionWithDetails> prescription, std::optional<QString> patientInsuranceType);
     static QCoro::Task<std::vector<InvoiceLineDraft>> buildAppointmentHeilpraktikerItems(
         UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments);
     // None for no id, an unknown one, or a failed read.

@@ -3,6 +3,7 @@
 // stored or default lines, the failures and their toasts, the patient and single-therapist feeds.
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_view_model.h"
 
+#include "core/debug_log.h"
 #include "data/billing/invoice_rules.h"
 #include "data/database/daos/accident_insurer_dao.h"
 #include "data/database/daos/appointment_dao.h"
@@ -44,11 +45,13 @@ Treatment treatment(qint64 id, const char16_t* name, qint64 price, std::optional
 
 Therapist therapist(qint64 id, const char16_t* roles) {
     Therapist t;
-    t.id = id, t.officeId = 1, t.firstName = u"Katrin"_qs, t.lastName = u"Engel"_qs, t.roles = QString::fromUtf16(roles);
+    t.id = id, t.officeId = 1, t.firstName = u"Katrin"_qs, t.lastName = u"Engel"_qs,
+    t.roles = QString::fromUtf16(roles);
     return t;
 }
 
-Appointment appt(qint64 id, int dayOfMonth, const char* status, std::optional<qint64> prescription = 50, qint64 therapist = 1) {
+Appointment appt(qint64 id, int dayOfMonth, const char* status, std::optional<qint64> prescription = 50,
+                 qint64 therapist = 1) {
     Appointment a;
     a.id = id, a.patientId = 7, a.therapistId = therapist, a.officeId = 1, a.prescriptionId = prescription;
     a.start = day(dayOfMonth), a.end = day(dayOfMonth, 10), a.status = QString::fromUtf8(status);
@@ -58,13 +61,21 @@ Appointment appt(qint64 id, int dayOfMonth, const char* status, std::optional<qi
 Invoice invoice(qint64 id, const char* status, std::optional<qint64> prescription = 50) {
     Invoice i;
     i.id = id, i.officeId = 1, i.patientId = 7, i.prescriptionId = prescription, i.createdAt = day(20);
-    i.status = QString::fromUtf8(status), i.type = u"prescription"_qs, i.currency = u"EUR"_qs, i.payerType = u"insurance"_qs;
+    i.status = QString::fromUtf8(status), i.type = u"prescription"_qs, i.currency = u"EUR"_qs,
+    i.payerType = u"insurance"_qs;
     return i;
 }
 
-InvoiceItem item(qint64 id, qint64 invoiceId, const char16_t* description, qint64 quantity, qint64 price, bool deleted = false) {
-    return {.id = id, .invoiceId = invoiceId, .officeId = 1, .description = QString::fromUtf16(description),
-            .quantity = quantity, .unitPriceCents = price, .totalCents = quantity * price, .createdAt = day(20),
+InvoiceItem item(qint64 id, qint64 invoiceId, const char16_t* description, qint64 quantity, qint64 price,
+                 bool deleted = false) {
+    return {.id = id,
+            .invoiceId = invoiceId,
+            .officeId = 1,
+            .description = QString::fromUtf16(description),
+            .quantity = quantity,
+            .unitPriceCents = price,
+            .totalCents = quantity * price,
+            .createdAt = day(20),
             .deleted = deleted};
 }
 
@@ -90,7 +101,8 @@ struct Practice : LocalSyncServices {
 
     Practice() {
         Office o;
-        o.id = 1, o.name = u"Praxis Nord"_qs, o.homeVisitFeeCents = 1500, o.noShowFeeMode = u"fixed"_qs, o.noShowFeeCents = 2500;
+        o.id = 1, o.name = u"Praxis Nord"_qs, o.homeVisitFeeCents = 1500, o.noShowFeeMode = u"fixed"_qs,
+        o.noShowFeeCents = 2500;
         o.invoiceIban = u"DE89 3704 0044 0532 0130 00"_qs;
         await(db->officeDao().insertAll({o}));
         await(db->therapistDao().insertAll({therapist(1, u"physiotherapist")}));
@@ -112,10 +124,12 @@ struct Practice : LocalSyncServices {
                                               appt(201, 6, "didNotShowUp", std::nullopt)}));
         std::vector<AppointmentTreatment> links;
         for (const auto& [a, t] : {std::pair{101, 11}, {101, 12}, {102, 12}, {102, 11}, {103, 11}, {105, 11}})
-            links.push_back({.id = a * 100 + t, .createdAt = day(1), .officeId = 1, .appointmentId = a, .treatmentId = t});
+            links.push_back(
+                {.id = a * 100 + t, .createdAt = day(1), .officeId = 1, .appointmentId = a, .treatmentId = t});
         await(db->appointmentTreatmentDao().insertAll(links));
         HeilpraktikerServiceBlock gone2{.id = 2, .name = u"Alt"_qs, .officeId = 1, .deleted = true};
-        await(db->heilpraktikerServiceBlockDao().insertAll({{.id = 1, .name = u"Erstbehandlung"_qs, .officeId = 1}, gone2}));
+        await(db->heilpraktikerServiceBlockDao().insertAll(
+            {{.id = 1, .name = u"Erstbehandlung"_qs, .officeId = 1}, gone2}));
     }
 
     std::unique_ptr<InvoiceEditorViewModel> open(InvoiceEditorRouteArgs args) {
@@ -177,10 +191,12 @@ TEST(InvoiceEditorViewModelTest, APrescriptionOpensWithTheLinesOfItsWorkDone) {
     // Priced by the prescription's insured type, else by the patient's (a self-payer's list price).
     rx.insuredType = u"professionalAssociation"_qs;
     await(f.db->prescriptionDao().insertOrUpdate(rx));
-    EXPECT_TRUE(invoice_editor::itemsFingerprint(f.open({.prescriptionId = 50})->state().items).startsWith(u"KG|3|3100;"_qs));
+    EXPECT_TRUE(
+        invoice_editor::itemsFingerprint(f.open({.prescriptionId = 50})->state().items).startsWith(u"KG|3|3100;"_qs));
     rx.insuredType = std::nullopt;
     await(f.db->prescriptionDao().insertOrUpdate(rx));
-    EXPECT_TRUE(invoice_editor::itemsFingerprint(f.open({.prescriptionId = 50})->state().items).startsWith(u"KG|3|2500;"_qs));
+    EXPECT_TRUE(
+        invoice_editor::itemsFingerprint(f.open({.prescriptionId = 50})->state().items).startsWith(u"KG|3|2500;"_qs));
 }
 
 TEST(InvoiceEditorViewModelTest, OnlyADraftIsContinuedWithItsStoredLines) {
@@ -188,8 +204,8 @@ TEST(InvoiceEditorViewModelTest, OnlyADraftIsContinuedWithItsStoredLines) {
     Invoice draft = invoice(900, "draft");
     draft.serviceDates = Invoice::encodeServiceDates({day(2), day(4), day(6)});
     await(f.db->invoiceDao().insertAll({invoice(899, "paid"), draft}));
-    await(f.db->invoiceItemDao().insertAll({item(1, 900, u"KG", 2, 2500), item(2, 900, u"alt", 1, 100, true),
-                                            item(3, 900, u"Mahngebühr", 1, 500)}));
+    await(f.db->invoiceItemDao().insertAll(
+        {item(1, 900, u"KG", 2, 2500), item(2, 900, u"alt", 1, 100, true), item(3, 900, u"Mahngebühr", 1, 500)}));
 
     auto vm = f.open({.prescriptionId = 50});
     EXPECT_EQ(vm->state().invoice->id, 900);
@@ -203,8 +219,9 @@ TEST(InvoiceEditorViewModelTest, OnlyADraftIsContinuedWithItsStoredLines) {
     EXPECT_FALSE(vm->hasUnsavedChanges());
     // The dunning fee the dunning notice booked stays; another line goes.
     vm->removeItem(1);
-    EXPECT_TRUE(f.toasts.has(u"blocked"_qs, u"Die Mahngebühr wurde beim Mahnversand gebucht und kann hier nicht gelöscht "
-                                            u"werden — der Patient hat eine Mahnung über diesen Betrag erhalten."_qs));
+    EXPECT_TRUE(f.toasts.has(u"blocked"_qs,
+                             u"Die Mahngebühr wurde beim Mahnversand gebucht und kann hier nicht gelöscht "
+                             u"werden — der Patient hat eine Mahnung über diesen Betrag erhalten."_qs));
     vm->removeItem(2);
     vm->removeItem(-1);
     EXPECT_EQ(vm->state().items.size(), 2u);
@@ -215,7 +232,8 @@ TEST(InvoiceEditorViewModelTest, OnlyADraftIsContinuedWithItsStoredLines) {
     EXPECT_FALSE(vm->hasUnsavedChanges());
 
     // A draft whose lines are all deleted gets default lines and stays the invoice edited.
-    await(f.db->invoiceItemDao().insertAll({item(1, 900, u"KG", 2, 2500, true), item(3, 900, u"Mahngebühr", 1, 500, true)}));
+    await(f.db->invoiceItemDao().insertAll(
+        {item(1, 900, u"KG", 2, 2500, true), item(3, 900, u"Mahngebühr", 1, 500, true)}));
     vm = f.open({.prescriptionId = 50});
     EXPECT_EQ(vm->state().invoice->id, 900);
     EXPECT_TRUE(invoice_editor::itemsFingerprint(vm->state().items).startsWith(u"KG|3|2500;MT|2|3000;"_qs));
@@ -264,7 +282,8 @@ TEST(InvoiceEditorViewModelTest, ANoShowFeeComesBeforeThePrescriptionAndAManualI
 
     // Appointments without prescription continue the newest draft of exactly these appointments.
     Invoice loose = invoice(920, "draft", std::nullopt);
-    loose.type = u"without_prescription"_qs, loose.notes = u"{\"appointment_ids\":[201,201]}"_qs, loose.createdAt = day(21);
+    loose.type = u"without_prescription"_qs, loose.notes = u"{\"appointment_ids\":[201,201]}"_qs,
+    loose.createdAt = day(21);
     await(f.db->invoiceDao().insertAll({loose}));
     await(f.db->invoiceItemDao().insertAll({item(5, 920, u"Beratung", 1, 4000)}));
     vm = f.open({.appointmentIdsWithoutPrescription = {201, 104}});
@@ -306,10 +325,19 @@ TEST(InvoiceEditorViewModelTest, EveryFailedWayEndsWithItsToastAndWithoutData) {
     EXPECT_TRUE(f.toasts.shown.empty());
     EXPECT_FALSE(vm->state().accidentInsurer);
     EXPECT_FALSE(vm->state().items.empty());
+    // A failed read of a feed (the prescription) ends the load as a failed read of a table.
+    f.sql(u"DROP TABLE prescription"_qs);
     f.sql(u"DROP TABLE invoice"_qs);
-    for (const InvoiceEditorRouteArgs& args : {InvoiceEditorRouteArgs{.prescriptionId = 50}, InvoiceEditorRouteArgs{.noShowAppointmentId = 201}}) {
+    for (const InvoiceEditorRouteArgs& args :
+         {InvoiceEditorRouteArgs{.prescriptionId = 50}, InvoiceEditorRouteArgs{.noShowAppointmentId = 201}}) {
+        const QString table = args.prescriptionId ? u"prescription"_qs : u"invoice"_qs;
+        SCOPED_TRACE(table.toStdString());
         f.toasts.shown.clear();
+        DebugLogCapture log;
         vm = f.open(args);
+        const QStringList failed = log.lines().filter(u"❌ InvoiceEditorViewModel load failed: "_qs);
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_TRUE(failed[0].contains(u"no such table: "_qs + table)) << failed[0].toStdString();
         EXPECT_EQ(f.toasts.of(u"error"_qs), QStringList{u"Rechnungserstellung konnte nicht geladen werden."_qs});
         EXPECT_TRUE(vm->state().items.empty());
         EXPECT_FALSE(vm->state().prescription);
@@ -322,9 +350,14 @@ TEST(InvoiceEditorViewModelTest, AnEditorClosedDuringItsLoadLeavesItsLoadBehind)
     for (int steps = 0; steps < 6; ++steps) {
         auto vm = std::make_unique<InvoiceEditorViewModel>(
             InvoiceEditorRouteArgs{.prescriptionId = 50},
-            InvoiceEditorViewModel::Dependencies{.prescriptions = &f.prescriptions, .appointments = &f.appointments,
-                                                 .entities = &f.entities, .children = &f.children, .office = &f.office,
-                                                 .patients = &f.patients, .therapists = &f.therapists, .toast = &f.toasts});
+            InvoiceEditorViewModel::Dependencies{.prescriptions = &f.prescriptions,
+                                                 .appointments = &f.appointments,
+                                                 .entities = &f.entities,
+                                                 .children = &f.children,
+                                                 .office = &f.office,
+                                                 .patients = &f.patients,
+                                                 .therapists = &f.therapists,
+                                                 .toast = &f.toasts});
         spinFor(steps * 40);
         vm.reset();
     }
@@ -340,13 +373,18 @@ TEST(InvoiceEditorViewModelTest, AHeilpraktikerDraftBringsTheFeeItemsAndTheCatal
     await(f.db->prescriptionDao().insertAll({rx}));
     await(f.db->appointmentDao().insertAll({appt(301, 8, "completed", 60, 2), appt(302, 9, "completed", 60, 2)}));
     auto hp = [](qint64 id, qint64 appointment, const char16_t* code, const char16_t* name, qint64 price, bool analog) {
-        return AppointmentHeilpraktikerItem{.id = id, .appointmentId = appointment, .officeId = 1, .type = u"GOÄ"_qs,
-                                            .code = QString::fromUtf16(code), .name = QString::fromUtf16(name),
-                                            .priceCents = price, .isAnalog = analog};
+        return AppointmentHeilpraktikerItem{.id = id,
+                                            .appointmentId = appointment,
+                                            .officeId = 1,
+                                            .type = u"GOÄ"_qs,
+                                            .code = QString::fromUtf16(code),
+                                            .name = QString::fromUtf16(name),
+                                            .priceCents = price,
+                                            .isAnalog = analog};
     };
-    await(f.db->appointmentHeilpraktikerItemDao().insertAll(
-        {hp(1, 301, u"5", u"Untersuchung", 1072, true), hp(2, 301, u"1", u"Beratung", 800, false),
-         hp(3, 302, u"5", u"Untersuchung", 1072, true)}));
+    await(f.db->appointmentHeilpraktikerItemDao().insertAll({hp(1, 301, u"5", u"Untersuchung", 1072, true),
+                                                             hp(2, 301, u"1", u"Beratung", 800, false),
+                                                             hp(3, 302, u"5", u"Untersuchung", 1072, true)}));
 
     auto vm = f.open({.prescriptionId = 60});
     EXPECT_TRUE(vm->involvesHeilpraktiker());
@@ -357,8 +395,9 @@ TEST(InvoiceEditorViewModelTest, AHeilpraktikerDraftBringsTheFeeItemsAndTheCatal
     const auto suggestions = vm->availableAutocompleteSuggestions(vm->state().items);
     EXPECT_EQ(suggestions.front().serviceBlockId, 1);
     EXPECT_TRUE(std::any_of(suggestions.begin(), suggestions.end(), [&](const InvoiceItemSuggestion& x) {
-        return x.label == vm->state().heilpraktikerCatalog.back().type + u' ' + vm->state().heilpraktikerCatalog.back().code +
-                              u" – "_qs + vm->state().heilpraktikerCatalog.back().name;
+        return x.label == vm->state().heilpraktikerCatalog.back().type + u' ' +
+                              vm->state().heilpraktikerCatalog.back().code + u" – "_qs +
+                              vm->state().heilpraktikerCatalog.back().name;
     }));
 }
 
@@ -374,7 +413,8 @@ TEST(InvoiceEditorViewModelTest, FollowsThePatientAndTheNumberOfTherapists) {
     ASSERT_TRUE(spinUntil([&] { return vm->state().patient->lastName == u"Voss-Berg"_qs; }));
     EXPECT_EQ(vm->state().patientWithDetails->patient.lastName, u"Voss-Berg"_qs);
     EXPECT_EQ(vm->patientStreetLine(), u"Hafenweg 2"_qs);
-    EXPECT_EQ(vm->state().copyWith({.patient = before.patient, .patientWithDetails = before.patientWithDetails}), before);
+    EXPECT_EQ(vm->state().copyWith({.patient = before.patient, .patientWithDetails = before.patientWithDetails}),
+              before);
     EXPECT_EQ(vm->subscriptionCount(), 2u);
 
     QSignalSpy flag(vm.get(), &InvoiceEditorViewModel::isSingleTherapistPracticeChanged);
