@@ -361,7 +361,8 @@ TEST(InvoiceEditorViewModelTest, AnEditorClosedDuringItsLoadLeavesItsLoadBehind)
         spinFor(steps * 40);
         vm.reset();
     }
-    spinFor(400);
+    // The loads left behind end before the practice goes (its services outlive every editor).
+    spinFor(1500);
     EXPECT_TRUE(f.toasts.shown.empty());
 }
 
