@@ -1,5 +1,6 @@
 #include "text_recognition_channel.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QThreadPool>
 
@@ -7,13 +8,17 @@ namespace halvex::host {
 
 namespace {
 
+constexpr int kQuitWaitMs = 2000;
+
 // The recognitions' worker threads, for the life of the process: a thread keeps its engine between calls
-// (readying one costs more than a small page's recognition), and a recognition still running at exit ends
-// with the process.
+// (readying one costs more than a small page's recognition). When the application ends, idle threads end
+// with it and release their engines while the library is still whole; a recognition still running after
+// a short wait ends with the process.
 QThreadPool& recognitionPool() {
     static QThreadPool* const pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(2);
+        qAddPostRoutine([] { recognitionPool().waitForDone(kQuitWaitMs); });
         return p;
     }();
     return *pool;

@@ -4,6 +4,7 @@
 #include "text_recognition_channel.h"
 
 #include "data/services/text_recognition/text_recognition_service.h"
+#include "test_support/test_util.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -18,24 +19,7 @@
 namespace halvex::host {
 namespace {
 
-template <typename T>
-T await(QCoro::Task<T> task) {
-    std::optional<T> out;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            out.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto t = runner();
-    if (!out && !error) loop.exec();
-    if (error) std::rethrow_exception(error);
-    return std::move(*out);
-}
+using halvex::test::await;
 
 // The real channel over the real Tesseract, called the way the application calls it.
 struct Host {

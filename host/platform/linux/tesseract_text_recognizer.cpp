@@ -4,6 +4,7 @@
 #include "core/on_demand_library.h"
 
 #include <QLocale>
+#include <QThreadStorage>
 
 #include <tesseract/capi.h>
 
@@ -52,22 +53,10 @@ const OnDemandFunctions<Tesseract>& tesseractLibrary() {
     return t;
 }
 
-// Tesseract's OpenMP runtime: its parallel loops ask for several threads per recognition, which on a busy
-// machine wait for each other many times longer than one thread needs alone. With dynamic adjustment the
-// runtime gives a loop only the cores that are free.
+// The OpenMP runtime that Tesseract brings along.
 struct OpenMp {
     void (*setDynamic)(int);
 };
-
-void adjustThreadsToLoadOnThisThread() {
-    static const auto omp = bindOnDemand<OpenMp>(QStringLiteral("gomp"), 1, [](OnDemandLibrary& library, OpenMp& f) {
-        library.bind(f.setDynamic, "omp_set_dynamic");
-    });
-    thread_local bool adjusted = false;
-    if (adjusted) return;
-    adjusted = true;
-    if (const OpenMp* f = omp.get()) f->setDynamic(1);  // a Tesseract without OpenMP needs nothing
-}
 
 // The data name of one language tag or language ("deu" for "de-DE" and "de"); empty when it names none.
 QString dataName(const QString& tag) {
@@ -90,9 +79,26 @@ struct ThreadEngine {
     }
 };
 
-thread_local ThreadEngine t_engine;
+// Kept in thread storage, which the thread releases before it counts as finished: a pool that waits for its
+// threads at the application's end knows every engine is gone.
+QThreadStorage<ThreadEngine*> t_engines;
+
+ThreadEngine& threadEngine() {
+    if (!t_engines.hasLocalData()) t_engines.setLocalData(new ThreadEngine);
+    return *t_engines.localData();
+}
 
 }  // namespace
+
+void adjustOpenMpThreadsToLoad() {
+    static const auto omp = bindOnDemand<OpenMp>(QStringLiteral("gomp"), 1, [](OnDemandLibrary& library, OpenMp& f) {
+        library.bind(f.setDynamic, "omp_set_dynamic");
+    });
+    thread_local bool adjusted = false;
+    if (adjusted) return;
+    adjusted = true;
+    if (const OpenMp* f = omp.get()) f->setDynamic(1);  // a Tesseract without OpenMP needs nothing
+}
 
 QStringList tesseractLanguagesFor(const QStringList& tags) {
     QStringList out;
@@ -113,20 +119,21 @@ bool TesseractTextRecognizer::useLanguages(const QStringList& tags) {
         debugLog(u"⚠️ Tesseract nicht verfügbar: "_qs + tesseractLibrary().failure);
         return false;
     }
-    adjustThreadsToLoadOnThisThread();
+    adjustOpenMpThreadsToLoad();
     // Tesseract reads several languages at once ("deu+eng", the first leads) and leaves out those whose
     // data is missing; without any of them, the system's language.
     const QString requested = tesseractLanguagesFor(tags).join(u'+');
     const QString system = dataName(QLocale::system().name());
     const QByteArray key = requested.toUtf8() + '|' + system.toUtf8() + '|' + qgetenv("TESSDATA_PREFIX");
-    if (t_engine.api && t_engine.key == key) return true;
-    t_engine.release();
+    ThreadEngine& engine = threadEngine();
+    if (engine.api && engine.key == key) return true;
+    engine.release();
     for (const QString& languages : {requested, system}) {
         if (languages.isEmpty()) continue;
         TessBaseAPI* api = tess->create();
         if (tess->init(api, nullptr, languages.toUtf8().constData()) == 0) {
-            t_engine.api = api;
-            t_engine.key = key;
+            engine.api = api;
+            engine.key = key;
             return true;
         }
         tess->destroy(api);
@@ -136,7 +143,7 @@ bool TesseractTextRecognizer::useLanguages(const QStringList& tags) {
 
 std::vector<EngineLine> TesseractTextRecognizer::recognize(const QImage& image) {
     const Tesseract* tess = tesseractLibrary().get();
-    TessBaseAPI* api = t_engine.api;
+    TessBaseAPI* api = threadEngine().api;
     if (!tess || !api) throw std::runtime_error("Tesseract ist auf diesem Thread nicht bereit");
     const QImage grey = image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
     tess->setImage(api, grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
