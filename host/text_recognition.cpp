@@ -1,7 +1,6 @@
 #include "text_recognition.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "utils/upright_image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,21 +10,9 @@
 namespace halvex::host {
 
 std::optional<QImage> decodeForRecognition(const QByteArray& bytes, int maxEdge) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
-    const int longer = std::max(image.width(), image.height());
-    if (maxEdge > 0 && longer > maxEdge) {
-        const double scale = double(maxEdge) / double(longer);
-        const int w = std::max(1, int(std::lround(image.width() * scale)));
-        const int h = std::max(1, int(std::lround(image.height() * scale)));
-        image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    const std::optional<QImage> image = decodeUpright(bytes, maxEdge);
+    if (!image || image->width() <= 0 || image->height() <= 0) return std::nullopt;
+    return image->convertToFormat(QImage::Format_Grayscale8);
 }
 
 std::optional<RecognizedLine> lineFromWords(const EngineLine& line, double imageWidth, double imageHeight) {

@@ -4,36 +4,15 @@
 #include "data/services/backend/backend_exception.h"
 #include "data/services/backend/functions_client.h"
 #include "data/services/universal/async_support.h"
+#include "utils/upright_image.h"
 
 #include <QBuffer>
-#include <QImage>
-#include <QImageReader>
 
-#include <cmath>
 #include <optional>
 
 namespace halvex {
 
 namespace {
-
-std::optional<QImage> decoded(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    return image;
-}
-
-QImage resizedToMaxEdge(const QImage& image, int maxEdge) {
-    const int w = image.width(), h = image.height();
-    if (maxEdge >= w && maxEdge >= h) return image;
-    const double factor = double(maxEdge) / double(std::max(w, h));
-    return image.scaled(std::max(1, int(std::lround(w * factor))), std::max(1, int(std::lround(h * factor))),
-                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
 
 QByteArray jpegBytes(const QImage& image, int quality) {
     QByteArray out;
@@ -45,7 +24,7 @@ QByteArray jpegBytes(const QImage& image, int quality) {
 
 // The mirror image, or none when the bytes do not decode.
 std::optional<QByteArray> flipped(const QByteArray& bytes) {
-    const std::optional<QImage> image = decoded(bytes);
+    const std::optional<QImage> image = decodeUpright(bytes);
     if (!image) return std::nullopt;
     return jpegBytes(image->mirrored(true, false), 90);
 }
@@ -55,9 +34,9 @@ std::optional<QByteArray> flipped(const QByteArray& bytes) {
 namespace ScanImageUtils {
 
 QByteArray compress(const QByteArray& image, int maxEdge, int quality) {
-    const std::optional<QImage> decodedImage = decoded(image);
-    if (!decodedImage) throw ImageDecodeError();
-    return jpegBytes(resizedToMaxEdge(*decodedImage, maxEdge), quality);
+    const std::optional<QImage> decoded = decodeUpright(image, maxEdge);
+    if (!decoded) throw ImageDecodeError();
+    return jpegBytes(*decoded, quality);
 }
 
 QByteArray compressToBase64(const QByteArray& image, int quality, int maxEdge) {

@@ -58,11 +58,15 @@ TEST(ScanImageUtils, CompressesToAJpegWhoseLongerEdgeIsAtMostTheMaximum) {
         {{800, 3}, 400, {400, 2}},  // 1.5 rounds away from zero
     };
     for (const Case& c : cases) {
-        const QByteArray png = test::solidPng(c.input, Qt::darkGreen);
-        QByteArray format;
-        const QImage out = decode(ScanImageUtils::compress(png, c.maxEdge), &format);
-        EXPECT_EQ(out.size(), c.expected) << c.input.width() << "x" << c.input.height();
-        EXPECT_EQ(format, QByteArray("jpeg"));
+        // A PNG is scaled after decoding, a JPEG while it is decoded: the same sizes.
+        QImage image(c.input, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        for (const QByteArray& input : {test::encodePng(image), jpeg(image)}) {
+            QByteArray format;
+            const QImage out = decode(ScanImageUtils::compress(input, c.maxEdge), &format);
+            EXPECT_EQ(out.size(), c.expected) << c.input.width() << "x" << c.input.height();
+            EXPECT_EQ(format, QByteArray("jpeg"));
+        }
     }
     // Base64 of the same JPEG, with fill characters.
     const QByteArray png = test::solidPng({10, 10}, Qt::white);
