@@ -23,6 +23,7 @@
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
+#include "invoice_samples.h"
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -232,6 +233,10 @@ void TestOffice::setRoomManagement(QObject* viewModel, bool enabled) {
     samples::setSampleOfficeRoomManagement(viewModel, enabled);
 }
 
+QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
+
+QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
+
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
     if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);
     if (page == u"entry") return samples::sampleWaitlistEntryViewModel(kind, parent);
@@ -316,6 +321,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
     qmlRegisterType<TestOffice>("HalvexTest", 1, 0, "TestOffice");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
+    qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");
 }
 
 }  // namespace halvex::qmltest
