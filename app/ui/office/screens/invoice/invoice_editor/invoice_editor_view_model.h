@@ -34,7 +34,8 @@ class UniversalOneToManyService;
 
 // The invoice editor: opens the draft of a no-show fee, of a prescription, of a manual invoice or of
 // appointments without prescription (tested in this order), with its stored lines or the lines the
-// work done suggests, and derives every text and amount of the invoice paper from its state.
+// work done suggests, and derives every text and amount of the invoice paper from its state. It stores
+// the draft at the backend and turns it into a numbered, rendered, mailed and issued invoice.
 class InvoiceEditorViewModel : public StateViewModel<InvoiceEditorState> {
     Q_OBJECT
     QML_ELEMENT
