@@ -352,7 +352,16 @@ TEST(InvoiceEditorStandInTest, CreateAndSendNumbersStoresMailsAndIssuesTheInvoic
     EXPECT_FALSE(await(f.admin.sync.children.replaceAllForParent(items, id)));
     EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800"_qs);
     EXPECT_EQ(EditorFixture::stored(id).totalCents, 9450);
-    EXPECT_TRUE(await(f.admin.sync.entities.updateFields<Invoice>(id, Json{{"status", "paid"}, {"notes", "bezahlt"}})));
+    // Its status, number, export time and notes stay writable; the backend still books onto its lines.
+    EXPECT_TRUE(await(f.admin.sync.entities.updateFields<Invoice>(
+        id, Json{{"status", "paid"}, {"notes", "bezahlt"}, {"datev_exported_at", "2026-04-01T08:00:00Z"}})));
+    insertEnciphered(f.practice.officeId, "invoice_item",
+                     {{"invoice_id", id},
+                      {"description", "Mahngebühr"},
+                      {"quantity", 1},
+                      {"unit_price_cents", 500},
+                      {"total_cents", 500}});
+    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Mahngebühr|1|500"_qs);
 }
 
 TEST(InvoiceEditorStandInTest, AFailedSendKeepsTheNumberAndAFailedIssueLeavesTheEditorOpen) {
@@ -437,6 +446,20 @@ TEST(InvoiceEditorStandInTest, TheSendingAnswerDecidesWhatIsShownAndWhetherTheIn
     }
     EXPECT_TRUE(spinUntil([&] { return f.trackingEvents("invoice_created").size() == 1; }, 5000));
     EXPECT_EQ(f.trackingEvents("invoice_created")[0]["properties"], (Json{{"count", 2}}));
+
+    // A prescription's editor names the prescription, any other editor its invoice.
+    const Prescription rx = f.addPrescription();
+    f.addAppointment(rx.id, 2);
+    auto forPrescription = f.open({.prescriptionId = rx.id});
+    EditorFixture::setLines(*forPrescription, kLines);
+    scriptFunction("send_invoice_email", {{"prescription_ids", {*rx.id}}}, 200, {{"ok", true}, {"created", 3}});
+    scriptFunction("send_invoice_email", {{"invoice_ids", Json::array()}}, 200, {{"ok", true}, {"created", 5}});
+    await(forPrescription->createAndSendInvoice());
+    EXPECT_EQ(f.toasts.of(u"info"_qs).last(), u"Rechnung: 3 erstellt."_qs);
+    auto manual = f.open({.manualPatientId = f.patient.id});
+    EditorFixture::setLines(*manual, kLines);
+    await(manual->createAndSendInvoice());
+    EXPECT_EQ(f.toasts.of(u"info"_qs).last(), u"Rechnung: 5 erstellt."_qs);
 }
 
 TEST(InvoiceEditorStandInTest, AMismatchingTotalOrAMissingNumberStopsTheRun) {
