@@ -218,7 +218,7 @@ private:
                                                                       std::vector<InvoiceLineDraft> lines);
     // Marks the invoiced missed or late-cancelled appointments as not billable; failures are logged.
     QCoro::Task<void> markNoShowAppointmentNonBillable();
-    // The stored draft of the run; false with its toast when a step failed. Runs with isSaving set.
+    // Writes the draft; false with its toast when a step failed. The caller has set isSaving.
     QCoro::Task<bool> storeDraft();
     // The invoice with its public number, assigning one when it has none; none when that failed.
     QCoro::Task<std::optional<Invoice>> ensurePublicInvoiceNumber(Invoice invoice);
