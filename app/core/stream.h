@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct StreamError {
     QString message;
     std::exception_ptr cause;
 };
+
+// What Stream::first does with an error: wait on for a value, or throw it.
+enum class FirstError { Wait, Throw };
 
 // A broadcast source of values on its owner's thread.
 // listen() returns a Subscription that removes the listener when destroyed. A listener whose
@@ -291,34 +295,48 @@ public:
     }
 
     // Awaits the next value (the replayed one, when there is one). A closed stream gives nothing; an
-    // error does not end the wait.
-    QCoro::Task<std::optional<T>> first() const {
+    // error does not end the wait, unless `onError` is FirstError::Throw: then the error (its cause,
+    // else a runtime_error with its message) is thrown, so that the caller does not wait for a value
+    // that does not come.
+    QCoro::Task<std::optional<T>> first(FirstError onError = FirstError::Wait) const {
         auto state = m_state;
         struct Awaiter {
             Stream stream;
+            bool throwErrors = false;
             std::optional<T> result;
+            std::optional<StreamError> error;
             Subscription sub;
             bool done = false;
             std::coroutine_handle<> handle;
             bool await_ready() const noexcept { return stream.isClosed(); }
             void await_suspend(std::coroutine_handle<> h) {
                 handle = h;
-                auto finish = [this](std::optional<T> v) {
+                auto finish = [this](std::optional<T> v, std::optional<StreamError> e) {
                     if (done) return;
                     done = true;
                     result = std::move(v);
+                    error = std::move(e);
                     // Resume outside the emitting call so the stream is not re-entered.
                     QTimer::singleShot(0, [this] {
                         sub.cancel();
                         handle.resume();
                     });
                 };
+                ErrorCallback onError;
+                if (throwErrors) onError = [finish](const StreamError& e) { finish(std::nullopt, e); };
                 sub = stream.listen(
-                    nullptr, [finish](const T& v) { finish(v); }, [finish] { finish(std::nullopt); });
+                    nullptr, [finish](const T& v) { finish(v, std::nullopt); },
+                    [finish] { finish(std::nullopt, std::nullopt); }, std::move(onError));
             }
-            std::optional<T> await_resume() { return std::move(result); }
+            std::optional<T> await_resume() {
+                if (error) {
+                    if (error->cause) std::rethrow_exception(error->cause);
+                    throw std::runtime_error(error->message.toStdString());
+                }
+                return std::move(result);
+            }
         };
-        co_return co_await Awaiter{Stream(state), std::nullopt, {}, false, {}};
+        co_return co_await Awaiter{Stream(state), onError == FirstError::Throw, std::nullopt, std::nullopt, {}, false, {}};
     }
 
     const std::shared_ptr<State>& state() const { return m_state; }

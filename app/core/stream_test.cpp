@@ -71,6 +71,23 @@ TEST(StreamTest, FirstAwaitsNextValueAndCloseEndsListeners) {
     EXPECT_FALSE(test::await(s.first()).has_value());
 }
 
+TEST(StreamTest, FirstWaitsPastAnErrorOrThrowsItWhenAsked) {
+    Stream<int> s;
+    QTimer::singleShot(5, [s] { s.addError({u"kaputt"_qs, {}}); });
+    QTimer::singleShot(20, [s] { s.add(3); });
+    EXPECT_EQ(test::await(s.first()), 3);
+
+    QTimer::singleShot(5, [s] { s.addError({u"kaputt"_qs, {}}); });
+    EXPECT_THROW(test::await(s.first(FirstError::Throw)), std::runtime_error);
+    // The error's own cause is what is thrown.
+    QTimer::singleShot(5, [s] { s.addError({u"weg"_qs, std::make_exception_ptr(std::logic_error("cause"))}); });
+    EXPECT_THROW(test::await(s.first(FirstError::Throw)), std::logic_error);
+    QTimer::singleShot(5, [s] { s.add(5); });
+    EXPECT_EQ(test::await(s.first(FirstError::Throw)), 5);
+    s.close();
+    EXPECT_FALSE(test::await(s.first(FirstError::Throw)).has_value());
+}
+
 TEST(StreamTest, DebounceEmitsTheLastValueAfterAQuietPeriod) {
     Stream<int> s;
     std::vector<int> got;

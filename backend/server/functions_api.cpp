@@ -311,8 +311,9 @@ Json FunctionsApi::sendInvoiceEmail(Context& c) {
         const PgResult own = m_pg.exec("SELECT count(*) FROM public.prescription WHERE id = ANY($1::bigint[]) AND office_id = $2::bigint",
                                        {idList(prescriptions), office});
         if (std::stoll(own.text()) != (long long)prescriptions.size()) fail(403, "forbidden");
+        // The drafts being issued: never an issued, paid or cancelled invoice of the prescription, nor a storno.
         const PgResult r = m_pg.exec("SELECT id FROM public.invoice WHERE prescription_id = ANY($1::bigint[]) AND office_id = $2::bigint "
-                                     "AND NOT deleted ORDER BY id",
+                                     "AND NOT deleted AND status = 'draft' ORDER BY id",
                                      {idList(prescriptions), office});
         for (int i = 0; i < r.rows(); ++i) invoices.push_back(std::stoll(r.text(i, 0)));
     } else if (invoices.empty()) {

@@ -23,18 +23,19 @@ struct StornoPractice {
         return {{"office_id", practice.officeId}, {"patient_id", patient}, {"type", "private"},
                 {"status", status}, {"total_cents", 5000}};
     }
-    // An issued invoice with one line.
+    // An issued invoice with one line: written as a draft with its line, then issued.
     struct Issued {
         qint64 invoice, line;
     };
     Issued issuedInvoice() {
-        const Json stored = await(admin->from(u"invoice"_qs).insert(invoice("issued")).select().single().rows());
+        const Json stored = await(admin->from(u"invoice"_qs).insert(invoice("draft")).select().single().rows());
         const Json line = await(admin->from(u"invoice_item"_qs)
                                     .insert({{"office_id", practice.officeId}, {"invoice_id", stored["id"]},
                                              {"description", "Behandlung"}, {"total_cents", 5000}})
                                     .select()
                                     .single()
                                     .rows());
+        await(admin->from(u"invoice"_qs).update({{"status", "issued"}}).eq(u"id"_qs, stored["id"]).execute());
         return {stored["id"].get<qint64>(), line["id"].get<qint64>()};
     }
     qint64 reserve() { return await(admin->rpc(u"reserve_storno_invoice_id"_qs)).get<qint64>(); }

@@ -86,14 +86,14 @@ struct CancellationHarness {
                                                       .status = u"didNotShowUp"_qs,
                                                       .nonBillable = nonBillable}));
     }
-    // An issued invoice with its lines, stored through the device.
+    // An issued invoice with its lines, stored through the device: a draft with its lines, then issued.
     Invoice issuedInvoice(std::vector<InvoiceItem> lines, qint64 total, const std::vector<qint64>& appointmentIds) {
         std::optional<Invoice> stored = await(device.entities.add(Invoice{.officeId = practice.officeId,
                                                                           .patientId = patient,
                                                                           .createdAt = Clock::now(),
                                                                           .payerType = u"self_pay"_qs,
                                                                           .type = u"no_show"_qs,
-                                                                          .status = u"issued"_qs,
+                                                                          .status = u"draft"_qs,
                                                                           .currency = u"EUR"_qs,
                                                                           .totalCents = total,
                                                                           .notes = encodeInvoiceMetadata(appointmentIds),
@@ -105,6 +105,8 @@ struct CancellationHarness {
             l.createdAt = Clock::now();
         }
         EXPECT_TRUE(await(device.children.replaceAllForParent(lines, *stored->id)));
+        stored->status = u"issued"_qs;
+        EXPECT_TRUE(await(device.entities.update(*stored)));
         return *stored;
     }
 };

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <set>
 
 namespace halvex {
@@ -577,11 +578,14 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
     const QDate day = today();
     const std::array<QString, 3> statuses = {u"paid"_qs, u"issued"_qs, u"draft"_qs};
     std::vector<Invoice> invoices;
+    // Each invoice is written as a draft with its lines, then given its status: lines change only on drafts.
+    std::map<qint64, QString> statusOf;  // by creation time, which is unique per invoice
     for (std::size_t i = 0; i < invoiced.size(); ++i) {
         Invoice inv;
-        inv.status = statuses[i % 3];
-        const bool draft = inv.status == u"draft";
+        inv.status = u"draft"_qs;
+        const bool draft = statuses[i % 3] == u"draft";
         inv.createdAt = at(day.addDays(-4 * qint64(i)), 10);
+        statusOf[inv.createdAt.micros()] = statuses[i % 3];
         if (!draft) {
             inv.issuedAt = inv.createdAt;
             inv.publicInvoiceNumber = publicInvoiceNumber(int(i), officeId, day);
@@ -613,7 +617,7 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
     const Timestamp now = Clock::now();
     std::vector<BankTransaction> receipts;
     for (const auto& inv : stored) {
-        if (!inv.id || inv.status != u"paid") continue;
+        if (!inv.id || statusOf[inv.createdAt.micros()] != u"paid") continue;
         const QString id = QString::number(*inv.id);
         BankTransaction b;
         b.createdAt = b.updatedAt = Clock::nowUtc();
@@ -656,6 +660,8 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
         std::exception_ptr error;
         try {
             co_await children.replaceAllForParent(std::vector<InvoiceItem>{line, line}, *inv.id);
+            if (const QString status = statusOf[inv.createdAt.micros()]; status != u"draft")
+                co_await entities.updateFields<Invoice>(*inv.id, Json{{"status", status.toStdString()}});
         } catch (...) {
             error = std::current_exception();
         }

@@ -72,13 +72,12 @@ protected:
         if (edit) edit(i);
         return *await(admin.sync.entities.add(i));
     }
+    // A line as the backend books it: the lines of a paid invoice are no longer the app's to change.
     void addLine(const Invoice& invoice, const char* description, qint64 cents) {
-        std::vector<InvoiceItem> lines = await(admin.local.db->invoiceItemDao().getAllByParentId(*invoice.id));
-        InvoiceItem line;
-        line.invoiceId = *invoice.id, line.officeId = practice.officeId, line.description = QString::fromUtf8(description);
-        line.quantity = 1, line.unitPriceCents = cents, line.totalCents = cents, line.createdAt = Clock::nowUtc();
-        lines.push_back(line);
-        ASSERT_TRUE(await(admin.sync.children.replaceAllForParent(lines, *invoice.id)));
+        insertEnciphered(practice.officeId, "invoice_item",
+                         {{"invoice_id", *invoice.id}, {"description", description}, {"quantity", 1},
+                          {"unit_price_cents", cents}, {"total_cents", cents}});
+        ASSERT_TRUE(await(admin.sync.children.initialLoadFromRemote<InvoiceItem>()));
     }
     Json exportedAt(const Invoice& invoice) {
         const Json rows = await(serviceClient()->from(u"invoice"_qs).select(u"datev_exported_at"_qs).eq(u"id"_qs, *invoice.id).rows());

@@ -10,9 +10,9 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_lines.h"
+#include "ui/office/screens/invoice/invoice_editor/invoice_editor_reads.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -22,60 +22,6 @@ namespace halvex {
 namespace {
 
 using namespace invoice_editor;
-
-// The first value of a feed (none when it ends first); a failed read of the feed is thrown, so that
-// the load ends with its failure instead of waiting for a value that does not come.
-template <typename T>
-QCoro::Task<std::optional<T>> firstOrThrow(Stream<T> stream) {
-    struct Awaiter {
-        Stream<T> stream;
-        std::optional<T> value;
-        std::optional<StreamError> error;
-        Subscription sub;
-        bool done = false;
-        std::coroutine_handle<> handle;
-        bool await_ready() const noexcept { return stream.isClosed(); }
-        void await_suspend(std::coroutine_handle<> h) {
-            handle = h;
-            // Resumes outside the emitting call, so that the feed is not re-entered.
-            auto finish = [this] {
-                done = true;
-                QTimer::singleShot(0, [this] {
-                    sub.cancel();
-                    handle.resume();
-                });
-            };
-            sub = stream.listen(
-                nullptr,
-                [this, finish](const T& v) {
-                    if (done) return;
-                    value = v;
-                    finish();
-                },
-                [this, finish] {
-                    if (!done) finish();
-                },
-                [this, finish](const StreamError& e) {
-                    if (done) return;
-                    error = e;
-                    finish();
-                });
-        }
-        std::optional<T> await_resume() {
-            if (error) {
-                if (error->cause) std::rethrow_exception(error->cause);
-                throw std::runtime_error(error->message.toStdString());
-            }
-            return std::move(value);
-        }
-    };
-    co_return co_await Awaiter{std::move(stream), std::nullopt, std::nullopt, {}, false, {}};
-}
-
-template <typename T>
-std::optional<T> flatten(std::optional<std::optional<T>> v) {
-    return v ? std::move(*v) : std::nullopt;
-}
 
 void sortByStart(std::vector<AppointmentWithDetails>& list) {
     std::stable_sort(list.begin(), list.end(), [](const AppointmentWithDetails& a, const AppointmentWithDetails& b) {
@@ -159,18 +105,17 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
     QPointer<InvoiceEditorViewModel> self(this);
     const qint64 id = *m_prescriptionId;
     std::optional<PrescriptionWithDetails> prescription =
-        flatten(co_await firstOrThrow(m_deps.prescriptions->observePrescriptionWithDetailsById(id)));
+        co_await firstRow(m_deps.prescriptions->observePrescriptionWithDetailsById(id));
     if (!self) co_return false;
     std::vector<AppointmentWithDetails> appointments =
-        (co_await firstOrThrow(m_deps.appointments->observeAppointmentsForPrescriptionForPatient(id)))
+        (co_await m_deps.appointments->observeAppointmentsForPrescriptionForPatient(id).first(FirstError::Throw))
             .value_or(AppointmentService::List{});
     if (!self) co_return false;
     CommonReads reads = co_await readInvoicesTreatmentsOffice(*m_deps.entities, *m_deps.office);
     if (!self) co_return false;
     std::optional<Patient> patient;
     if (prescription && prescription->prescription.patientId) {
-        patient = flatten(
-            co_await firstOrThrow(m_deps.entities->observeById<Patient>(*prescription->prescription.patientId)));
+        patient = co_await firstRow(m_deps.entities->observeById<Patient>(*prescription->prescription.patientId));
         if (!self) co_return false;
     }
 
@@ -208,7 +153,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
 QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
     QPointer<InvoiceEditorViewModel> self(this);
     std::vector<AppointmentWithDetails> kept =
-        (co_await firstOrThrow(m_deps.appointments->observeAppointmentsWithDetails()))
+        (co_await m_deps.appointments->observeAppointmentsWithDetails().first(FirstError::Throw))
             .value_or(AppointmentService::List{});
     if (!self) co_return false;
     const std::vector<qint64>& wanted = m_appointmentIdsWithoutPrescription;
@@ -249,8 +194,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadManualInvoice() {
     QPointer<InvoiceEditorViewModel> self(this);
-    const std::optional<Patient> patient =
-        flatten(co_await firstOrThrow(m_deps.entities->observeById<Patient>(*m_manualPatientId)));
+    const std::optional<Patient> patient = co_await firstRow(m_deps.entities->observeById<Patient>(*m_manualPatientId));
     if (!self) co_return false;
     if (!patient || patient->deleted) {
         failLoad(u"Patient konnte nicht geladen werden."_qs);
@@ -277,7 +221,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
     QPointer<InvoiceEditorViewModel> self(this);
     const qint64 id = *m_noShowAppointmentId;
     const std::vector<AppointmentWithDetails> all =
-        (co_await firstOrThrow(m_deps.appointments->observeAppointmentsWithDetails()))
+        (co_await m_deps.appointments->observeAppointmentsWithDetails().first(FirstError::Throw))
             .value_or(AppointmentService::List{});
     if (!self) co_return false;
     const auto found = std::find_if(all.begin(), all.end(), [id](const AppointmentWithDetails& a) {
@@ -293,8 +237,8 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
 
     std::optional<QString> insuranceType = appointment.patient.insuranceType;
     if (appointment.appointment.prescriptionId) {
-        const std::optional<PrescriptionWithDetails> prescription = flatten(co_await firstOrThrow(
-            m_deps.prescriptions->observePrescriptionWithDetailsById(*appointment.appointment.prescriptionId)));
+        const std::optional<PrescriptionWithDetails> prescription = co_await firstRow(
+            m_deps.prescriptions->observePrescriptionWithDetailsById(*appointment.appointment.prescriptionId));
         if (!self) co_return false;
         insuranceType = insuranceTypeFor(prescription ? &*prescription : nullptr, &appointment.patient);
     }

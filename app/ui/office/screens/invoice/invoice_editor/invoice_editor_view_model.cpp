@@ -1,5 +1,6 @@
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_view_model.h"
 
+#include "data/billing/invoice_number_service.h"
 #include "data/billing/money/money_format.h"
 #include "data/di/service_registry.h"
 #include "data/services/appointments/appointment_service.h"
@@ -9,6 +10,7 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/tracking/tracking_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_labels.h"
@@ -34,6 +36,8 @@ InvoiceEditorViewModel::Dependencies InvoiceEditorViewModel::registryDependencie
     lookUp(registry, deps.children);
     lookUp(registry, deps.office);
     lookUp(registry, deps.invoicePdf);
+    lookUp(registry, deps.numbers);
+    lookUp(registry, deps.tracking);
     lookUp(registry, deps.patients);
     lookUp(registry, deps.therapists);
     lookUp(registry, deps.backend);

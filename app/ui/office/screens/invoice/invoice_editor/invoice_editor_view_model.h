@@ -7,12 +7,14 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,17 +22,20 @@ namespace halvex {
 
 class AppointmentService;
 class BackendClient;
+class InvoiceNumberService;
 class InvoicePdfService;
 class OfficeService;
 class PatientService;
 class PrescriptionService;
 class TherapistService;
+class TrackingService;
 class UniversalEntityService;
 class UniversalOneToManyService;
 
 // The invoice editor: opens the draft of a no-show fee, of a prescription, of a manual invoice or of
 // appointments without prescription (tested in this order), with its stored lines or the lines the
-// work done suggests, and derives every text and amount of the invoice paper from its state.
+// work done suggests, and derives every text and amount of the invoice paper from its state. It stores
+// the draft at the backend and turns it into a numbered, rendered, mailed and issued invoice.
 class InvoiceEditorViewModel : public StateViewModel<InvoiceEditorState> {
     Q_OBJECT
     QML_ELEMENT
@@ -72,9 +77,14 @@ public:
         OfficeService* office = nullptr;
         // Renders and stores the invoice once it is created.
         InvoicePdfService* invoicePdf = nullptr;
+        // The public number of an invoice being sent.
+        InvoiceNumberService* numbers = nullptr;
+        // The usage events of created and sent invoices.
+        TrackingService* tracking = nullptr;
         PatientService* patients = nullptr;
         TherapistService* therapists = nullptr;
-        // The fee catalogue's backend rows; the registry's client when unset.
+        // The fee catalogue's backend rows, the sending function and the sent mails; for the catalogue
+        // the registry's client when unset.
         BackendClient* backend = nullptr;
         ToastService* toast = nullptr;
     };
@@ -116,6 +126,23 @@ public:
     Q_INVOKABLE QVariantList autocompleteSuggestionList() const;
     // Remembers the lines as the saved ones (after a load or a save).
     void markItemsSaved(const std::vector<InvoiceLineDraft>& lines);
+    // Adds a line, or replaces the one at `index` keeping its item and appointment; a blank
+    // description does nothing, a quantity below 1 counts as 1, a dunning fee stays with a toast.
+    void upsertItem(const QString& description, qint64 quantity, qint64 unitPriceCents,
+                    std::optional<int> index = std::nullopt);
+    // Appends the live items of a service block in their order, as lines of quantity 1.
+    QCoro::Task<void> insertServiceBlock(qint64 blockId);
+
+    // ---- Saving and sending
+    // Stores the draft (the invoice, its lines, moved service dates) at the backend; false with a
+    // toast when something was not stored. Refused while a save or a run is under way.
+    QCoro::Task<bool> saveInvoiceDraft();
+    // The whole run: save, total check, number, PDF, mail, issue; then the editor asks to close.
+    QCoro::Task<void> createAndSendInvoice();
+    // Closes the prescription for billing without an invoice; true when it was written.
+    QCoro::Task<bool> closeWithoutInvoice();
+    // Moves the service date at the index to the given day; an index outside the dates does nothing.
+    void setServiceDate(int index, const Timestamp& date);
 
     // ---- Paper texts
     QString officeName() const;
@@ -157,6 +184,8 @@ Q_SIGNALS:
     void isSingleTherapistPracticeChanged();
     // Every way of the load has ended, with or without data (the fee catalogue included).
     void loadFinished();
+    // The invoice went out: the editor closes (asked only while its screen is shown).
+    void closeRequested();
 
 private:
     // ---- Loading
@@ -182,6 +211,28 @@ private:
     void failLoad(const QString& message);
     // Ends a way: the lines count as saved and the patient's updates are followed.
     void finishLoad(const std::vector<InvoiceLineDraft>& items, std::optional<qint64> patientId);
+
+    // ---- Saving and sending
+    // The edited lines followed by a dunning fee the server booked onto the stored lines meanwhile.
+    QCoro::Task<std::vector<InvoiceLineDraft>> mergeServerBookedItems(std::optional<Invoice> invoice,
+                                                                      std::vector<InvoiceLineDraft> lines);
+    // Marks the invoiced missed or late-cancelled appointments as not billable; failures are logged.
+    QCoro::Task<void> markNoShowAppointmentNonBillable();
+    // Writes the draft; false with its toast when a step failed. The caller has set isSaving.
+    QCoro::Task<bool> storeDraft();
+    // The invoice with its public number, assigning one when it has none; none when that failed.
+    QCoro::Task<std::optional<Invoice>> ensurePublicInvoiceNumber(Invoice invoice);
+    // Whether the backend already mailed (or posted) the invoice: a sent mail of the template
+    // "invoice" names it in its metadata.
+    QCoro::Task<bool> invoiceAlreadySent(Invoice invoice);
+    // Status "issued" and the issue time (its own kept), tried twice; true when it was written.
+    QCoro::Task<bool> issueInvoice();
+    // The lines are there and each has a description; otherwise false with a toast.
+    bool draftIsComplete();
+    void setSaving(bool saving);
+    // A guard that clears isSaving when it ends, unless the view model went first.
+    auto savingScope() { return qScopeGuard(clearSavingLater()); }
+    std::function<void()> clearSavingLater();
 
     // ---- Subscriptions
     void listenToSingleTherapistPractice();

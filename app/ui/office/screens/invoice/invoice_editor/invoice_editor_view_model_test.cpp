@@ -426,5 +426,111 @@ TEST(InvoiceEditorViewModelTest, FollowsThePatientAndTheNumberOfTherapists) {
     EXPECT_EQ(vm->state(), current);
 }
 
+TEST(InvoiceEditorViewModelTest, LinesAreAddedAndReplacedKeepingTheirIdsButNeverTheDunningFee) {
+    Practice f;
+    auto vm = f.open({.prescriptionId = 50});
+    const std::size_t n = vm->state().items.size();
+    vm->upsertItem(u"  Fango  "_qs, 0, 1800);
+    vm->upsertItem(u"Wärme"_qs, -3, 900);
+    vm->upsertItem(u"   "_qs, 2, 100);
+    ASSERT_EQ(vm->state().items.size(), n + 2);
+    EXPECT_EQ(vm->state().items[n],
+              (InvoiceLineDraft{.description = u"Fango"_qs, .quantity = 1, .unitPriceCents = 1800}));
+    EXPECT_EQ(vm->state().items[n + 1].quantity, 1);
+
+    // Replacing keeps the stored item and the appointment of the line.
+    const std::size_t fee = n - 1;  // the late cancellation's fee, of appointment 103
+    std::vector<InvoiceLineDraft> lines = vm->state().items;
+    lines[fee].itemId = 77;
+    vm->setState(vm->state().copyWith({.items = lines}));
+    vm->upsertItem(u"Ausfall"_qs, 2, 2000, int(fee));
+    EXPECT_EQ(
+        vm->state().items[fee],
+        (InvoiceLineDraft{
+            .itemId = 77, .description = u"Ausfall"_qs, .quantity = 2, .unitPriceCents = 2000, .appointmentId = 103}));
+    EXPECT_EQ(vm->state().items.size(), n + 2);
+
+    lines = vm->state().items;
+    lines[0].description = u"Mahngebühr"_qs;
+    vm->setState(vm->state().copyWith({.items = lines}));
+    vm->upsertItem(u"Rabatt"_qs, 1, 0, 0);
+    EXPECT_EQ(vm->state().items, lines);
+    EXPECT_EQ(f.toasts.of(u"blocked"_qs),
+              QStringList{u"Die Mahngebühr wurde beim Mahnversand gebucht und kann hier nicht geändert werden."_qs});
+}
+
+TEST(InvoiceEditorViewModelTest, AServiceBlockAppendsItsLiveItemsInTheirOrder) {
+    Practice f;
+    auto blockItem = [](qint64 id, qint64 block, qint64 order, const char16_t* code, bool analog,
+                        bool deleted = false) {
+        return HeilpraktikerServiceBlockItem{.id = id,
+                                             .blockId = block,
+                                             .officeId = 1,
+                                             .type = u"GebüH"_qs,
+                                             .code = QString::fromUtf16(code),
+                                             .name = u"Beratung"_qs,
+                                             .priceCents = 1000 + id,
+                                             .isAnalog = analog,
+                                             .sortOrder = order,
+                                             .deleted = deleted};
+    };
+    await(f.db->heilpraktikerServiceBlockItemDao().insertAll(
+        {blockItem(1, 1, 2, u"5", false), blockItem(2, 1, 0, u"1", true), blockItem(3, 1, 1, u"9", false, true),
+         blockItem(4, 1, 1, u"3", false), blockItem(5, 2, 0, u"7", false, true)}));
+    auto vm = f.open({.manualPatientId = 7});
+
+    await(vm->insertServiceBlock(1));
+    EXPECT_EQ(invoice_editor::itemsFingerprint(vm->state().items),
+              u"analog GebüH 1 – Beratung|1|1002;GebüH 3 – Beratung|1|1004;GebüH 5 – Beratung|1|1001"_qs);
+    EXPECT_TRUE(f.toasts.shown.empty());
+
+    for (qint64 block : {2, 99}) {
+        await(vm->insertServiceBlock(block));
+        EXPECT_EQ(f.toasts.of(u"info"_qs).last(), u"Der Block enthält keine Positionen."_qs);
+    }
+    EXPECT_EQ(vm->state().items.size(), 3u);
+}
+
+TEST(InvoiceEditorViewModelTest, AServiceDateMovesToItsDayWithoutTouchingTheLines) {
+    Practice f;
+    auto vm = f.open({.prescriptionId = 50});
+    const QString fingerprint = invoice_editor::itemsFingerprint(vm->state().items);
+    // The appointments that took place: 101 and 102 (105 is only planned but counts, 103 was cancelled late).
+    ASSERT_EQ(vm->serviceDates().size(), 3u);
+    for (int index : {-1, 3, 5}) vm->setServiceDate(index, day(20));
+    EXPECT_FALSE(vm->state().serviceDates);
+
+    vm->setServiceDate(1, day(12, 17));
+    EXPECT_EQ(vm->state().serviceDates,
+              (std::vector<Timestamp>{day(1), Timestamp::localMidnight(QDate(2026, 3, 12)), day(3)}));
+    EXPECT_EQ(vm->appointmentDateLines(), (QStringList{u"01.03.2026"_qs, u"12.03.2026"_qs, u"03.03.2026"_qs}));
+    EXPECT_EQ(invoice_editor::itemsFingerprint(vm->state().items), fingerprint);
+}
+
+TEST(InvoiceEditorViewModelTest, ASaveOrRunWithoutCompleteLinesOrWithoutPrescriptionDoesNothing) {
+    Practice f;
+    auto manual = f.open({.manualPatientId = 7});
+    EXPECT_FALSE(await(manual->saveInvoiceDraft()));
+    await(manual->createAndSendInvoice());
+    EXPECT_EQ(f.toasts.of(u"error"_qs), QStringList(2, u"Bitte mindestens einen Posten anlegen."_qs));
+    manual->upsertItem(u"Beratung"_qs, 1, 5000);
+    std::vector<InvoiceLineDraft> lines = manual->state().items;
+    lines.push_back({.description = u"  "_qs});
+    manual->setState(manual->state().copyWith({.items = lines}));
+    f.toasts.shown.clear();
+    EXPECT_FALSE(await(manual->saveInvoiceDraft()));
+    EXPECT_EQ(f.toasts.of(u"error"_qs), QStringList{u"Jeder Posten braucht eine Beschreibung."_qs});
+
+    // Closing without invoice needs a prescription; nothing runs while a save runs.
+    f.toasts.shown.clear();
+    EXPECT_FALSE(await(manual->closeWithoutInvoice()));
+    auto rx = f.open({.prescriptionId = 50});
+    rx->setState(rx->state().copyWith({.isSaving = true}));
+    EXPECT_FALSE(await(rx->closeWithoutInvoice()));
+    EXPECT_FALSE(await(rx->saveInvoiceDraft()));
+    EXPECT_TRUE(rx->state().isSaving);
+    EXPECT_TRUE(f.toasts.shown.empty());
+}
+
 }  // namespace
 }  // namespace halvex

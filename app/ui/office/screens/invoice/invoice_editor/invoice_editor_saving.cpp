@@ -1,0 +1,206 @@
+// The editor's draft save: the invoice row, its lines (with a dunning fee booked meanwhile), the moved
+// service dates and the invoiced no-show appointments, each step's failure with its own toast.
+#include "ui/office/screens/invoice/invoice_editor/invoice_editor_view_model.h"
+
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "data/services/office/office_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
+#include "ui/office/screens/invoice/invoice_editor/invoice_editor_draft.h"
+#include "ui/office/screens/invoice/invoice_editor/invoice_editor_labels.h"
+#include "ui/office/screens/invoice/invoice_editor/invoice_editor_lines.h"
+#include "ui/office/screens/invoice/invoice_editor/invoice_editor_reads.h"
+
+#include <QPointer>
+#include <QScopeGuard>
+
+#include <stdexcept>
+
+namespace halvex {
+
+using namespace invoice_editor;
+
+void InvoiceEditorViewModel::setSaving(bool saving) {
+    if (state().isSaving == saving) return;
+    setState(state().copyWith({.isSaving = saving}));
+}
+
+std::function<void()> InvoiceEditorViewModel::clearSavingLater() {
+    return [self = QPointer<InvoiceEditorViewModel>(this)] {
+        if (self) self->setSaving(false);
+    };
+}
+
+void InvoiceEditorViewModel::setServiceDate(int index, const Timestamp& date) {
+    std::vector<Timestamp> dates = serviceDates();
+    if (index < 0 || std::size_t(index) >= dates.size()) return;
+    dates[std::size_t(index)] = localDay(date);
+    setState(state().copyWith({.serviceDates = std::move(dates)}));
+}
+
+bool InvoiceEditorViewModel::draftIsComplete() {
+    const std::vector<InvoiceLineDraft>& items = state().items;
+    if (items.empty()) {
+        toast().logError(context(), u"Bitte mindestens einen Posten anlegen."_qs);
+        return false;
+    }
+    for (const InvoiceLineDraft& line : items) {
+        if (line.description.trimmed().isEmpty()) {
+            toast().logError(context(), u"Jeder Posten braucht eine Beschreibung."_qs);
+            return false;
+        }
+    }
+    return true;
+}
+
+QCoro::Task<bool> InvoiceEditorViewModel::saveInvoiceDraft() {
+    if (state().isSaving || !draftIsComplete()) co_return false;
+    setSaving(true);
+    const auto clearSaving = savingScope();
+    co_return co_await storeDraft();
+}
+
+QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
+    QPointer<InvoiceEditorViewModel> self(this);
+    std::exception_ptr error;
+    try {
+        if (!m_deps.entities || !m_deps.children || !m_deps.office)
+            throw std::logic_error("invoice editor services missing");
+        const InvoiceEditorState start = state();
+        const PrescriptionWithDetails* prescription = start.prescription ? &*start.prescription : nullptr;
+
+        std::optional<qint64> officeId = prescription ? prescription->prescription.officeId : std::nullopt;
+        if (!officeId && start.office) officeId = start.office->id;
+        if (!officeId && !start.billableAppointments.empty())
+            officeId = start.billableAppointments.front().appointment.officeId;
+        if (!officeId) {
+            officeId = co_await m_deps.office->getOfficeId();
+            if (!self) co_return false;
+        }
+
+        std::optional<qint64> patientId = prescription ? prescription->prescription.patientId : std::nullopt;
+        if (!patientId && start.patient) patientId = start.patient->id;
+        if (!patientId) {
+            toast().logError(context(), u"Patient konnte nicht ermittelt werden."_qs);
+            co_return false;
+        }
+
+        const std::vector<InvoiceLineDraft> lines = co_await mergeServerBookedItems(start.invoice, start.items);
+        if (!self) co_return false;
+        const qint64 total = invoice_editor::subtotalCents(lines);
+        const std::optional<QString> metadata = prescription
+                                                    ? std::nullopt
+                                                    : std::optional(encodeInvoiceMetadata(invoicedAppointmentIds(
+                                                          m_noShowAppointmentId, start.billableAppointments)));
+        const std::optional<QString> serviceDates =
+            serviceDatesForInvoice(appointmentStarts(start), start.serviceDates);
+
+        Invoice saved;
+        if (!start.invoice) {
+            const bool noShow = m_noShowAppointmentId.has_value();
+            Invoice draft{.officeId = *officeId,
+                          .patientId = *patientId,
+                          .prescriptionId = prescription ? prescription->prescription.id : std::nullopt,
+                          .createdAt = Clock::now(),
+                          .payerType = noShow ? u"self_pay"_qs
+                                              : normalizePayerType(prescription ? prescription->prescription.insuredType
+                                                                                : std::nullopt),
+                          .type = noShow         ? u"no_show"_qs
+                                  : prescription ? u"prescription"_qs
+                                                 : u"without_prescription"_qs,
+                          .status = u"draft"_qs,
+                          .currency = u"EUR"_qs,
+                          .totalCents = total,
+                          .notes = metadata,
+                          .serviceDates = serviceDates,
+                          .deleted = false};
+            std::optional<Invoice> created = co_await m_deps.entities->add(std::move(draft));
+            if (!self) co_return false;
+            if (!created || !created->id) {
+                toast().logError(context(), u"Rechnung konnte nicht angelegt werden."_qs);
+                co_return false;
+            }
+            saved = std::move(*created);
+        } else {
+            saved = *start.invoice;
+            if (!prescription) saved.notes = metadata;
+            if (saved.totalCents != total) saved.datevExportedAt = std::nullopt;
+            saved.totalCents = total;
+            saved.serviceDates = serviceDates;
+            const bool updated = co_await m_deps.entities->update(saved);
+            if (!self) co_return false;
+            if (!updated) {
+                toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
+                co_return false;
+            }
+        }
+        // Kept from here on, so that a later failure leaves no second invoice to the next save.
+        setState(state().copyWith({.invoice = saved}));
+
+        const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
+        const bool replaced = co_await m_deps.children->replaceAllForParent(items, *saved.id);
+        if (!self) co_return false;
+        if (!replaced) {
+            toast().logError(context(), u"Rechnungsposten konnten nicht gespeichert werden."_qs);
+            co_return false;
+        }
+
+        co_await markNoShowAppointmentNonBillable();
+        if (!self) co_return false;
+        if (const std::optional<QString> reason = invoiceTotalMismatchReason(total, qint64(items.size()), total))
+            toast().logBlocked(context(), u"Rechnungsentwurf gespeichert. "_qs + *reason);
+        else
+            toast().logInfo(context(), u"Rechnungsentwurf gespeichert."_qs);
+
+        const std::vector<InvoiceLineDraft> stored = linesOfItems(items);
+        setState(state().copyWith({.invoice = saved, .items = stored}));
+        markItemsSaved(stored);
+        co_return true;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    debugLog(u"❌ saveInvoiceDraft failed: "_qs + failureLogText(error));
+    toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
+    co_return false;
+}
+
+QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::mergeServerBookedItems(
+    std::optional<Invoice> invoice, std::vector<InvoiceLineDraft> lines) {
+    if (!invoice || !invoice->id) co_return lines;
+    std::vector<InvoiceItem> stored;
+    std::exception_ptr error;
+    try {
+        stored = co_await m_deps.children->getAllForParent<InvoiceItem>(*invoice->id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"⚠️ Gebuchte Positionen nicht nachladbar: "_qs + failureLogText(error));
+        co_return lines;
+    }
+    co_return withServerBookedItems(lines, stored);
+}
+
+QCoro::Task<void> InvoiceEditorViewModel::markNoShowAppointmentNonBillable() {
+    QPointer<InvoiceEditorViewModel> self(this);
+    UniversalEntityService* entities = m_deps.entities;
+    const std::vector<qint64> ids =
+        appointmentsToMarkNonBillable(m_noShowAppointmentId, state().billableAppointments, state().items);
+    for (qint64 id : ids) {
+        std::exception_ptr error;
+        try {
+            std::optional<Appointment> appointment = co_await firstRow(entities->observeById<Appointment>(id));
+            if (!appointment || appointment->deleted || appointment->nonBillable) continue;
+            appointment->nonBillable = true;
+            if (!co_await entities->update(*appointment)) throw std::runtime_error("appointment not updated");
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) debugLog(u"❌ markNoShowAppointmentNonBillable failed: "_qs + failureLogText(error));
+        if (!self) co_return;
+    }
+}
+
+}  // namespace halvex
