@@ -136,7 +136,7 @@ void openTherapistDetailSample(TherapistDetailPage& page, const QString& kind) {
         t.gender = male ? u"male"_qs : u"female"_qs;
         t.color = has(u"petrol") ? 1 : male ? 3 : 0;
         t.email = male ? u"daniel.brueckner@praxis-am-markt.de"_qs : u"katrin.engel@praxis-am-markt.de"_qs;
-        t.phoneNumber = u"089 2345678"_qs;
+        t.phoneNumber = male ? u"089 2345691"_qs : u"089 2345678"_qs;
         t.vacationDays = 30;
         t.roles = has(u"sport")      ? u"physiotherapist,sport_therapist"_qs
                   : has(u"hponly")   ? u"heilpraktiker"_qs
