@@ -230,6 +230,11 @@ void TestTherapistDetail::open(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<TherapistDetailPage*>(page)) samples::openTherapistDetailSample(*p, kind);
 }
 
+void TestTherapistDetail::storeAbsence(QObject* page, qint64 id, const QDate& from, const QDate& to,
+                                       const QString& reason, bool deleted) {
+    if (auto* p = qobject_cast<TherapistDetailPage*>(page)) samples::storeSampleAbsence(*p, id, from, to, reason, deleted);
+}
+
 void TestTherapistDetail::scriptAvatarGenerator(bool answers) { samples::scriptSampleAvatarGenerator(answers); }
 
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {

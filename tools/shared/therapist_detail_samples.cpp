@@ -95,6 +95,15 @@ void scriptSampleAvatarGenerator(bool answers) {
     AvatarGenerator::setServiceForViews(answers ? std::make_shared<DrawnAvatars>() : nullptr);
 }
 
+void storeSampleAbsence(TherapistDetailPage& page, qint64 id, const QDate& from, const QDate& to, const QString& reason,
+                        bool deleted) {
+    auto* practice = page.findChild<SamplePractice*>();
+    if (!practice) return;
+    TherapistAbsence a = absenceOf(id, from, to, u"");
+    a.reason = reason, a.deleted = deleted;
+    test::await(practice->local.db->therapistAbsenceDao().insertOrUpdate(a));
+}
+
 void openTherapistDetailSample(TherapistDetailPage& page, const QString& kind) {
     const QStringList words = kind.split(u'-', Qt::SkipEmptyParts);
     const auto has = [&](const char16_t* w) { return words.contains(QString::fromUtf16(w)); };
