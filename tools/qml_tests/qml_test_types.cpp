@@ -23,6 +23,7 @@
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
+#include "invoice_samples.h"
 #include "leistungen_samples.h"
 #include "therapists_samples.h"
 #include "therapist_detail_samples.h"
@@ -237,6 +238,10 @@ void TestTherapistDetail::storeAbsence(QObject* page, qint64 id, const QDate& fr
 
 void TestTherapistDetail::scriptAvatarGenerator(bool answers) { samples::scriptSampleAvatarGenerator(answers); }
 
+QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
+
+QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
+
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
     if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);
     if (page == u"entry") return samples::sampleWaitlistEntryViewModel(kind, parent);
@@ -321,6 +326,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
     qmlRegisterType<TestTherapistDetail>("HalvexTest", 1, 0, "TestTherapistDetail");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
+    qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");
 }
 
 }  // namespace halvex::qmltest
