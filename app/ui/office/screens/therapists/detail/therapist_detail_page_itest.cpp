@@ -26,32 +26,6 @@ using namespace halvex::test;
 
 class TherapistDetailPageITest : public DialogWindowTest {};
 
-QQuickItem* openDialog(const QString& name) {
-    QQuickItem* top = nullptr;
-    spinUntil([&] {
-        const auto views = DialogHost::shared().openViews();
-        top = views.isEmpty() ? nullptr : views.last();
-        return top && top->objectName() == name;
-    }, 10000);
-    return top && top->objectName() == name ? top : nullptr;
-}
-
-void pressButton(QQuickItem* dialog, const QString& name) {
-    auto* button = qvariant_cast<QQuickItem*>(QQmlProperty::read(dialog, name));
-    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* in) -> QQuickItem* {
-        for (QQuickItem* c : in->childItems()) {
-            if (c->objectName() == name) return c;
-            if (QQuickItem* found = find(c)) return found;
-        }
-        return nullptr;
-    };
-    if (!button) button = find(dialog);
-    ASSERT_TRUE(button) << name.toStdString();
-    QJSValue action = QQmlProperty::read(button, u"pressAction"_qs).value<QJSValue>();
-    ASSERT_TRUE(action.isCallable()) << name.toStdString();
-    action.call();
-}
-
 QStringList tabLabels(const TherapistDetailPage& page) {
     QStringList out;
     for (const QVariant& t : page.page()[u"tabs"_qs].toList()) out << t.toMap()[u"label"_qs].toString();
@@ -151,16 +125,16 @@ TEST_F(TherapistDetailPageITest, ATherapistIsCreatedEquippedAndHandsAnAppointmen
     page.setActiveTab(2);
     EXPECT_EQ(page.page()[u"primary"_qs].toMap()[u"label"_qs].toString(), u"Abwesenheit erstellen"_qs);
     auto entering = vm.onAddAbsence(day, u"Urlaub"_qs);
-    QQuickItem* question = openDialog(u"appointmentConflictDialog"_qs);
+    QQuickItem* question = dialogNamed(u"appointmentConflictDialog"_qs);
     ASSERT_TRUE(question);
-    pressButton(question, u"transferButton"_qs);
+    press(question, "transferButton");
     // Daniel has no role in common with Lena, so the page asks who takes the appointment.
-    QQuickItem* target = openDialog(u"transferTargetDialog"_qs);
+    QQuickItem* target = dialogNamed(u"transferTargetDialog"_qs);
     ASSERT_TRUE(target);
     const QVariantList offered = QQmlProperty::read(target, u"therapists"_qs).toList();
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered[0].toMap()[u"name"_qs].toString(), u"Daniel Brückner"_qs);
-    pressButton(target, u"confirmButton"_qs);
+    press(target, "confirmButton");
     await(std::move(entering));
     ASSERT_TRUE(spinUntil([&] { return readRow("appointment", appointment)["therapist_id"] == daniel; }, 10000));
     EXPECT_EQ(await(d.client->from(u"therapist_absence"_qs).select().eq(u"therapist_id"_qs, lena).rows()).size(), 1u);
