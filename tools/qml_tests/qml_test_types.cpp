@@ -27,6 +27,7 @@
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
+#include "therapist_detail_samples.h"
 #include "report_samples.h"
 #include "planner_samples.h"
 #include "wizard_samples.h"
@@ -233,6 +234,17 @@ void TestOffice::setRoomManagement(QObject* viewModel, bool enabled) {
     samples::setSampleOfficeRoomManagement(viewModel, enabled);
 }
 
+void TestTherapistDetail::open(QObject* page, const QString& kind) {
+    if (auto* p = qobject_cast<TherapistDetailPage*>(page)) samples::openTherapistDetailSample(*p, kind);
+}
+
+void TestTherapistDetail::storeAbsence(QObject* page, qint64 id, const QDate& from, const QDate& to,
+                                       const QString& reason, bool deleted) {
+    if (auto* p = qobject_cast<TherapistDetailPage*>(page)) samples::storeSampleAbsence(*p, id, from, to, reason, deleted);
+}
+
+void TestTherapistDetail::scriptAvatarGenerator(bool answers) { samples::scriptSampleAvatarGenerator(answers); }
+
 QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
 
 QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
@@ -320,6 +332,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
     qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
     qmlRegisterType<TestOffice>("HalvexTest", 1, 0, "TestOffice");
+    qmlRegisterType<TestTherapistDetail>("HalvexTest", 1, 0, "TestTherapistDetail");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
     qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");
 }

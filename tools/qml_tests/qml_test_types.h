@@ -281,6 +281,19 @@ public:
     Q_INVOKABLE void setRoomManagement(QObject* viewModel, bool enabled);
 };
 
+// Therapist pages of the sample practice: open(page, kind), kinds as in therapist_detail_samples.h.
+class TestTherapistDetail : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void open(QObject* page, const QString& kind);
+    // An absence as another device changed it, reaching the page's cache.
+    Q_INVOKABLE void storeAbsence(QObject* page, qint64 id, const QDate& from, const QDate& to, const QString& reason,
+                                  bool deleted);
+    // The avatar generator answers with a picture (true) or not at all (false).
+    Q_INVOKABLE void scriptAvatarGenerator(bool answers);
+};
+
 // Report pages of the sample practice (see report_samples.h): `open` a page with a kind; `saves` counts
 // the sample's appointment writes since.
 class TestReport : public QObject {

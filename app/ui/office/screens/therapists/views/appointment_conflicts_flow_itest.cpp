@@ -105,38 +105,6 @@ struct Team {
 
 class AppointmentConflictsFlowITest : public DialogWindowTest {};
 
-// The item of a dialog with an object name, or a frame's button property of that name.
-QQuickItem* part(QQuickItem* dialog, const QString& name) {
-    if (auto* item = qvariant_cast<QQuickItem*>(QQmlProperty::read(dialog, name))) return item;
-    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* in) -> QQuickItem* {
-        for (QQuickItem* c : in->childItems()) {
-            if (c->objectName() == name) return c;
-            if (QQuickItem* found = find(c)) return found;
-        }
-        return nullptr;
-    };
-    return find(dialog);
-}
-
-// Presses a button of a dialog (its pressAction).
-void press(QQuickItem* dialog, const char* button) {
-    QQuickItem* item = part(dialog, QString::fromLatin1(button));
-    ASSERT_TRUE(item) << button;
-    QJSValue action = QQmlProperty::read(item, u"pressAction"_qs).value<QJSValue>();
-    ASSERT_TRUE(action.isCallable()) << button;
-    action.call();
-}
-
-QQuickItem* dialogNamed(const QString& name) {
-    QQuickItem* top = nullptr;
-    spinUntil([&] {
-        const auto views = DialogHost::shared().openViews();
-        top = views.isEmpty() ? nullptr : views.last();
-        return top && top->objectName() == name;
-    }, 10000);
-    return top && top->objectName() == name ? top : nullptr;
-}
-
 TEST_F(AppointmentConflictsFlowITest, TheAbsenceIsStoredFirstThenTheAppointmentMoves) {
     Team t;
     const QDate tomorrow = QDate::currentDate().addDays(1);
