@@ -39,6 +39,7 @@ Section {
     Column {
         width: parent.width
         TableHeader {
+            objectName: "treatmentsHeader"
             visible: root.rows.length > 0
             width: parent.width
             columns: [
