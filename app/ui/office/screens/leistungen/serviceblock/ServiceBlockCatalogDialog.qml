@@ -31,12 +31,14 @@ DialogAlertContent {
     SectionFilterEntry {
         id: gebuhChip
         label: "GebüH"
+        color: ThemeHelpers.secondaryColor
         selected: root.typeFilters.indexOf("GebüH") >= 0
         selectedAction: on => root.setType("GebüH", on)
     }
     SectionFilterEntry {
         id: goaChip
         label: "GOÄ"
+        color: ThemeHelpers.secondaryColor
         selected: root.typeFilters.indexOf("GOÄ") >= 0
         selectedAction: on => root.setType("GOÄ", on)
     }
