@@ -1,8 +1,8 @@
 import QtQuick
 import Halvex
 
-// The practice tab until its screen is built: the page that names the screen, the way to the GKV
-// master-data import, and the team meetings with their writes.
+// The practice tab until its screen is built: the page that names the screen, the ways to the GKV
+// master-data import and to the services catalogue, and the team meetings with their writes.
 Rectangle {
     id: page
     objectName: "officePlaceholderPage"
@@ -48,6 +48,13 @@ Rectangle {
             }
             GkvImportSettingsEntry {
                 anchors.horizontalCenter: parent.horizontalCenter
+            }
+            ButtonOutlined {
+                objectName: "officeLeistungenButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                label: "Leistungen"
+                icon: 0xE3F3
+                pressAction: () => Navigation.navigate(page, "LeistungenRoute")
             }
             MeetingsSection {
                 width: parent.width

@@ -56,6 +56,7 @@ StackedDetailScreen {
                             width: parent.width
                             label: "Name (z. B. Erstbehandlung Akupunktur)"
                             required: true
+                            autofocus: true
                             textColor: ThemeHelpers.onPrimary
                             controller: screen.model ? screen.model.name : null
                         }
