@@ -5,6 +5,7 @@
 #include "data/services/toast/toast_service.h"
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 namespace halvex::test {
@@ -13,6 +14,9 @@ struct RecordedToast {
     QString kind;
     QString message;
     friend bool operator==(const RecordedToast&, const RecordedToast&) = default;
+    friend void PrintTo(const RecordedToast& t, std::ostream* os) {
+        *os << t.kind.toStdString() << ": \"" << t.message.toStdString() << '"';
+    }
 };
 
 struct RecordingToasts : ToastService {

@@ -89,8 +89,8 @@ QObject* sampleTherapistsViewModel(const QString& kindAndRights, QObject* parent
     QPointer<QObject> noted(parent);
     auto note = [noted](QObject*, TherapistDetailRouteArgs args) {
         if (noted)
-            noted->setProperty("openedTag", u"therapist_"_qs + (args.therapist.therapist.id
-                                                                     ? QString::number(*args.therapist.therapist.id)
+            noted->setProperty("openedTag", u"therapist_"_qs + (args.therapist && args.therapist->therapist.id
+                                                                     ? QString::number(*args.therapist->therapist.id)
                                                                      : u"null"_qs));
     };
     d.openDetail = note;

@@ -26,7 +26,8 @@ std::optional<TestPracticePins> buildTestPracticePins() {
 std::unique_ptr<AppLockServiceImpl> createAppLockService(BackendClient& backend, UniversalEntityService& entities,
                                                          db::AppDatabase& database,
                                                          std::function<UnlockPinService*()> unlockPins, TimerSource& timers,
-                                                         std::function<qint64()> nowMs) {
+                                                         std::function<qint64()> nowMs,
+                                                         std::optional<TestPracticePins> testPins) {
     AuthClient& auth = backend.auth();
     db::UserProfileDao& profiles = database.userProfileDao();
     AppLockServiceImpl::Sources sources{
@@ -58,7 +59,7 @@ std::unique_ptr<AppLockServiceImpl> createAppLockService(BackendClient& backend,
         },
         .unlockPins = std::move(unlockPins),
         .attemptStore = std::make_shared<DatabaseLockAttemptStore>(database.core()),
-        .testPins = buildTestPracticePins(),
+        .testPins = std::move(testPins),
         .nowMs = std::move(nowMs),
     };
     return std::make_unique<AppLockServiceImpl>(std::move(sources), timers);

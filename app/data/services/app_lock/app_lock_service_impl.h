@@ -31,12 +31,14 @@ std::optional<TestPracticePins> buildTestPracticePins();
 
 class AppLockServiceImpl;
 // The service over the application's parts: the sync engine's shared streams and writes, the local
-// profile row, the backend's session and test-practice flag, and the attempt table of the database.
+// profile row, the backend's session and test-practice flag, and the attempt table of the database; the
+// test-practice PINs are the build's unless given.
 std::unique_ptr<AppLockServiceImpl> createAppLockService(BackendClient& backend, UniversalEntityService& entities,
                                                          db::AppDatabase& database,
                                                          std::function<UnlockPinService*()> unlockPins,
                                                          TimerSource& timers = TimerSource::system(),
-                                                         std::function<qint64()> nowMs = {});
+                                                         std::function<qint64()> nowMs = {},
+                                                         std::optional<TestPracticePins> testPins = buildTestPracticePins());
 
 // The one authority on who acts on the device and whether it is locked.
 class AppLockServiceImpl : public QObject, public AppLockService {

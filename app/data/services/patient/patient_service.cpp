@@ -15,6 +15,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/backend/storage_client.h"
+#include "data/services/backend/stored_image_address.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -55,21 +56,6 @@ std::optional<QString> ownAvatarPath(const QString& address, qint64 officeId, qi
     const QString folder = u"patients/"_qs + QString::number(officeId) + u'/' + QString::number(patientId) + u"/avatar_"_qs;
     if (!path.startsWith(folder) || path.contains(u".."_qs) || path.indexOf(u'/', folder.size()) >= 0) return std::nullopt;
     return path;
-}
-
-// The picture address the backend holds for the patient; none without one or when it can't be read.
-QCoro::Task<std::optional<QString>> storedAvatarAddress(BackendClient& backend, qint64 patientId) {
-    try {
-        const Json row =
-            co_await backend.from(u"patient"_qs).select(u"image_url"_qs).eq(u"id"_qs, patientId).maybeSingle().rows();
-        if (!row.is_object()) co_return std::nullopt;
-        const auto it = row.find("image_url");
-        if (it == row.end() || !it->is_string()) co_return std::nullopt;
-        co_return QString::fromStdString(it->get<std::string>());
-    } catch (const std::exception& e) {
-        debugLog(u"⚠️ Profilbild-Adresse nicht lesbar: "_qs + QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
 }
 
 // Deletes the stored picture file of an address of the patient's avatar folder; failures are logged only.
@@ -142,7 +128,7 @@ QCoro::Task<std::optional<QString>> PatientServiceImpl::uploadAvatar(QByteArray 
     bool linked = false;
     try {
         officeId = co_await office().getOfficeId();
-        previous = co_await storedAvatarAddress(m_backend, patientId);
+        previous = co_await storedImageAddress(m_backend, u"patient"_qs, patientId);
         const QByteArray jpeg = compressAvatarImage(bytes, kAvatarMaxSide);
         const QString path = u"patients/"_qs + QString::number(officeId) + u'/' + QString::number(patientId) +
                              u"/avatar_"_qs + QString::number(Clock::now().millisFloor()) + u".jpg"_qs;
@@ -173,7 +159,7 @@ QCoro::Task<bool> PatientServiceImpl::removeAvatar(qint64 patientId) {
     qint64 officeId = 0;
     try {
         officeId = co_await office().getOfficeId();
-        previous = co_await storedAvatarAddress(m_backend, patientId);
+        previous = co_await storedImageAddress(m_backend, u"patient"_qs, patientId);
         changed = co_await m_entities.updateFields<Patient>(patientId, Json{{"image_url", nullptr}});
     } catch (...) {
         error = std::current_exception();

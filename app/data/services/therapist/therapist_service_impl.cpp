@@ -1,6 +1,7 @@
 #include "data/services/therapist/therapist_service_impl.h"
 
 #include "core/debug_log.h"
+#include "data/services/backend/stored_image_address.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/services/office/office_image_uploader.h"
 #include "data/services/universal/universal_association_service.h"
@@ -70,27 +71,10 @@ QCoro::Task<bool> TherapistServiceImpl::updateTherapistColor(qint64 therapistId,
     co_return updated;
 }
 
-QCoro::Task<std::optional<QString>> TherapistServiceImpl::storedImageAddress(qint64 therapistId) {
-    try {
-        const Json row = co_await m_entities.client()
-                             .from(u"therapist"_qs)
-                             .select(u"image_url"_qs)
-                             .eq(u"id"_qs, therapistId)
-                             .maybeSingle()
-                             .rows();
-        if (!row.is_object()) co_return std::nullopt;
-        const auto it = row.find("image_url");
-        if (it == row.end() || !it->is_string()) co_return std::nullopt;
-        co_return QString::fromStdString(it->get<std::string>());
-    } catch (const std::exception& e) {
-        debugLog(u"⚠️ Bild-Adresse des Therapeuten nicht lesbar: "_qs + QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
-}
-
 QCoro::Task<bool> TherapistServiceImpl::uploadImageFromBytes(qint64 therapistId, QByteArray bytes, QString extension) {
     if (!m_images) co_return false;
-    const std::optional<QString> previous = co_await storedImageAddress(therapistId);
+    const std::optional<QString> previous =
+        co_await storedImageAddress(m_entities.client(), u"therapist"_qs, therapistId);
     const std::optional<QString> address = co_await m_images->upload(std::move(bytes), std::move(extension));
     if (!address) co_return false;
     bool linked = false;
@@ -106,7 +90,7 @@ QCoro::Task<bool> TherapistServiceImpl::uploadImageFromBytes(qint64 therapistId,
 
 QCoro::Task<bool> TherapistServiceImpl::removeImage(qint64 therapistId) {
     std::optional<QString> previous;
-    if (m_images) previous = co_await storedImageAddress(therapistId);
+    if (m_images) previous = co_await storedImageAddress(m_entities.client(), u"therapist"_qs, therapistId);
     bool removed = false;
     try {
         removed = co_await m_entities.updateFields<Therapist>(therapistId, Json{{"image_url", nullptr}});

@@ -36,9 +36,6 @@ public:
     QCoro::Task<bool> pickAndUploadImage(qint64 therapistId) override;
 
 private:
-    // The picture address the backend holds for the therapist; none without one or when unreadable.
-    QCoro::Task<std::optional<QString>> storedImageAddress(qint64 therapistId);
-
     UniversalEntityService& m_entities;
     UniversalOneToManyService& m_children;
     UniversalAssociationService& m_links;

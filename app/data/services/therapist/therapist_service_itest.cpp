@@ -22,6 +22,11 @@ struct PictureDevice : SignedInDevice {
 
     using SignedInDevice::SignedInDevice;
 
+    // The practice and its therapists in the device's cache.
+    void loadTherapists() {
+        await(sync.office.initialLoadFromRemote());
+        await(sync.entities.loadTable(u"therapist"_qs));
+    }
     Json remote(qint64 id) { return readRow("therapist", id); }
     std::optional<Therapist> cached(qint64 id) { return await(local.db->therapistDao().getById(id)); }
     // The object of a public address of the bucket, as the backend holds it.
@@ -37,8 +42,7 @@ TEST(TherapistServiceITest, ColourAndPictureWritesReachTheBackendAndTheCache) {
     Practice practice = createPractice(u"Praxis Farbe"_qs);
     const qint64 anna = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
     PictureDevice d(practice.adminEmail, TimerSource::system());
-    await(d.sync.office.initialLoadFromRemote());
-    await(d.sync.entities.loadTable(u"therapist"_qs));
+    d.loadTherapists();
 
     EXPECT_TRUE(await(d.service.updateTherapistColor(anna, 7)));
     EXPECT_EQ(d.remote(anna)["color"], 7);
@@ -86,8 +90,7 @@ TEST(TherapistServiceITest, AFailedLinkKeepsTheOldPicture) {
     Practice practice = createPractice(u"Praxis Bild"_qs);
     const qint64 ben = addTherapist(practice, u"Ben"_qs, u"Kurz"_qs);
     PictureDevice d(practice.adminEmail, TimerSource::system());
-    await(d.sync.office.initialLoadFromRemote());
-    await(d.sync.entities.loadTable(u"therapist"_qs));
+    d.loadTherapists();
     ASSERT_TRUE(await(d.service.uploadImageFromBytes(ben, solidPng(QSize(40, 40), Qt::darkGreen))));
     const QString kept = imageUrl(d.remote(ben));
     {

@@ -379,7 +379,8 @@ TEST_F(RouterFixture, TheOpenersWaitFiveSecondsForTheirRecord) {
     EXPECT_EQ(router.topRouteName(), u"TherapistDetailRoute"_qs);
     const auto* args = router.entries().back().route.args->as<TherapistDetailRouteArgs>();
     ASSERT_NE(args, nullptr);
-    EXPECT_EQ(args->therapist.therapist.id, 2);
+    ASSERT_TRUE(args->therapist);
+    EXPECT_EQ(args->therapist->therapist.id, 2);
     EXPECT_EQ(args->existingTherapists.size(), 2u);
     EXPECT_EQ(args->initialTab, 1);
 }

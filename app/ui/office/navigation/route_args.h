@@ -462,7 +462,8 @@ struct ShiftScheduleRouteArgs {
 struct TherapistDetailRouteArgs {
     static constexpr const char* kName = "TherapistDetailRouteArgs";
     std::optional<QString> key;
-    TherapistWithDetails therapist;
+    // None: the page creates a new therapist.
+    std::optional<TherapistWithDetails> therapist;
     std::vector<TherapistWithDetails> existingTherapists;
     int initialTab = 0;
     auto fields() const {

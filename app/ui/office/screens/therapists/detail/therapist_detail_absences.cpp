@@ -1,0 +1,161 @@
+// A therapist's absences: direct entries and requests, their changes, approval and the open requests.
+#include "ui/office/screens/therapists/detail/therapist_detail_view_model.h"
+
+#include "core/clock.h"
+#include "data/services/office/office_service.h"
+#include "data/services/therapist/therapist_reassignment_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
+
+#include <QPointer>
+
+namespace halvex {
+
+int TherapistDetailViewModel::openAbsenceRequestCount() const {
+    if (!state().therapist || !canModerateAbsences()) return 0;
+    const auto& absences = state().therapist->absences;
+    return int(std::count_if(absences.begin(), absences.end(),
+                             [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); }));
+}
+
+bool TherapistDetailViewModel::mayChangeAbsence(const TherapistAbsence& absence) const {
+    return absence.id && canManageThisTherapist() && (canModerateAbsences() || absence.isRequested());
+}
+
+std::optional<TherapistAbsence> TherapistDetailViewModel::shownAbsence(qint64 id) const {
+    if (!state().therapist) return std::nullopt;
+    for (const TherapistAbsence& a : state().therapist->absences)
+        if (a.id == id) return a;
+    return std::nullopt;
+}
+
+QCoro::Task<bool> TherapistDetailViewModel::resolveAppointmentConflicts(std::vector<AppointmentWithDetails> conflicts,
+                                                                        WorkingTimeChange change) {
+    if (!change) co_return false;
+    const Therapist* t = record();
+    if (conflicts.empty() || !t || !t->id || !context()) co_return co_await change();
+    // Without the flow nothing settles the appointments: the change waits.
+    if (!m_deps.conflicts) co_return false;
+    co_return co_await m_deps.conflicts->resolve(context(), std::move(conflicts), *t, std::move(change));
+}
+
+QCoro::Task<bool> TherapistDetailViewModel::storeNewAbsence(TherapistAbsence absence, bool request) {
+    QPointer<TherapistDetailViewModel> self(this);
+    const std::optional<TherapistAbsence> stored = co_await m_deps.children->add(absence);
+    if (!self) co_return stored.has_value();
+    if (!stored)
+        toast().logError(context(), u"Abwesenheit konnte nicht erstellt werden."_qs);
+    else
+        toast().logInfo(context(), request ? u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs
+                                           : u"Abwesenheit erstellt."_qs);
+    co_return stored.has_value();
+}
+
+QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QString reason) {
+    const std::optional<qint64> therapistId = state().therapistId();
+    if (!therapistId || !canManageThisTherapist() || !m_deps.children || !m_deps.office) co_return;
+    const bool request = absencesAreRequestOnly();
+    QPointer<TherapistDetailViewModel> self(this);
+    std::vector<AppointmentWithDetails> conflicts;
+    // A request changes no working time until it is approved.
+    if (!request && m_deps.reassignment) {
+        conflicts = co_await m_deps.reassignment->conflictsForAbsence(*therapistId, range);
+        if (!self) co_return;
+    }
+    const WorkingTimeChange insert = [self, therapistId, range, reason, request]() -> QCoro::Task<bool> {
+        if (!self) co_return false;
+        const qint64 officeId = co_await self->m_deps.office->getOfficeId();
+        if (!self) co_return false;
+        TherapistAbsence absence;
+        absence.therapistId = *therapistId;
+        absence.officeId = officeId;
+        absence.createdAt = Clock::now();
+        absence.startDate = range.start;
+        absence.endDate = range.end;
+        absence.reason = reason.isEmpty() ? u"Sonstiges"_qs : reason;
+        if (request) absence.status = TherapistAbsence::kRequested.toString();
+        co_return co_await self->storeNewAbsence(absence, request);
+    };
+    if (request)
+        co_await insert();
+    else
+        co_await resolveAppointmentConflicts(std::move(conflicts), insert);
+}
+
+QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absence) {
+    if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
+    QPointer<TherapistDetailViewModel> self(this);
+    const bool ok = co_await m_deps.children->update(absence);
+    if (!self) co_return;
+    if (ok)
+        toast().logInfo(context(), u"Abwesenheit aktualisiert."_qs);
+    else
+        toast().logError(context(), u"Abwesenheit konnte nicht aktualisiert werden."_qs);
+}
+
+QCoro::Task<void> TherapistDetailViewModel::onDeleteAbsence(TherapistAbsence absence) {
+    if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
+    QPointer<TherapistDetailViewModel> self(this);
+    const bool ok = co_await m_deps.children->delete_<TherapistAbsence>(*absence.id);
+    if (!self) co_return;
+    if (!ok) {
+        toast().logError(context(), u"Abwesenheit konnte nicht gelöscht werden."_qs);
+        co_return;
+    }
+    // The right is read again now: it may have changed while the write ran.
+    if (!absence.isRequested())
+        toast().logInfo(context(), u"Abwesenheit gelöscht."_qs);
+    else
+        toast().logInfo(context(), canModerateAbsences() ? u"Antrag abgelehnt."_qs : u"Antrag zurückgezogen."_qs);
+}
+
+QCoro::Task<void> TherapistDetailViewModel::onApproveAbsence(TherapistAbsence absence) {
+    if (!absence.id || !canModerateAbsences() || !absence.isRequested() || !m_deps.children) co_return;
+    QPointer<TherapistDetailViewModel> self(this);
+    std::vector<AppointmentWithDetails> conflicts;
+    if (m_deps.reassignment) {
+        conflicts = co_await m_deps.reassignment->conflictsForAbsence(absence.therapistId,
+                                                                      {absence.startDate, absence.endDate});
+        if (!self) co_return;
+    }
+    const TherapistAbsence approved = absence.copyWith({.status = std::nullopt});
+    const WorkingTimeChange store = [self, approved]() -> QCoro::Task<bool> {
+        if (!self) co_return false;
+        const bool ok = co_await self->m_deps.children->update(approved);
+        if (!self) co_return ok;
+        if (ok)
+            self->toast().logInfo(self->context(), u"Abwesenheit übernommen."_qs);
+        else
+            self->toast().logError(self->context(), u"Antrag konnte nicht übernommen werden."_qs);
+        co_return ok;
+    };
+    co_await resolveAppointmentConflicts(std::move(conflicts), store);
+}
+
+// ---- QML entry points
+
+QCoro::QmlTask TherapistDetailViewModel::addAbsence(const QDateTime& start, const QDateTime& end,
+                                                    const QString& reason) {
+    return onAddAbsence({Timestamp::fromQDateTime(start), Timestamp::fromQDateTime(end)}, reason);
+}
+
+QCoro::QmlTask TherapistDetailViewModel::editAbsence(qint64 id, const QDateTime& start, const QDateTime& end,
+                                                     const QString& reason) {
+    const std::optional<TherapistAbsence> shown = shownAbsence(id);
+    if (!shown) return noOperation();
+    return onEditAbsence(shown->copyWith(
+        {.startDate = Timestamp::fromQDateTime(start), .endDate = Timestamp::fromQDateTime(end), .reason = reason}));
+}
+
+QCoro::QmlTask TherapistDetailViewModel::deleteAbsence(qint64 id) {
+    const std::optional<TherapistAbsence> shown = shownAbsence(id);
+    if (!shown) return noOperation();
+    return onDeleteAbsence(*shown);
+}
+
+QCoro::QmlTask TherapistDetailViewModel::approveAbsence(qint64 id) {
+    const std::optional<TherapistAbsence> shown = shownAbsence(id);
+    if (!shown) return noOperation();
+    return onApproveAbsence(*shown);
+}
+
+}  // namespace halvex

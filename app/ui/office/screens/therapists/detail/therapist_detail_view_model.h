@@ -1,0 +1,298 @@
+#pragma once
+
+#include "core/date_time_range.h"
+#include "core/stream.h"
+#include "data/entities/db/office.h"
+#include "data/entities/office_permissions.h"
+#include "data/services/app_lock/app_lock_service.h"
+#include "data/services/office/office_image_uploader.h"
+#include "data/services/therapist/appointment_conflicts_flow.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
+#include "ui/office/screens/therapists/detail/absence_statistics.h"
+#include "ui/office/screens/therapists/detail/therapist_detail_state.h"
+#include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/text_controller.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QVariantList>
+
+#include <qcoro/qcoroqmltask.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace halvex {
+
+class HolidayService;
+class NameService;
+class OfficeService;
+class PermissionService;
+class TherapistReassignmentService;
+class TherapistService;
+class TimerSource;
+class UniversalAssociationService;
+class UniversalEntityService;
+class UniversalOneToManyService;
+
+// The tabs of an existing therapist's page, in their order; the treatment and Heilpraktiker tabs only
+// with the roles that use them.
+enum class TherapistDetailTab { stammdaten, arbeitszeiten, abwesenheiten, behandlungen, heilpraktiker };
+
+// The therapist detail: one therapist (or a new one being entered) with the master-data form, the
+// practice's treatments and service blocks, the rights of the person at the device, the editing
+// operations, the absences with requests and approval, and the yearly absence statistics.
+class TherapistDetailViewModel : public StateViewModel<TherapistDetailState> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created with its route's arguments by the page that shows it.")
+    Q_PROPERTY(TextController* firstName READ firstName CONSTANT)
+    Q_PROPERTY(TextController* lastName READ lastName CONSTANT)
+    Q_PROPERTY(TextController* email READ email CONSTANT)
+    Q_PROPERTY(TextController* phone READ phone CONSTANT)
+    Q_PROPERTY(TextController* vacationDays READ vacationDays CONSTANT)
+    Q_PROPERTY(FocusRequest* firstNameFocus READ firstNameFocusRequest CONSTANT)
+    Q_PROPERTY(FocusRequest* lastNameFocus READ lastNameFocusRequest CONSTANT)
+    Q_PROPERTY(int activeTab READ activeTab NOTIFY changed)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
+    Q_PROPERTY(bool isTherapistRole READ isTherapistRole NOTIFY changed)
+    Q_PROPERTY(bool isTestPractice READ isTestPractice NOTIFY changed)
+    Q_PROPERTY(QVariant activeTherapistId READ activeTherapistIdValue NOTIFY changed)
+    Q_PROPERTY(bool showWeekends READ showWeekends NOTIFY changed)
+    Q_PROPERTY(bool rosterMode READ rosterMode NOTIFY changed)
+    Q_PROPERTY(bool isOwnTherapist READ isOwnTherapist NOTIFY changed)
+    Q_PROPERTY(bool canManageThisTherapist READ canManageThisTherapist NOTIFY changed)
+    Q_PROPERTY(bool canEditImage READ canEditImage NOTIFY changed)
+    Q_PROPERTY(bool canSeePersonalSections READ canSeePersonalSections NOTIFY changed)
+    Q_PROPERTY(bool availabilityMissing READ availabilityMissing NOTIFY changed)
+    Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY changed)
+    Q_PROPERTY(QString calendarFeedUrl READ calendarFeedUrlText NOTIFY changed)
+    Q_PROPERTY(bool absencesAreRequestOnly READ absencesAreRequestOnly NOTIFY changed)
+    Q_PROPERTY(bool canModerateAbsences READ canModerateAbsences NOTIFY changed)
+    Q_PROPERTY(int openAbsenceRequestCount READ openAbsenceRequestCount NOTIFY changed)
+    // {id, label, index, badge ({tone: "error", count, text} or null)} per tab present.
+    Q_PROPERTY(QVariantList tabs READ tabList NOTIFY changed)
+    // {year, totalDays, vacationDaysPerYear, plannedVacationDays, daysByReason [{reason, label, days}]}.
+    Q_PROPERTY(QVariantList absenceStatistics READ absenceStatisticsList NOTIFY changed)
+public:
+    static constexpr int kFirstFocusDelayMs = 300;
+
+    struct Dependencies {
+        UniversalEntityService* entities = nullptr;
+        UniversalAssociationService* links = nullptr;
+        UniversalOneToManyService* children = nullptr;
+        OfficeService* office = nullptr;
+        TherapistService* therapists = nullptr;
+        TherapistReassignmentService* reassignment = nullptr;
+        AppointmentConflictsFlow* conflicts = nullptr;
+        HolidayService* holidays = nullptr;
+        // Sets PINs; the lock states come from `lockStates`.
+        AppLockService* appLock = nullptr;
+        Stream<AppLockState> lockStates;
+        // The rights of the person at the device (current value and changes); none: no rights.
+        PermissionService* permissions = nullptr;
+        ToastService* toast = nullptr;
+        // The backend's base address, for the calendar-feed link.
+        QString backendUrl;
+        // The dialog for a new PIN (explanation, title): none when closed without one; the standard
+        // dialog when unset.
+        std::function<QCoro::Task<std::optional<QString>>(QString message, QString title)> promptNewPin;
+        // The picture file dialog: none when closed without a file; the practice's picture picker when unset.
+        ImagePicker pickImage;
+        // The first-name focus after the first frame waits on these; the system's timers when unset.
+        TimerSource* timers = nullptr;
+    };
+    static Dependencies registryDependencies();
+
+    TherapistDetailViewModel(std::optional<TherapistWithDetails> therapist,
+                             std::vector<TherapistWithDetails> existingTherapists, int initialTab, Dependencies deps,
+                             QObject* parent = nullptr);
+    ~TherapistDetailViewModel() override;
+
+    // The view calls this once after its first frame (a new therapist's first-name focus waits for it).
+    Q_INVOKABLE void firstFrameDrawn();
+    void dispose() override;
+
+    // ---- Rights of the person at the device
+    // The device is used in therapist access by the very therapist shown.
+    bool isOwnTherapist() const;
+    bool canManageThisTherapist() const;
+    bool canEditImage() const;
+    bool canSeePersonalSections() const;
+    // Absences of a person without the right to manage them become requests.
+    bool absencesAreRequestOnly() const { return !can(OfficePermission::manageAbsences); }
+    bool canModerateAbsences() const { return can(OfficePermission::manageAbsences); }
+    const OfficePermissions& permissions() const { return m_permissions; }
+    bool isAdmin() const { return m_isAdmin; }
+    bool isTherapistRole() const { return m_isTherapistRole; }
+    bool isTestPractice() const { return m_isTestPractice; }
+    std::optional<qint64> activeTherapistId() const { return m_activeTherapistId; }
+
+    // ---- The practice
+    bool showWeekends() const { return m_showWeekends; }
+    SchedulingMode schedulingMode() const { return m_schedulingMode; }
+    bool rosterMode() const { return m_schedulingMode == SchedulingMode::roster; }
+    const std::optional<QString>& postalCode() const { return m_postalCode; }
+
+    // ---- Form and tabs
+    bool availabilityMissing() const;
+    bool hasUnsavedChanges() const;
+    std::vector<TherapistDetailTab> tabs() const;
+    int activeTab() const { return m_activeTab; }
+    Q_INVOKABLE void setActiveTab(int index);
+    Q_INVOKABLE void toggleAssignmentEditMode();
+    bool isSaving() const { return m_saving; }
+
+    // ---- Editing (none of them runs for a person who lacks its right; refusals show nothing)
+    QCoro::Task<void> saveTherapist();
+    Q_INVOKABLE void editTherapist();
+    Q_INVOKABLE void cancelEditTherapist();
+    Q_INVOKABLE void confirmDiscardUnsavedChanges();
+    // The user took the first-name suggestion: the last-name field takes the focus after the next frame.
+    Q_INVOKABLE void selectName(const QString& name);
+    void updateGender(std::optional<GenderType> gender);
+    QCoro::Task<void> toggleRole(TherapistRole role, bool selected);
+    QCoro::Task<void> toggleServiceBlock(qint64 serviceBlockId, bool selected);
+    QCoro::Task<void> onTreatmentToggle(Treatment treatment, bool selected);
+    // A colour of the therapist palette; any other colour changes nothing.
+    QCoro::Task<void> updateColor(QColor color);
+    QCoro::Task<void> setTherapistPin();
+    // True when the therapist was marked deleted.
+    QCoro::Task<bool> deleteTherapist();
+    QCoro::Task<void> removeImage();
+    QCoro::Task<void> pickAndUploadImage();
+    QCoro::Task<void> uploadImageFromBytes(QByteArray bytes);
+    QCoro::Task<void> generateCalendarFeedToken();
+    QCoro::Task<void> disableCalendarFeed();
+    // The administration's activation switch: `active` inverted, without a message.
+    QCoro::Task<void> toggleActive();
+    // The subscription link of the therapist's calendar feed; none without a token.
+    std::optional<QString> calendarFeedUrl() const;
+    // "<uuid v4><uuid v4 without dashes>", lower case: 68 characters.
+    static QString newCalendarFeedToken();
+
+    // ---- Absences
+    int openAbsenceRequestCount() const;
+    std::vector<AbsenceYearStatistics> absenceStatistics() const;
+    QCoro::Task<void> onAddAbsence(DateTimeRange range, QString reason);
+    QCoro::Task<void> onEditAbsence(TherapistAbsence absence);
+    QCoro::Task<void> onDeleteAbsence(TherapistAbsence absence);
+    QCoro::Task<void> onApproveAbsence(TherapistAbsence absence);
+    // Lets the user settle the appointments that `change` (a write of the shown therapist's working time)
+    // leaves uncovered, running `change` as the flow's step; without conflicts, therapist or screen the
+    // change runs at once. True when the change was stored and its follow-up writes succeeded.
+    QCoro::Task<bool> resolveAppointmentConflicts(std::vector<AppointmentWithDetails> conflicts,
+                                                  WorkingTimeChange change);
+
+    // ---- QML entry points over the operations above (stored enumeration texts, ids, date-times)
+    Q_INVOKABLE QCoro::QmlTask save() { return saveTherapist(); }
+    Q_INVOKABLE void setGender(const QString& memberName);
+    Q_INVOKABLE QCoro::QmlTask setRole(const QString& stored, bool selected);
+    Q_INVOKABLE QCoro::QmlTask setServiceBlock(qint64 id, bool selected) { return toggleServiceBlock(id, selected); }
+    Q_INVOKABLE QCoro::QmlTask setTreatment(qint64 treatmentId, bool selected);
+    Q_INVOKABLE QCoro::QmlTask setColorIndex(int paletteIndex);
+    Q_INVOKABLE QCoro::QmlTask changePin() { return setTherapistPin(); }
+    // Answers true when the therapist was deleted.
+    Q_INVOKABLE QCoro::QmlTask remove() { return deleteTherapist(); }
+    Q_INVOKABLE QCoro::QmlTask removePicture() { return removeImage(); }
+    Q_INVOKABLE QCoro::QmlTask pickPicture() { return pickAndUploadImage(); }
+    Q_INVOKABLE QCoro::QmlTask uploadPicture(const QByteArray& bytes) { return uploadImageFromBytes(bytes); }
+    Q_INVOKABLE QCoro::QmlTask createFeedLink() { return generateCalendarFeedToken(); }
+    Q_INVOKABLE QCoro::QmlTask disableFeed() { return disableCalendarFeed(); }
+    Q_INVOKABLE QCoro::QmlTask switchActive() { return toggleActive(); }
+    Q_INVOKABLE QCoro::QmlTask addAbsence(const QDateTime& start, const QDateTime& end, const QString& reason);
+    // The shown therapist's absence with this id, changed or acted on; nothing for an unknown id.
+    Q_INVOKABLE QCoro::QmlTask editAbsence(qint64 id, const QDateTime& start, const QDateTime& end,
+                                           const QString& reason);
+    Q_INVOKABLE QCoro::QmlTask deleteAbsence(qint64 id);
+    Q_INVOKABLE QCoro::QmlTask approveAbsence(qint64 id);
+
+    // ---- Fields
+    TextController firstNameController, lastNameController, emailController, phoneController, vacationDaysController;
+    FocusRequest firstNameFocus, lastNameFocus;
+    TextController* firstName() { return &firstNameController; }
+    TextController* lastName() { return &lastNameController; }
+    TextController* email() { return &emailController; }
+    TextController* phone() { return &phoneController; }
+    TextController* vacationDays() { return &vacationDaysController; }
+    FocusRequest* firstNameFocusRequest() { return &firstNameFocus; }
+    FocusRequest* lastNameFocusRequest() { return &lastNameFocus; }
+    const NameService& nameService() const { return *m_nameService; }
+
+Q_SIGNALS:
+    // Listeners are to rebuild without a new state value.
+    void changed();
+
+private:
+    bool can(OfficePermission p) const { return m_permissions.can(p); }
+    void notify() { Q_EMIT changed(); }
+    void announce(TherapistDetailState next) {
+        setState(std::move(next));
+        notify();
+    }
+    // The loaded therapist's record; none for a new one.
+    const Therapist* record() const { return state().therapist ? &state().therapist->therapist : nullptr; }
+    QString calendarFeedUrlText() const { return calendarFeedUrl().value_or(QString()); }
+    QVariant activeTherapistIdValue() const {
+        return m_activeTherapistId ? QVariant(*m_activeTherapistId) : QVariant();
+    }
+    QVariantList tabList() const;
+    QVariantList absenceStatisticsList() const;
+    std::optional<TherapistAbsence> shownAbsence(qint64 id) const;
+    // What a QML entry point answers when it has nothing to do.
+    static QCoro::Task<void> noOperation() { co_return; }
+
+    // ---- Feeds (listeners of the streams)
+    // Subscribes until dispose(); a value the listener cannot take shows the error toast (when given).
+    template <typename T, typename F>
+    void feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue);
+    void listenForOfficeSettings();
+    void listenForAllTreatments();
+    void listenForServiceBlocks();
+    void listenToCurrentUserRole();
+    void listenForTherapist(qint64 id);
+    void onTherapist(const TherapistWithDetails& next);
+    void onLockState(const AppLockState& lock);
+    // Fills the five texts, roles, service blocks and gender from the record.
+    void initializeWithTherapist(const Therapist& t);
+    // In edit mode: what the user has not changed since `before` follows `after`.
+    void refillUntouched(const Therapist& before, const Therapist& after);
+
+    // ---- Writes
+    QCoro::Task<bool> writeTherapistFields(qint64 id, Json fields);
+    QCoro::Task<void> saveNewTherapist(QString first, QString last, std::optional<qint64> vacation);
+    QCoro::Task<void> updateLoadedTherapist(QString first, QString last, std::optional<qint64> vacation);
+    // Runs an image operation of the therapist service and tells its outcome.
+    QCoro::Task<void> imageOperation(std::function<QCoro::Task<bool>(qint64)> run, QString done, QString failed);
+    // The absence edit and delete guard: the therapist may be managed, and the person manages absences
+    // or the absence is a request.
+    bool mayChangeAbsence(const TherapistAbsence& absence) const;
+    QCoro::Task<bool> storeNewAbsence(TherapistAbsence absence, bool request);
+
+    Dependencies m_deps;
+    std::unique_ptr<NameService> m_nameService;
+    OfficePermissions m_permissions;
+    bool m_isAdmin = false;
+    bool m_isTherapistRole = false;
+    bool m_isTestPractice = false;
+    std::optional<qint64> m_activeTherapistId;
+    bool m_showWeekends = false;
+    SchedulingMode m_schedulingMode = SchedulingMode::fixed;
+    std::optional<QString> m_postalCode;
+    int m_activeTab = 0;
+    bool m_saving = false;
+    // Single-column writes of the roles and the service blocks that have not answered yet.
+    int m_roleWrites = 0;
+    int m_blockWrites = 0;
+    bool m_therapistListened = false;
+    bool m_firstFrameDone = false;
+    Subscription m_firstFocus;
+};
+
+}  // namespace halvex

@@ -1,0 +1,561 @@
+// The therapist detail against the stand-in, each device with its encrypted cache: what the page writes
+// reaches the backend and comes back through the cache; what the account may not do the backend refuses
+// and the page names; absences go in directly after the conflict step, or as requests that are approved,
+// withdrawn or rejected.
+#include "ui/office/screens/therapists/detail/therapist_detail_view_model.h"
+
+#include "data/database/daos/therapist_absence_dao.h"
+#include "data/database/daos/therapist_dao.h"
+#include "data/services/app_lock/app_lock_service_impl.h"
+#include "data/services/app_lock/unlock_pin_service.h"
+#include "data/services/holiday/holiday_service.h"
+#include "data/services/therapist/therapist_reassignment_service.h"
+#include "data/services/therapist/therapist_service_impl.h"
+#include "stand_in.h"
+#include "test_support/png_images.h"
+#include "test_support/recording_toasts.h"
+#include "test_support/signed_in_device.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+// The conflict step as the page hands it over: the conflicts it was given, then the caller's write
+// (answer true) or an abort before it (false).
+struct RecordingFlow : AppointmentConflictsFlow {
+    bool answer = true;
+    std::vector<std::vector<qint64>> calls;
+    QCoro::Task<bool> resolve(QObject*, std::vector<AppointmentWithDetails> conflicts, Therapist,
+                              WorkingTimeChange change) override {
+        std::vector<qint64> ids;
+        for (const auto& c : conflicts) ids.push_back(*c.appointment.id);
+        calls.push_back(ids);
+        if (!answer) co_return false;
+        co_return co_await change();
+    }
+};
+
+AppLockState therapistAccess(qint64 therapistId) {
+    AppLockState s = adminSignedIn();
+    s.effectiveRole = UserRole::therapist;
+    s.activeAccessType = ActiveAccessType::therapist;
+    s.activeTherapistId = therapistId;
+    return s;
+}
+
+Timestamp at(const QDate& d, int hour) { return Timestamp::localFromParts(d, QTime(hour, 0)); }
+
+struct Device : SignedInDevice {
+    std::optional<PickedImage> nextPick;
+    OfficeImageUploader images{*client, localOfficeId(*local.db, *client),
+                               [this]() -> QCoro::Task<std::optional<PickedImage>> { co_return nextPick; }};
+    TherapistServiceImpl therapists{sync.entities, sync.children, sync.links, details, &images};
+    TherapistReassignmentServiceImpl reassignment{appointments, therapists, sync.office, sync.entities};
+    HolidayServiceImpl holidays;
+    RecordingFlow flow;
+    AppLockService* appLock = nullptr;
+    std::optional<QString> nextPin;
+    QObject screen;
+
+    explicit Device(const QString& email) : SignedInDevice(email, TimerSource::system()) { load(); }
+
+    void load() {
+        await(sync.office.initialLoadFromRemote());
+        for (const QString& table :
+             {u"therapist"_qs, u"treatment"_qs, u"heilpraktiker_service_block"_qs, u"patient"_qs, u"appointment"_qs})
+            await(sync.entities.loadTable(table));
+        for (const QString& table : {u"therapist_absence"_qs, u"therapist_working_hours"_qs, u"therapist_shifts"_qs})
+            await(sync.children.loadTable(table));
+        await(sync.links.loadTable(u"therapist_treatment"_qs));
+    }
+
+    std::unique_ptr<TherapistDetailViewModel> open(std::optional<qint64> therapistId,
+                                                   std::vector<TherapistWithDetails> existing = {}) {
+        std::optional<TherapistWithDetails> shown;
+        if (therapistId)
+            shown = TherapistWithDetails{.therapist = *await(local.db->therapistDao().getById(*therapistId))};
+        TherapistDetailViewModel::Dependencies d;
+        d.entities = &sync.entities, d.links = &sync.links, d.children = &sync.children, d.office = &sync.office;
+        d.therapists = &therapists, d.reassignment = &reassignment, d.conflicts = &flow, d.holidays = &holidays;
+        d.appLock = appLock, d.lockStates = lock, d.permissions = &permissions;
+        d.backendUrl = StandIn::instance().url();
+        d.promptNewPin = [this](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return nextPin; };
+        d.pickImage = [this]() { return images.pickImage(); };
+        auto vm = std::make_unique<TherapistDetailViewModel>(std::move(shown), std::move(existing), 0, d);
+        vm->attachContext(&screen);
+        return vm;
+    }
+
+    // The backend's row, deciphered.
+    static Therapist remote(qint64 id) { return Therapist::fromJson(readRow("therapist", id)); }
+};
+
+// Until the view model shows a stored record that passes the test.
+bool shows(TherapistDetailViewModel& vm, const std::function<bool(const TherapistWithDetails&)>& test) {
+    return spinUntil([&] { return vm.state().therapist && test(*vm.state().therapist); }, 10000);
+}
+
+TEST(TherapistDetailITest, CreateAndUpdateReachTheBackendAndComeBack) {
+    const Practice practice = createPractice(u"Praxis Anlage"_qs);
+    Device d(practice.adminEmail);
+    RecordingToasts toasts;
+    std::vector<TherapistWithDetails> existing(2);
+    existing[0].therapist.color = 0, existing[1].therapist.color = 3;
+    auto vm = d.open(std::nullopt, existing);
+
+    vm->firstNameController.setText(u" Anna "_qs);
+    vm->lastNameController.setText(u"Berg"_qs);
+    vm->emailController.setText(u" anna@example.de"_qs);
+    vm->vacationDaysController.setText(u"25"_qs);
+    await(vm->toggleRole(TherapistRole::physiotherapist, true));
+    await(vm->toggleRole(TherapistRole::heilpraktiker, true));
+    vm->updateGender(GenderType::female);
+    await(vm->saveTherapist());
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"Therapeut gespeichert: Anna Berg"_qs}}));
+    ASSERT_TRUE(vm->state().therapistId());
+    const qint64 id = *vm->state().therapistId();
+    EXPECT_FALSE(vm->state().editMode);
+    EXPECT_EQ(vm->tabs().size(), 5u) << "the page of the created therapist";
+    Therapist row = Device::remote(id);
+    EXPECT_EQ(row.firstName, u"Anna"_qs);
+    EXPECT_EQ(row.email, u"anna@example.de"_qs);
+    EXPECT_EQ(row.phoneNumber, u""_qs) << "an empty field is an empty text";
+    EXPECT_EQ(row.vacationDays, 25);
+    EXPECT_EQ(row.roles, u"physiotherapist,heilpraktiker"_qs);
+    EXPECT_EQ(row.gender, u"female"_qs);
+    EXPECT_EQ(row.color, 4) << "the first free colour";
+    EXPECT_TRUE(row.active);
+    EXPECT_EQ(row.officeId, practice.officeId);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.lastName == u"Berg"; }));
+    EXPECT_EQ(vm->subscriptionCount(), 6u) << "the created therapist is followed";
+
+    // Updated: trimmed texts, an emptied vacation field clears the column; a second save meanwhile does
+    // nothing.
+    vm->editTherapist();
+    vm->lastNameController.setText(u"Brandt "_qs);
+    vm->phoneController.setText(u"030 1234"_qs);
+    vm->vacationDaysController.setText(u""_qs);
+    EXPECT_TRUE(vm->hasUnsavedChanges());
+    auto saving = vm->saveTherapist();
+    EXPECT_TRUE(vm->isSaving());
+    await(vm->saveTherapist());
+    await(std::move(saving));
+    EXPECT_FALSE(vm->isSaving());
+    EXPECT_EQ(toasts.of(u"info"_qs).count(u"Therapeut aktualisiert: Anna Brandt"_qs), 1);
+    EXPECT_FALSE(vm->state().editMode);
+    row = Device::remote(id);
+    EXPECT_EQ(row.lastName, u"Brandt"_qs);
+    EXPECT_EQ(row.phoneNumber, u"030 1234"_qs);
+    EXPECT_EQ(row.vacationDays, std::nullopt);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.lastName == u"Brandt"; }));
+    EXPECT_FALSE(vm->hasUnsavedChanges());
+    const Therapist cached = *await(d.local.db->therapistDao().getById(id));
+    EXPECT_EQ(cached.lastName, u"Brandt"_qs);
+    EXPECT_EQ(cached.vacationDays, std::nullopt);
+}
+
+TEST(TherapistDetailITest, SingleColumnsPicturesAndTheFeed) {
+    const Practice practice = createPractice(u"Praxis Spalten"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    Device d(practice.adminEmail);
+    const qint64 kg =
+        *await(d.sync.entities.add(Treatment{.name = u"KG"_qs, .duration = 25, .officeId = practice.officeId}))->id;
+    RecordingToasts toasts;
+    auto vm = d.open(id);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails&) { return true; }));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().treatments.size() == 1; }));
+
+    // Roles (the column alone), blocks, treatment links (an existing link counts as added).
+    await(vm->toggleRole(TherapistRole::sportTherapist, true));
+    EXPECT_EQ(Device::remote(id).roles, u"sport_therapist"_qs);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.roles == u"sport_therapist"; }));
+    EXPECT_EQ(vm->tabs().size(), 4u);
+    await(vm->toggleRole(TherapistRole::sportTherapist, false));
+    EXPECT_EQ(Device::remote(id).roles, std::nullopt);
+    await(vm->toggleServiceBlock(9, true));
+    await(vm->toggleServiceBlock(5, true));
+    EXPECT_EQ(Device::remote(id).serviceBlockIds, u"5,9"_qs);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.serviceBlockIds == u"5,9"; }));
+    await(vm->toggleServiceBlock(9, false));
+    await(vm->toggleServiceBlock(5, false));
+    EXPECT_EQ(Device::remote(id).serviceBlockIds, std::nullopt);
+    const Treatment treatment = vm->state().treatments[0];
+    await(vm->onTreatmentToggle(treatment, true));
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.treatments.size() == 1; }));
+    await(vm->onTreatmentToggle(treatment, true));
+    await(vm->onTreatmentToggle(treatment, false));
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.treatments.empty(); }));
+    EXPECT_TRUE(await(d.client->from(u"therapist_treatment"_qs).select().eq(u"treatment_id"_qs, kg).rows()).empty());
+
+    // Colour, activation, feed link.
+    await(vm->updateColor(QColor::fromRgba(kTherapistPalette[8])));
+    EXPECT_EQ(Device::remote(id).color, 8);
+    await(vm->toggleActive());
+    EXPECT_FALSE(Device::remote(id).active);
+    ASSERT_TRUE(
+        shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.color == 8 && !t.therapist.active; }));
+    await(vm->generateCalendarFeedToken());
+    const std::optional<QString> token = Device::remote(id).calendarFeedToken;
+    ASSERT_TRUE(token && token->size() == 68);
+    ASSERT_TRUE(shows(*vm, [&](const TherapistWithDetails& t) { return t.therapist.calendarFeedToken == token; }));
+    EXPECT_EQ(vm->calendarFeedUrl(),
+              StandIn::instance().url() + u"/functions/v1/calendar_feed/HalVex-Termine.ics?token="_qs + *token);
+    await(vm->generateCalendarFeedToken());
+    EXPECT_NE(Device::remote(id).calendarFeedToken, token);
+    await(vm->disableCalendarFeed());
+    EXPECT_EQ(Device::remote(id).calendarFeedToken, std::nullopt);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return !t.therapist.calendarFeedToken; }));
+    EXPECT_EQ(vm->calendarFeedUrl(), std::nullopt);
+
+    // Pictures: bytes, a picked file, a dialog closed without a file (nothing said), removal.
+    await(vm->uploadImageFromBytes(solidPng(QSize(40, 40), Qt::darkGreen)));
+    const std::optional<QString> first = Device::remote(id).imageUrl;
+    ASSERT_TRUE(first);
+    await(vm->pickAndUploadImage());
+    EXPECT_EQ(Device::remote(id).imageUrl, first);
+    d.nextPick = PickedImage{solidPng(QSize(30, 20), Qt::darkBlue), u"png"_qs};
+    await(vm->pickAndUploadImage());
+    EXPECT_NE(Device::remote(id).imageUrl, first);
+    ASSERT_TRUE(shows(
+        *vm, [&](const TherapistWithDetails& t) { return t.therapist.imageUrl && t.therapist.imageUrl != first; }));
+    await(vm->removeImage());
+    EXPECT_EQ(Device::remote(id).imageUrl, std::nullopt);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return !t.therapist.imageUrl; }));
+
+    EXPECT_TRUE(await(vm->deleteTherapist()));
+    EXPECT_TRUE(readRow("therapist", id)["deleted"].get<bool>());
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{
+                                {u"info"_qs, u"Rolle zugewiesen: Sporttherapeut"_qs},
+                                {u"info"_qs, u"Rollen-Zuweisung aufgehoben: Sporttherapeut"_qs},
+                                {u"info"_qs, u"Behandlung zugewiesen: KG"_qs},
+                                {u"info"_qs, u"Behandlung zugewiesen: KG"_qs},
+                                {u"info"_qs, u"Behandlungs-Zuweisung aufgehoben: KG"_qs},
+                                {u"info"_qs, u"Farbe geändert."_qs},
+                                {u"info"_qs, u"Kalender-Feed-Link erstellt."_qs},
+                                {u"info"_qs, u"Kalender-Feed-Link erstellt."_qs},
+                                {u"info"_qs, u"Kalender-Feed deaktiviert."_qs},
+                                {u"info"_qs, u"Bild hochgeladen."_qs},
+                                {u"info"_qs, u"Bild hochgeladen."_qs},
+                                {u"info"_qs, u"Bild gelöscht."_qs},
+                                {u"info"_qs, u"Therapeut gelöscht."_qs},
+                            }));
+}
+
+// Writes of one therapist row that take their time at the backend while the object lives.
+struct SlowTherapistWrites {
+    explicit SlowTherapistWrites(qint64 id) {
+        StandIn::instance().psql(
+            uR"(CREATE OR REPLACE FUNCTION public.itest_slow() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN PERFORM pg_sleep(0.6); RETURN NEW; END $$;)"_qs);
+        StandIn::instance().psql(
+            u"CREATE TRIGGER itest_slow BEFORE UPDATE ON public.therapist FOR EACH ROW "
+            u"WHEN (NEW.id = %1) EXECUTE FUNCTION public.itest_slow();"_qs.arg(id));
+    }
+    ~SlowTherapistWrites() { StandIn::instance().psql(u"DROP TRIGGER IF EXISTS itest_slow ON public.therapist;"_qs); }
+};
+
+TEST(TherapistDetailITest, ATickWhoseWriteRunsSurvivesAStoredChange) {
+    const Practice practice = createPractice(u"Praxis Haken"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    Device d(practice.adminEmail);
+    RecordingToasts toasts;
+    auto vm = d.open(id);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails&) { return true; }));
+
+    // While the two writes wait at the backend, a colleague's absence reaches the cache and the therapist
+    // stream answers with the record as stored so far.
+    std::optional<SlowTherapistWrites> slow(id);
+    auto block = vm->toggleServiceBlock(9, true);
+    auto role = vm->toggleRole(TherapistRole::heilpraktiker, true);
+    TherapistAbsence absence;
+    absence.id = 999999, absence.therapistId = id, absence.officeId = practice.officeId, absence.reason = u"Urlaub"_qs;
+    absence.startDate = at(QDate(2030, 3, 4), 0), absence.endDate = at(QDate(2030, 3, 4), 0);
+    await(d.local.db->therapistAbsenceDao().insertOrUpdate(absence));
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return !t.absences.empty(); }));
+    EXPECT_EQ(vm->state().assignedServiceBlockIds, std::vector<qint64>{9});
+    EXPECT_EQ(vm->state().roles, std::vector<TherapistRole>{TherapistRole::heilpraktiker});
+    slow.reset();
+
+    // The next tick builds on what is ticked, and nothing is lost.
+    await(vm->toggleServiceBlock(5, true));
+    await(std::move(block));
+    await(std::move(role));
+    EXPECT_EQ(Device::remote(id).serviceBlockIds, u"5,9"_qs);
+    EXPECT_EQ(Device::remote(id).roles, u"heilpraktiker"_qs);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.serviceBlockIds == u"5,9"; }));
+    EXPECT_TRUE(sameSet(vm->state().assignedServiceBlockIds, {5, 9}));
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"Rolle zugewiesen: Heilpraktiker"_qs}}));
+}
+
+TEST(TherapistDetailITest, ThePinGoesThroughTheAppLock) {
+    const Practice practice = createPractice(u"Praxis PIN"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    struct Case {
+        const char* name;
+        bool testPractice;
+        std::optional<QString> pin;
+        std::optional<RecordedToast> toast;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"closed without a PIN", false, std::nullopt, std::nullopt, false},
+        {"a weak PIN", false, u"1234"_qs, RecordedToast{u"error"_qs, u"PIN konnte nicht gespeichert werden."_qs},
+         false},
+        {"in a test practice", true, u"4821"_qs, RecordedToast{u"error"_qs, u"PIN konnte nicht gespeichert werden."_qs},
+         false},
+        {"stored", false, u"4821"_qs, RecordedToast{u"info"_qs, u"PIN für Anna Berg gespeichert."_qs}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn::instance().psql(u"UPDATE office SET is_test_practice = %1 WHERE id = %2"_qs.arg(
+            c.testPractice ? u"true"_qs : u"false"_qs, QString::number(practice.officeId)));
+        Device d(practice.adminEmail);
+        UnlockPinService copies{*d.client};
+        auto lock = createAppLockService(
+            *d.client, d.sync.entities, *d.local.db, [&] { return &copies; }, TimerSource::system(), {},
+            TestPracticePins{u"390752"_qs, u"6831"_qs});
+        await(d.sync.entities.initialLoadFromRemote<UserProfile>());
+        await(d.sync.entities.initialLoadFromRemote<Office>());
+        ASSERT_TRUE(spinUntil([&] {
+            return lock->currentState().effectiveRole == UserRole::admin &&
+                   lock->currentState().isTestPractice == c.testPractice;
+        }));
+        d.appLock = lock.get();
+        d.nextPin = c.pin;
+        RecordingToasts toasts;
+        auto vm = d.open(id);
+        await(vm->setTherapistPin());
+        EXPECT_EQ(toasts.shown, c.toast ? std::vector<RecordedToast>{*c.toast} : std::vector<RecordedToast>{});
+        EXPECT_EQ(readRow("therapist", id)["unlock_pin_hash"].is_string(), c.stored);
+    }
+}
+
+TEST(TherapistDetailITest, AccountsWithoutTheRightAreRefusedByTheBackend) {
+    const Practice practice = createPractice(u"Praxis Rechte"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    {
+        // The admin gives Anna a feed link and an absence request first.
+        Device admin(practice.adminEmail);
+        auto vm = admin.open(id);
+        await(vm->generateCalendarFeedToken());
+    }
+    TherapistAbsence request;
+    request.therapistId = id, request.officeId = practice.officeId, request.reason = u"Urlaub"_qs;
+    request.status = u"requested"_qs, request.createdAt = Timestamp::localMidnight(QDate(2030, 1, 1));
+    request.startDate = at(QDate(2030, 1, 7), 0), request.endDate = at(QDate(2030, 1, 8), 0);
+    qint64 requestId = 0;
+    {
+        Device admin(practice.adminEmail);
+        const std::optional<TherapistAbsence> added = await(admin.sync.children.add(request));
+        ASSERT_TRUE(added && added->id);
+        requestId = *added->id;
+    }
+
+    // Each account on a device that believes an administrator acts (an administrator's local user, say):
+    // the page lets everything through, the backend decides by the account's role.
+    struct Case {
+        const char* role;
+        std::vector<RecordedToast> expected;
+    };
+    const std::vector<Case> cases = {
+        {"receptionist",
+         {{u"error"_qs, u"Therapeut konnte nicht gespeichert werden."_qs},
+          {u"error"_qs, u"Therapeut konnte nicht gespeichert werden."_qs},
+          {u"error"_qs, u"Feed-Link konnte nicht erstellt werden."_qs},
+          {u"error"_qs, u"Kalender-Feed konnte nicht deaktiviert werden."_qs},
+          {u"error"_qs, u"Therapeut konnte nicht gelöscht werden."_qs}}},
+        {"therapist",
+         {{u"error"_qs, u"Therapeut konnte nicht gespeichert werden."_qs},
+          {u"error"_qs, u"Therapeut konnte nicht gespeichert werden."_qs},
+          {u"error"_qs, u"Feed-Link konnte nicht erstellt werden."_qs},
+          {u"error"_qs, u"Kalender-Feed konnte nicht deaktiviert werden."_qs},
+          {u"error"_qs, u"Therapeut konnte nicht gelöscht werden."_qs},
+          {u"error"_qs, u"Rolle konnte nicht gespeichert werden."_qs},
+          {u"error"_qs, u"Leistung konnte nicht gespeichert werden."_qs},
+          {u"error"_qs, u"Behandlung konnte nicht gespeichert werden."_qs},
+          {u"error"_qs, u"Farbe konnte nicht geändert werden."_qs},
+          {u"error"_qs, u"Bild konnte nicht hochgeladen werden."_qs},
+          {u"error"_qs, u"Abwesenheit konnte nicht erstellt werden."_qs},
+          {u"error"_qs, u"Antrag konnte nicht übernommen werden."_qs}}},
+    };
+    // Therapists may not change pictures in this practice.
+    updateEnciphered("office", practice.officeId,
+                     {{"role_permissions", {{"therapist", {{"edit_therapist_image", false}}}}}});
+    const Therapist before = Device::remote(id);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        Device d(addPracticeUser(practice.officeId, QString::fromLatin1(c.role)));
+        const std::optional<Treatment> kg =
+            await(Device(practice.adminEmail)
+                      .sync.entities.add(Treatment{.name = u"KG"_qs, .duration = 25, .officeId = practice.officeId}));
+        RecordingToasts toasts;
+        auto created = d.open(std::nullopt);
+        created->firstNameController.setText(u"Ben"_qs);
+        await(created->saveTherapist());
+
+        auto vm = d.open(id);
+        ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return !t.absences.empty(); }));
+        vm->editTherapist();
+        vm->vacationDaysController.setText(c.role == std::string("receptionist") ? u"30"_qs : u""_qs);
+        vm->lastNameController.setText(u"Brandt"_qs);
+        await(vm->saveTherapist());
+        await(vm->generateCalendarFeedToken());
+        await(vm->disableCalendarFeed());
+        EXPECT_FALSE(await(vm->deleteTherapist()));
+        if (c.role == std::string("therapist")) {
+            await(vm->toggleRole(TherapistRole::heilpraktiker, true));
+            await(vm->toggleServiceBlock(5, true));
+            await(vm->onTreatmentToggle(*kg, true));
+            await(vm->updateColor(QColor::fromRgba(kTherapistPalette[5])));
+            await(vm->uploadImageFromBytes(solidPng(QSize(20, 20), Qt::red)));
+            // The device believes in the right to manage absences; the account has none.
+            await(vm->onAddAbsence({at(QDate(2030, 2, 4), 0), at(QDate(2030, 2, 5), 0)}, u"Urlaub"_qs));
+            await(vm->onApproveAbsence(vm->state().therapist->absences.front()));
+        }
+        EXPECT_EQ(toasts.shown, c.expected);
+    }
+    const Therapist after = Device::remote(id);
+    EXPECT_EQ(after, before) << "nothing of the therapist changed";
+    EXPECT_EQ(readRow("therapist_absence", requestId)["status"], "requested");
+    EXPECT_EQ(await(serviceClient()->from(u"therapist_absence"_qs).select().eq(u"therapist_id"_qs, id).rows()).size(),
+              1u);
+}
+
+TEST(TherapistDetailITest, AbsencesRequestsAndApproval) {
+    const Practice practice = createPractice(u"Praxis Abwesenheit"_qs);
+    const qint64 anna = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    const QDate today = QDate::currentDate();
+    const QDate nextMonday = today.addDays(8 - today.dayOfWeek());
+    Device admin(practice.adminEmail);
+    Patient patient;
+    patient.officeId = practice.officeId, patient.firstName = u"Paul"_qs, patient.lastName = u"Kern"_qs;
+    const qint64 patientId = *await(admin.sync.entities.add(patient))->id;
+    Appointment booked;
+    booked.officeId = practice.officeId, booked.patientId = patientId, booked.therapistId = anna;
+    booked.start = at(nextMonday, 9), booked.end = at(nextMonday, 10);
+    const qint64 appointmentId = *await(admin.sync.entities.add(booked))->id;
+    booked.start = at(nextMonday.addDays(21), 9), booked.end = at(nextMonday.addDays(21), 10);
+    const qint64 laterId = *await(admin.sync.entities.add(booked))->id;
+    admin.load();
+    RecordingToasts toasts;
+    auto vm = admin.open(anna);
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails&) { return true; }));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !await(admin.reassignment.conflictsForAbsence(anna, {at(nextMonday, 0), at(nextMonday, 23)}))
+                        .empty();
+        },
+        10000));
+    auto remoteAbsences = [&] {
+        return await(
+            admin.client->from(u"therapist_absence"_qs).select().eq(u"deleted"_qs, false).order(u"id"_qs).rows());
+    };
+
+    // A direct entry over the appointment: the conflict step first, the insert as its write.
+    admin.flow.answer = false;
+    await(vm->onAddAbsence({at(nextMonday, 0), at(nextMonday, 23)}, u"Urlaub"_qs));
+    EXPECT_EQ(admin.flow.calls, (std::vector<std::vector<qint64>>{{appointmentId}}));
+    EXPECT_TRUE(remoteAbsences().empty()) << "aborted: nothing written";
+    EXPECT_TRUE(toasts.shown.empty());
+    admin.flow.answer = true;
+    await(vm->onAddAbsence({at(nextMonday, 0), at(nextMonday, 23)}, QString()));
+    EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Abwesenheit erstellt."_qs}));
+    Json rows = remoteAbsences();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0]["status"].is_null());
+    const qint64 effectiveId = rows[0]["id"].get<qint64>();
+    EXPECT_EQ(TherapistAbsence::fromJson(rows[0]).reason, u"Sonstiges"_qs);
+
+    // Anna on her own page, with her own account: requests only, without the conflict step.
+    Device own(addPracticeUser(practice.officeId, u"therapist"_qs));
+    own.lock.add(therapistAccess(anna));
+    auto mine = own.open(anna);
+    ASSERT_TRUE(shows(*mine, [](const TherapistWithDetails& t) { return t.absences.size() == 1; }));
+    ASSERT_TRUE(mine->absencesAreRequestOnly());
+    for (int week : {2, 3})
+        await(mine->onAddAbsence({at(nextMonday.addDays(7 * week), 0), at(nextMonday.addDays(7 * week + 1), 0)},
+                                 u"Urlaub"_qs));
+    EXPECT_EQ(own.flow.calls.size(), 0u);
+    EXPECT_EQ(toasts.of(u"info"_qs).count(u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs), 2);
+    rows = remoteAbsences();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1]["status"], "requested");
+    ASSERT_TRUE(shows(*mine, [](const TherapistWithDetails& t) { return t.absences.size() == 3; }));
+    EXPECT_EQ(mine->openAbsenceRequestCount(), 0) << "counted only for those who can approve";
+
+    // Her requests she may change and withdraw; her effective absence not.
+    const TherapistAbsence first =
+        *std::find_if(mine->state().therapist->absences.begin(), mine->state().therapist->absences.end(),
+                      [&](const TherapistAbsence& a) { return a.id == rows[1]["id"].get<qint64>(); });
+    await(mine->onEditAbsence(first.copyWith({.reason = u"Fortbildung bezahlt"_qs})));
+    EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Abwesenheit aktualisiert."_qs}));
+    EXPECT_EQ(TherapistAbsence::fromJson(readRow("therapist_absence", *first.id)).status, u"requested"_qs);
+    const TherapistAbsence effective =
+        *std::find_if(mine->state().therapist->absences.begin(), mine->state().therapist->absences.end(),
+                      [&](const TherapistAbsence& a) { return a.id == effectiveId; });
+    const std::size_t said = toasts.shown.size();
+    await(mine->onDeleteAbsence(effective));
+    EXPECT_EQ(toasts.shown.size(), said);
+    await(mine->onDeleteAbsence(first));
+    EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Antrag zurückgezogen."_qs}));
+
+    // Reception's side: the open request, approved over its own dates with the status write as the step.
+    admin.load();
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) {
+        return std::count_if(t.absences.begin(), t.absences.end(),
+                             [](const TherapistAbsence& a) { return !a.deleted; }) == 2;
+    }));
+    EXPECT_EQ(vm->openAbsenceRequestCount(), 1);
+    const TherapistAbsence open =
+        *std::find_if(vm->state().therapist->absences.begin(), vm->state().therapist->absences.end(),
+                      [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); });
+    admin.flow.calls.clear();
+    admin.flow.answer = false;
+    await(vm->onApproveAbsence(open));
+    EXPECT_EQ(admin.flow.calls, (std::vector<std::vector<qint64>>{{laterId}})) << "over the request's own dates";
+    EXPECT_EQ(TherapistAbsence::fromJson(readRow("therapist_absence", *open.id)).status, u"requested"_qs);
+    admin.flow.answer = true;
+    await(vm->onApproveAbsence(open));
+    EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Abwesenheit übernommen."_qs}));
+    const TherapistAbsence approved = TherapistAbsence::fromJson(readRow("therapist_absence", *open.id));
+    EXPECT_EQ(approved.status, std::nullopt);
+    EXPECT_TRUE(approved.startDate.isSameInstant(open.startDate));
+    ASSERT_TRUE(shows(*vm, [&](const TherapistWithDetails& t) {
+        return std::any_of(t.absences.begin(), t.absences.end(),
+                           [&](const TherapistAbsence& a) { return a.id == open.id && !a.status; });
+    }));
+    EXPECT_EQ(vm->openAbsenceRequestCount(), 0);
+
+    // Rejected by reception, or withdrawn when the device changed hands while the write ran; an
+    // effective absence is deleted.
+    for (const bool handOver : {false, true}) {
+        await(mine->onAddAbsence({at(nextMonday.addDays(35), 0), at(nextMonday.addDays(35), 0)}, u"Urlaub"_qs));
+        admin.load();
+        ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) {
+            return std::any_of(t.absences.begin(), t.absences.end(),
+                               [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); });
+        }));
+        const TherapistAbsence pending =
+            *std::find_if(vm->state().therapist->absences.begin(), vm->state().therapist->absences.end(),
+                          [](const TherapistAbsence& a) { return !a.deleted && a.isRequested(); });
+        if (handOver) QTimer::singleShot(0, [&] { admin.lock.add(therapistAccess(anna)); });
+        await(vm->onDeleteAbsence(pending));
+        EXPECT_EQ(toasts.shown.back(),
+                  (RecordedToast{u"info"_qs, handOver ? u"Antrag zurückgezogen."_qs : u"Antrag abgelehnt."_qs}));
+        EXPECT_TRUE(readRow("therapist_absence", *pending.id)["deleted"].get<bool>());
+        admin.lock.add(adminSignedIn());
+    }
+    const TherapistAbsence stored =
+        *std::find_if(vm->state().therapist->absences.begin(), vm->state().therapist->absences.end(),
+                      [&](const TherapistAbsence& a) { return a.id == effectiveId; });
+    await(vm->onDeleteAbsence(stored));
+    EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Abwesenheit gelöscht."_qs}));
+}
+
+}  // namespace
+}  // namespace halvex
