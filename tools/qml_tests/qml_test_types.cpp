@@ -224,6 +224,16 @@ QObject* TestLeistungen::create(const QString& kind, QObject* parent) {
     return samples::sampleLeistungenViewModel(kind, parent);
 }
 
+QObject* TestLeistungen::treatmentEditor(const QString& kind, QObject* parent) {
+    return samples::sampleTreatmentEditorViewModel(kind, parent);
+}
+
+QObject* TestLeistungen::blockEditor(const QString& kind, QObject* parent) {
+    return samples::sampleServiceBlockEditorViewModel(kind, parent);
+}
+
+QObject* TestLeistungen::catalog(QObject* parent) { return samples::sampleCatalogModel(parent); }
+
 QObject* TestTherapists::create(const QString& kind, QObject* parent) {
     return samples::sampleTherapistsViewModel(kind, parent);
 }

@@ -254,12 +254,16 @@ public:
     Q_INVOKABLE QObject* create(const QString& page, const QString& kind, QObject* parent);
 };
 
-// The sample services catalogue: create(kind, parent) for "all", "sport" or "empty".
+// The sample services catalogue: create(kind, parent) for "all", "sport", "empty" or "readonly"; its
+// editors and the position dialog's model (see leistungen_samples.h).
 class TestLeistungen : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+    Q_INVOKABLE QObject* treatmentEditor(const QString& kind, QObject* parent);
+    Q_INVOKABLE QObject* blockEditor(const QString& kind, QObject* parent);
+    Q_INVOKABLE QObject* catalog(QObject* parent);
 };
 
 // The sample therapists list: create(kind, parent), kinds as in therapists_samples.h.

@@ -35,11 +35,13 @@ HeilpraktikerServiceBlockItem item(qint64 id, qint64 block, const char16_t* code
 
 QObject* sampleLeistungenViewModel(const QString& kind, QObject* parent) {
     LeistungenViewModel::Dependencies d;
+    const bool readOnly = kind == u"readonly";
+    const QString data = readOnly ? u"all"_qs : kind;
     std::vector<Treatment> treatments;
     std::vector<HeilpraktikerServiceBlock> blocks;
     std::vector<HeilpraktikerServiceBlockItem> items;
     std::vector<Therapist> therapists;
-    if (kind == u"all") {
+    if (data == u"all") {
         treatments = {treatment(1, u"Krankengymnastik", u"KG", 20, 2850),
                       treatment(2, u"Manuelle Therapie", u"MT", 25, 3240),
                       treatment(3, u"Manuelle Lymphdrainage 45 Minuten", u"MLD45", 45, 4880),
@@ -56,7 +58,7 @@ QObject* sampleLeistungenViewModel(const QString& kind, QObject* parent) {
         therapists = {therapist(1, u"Eva", u"Schäfer", u"physiotherapist"),
                       therapist(2, u"Jonas", u"Becker", u"sport_therapist"),
                       therapist(3, u"Miriam", u"Öztürk", u"heilpraktiker,physiotherapist")};
-    } else if (kind == u"sport") {
+    } else if (data == u"sport") {
         treatments = {treatment(6, u"Krankengymnastik am Gerät", u"KGG", 60, 4600, u"sporttherapie"),
                       treatment(7, u"Rückenfit im Kleingruppentraining", u"RF", 45, 1800, u"sporttherapie")};
         therapists = {therapist(2, u"Jonas", u"Becker", u"sport_therapist")};
@@ -66,8 +68,10 @@ QObject* sampleLeistungenViewModel(const QString& kind, QObject* parent) {
     d.serviceBlockItems = holding(items);
     d.therapists = holding(therapists);
     Office office;
-    office.id = 1, office.roomManagementEnabled = kind == u"all";
+    office.id = 1, office.roomManagementEnabled = data == u"all";
     d.office = holding(std::optional<Office>(office));
+    d.permissions = holding(readOnly ? OfficePermissions::resolve(UserRole::receptionist, std::nullopt)
+                                     : OfficePermissions::admin());
     QPointer<QObject> counter(parent);
     d.openTreatment = [counter](QObject*, std::optional<Treatment> t, std::optional<QString> type) {
         if (counter)

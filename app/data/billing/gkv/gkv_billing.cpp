@@ -124,6 +124,7 @@ std::vector<GkvBillingPosition> GkvBilling::buildPositions(
             .dates = std::move(collected.dates),
             .unitPriceCents =
                 resolveTariffPriceCents(collected.treatment->priceCents, insurerIk, key.positionNumber, tariffs),
+            .treatmentId = key.treatmentId,
         });
     }
     std::sort(positions.begin(), positions.end(), [](const GkvBillingPosition& a, const GkvBillingPosition& b) {

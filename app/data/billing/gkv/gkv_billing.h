@@ -26,6 +26,7 @@ struct GkvBillingPosition {
     QString label;                // the treatment's name
     std::vector<Timestamp> dates;  // ascending, one per appointment-treatment link
     qint64 unitPriceCents = 0;
+    std::optional<qint64> treatmentId;
 
     qint64 count() const { return qint64(dates.size()); }
     qint64 totalCents() const { return unitPriceCents * count(); }

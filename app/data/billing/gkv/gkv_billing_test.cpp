@@ -168,6 +168,7 @@ TEST(GkvBillingTest, PositionsTheirDatesAndPrices) {
     const auto unnumbered = p.computeOne(1);
     ASSERT_TRUE(unnumbered);
     EXPECT_EQ(unnumbered->positions[0].positionNumber, QString());
+    EXPECT_EQ(unnumbered->positions[0].treatmentId, p.treatments[1].id);
     EXPECT_EQ(unnumbered->positions[0].unitPriceCents, 700);
     EXPECT_TRUE(codesOf(*unnumbered).contains(u"position_number"_qs));
     EXPECT_FALSE(unnumbered->isReady());

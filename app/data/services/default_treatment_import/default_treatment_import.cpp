@@ -4,50 +4,91 @@
 #include "data/services/universal/universal_entity_service.h"
 
 #include <set>
+#include <stdexcept>
 
 namespace halvex {
 
 namespace {
 
-std::optional<qint64> integerOf(const Json& row, const char* key) {
+const QString kSport = u"sporttherapie"_qs;
+
+// The value of a catalogue column: none when it is missing or null; a value of another type ends the
+// import.
+const Json* present(const Json& row, const char* key) {
     const auto it = row.find(key);
-    if (it == row.end() || !it->is_number()) return std::nullopt;
-    return it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
+    return it == row.end() || it->is_null() ? nullptr : &*it;
 }
+
+[[noreturn]] void wrongType(const char* key) {
+    throw std::runtime_error(std::string("default_treatment.") + key + " has a value of the wrong type");
+}
+
+std::optional<QString> textOf(const Json& row, const char* key) {
+    const Json* v = present(row, key);
+    if (!v) return std::nullopt;
+    if (!v->is_string()) wrongType(key);
+    return QString::fromStdString(v->get<std::string>());
+}
+
+std::optional<qint64> integerOf(const Json& row, const char* key) {
+    const Json* v = present(row, key);
+    if (!v) return std::nullopt;
+    if (!v->is_number()) wrongType(key);
+    return v->is_number_integer() ? v->get<qint64>() : qint64(v->get<double>());
+}
+
+std::optional<bool> flagOf(const Json& row, const char* key) {
+    const Json* v = present(row, key);
+    if (!v) return std::nullopt;
+    if (!v->is_boolean()) wrongType(key);
+    return v->get<bool>();
+}
+
+QCoro::Task<Json> catalogueRows(UniversalEntityService& entities, QString columns) {
+    const Json rows = co_await entities.client()
+                          .from(u"default_treatment"_qs)
+                          .select(columns)
+                          .eq(u"deleted"_qs, false)
+                          .order(u"id"_qs)
+                          .rows();
+    Json objects = Json::array();
+    if (rows.is_array())
+        for (const Json& row : rows)
+            if (row.is_object()) objects.push_back(row);
+    co_return objects;
+}
+
+QString key(const QString& name) { return name.trimmed().toLower(); }
 
 }  // namespace
 
 QCoro::Task<int> importDefaultTreatments(UniversalEntityService& entities, std::vector<Treatment> existing,
                                          qint64 officeId) {
-    const Json rows = co_await entities.client()
-                          .from(u"default_treatment"_qs)
-                          .select(u"name,short_name,duration,duration_private,price_cents,without_therapist"_qs)
-                          .eq(u"deleted"_qs, false)
-                          .order(u"id"_qs)
-                          .rows();
-    if (!rows.is_array() || rows.empty()) co_return 0;
+    const Json rows =
+        co_await catalogueRows(entities, u"name,short_name,duration,duration_private,price_cents,without_therapist"_qs);
+    if (rows.empty()) co_return 0;
     std::set<QString> known;
     for (const auto& t : existing)
-        if (!t.deleted) known.insert(t.name.trimmed().toLower());
+        if (!t.deleted) known.insert(key(t.name));
     int created = 0;
-    for (const auto& row : rows) {
-        const auto nameIt = row.find("name");
-        if (nameIt == row.end() || !nameIt->is_string()) continue;
-        const QString name = QString::fromStdString(nameIt->get<std::string>()).trimmed();
+    for (const Json& row : rows) {
+        const QString name = textOf(row, "name").value_or(QString()).trimmed();
         if (name.isEmpty() || known.count(name.toLower())) continue;
-        known.insert(name.toLower());
         Treatment treatment{.name = name,
+                            .shortName = textOf(row, "short_name"),
                             .duration = integerOf(row, "duration").value_or(20),
                             .officeId = officeId,
+                            .withoutTherapist = flagOf(row, "without_therapist").value_or(false),
                             .durationPrivate = integerOf(row, "duration_private"),
                             .priceCents = integerOf(row, "price_cents").value_or(0),
                             .initialConsultation = false,
+                            .therapyType = u"physiotherapie"_qs,
                             .deleted = false};
-        if (const auto s = row.find("short_name"); s != row.end() && s->is_string())
-            treatment.shortName = QString::fromStdString(s->get<std::string>());
-        if (const auto w = row.find("without_therapist"); w != row.end() && w->is_boolean())
-            treatment.withoutTherapist = w->get<bool>();
-        if (co_await entities.add(std::move(treatment))) ++created;
+        // A name counts as present once its entry is stored; after a failed write the next row of that
+        // name is tried.
+        if (!co_await entities.add(std::move(treatment))) continue;
+        known.insert(name.toLower());
+        ++created;
     }
     co_return created;
 }
@@ -61,50 +102,38 @@ bool isSportTherapyLikeName(const QString& name, const std::optional<QString>& s
 
 QCoro::Task<int> importDefaultSportTherapies(UniversalEntityService& entities, qint64 officeId,
                                              std::vector<Treatment> existing) {
-    const QString sport = u"sporttherapie"_qs;
-    std::set<QString> taken;
+    std::set<QString> known;
     for (const auto& t : existing)
-        if (!t.deleted && t.therapyType.value() == sport) taken.insert(t.name.trimmed().toLower());
+        if (!t.deleted && t.therapyType.value() == kSport) known.insert(key(t.name));
     int created = 0;
+    const auto addEntry = [&](const QString& rawName, std::optional<QString> shortName, qint64 duration,
+                              qint64 priceCents) -> QCoro::Task<void> {
+        const QString name = rawName.trimmed();
+        if (name.isEmpty() || known.count(name.toLower())) co_return;
+        Treatment treatment{.name = name,
+                            .shortName = std::move(shortName),
+                            .duration = duration,
+                            .officeId = officeId,
+                            .withoutTherapist = false,
+                            .priceCents = priceCents,
+                            .initialConsultation = false,
+                            .therapyType = kSport,
+                            .deleted = false};
+        if (!co_await entities.add(std::move(treatment))) co_return;
+        known.insert(name.toLower());
+        ++created;
+    };
+    // First the practice's own treatments that look like sport therapy.
     for (const auto& t : existing) {
-        if (t.deleted || t.therapyType.value() == sport || !isSportTherapyLikeName(t.name, t.shortName)) continue;
-        const QString key = t.name.trimmed().toLower();
-        if (taken.count(key)) continue;
-        taken.insert(key);
-        Treatment copy{.name = t.name,
-                       .shortName = t.shortName,
-                       .duration = t.duration,
-                       .officeId = officeId,
-                       .priceCents = t.priceCents,
-                       .initialConsultation = false,
-                       .therapyType = sport};
-        if (co_await entities.add(std::move(copy))) ++created;
+        if (t.deleted || t.therapyType.value() == kSport || !isSportTherapyLikeName(t.name, t.shortName)) continue;
+        co_await addEntry(t.name, t.shortName, t.duration, t.priceCents);
     }
     if (created > 0) co_return created;
-    const Json rows = co_await entities.client()
-                          .from(u"default_treatment"_qs)
-                          .select(u"name,short_name,duration,price_cents"_qs)
-                          .eq(u"deleted"_qs, false)
-                          .order(u"id"_qs)
-                          .rows();
-    if (!rows.is_array()) co_return 0;
-    for (const auto& row : rows) {
-        const auto nameIt = row.find("name");
-        if (nameIt == row.end() || !nameIt->is_string()) continue;
-        const QString name = QString::fromStdString(nameIt->get<std::string>()).trimmed();
-        std::optional<QString> shortName;
-        if (const auto s = row.find("short_name"); s != row.end() && s->is_string())
-            shortName = QString::fromStdString(s->get<std::string>());
-        if (name.isEmpty() || !isSportTherapyLikeName(name, shortName) || taken.count(name.toLower())) continue;
-        taken.insert(name.toLower());
-        Treatment treatment{.name = name,
-                            .shortName = shortName,
-                            .duration = integerOf(row, "duration").value_or(30),
-                            .officeId = officeId,
-                            .priceCents = integerOf(row, "price_cents").value_or(0),
-                            .initialConsultation = false,
-                            .therapyType = sport};
-        if (co_await entities.add(std::move(treatment))) ++created;
+    for (const Json& row : co_await catalogueRows(entities, u"name,short_name,duration,price_cents"_qs)) {
+        const QString name = textOf(row, "name").value_or(QString()).trimmed();
+        const std::optional<QString> shortName = textOf(row, "short_name");
+        if (!isSportTherapyLikeName(name, shortName)) continue;
+        co_await addEntry(name, shortName, integerOf(row, "duration").value_or(30), integerOf(row, "price_cents").value_or(0));
     }
     co_return created;
 }

@@ -35,8 +35,10 @@ Item {
     property bool closeOnAction: true
     property real windowWidth: width
     property real windowHeight: height
+    // The content's width where the window allows it.
+    property real maxContentWidth: 460
 
-    readonly property real contentWidth: Math.max(0, Math.min(460, windowWidth - 80))
+    readonly property real contentWidth: Math.max(0, Math.min(maxContentWidth, windowWidth - 80))
     readonly property color accent: actionColor.a > 0 ? actionColor : ThemeHelpers.secondaryColor
     readonly property color confirmFill: destructive ? ThemeHelpers.error
                                          : actionColor.a > 0 ? actionColor : ThemeHelpers.primaryContainer

@@ -1,8 +1,8 @@
 import QtQuick
 import Halvex
 
-// The floating toolbar of the portrait catalogue: the search field, the round add button and the help
-// button.
+// The floating toolbar of the portrait catalogue: the search field, the round add button (with an add
+// action) and the help button.
 Item {
     id: root
     required property TextController controller
@@ -24,13 +24,14 @@ Item {
             spacing: 16
             FieldOutlinedSearch {
                 objectName: "leistungenSearch"
-                width: Math.max(0, row.width - add.width - help.width - 32)
+                width: Math.max(0, row.width - (add.visible ? add.width + 16 : 0) - help.width - 16)
                 controller: root.controller
                 showFilterButton: false
             }
             Rectangle {
                 id: add
                 objectName: root.heroTag
+                visible: root.addAction !== null
                 anchors.verticalCenter: parent.verticalCenter
                 width: 48
                 height: 48

@@ -2,8 +2,8 @@ import QtQuick
 import Halvex
 
 // A row of the portrait catalogue list: title (one line), subtitle (one line, when not empty) and the
-// price at the right; a delete button that shows while the pointer hovers over the row (a long press
-// shows it on touch) asks before running the delete action. A tap opens the entry.
+// price at the right; with a delete action, a delete button that shows while the pointer hovers over
+// the row (a long press shows it on touch) asks before running it. A tap runs the tap action.
 Item {
     id: root
     property string heroTag: ""
@@ -78,8 +78,8 @@ Item {
     TextBodyMedium {
         id: price
         objectName: "leistungenRowPrice"
-        anchors.right: deleteButton.left
-        anchors.rightMargin: 8
+        anchors.right: deleteButton.visible ? deleteButton.left : parent.right
+        anchors.rightMargin: deleteButton.visible ? 8 : 16
         anchors.verticalCenter: parent.verticalCenter
         text: root.priceText
         color: ThemeHelpers.onPrimary
@@ -90,6 +90,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
+        visible: root.deleteAction !== null
         icon: Icons.Delete
         color: ThemeHelpers.onPrimary
         opacity: root.hovered ? 1 : 0

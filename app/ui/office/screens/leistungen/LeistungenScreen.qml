@@ -4,7 +4,8 @@ import Halvex
 // "Leistungen": the practice's treatments, sport therapies and Heilpraktiker service blocks in up to
 // three tabs by the therapists' roles. Landscape shows a toolbar (search, create, import), the
 // "Erstgespräch" filter on the first tab and the catalogue table; portrait a list with a floating
-// search-and-add toolbar.
+// search-and-add toolbar. Creating, opening, importing and deleting are for those who may change the
+// practice's settings; to everyone else the catalogue is read-only.
 Item {
     id: screen
     objectName: "leistungenScreen"
@@ -77,6 +78,7 @@ Item {
             readonly property string emptyText: screen.revision >= 0 && screen.model.narrowed(tabId) ? part.emptyNarrowed : part.emptyText
             readonly property bool toolbarImport: screen.revision >= 0 && screen.model.toolbarImport(tabId)
             readonly property bool hasImport: tabId !== "heilpraktiker"
+            readonly property bool canEdit: screen.revision >= 0 && screen.model.state.canEdit
             objectName: "leistungenTab_" + tabId
 
             SectionFilterEntry {
@@ -112,7 +114,7 @@ Item {
                             spacing: 16
                             FieldOutlinedSearch {
                                 objectName: "leistungenSearch"
-                                width: Math.max(0, toolbar.width - createButton.width - 16
+                                width: Math.max(0, toolbar.width - (createButton.visible ? createButton.width + 16 : 0)
                                                 - (importButton.visible ? importButton.width + 16 : 0))
                                 controller: screen.model.search
                                 hint: "Suchen"
@@ -122,6 +124,7 @@ Item {
                             ButtonPrimary {
                                 id: createButton
                                 objectName: page.part.heroTag
+                                visible: page.canEdit
                                 anchors.verticalCenter: parent.verticalCenter
                                 icon: Icons.Plus
                                 // Icon only where the toolbar also holds the import and would squeeze the search.
@@ -160,9 +163,9 @@ Item {
                                 rows: page.rows
                                 showRoomColumn: page.tabId === "behandlungen" && screen.model.state.roomManagementEnabled
                                 emptyText: page.emptyText
-                                openAction: id => screen.model.openEntry(page.tabId, id)
-                                deleteAction: id => screen.model.remove(page.tabId, id)
-                                importAction: () => page.runImport()
+                                openAction: page.canEdit ? id => screen.model.openEntry(page.tabId, id) : null
+                                deleteAction: page.canEdit ? id => screen.model.remove(page.tabId, id) : null
+                                importAction: page.canEdit ? () => page.runImport() : null
                             }
                         }
                         Component {
@@ -170,8 +173,8 @@ Item {
                             ServiceBlocksSection {
                                 rows: page.rows
                                 emptyText: page.emptyText
-                                openAction: id => screen.model.openEntry(page.tabId, id)
-                                deleteAction: id => screen.model.remove(page.tabId, id)
+                                openAction: page.canEdit ? id => screen.model.openEntry(page.tabId, id) : null
+                                deleteAction: page.canEdit ? id => screen.model.remove(page.tabId, id) : null
                             }
                         }
                     }
@@ -183,11 +186,11 @@ Item {
                 LeistungenPortraitList {
                     controller: screen.model.search
                     heroTag: page.part.heroTag
-                    createAction: () => page.create()
+                    createAction: page.canEdit ? () => page.create() : null
                     emptyText: page.emptyText
                     emptyIcon: page.part.icon
                     emptyActionLabel: page.part.importLabel
-                    emptyAction: page.hasImport ? () => page.runImport() : null
+                    emptyAction: page.hasImport && page.canEdit ? () => page.runImport() : null
                     headerColumns: page.part.header
                     itemCount: page.rows.length
                     itemBuilder: Component {
@@ -200,8 +203,8 @@ Item {
                             priceText: entry.priceText || ""
                             dialogTitle: entry.dialogTitle || ""
                             dialogMessage: entry.dialogMessage || ""
-                            tapAction: () => screen.model.openEntry(page.tabId, entry.id)
-                            deleteAction: () => screen.model.remove(page.tabId, entry.id)
+                            tapAction: page.canEdit ? () => screen.model.openEntry(page.tabId, entry.id) : null
+                            deleteAction: page.canEdit ? () => screen.model.remove(page.tabId, entry.id) : null
                         }
                     }
                 }

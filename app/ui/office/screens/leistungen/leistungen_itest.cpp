@@ -1,6 +1,6 @@
 // The services catalogue against the stand-in over a real encrypted cache: the fee catalogue laid over
 // the shared default positions, the one-time copy of sport-therapy-like treatments into sport therapies
-// and the sport-therapy import from the shared default treatments.
+// and both imports from the shared default treatments.
 #include "ui/office/screens/leistungen/leistungen_view_model.h"
 
 #include "core/debug_log.h"
@@ -45,6 +45,8 @@ struct Device {
     }
     std::unique_ptr<LeistungenViewModel> screen(std::function<bool()> baseLoadDone = [] { return true; }) {
         auto d = LeistungenViewModel::entityDependencies(sync.entities, sync.office);
+        d.permissions = Stream<OfficePermissions>::replaying();
+        d.permissions.add(OfficePermissions::admin());
         d.baseLoadDone = std::move(baseLoadDone);
         d.toast = &toasts;
         auto vm = std::make_unique<LeistungenViewModel>(std::move(d));
@@ -204,6 +206,97 @@ TEST(LeistungenItest, BothImportsTellWhatTheyAddedFromTheSharedDefaults) {
     ASSERT_TRUE(spinUntil([&] { return vm->sportTreatments().size() == 1; }));
     EXPECT_EQ(importAndWait(u"sporttherapie"_qs),
               (test::RecordedToast{u"info"_qs, u"Keine passenden Standard-Sporttherapien gefunden."_qs}));
+}
+
+// Refuses the practice's inserts of treatments with one exact name while it lives.
+struct RefusedName {
+    explicit RefusedName(qint64 officeId, const QString& name) {
+        StandIn::instance().psql(uR"(CREATE OR REPLACE FUNCTION public.itest_refuse() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'refused' USING ERRCODE = 'XX001'; END $$;)"_qs);
+        StandIn::instance().psql(u"CREATE TRIGGER itest_refused_name BEFORE INSERT ON public.treatment FOR EACH ROW "
+                                 u"WHEN (NEW.office_id = %1 AND NEW.name = '%2') EXECUTE FUNCTION public.itest_refuse();"_qs
+                                     .arg(officeId)
+                                     .arg(name));
+    }
+    ~RefusedName() { StandIn::instance().psql(u"DROP TRIGGER IF EXISTS itest_refused_name ON public.treatment;"_qs); }
+};
+
+QStringList namesOf(const Json& rows, const char* type) {
+    QStringList out;
+    for (const Json& r : rows)
+        if (r.value("therapy_type", "") == type) out << QString::fromStdString(r["name"].get<std::string>());
+    return out;
+}
+
+// A name counts as present once its entry is stored: after a refused write the next row of that name is
+// tried. Names of both kinds count, deleted entries do not, and names are trimmed.
+TEST(LeistungenItest, TheImportKnowsANameOnlyOnceItsWriteSucceeded) {
+    SharedRows rows(u"default_treatment"_qs,
+                    Json::array({{{"name", "MASSAGE Klassisch"}, {"duration", 30}},
+                                 {{"name", "massage klassisch"}, {"duration", 25}},
+                                 {{"name", "KGG Import"}},
+                                 {{"name", "  Lymphdrainage Import "}, {"duration_private", 50}, {"without_therapist", true}}}));
+    Device device(u"Praxis Importreihe"_qs);
+    const Treatment sport = device.add(u"KGG Import"_qs, u"sporttherapie"_qs);
+    Treatment gone = device.add(u"lymphdrainage import"_qs, u"physiotherapie"_qs);
+    gone.deleted = true;
+    int added = 0;
+    {
+        RefusedName refused(device.practice.officeId, u"MASSAGE Klassisch"_qs);
+        added = await(importDefaultTreatments(device.sync.entities, {sport, gone}, device.practice.officeId));
+    }
+    EXPECT_EQ(added, 2);
+    const Json remote = device.remoteTreatments();
+    EXPECT_EQ(namesOf(remote, "physiotherapie"),
+              (QStringList{u"lymphdrainage import"_qs, u"massage klassisch"_qs, u"Lymphdrainage Import"_qs}));
+    const Json& lymph = remote.back();
+    EXPECT_EQ(lymph["duration"], 20);
+    EXPECT_EQ(lymph["duration_private"], 50);
+    EXPECT_TRUE(lymph["without_therapist"].get<bool>());
+}
+
+// A catalogue value of another type than its column's ends the import with an error; what was stored
+// before stays.
+TEST(LeistungenItest, AWrongTypedCatalogueValueEndsTheImport) {
+    StandIn::instance().psql(u"ALTER TABLE public.default_treatment ALTER COLUMN duration TYPE text;"_qs);
+    std::vector<qint64> ids;
+    for (const Json& row : await(serviceClient()
+                                     ->from(u"default_treatment"_qs)
+                                     .insert(Json::array({{{"name", "Erste Typprobe"}},
+                                                          {{"name", "Zweite Typprobe"}, {"duration", "25"}},
+                                                          {{"name", "Dritte Typprobe"}}}))
+                                     .select(u"id"_qs)
+                                     .rows()))
+        ids.push_back(row["id"].get<qint64>());
+    Device device(u"Praxis Typprobe"_qs);
+    bool failed = false;
+    try {
+        await(importDefaultTreatments(device.sync.entities, {}, device.practice.officeId));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    for (qint64 id : ids) await(serviceClient()->from(u"default_treatment"_qs).remove().eq(u"id"_qs, id).rows());
+    StandIn::instance().psql(
+        u"ALTER TABLE public.default_treatment ALTER COLUMN duration TYPE integer USING duration::integer;"_qs);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(namesOf(device.remoteTreatments(), "physiotherapie"), QStringList{u"Erste Typprobe"_qs});
+}
+
+// The copy phase trims the names it copies and knows the sport therapies there are; it runs before
+// the catalogue, which is not read once something was copied.
+TEST(LeistungenItest, TheSportImportCopiesTrimmedNamesBeforeTheCatalogue) {
+    SharedRows rows(u"default_treatment"_qs, Json::array({{{"name", "Gerätetraining aus dem Katalog"}}}));
+    Device device(u"Praxis Sportkopie"_qs);
+    const Treatment spaced = device.add(u"  KGG Gerätetraining "_qs, u"physiotherapie"_qs);
+    const Treatment shortLike = device.add(u"Training"_qs, u"physiotherapie"_qs, u"KGG"_qs);
+    const Treatment taken = device.add(u"Sportther. Rücken"_qs, u"physiotherapie"_qs);
+    const Treatment takenSport = device.add(u"sportther. rücken "_qs, u"sporttherapie"_qs);
+    const Treatment plain = device.add(u"KG"_qs, u"physiotherapie"_qs);
+    EXPECT_EQ(await(importDefaultSportTherapies(device.sync.entities, device.practice.officeId,
+                                                {spaced, shortLike, taken, takenSport, plain})),
+              2);
+    EXPECT_EQ(namesOf(device.remoteTreatments(), "sporttherapie"),
+              (QStringList{u"sportther. rücken "_qs, u"KGG Gerätetraining"_qs, u"Training"_qs}));
 }
 
 }  // namespace

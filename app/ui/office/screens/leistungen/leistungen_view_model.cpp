@@ -7,6 +7,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/default_treatment_import/default_treatment_import.h"
 #include "data/services/office/office_service.h"
+#include "data/services/permissions/permission_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/main/main_nav_badges.h"
@@ -66,18 +67,20 @@ bool operator==(const LeistungenState& a, const LeistungenState& b) {
            std::equal(a.serviceBlockItems.begin(), a.serviceBlockItems.end(), b.serviceBlockItems.begin(),
                       b.serviceBlockItems.end(), sameItem) &&
            a.therapists == b.therapists && a.roomManagementEnabled == b.roomManagementEnabled &&
-           a.showFilter == b.showFilter && a.filteredInitialConsultation == b.filteredInitialConsultation;
+           a.showFilter == b.showFilter && a.filteredInitialConsultation == b.filteredInitialConsultation &&
+           a.canEdit == b.canEdit;
 }
 
 QString LeistungenState::toString() const {
     return u"LeistungenState(treatments: %1, serviceBlocks: %2, serviceBlockItems: %3, therapists: %4, "
-           "roomManagementEnabled: %5, showFilter: %6, filteredInitialConsultation: %7)"_qs.arg(treatments.size())
+           "roomManagementEnabled: %5, showFilter: %6, filteredInitialConsultation: %7, canEdit: %8)"_qs.arg(treatments.size())
         .arg(serviceBlocks.size())
         .arg(serviceBlockItems.size())
         .arg(therapists ? QString::number(therapists->size()) : u"null"_qs)
         .arg(roomManagementEnabled)
         .arg(showFilter)
-        .arg(filteredInitialConsultation);
+        .arg(filteredInitialConsultation)
+        .arg(canEdit);
 }
 
 int emptyLeistungenCategoryCount(bool hasPhysioTreatments, bool hasSportTherapies, bool hasServiceBlocks,
@@ -131,6 +134,8 @@ LeistungenViewModel::Dependencies LeistungenViewModel::registryDependencies() {
         d.therapists = closed<std::vector<Therapist>>();
         d.office = closed<std::optional<Office>>();
     }
+    d.permissions = registry.isReady<PermissionService>() ? registry.get<PermissionService>().observe()
+                                                          : closed<OfficePermissions>();
     d.serviceBlockItems = registry.isRegistered<db::HeilpraktikerServiceBlockItemDao>()
                               ? registry.get<db::HeilpraktikerServiceBlockItemDao>().observeAll()
                               : closed<std::vector<HeilpraktikerServiceBlockItem>>();
@@ -179,6 +184,13 @@ LeistungenViewModel::LeistungenViewModel(Dependencies deps, QObject* parent)
         if (enabled == state().roomManagementEnabled) return;
         LeistungenState next = state();
         next.roomManagementEnabled = enabled;
+        setState(std::move(next));
+    });
+    listenTo(m_deps.permissions, [this](const OfficePermissions& rights) {
+        const bool canEdit = rights.can(OfficePermission::officeSettings);
+        if (canEdit == state().canEdit) return;
+        LeistungenState next = state();
+        next.canEdit = canEdit;
         setState(std::move(next));
     });
     if (m_deps.baseLoadDone)
@@ -267,11 +279,14 @@ QVariantList LeistungenViewModel::tabs() const {
 QVariantList LeistungenViewModel::rows(const QString& tabId) const {
     QVariantList out;
     if (tabId == kBlocksTab) {
+        // The items in the order they were saved in.
+        std::vector<HeilpraktikerServiceBlockItem> items = state().serviceBlockItems;
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
         for (const HeilpraktikerServiceBlock& b : filteredServiceBlocks()) {
             QStringList names;
             qint64 total = 0;
             int count = 0;
-            for (const auto& item : state().serviceBlockItems) {
+            for (const auto& item : items) {
                 if (item.deleted || !b.id || item.blockId != *b.id) continue;
                 total += item.priceCents;
                 ++count;
@@ -304,6 +319,7 @@ QVariantList LeistungenViewModel::rows(const QString& tabId) const {
                            {u"title"_qs, t.name},
                            {u"subtitle"_qs, parts.join(u" · "_qs)},
                            {u"shortName"_qs, shortName.isEmpty() ? u"-"_qs : shortName},
+                           {u"sortShortName"_qs, t.shortName.value_or(QString())},
                            {u"withoutTherapist"_qs, t.withoutTherapist},
                            {u"priceCents"_qs, t.priceCents},
                            {u"priceText"_qs, formatPriceListCents(t.priceCents)},
@@ -318,6 +334,7 @@ bool LeistungenViewModel::narrowed(const QString& tabId) const {
 }
 
 bool LeistungenViewModel::toolbarImport(const QString& tabId) const {
+    if (!state().canEdit) return false;
     if (tabId == kTreatmentsTab) return state().treatments.empty();
     if (tabId == kSportTab) return sportTreatments().empty();
     return false;
@@ -338,16 +355,19 @@ LeistungenState LeistungenViewModel::setInitialConsultationFilter(bool value) {
 }
 
 void LeistungenViewModel::openEntry(const QString& tabId, qint64 id) {
+    if (!state().canEdit) return;
     if (tabId == kBlocksTab) {
         for (const auto& b : state().serviceBlocks)
             if (b.id == id && m_deps.openServiceBlock) m_deps.openServiceBlock(context(), b);
         return;
     }
     for (const auto& t : state().treatments)
-        if (t.id == id && m_deps.openTreatment) m_deps.openTreatment(context(), t, std::nullopt);
+        if (t.id == id && m_deps.openTreatment)
+            m_deps.openTreatment(context(), t, tabId == kSportTab ? kSport : u"physiotherapie"_qs);
 }
 
 void LeistungenViewModel::create(const QString& tabId) {
+    if (!state().canEdit) return;
     if (tabId == kBlocksTab) {
         if (m_deps.openServiceBlock) m_deps.openServiceBlock(context(), std::nullopt);
     } else if (m_deps.openTreatment) {
@@ -356,6 +376,7 @@ void LeistungenViewModel::create(const QString& tabId) {
 }
 
 void LeistungenViewModel::remove(const QString& tabId, qint64 id) {
+    if (!state().canEdit) return;
     if (tabId == kBlocksTab)
         (void)deleteServiceBlock(id);
     else
@@ -363,6 +384,7 @@ void LeistungenViewModel::remove(const QString& tabId, qint64 id) {
 }
 
 void LeistungenViewModel::importDefaults(const QString& tabId) {
+    if (!state().canEdit) return;
     if (tabId == kTreatmentsTab) (void)importDefaultTreatmentsAction();
     if (tabId == kSportTab) (void)importSportTherapyDefaultsAction();
 }

@@ -5,6 +5,7 @@
 #include "data/entities/db/office.h"
 #include "data/entities/db/therapist.h"
 #include "data/entities/db/treatment.h"
+#include "data/entities/office_permissions.h"
 #include "data/services/therapist/therapist_service.h"
 #include "ui/shared/views/text_controller.h"
 #include "ui/shared/view_model/state_view_model.h"
@@ -22,13 +23,14 @@ class OfficeService;
 class UniversalEntityService;
 
 // The services catalogue's state: the practice's treatments (physiotherapy and sport therapy), its
-// service blocks with all their items, its therapists (none until they arrive), the room flag and the
-// filter of the treatments tab.
+// service blocks with all their items, its therapists (none until they arrive), the room flag, the
+// filter of the treatments tab and whether the acting person may change the catalogue.
 struct LeistungenState {
     Q_GADGET
     Q_PROPERTY(bool showFilter MEMBER showFilter)
     Q_PROPERTY(bool filteredInitialConsultation MEMBER filteredInitialConsultation)
     Q_PROPERTY(bool roomManagementEnabled MEMBER roomManagementEnabled)
+    Q_PROPERTY(bool canEdit MEMBER canEdit)
 public:
     std::vector<Treatment> treatments;
     std::vector<HeilpraktikerServiceBlock> serviceBlocks;
@@ -37,6 +39,8 @@ public:
     bool roomManagementEnabled = false;
     bool showFilter = false;
     bool filteredInitialConsultation = false;
+    // The editors, the imports and the deletions are for those who may change the practice's settings.
+    bool canEdit = false;
 
     QString toString() const;
     friend bool operator==(const LeistungenState& a, const LeistungenState& b);
@@ -57,6 +61,7 @@ public:
         Stream<std::vector<HeilpraktikerServiceBlockItem>> serviceBlockItems;
         Stream<std::vector<Therapist>> therapists;
         Stream<std::optional<Office>> office;
+        Stream<OfficePermissions> permissions;
         // Whether the device's first full load is done, and its changes; both unset without the
         // subscription service.
         std::function<bool()> baseLoadDone;
@@ -100,15 +105,18 @@ public:
     // The tabs in use, in order: {id, label, icon, badge ({tone, count} or null)}.
     Q_INVOKABLE QVariantList tabs() const;
     // The rows of a tab ("behandlungen", "sporttherapie", "heilpraktiker") as filtered: {id, tag, title,
-    // subtitle, shortName, priceCents, priceText, withoutTherapist, itemCount, dialogTitle, dialogMessage}.
+    // subtitle, shortName, sortShortName, priceCents, priceText, withoutTherapist, itemCount, dialogTitle,
+    // dialogMessage}.
     Q_INVOKABLE QVariantList rows(const QString& tabId) const;
     // Whether the search or, on the first tab, the initial-consultation filter is active.
     Q_INVOKABLE bool narrowed(const QString& tabId) const;
-    // Whether the tab's toolbar offers its import: no treatment at all, or no sport therapy.
+    // Whether the tab's toolbar offers its import (to those who may change the catalogue): no
+    // treatment at all, or no sport therapy.
     Q_INVOKABLE bool toolbarImport(const QString& tabId) const;
 
     Q_INVOKABLE LeistungenState toggleFilter();
     Q_INVOKABLE LeistungenState setInitialConsultationFilter(bool value);
+    // The catalogue's actions; none of them without canEdit.
     Q_INVOKABLE void openEntry(const QString& tabId, qint64 id);
     Q_INVOKABLE void create(const QString& tabId);
     Q_INVOKABLE void remove(const QString& tabId, qint64 id);

@@ -61,17 +61,28 @@ struct LeistungenFixture : ::testing::Test {
     Stream<std::vector<Therapist>> therapists = Stream<std::vector<Therapist>>::replaying();
     Stream<std::optional<Office>> office = Stream<std::optional<Office>>::replaying();
     Stream<bool> baseLoad = Stream<bool>::replaying();
+    Stream<OfficePermissions> permissions = Stream<OfficePermissions>::replaying();
     bool baseLoadDone = false;
+    QStringList opened;
     std::vector<Treatment> stored;  // every treatment, deleted ones included
     std::vector<Treatment> added;
     bool remoteSport = false;
     int importCalls = 0;
     std::optional<Stream<int>> importGate;
 
+    LeistungenFixture() { permissions.add(OfficePermissions::admin()); }
+
     std::unique_ptr<LeistungenViewModel> make() {
         LeistungenViewModel::Dependencies d;
         d.treatments = treatments, d.serviceBlocks = blocks, d.serviceBlockItems = items, d.therapists = therapists;
         d.office = office;
+        d.permissions = permissions;
+        d.openTreatment = [this](QObject*, std::optional<Treatment> t, std::optional<QString> type) {
+            opened << (t ? t->name : u"neu"_qs) + u'/' + type.value_or(u"-"_qs);
+        };
+        d.openServiceBlock = [this](QObject*, std::optional<HeilpraktikerServiceBlock> b) {
+            opened << (b ? b->name : u"neuer Block"_qs);
+        };
         d.baseLoadDone = [this] { return baseLoadDone; };
         d.baseLoadChanges = baseLoad;
         d.allTreatmentsIncludingDeleted = [this]() -> QCoro::Task<std::vector<Treatment>> { co_return stored; };
@@ -180,6 +191,42 @@ TEST_F(LeistungenFixture, ToolbarImportNeedsAnEmptyCatalogue) {
     EXPECT_TRUE(vm->toolbarImport(u"behandlungen"_qs));
     EXPECT_TRUE(vm->toolbarImport(u"sporttherapie"_qs));
     EXPECT_FALSE(vm->toolbarImport(u"heilpraktiker"_qs));
+}
+
+// Without the right to change the practice's settings the catalogue is read-only: no editor, import or
+// deletion starts, until the acting person may.
+TEST_F(LeistungenFixture, OnlyThoseWhoMayChangeSettingsEditTheCatalogue) {
+    permissions.add(OfficePermissions::resolve(UserRole::receptionist, std::nullopt));
+    auto vm = make();
+    treatments.add({treatment(1, u"KG"_qs), treatment(3, u"KGG"_qs, u"sporttherapie"_qs)});
+    blocks.add({HeilpraktikerServiceBlock{.id = 7, .name = u"Erstbehandlung"_qs, .officeId = 1}});
+    QObject page;
+    vm->attachContext(&page);
+    const auto tryEverything = [&] {
+        vm->openEntry(u"behandlungen"_qs, 1);
+        vm->openEntry(u"heilpraktiker"_qs, 7);
+        vm->create(u"sporttherapie"_qs);
+        vm->create(u"heilpraktiker"_qs);
+        vm->remove(u"behandlungen"_qs, 1);
+        vm->importDefaults(u"behandlungen"_qs);
+    };
+    EXPECT_FALSE(vm->state().canEdit);
+    tryEverything();
+    treatments.add({});
+    EXPECT_FALSE(vm->toolbarImport(u"behandlungen"_qs));
+    settle();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(importCalls, 0);
+    EXPECT_TRUE(toasts.shown.empty());
+
+    permissions.add(OfficePermissions::resolve(UserRole::therapist, Json{{"therapist", {{"office_settings", true}}}}));
+    EXPECT_TRUE(vm->state().canEdit);
+    EXPECT_TRUE(vm->toolbarImport(u"behandlungen"_qs));
+    treatments.add({treatment(1, u"KG"_qs), treatment(3, u"KGG"_qs, u"sporttherapie"_qs)});
+    tryEverything();
+    // A row opens with its tab's kind.
+    EXPECT_EQ(opened, (QStringList{u"KG/physiotherapie"_qs, u"Erstbehandlung"_qs, u"neu/sporttherapie"_qs, u"neuer Block"_qs}));
+    ASSERT_TRUE(spinUntil([&] { return toasts.shown.size() == 2; }));
 }
 
 TEST_F(LeistungenFixture, SeedingCopiesSportLikeTreatmentsOnceAfterTheFirstLoad) {

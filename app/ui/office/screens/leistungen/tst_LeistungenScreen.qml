@@ -139,23 +139,55 @@ Item {
             tryCompare(DialogHost, "openCount", 1)
         }
 
-        // Sorting ignores case by lower-casing, not by locale: "Übung" follows "zirkel".
-        function test_tableSortsByLowerCaseText() {
+        // Sorting compares the texts code unit by code unit (capitals before small letters, umlauts last),
+        // a missing short name as an empty text; "Benötigt" does not sort.
+        function test_tableSortsByCodeUnits() {
             const table = createTemporaryObject(tableComponent, root, {
-                rows: [{ id: 1, tag: "treatment_1", title: "Übung", shortName: "b", priceCents: 900 },
-                       { id: 2, tag: "treatment_2", title: "zirkel", shortName: "A", priceCents: 1200 },
-                       { id: 3, tag: "treatment_3", title: "Apfel", shortName: "c", priceCents: 300 }]
+                showRoomColumn: true,
+                rows: [{ id: 1, tag: "treatment_1", title: "apfel", shortName: "b", sortShortName: "b", priceCents: 900 },
+                       { id: 2, tag: "treatment_2", title: "Zebra", shortName: "-", sortShortName: "", priceCents: 1200 },
+                       { id: 3, tag: "treatment_3", title: "Übung", shortName: "A", sortShortName: "A", priceCents: 300 },
+                       { id: 4, tag: "treatment_4", title: "Birne", shortName: "a", sortShortName: "a", priceCents: 450 }]
             })
+            compare(table.sortedRows.map(r => r.id), [1, 2, 3, 4])
             const cases = [
-                { key: "title", up: true, ids: [3, 2, 1] },
-                { key: "title", up: false, ids: [1, 2, 3] },
-                { key: "shortName", up: true, ids: [2, 1, 3] },
-                { key: "priceCents", up: true, ids: [3, 1, 2] },
+                { key: "title", up: true, ids: [4, 2, 1, 3] },
+                { key: "title", up: false, ids: [3, 1, 2, 4] },
+                { key: "sortShortName", up: true, ids: [2, 3, 4, 1] },
+                { key: "sortShortName", up: false, ids: [1, 4, 3, 2] },
+                { key: "priceCents", up: true, ids: [3, 4, 1, 2] },
             ]
             for (const c of cases) {
                 table.sortBy(c.key, c.up)
                 compare(table.sortedRows.map(r => r.id), c.ids, c.key + (c.up ? " up" : " down"))
             }
+            const columns = findChild(table, "treatmentsHeader").columns
+            compare(columns.map(c => c.title), ["Behandlung", "Kürzel", "Preis", "Benötigt", ""])
+            compare(columns.map(c => c.sortable === true), [true, true, true, false, false])
+            compare(columns.map(c => c.weight || 0), [2, 1, 1, 1, 0])
+        }
+
+        // A receptionist sees the catalogue without its actions.
+        function test_withoutTheRightTheCatalogueIsReadOnly() {
+            const screen = open("readonly", false)
+            tryVerify(() => tags(screen, "treatment_").length === 7)
+            laidOut(screen)
+            compare(all(screen, "treatment_null").length, 0)
+            compare(all(screen, "service_block_null").length, 0)
+            const row = all(screen, "treatment_2")[0]
+            mouseMove(row, row.width / 2, row.height / 2)
+            wait(100)
+            compare(all(row, "cellIconButton").length, 0)
+            mouseClick(row, 40, row.height / 2)
+            compare(root.openedTag, "")
+            screen.model.openEntry("behandlungen", 2)
+            screen.model.remove("behandlungen", 2)
+            compare(root.openedTag, "")
+            compare(root.deletedTag, "")
+            const portrait = open("readonly", true)
+            tryVerify(() => all(portrait, "leistungenPortraitList").length === 3)
+            compare(all(portrait, "treatment_null").length, 0)
+            compare(all(portrait, "leistungenRowDelete").length, 0)
         }
 
         function alert() {

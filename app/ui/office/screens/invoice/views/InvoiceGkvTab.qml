@@ -158,6 +158,14 @@ Item {
                                             label: line.modelData.statusLabel
                                             color: line.modelData.statusColor
                                             tooltip: line.modelData.statusTooltip
+                                            // A missing position number opens the treatment, for those who may edit it.
+                                            MouseArea {
+                                                objectName: "gkvOpenTreatment"
+                                                anchors.fill: parent
+                                                visible: line.modelData.unnumberedTreatmentId > 0 && importAccess.allowed
+                                                cursorShape: Qt.PointingHandCursor
+                                                onClicked: tabModel.openUnnumberedTreatment(group.index, line.index)
+                                            }
                                         }
                                     }
                                 }

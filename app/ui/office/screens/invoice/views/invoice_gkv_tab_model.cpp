@@ -7,6 +7,10 @@
 #include "data/services/gkv_billing/gkv_billing_service.h"
 #include "data/services/office/office_service.h"
 #include "data/services/toast/toast_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "ui/office/navigation/navigation_helpers.h"
+#include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/routes.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/document_output.h"
 
@@ -24,6 +28,13 @@ const QColor kRed = QColor::fromRgba(0xFFC34A36);
 const QColor kTeal = QColor::fromRgba(0xFF008EA8);
 
 QString quoted(const QString& s) { return u'"' + s + u'"'; }
+
+// The first treatment of the prescription that lacks its position number; 0 for none.
+qint64 unnumberedTreatmentId(const GkvBillablePrescription& b) {
+    for (const GkvBillingPosition& p : b.positions)
+        if (p.positionNumber.isEmpty() && p.treatmentId) return *p.treatmentId;
+    return 0;
+}
 
 QVariantMap statusOf(const GkvBillablePrescription& b) {
     QStringList messages;
@@ -46,6 +57,14 @@ InvoiceGkvTabModel::InvoiceGkvTabModel(QObject* parent) : QObject(parent) {
     ServiceRegistry& registry = ServiceRegistry::instance();
     if (registry.isRegistered<GkvBillingService>()) m_billing = &registry.get<GkvBillingService>();
     if (registry.isRegistered<OfficeService>()) m_office = &registry.get<OfficeService>();
+    if (registry.isReady<UniversalEntityService>()) {
+        UniversalEntityService* entities = &registry.get<UniversalEntityService>();
+        m_treatmentById = [entities](qint64 id) -> QCoro::Task<std::optional<Treatment>> {
+            for (const Treatment& t : co_await entities->getAll<Treatment>())
+                if (t.id == id) co_return t;
+            co_return std::nullopt;
+        };
+    }
 }
 
 void InvoiceGkvTabModel::setServices(GkvBillingService* billing, OfficeService* office) {
@@ -101,7 +120,8 @@ QVariantList InvoiceGkvTabModel::groups() const {
                                 {u"amount"_qs, formatPriceListCents(b.totalCents())},
                                 {u"statusLabel"_qs, status[u"label"_qs]},
                                 {u"statusColor"_qs, status[u"color"_qs]},
-                                {u"statusTooltip"_qs, status[u"tooltip"_qs]}};
+                                {u"statusTooltip"_qs, status[u"tooltip"_qs]},
+                                {u"unnumberedTreatmentId"_qs, unnumberedTreatmentId(b)}};
         }
         const bool withIk = first.insurerIk && !first.insurerIk->isEmpty();
         out << QVariantMap{
@@ -269,6 +289,22 @@ QCoro::Task<void> InvoiceGkvTabModel::downloadRun(int runIndex) {
         debugLog(u"❌ Exportdatei speichern: "_qs + QString::fromUtf8(e.what()));
         if (self) toastError(u"Exportdatei konnte nicht gespeichert werden."_qs);
     }
+}
+
+QCoro::Task<void> InvoiceGkvTabModel::openTreatment(int group, int row) {
+    const auto groups = groupsOf(m_billable);
+    if (group < 0 || group >= int(groups.size()) || row < 0 || row >= int(groups[std::size_t(group)].size())) co_return;
+    const qint64 id = unnumberedTreatmentId(groups[std::size_t(group)][std::size_t(row)]);
+    if (id == 0 || !m_treatmentById) co_return;
+    QPointer<InvoiceGkvTabModel> self(this);
+    std::optional<Treatment> treatment;
+    try {
+        treatment = co_await m_treatmentById(id);
+    } catch (const std::exception& e) {
+        debugLog(u"❌ GKV tab: treatment "_qs + QString::number(id) + u" not read: "_qs + QString::fromUtf8(e.what()));
+    }
+    if (!self || gone() || !treatment) co_return;
+    (void)pushRoute(m_view ? m_view.data() : this, routeTo(AddOrUpdateTreatmentRouteArgs{.treatment = std::move(treatment)}));
 }
 
 }  // namespace halvex

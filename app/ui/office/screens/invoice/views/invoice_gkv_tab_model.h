@@ -3,6 +3,7 @@
 #include "data/billing/gkv/gkv_billing.h"
 #include "data/entities/db/gkv_billing_run.h"
 #include "data/entities/db/office.h"
+#include "data/entities/db/treatment.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,6 +39,10 @@ public:
     void setServices(GkvBillingService* billing, OfficeService* office);
     // Called after a run was created or its status set (the invoice area's counters).
     void setRunsChangedCallback(std::function<void()> callback) { m_runsChanged = std::move(callback); }
+    // The practice's treatment of an id (the registry's cache unless given).
+    void setTreatmentLookup(std::function<QCoro::Task<std::optional<Treatment>>(qint64)> lookup) {
+        m_treatmentById = std::move(lookup);
+    }
 
     bool loading() const { return m_loading; }
     bool busy() const { return m_busy; }
@@ -52,11 +57,14 @@ public:
     Q_INVOKABLE void createRunForGroup(int group) { (void)createRun(group); }
     Q_INVOKABLE void setRunStatusAt(int run, const QString& status) { (void)setRunStatus(run, status); }
     Q_INVOKABLE void downloadRunAt(int run) { (void)downloadRun(run); }
+    // The editor of the row's first treatment without a position number.
+    Q_INVOKABLE void openUnnumberedTreatment(int group, int row) { (void)openTreatment(group, row); }
 
     QCoro::Task<void> load();
     QCoro::Task<void> createRun(int group);
     QCoro::Task<void> setRunStatus(int run, QString status);
     QCoro::Task<void> downloadRun(int run);
+    QCoro::Task<void> openTreatment(int group, int row);
 
     // The billable list grouped by IK, else by the lower-cased insurer name, in order of first occurrence.
     static std::vector<std::vector<GkvBillablePrescription>> groupsOf(const std::vector<GkvBillablePrescription>& list);
@@ -80,6 +88,7 @@ private:
     GkvBillingService* m_billing = nullptr;
     OfficeService* m_office = nullptr;
     std::function<void()> m_runsChanged;
+    std::function<QCoro::Task<std::optional<Treatment>>(qint64)> m_treatmentById;
     QPointer<QObject> m_view;
     bool m_attached = false;
     bool m_loading = true;

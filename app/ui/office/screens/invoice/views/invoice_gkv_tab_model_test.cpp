@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTime>
 #include <QJSValue>
 #include <QQmlComponent>
@@ -431,6 +432,63 @@ TEST_F(InvoiceGkvTabTest, AGroupWithoutInsurerIkOpensTheImportForThoseWhoMayImpo
     EXPECT_EQ(billing.loads, loadsBefore);
     router.pop();
     EXPECT_TRUE(test::spinUntil([&] { return billing.loads == loadsBefore + 1 && !model->loading(); }));
+}
+
+// A prescription whose treatment lacks its position number leads to that treatment's editor, for those
+// who may edit treatments.
+TEST_F(InvoiceGkvTabTest, AMissingPositionNumberOpensTheTreatmentForThoseWhoMayEditIt) {
+    const GkvValidationIssue unnumbered{GkvIssueSeverity::error, u"position_number"_qs,
+                                        u"Mindestens einer Heilmittelposition fehlt die Positionsnummer."_qs};
+    GkvBillablePrescription missing = billable(6, "Ida", u"109519005"_qs, 2000, {unnumbered});
+    missing.positions.push_back(GkvBillingPosition{.label = u"Fango"_qs, .dates = {local(2025, 3, 4, 9)}, .treatmentId = 12});
+    billing.list = {billable(1, "Jürgen", u"109519005"_qs, 2500), missing};
+    Session session;
+    session.accessToken = u"token"_qs;
+    session.user = Json{{"id", "u1"}, {"app_metadata", {{"office_id", 1}}}};
+    const SessionSource source = [&] { return std::optional<Session>(session); };
+    AppRouter router{AuthGuard(source), OfficeGuard(source)};
+    router.start();
+
+    QQmlComponent component(engine.get());
+    component.setData("import QtQuick\nimport Halvex\nItem { property AppRouter router: null; width: 1200; height: 800\n"
+                      "InvoiceGkvTab { anchors.fill: parent; autoLoad: false } }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(host) << component.errorString().toStdString();
+    host->setProperty("router", QVariant::fromValue<QObject*>(&router));
+    host->setParentItem(window->contentItem());
+    window->resize(1200, 800);
+    QQuickItem* view = host->childItems().value(0);
+    auto* model = qobject_cast<InvoiceGkvTabModel*>(view->property("model").value<QObject*>());
+    auto* access = view->findChild<GkvImportAccess*>();
+    ASSERT_TRUE(model && access);
+    model->setServices(&billing, &office);
+    model->setTreatmentLookup([](qint64 id) -> QCoro::Task<std::optional<Treatment>> {
+        co_return Treatment{.id = id, .name = u"Fango"_qs, .duration = 20, .officeId = 1};
+    });
+    Stream<OfficePermissions> rights = Stream<OfficePermissions>::replaying();
+    access->follow(rights);
+    await(model->load());
+    const QVariantList rows = model->groups().value(0).toMap()[u"rows"_qs].toList();
+    EXPECT_EQ(rows.value(0).toMap()[u"unnumberedTreatmentId"_qs].toLongLong(), 0);
+    EXPECT_EQ(rows.value(1).toMap()[u"unnumberedTreatmentId"_qs].toLongLong(), 12);
+
+    const auto openers = [&] {
+        test::spinFor(50);
+        QList<QQuickItem*> out;
+        for (QQuickItem* i : itemsNamed(view, u"gkvOpenTreatment"_qs))
+            if (i->isVisible()) out << i;
+        return out;
+    };
+    rights.add(OfficePermissions::resolve(UserRole::receptionist, std::nullopt));
+    EXPECT_TRUE(openers().isEmpty());
+    rights.add(OfficePermissions::admin());
+    const auto shown = openers();
+    ASSERT_EQ(shown.size(), 1);
+    const QPoint at = shown[0]->mapToScene(QPointF(shown[0]->width() / 2, shown[0]->height() / 2)).toPoint();
+    ASSERT_TRUE(window->contentItem()->contains(at));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(test::spinUntil([&] { return router.topRouteName() == u"AddOrUpdateTreatmentRoute"_qs; }));
 }
 
 }  // namespace

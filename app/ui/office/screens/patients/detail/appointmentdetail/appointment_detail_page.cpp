@@ -8,6 +8,7 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/screens/leistungen/serviceblock/service_block_dialogs.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
 #include "ui/office/screens/patients/detail/patientselection/held_mail.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
@@ -939,27 +940,13 @@ QCoro::Task<void> AppointmentDetailPage::questionnaireFlow() {
 QCoro::Task<void> AppointmentDetailPage::openHeilpraktikerCatalog() {
     if (!m_vm || m_vm->heilpraktikerLoadFailed) co_return;
     const AppointmentDetailState& s = m_vm->state();
-    QVariantList present;
-    for (const ServiceBlockItemDraft& d : s.heilpraktikerItems()) present.push_back(d.type + u'|' + d.code);
-    QVariantList entries;
-    for (const HeilpraktikerCatalogEntry& e : s.heilpraktikerCatalog())
-        entries.push_back(QVariantMap{{u"key"_qs, e.key()},
-                                      {u"type"_qs, e.type},
-                                      {u"code"_qs, e.code},
-                                      {u"name"_qs, e.name},
-                                      {u"shortName"_qs, e.shortName.value_or(QString())},
-                                      {u"price"_qs, formatPriceListCents(e.priceMaxCents)}});
+    QStringList present;
+    for (const ServiceBlockItemDraft& d : s.heilpraktikerItems()) present << d.key();
     const auto alive = m_alive;
-    const auto result = co_await DialogHost::shared().show(
-        u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/ServiceBlockCatalogDialog.qml"_qs,
-        {{u"entries"_qs, entries}, {u"presentKeys"_qs, present}});
-    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
-    std::set<QString> keys;
-    for (const QVariant& v : result->toList()) keys.insert(v.toString());
-    std::vector<HeilpraktikerCatalogEntry> picked;
-    for (const HeilpraktikerCatalogEntry& e : m_vm->state().heilpraktikerCatalog())
-        if (keys.count(e.key())) picked.push_back(e);
-    if (!picked.empty()) (void)m_vm->addHeilpraktikerCatalogEntries(std::move(picked));
+    const auto catalog = s.heilpraktikerCatalog();
+    auto picked = co_await chooseCatalogEntries({catalog.begin(), catalog.end()}, present);
+    if (!*alive || !m_vm || m_vm->isDisposed() || !picked || picked->empty()) co_return;
+    (void)m_vm->addHeilpraktikerCatalogEntries(std::move(*picked));
 }
 
 QCoro::Task<void> AppointmentDetailPage::openHeilpraktikerBlockPicker() {
@@ -969,17 +956,12 @@ QCoro::Task<void> AppointmentDetailPage::openHeilpraktikerBlockPicker() {
         m_vm->toast().logInfo(m_context.data(), u"Keine Leistungsblöcke vorhanden. In der Praxis anlegen."_qs);
         co_return;
     }
-    QVariantList rows;
-    for (const HeilpraktikerServiceBlock& b : blocks)
-        if (b.id) rows.push_back(QVariantMap{{u"id"_qs, *b.id}, {u"name"_qs, b.name}});
     const auto alive = m_alive;
-    const auto result = co_await DialogHost::shared().show(
-        u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/ServiceBlockPickerDialog.qml"_qs,
-        {{u"blocks"_qs, rows}});
-    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
+    const auto picked = co_await chooseServiceBlocks({blocks.begin(), blocks.end()});
+    if (!*alive || !m_vm || m_vm->isDisposed() || !picked || picked->empty()) co_return;
     std::vector<qint64> ids;
-    for (const QVariant& v : result->toList()) ids.push_back(v.toLongLong());
-    if (!ids.empty()) (void)m_vm->addServiceBlocksToAppointment(std::move(ids));
+    for (const HeilpraktikerServiceBlock& b : *picked) ids.push_back(*b.id);
+    (void)m_vm->addServiceBlocksToAppointment(std::move(ids));
 }
 
 QCoro::Task<void> AppointmentDetailPage::editHeilpraktikerItemFlow(int index) {

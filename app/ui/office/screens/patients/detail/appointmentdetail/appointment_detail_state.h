@@ -12,6 +12,7 @@
 #include "data/entities/db/room.h"
 #include "data/entities/db/treatment.h"
 #include "data/entities/row/copy_arg.h"
+#include "ui/office/screens/leistungen/serviceblock/service_block_item_draft.h"
 
 #include <QObject>
 #include <QString>
@@ -21,23 +22,6 @@
 #include <vector>
 
 namespace halvex {
-
-// A fee item as edited on the page; a copy may change the price and the analogue flag.
-struct ServiceBlockItemDraft {
-    std::optional<qint64> id;  // none for a new item
-    QString type;
-    QString code;
-    QString name;
-    qint64 priceCents = 0;
-    bool isAnalog = false;
-    ServiceBlockItemDraft copyWith(std::optional<qint64> price, std::optional<bool> analog) const {
-        ServiceBlockItemDraft d = *this;
-        if (price) d.priceCents = *price;
-        if (analog) d.isAnalog = *analog;
-        return d;
-    }
-    friend bool operator==(const ServiceBlockItemDraft&, const ServiceBlockItemDraft&) = default;
-};
 
 // The changes of one AppointmentDetailState::copyWith. The three nullable records are replaced by
 // an explicit none; every other field keeps its value when not given.

@@ -142,13 +142,14 @@ Item {
             tryCompare(DialogHost, "openCount", 1)
             const dialog = topDialog()
             compare(dialog.objectName, "serviceBlockCatalogDialog")
-            compare(dialog.entries.length, 4)
-            compare(dialog.presentKeys.slice().sort(), ["GOÄ|5", "GebüH|1", "GebüH|9.1"])
+            compare(dialog.positions.keys(), ["GebüH|1", "GebüH|4", "GOÄ|5", "GOÄ|269"])
+            tryVerify(() => all(dialog, "catalogEntrySubtitle").length === 4)
+            compare(all(dialog, "catalogEntrySubtitle").map(t => t.text).filter(t => t === "Bereits im Block").length, 2)
             dialog.search.text = "akup"
-            compare(dialog.shown.map(e => e.key), ["GOÄ|269"])
+            compare(dialog.positions.keys(), ["GOÄ|269"])
             dialog.search.text = ""
-            dialog.typeFilter = "GOÄ"
-            compare(dialog.shown.map(e => e.key), ["GOÄ|5", "GOÄ|269"])
+            dialog.typeFilters = ["GOÄ"]
+            compare(dialog.positions.keys(), ["GOÄ|5", "GOÄ|269"])
         }
 
         function test_theBlockPickerListsTheBlocks() {
@@ -157,8 +158,8 @@ Item {
             tryCompare(DialogHost, "openCount", 1)
             const dialog = topDialog()
             compare(dialog.objectName, "serviceBlockPickerDialog")
-            compare(dialog.blocks.map(b => b.name), ["Erstbehandlung", "Akupunktur-Sitzung"])
-            compare(all(dialog, "serviceBlockOption").length, 2)
+            compare(dialog.shown.map(b => b.name), ["Akupunktur-Sitzung", "Erstbehandlung"])
+            tryVerify(() => all(dialog, "serviceBlockOption").length === 2)
         }
     }
 }

@@ -1,0 +1,224 @@
+#include "ui/office/screens/leistungen/addtreatment/add_treatment_view_model.h"
+
+#include "core/debug_log.h"
+#include "data/billing/money/money_format.h"
+#include "data/di/service_registry.h"
+#include "data/services/office/office_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/route_args.h"
+
+#include <QPointer>
+
+namespace halvex {
+
+namespace {
+
+const QString kSport = u"sporttherapie"_qs;
+
+QString number(const std::optional<qint64>& value) { return value ? QString::number(*value) : QString(); }
+
+std::optional<qint64> integerOf(const QString& text) {
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional(n) : std::nullopt;
+}
+
+std::optional<qint64> optionalCents(const QString& text) {
+    return text.trimmed().isEmpty() ? std::nullopt : std::optional(parseEuroToCents(text));
+}
+
+}  // namespace
+
+QString AddTreatmentState::breadcrumbId() const {
+    return treatment ? u"treatment_"_qs + QString::number(treatment->id.value_or(0)) : QString();
+}
+
+QString treatmentHeroTag(const std::optional<Treatment>& treatment, const std::optional<QString>& therapyType) {
+    if (treatment) return u"treatment_"_qs + (treatment->id ? QString::number(*treatment->id) : u"null"_qs);
+    return therapyType == kSport ? u"sport_treatment_null"_qs : u"treatment_null"_qs;
+}
+
+AddTreatmentViewModel::Dependencies AddTreatmentViewModel::entityDependencies(UniversalEntityService& entities,
+                                                                             OfficeService& office) {
+    Dependencies d;
+    d.getOffice = [&office] { return office.getOffice(); };
+    d.getOfficeId = [&office] { return office.getOfficeId(); };
+    d.treatments = [&entities] { return entities.getAll<Treatment>(); };
+    d.add = [&entities](Treatment t) { return entities.add(std::move(t)); };
+    d.update = [&entities](Treatment t) { return entities.update(std::move(t)); };
+    return d;
+}
+
+AddTreatmentViewModel::Dependencies AddTreatmentViewModel::registryDependencies() {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    if (!registry.isReady<UniversalEntityService>() || !registry.isRegistered<OfficeService>()) return {};
+    return entityDependencies(registry.get<UniversalEntityService>(), registry.get<OfficeService>());
+}
+
+AddTreatmentViewModel::AddTreatmentViewModel(QObject* parent) : AddTreatmentViewModel(registryDependencies(), parent) {}
+
+AddTreatmentViewModel::AddTreatmentViewModel(std::optional<QString> therapyType, std::optional<Treatment> treatment,
+                                             Dependencies deps, QObject* parent)
+    : AddTreatmentViewModel(std::move(deps), parent) {
+    start(std::move(therapyType), std::move(treatment));
+}
+
+AddTreatmentViewModel::AddTreatmentViewModel(Dependencies deps, QObject* parent)
+    : StateViewModel<AddTreatmentState>(AddTreatmentState{}, deps.toast, parent), m_deps(std::move(deps)) {}
+
+void AddTreatmentViewModel::openRoute(QObject* router, int entryId) {
+    auto* r = qobject_cast<AppRouter*>(router);
+    const auto args = r ? r->argsFor(entryId) : nullptr;
+    if (const auto* a = args ? args->as<AddOrUpdateTreatmentRouteArgs>() : nullptr)
+        start(a->therapyType, a->treatment);
+    else
+        start(std::nullopt, std::nullopt);
+}
+
+void AddTreatmentViewModel::start(std::optional<QString> therapyType, std::optional<Treatment> treatment) {
+    if (m_started) return;
+    m_started = true;
+    m_routeTherapyType = therapyType;
+    AddTreatmentState s;
+    s.treatment = treatment;
+    s.withoutTherapist = treatment && treatment->withoutTherapist;
+    s.initialConsultation = treatment && treatment->initialConsultation;
+    s.therapyType = treatment ? treatment->therapyType.value() : Treatment::normalizeTherapyType(therapyType);
+    if (treatment) {
+        m_name.setText(treatment->name);
+        m_shortName.setText(treatment->shortName.value_or(QString()));
+        m_duration.setText(QString::number(treatment->duration));
+        m_durationPrivate.setText(number(treatment->durationPrivate));
+        m_price.setText(formatCentsToEuroInput(treatment->priceCents));
+        m_bgPrice.setText(treatment->bgPriceCents ? formatCentsToEuroInput(*treatment->bgPriceCents) : QString());
+        m_selfPayPrice.setText(treatment->selfPayPriceCents ? formatCentsToEuroInput(*treatment->selfPayPriceCents)
+                                                            : QString());
+    }
+    setState(std::move(s));
+    Q_EMIT routeChanged();
+    (void)loadRoomSetting();
+}
+
+QCoro::Task<void> AddTreatmentViewModel::loaded() {
+    auto done = m_loaded;
+    co_await done->first();
+}
+
+QCoro::Task<void> AddTreatmentViewModel::loadRoomSetting() {
+    QPointer<AddTreatmentViewModel> self(this);
+    auto done = m_loaded;
+    std::optional<Office> office;
+    try {
+        if (m_deps.getOffice) office = co_await m_deps.getOffice();
+    } catch (const std::exception& e) {
+        debugLog(u"❌ load room setting failed: "_qs + QString::fromUtf8(e.what()));
+    }
+    if (self && !isDisposed()) {
+        const bool enabled = office && office->roomManagementEnabled.value_or(false);
+        if (enabled != state().roomManagementEnabled) {
+            AddTreatmentState next = state();
+            next.roomManagementEnabled = enabled;
+            setState(std::move(next));
+        }
+    }
+    done->add(true);
+}
+
+AddTreatmentState AddTreatmentViewModel::updateWithoutTherapist(bool value) {
+    AddTreatmentState next = state();
+    next.withoutTherapist = value;
+    setState(next);
+    return next;
+}
+
+AddTreatmentState AddTreatmentViewModel::updateInitialConsultation(bool value) {
+    AddTreatmentState next = state();
+    next.initialConsultation = value;
+    setState(next);
+    return next;
+}
+
+QString AddTreatmentViewModel::validationMessage(const QString& field, const QString& text) const {
+    if (field == u"name") return text.trimmed().isEmpty() ? u"Name ist ein Pflichtfeld"_qs : QString();
+    if (field == u"duration") return text.trimmed().isEmpty() ? u"Dauer ist ein Pflichtfeld"_qs : QString();
+    if (field == u"price" || field == u"bgPrice" || field == u"selfPayPrice") return euroInputValidator(text).value_or(QString());
+    return {};
+}
+
+void AddTreatmentViewModel::setSaving(bool saving) {
+    if (m_saving == saving) return;
+    m_saving = saving;
+    Q_EMIT savingChanged();
+}
+
+QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
+    if (m_saving) co_return false;
+    // A name of blanks only counts as none: it would be stored empty.
+    if (m_name.text().trimmed().isEmpty() || m_duration.text().isEmpty()) {
+        debugLog(u"Form not valid – name or duration missing"_qs);
+        co_return false;
+    }
+    QPointer<AddTreatmentViewModel> self(this);
+    setSaving(true);
+    const QString name = m_name.text().trimmed();
+    const QString failed = u"Behandlung "_qs + name + u" konnte nicht gespeichert werden."_qs;
+    const AddTreatmentState s = state();
+    bool stored = false;
+    try {
+        if (!m_deps.getOfficeId || !m_deps.treatments || !m_deps.add || !m_deps.update)
+            throw std::runtime_error("no backend");
+        const qint64 officeId = co_await m_deps.getOfficeId();
+        if (!self) co_return false;
+        if (!s.treatment) {
+            const QString key = name.toLower();
+            const std::vector<Treatment> existing = co_await m_deps.treatments();
+            if (!self) co_return false;
+            for (const Treatment& t : existing) {
+                if (t.therapyType.value() != s.therapyType || t.name.trimmed().toLower() != key) continue;
+                toast().logError(context(), u"Eine Behandlung mit diesem Namen existiert bereits."_qs);
+                setSaving(false);
+                co_return false;
+            }
+        }
+        Treatment record{.id = s.treatment ? s.treatment->id : std::nullopt,
+                         .name = name,
+                         .shortName = m_shortName.text().trimmed(),
+                         .duration = integerOf(m_duration.text()).value_or(0),
+                         .officeId = officeId,
+                         .withoutTherapist = s.withoutTherapist,
+                         .durationPrivate = integerOf(m_durationPrivate.text()),
+                         .priceCents = parseEuroToCents(m_price.text()),
+                         .bgPriceCents = optionalCents(m_bgPrice.text()),
+                         .selfPayPriceCents = optionalCents(m_selfPayPrice.text()),
+                         .positionNumber = s.treatment ? s.treatment->positionNumber : std::nullopt,
+                         .initialConsultation = s.initialConsultation,
+                         .therapyType = s.therapyType,
+                         .deleted = s.treatment && s.treatment->deleted};
+        if (!s.treatment) {
+            stored = (co_await m_deps.add(std::move(record))).has_value();
+            if (!self) co_return false;
+            if (stored) toast().logInfo(context(), u"Behandlung "_qs + name + u" erfolgreich erstellt"_qs);
+        } else {
+            stored = co_await m_deps.update(std::move(record));
+            if (!self) co_return false;
+            if (stored) toast().logInfo(context(), u"Behandlung "_qs + name + u" erfolgreich aktualisiert"_qs);
+        }
+    } catch (const std::exception& e) {
+        debugLog(u"❌ saveTreatment failed: "_qs + QString::fromUtf8(e.what()));
+        if (!self) co_return false;
+    }
+    if (!stored) toast().logError(context(), failed);
+    setSaving(false);
+    co_return stored;
+}
+
+void AddTreatmentViewModel::save() { (void)saveAndClose(); }
+
+QCoro::Task<void> AddTreatmentViewModel::saveAndClose() {
+    QPointer<AddTreatmentViewModel> self(this);
+    const bool saved = co_await saveTreatment();
+    if (saved && self && !isDisposed()) Q_EMIT closeRequested();
+}
+
+}  // namespace halvex
