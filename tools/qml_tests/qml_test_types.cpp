@@ -26,6 +26,7 @@
 #include "invoice_samples.h"
 #include "leistungen_samples.h"
 #include "therapists_samples.h"
+#include "therapist_detail_samples.h"
 #include "report_samples.h"
 #include "planner_samples.h"
 #include "wizard_samples.h"
@@ -230,6 +231,12 @@ QObject* TestInvoices::create(const QString& kind, QObject* parent) { return sam
 
 QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
 
+void TestTherapistDetail::open(QObject* page, const QString& kind) {
+    if (auto* p = qobject_cast<TherapistDetailPage*>(page)) samples::openTherapistDetailSample(*p, kind);
+}
+
+void TestTherapistDetail::scriptAvatarGenerator(bool answers) { samples::scriptSampleAvatarGenerator(answers); }
+
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
     if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);
     if (page == u"entry") return samples::sampleWaitlistEntryViewModel(kind, parent);
@@ -312,6 +319,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestWaitlist>("HalvexTest", 1, 0, "TestWaitlist");
     qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
     qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
+    qmlRegisterType<TestTherapistDetail>("HalvexTest", 1, 0, "TestTherapistDetail");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
     qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");
 }

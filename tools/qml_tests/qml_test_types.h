@@ -270,6 +270,16 @@ public:
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
 };
 
+// Therapist pages of the sample practice: open(page, kind), kinds as in therapist_detail_samples.h.
+class TestTherapistDetail : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void open(QObject* page, const QString& kind);
+    // The avatar generator answers with a picture (true) or not at all (false).
+    Q_INVOKABLE void scriptAvatarGenerator(bool answers);
+};
+
 // Report pages of the sample practice (see report_samples.h): `open` a page with a kind; `saves` counts
 // the sample's appointment writes since.
 class TestReport : public QObject {

@@ -11,6 +11,7 @@
 #include "data/services/toast/toast_overlay.h"
 #include "ui/shared/help/one_time_hints.h"
 #include "ui/shared/theme/app_fonts.h"
+#include "ui/shared/views/dialog_host.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,6 +60,10 @@ bool render(const ScreenshotView& view, QSize size, const QString& outDir) {
         return false;
     }
     std::printf("%s\n", qPrintable(file));
+    // Dialogs still open close while their page's engine lives, so that what waits for their answer runs
+    // in a living engine.
+    DialogHost::shared().dismissAll();
+    settle(50);
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "invoice_screenshots.h"
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
+#include "therapist_detail_screenshots.h"
 #include "waitlist_screenshots.h"
 #include "planner_screenshots.h"
 
@@ -367,6 +368,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : therapistDetailScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

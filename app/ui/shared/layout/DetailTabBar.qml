@@ -67,7 +67,7 @@ Item {
                             width: 24
                             height: 24
                             visible: (tab.modelData.icon || 0) > 0
-                            VamorIcon { codePoint: tab.modelData.icon || 0; size: 24 }
+                            VamorIcon { codePoint: tab.modelData.icon || 0; rounded: !!tab.modelData.iconRounded; size: 24 }
                             Rectangle {
                                 objectName: "tabBadge"
                                 readonly property var badge: tab.modelData.badge || null

@@ -10,6 +10,7 @@ Item {
     property string tooltip: ""
     property color textColor: outlined ? color : "white"
     property int icon: 0
+    property bool iconRounded: false
     property bool outlined: false
     property bool onLightBackground: false
 
@@ -44,6 +45,7 @@ Item {
                 Icon {
                     visible: root.icon > 0
                     codePoint: root.icon
+                    rounded: root.iconRounded
                     size: 14
                     color: root.textColor
                     anchors.verticalCenter: parent.verticalCenter

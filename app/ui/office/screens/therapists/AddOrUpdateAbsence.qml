@@ -25,8 +25,10 @@ ColumnLayout {
     property int endDay: hasInitialRange ? DatePicking.dayOf(initialEnd) : 0
     property int endMinutes: hasInitialRange ? initialEnd.getHours() * 60 + initialEnd.getMinutes() : -1
 
-    readonly property int firstDay: DatePicking.dayFor(2020, 1, 1)
-    readonly property int lastDay: DatePicking.dayFor(2030, 1, 1)
+    // The pickers span five years before and after today.
+    readonly property int todayDay: DatePicking.today()
+    readonly property int firstDay: yearsFromToday(-5)
+    readonly property int lastDay: yearsFromToday(5)
     readonly property var combinedStart: combined(startDay, startMinutes, 0)
     readonly property var combinedEnd: combined(endDay, endMinutes, 23 * 60 + 59)
     readonly property bool rangeValid: combinedStart !== null && combinedEnd !== null
@@ -41,6 +43,10 @@ ColumnLayout {
 
     spacing: 12
 
+    // The same day of the month that many years away (28 February for 29 February in a common year).
+    function yearsFromToday(years) {
+        return DatePicking.dayFor(DatePicking.year(todayDay) + years, DatePicking.month(todayDay), DatePicking.dayOfMonth(todayDay))
+    }
     function combined(day, minutes, fallback) {
         if (day <= 0) return null
         const m = minutes >= 0 ? minutes : fallback
@@ -75,11 +81,15 @@ ColumnLayout {
             if (result !== undefined && result !== null) apply(Number(result))
         })
     }
-    function pickStartDate() { pickDate(startDay > 0 ? startDay : DatePicking.today(), firstDay, function(d) { root.startDay = d }) }
+    // A picker opens inside its range: an initial day outside it at the nearest allowed day.
+    function pickStartDate() {
+        pickDate(DatePicking.clamp(startDay > 0 ? startDay : todayDay, firstDay, lastDay), firstDay,
+                 function(d) { root.startDay = d })
+    }
     function pickEndDate() {
-        const initial = endDay > 0 ? endDay : startDay > 0 ? startDay : DatePicking.today()
-        const first = startDay > 0 ? startDay : firstDay
-        pickDate(Math.max(initial, first), first, function(d) { root.endDay = d })
+        const first = startDay > 0 ? DatePicking.clamp(startDay, firstDay, lastDay) : firstDay
+        const initial = endDay > 0 ? endDay : startDay > 0 ? startDay : todayDay
+        pickDate(DatePicking.clamp(initial, first, lastDay), first, function(d) { root.endDay = d })
     }
     function submit() {
         if (!formComplete) return

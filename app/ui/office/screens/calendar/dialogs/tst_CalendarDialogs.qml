@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Halvex
+import HalvexTest
 
 Item {
     id: testCase
@@ -12,6 +13,7 @@ Item {
     property var submitted: []
 
     DialogLayer {}
+    TestClock { id: clock }
 
     Component {
         id: formComponent
@@ -35,6 +37,7 @@ Item {
         function cleanup() {
             DialogHost.dismissAll()
             tryCompare(DialogHost, "openCount", 0)
+            clock.reset()
         }
         function show(file, properties) {
             DialogHost.showDialog(base + file, properties).then(function(r) {
@@ -139,6 +142,54 @@ Item {
             compare(testCase.submitted.length, 1)
             compare(testCase.submitted[0][2], "Krankheit")
             compare(testCase.submitted[0][0].getHours(), row.startMin < 0 ? 0 : Math.floor(row.startMin / 60))
+        }
+
+        function topDialogView() {
+            const layer = findChild(testCase, "dialogLayer")
+            const scrim = layer.children[layer.children.length - 1]
+            return scrim.contentHolder.children[0]
+        }
+        // The picker a date button opens: its first, last and initial day; closed again.
+        function pickerOf(form, button) {
+            findChild(form, button).pressAction()
+            tryCompare(DialogHost, "openCount", 1)
+            wait(30)
+            const picker = topDialogView()
+            const range = [picker.firstDay, picker.lastDay, picker.initialDay]
+            DialogHost.dismissAll()
+            tryCompare(DialogHost, "openCount", 0)
+            tryCompare(form, "pickerShowing", false)
+            return range
+        }
+
+        function test_absencePickersSpanFiveYearsAroundToday_data() {
+            return [
+                { tag: "13 March 2026", now: new Date(2026, 2, 13, 9, 0), first: [2021, 3, 13], last: [2031, 3, 13] },
+                { tag: "a leap day", now: new Date(2028, 1, 29, 9, 0), first: [2023, 2, 28], last: [2033, 2, 28] },
+            ]
+        }
+        function test_absencePickersSpanFiveYearsAroundToday(row) {
+            clock.setNow(row.now)
+            const f = createTemporaryObject(formComponent, testCase)
+            const first = DatePicking.dayFor(row.first[0], row.first[1], row.first[2])
+            const last = DatePicking.dayFor(row.last[0], row.last[1], row.last[2])
+            const today = DatePicking.today()
+            compare(pickerOf(f, "startDateButton"), [first, last, today])
+            compare(pickerOf(f, "endDateButton"), [first, last, today])
+
+            // A start far back opens at the first allowed day; the end picker starts there too.
+            f.startDay = DatePicking.dayFor(row.now.getFullYear() - 9, 6, 1)
+            compare(pickerOf(f, "startDateButton"), [first, last, first])
+            compare(pickerOf(f, "endDateButton"), [first, last, first])
+            // A start later than five years ahead: both pickers open at the last allowed day.
+            f.startDay = DatePicking.dayFor(row.now.getFullYear() + 7, 1, 1)
+            f.endDay = f.startDay + 3
+            compare(pickerOf(f, "startDateButton"), [first, last, last])
+            compare(pickerOf(f, "endDateButton"), [last, last, last])
+            // Within the range the end picker begins with the start.
+            f.startDay = today + 400
+            f.endDay = 0
+            compare(pickerOf(f, "endDateButton"), [today + 400, last, today + 400])
         }
 
         function test_absenceDialogPresetsTheSlot() {

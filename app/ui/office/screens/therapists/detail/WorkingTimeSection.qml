@@ -5,7 +5,7 @@ import Halvex
 // roster section; both read the page's view model.
 Item {
     id: root
-    objectName: "workingTimeSection"
+    objectName: "workingTimeBody"
 
     property TherapistDetailViewModel viewModel: null
     property color primaryColor: ThemeHelpers.primaryColor

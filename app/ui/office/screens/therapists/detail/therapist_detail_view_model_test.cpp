@@ -18,6 +18,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/salutation/name_service.h"
 #include "data/services/therapist/therapist_service_impl.h"
+#include "test_support/failing_reads.h"
 #include "test_support/local_sync_services.h"
 #include "test_support/lock_states.h"
 #include "test_support/recording_toasts.h"
@@ -468,6 +469,34 @@ TEST_F(TherapistDetailTest, FirstNameSuggestion) {
     EXPECT_EQ(vm->lastNameFocus.count(), before + 1);
     EXPECT_EQ(vm->lastNameFocus.lastTiming(), FocusRequest::AfterFrame);
     EXPECT_EQ(vm->firstNameController.text(), u"Chri"_qs) << "the view takes the text over";
+}
+
+TEST_F(TherapistDetailTest, AFailingFeedShowsItsToastOncePerFailure) {
+    Office practice;
+    practice.id = kOffice, practice.zip = u"80331"_qs;
+    await(local.db->officeDao().replaceOffice(practice));
+    await(local.db->treatmentDao().insertOrUpdate(Treatment{.id = 11, .name = u"KG"_qs, .officeId = kOffice}));
+    await(local.db->heilpraktikerServiceBlockDao().insertOrUpdate(
+        HeilpraktikerServiceBlock{.id = 21, .name = u"Erstanamnese"_qs, .officeId = kOffice}));
+    TherapistWithDetails anna = stored(therapist(7, u"Anna"_qs));
+    auto vm = open(anna);
+    ASSERT_TRUE(spinUntil([&] { return vm->state().treatments.size() == 1 && vm->state().serviceBlocks.size() == 1; }));
+
+    UnreadableRow row(local, u"therapist"_qs, 7, u"color"_qs);
+    expectToastOncePerFailure(row, therapists.observeTherapistWithDetailsById(7), toasts,
+                              u"Fehler beim Laden des Therapeuten."_qs);
+    UnreadableRow treatment(local, u"treatment"_qs, 11, u"duration"_qs);
+    expectToastOncePerFailure(treatment, local.entities.observe<Treatment>(), toasts,
+                              u"Fehler beim Laden der Behandlungen."_qs);
+    UnreadableRow block(local, u"heilpraktiker_service_block"_qs, 21, u"name"_qs);
+    expectToastOncePerFailure(block, local.entities.observe<HeilpraktikerServiceBlock>(), toasts,
+                              u"Fehler beim Laden der Leistungsblöcke."_qs);
+    UnreadableRow office(local, u"office"_qs, kOffice, u"slotLength"_qs);
+    expectToastOncePerFailure(office, this->office.observeOffice(), toasts,
+                              u"Fehler beim Laden der Praxis-Einstellungen."_qs);
+    // The page keeps what it had and goes on with the mended rows.
+    EXPECT_EQ(vm->state().treatments.size(), 1u);
+    EXPECT_EQ(vm->state().therapist->therapist.firstName, u"Anna"_qs);
 }
 
 }  // namespace
