@@ -22,11 +22,6 @@ using namespace working_hours;
 
 namespace {
 
-bool sameRanges(const std::vector<TimeRange>& a, const std::vector<TimeRange>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const TimeRange& x, const TimeRange& y) { return x.start == y.start && x.end == y.end; });
-}
-
 std::vector<RosterDay> daysOf(const std::vector<TherapistShift>& shifts) {
     std::vector<RosterDay> days;
     for (const TherapistShift& s : shifts) {
@@ -50,8 +45,7 @@ const std::vector<TimeRange>* ShiftScheduleState::rangesOf(const QDate& date) co
 }
 
 bool operator==(const ShiftScheduleState& a, const ShiftScheduleState& b) {
-    return std::equal(a.shiftsPerDate.begin(), a.shiftsPerDate.end(), b.shiftsPerDate.begin(), b.shiftsPerDate.end(),
-                      [](const RosterDay& x, const RosterDay& y) { return x.first == y.first && sameRanges(x.second, y.second); });
+    return a.shiftsPerDate == b.shiftsPerDate;
 }
 
 // ---- ShiftScheduleViewModel

@@ -139,7 +139,7 @@ QVariantMap WorkingHoursEditorModel::readFreeText(const QString& text) {
     QVariantList days;
     for (int d = 0; d < 7; ++d) {
         const auto it = parsed.find(d);
-        days << (it == parsed.end() ? QVariantList{} : rangesToVariant(it->second));
+        days << QVariant(it == parsed.end() ? QVariantList{} : rangesToVariant(it->second));
     }
     return {{u"recognized"_qs, !parsed.empty()},
             {u"week"_qs, m_freeTextWeek},

@@ -185,7 +185,7 @@ QVariantList planToVariant(const WorkingHoursPlan& plan) {
         QVariantList days;
         for (int d = 0; d < kDays; ++d) {
             const auto it = week.find(d);
-            days << (it == week.end() ? QVariantList{} : rangesToVariant(it->second));
+            days << QVariant(it == week.end() ? QVariantList{} : rangesToVariant(it->second));
         }
         weeks << QVariant(days);
     }
