@@ -260,7 +260,7 @@ DialogAlertContent {
                 }
                 ButtonPrimary {
                     objectName: "addShift"
-                    width: parent.width
+                    minimumWidth: parent.width
                     label: "Schicht erstellen"
                     icon: Icons.Plus
                     backgroundColor: root.darkColor

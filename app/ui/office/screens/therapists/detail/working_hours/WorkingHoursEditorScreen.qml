@@ -156,6 +156,7 @@ FocusScope {
                                         objectName: "rhythmSelected"
                                         visible: editor.rotationWeeks === rhythm.weeks
                                         anchors.fill: parent
+                                        minimumWidth: rhythmRow.buttonWidth
                                         label: rhythm.text
                                         backgroundColor: root.secondaryColor
                                         pressAction: () => {}
@@ -164,6 +165,7 @@ FocusScope {
                                         objectName: "rhythmChoice"
                                         visible: editor.rotationWeeks !== rhythm.weeks
                                         anchors.fill: parent
+                                        minimumWidth: rhythmRow.buttonWidth
                                         label: rhythm.text
                                         pressAction: () => { editor.rotationWeeks = rhythm.weeks }
                                     }
