@@ -26,6 +26,7 @@
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
 #include "therapist_detail_screenshots.h"
+#include "working_time_screenshots.h"
 #include "waitlist_screenshots.h"
 #include "planner_screenshots.h"
 
@@ -369,6 +370,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistDetailScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : workingTimeScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

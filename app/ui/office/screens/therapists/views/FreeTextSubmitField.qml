@@ -36,7 +36,7 @@ Item {
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         controller: root.controller
-        hint: root.hint
+        label: root.hint
         onSubmitted: root.submit()
     }
     ButtonIcon {

@@ -132,16 +132,16 @@ DialogAlertContent {
             implicitWidth: dateRow.implicitWidth + 24
             implicitHeight: 44
             radius: 22
-            color: dateMouse.containsMouse ? ThemeHelpers.withAlpha(root.color, 0.16) : "transparent"
+            color: dateMouse.containsMouse ? Qt.lighter(root.color, 1.15) : root.color
             Row {
                 id: dateRow
                 anchors.centerIn: parent
                 spacing: 8
-                Icon { codePoint: 0xEBCC; size: 22; color: root.color; anchors.verticalCenter: parent.verticalCenter }
+                Icon { codePoint: 0xEBCC; size: 22; color: ThemeHelpers.onPrimary; anchors.verticalCenter: parent.verticalCenter }
                 TextTitleMedium {
                     objectName: "shiftDateText"
                     text: DateTimeFormatting.formattedDateLong(DatePicking.atDay(root.selectedDay))
-                    color: root.color
+                    color: ThemeHelpers.onPrimary
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
@@ -251,7 +251,7 @@ DialogAlertContent {
                         minutes: root.startMinutes
                         pressAction: () => root.pickStart()
                     }
-                    TextTitleMedium { text: "bis"; color: root.darkColor; anchors.verticalCenter: parent.verticalCenter }
+                    TextTitleMedium { text: "bis"; color: ThemeHelpers.onPrimary; anchors.verticalCenter: parent.verticalCenter }
                     TimeButton {
                         objectName: "shiftEnd"
                         minutes: root.endMinutes
@@ -270,7 +270,7 @@ DialogAlertContent {
         }
     }
 
-    // A time with a clock icon in the dark colour that opens the picker.
+    // A time with a clock icon on the dark colour that opens the picker.
     component TimeButton: Rectangle {
         id: button
         property int minutes: 0
@@ -278,18 +278,16 @@ DialogAlertContent {
         implicitWidth: buttonRow.implicitWidth + 24
         implicitHeight: 44
         radius: 12
-        color: mouse.containsMouse ? ThemeHelpers.withAlpha(root.darkColor, 0.16) : "transparent"
-        border.width: 1
-        border.color: root.darkColor
+        color: mouse.containsMouse ? Qt.lighter(root.darkColor, 1.15) : root.darkColor
         Row {
             id: buttonRow
             anchors.centerIn: parent
             spacing: 6
-            Icon { codePoint: Icons.Schedule; size: 20; color: root.darkColor; anchors.verticalCenter: parent.verticalCenter }
+            Icon { codePoint: Icons.Schedule; size: 20; color: ThemeHelpers.onPrimary; anchors.verticalCenter: parent.verticalCenter }
             TextTitleMedium {
                 objectName: "timeButtonText"
                 text: root.timeText(button.minutes)
-                color: root.darkColor
+                color: ThemeHelpers.onPrimary
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -79,7 +79,7 @@ DialogAlertContent {
         Item { Layout.fillWidth: true }
     }
 
-    // A time with a clock icon in the accent colour that opens the picker.
+    // A time with a clock icon on the accent colour that opens the picker.
     component TimeButton: Rectangle {
         id: button
         property int minutes: 0
@@ -87,18 +87,16 @@ DialogAlertContent {
         implicitWidth: buttonRow.implicitWidth + 24
         implicitHeight: 44
         radius: 12
-        color: mouse.containsMouse ? ThemeHelpers.withAlpha(root.accentColor, 0.16) : "transparent"
-        border.width: 1
-        border.color: root.accentColor
+        color: mouse.containsMouse ? Qt.lighter(root.accentColor, 1.15) : root.accentColor
         Row {
             id: buttonRow
             anchors.centerIn: parent
             spacing: 6
-            Icon { codePoint: Icons.Schedule; size: 20; color: root.accentColor; anchors.verticalCenter: parent.verticalCenter }
+            Icon { codePoint: Icons.Schedule; size: 20; color: ThemeHelpers.onPrimary; anchors.verticalCenter: parent.verticalCenter }
             TextTitleMedium {
                 objectName: "timeButtonText"
                 text: root.timeText(button.minutes)
-                color: root.accentColor
+                color: ThemeHelpers.onPrimary
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -18,15 +18,19 @@ Section {
     alpha: free ? 80 : -1
 
     Column {
+        id: body
         width: parent.width
         spacing: 6
+        // The name and the hours on one line; where both do not fit, the hours go below the name.
         Item {
+            id: titleLine
+            readonly property bool stacked: !root.free && dayText.implicitWidth + 8 + hours.implicitWidth > width
             width: parent.width
-            height: dayText.implicitHeight
+            height: stacked ? dayText.implicitHeight + hours.implicitHeight : dayText.implicitHeight
             TextTitleSmall {
                 id: dayText
                 objectName: "readonlyDayName"
-                width: parent.width - (hours.visible ? hours.implicitWidth + 8 : 0)
+                width: parent.width - (hours.visible && !titleLine.stacked ? hours.implicitWidth + 8 : 0)
                 text: root.dayName
                 color: root.foreground
                 opacity: root.free ? 0.55 : 1
@@ -37,8 +41,8 @@ Section {
                 id: hours
                 objectName: "readonlyDayHours"
                 visible: !root.free
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: titleLine.stacked ? undefined : parent.right
+                y: titleLine.stacked ? dayText.implicitHeight : (dayText.implicitHeight - implicitHeight) / 2
                 text: root.hoursLabel
                 color: root.foreground
                 opacity: 0.7
@@ -50,7 +54,7 @@ Section {
                 required property var modelData
                 objectName: "readonlyRangePill"
                 width: Math.min(parent.width, pillRow.implicitWidth + 16)
-                height: 28
+                height: Math.max(28, pillRow.implicitHeight + 8)
                 radius: 14
                 color: ThemeHelpers.withAlpha(root.foreground, 0.12)
                 Row {
@@ -58,9 +62,20 @@ Section {
                     x: 8
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
-                    Icon { codePoint: Icons.Schedule; size: 16; color: root.foreground; anchors.verticalCenter: parent.verticalCenter }
+                    // A narrow card leaves the clock out to keep the times whole.
+                    Icon {
+                        visible: body.width >= 110
+                        codePoint: Icons.Schedule
+                        size: 16
+                        color: root.foreground
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                     TextBodySmall {
                         objectName: "readonlyRangeText"
+                        // On a narrow card the end goes to a second line.
+                        width: Math.min(implicitWidth, body.width - (body.width >= 110 ? 36 : 16))
+                        wrapMode: Text.WordWrap
+                        maxLines: 2
                         text: modelData
                         color: root.foreground
                         anchors.verticalCenter: parent.verticalCenter
