@@ -227,15 +227,20 @@ QObject* TestTherapists::create(const QString& kind, QObject* parent) {
     return samples::sampleTherapistsViewModel(kind, parent);
 }
 
-QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
-
-QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
-
 void TestTherapistDetail::open(QObject* page, const QString& kind) {
     if (auto* p = qobject_cast<TherapistDetailPage*>(page)) samples::openTherapistDetailSample(*p, kind);
 }
 
+void TestTherapistDetail::storeAbsence(QObject* page, qint64 id, const QDate& from, const QDate& to,
+                                       const QString& reason, bool deleted) {
+    if (auto* p = qobject_cast<TherapistDetailPage*>(page)) samples::storeSampleAbsence(*p, id, from, to, reason, deleted);
+}
+
 void TestTherapistDetail::scriptAvatarGenerator(bool answers) { samples::scriptSampleAvatarGenerator(answers); }
+
+QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
+
+QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
 
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
     if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);

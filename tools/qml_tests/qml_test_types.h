@@ -276,6 +276,9 @@ class TestTherapistDetail : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE void open(QObject* page, const QString& kind);
+    // An absence as another device changed it, reaching the page's cache.
+    Q_INVOKABLE void storeAbsence(QObject* page, qint64 id, const QDate& from, const QDate& to, const QString& reason,
+                                  bool deleted);
     // The avatar generator answers with a picture (true) or not at all (false).
     Q_INVOKABLE void scriptAvatarGenerator(bool answers);
 };

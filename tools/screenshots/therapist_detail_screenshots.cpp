@@ -41,6 +41,15 @@ std::function<void(QQuickItem*)> setUpPage(QString kind, QString step = {}) {
         } else if (step == u"discard"_qs) {
             if (auto* vm = page->viewModel()) vm->phoneController.setText(u"089 7654321"_qs);
             page->cancelPressed();
+        } else if (step == u"typed"_qs) {
+            if (auto* vm = page->viewModel()) {
+                vm->firstNameController.setText(u"Lena"_qs);
+                vm->lastNameController.setText(u"Sommer"_qs);
+                vm->emailController.setText(u"lena.sommer@praxis-am-markt.de"_qs);
+                vm->updateGender(GenderType::female);
+                for (const TherapistRole role : {TherapistRole::physiotherapist, TherapistRole::sportTherapist})
+                    vm->toggleRole(role, true);
+            }
         } else if (step == u"invalid"_qs) {
             if (auto* vm = page->viewModel()) {
                 vm->firstNameController.setText(QString());
@@ -78,6 +87,7 @@ std::vector<ScreenshotView> therapistDetailScreenshotViews() {
         view(u"therapist_detail_heilpraktiker", u"hponly-tab3"),
         view(u"therapist_detail_heilpraktiker_empty", u"noblocks-tab4"),
         view(u"therapist_detail_create", u"create"),
+        view(u"therapist_detail_create_typed", u"create", u"typed"),
         view(u"therapist_detail_image_dialog", u"admin", u"imageDialog"),
         view(u"therapist_detail_camera", u"admin", u"openAvatarCamera"),
         view(u"therapist_detail_avatar_generator", u"admin", u"openAvatarGenerator"),

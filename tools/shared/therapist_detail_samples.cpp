@@ -96,6 +96,15 @@ void scriptSampleAvatarGenerator(bool answers) {
     AvatarGenerator::setServiceForViews(answers ? std::make_shared<DrawnAvatars>() : nullptr);
 }
 
+void storeSampleAbsence(TherapistDetailPage& page, qint64 id, const QDate& from, const QDate& to, const QString& reason,
+                        bool deleted) {
+    auto* practice = page.findChild<SamplePractice*>();
+    if (!practice) return;
+    TherapistAbsence a = absenceOf(id, from, to, u"");
+    a.reason = reason, a.deleted = deleted;
+    test::await(practice->local.db->therapistAbsenceDao().insertOrUpdate(a));
+}
+
 void openTherapistDetailSample(TherapistDetailPage& page, const QString& kind) {
     const QStringList words = kind.split(u'-', Qt::SkipEmptyParts);
     const auto has = [&](const char16_t* w) { return words.contains(QString::fromUtf16(w)); };
@@ -137,7 +146,7 @@ void openTherapistDetailSample(TherapistDetailPage& page, const QString& kind) {
         t.gender = male ? u"male"_qs : u"female"_qs;
         t.color = has(u"petrol") ? 1 : male ? 3 : 0;
         t.email = male ? u"daniel.brueckner@praxis-am-markt.de"_qs : u"katrin.engel@praxis-am-markt.de"_qs;
-        t.phoneNumber = u"089 2345678"_qs;
+        t.phoneNumber = male ? u"089 2345691"_qs : u"089 2345678"_qs;
         t.vacationDays = 30;
         t.roles = has(u"sport")      ? u"physiotherapist,sport_therapist"_qs
                   : has(u"hponly")   ? u"heilpraktiker"_qs

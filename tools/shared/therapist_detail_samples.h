@@ -15,12 +15,17 @@
 // - the practice: "roster", "testpractice".
 #include "ui/office/screens/therapists/detail/therapist_detail_page.h"
 
+#include <QDate>
 #include <QString>
 
 namespace halvex::samples {
 
 // Opens the page on a sample practice that lives as long as the page.
 void openTherapistDetailSample(TherapistDetailPage& page, const QString& kind);
+// An absence of the sample therapist as another device changed it, reaching the page's cache: `from` to `to`
+// (whole days) for the reason, or marked deleted.
+void storeSampleAbsence(TherapistDetailPage& page, qint64 id, const QDate& from, const QDate& to, const QString& reason,
+                        bool deleted);
 // The avatar generator of the dialogs answers with a drawn picture (true) or as it does without a backend.
 void scriptSampleAvatarGenerator(bool answers);
 

@@ -238,7 +238,7 @@ TEST_F(TherapistsViewModelFixture, ACardOpensItsTherapistAndCreatingHandsOverThe
     EXPECT_TRUE(opened[0].second.existingTherapists.empty());
     EXPECT_EQ(opened[0].second.initialTab, 0);
     EXPECT_EQ(opened[1].first, u"push"_qs);
-    EXPECT_FALSE(opened[1].second.therapist.has_value()) << "the page creates a therapist";
+    EXPECT_FALSE(opened[1].second.therapist.has_value());  // the page creates one
     EXPECT_EQ(idsOf(opened[1].second.existingTherapists), (std::vector<qint64>{1, 2, 3, 4}));
     EXPECT_TRUE(vm->card(2).isEmpty());
     EXPECT_EQ(vm->card(3)[u"name"_qs].toString(), u"Lea Sommer"_qs);

@@ -164,6 +164,12 @@ void TherapistDetailPage::refresh() {
     const TherapistPageBar bar = therapistPageBar(vm, shown);
     page[u"primary"_qs] = actionValue(bar.primary);
     page[u"cancel"_qs] = actionValue(bar.cancel);
+    // The absences tab reads its values through absenceSection(year); kept here for every year it can
+    // select so that a changed absence, allowance or working day alone still sends `changed`.
+    QVariantList absences;
+    for (const QVariant& year : absenceSection(Clock::now().toLocal().date().year())[u"years"_qs].toList())
+        absences << absenceSection(year.toInt());
+    page[u"absences"_qs] = absences;
     if (page == m_page) return;
     m_page = std::move(page);
     Q_EMIT changed();

@@ -68,7 +68,8 @@ public:
     Q_INVOKABLE void confirmDiscard();
 
     // ---- Sections
-    // {years, subtitle, tiles, rows, listSubtitle} of the absences tab for a year.
+    // {years, subtitle, tiles, rows, listSubtitle} of the absences tab for a year. The section reads it
+    // again on every `changed`, which a change of any selectable year's values also sends.
     Q_INVOKABLE QVariantMap absenceSection(int year) const;
     // The link of the calendar feed on the clipboard, with the toast "Link kopiert.".
     Q_INVOKABLE void copyFeedLink();

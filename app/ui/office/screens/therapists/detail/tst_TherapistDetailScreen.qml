@@ -520,6 +520,23 @@ Item {
             compare(find(find(section, "absenceRow_201"), "absenceLine").text, "MO., 26.01. – FR., 30.01.2026 · 5 Arbeitstage")
         }
 
+        // Rows and figures follow the stored absences while the section is shown, also when nothing else
+        // on the page changes with them.
+        function test_rows_and_figures_follow_the_stored_absences() {
+            const screen = open("admin-tab2")
+            const section = find(screen, "absenceSection")
+            samples.storeAbsence(screen.model, 201, new Date(2026, 0, 26, 12), new Date(2026, 0, 30, 12), "Urlaub", true)
+            tryVerify(() => !find(section, "absenceRow_201"))
+            compare(find(section, "absenceList").subtitle, "5 Einträge · 2026")
+            compare(find(findAll(section, "absenceTile")[0], "tileValue").text, "0")
+            samples.storeAbsence(screen.model, 205, new Date(2026, 3, 1, 12), new Date(2026, 3, 2, 12), "Krankheit", false)
+            tryVerify(() => find(find(section, "absenceRow_205"), "absenceDuration").text === "2 Tage")
+            compare(find(find(section, "absenceRow_205"), "absenceReason").text, "Krankheit")
+            samples.storeAbsence(screen.model, 208, new Date(2026, 4, 4, 12), new Date(2026, 4, 8, 12), "Fortbildung bezahlt", false)
+            tryVerify(() => find(section, "absenceRow_208"))
+            compare(find(section, "absenceList").subtitle, "6 Einträge · 2026")
+        }
+
         function test_year_selector() {
             const screen = open("admin-tab2")
             const section = find(screen, "absenceSection")
