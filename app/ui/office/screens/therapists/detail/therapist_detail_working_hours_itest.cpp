@@ -8,6 +8,7 @@
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/therapist/therapist_service_impl.h"
 #include "stand_in.h"
+#include "test_support/recording_conflicts_flow.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
 #include "ui/office/screens/therapists/detail/shifts/shift_schedule_view_model.h"
@@ -19,25 +20,11 @@ namespace {
 
 using namespace halvex::test;
 
-// The conflict step: records the conflicts it is given, then runs the write (true) or aborts (false).
-struct PlanConflictFlow : AppointmentConflictsFlow {
-    bool answer = true;
-    std::vector<std::vector<qint64>> calls;
-    QCoro::Task<bool> resolve(QObject*, std::vector<AppointmentWithDetails> conflicts, Therapist,
-                              WorkingTimeChange change) override {
-        std::vector<qint64> ids;
-        for (const auto& c : conflicts) ids.push_back(*c.appointment.id);
-        calls.push_back(ids);
-        if (!answer) co_return false;
-        co_return co_await change();
-    }
-};
-
 struct PlanDevice : SignedInDevice {
     TherapistServiceImpl therapists{sync.entities, sync.children, sync.links, details, nullptr};
     TherapistReassignmentServiceImpl reassignment{appointments, therapists, sync.office, sync.entities};
     HolidayServiceImpl holidays;
-    PlanConflictFlow flow;
+    RecordingConflictsFlow flow;
     QObject screen;
 
     explicit PlanDevice(const QString& email) : SignedInDevice(email, TimerSource::system()) {
