@@ -27,6 +27,7 @@
 #include "therapists_screenshots.h"
 #include "office_screenshots.h"
 #include "therapist_detail_screenshots.h"
+#include "working_time_screenshots.h"
 #include "waitlist_screenshots.h"
 #include "planner_screenshots.h"
 
@@ -371,6 +372,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : officeScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistDetailScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : workingTimeScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

@@ -5,6 +5,7 @@
 #include "data/database/daos/office_dao.h"
 #include "data/database/daos/therapist_absence_dao.h"
 #include "data/database/daos/therapist_dao.h"
+#include "data/database/daos/therapist_shift_dao.h"
 #include "data/database/daos/therapist_treatment_dao.h"
 #include "data/database/daos/therapist_working_hours_dao.h"
 #include "data/database/daos/treatment_dao.h"
@@ -158,7 +159,28 @@ void openTherapistDetailSample(TherapistDetailPage& page, const QString& kind) {
                               : u"asset://assets/images/demo/therapeutin.webp"_qs;
         if (!has(u"nopin")) t.unlockPinHash = u"hash"_qs, t.unlockPinSalt = u"salt"_qs;
         if (!has(u"nofeed")) t.calendarFeedToken = u"3f0c1d52-8a7e-4c1b-9e55-2b7f4a9d6c10" "8d2e61f04b7a4c3e9f1a5b6c7d8e9f00"_qs;
+        // A two-week rotation that started this week.
+        if (has(u"rotation2")) t.rotationWeeks = 2, t.rotationAnchorDate = Timestamp::localMidnight(today.addDays(1 - today.dayOfWeek()));
         test::await(db.therapistDao().insertOrUpdate(t));
+        if (has(u"rotation2")) {
+            std::vector<TherapistWorkingHour> hours;
+            for (int day : {0, 1, 3, 5})
+                hours.push_back(TherapistWorkingHour{.id = 120 + day, .createdAt = Timestamp::localMidnight(today),
+                                                     .therapistId = kTherapist, .weekday = day, .startTime = {9, 0},
+                                                     .endTime = {day == 5 ? 12 : 15, 30}, .officeId = kOffice,
+                                                     .weekIndex = 1});
+            test::await(db.therapistWorkingHoursDao().insertAll(hours));
+        }
+        if (has(u"shifts")) {
+            std::vector<TherapistShift> shifts;
+            qint64 id = 140;
+            for (const auto& [offset, start, end] : std::vector<std::tuple<int, int, int>>{
+                     {-3, 8, 14}, {1, 8, 12}, {1, 13, 17}, {2, 10, 18}, {6, 7, 13}})
+                shifts.push_back(TherapistShift{.id = id++, .createdAt = Timestamp::localMidnight(today),
+                                                .therapistId = kTherapist, .date = Timestamp::localMidnight(today.addDays(offset)),
+                                                .startTime = {start, 0}, .endTime = {end, 0}, .officeId = kOffice});
+            test::await(db.therapistShiftDao().insertAll(shifts));
+        }
         if (!has(u"nohours")) {
             std::vector<TherapistWorkingHour> hours;
             for (int day = 0; day < 5; ++day)

@@ -9,6 +9,7 @@ namespace halvex {
 struct TimeRange {
     db::TimeOfDay start;
     db::TimeOfDay end;
+    friend bool operator==(const TimeRange&, const TimeRange&) = default;
 };
 
 }  // namespace halvex

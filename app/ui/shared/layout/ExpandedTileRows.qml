@@ -2,7 +2,8 @@ import QtQuick
 import Halvex
 
 // A row of equal tiles, 8 apart; below a width of 700 more than four tiles break into two rows (the
-// first with half of them, rounded up), 8 apart.
+// first with half of them, rounded up), 8 apart. A tile finds its place in `tiles` as its parent's
+// `tileIndex` (the same component can then show each entry of a list).
 Item {
     id: root
     property var tiles: []
@@ -21,6 +22,7 @@ Item {
                 id: tileRow
                 required property var modelData
                 required property int index
+                readonly property int firstIndex: index === 0 ? 0 : root.firstRowCount
                 objectName: "tileRow" + index
                 spacing: 8
                 readonly property real tileWidth: modelData.length > 0 ? (column.width - 8 * (modelData.length - 1)) / modelData.length : 0
@@ -28,6 +30,8 @@ Item {
                     model: tileRow.modelData
                     delegate: Loader {
                         required property var modelData
+                        required property int index
+                        readonly property int tileIndex: tileRow.firstIndex + index
                         width: tileRow.tileWidth
                         sourceComponent: modelData
                     }

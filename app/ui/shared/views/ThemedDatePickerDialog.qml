@@ -17,6 +17,8 @@ Item {
     property bool startInYearView: false
     // "input" (typed entry) or "calendar".
     property string mode: "input"
+    // The card's colour (a therapist's colour on the roster, for example).
+    property color surfaceColor: ThemeHelpers.primaryColor
     // "day" or "year" while mode is "calendar".
     property string calendarView: startInYearView ? "year" : "day"
 
@@ -116,7 +118,7 @@ Item {
         width: Math.min(360, root.width - 32)
         height: column.implicitHeight + 24
         radius: 28
-        color: ThemeHelpers.primaryColor
+        color: root.surfaceColor
 
         MouseArea { anchors.fill: parent }
 
@@ -180,7 +182,7 @@ Item {
                         y: -height / 2
                         width: floatingLabel.implicitWidth + 8
                         height: floatingLabel.implicitHeight
-                        color: ThemeHelpers.primaryColor
+                        color: root.surfaceColor
                         TextBodySmall {
                             id: floatingLabel
                             x: 4
@@ -311,13 +313,13 @@ Item {
                                 radius: width / 2
                                 color: dayCell.selected ? root.ink
                                        : dayMouse.containsMouse && dayCell.inRange ? ThemeHelpers.withAlpha(root.ink, 0.12)
-                                       : ThemeHelpers.primaryColor
+                                       : root.surfaceColor
                                 border.width: dayCell.isToday && !dayCell.selected ? 1 : 0
                                 border.color: root.ink
                                 TextBodyMedium {
                                     anchors.centerIn: parent
                                     text: dayCell.modelData > 0 ? DatePicking.dayOfMonth(dayCell.modelData) : ""
-                                    color: dayCell.selected ? ThemeHelpers.primaryColor : root.ink
+                                    color: dayCell.selected ? root.surfaceColor : root.ink
                                     opacity: dayCell.inRange ? 1 : 0.38
                                 }
                             }
@@ -367,7 +369,7 @@ Item {
                         TextBodyLarge {
                             anchors.centerIn: parent
                             text: yearCell.year
-                            color: yearCell.selected ? ThemeHelpers.primaryColor : root.ink
+                            color: yearCell.selected ? root.surfaceColor : root.ink
                         }
                     }
                     MouseArea {

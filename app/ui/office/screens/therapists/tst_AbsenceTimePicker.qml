@@ -138,5 +138,39 @@ Item {
             tryCompare(findChild(form, "endTimeButton"), "label", "15:00")
             verify(form.formComplete)
         }
+
+        // Typed entry, 24-hour: the switch takes the time along both ways; a typed text that is no time
+        // keeps the dialog open and says so; Enter confirms.
+        function test_typedEntry() {
+            const p = show(picker, { initialMinutes: 8 * 60 + 5 })
+            compare(p.mode, "wheel")
+            p.firstExtraAction()
+            tryVerify(() => findChild(p, "hourInput") !== null)
+            const hour = findChild(p, "hourInput"), minute = findChild(p, "minuteInput")
+            compare(hour.text, "08")
+            compare(minute.text, "05")
+            hour.text = "21"
+            minute.text = "7"
+            p.firstExtraAction()
+            tryVerify(() => findChild(p, "hoursWheel") !== null)
+            compare(wheelOf(p, "hoursWheel").currentIndex, 21)
+            compare(wheelOf(p, "minutesWheel").currentIndex, 7)
+            p.firstExtraAction()
+            tryVerify(() => findChild(p, "hourInput") !== null)
+            for (const bad of [["24", "00"], ["12", "60"], ["", "30"], ["7", ""]]) {
+                findChild(p, "hourInput").text = bad[0]
+                findChild(p, "minuteInput").text = bad[1]
+                p.confirmButton.pressAction()
+                verify(findChild(p, "timeInputError").visible, bad.join(":"))
+                compare(DialogHost.openCount, 1)
+            }
+            compare(findChild(p, "timeInputError").text, "Bitte eine Uhrzeit zwischen 00:00 und 23:59 eingeben.")
+            findChild(p, "hourInput").text = "23"
+            findChild(p, "minuteInput").text = "59"
+            findChild(p, "minuteInput").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(testCase, "closed", true)
+            compare(testCase.result, 23 * 60 + 59)
+        }
     }
 }

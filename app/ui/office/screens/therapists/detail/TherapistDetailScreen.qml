@@ -23,7 +23,7 @@ StackedDetailScreen {
     property Item mainData: null
     // The body of the "Arbeitszeiten" tab above the calendar feed: the working-hours section, or the shift
     // roster's in roster mode. Its view can reach the page through `screen` (viewModel, pageValues).
-    property Component workingTimeSection: workingTimePlaceholder
+    property Component workingTimeSection: workingTimeDefault
 
     viewModel: vm
     Component.onCompleted: {
@@ -96,13 +96,8 @@ StackedDetailScreen {
     function deleted() { screen.popPage() }
 
     Component {
-        id: workingTimePlaceholder
-        Section {
-            objectName: "workingTimePlaceholder"
-            title: screen.pageValues.rosterMode ? "Dienstplan" : "Arbeitszeiten"
-            icon: 0xEFD6
-            padding: 16
-        }
+        id: workingTimeDefault
+        WorkingTimeSection { viewModel: screen.vm }
     }
 
     detailBuilder: Component {

@@ -6,6 +6,7 @@
 #include "data/entities/office_permissions.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "data/services/office/office_image_uploader.h"
+#include "data/entities/db/working_time_plan.h"
 #include "data/services/therapist/appointment_conflicts_flow.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
 #include "ui/office/screens/therapists/detail/absence_statistics.h"
@@ -18,6 +19,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <qcoro/qcoroqmltask.h>
 #include <qcoro/qcorotask.h>
@@ -80,6 +82,9 @@ class TherapistDetailViewModel : public StateViewModel<TherapistDetailState> {
     Q_PROPERTY(QVariantList tabs READ tabList NOTIFY changed)
     // {year, totalDays, vacationDaysPerYear, plannedVacationDays, daysByReason [{reason, label, days}]}.
     Q_PROPERTY(QVariantList absenceStatistics READ absenceStatisticsList NOTIFY changed)
+    // The therapist's working time for the working-hours and roster sections (workingTimeValues); empty
+    // without a therapist.
+    Q_PROPERTY(QVariantMap workingTime READ workingTimeValueMap NOTIFY changed)
 public:
     static constexpr int kFirstFocusDelayMs = 300;
 
@@ -190,6 +195,15 @@ public:
     QCoro::Task<bool> resolveAppointmentConflicts(std::vector<AppointmentWithDetails> conflicts,
                                                   WorkingTimeChange change);
 
+    // ---- Working time (therapist_detail_working_hours.cpp)
+    // Stores the weeks below `rotationWeeks` of the plan with the rotation, after the conflict step. True
+    // when stored; false when refused, cancelled or failed (the user has been told).
+    QCoro::Task<bool> saveWorkingHoursPlan(int rotationWeeks, WorkingHoursPlan hoursByWeek);
+    // The plan as QML hands it over (working_hours::planFromVariant); answers whether it was stored.
+    Q_INVOKABLE QCoro::QmlTask saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek);
+    // The roster page of the shown therapist.
+    Q_INVOKABLE void openShiftSchedule();
+
     // ---- QML entry points over the operations above (stored enumeration texts, ids, date-times)
     Q_INVOKABLE QCoro::QmlTask save() { return saveTherapist(); }
     Q_INVOKABLE void setGender(const QString& memberName);
@@ -244,6 +258,7 @@ private:
     }
     QVariantList tabList() const;
     QVariantList absenceStatisticsList() const;
+    QVariantMap workingTimeValueMap() const;
     std::optional<TherapistAbsence> shownAbsence(qint64 id) const;
     // What a QML entry point answers when it has nothing to do.
     static QCoro::Task<void> noOperation() { co_return; }

@@ -13,6 +13,7 @@
 #include "data/services/therapist/therapist_service_impl.h"
 #include "stand_in.h"
 #include "test_support/png_images.h"
+#include "test_support/recording_conflicts_flow.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
 
@@ -24,21 +25,6 @@ namespace halvex {
 namespace {
 
 using namespace halvex::test;
-
-// The conflict step as the page hands it over: the conflicts it was given, then the caller's write
-// (answer true) or an abort before it (false).
-struct RecordingFlow : AppointmentConflictsFlow {
-    bool answer = true;
-    std::vector<std::vector<qint64>> calls;
-    QCoro::Task<bool> resolve(QObject*, std::vector<AppointmentWithDetails> conflicts, Therapist,
-                              WorkingTimeChange change) override {
-        std::vector<qint64> ids;
-        for (const auto& c : conflicts) ids.push_back(*c.appointment.id);
-        calls.push_back(ids);
-        if (!answer) co_return false;
-        co_return co_await change();
-    }
-};
 
 AppLockState therapistAccess(qint64 therapistId) {
     AppLockState s = adminSignedIn();
@@ -57,7 +43,7 @@ struct Device : SignedInDevice {
     TherapistServiceImpl therapists{sync.entities, sync.children, sync.links, details, &images};
     TherapistReassignmentServiceImpl reassignment{appointments, therapists, sync.office, sync.entities};
     HolidayServiceImpl holidays;
-    RecordingFlow flow;
+    RecordingConflictsFlow flow;
     AppLockService* appLock = nullptr;
     std::optional<QString> nextPin;
     QObject screen;

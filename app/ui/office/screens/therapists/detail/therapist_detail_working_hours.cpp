@@ -1,0 +1,89 @@
+// A therapist's weekly working hours: the plan stored with its rotation after the conflict step, the values
+// of the working-time sections and the way to the roster page.
+#include "ui/office/screens/therapists/detail/therapist_detail_view_model.h"
+
+#include "core/clock.h"
+#include "data/services/appointmentfinder/scheduling_utils.h"
+#include "data/services/office/office_service.h"
+#include "data/services/therapist/therapist_reassignment_service.h"
+#include "data/services/therapist/working_hours_plan_write.h"
+#include "ui/office/navigation/navigation_helpers.h"
+#include "ui/office/navigation/route_args.h"
+#include "ui/office/screens/therapists/detail/working_hours/working_hours_rules.h"
+#include "ui/office/screens/therapists/detail/working_hours/working_time_values.h"
+
+#include <QPointer>
+
+namespace halvex {
+
+QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWeeks, WorkingHoursPlan hoursByWeek) {
+    const Therapist* t = record();
+    if (!t || !t->id) {
+        toast().logError(context(), u"Kein Therapeut ausgewählt."_qs);
+        co_return false;
+    }
+    if (!m_deps.entities || !m_deps.children || !m_deps.office) co_return false;
+    const Therapist therapist = *t;
+    const qint64 therapistId = *therapist.id;
+    rotationWeeks = std::clamp(rotationWeeks, 1, working_hours::kWeeks);
+    const WorkingHoursPlan plan = working_hours::restrictedPlan(hoursByWeek, rotationWeeks);
+    // A new rotation starts with the current week as its first week.
+    std::optional<Timestamp> anchor;
+    if (rotationWeeks >= 2) anchor = therapist.rotationAnchorDate ? *therapist.rotationAnchorDate : anchorForCurrentWeekIndex();
+    const bool rotationChanged = rotationWeeks != working_hours::rotationOf(therapist) ||
+                                 (anchor.has_value() != therapist.rotationAnchorDate.has_value()) ||
+                                 (anchor && anchor->date() != therapist.rotationAnchorDate->date());
+
+    QPointer<TherapistDetailViewModel> self(this);
+    std::vector<AppointmentWithDetails> conflicts;
+    if (m_deps.reassignment) {
+        conflicts = co_await m_deps.reassignment->conflictsForWorkingHours(therapistId, plan, anchor, rotationWeeks);
+        if (!self) co_return false;
+    }
+    const std::optional<QDate> anchorDate = anchor ? std::optional<QDate>(anchor->date()) : std::nullopt;
+    // Rotation and rows in one write; the conflict step moves appointments only after it.
+    const WorkingTimeChange store = [self, therapistId, rotationWeeks, anchorDate, plan,
+                                     rotationChanged]() -> QCoro::Task<bool> {
+        if (!self) co_return false;
+        const qint64 officeId = co_await self->m_deps.office->getOfficeId();
+        if (!self) co_return false;
+        const Timestamp now = Clock::now();
+        std::vector<TherapistWorkingHour> rows;
+        for (const auto& [week, days] : plan)
+            for (const auto& [weekday, ranges] : days)
+                for (const TimeRange& r : ranges)
+                    rows.push_back({.createdAt = now,
+                                    .therapistId = therapistId,
+                                    .weekday = weekday,
+                                    .startTime = r.start,
+                                    .endTime = r.end,
+                                    .officeId = officeId,
+                                    .weekIndex = week});
+        const bool ok = co_await replaceWorkingHoursPlan(*self->m_deps.entities, *self->m_deps.children, therapistId,
+                                                         rotationWeeks, anchorDate, std::move(rows));
+        if (!self) co_return ok;
+        if (ok)
+            self->toast().logInfo(self->context(), u"Arbeitszeiten aktualisiert."_qs);
+        else
+            // Nothing was stored: with a new rotation that is what failed to be kept.
+            self->toast().logError(self->context(), rotationChanged ? u"Rotation konnte nicht gespeichert werden."_qs
+                                                                    : u"Arbeitszeiten konnten nicht aktualisiert werden."_qs);
+        co_return ok;
+    };
+    co_return co_await resolveAppointmentConflicts(std::move(conflicts), store);
+}
+
+QCoro::QmlTask TherapistDetailViewModel::saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek) {
+    return saveWorkingHoursPlan(rotationWeeks, working_hours::planFromVariant(hoursByWeek));
+}
+
+void TherapistDetailViewModel::openShiftSchedule() {
+    if (!state().therapist || !context()) return;
+    navigate(context(), routeTo(ShiftScheduleRouteArgs{.therapist = *state().therapist}));
+}
+
+QVariantMap TherapistDetailViewModel::workingTimeValueMap() const {
+    return state().therapist ? workingTimeValues(*state().therapist) : QVariantMap{};
+}
+
+}  // namespace halvex

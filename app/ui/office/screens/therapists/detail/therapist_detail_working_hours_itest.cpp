@@ -1,0 +1,269 @@
+// A therapist's working time against the stand-in: the weekly plan with its rotation in one write after
+// the conflict step, the roster of dated shifts, and the accounts the backend refuses.
+#include "ui/office/screens/therapists/detail/therapist_detail_view_model.h"
+
+#include "data/database/daos/therapist_dao.h"
+#include "data/services/appointmentfinder/scheduling_utils.h"
+#include "data/services/holiday/holiday_service.h"
+#include "data/services/therapist/therapist_reassignment_service.h"
+#include "data/services/therapist/therapist_service_impl.h"
+#include "stand_in.h"
+#include "test_support/recording_conflicts_flow.h"
+#include "test_support/recording_toasts.h"
+#include "test_support/signed_in_device.h"
+#include "ui/office/screens/therapists/detail/shifts/shift_schedule_view_model.h"
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+struct PlanDevice : SignedInDevice {
+    TherapistServiceImpl therapists{sync.entities, sync.children, sync.links, details, nullptr};
+    TherapistReassignmentServiceImpl reassignment{appointments, therapists, sync.office, sync.entities};
+    HolidayServiceImpl holidays;
+    RecordingConflictsFlow flow;
+    QObject screen;
+
+    explicit PlanDevice(const QString& email) : SignedInDevice(email, TimerSource::system()) {
+        await(sync.office.initialLoadFromRemote());
+        for (const QString& table : {u"therapist"_qs, u"treatment"_qs, u"patient"_qs, u"appointment"_qs})
+            await(sync.entities.loadTable(table));
+        for (const QString& table : {u"therapist_absence"_qs, u"therapist_working_hours"_qs, u"therapist_shifts"_qs})
+            await(sync.children.loadTable(table));
+    }
+
+    std::unique_ptr<TherapistDetailViewModel> open(qint64 therapistId) {
+        TherapistDetailViewModel::Dependencies d;
+        d.entities = &sync.entities, d.links = &sync.links, d.children = &sync.children, d.office = &sync.office;
+        d.therapists = &therapists, d.reassignment = &reassignment, d.conflicts = &flow, d.holidays = &holidays;
+        d.lockStates = lock, d.permissions = &permissions;
+        d.backendUrl = StandIn::instance().url();
+        auto vm = std::make_unique<TherapistDetailViewModel>(
+            TherapistWithDetails{.therapist = *await(local.db->therapistDao().getById(therapistId))},
+            std::vector<TherapistWithDetails>{}, 0, d);
+        vm->attachContext(&screen);
+        return vm;
+    }
+
+    std::unique_ptr<ShiftScheduleViewModel> roster(TherapistWithDetails t, ToastService& toasts) {
+        ShiftScheduleViewModel::Dependencies d{.children = &sync.children,
+                                               .office = &sync.office,
+                                               .reassignment = &reassignment,
+                                               .conflicts = &flow,
+                                               .toast = &toasts};
+        auto vm = std::make_unique<ShiftScheduleViewModel>(std::move(t), d);
+        vm->attachContext(&screen);
+        return vm;
+    }
+
+    // The therapist's rows at the backend in the order they were stored.
+    Json rows(const char* table, qint64 therapistId) {
+        return await(client->from(QString::fromLatin1(table)).select().eq(u"therapist_id"_qs, therapistId).order(u"id"_qs).rows());
+    }
+};
+
+TimeRange range(int h1, int m1, int h2, int m2) { return {{h1, m1}, {h2, m2}}; }
+
+bool planShown(TherapistDetailViewModel& vm, std::size_t rows) {
+    return spinUntil([&] { return vm.state().therapist && vm.state().therapist->workingHours.size() == rows; }, 10000);
+}
+
+std::vector<std::string> rowTexts(const Json& rows) {
+    std::vector<std::string> out;
+    for (const Json& r : rows)
+        out.push_back(std::to_string(r["week_index"].get<int>()) + "/" + std::to_string(r["weekday"].get<int>()) + " " +
+                      r["start_time"].get<std::string>() + "-" + r["end_time"].get<std::string>());
+    return out;
+}
+
+TEST(WorkingHoursPlanITest, PlanAndRotationReachTheBackendAndComeBack) {
+    const Practice practice = createPractice(u"Praxis Wochenplan"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    PlanDevice d(practice.adminEmail);
+    RecordingToasts toasts;
+    auto vm = d.open(id);
+    ASSERT_TRUE(planShown(*vm, 0));
+
+    // A first two-week rotation: anchored on this week's Monday, a row per range.
+    WorkingHoursPlan plan;
+    plan[0][0] = {range(8, 0, 12, 30), range(13, 0, 17, 0)};
+    plan[0][2] = {range(9, 5, 12, 0)};
+    plan[1][5] = {range(9, 0, 12, 0)};
+    plan[2][1] = {range(8, 0, 9, 0)};  // beyond the rotation: not written
+    EXPECT_TRUE(await(vm->saveWorkingHoursPlan(2, plan)));
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"Arbeitszeiten aktualisiert."_qs}}));
+    Json rows = d.rows("therapist_working_hours", id);
+    EXPECT_EQ(rowTexts(rows), (std::vector<std::string>{"0/0 08:00:00-12:30:00", "0/0 13:00:00-17:00:00",
+                                                        "0/2 09:05:00-12:00:00", "1/5 09:00:00-12:00:00"}));
+    EXPECT_EQ(rows[0]["office_id"], practice.officeId);
+    Json therapist = readRow("therapist", id);
+    EXPECT_EQ(therapist["rotation_weeks"], 2);
+    const QString monday = anchorForCurrentWeekIndex().date().toString(u"yyyy-MM-dd"_qs);
+    EXPECT_EQ(therapist["rotation_anchor_date"], monday.toStdString());
+    EXPECT_EQ(QDate::fromString(monday, Qt::ISODate).dayOfWeek(), 1);
+    ASSERT_TRUE(planShown(*vm, 4)) << "the cache follows";
+    EXPECT_EQ(vm->state().therapist->therapist.rotationWeeks, 2);
+    const Therapist cached = *await(d.local.db->therapistDao().getById(id));
+    EXPECT_EQ(cached.rotationAnchorDate->date().toString(u"yyyy-MM-dd"_qs), monday);
+
+    // The same rotation again: the therapist record is left alone, the rows replaced.
+    const Json touched = therapist["updated_at"];
+    plan[0][0] = {range(7, 0, 11, 0)};
+    EXPECT_TRUE(await(vm->saveWorkingHoursPlan(2, plan)));
+    EXPECT_EQ(readRow("therapist", id)["updated_at"], touched);
+    EXPECT_EQ(d.rows("therapist_working_hours", id).size(), 3u);
+    ASSERT_TRUE(planShown(*vm, 3));
+
+    // Back to one week: no anchor, only week index 0.
+    EXPECT_TRUE(await(vm->saveWorkingHoursPlan(1, plan)));
+    therapist = readRow("therapist", id);
+    EXPECT_EQ(therapist["rotation_weeks"], 1);
+    EXPECT_TRUE(therapist["rotation_anchor_date"].is_null());
+    EXPECT_EQ(rowTexts(d.rows("therapist_working_hours", id)),
+              (std::vector<std::string>{"0/0 07:00:00-11:00:00", "0/2 09:05:00-12:00:00"}));
+
+    // An empty plan removes every row.
+    ASSERT_TRUE(planShown(*vm, 2));
+    EXPECT_TRUE(await(vm->saveWorkingHoursPlan(1, {})));
+    EXPECT_TRUE(d.rows("therapist_working_hours", id).empty());
+    ASSERT_TRUE(planShown(*vm, 0));
+}
+
+TEST(WorkingHoursPlanITest, UncoveredAppointmentsAreSettledFirst) {
+    const Practice practice = createPractice(u"Praxis Konflikt"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    PlanDevice d(practice.adminEmail);
+    const QDate today = QDate::currentDate();
+    const QDate nextMonday = today.addDays(8 - today.dayOfWeek());
+    Patient patient;
+    patient.officeId = practice.officeId, patient.firstName = u"Paul"_qs, patient.lastName = u"Kern"_qs;
+    Appointment booked;
+    booked.officeId = practice.officeId, booked.patientId = *await(d.sync.entities.add(patient))->id, booked.therapistId = id;
+    booked.start = Timestamp::localFromParts(nextMonday, QTime(15, 0));
+    booked.end = Timestamp::localFromParts(nextMonday, QTime(16, 0));
+    const qint64 appointmentId = *await(d.sync.entities.add(booked))->id;
+    RecordingToasts toasts;
+    auto vm = d.open(id);
+    ASSERT_TRUE(planShown(*vm, 0));
+    WorkingHoursPlan plan;
+    plan[0][0] = {range(8, 0, 12, 0)};
+    plan[1][0] = {range(8, 0, 12, 0)};
+    ASSERT_TRUE(spinUntil([&] { return !await(d.reassignment.conflictsForWorkingHours(id, plan, std::nullopt, 2)).empty(); },
+                          10000));
+
+    d.flow.answer = false;
+    EXPECT_FALSE(await(vm->saveWorkingHoursPlan(2, plan)));
+    EXPECT_EQ(d.flow.calls, (std::vector<std::vector<qint64>>{{appointmentId}}));
+    EXPECT_TRUE(d.rows("therapist_working_hours", id).empty()) << "cancelled: nothing written";
+    EXPECT_TRUE(readRow("therapist", id)["rotation_weeks"].is_null() || readRow("therapist", id)["rotation_weeks"] == 1);
+    EXPECT_TRUE(toasts.shown.empty());
+    d.flow.answer = true;
+    EXPECT_TRUE(await(vm->saveWorkingHoursPlan(2, plan)));
+    EXPECT_EQ(d.rows("therapist_working_hours", id).size(), 2u);
+    EXPECT_EQ(readRow("therapist", id)["rotation_weeks"], 2);
+}
+
+// Rotation and rows are one transaction: a replacement the backend refuses leaves the rotation as it
+// was (written one after the other, the new rotation would be read over the old rows).
+TEST(WorkingHoursPlanITest, ARefusedReplacementKeepsTheRotation) {
+    const Practice practice = createPractice(u"Praxis Transaktion"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    PlanDevice d(practice.adminEmail);
+    {
+        RecordingToasts toasts;
+        auto vm = d.open(id);
+        WorkingHoursPlan plan;
+        plan[0][1] = {range(8, 0, 12, 0)};
+        ASSERT_TRUE(await(vm->saveWorkingHoursPlan(1, plan)));
+    }
+    const Json row = {{"therapist_id", id}, {"weekday", 0}, {"start_time", "08:00:00"}, {"end_time", "12:00:00"},
+                      {"week_index", 0}, {"no_such_column", 1}};
+    EXPECT_THROW(await(d.client->rpc(u"replace_working_hours_plan"_qs, {{"p_therapist_id", id},
+                                                                          {"p_rotation_weeks", 3},
+                                                                          {"p_rotation_anchor_date", "2026-03-30"},
+                                                                          {"p_rows", Json::array({row})}})),
+                 BackendException);
+    const Json therapist = readRow("therapist", id);
+    EXPECT_EQ(therapist["rotation_weeks"], 1);
+    EXPECT_TRUE(therapist["rotation_anchor_date"].is_null());
+    EXPECT_EQ(rowTexts(d.rows("therapist_working_hours", id)), (std::vector<std::string>{"0/1 08:00:00-12:00:00"}));
+    // Only 1 to 3 weeks.
+    EXPECT_THROW(await(d.client->rpc(u"replace_working_hours_plan"_qs, {{"p_therapist_id", id},
+                                                                          {"p_rotation_weeks", 4},
+                                                                          {"p_rotation_anchor_date", nullptr},
+                                                                          {"p_rows", Json::array()}})),
+                 BackendException);
+}
+
+TEST(WorkingHoursPlanITest, TheRosterIsStoredInItsOrder) {
+    const Practice practice = createPractice(u"Praxis Dienstplan"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    PlanDevice d(practice.adminEmail);
+    RecordingToasts toasts;
+    TherapistWithDetails t{.therapist = *await(d.local.db->therapistDao().getById(id))};
+    const QDate d16(2030, 6, 16), d17(2030, 6, 17), d18(2030, 6, 18);
+    auto vm = d.roster(t, toasts);
+    vm->upsertDay(d18, {range(13, 0, 16, 0), range(8, 0, 12, 0)});
+    vm->upsertDay(d16, {range(8, 0, 12, 0)});
+    vm->upsertDay(d17, {range(9, 0, 10, 0)});
+    vm->deleteDay(d17);
+    vm->upsertDay(d17, {range(10, 0, 11, 0)});  // a day removed and added again comes last
+    vm->applyFreeText(u"16.6.2030 frei"_qs);
+    EXPECT_TRUE(await(vm->save()));
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"Dienstplan aktualisiert."_qs}}));
+    Json rows = d.rows("therapist_shifts", id);
+    std::vector<std::string> stored;
+    for (const Json& r : rows)
+        stored.push_back(r["date"].get<std::string>() + " " + r["start_time"].get<std::string>() + "-" +
+                         r["end_time"].get<std::string>());
+    EXPECT_EQ(stored, (std::vector<std::string>{"2030-06-18 08:00:00-12:00:00", "2030-06-18 13:00:00-16:00:00",
+                                                "2030-06-17 10:00:00-11:00:00"}))
+        << "the free 16th is not written";
+    EXPECT_EQ(rows[0]["office_id"], practice.officeId);
+    ASSERT_TRUE(spinUntil([&] { return await(d.sync.children.getAllForParent<TherapistShift>(id)).size() == 3; }, 10000))
+        << "the cache follows";
+
+    // Emptied: every shift removed.
+    vm->deleteDay(d17);
+    vm->deleteDay(d18);
+    EXPECT_TRUE(await(vm->save()));
+    EXPECT_TRUE(d.rows("therapist_shifts", id).empty());
+}
+
+TEST(WorkingHoursPlanITest, ATherapistAccountIsRefused) {
+    const Practice practice = createPractice(u"Praxis Rechte Arbeitszeit"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    {
+        PlanDevice admin(practice.adminEmail);
+        RecordingToasts toasts;
+        WorkingHoursPlan plan;
+        plan[0][0] = {range(8, 0, 12, 0)};
+        ASSERT_TRUE(await(admin.open(id)->saveWorkingHoursPlan(1, plan)));
+        auto roster = admin.roster({.therapist = *await(admin.local.db->therapistDao().getById(id))}, toasts);
+        roster->upsertDay(QDate(2030, 1, 7), {range(8, 0, 12, 0)});
+        ASSERT_TRUE(await(roster->save()));
+    }
+    // A device that believes an administrator acts: the backend decides by the account's role.
+    PlanDevice d(addPracticeUser(practice.officeId, u"therapist"_qs));
+    RecordingToasts toasts;
+    auto vm = d.open(id);
+    WorkingHoursPlan plan;
+    plan[0][3] = {range(9, 0, 10, 0)};
+    EXPECT_FALSE(await(vm->saveWorkingHoursPlan(1, plan)));
+    EXPECT_FALSE(await(vm->saveWorkingHoursPlan(2, plan)));
+    auto roster = d.roster({.therapist = *await(d.local.db->therapistDao().getById(id))}, toasts);
+    roster->upsertDay(QDate(2030, 1, 8), {range(8, 0, 12, 0)});
+    EXPECT_FALSE(await(roster->save()));
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"error"_qs, u"Arbeitszeiten konnten nicht aktualisiert werden."_qs},
+                                                        {u"error"_qs, u"Rotation konnte nicht gespeichert werden."_qs},
+                                                        {u"error"_qs, u"Dienstplan konnte nicht aktualisiert werden."_qs}}));
+    EXPECT_EQ(rowTexts(d.rows("therapist_working_hours", id)), (std::vector<std::string>{"0/0 08:00:00-12:00:00"}));
+    EXPECT_EQ(readRow("therapist", id)["rotation_weeks"], 1);
+    EXPECT_EQ(d.rows("therapist_shifts", id).size(), 1u);
+}
+
+}  // namespace
+}  // namespace halvex
