@@ -23,6 +23,7 @@
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
+#include "invoice_samples.h"
 #include "leistungen_samples.h"
 #include "therapists_samples.h"
 #include "report_samples.h"
@@ -225,6 +226,10 @@ QObject* TestTherapists::create(const QString& kind, QObject* parent) {
     return samples::sampleTherapistsViewModel(kind, parent);
 }
 
+QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
+
+QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
+
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
     if (page == u"waitlist") return samples::sampleWaitlistViewModel(kind, parent);
     if (page == u"entry") return samples::sampleWaitlistEntryViewModel(kind, parent);
@@ -308,6 +313,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
     qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
+    qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");
 }
 
 }  // namespace halvex::qmltest

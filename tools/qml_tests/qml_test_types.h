@@ -288,6 +288,16 @@ public:
     Q_INVOKABLE void open(QObject* page, const QString& kind);
 };
 
+// The sample invoice area (see invoice_samples.h): `create` a view model of a kind, `office` a practice
+// record for the settings views.
+class TestInvoices : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+    Q_INVOKABLE QVariant office(const QString& kind, qint64 counter = 0);
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

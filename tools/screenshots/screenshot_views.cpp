@@ -22,6 +22,7 @@
 #include "patient_detail_screenshots.h"
 #include "appointment_detail_screenshots.h"
 #include "gkv_billing_screenshots.h"
+#include "invoice_screenshots.h"
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
 #include "waitlist_screenshots.h"
@@ -362,6 +363,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : appointmentDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : complaintScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : invoiceScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));

@@ -44,6 +44,16 @@ TableMapping<InvoiceItem> InvoiceItemDao::tableMapping() {
 InvoiceItemDao::InvoiceItemDao(std::shared_ptr<DatabaseCore> core)
     : BaseOneToManyDao(std::move(core), tableMapping()) {}
 
+QCoro::Task<std::vector<InvoiceItem>> InvoiceItemDao::getAllForInvoices(std::vector<qint64> invoiceIds) const {
+    QStringList ids;
+    ids.reserve(qsizetype(invoiceIds.size()));
+    for (qint64 id : invoiceIds) ids << QString::number(id);
+    // The ids as one JSON array: no limit on the number of bound values.
+    co_return co_await queryList(
+        u"SELECT * FROM invoice_item WHERE invoice_id IN (SELECT value FROM json_each(?1)) AND deleted = 0"_qs,
+        sqlArgs(u'[' + ids.join(u',') + u']'));
+}
+
 }  // namespace halvex::db
 
 namespace halvex::db {

@@ -10,6 +10,9 @@ class InvoiceItemDao : public BaseOneToManyDao<InvoiceItem> {
 public:
     explicit InvoiceItemDao(std::shared_ptr<DatabaseCore> core);
     static TableMapping<InvoiceItem> tableMapping();
+
+    // The live lines of these invoices, in one query whatever their number.
+    QCoro::Task<std::vector<InvoiceItem>> getAllForInvoices(std::vector<qint64> invoiceIds) const;
 };
 
 }  // namespace halvex::db

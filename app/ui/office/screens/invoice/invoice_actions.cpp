@@ -110,8 +110,8 @@ QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails 
         toast().logError(context(), u"Rezept konnte nicht abgeschlossen werden."_qs);
 }
 
-QCoro::Task<void> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
-    if (refusedWithoutRight(m_canEditSettings)) co_return;
+QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
+    if (refusedWithoutRight(m_canEditSettings)) co_return false;
     QPointer<InvoiceViewModel> self(this);
     bool saved = false;
     std::exception_ptr error;
@@ -122,17 +122,18 @@ QCoro::Task<void> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
         error = std::current_exception();
     }
     if (error) debugLog(u"❌ Failed to save the invoice counter: "_qs + describe(error));
-    if (!self) co_return;
+    if (!self) co_return saved;
     if (error)
         toast().logError(context(), u"Rechnungsnummer konnte nicht gespeichert werden."_qs);
     else if (saved)
         toast().logInfo(context(), u"Nächste Rechnungsnummer gespeichert."_qs);
     else
         toast().logBlocked(context(), u"Die Rechnungsnummer muss mindestens 1 sein."_qs);
+    co_return saved;
 }
 
-QCoro::Task<void> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSettings settings) {
-    if (refusedWithoutRight(m_canEditSettings)) co_return;
+QCoro::Task<bool> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSettings settings) {
+    if (refusedWithoutRight(m_canEditSettings)) co_return false;
     QPointer<InvoiceViewModel> self(this);
     bool saved = false;
     std::exception_ptr error;
@@ -143,12 +144,27 @@ QCoro::Task<void> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSetting
         error = std::current_exception();
     }
     if (error) debugLog(u"❌ Failed to save auto-reminder settings: "_qs + describe(error));
-    if (!self) co_return;
+    if (!self) co_return saved;
     // Without a practice record nothing was written.
     if (saved)
         toast().logInfo(context(), u"Einstellungen gespeichert."_qs);
     else
         toast().logError(context(), u"Einstellungen konnten nicht gespeichert werden."_qs);
+    co_return saved;
+}
+
+QCoro::QmlTask InvoiceViewModel::saveInvoiceNumberNextFromView(qint64 number) { return saveInvoiceNumberNext(number); }
+
+QCoro::QmlTask InvoiceViewModel::saveAutoReminderSettingsFromView(const QVariantMap& values) {
+    const auto days = [&values](const char16_t* key) { return values.value(QString::fromUtf16(key)).toLongLong(); };
+    AutoReminderSettings settings{.dunningAfterReminderDays = days(u"dunningAfterReminderDays"),
+                                  .dunningFeeCents = days(u"dunningFeeCents"),
+                                  .paymentReminderAfterDays = days(u"paymentReminderAfterDays")};
+    if (values.contains(u"autoSendPaymentReminders"_qs))
+        settings.autoSendPaymentReminders = values.value(u"autoSendPaymentReminders"_qs).toBool();
+    if (values.contains(u"invoiceDunningAfterDays"_qs)) settings.invoiceDunningAfterDays = days(u"invoiceDunningAfterDays");
+    if (values.contains(u"autoSendDunning"_qs)) settings.autoSendDunning = values.value(u"autoSendDunning"_qs).toBool();
+    return saveAutoReminderSettings(settings);
 }
 
 // ---- GKV counter

@@ -21,7 +21,10 @@ QString InvoiceViewModel::prescriptionName(const Prescription& p) {
     return parts.join(u' ');
 }
 
-void InvoiceViewModel::invalidateInvoiceRows() { m_invoiceRowsValid = false; }
+void InvoiceViewModel::invalidateInvoiceRows() {
+    m_invoiceRowsValid = false;
+    m_redOpenInvoiceCount.reset();
+}
 
 void InvoiceViewModel::rebuildInvoiceRows(const Timestamp& now) const {
     m_invoiceRows.clear();

@@ -61,6 +61,8 @@ public:
     auto begin() const { return m_items->begin(); }
     auto end() const { return m_items->end(); }
     const T& operator[](std::size_t i) const { return (*m_items)[i]; }
+    // The same list, not only equal elements.
+    bool isSameList(const SharedValueList& other) const { return m_items == other.m_items; }
     friend bool operator==(const SharedValueList& a, const SharedValueList& b) {
         if (a.m_items == b.m_items) return true;
         if constexpr (std::equality_comparable<T>)

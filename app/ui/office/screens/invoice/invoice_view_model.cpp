@@ -3,6 +3,8 @@
 #include "core/debug_log.h"
 #include "data/billing/bank_receipts.h"
 #include "data/billing/bank_transaction_service.h"
+#include "data/database/app_database.h"
+#include "data/database/daos/invoice_item_dao.h"
 #include "data/database/daos/office_dao.h"
 #include "data/di/service_registry.h"
 #include "data/services/appointments/appointment_service.h"
@@ -12,6 +14,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/office/screens/invoice/views/office_record_ref.h"
 
 #include <exception>
 #include <limits>
@@ -86,6 +89,8 @@ InvoiceViewModel::Dependencies InvoiceViewModel::registryDependencies() {
                                                                : silentFeed<OfficePermissions>();
     if (registry.isRegistered<GkvBillingService>()) d.gkvBilling = &registry.get<GkvBillingService>();
     if (registry.isReady<BackendClient>()) d.backend = &registry.get<BackendClient>();
+    if (registry.isReady<InvoiceSeenStateService>()) d.seen = &registry.get<InvoiceSeenStateService>();
+    if (registry.isReady<db::AppDatabase>()) d.invoiceItems = &registry.get<db::AppDatabase>().invoiceItemDao();
     return d;
 }
 
@@ -123,6 +128,9 @@ InvoiceViewModel::~InvoiceViewModel() {
 
 void InvoiceViewModel::dispose() {
     if (isDisposed()) return;
+    // What the user saw until the screen went away.
+    markCurrentTabSeen();
+    attachMainTabsRouter(nullptr);
     m_gkvTimer.cancel();
     disconnect(&m_search, nullptr, this, nullptr);
     StateViewModel<InvoiceState>::dispose();
@@ -138,6 +146,16 @@ void InvoiceViewModel::feed(const Stream<T>& stream, std::optional<QString> erro
             if (errorText) toast().logError(context(), *errorText);
         }
     });
+}
+
+QVariant InvoiceViewModel::officeRecord() const { return QVariant::fromValue(OfficeRecordRef{state().office}); }
+
+void InvoiceViewModel::setTabKindNames(const QStringList& names) {
+    std::vector<InvoiceTabKind> kinds;
+    for (const QString& name : names)
+        for (InvoiceTabKind kind : allInvoiceTabKinds())
+            if (toString(kind) == u"InvoiceTabKind."_qs + name) kinds.push_back(kind);
+    setTabKinds(std::move(kinds));
 }
 
 bool InvoiceViewModel::gkvEnabled() const { return !state().office || state().office->gkvEnabled.value_or(true); }
@@ -171,13 +189,20 @@ void InvoiceViewModel::onPrescriptions(const std::vector<PrescriptionWithDetails
 
 void InvoiceViewModel::onInvoices(const std::vector<Invoice>& list) {
     m_allInvoices.clear();
+    m_invoiceIndexById.clear();
+    m_invoiceIndexByNumber.reset();
     m_billedPrescriptionIds.clear();
     for (const Invoice& i : list) {
         if (i.deleted) continue;
+        if (i.id && !m_invoiceIndexById.contains(*i.id)) m_invoiceIndexById.insert(*i.id, qsizetype(m_allInvoices.size()));
         m_allInvoices.push_back(i);
         if (i.prescriptionId && invoiceCountsAsBilled(i)) m_billedPrescriptionIds.insert(*i.prescriptionId);
     }
     invalidateInvoiceRows();
+    // The receipts' invoice numbers and over-payments follow the invoices.
+    m_bankSearchTexts.reset();
+    m_shownBankIndexes.reset();
+    recountRedBankTransactions();
     recomputeInvoiceBuckets();
     // Billed prescriptions leave the billable list.
     updatePrescriptionBuckets();
@@ -190,18 +215,6 @@ void InvoiceViewModel::onPatients(const std::vector<Patient>& list) {
         if (p.id) m_patientsById.insert(*p.id, p);
     invalidateInvoiceRows();
     notifyStateChanged();
-}
-
-void InvoiceViewModel::onBankTransactions(const std::vector<BankTransaction>& list) {
-    std::vector<BankTransaction> kept;
-    for (const BankTransaction& t : list)
-        if (!t.deleted && (t.amount > 0 || BankTransactionDisplay(t).isChargeback())) kept.push_back(t);
-    m_assignedTransferCentsByInvoiceId.clear();
-    for (const auto& [invoiceId, cents] : assignedCentsByInvoiceId(list)) m_assignedTransferCentsByInvoiceId.insert(invoiceId, cents);
-    invalidateInvoiceRows();
-    InvoiceState next = state();
-    next.bankTransactions = SharedValueList<BankTransaction>(std::move(kept));
-    setState(std::move(next));
 }
 
 void InvoiceViewModel::onSentEmails(const std::vector<SentEmail>& list) {

@@ -11,6 +11,7 @@
 #include "data/entities/office_permissions.h"
 #include "data/services/office/office_settings_writer.h"
 #include "ui/office/screens/invoice/invoice_state.h"
+#include "ui/shared/views/main_nav_badge.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "ui/shared/views/text_controller.h"
@@ -20,6 +21,7 @@
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
+#include <qcoro/qcoroqmltask.h>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -29,15 +31,20 @@
 
 namespace halvex {
 
+class AppRouter;
 class BackendClient;
 class GkvBillingService;
 class UniversalEntityService;
+namespace db {
+class InvoiceItemDao;
+}
 
 // The invoice area: which prescriptions are ready for billing and why, which invoices wait for
-// payment and their next step, which are closed; the search, chips and sorts of these lists; manual
-// payments, closing a prescription without invoice, the counter and reminder settings, and the
-// number of statutory prescriptions ready for the billing run. Every list is rebuilt from the latest
-// copy of each feed, so the lists converge whatever order the feeds deliver in.
+// payment and their next step, which are closed, and the bank receipts; the search, chips and sorts
+// of these lists; the tabs' badges and what the user has seen; manual payments, closing a
+// prescription without invoice, the DATEV export, the counter and reminder settings, and the number
+// of statutory prescriptions ready for the billing run. Every list is rebuilt from the latest copy of
+// each feed, so the lists converge whatever order the feeds deliver in.
 class InvoiceViewModel : public StateViewModel<InvoiceState> {
     Q_OBJECT
     QML_ELEMENT
@@ -47,6 +54,15 @@ class InvoiceViewModel : public StateViewModel<InvoiceState> {
     Q_PROPERTY(bool gkvEnabled READ gkvEnabled NOTIFY stateChanged)
     Q_PROPERTY(bool ikMissing READ ikMissing NOTIFY stateChanged)
     Q_PROPERTY(int gkvReadyCount READ gkvReadyCount NOTIFY stateChanged)
+    // The practice record of the last delivery, for the settings views (an OfficeRecordRef).
+    Q_PROPERTY(QVariant officeRecord READ officeRecord NOTIFY stateChanged)
+    Q_PROPERTY(int shownBankTransactionCount READ shownBankTransactionCount NOTIFY stateChanged)
+    Q_PROPERTY(bool hasHiddenChargebacks READ hasHiddenChargebacks NOTIFY stateChanged)
+    Q_PROPERTY(int chargebackCount READ chargebackCount NOTIFY stateChanged)
+    // The local date-time of the last bank fetch, or null.
+    Q_PROPERTY(QVariant bankLastFetched READ bankLastFetched NOTIFY stateChanged)
+    Q_PROPERTY(int redBankTransactionCount READ redBankTransactionCount NOTIFY stateChanged)
+    Q_PROPERTY(int redOpenInvoiceCount READ redOpenInvoiceCount NOTIFY stateChanged)
 public:
     static constexpr int kRefreshDelayMs = 400;
     using AutoReminderSettings = OfficeSettingsWriter::AutoReminderSettings;
@@ -66,6 +82,10 @@ public:
         UniversalEntityService* entities = nullptr;
         // "mark_invoices_paid" and the table bank_sync_state.
         BackendClient* backend = nullptr;
+        // The seen marks of the lists.
+        InvoiceSeenStateService* seen = nullptr;
+        // The dunning-fee lines of the DATEV export.
+        db::InvoiceItemDao* invoiceItems = nullptr;
         std::shared_ptr<OfficeSettingsWriter> settings;
         // The confirmation dialog; showDialogAlert when not given.
         std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;
@@ -86,6 +106,8 @@ public:
     // The visible tabs in display order; the screen replaces them on every build.
     const std::vector<InvoiceTabKind>& tabKinds() const { return m_tabKinds; }
     void setTabKinds(std::vector<InvoiceTabKind> kinds) { m_tabKinds = std::move(kinds); }
+    // QML: the kinds by their member names ("abrechenbar" …); unknown names are left out.
+    Q_INVOKABLE void setTabKindNames(const QStringList& names);
 
     // The active person may edit the practice settings (the settings tab and its saves).
     bool canEditSettings() const { return m_canEditSettings; }
@@ -156,10 +178,81 @@ public:
     QCoro::Task<void> confirmCloseWithoutInvoice(PrescriptionWithDetails p);
     // Sets the prescription's billingClosedAt to now.
     QCoro::Task<void> closeWithoutInvoice(PrescriptionWithDetails p);
-    QCoro::Task<void> saveInvoiceNumberNext(qint64 number);
-    QCoro::Task<void> saveAutoReminderSettings(AutoReminderSettings settings);
+    // Each save answers whether it stored.
+    QCoro::Task<bool> saveInvoiceNumberNext(qint64 number);
+    QCoro::Task<bool> saveAutoReminderSettings(AutoReminderSettings settings);
+    // QML: the two saves, answering true when stored. The values by the names of AutoReminderSettings.
+    Q_INVOKABLE QCoro::QmlTask saveInvoiceNumberNextFromView(qint64 number);
+    Q_INVOKABLE QCoro::QmlTask saveAutoReminderSettingsFromView(const QVariantMap& values);
+    // Exports the closed invoices not exported before as DATEV booking batches, one save dialog per
+    // calendar year, and marks each invoice of a saved file; one run at a time.
+    QCoro::Task<void> exportDatev();
+    Q_INVOKABLE void startDatevExport() { (void)exportDatev(); }
     // One recomputation of the GKV counter 400 ms later; requests meanwhile are absorbed by it.
     Q_INVOKABLE void refreshGkvBillable();
+
+    // ---- Bank receipts
+
+    // The rows to show of `list`: by the selected statuses (a negative amount only through "reversal")
+    // and the search over seven texts.
+    std::vector<BankTransaction> filterBankTransactions(const std::vector<BankTransaction>& list) const;
+    Q_INVOKABLE void toggleBankTransactionStatusFilter();
+    Q_INVOKABLE void toggleBankTransactionStatus(const QString& status, bool selected);
+    // Columns: "name", "amount", "date", "status"; later deliveries are sorted the same way.
+    Q_INVOKABLE void sortBankTransactions(const QString& column, bool ascending);
+    std::vector<BankTransaction> sortedBankTransactions(std::vector<BankTransaction> list, const QString& column,
+                                                        bool ascending) const;
+    // The invoice of matchedInvoiceId, else of invoiceId; the pointer holds until the next invoice delivery.
+    const Invoice* invoiceForBankTransaction(const BankTransaction& t) const;
+    // The invoice's number, "-" without one.
+    QString invoiceNumberForBankTransaction(const BankTransaction& t) const;
+    // The stored public number unless blank, else invoiceNumberForBankTransaction.
+    QString matchedInvoiceNumberForBankTransaction(const BankTransaction& t) const;
+    // "Überzahlt" or "Teilzahlung" for an assigned partial payment, else the receipt's own label.
+    QString bankTransactionStatusLabel(const BankTransaction& t) const;
+    quint32 bankTransactionStatusColor(const BankTransaction& t) const;  // 0xAARRGGBB
+    QString statusTooltipForBankTransaction(const BankTransaction& t) const;
+    // Trimmed; empty becomes "unmatched". No case folding.
+    static QString normalizeBankTransactionStatus(const QString& status);
+    // The unsettled chargebacks of the kept rows, in list order.
+    std::vector<BankTransaction> chargebackTransactions() const;
+    int chargebackCount() const { return int(chargebackTransactions().size()); }
+    // Unsettled chargebacks exist while "reversal" is not selected.
+    bool hasHiddenChargebacks() const;
+    // Selects "reversal" and opens the status filter row.
+    Q_INVOKABLE void revealChargebacks();
+    // The kept rows that need attention.
+    int redBankTransactionCount() const { return m_redBankTransactionCount; }
+
+    // QML: the shown rows of the tab (filterBankTransactions of the kept rows) by position.
+    int shownBankTransactionCount() const { return int(shownBankIndexes().size()); }
+    // {id, name, purpose, amount, date, iban (masked), statusLabel, statusColor, statusTooltip}.
+    Q_INVOKABLE QVariantMap bankTransactionRowAt(int index) const;
+    // The bank-receipt detail of the shown row; nothing for a receipt without id.
+    Q_INVOKABLE void openBankTransactionAt(int index, QObject* context) const;
+    QVariant bankLastFetched() const;
+
+    // ---- Badges, seen state and tabs
+
+    // None for the settings tab and for a tab without news or open work.
+    std::optional<MainNavBadge> badgeForTab(InvoiceTabKind kind) const;
+    // QML: {tone, count} or null, the kind by its member name.
+    Q_INVOKABLE QVariant badgeForTabName(const QString& kind) const;
+    // The waiting invoices whose pill is red ("Überzahlt", "Überfällig").
+    int redOpenInvoiceCount() const;
+    bool isCompletedPrescriptionNew(const PrescriptionWithDetails& p) const;
+    bool isStalePrescriptionNew(const PrescriptionWithDetails& p) const;
+    // The stale test for stale reasons and the patient's request, else the completed test.
+    bool isBillablePrescriptionNew(const PrescriptionWithDetails& p) const;
+    bool isOpenInvoiceNew(const Invoice& invoice) const;
+    bool isPaidInvoiceNew(const Invoice& invoice) const;
+    // A tab header was tapped: the tab being left is marked seen, then the position is stored.
+    Q_INVOKABLE void setSelectedTabIndex(int index);
+    Q_INVOKABLE void markCurrentTabSeen();
+    // The main navigation's router (or none): leaving the invoice area marks every visible tab seen.
+    Q_INVOKABLE void attachMainTabsRouter(QObject* router);
+    // The kind at the visible position; the billable tab outside the visible tabs.
+    InvoiceTabKind kindForIndex(int index) const;
 
     // ---- The view model's copies of its feeds
 
@@ -174,6 +267,7 @@ public:
     std::optional<qint64> assignedCentsForInvoice(std::optional<qint64> invoiceId) const;
     std::optional<Timestamp> bankLastFetchedAt() const { return m_bankLastFetchedAt; }
     bool bankSyncHasError() const { return m_bankSyncHasError; }
+    QVariant officeRecord() const;
 
 private:
     // What a row of the invoice lists shows and sorts by, computed once per change with one "now".
@@ -239,6 +333,26 @@ private:
     std::vector<Invoice> sortedInvoices(std::vector<Invoice> list, const QString& key, bool ascending) const;
     void setInvoiceStatusFilter(std::set<QString> selected);
 
+    // Bank receipts
+    bool isGroupOverpaid(const BankTransaction& t, const Invoice& invoice) const;
+    const Invoice* invoiceByNumber(const QString& number) const;
+    // The lower-cased texts the search looks in.
+    QStringList bankSearchTexts(const BankTransaction& t) const;
+    // The indexes of the shown rows in the state's bankTransactions, computed once per change of what
+    // they depend on.
+    const std::vector<std::size_t>& shownBankIndexes() const;
+    void recountRedBankTransactions();
+
+    // Badges and seen state
+    void markTabDocumentsAsSeen(int index);
+    bool isMainInvoiceTabActive() const;
+    void handleMainTabsChanged();
+    QSet<qint64> currentOpenInvoiceIds() const;
+    QSet<qint64> currentPaidInvoiceIds() const;
+
+    // DATEV export
+    QCoro::Task<QHash<qint64, qint64>> dunningFeeCentsForInvoices(std::vector<Invoice> invoices);
+
     // Actions and background work
     bool refusedWithoutRight(bool held);
     void scheduleGkvRefresh();
@@ -253,6 +367,8 @@ private:
     std::vector<PrescriptionWithDetails> m_allPrescriptions;
     QHash<qint64, qsizetype> m_prescriptionIndexById;  // the first entry with each id
     std::vector<Invoice> m_allInvoices;
+    QHash<qint64, qsizetype> m_invoiceIndexById;  // the first entry with each id
+    mutable std::optional<QHash<QString, qsizetype>> m_invoiceIndexByNumber;  // built when first asked
     QHash<qint64, Patient> m_patientsById;
     QHash<qint64, Timestamp> m_openAppointmentsReminderSentAt;  // by prescription id
     QHash<qint64, Timestamp> m_paymentReminderSentAt;           // by invoice id
@@ -265,6 +381,27 @@ private:
     std::optional<qint64> m_bankSyncOfficeId;
     std::optional<Timestamp> m_bankLastFetchedAt;
     bool m_bankSyncHasError = false;
+    int m_redBankTransactionCount = 0;
+    // The search texts of the state's bankTransactions, by position; filled at the first search.
+    mutable std::optional<std::vector<QStringList>> m_bankSearchTexts;
+    // The shown rows with what they were computed from: the rows, the selected statuses and the query.
+    struct ShownBankRows {
+        SharedValueList<BankTransaction> rows;
+        std::set<QString> statuses;
+        QString query;
+        std::vector<std::size_t> indexes;
+    };
+    mutable std::optional<ShownBankRows> m_shownBankIndexes;
+    // The red pills of the waiting list, computed once per list and rows.
+    struct RedOpenInvoices {
+        SharedValueList<Invoice> list;
+        int count = 0;
+    };
+    mutable std::optional<RedOpenInvoices> m_redOpenInvoiceCount;
+
+    QPointer<AppRouter> m_mainTabsRouter;
+    std::optional<QString> m_mainRouteName;
+    bool m_mainInvoiceTabWasActive = false;
 
     QSet<qint64> m_stalePrescriptionIds;
     QSet<qint64> m_patientRequestPrescriptionIds;

@@ -146,15 +146,16 @@ TEST(InvoiceViewModelITest, ClosingWithoutInvoiceAndTheSettingsWriteTheirColumns
     EXPECT_FALSE(f.backendRow(u"prescription"_qs, *stored.id)["billing_closed_at"].is_null());
     ASSERT_TRUE(spinUntil([&] { return vm.state().completedPrescriptions.empty(); }));
 
-    await(vm.saveInvoiceNumberNext(42));
-    await(vm.saveInvoiceNumberNext(0));
+    // Each save answers whether it stored.
+    EXPECT_TRUE(await(vm.saveInvoiceNumberNext(42)));
+    EXPECT_FALSE(await(vm.saveInvoiceNumberNext(0)));
     EXPECT_EQ(f.backendRow(u"office"_qs, f.practice.officeId)["invoice_number_next"], 42);
-    await(vm.saveAutoReminderSettings({.dunningAfterReminderDays = 10,
+    EXPECT_TRUE(await(vm.saveAutoReminderSettings({.dunningAfterReminderDays = 10,
                                        .dunningFeeCents = 500,
                                        .paymentReminderAfterDays = 21,
                                        .autoSendPaymentReminders = true,
                                        .invoiceDunningAfterDays = 45,
-                                       .autoSendDunning = true}));
+                                       .autoSendDunning = true})));
     const Json office = f.backendRow(u"office"_qs, f.practice.officeId);
     EXPECT_EQ(office["auto_send_payment_reminders"], true);
     EXPECT_EQ(office["payment_reminder_after_days"], 21);
@@ -176,8 +177,8 @@ TEST(InvoiceViewModelITest, ClosingWithoutInvoiceAndTheSettingsWriteTheirColumns
     // The backend refuses the therapist's saves: their own failures, nothing written.
     f.toasts.shown.clear();
     InvoiceViewModel& refused = f.open(f.therapist);
-    await(refused.saveInvoiceNumberNext(7));
-    await(refused.saveAutoReminderSettings({.dunningAfterReminderDays = 3, .dunningFeeCents = 0, .paymentReminderAfterDays = 3}));
+    EXPECT_FALSE(await(refused.saveInvoiceNumberNext(7)));
+    EXPECT_FALSE(await(refused.saveAutoReminderSettings({.dunningAfterReminderDays = 3, .dunningFeeCents = 0, .paymentReminderAfterDays = 3})));
     EXPECT_EQ(f.toasts.shown, (std::vector<RecordedToast>{
                                   {u"error"_qs, u"Rechnungsnummer konnte nicht gespeichert werden."_qs},
                                   {u"error"_qs, u"Einstellungen konnten nicht gespeichert werden."_qs},

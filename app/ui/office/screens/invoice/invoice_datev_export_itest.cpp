@@ -1,0 +1,235 @@
+// The DATEV export of the invoice area at the stand-in, through the desktop's save dialog: one dialog
+// per calendar year with its title and file name, the files read back, one UTC instant written to
+// every invoice of a saved file, cancelled dialogs, marks the backend refuses, and one run at a time.
+#include "ui/office/screens/invoice/invoice_view_model.h"
+
+#include "core/clock.h"
+#include "data/billing/bank_transaction_service.h"
+#include "data/database/daos/invoice_dao.h"
+#include "data/database/daos/invoice_item_dao.h"
+#include "data/services/prescriptions/prescription_service.h"
+#include "stand_in.h"
+#include "test_support/datev_reader.h"
+#include "test_support/dialog_window_fixture.h"
+#include "test_support/recording_toasts.h"
+#include "test_support/signed_in_device.h"
+#include "ui/shared/views/pdf/desktop_document_output.h"
+#include "utils/document_output.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+class DatevExportITest : public DialogWindowTest {
+protected:
+    void SetUp() override {
+        DialogWindowTest::SetUp();
+        DocumentOutput::setShared(std::make_shared<DesktopDocumentOutput>());
+        await(admin.sync.office.initialLoadFromRemote());
+        Patient p;
+        p.officeId = practice.officeId, p.firstName = u"Ida"_qs, p.lastName = u"Brandt"_qs;
+        patient = *await(admin.sync.entities.add(p));
+    }
+    void TearDown() override {
+        vms.clear();
+        DocumentOutput::setShared(nullptr);
+        DialogWindowTest::TearDown();
+    }
+
+    InvoiceViewModel& open(SignedInDevice& d) {
+        prescriptions.push_back(std::make_unique<PrescriptionServiceImpl>(d.sync.entities, d.sync.links, d.details));
+        bank.push_back(std::make_unique<BankTransactionServiceImpl>(d.sync.entities));
+        vms.push_back(std::make_unique<InvoiceViewModel>(InvoiceViewModel::Dependencies{
+            .prescriptions = prescriptions.back()->observePrescriptionsWithDetails(),
+            .invoices = d.sync.entities.observe<Invoice>(),
+            .patients = d.sync.entities.observeAllIncludingDeleted<Patient>(),
+            .bankTransactions = bank.back()->observeBankTransactions(),
+            .office = d.sync.office.observeOffice(),
+            .permissions = d.permissions.observe(),
+            .entities = &d.sync.entities,
+            .backend = d.client.client.get(),
+            .invoiceItems = &d.local.db->invoiceItemDao(),
+            .toast = &toasts}));
+        InvoiceViewModel& vm = *vms.back();
+        vm.attachContext(&screen);
+        return vm;
+    }
+    Invoice addInvoice(int year, qint64 totalCents, const std::function<void(Invoice&)>& edit = {}) {
+        Invoice i;
+        i.officeId = practice.officeId, i.patientId = *patient.id, i.payerType = u"self_pay"_qs;
+        i.type = u"without_prescription"_qs, i.status = u"paid"_qs, i.currency = u"EUR"_qs, i.totalCents = totalCents;
+        i.createdAt = Timestamp::localFromParts(QDate(year, 5, 12), QTime(10, 0)).toUtc();
+        if (edit) edit(i);
+        return *await(admin.sync.entities.add(i));
+    }
+    void addLine(const Invoice& invoice, const char* description, qint64 cents) {
+        std::vector<InvoiceItem> lines = await(admin.local.db->invoiceItemDao().getAllByParentId(*invoice.id));
+        InvoiceItem line;
+        line.invoiceId = *invoice.id, line.officeId = practice.officeId, line.description = QString::fromUtf8(description);
+        line.quantity = 1, line.unitPriceCents = cents, line.totalCents = cents, line.createdAt = Clock::nowUtc();
+        lines.push_back(line);
+        ASSERT_TRUE(await(admin.sync.children.replaceAllForParent(lines, *invoice.id)));
+    }
+    Json exportedAt(const Invoice& invoice) {
+        const Json rows = await(serviceClient()->from(u"invoice"_qs).select(u"datev_exported_at"_qs).eq(u"id"_qs, *invoice.id).rows());
+        return rows.empty() ? Json() : rows[0]["datev_exported_at"];
+    }
+    // The save dialog the running export shows: its title and proposed name; saved under `name` in the
+    // folder, or cancelled when `name` is empty.
+    QStringList answerDialog(const QString& name) {
+        QQuickItem* dialog = topView();
+        if (!dialog) {
+            ADD_FAILURE() << "no save dialog";
+            return {};
+        }
+        EXPECT_EQ(dialog->property("extension").toString(), u"csv"_qs);
+        const QStringList shown{dialog->property("title").toString(), dialog->property("fileName").toString()};
+        if (name.isEmpty())
+            DialogHost::shared().closeDialogOf(dialog, QVariant(), false);
+        else
+            DialogHost::shared().closeDialogOf(dialog, QUrl::fromLocalFile(folder.filePath(name)).toString(), true);
+        spinUntil([&] { return !DialogHost::shared().openViews().contains(dialog); }, 2000);
+        return shown;
+    }
+    std::vector<Line> readBack(const QString& name) {
+        QFile f(folder.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        return parseDatev(f.readAll());
+    }
+    static QString today() { return Clock::now().toLocal().toQDateTime().toString(u"yyyyMMdd"_qs); }
+    void waitForClosed(InvoiceViewModel& vm, std::size_t n) {
+        ASSERT_TRUE(spinUntil([&] { return vm.state().paidInvoices.size() == n && vm.canWorkInvoices(); }, 10000));
+    }
+
+    Practice practice = createPractice(u"Praxis am Schlossberg"_qs);
+    SignedInDevice admin{practice.adminEmail, TimerSource::system()};
+    RecordingToasts toasts;
+    QObject screen;
+    Patient patient;
+    QTemporaryDir folder;
+    std::vector<std::unique_ptr<PrescriptionServiceImpl>> prescriptions;
+    std::vector<std::unique_ptr<BankTransactionServiceImpl>> bank;
+    std::vector<std::unique_ptr<InvoiceViewModel>> vms;
+};
+
+TEST_F(DatevExportITest, OneDialogPerYearAndOneInstantOnEverySavedInvoice) {
+    const Invoice withFee = addInvoice(2024, 12500);
+    addLine(withFee, "Krankengymnastik", 12000);
+    addLine(withFee, "  MAHNGEBÜHR ", 500);
+    // Older: after the other one in the closed list's order, and in the file.
+    const Invoice plain = addInvoice(2024, 4500, [](Invoice& i) { i.createdAt = Timestamp::utcFromParts(QDate(2024, 3, 1), QTime(9, 0)); });
+    addLine(plain, "Mahngebühren", 300);
+    const Invoice later = addInvoice(2025, 9000);
+    const Invoice before = addInvoice(2025, 7000);
+    await(serviceClient()->from(u"invoice"_qs).update(Json{{"datev_exported_at", "2025-12-01T08:00:00Z"}}).eq(u"id"_qs, *before.id).execute());
+    await(admin.sync.entities.initialLoadFromRemote<Invoice>());
+    const Invoice issued = addInvoice(2026, 3000, [](Invoice& i) { i.status = u"issued"_qs, i.createdAt = Clock::nowUtc(); });
+    const Json earlier = exportedAt(before);
+    ASSERT_TRUE(earlier.is_string());
+    InvoiceViewModel& vm = open(admin);
+    waitForClosed(vm, 4);
+
+    auto running = vm.exportDatev();
+    EXPECT_TRUE(vm.state().isExportingDatev);
+    // A second click while the run goes on starts nothing.
+    auto second = vm.exportDatev();
+    EXPECT_EQ(answerDialog(u"jahr2024.csv"_qs),
+              (QStringList{u"DATEV-Export 2024 speichern"_qs, u"EXTF_Buchungsstapel_2024_"_qs + today() + u".csv"_qs}));
+    EXPECT_EQ(answerDialog(u"jahr2025.csv"_qs),
+              (QStringList{u"DATEV-Export 2025 speichern"_qs, u"EXTF_Buchungsstapel_2025_"_qs + today() + u".csv"_qs}));
+    await(std::move(running));
+    await(std::move(second));
+    EXPECT_TRUE(DialogHost::shared().openViews().isEmpty());
+    EXPECT_FALSE(vm.state().isExportingDatev);
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"3 Rechnungen als DATEV-Buchungsstapel exportiert."_qs}}));
+
+    // The 2024 file: the revenue less the fee and the fee of its own ("Mahngebühren" is no fee).
+    const std::vector<Line> first = readBack(u"jahr2024.csv"_qs);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first[0][0].text, u"EXTF"_qs);
+    EXPECT_EQ(centsOf(first[2][0]), 12000);
+    EXPECT_EQ(centsOf(first[3][0]), 500);
+    EXPECT_EQ(first[3][7].text, u"2700"_qs);
+    EXPECT_EQ(centsOf(first[4][0]), 4500);
+    const std::vector<Line> second2025 = readBack(u"jahr2025.csv"_qs);
+    ASSERT_EQ(second2025.size(), 3u);
+    EXPECT_EQ(centsOf(second2025[2][0]), 9000);
+
+    // One instant in UTC on each exported invoice; the others unchanged.
+    const Json instant = exportedAt(withFee);
+    ASSERT_TRUE(instant.is_string());
+    EXPECT_EQ(exportedAt(plain), instant);
+    EXPECT_EQ(exportedAt(later), instant);
+    const auto parsed = Timestamp::parseIso(QString::fromStdString(instant.get<std::string>()));
+    ASSERT_TRUE(parsed);
+    EXPECT_LT(std::abs(parsed->micros() - Clock::now().micros()), 120'000'000);
+    EXPECT_EQ(exportedAt(before), earlier);
+    EXPECT_TRUE(exportedAt(issued).is_null());
+
+    // The marks reached the cache: nothing is left for the next run.
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(vm.state().paidInvoices.begin(), vm.state().paidInvoices.end(),
+                           [](const Invoice& i) { return i.datevExportedAt.has_value(); });
+    }));
+    toasts.shown.clear();
+    await(vm.exportDatev());
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"Alle abgeschlossenen Rechnungen sind bereits exportiert."_qs}}));
+    EXPECT_TRUE(DialogHost::shared().openViews().isEmpty());
+}
+
+TEST_F(DatevExportITest, CancelledDialogsAndMarksTheBackendRefuses) {
+    const Invoice old = addInvoice(2024, 5000);
+    const Invoice a = addInvoice(2025, 6000);
+    const Invoice b = addInvoice(2025, 7000);
+    InvoiceViewModel& vm = open(admin);
+    waitForClosed(vm, 3);
+
+    // The first dialog cancelled: no message, no marks.
+    auto running = vm.exportDatev();
+    answerDialog(QString());
+    await(std::move(running));
+    EXPECT_TRUE(toasts.shown.empty());
+    EXPECT_FALSE(vm.state().isExportingDatev);
+    EXPECT_TRUE(exportedAt(old).is_null());
+
+    // The second cancelled: the first year stays saved and marked.
+    auto partly = vm.exportDatev();
+    answerDialog(u"alt.csv"_qs);
+    answerDialog(QString());
+    await(std::move(partly));
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"1 von 3 Rechnungen exportiert (Export abgebrochen)."_qs}}));
+    EXPECT_TRUE(exportedAt(old).is_string());
+    EXPECT_TRUE(exportedAt(a).is_null() && exportedAt(b).is_null());
+    EXPECT_EQ(readBack(u"alt.csv"_qs).size(), 3u);
+
+    // A therapist's device that believes it acts as an administrator: the file is saved, the backend
+    // refuses the marks.
+    SignedInDevice therapist{addPracticeUser(practice.officeId, u"therapist"_qs), TimerSource::system()};
+    await(therapist.sync.office.initialLoadFromRemote());
+    await(therapist.local.db->invoiceDao().insertAll({a, b}));
+    InvoiceViewModel& refused = open(therapist);
+    waitForClosed(refused, 2);
+    toasts.shown.clear();
+    auto unmarked = refused.exportDatev();
+    EXPECT_EQ(answerDialog(u"neu.csv"_qs), (QStringList{u"DATEV-Export speichern"_qs, u"EXTF_Buchungsstapel_"_qs + today() + u".csv"_qs}));
+    await(std::move(unmarked));
+    EXPECT_EQ(toasts.shown,
+              (std::vector<RecordedToast>{
+                  {u"error"_qs, u"Export gespeichert, aber 2 von 2 Rechnungen konnten nicht als \"Exportiert\" markiert werden."_qs}}));
+    EXPECT_EQ(readBack(u"neu.csv"_qs).size(), 4u);
+    EXPECT_TRUE(exportedAt(a).is_null() && exportedAt(b).is_null());
+    EXPECT_FALSE(refused.state().isExportingDatev);
+}
+
+}  // namespace
+}  // namespace halvex
