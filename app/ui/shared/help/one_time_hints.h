@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/stream.h"
+#include "ui/shared/view_model/qml_answer.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
-
-#include "ui/shared/view_model/qml_answer.h"
 
 #include <memory>
 #include <optional>

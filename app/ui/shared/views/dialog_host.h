@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shared/view_model/qml_answer.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QJSValue>
 #include <QObject>
@@ -11,7 +13,6 @@
 #include <QVariantMap>
 #include <QHash>
 
-#include "ui/shared/view_model/qml_answer.h"
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/shared/view_model/qml_answer.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-
-#include "ui/shared/view_model/qml_answer.h"
 
 namespace halvex {
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
+#include "ui/shared/view_model/qml_answer.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-
-#include "ui/shared/view_model/qml_answer.h"
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
