@@ -61,6 +61,11 @@ void expectToastOncePerFailure(UnreadableRow& row, const Stream<T>& feed, const 
     const int before = shown();
     ValueCount<T> reads(feed);
     ASSERT_TRUE(spinUntil([&] { return reads.values > 0; }));
+    // The value may be one replayed from before the row was last mended (another feed over the row waited
+    // for its own read then): a read after a new announcement ends any failure the feed still holds.
+    const int replayed = reads.values;
+    row.announce();
+    ASSERT_TRUE(spinUntil([&] { return reads.values > replayed; }));
 
     row.spoil();
     ASSERT_TRUE(spinUntil([&] { return shown() == before + 1; }));

@@ -24,8 +24,12 @@ namespace {
 char gdbPath[512];
 char ownPid[24];
 
+// vfork, not fork: fork takes malloc's and stdio's locks for the child, and a crash inside malloc (a
+// damaged heap) still holds them, so the process would wait for itself until the test's time limit.
+// The alarm ends a gdb that does not come back.
 void printStacksAndDie(int sig) {
-    const pid_t child = fork();
+    alarm(120);
+    const pid_t child = vfork();
     if (child == 0) {
         execl(gdbPath, gdbPath, "-p", ownPid, "-batch", "-nx", "-ex", "thread apply all bt 40", static_cast<char*>(nullptr));
         _exit(127);

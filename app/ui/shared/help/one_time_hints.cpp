@@ -159,22 +159,22 @@ int OneTimeHints::resolveSide(int side, QQuickItem* target) const {
     return int(resolveHintSide(HintBubbleSide(side), rect, target->window()->width()));
 }
 
-QCoro::QmlTask OneTimeHints::hasSeen(const QString& hintId) {
-    return [](QString id) -> QCoro::Task<bool> { co_return co_await memory().hasSeen(id); }(hintId);
+QmlAnswer* OneTimeHints::hasSeen(const QString& hintId) {
+    return QmlAnswer::of([](QString id) -> QCoro::Task<bool> { co_return co_await memory().hasSeen(id); }(hintId));
 }
 
-QCoro::QmlTask OneTimeHints::markSeen(const QString& hintId) {
-    return [](QString id) -> QCoro::Task<bool> {
+QmlAnswer* OneTimeHints::markSeen(const QString& hintId) {
+    return QmlAnswer::of([](QString id) -> QCoro::Task<bool> {
         co_await memory().markSeen(id);
         co_return true;
-    }(hintId);
+    }(hintId));
 }
 
-QCoro::QmlTask OneTimeHints::resetAll() {
-    return []() -> QCoro::Task<bool> {
+QmlAnswer* OneTimeHints::resetAll() {
+    return QmlAnswer::of([]() -> QCoro::Task<bool> {
         co_await memory().resetAll();
         co_return true;
-    }();
+    }());
 }
 
 }  // namespace halvex

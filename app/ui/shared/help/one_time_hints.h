@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/stream.h"
+#include "ui/shared/view_model/qml_answer.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
-
-#include <qcoro/qcoroqmltask.h>
 
 #include <memory>
 #include <optional>
@@ -70,9 +69,9 @@ public:
     // resolveHintSide for QML (sides as their numbers).
     Q_INVOKABLE int resolveSide(int side, QQuickItem* target) const;
 
-    Q_INVOKABLE QCoro::QmlTask hasSeen(const QString& hintId);
-    Q_INVOKABLE QCoro::QmlTask markSeen(const QString& hintId);
-    Q_INVOKABLE QCoro::QmlTask resetAll();
+    Q_INVOKABLE QmlAnswer* hasSeen(const QString& hintId);
+    Q_INVOKABLE QmlAnswer* markSeen(const QString& hintId);
+    Q_INVOKABLE QmlAnswer* resetAll();
 
     // Looks for the lock and sync services in the registry (they may be registered after the first hint).
     Q_INVOKABLE void connectSources();

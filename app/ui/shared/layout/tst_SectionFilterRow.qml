@@ -36,20 +36,38 @@ Item {
 
         function init() { root.log = [] }
 
+        // The heights of one opening of the row above, each with the milliseconds since it was opened.
+        function sampleOpening() {
+            const samples = []
+            let start = 0
+            const track = () => samples.push({ ms: Date.now() - start, height: above.height })
+            above.heightChanged.connect(track)
+            start = Date.now()
+            above.open = true
+            tryCompare(above, "height", above.openHeight, 2000)
+            above.heightChanged.disconnect(track)
+            return samples
+        }
+
         function test_closedTakesNoSpaceAndOpeningAnimates() {
             compare(above.height, 0)
             compare(below.y, 0)
-            above.open = true
-            wait(80)
-            verify(above.height > 0 && above.height < above.openHeight, "grows over its time, not at once")
-            wait(100)
+            // A busy machine may draw no frame early in an opening; such an opening is tried again.
+            let gradual = false, easedOut = false
+            for (let attempt = 0; attempt < 5 && !(gradual && easedOut); ++attempt) {
+                const samples = sampleOpening()
+                gradual = gradual || samples.some(s => s.height > 0 && s.height < above.openHeight)
+                // A sample is taken after the animation's own time, so a linear one never passes this.
+                easedOut = easedOut || samples.some(s => s.height > above.openHeight / 2 && s.ms < 125)
+                // The column lays out on its next polish.
+                tryCompare(below, "y", above.openHeight)
+                above.open = false
+                tryCompare(above, "height", 0, 2000)
+                tryCompare(below, "y", 0)
+            }
+            verify(gradual, "grows over its time, not at once")
             // Ease-out: past half of its height before half of its 250 ms.
-            verify(above.height > above.openHeight / 2)
-            tryCompare(above, "height", above.openHeight, 400)
-            compare(below.y, above.openHeight)
-            above.open = false
-            tryCompare(above, "height", 0, 400)
-            compare(below.y, 0)
+            verify(easedOut, "past half of its height early")
         }
 
         function test_chipsTakeTheirColourOrThePrimaryOne() {

@@ -70,16 +70,16 @@ QString AppointmentStatusOptions::label(const QString& statusName) const {
     return halvex::label(appointmentStatusFromName(QStringView(statusName)));
 }
 
-QCoro::QmlTask AppointmentStatusOptions::show(const QDateTime& start, const QString& status, const QString& statusReason,
-                                              const QJSValue& saveAction, const QString& initialStatus) const {
+QmlAnswer* AppointmentStatusOptions::show(const QDateTime& start, const QString& status, const QString& statusReason,
+                                          const QJSValue& saveAction, const QString& initialStatus) const {
     QVariantMap p = dialogProperties(start, status, statusReason.isEmpty() ? std::nullopt : std::optional(statusReason),
                                      initialStatus.isEmpty() ? std::nullopt : std::optional(initialStatus));
     p.insert(u"saveAction"_qs, QVariant::fromValue(saveAction));
     auto& host = DialogHost::shared();
     const auto opened = host.open(u"AppointmentStatusDialogContent"_qs, p, {});
-    return [](QPointer<DialogHandle> handle) -> QCoro::Task<QVariant> {
+    return QmlAnswer::of([](QPointer<DialogHandle> handle) -> QCoro::Task<QVariant> {
         co_return (co_await DialogHost::result(handle)).value_or(QVariant());
-    }(opened.handle);
+    }(opened.handle));
 }
 
 }  // namespace halvex

@@ -47,8 +47,8 @@ public:
     }
     // For QML callers: opens the dialog; saveAction(statusName, reason or undefined). The task's
     // result is the one-tap status name or undefined.
-    Q_INVOKABLE QCoro::QmlTask show(const QDateTime& start, const QString& status, const QString& statusReason,
-                                    const QJSValue& saveAction, const QString& initialStatus = {}) const;
+    Q_INVOKABLE QmlAnswer* show(const QDateTime& start, const QString& status, const QString& statusReason,
+                                const QJSValue& saveAction, const QString& initialStatus = {}) const;
 };
 
 }  // namespace halvex

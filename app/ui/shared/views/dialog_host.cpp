@@ -306,12 +306,12 @@ QJSValue DialogHost::jsFunction(QObject* owner, DialogCallback fn) const {
     return bind.call({engine->newQObject(callback)});
 }
 
-QCoro::QmlTask DialogHost::showDialog(const QString& view, const QJSValue& properties, bool barrierDismissible) {
+QmlAnswer* DialogHost::showDialog(const QString& view, const QJSValue& properties, bool barrierDismissible) {
     const Opened opened = open(view, toProperties(properties), {.barrierDismissible = barrierDismissible});
-    return [](QPointer<DialogHandle> handle) -> QCoro::Task<QVariant> {
+    return QmlAnswer::of([](QPointer<DialogHandle> handle) -> QCoro::Task<QVariant> {
         const DialogResult r = co_await result(handle);
         co_return r.value_or(QVariant());
-    }(opened.handle);
+    }(opened.handle));
 }
 
 bool DialogHost::closeDialogOf(QQuickItem* item, const QVariant& result, bool hasResult) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shared/view_model/qml_answer.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QJSValue>
 #include <QObject>
@@ -11,7 +13,6 @@
 #include <QVariantMap>
 #include <QHash>
 
-#include <qcoro/qcoroqmltask.h>
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
@@ -110,8 +111,8 @@ public:
 
     // QML: DialogHost.show("DialogAlert", {title: …}).then(result => …); the result is undefined
     // when the dialog closed without one.
-    Q_INVOKABLE QCoro::QmlTask showDialog(const QString& view, const QJSValue& properties,
-                                          bool barrierDismissible = true);
+    Q_INVOKABLE QmlAnswer* showDialog(const QString& view, const QJSValue& properties,
+                                      bool barrierDismissible = true);
     // Closes the dialog that contains item (the nearest above it) with a result. False when the
     // item lies in no dialog (an embedded view).
     Q_INVOKABLE bool closeDialogOf(QQuickItem* item, const QVariant& result = {}, bool hasResult = false);

@@ -81,11 +81,11 @@ QCoro::Task<bool> showGeneratedPinDialog(BackendClient& backend, PinHolderKind k
     co_return true;
 }
 
-QCoro::QmlTask PinDialogs::promptForNewPin(int pinLength, const QString& message, const QString& title) const {
-    return [](int length, QString m, QString t) -> QCoro::Task<QVariant> {
+QmlAnswer* PinDialogs::promptForNewPin(int pinLength, const QString& message, const QString& title) const {
+    return QmlAnswer::of([](int length, QString m, QString t) -> QCoro::Task<QVariant> {
         const auto pin = co_await halvex::promptForNewPin(length, m, t);
         co_return pin ? QVariant(*pin) : QVariant();
-    }(pinLength, message, title);
+    }(pinLength, message, title));
 }
 
 QString PinDialogs::weakPinReason(const QString& pin) const { return PinUtils::weakPinReason(pin).value_or(QString()); }

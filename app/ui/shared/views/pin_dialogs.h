@@ -54,7 +54,7 @@ class PinDialogs : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    Q_INVOKABLE QCoro::QmlTask promptForNewPin(int pinLength, const QString& message, const QString& title) const;
+    Q_INVOKABLE QmlAnswer* promptForNewPin(int pinLength, const QString& message, const QString& title) const;
     // The reason why a PIN is too easy, or an empty text.
     Q_INVOKABLE QString weakPinReason(const QString& pin) const;
 };

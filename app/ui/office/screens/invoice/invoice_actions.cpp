@@ -153,9 +153,11 @@ QCoro::Task<bool> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSetting
     co_return saved;
 }
 
-QCoro::QmlTask InvoiceViewModel::saveInvoiceNumberNextFromView(qint64 number) { return saveInvoiceNumberNext(number); }
+QmlAnswer* InvoiceViewModel::saveInvoiceNumberNextFromView(qint64 number) {
+    return QmlAnswer::of(saveInvoiceNumberNext(number));
+}
 
-QCoro::QmlTask InvoiceViewModel::saveAutoReminderSettingsFromView(const QVariantMap& values) {
+QmlAnswer* InvoiceViewModel::saveAutoReminderSettingsFromView(const QVariantMap& values) {
     const auto days = [&values](const char16_t* key) { return values.value(QString::fromUtf16(key)).toLongLong(); };
     AutoReminderSettings settings{.dunningAfterReminderDays = days(u"dunningAfterReminderDays"),
                                   .dunningFeeCents = days(u"dunningFeeCents"),
@@ -164,7 +166,7 @@ QCoro::QmlTask InvoiceViewModel::saveAutoReminderSettingsFromView(const QVariant
         settings.autoSendPaymentReminders = values.value(u"autoSendPaymentReminders"_qs).toBool();
     if (values.contains(u"invoiceDunningAfterDays"_qs)) settings.invoiceDunningAfterDays = days(u"invoiceDunningAfterDays");
     if (values.contains(u"autoSendDunning"_qs)) settings.autoSendDunning = values.value(u"autoSendDunning"_qs).toBool();
-    return saveAutoReminderSettings(settings);
+    return QmlAnswer::of(saveAutoReminderSettings(settings));
 }
 
 // ---- GKV counter

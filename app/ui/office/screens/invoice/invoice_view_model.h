@@ -12,6 +12,7 @@
 #include "data/services/office/office_settings_writer.h"
 #include "ui/office/screens/invoice/invoice_state.h"
 #include "ui/shared/views/main_nav_badge.h"
+#include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "ui/shared/views/text_controller.h"
@@ -21,7 +22,6 @@
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
-#include <qcoro/qcoroqmltask.h>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -182,8 +182,8 @@ public:
     QCoro::Task<bool> saveInvoiceNumberNext(qint64 number);
     QCoro::Task<bool> saveAutoReminderSettings(AutoReminderSettings settings);
     // QML: the two saves, answering true when stored. The values by the names of AutoReminderSettings.
-    Q_INVOKABLE QCoro::QmlTask saveInvoiceNumberNextFromView(qint64 number);
-    Q_INVOKABLE QCoro::QmlTask saveAutoReminderSettingsFromView(const QVariantMap& values);
+    Q_INVOKABLE QmlAnswer* saveInvoiceNumberNextFromView(qint64 number);
+    Q_INVOKABLE QmlAnswer* saveAutoReminderSettingsFromView(const QVariantMap& values);
     // Exports the closed invoices not exported before as DATEV booking batches, one save dialog per
     // calendar year, and marks each invoice of a saved file; one run at a time.
     QCoro::Task<void> exportDatev();

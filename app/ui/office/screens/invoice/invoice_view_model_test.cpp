@@ -285,7 +285,11 @@ TEST(InvoiceViewModelTest, AnAutomaticDunningIsHeldBackWithoutTrustedBankData) {
     // The account is connected, but this device knows no fetch (the backend is not reachable here).
     h.setOffice([](Office& o) { o.autoSendDunning = true, o.bankConnectionStatus = u"connected"_qs; });
     auto vm = h.open();
-    ASSERT_TRUE(spinUntil([&] { return vm->state().hasOffice() && vm->assignedCentsForInvoice(paidInFull.id); }));
+    // The practice, the receipts and the reminders: three feeds, in any order.
+    ASSERT_TRUE(spinUntil([&] {
+        return vm->state().hasOffice() && vm->assignedCentsForInvoice(paidInFull.id) &&
+               vm->paymentReminderSentDate(paidInFull);
+    }));
     EXPECT_EQ(vm->invoiceStatusPill(due), (InvoiceStatusPill{u"Mahnung ausgesetzt"_qs, kInvoiceTeal}));
     EXPECT_EQ(vm->invoiceStatusKeyFor(early), u"Erinnerung gesendet"_qs);
     EXPECT_EQ(vm->invoiceStatusKeyFor(paidInFull), u"Erinnerung gesendet"_qs);

@@ -16,8 +16,8 @@ QVariant CapturedFile::read(const QString& fileUrl) {
     return bytes.isEmpty() ? QVariant() : QVariant(bytes);
 }
 
-QCoro::QmlTask CapturedFile::readImage(const QString& fileUrl) {
-    return [](QVariant read) -> QCoro::Task<QVariant> {
+QmlAnswer* CapturedFile::readImage(const QString& fileUrl) {
+    return QmlAnswer::of([](QVariant read) -> QCoro::Task<QVariant> {
         if (!read.isValid()) co_return QVariant();
         const QByteArray bytes = read.toByteArray();
         if (!bytes.startsWith("%PDF")) co_return bytes;
@@ -26,7 +26,7 @@ QCoro::QmlTask CapturedFile::readImage(const QString& fileUrl) {
         } catch (...) {
             co_return QVariant();
         }
-    }(read(fileUrl));
+    }(read(fileUrl)));
 }
 
 QString CapturedFile::dataUrl(const QByteArray& bytes) {

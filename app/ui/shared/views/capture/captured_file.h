@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/shared/view_model/qml_answer.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-
-#include <qcoro/qcoroqmltask.h>
 
 namespace halvex {
 
@@ -22,7 +22,7 @@ public:
     Q_INVOKABLE QVariant read(const QString& fileUrl);
     // An image file's bytes, or the first page of a PDF rendered as PNG; undefined as with read() and
     // for a PDF that does not render.
-    Q_INVOKABLE QCoro::QmlTask readImage(const QString& fileUrl);
+    Q_INVOKABLE QmlAnswer* readImage(const QString& fileUrl);
     // A data URL of the bytes for an Image.
     Q_INVOKABLE QString dataUrl(const QByteArray& bytes);
 };

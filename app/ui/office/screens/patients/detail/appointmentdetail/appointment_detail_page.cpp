@@ -693,13 +693,13 @@ void AppointmentDetailPage::openImage(int index) {
                                    .initialImages = std::vector<PatientImage>(images.begin(), images.end())}));
 }
 
-QCoro::QmlTask AppointmentDetailPage::saveAnamnese(const QString& answers) {
-    return [](QPointer<AppointmentDetailPage> self, QString text) -> QCoro::Task<QVariant> {
+QmlAnswer* AppointmentDetailPage::saveAnamnese(const QString& answers) {
+    return QmlAnswer::of([](QPointer<AppointmentDetailPage> self, QString text) -> QCoro::Task<QVariant> {
         if (!self || !self->m_vm) co_return false;
         Json data = Json::parse(text.toStdString(), nullptr, false);
         if (data.is_discarded()) co_return false;
         co_return co_await self->m_vm->saveAnamneseData(std::move(data));
-    }(this, answers);
+    }(this, answers));
 }
 
 void AppointmentDetailPage::openOtherAppointment(qint64 appointmentId) {

@@ -113,7 +113,7 @@ public:
     Q_INVOKABLE void openPrescriptionTab();
     Q_INVOKABLE void closePrescriptionTab();
     // The anamnesis card's save: the collected answers as JSON text; resolves to whether it was stored.
-    Q_INVOKABLE QCoro::QmlTask saveAnamnese(const QString& answers);
+    Q_INVOKABLE QmlAnswer* saveAnamnese(const QString& answers);
     // A row of the other appointments, or of the prescription content's list.
     Q_INVOKABLE void openOtherAppointment(qint64 appointmentId);
     Q_INVOKABLE void setHomeVisit(bool value);

@@ -782,22 +782,22 @@ void PatientDetailPage::openPrescription(int index) {
 
 // ---- Mails
 
-QCoro::QmlTask PatientDetailPage::retryEmail(int index, const QString& address) {
-    return [](QPointer<PatientDetailPage> self, int i, QString a) -> QCoro::Task<bool> {
+QmlAnswer* PatientDetailPage::retryEmail(int index, const QString& address) {
+    return QmlAnswer::of([](QPointer<PatientDetailPage> self, int i, QString a) -> QCoro::Task<bool> {
         if (!self || !self->m_vm) co_return false;
         const auto list = self->m_vm->state().sentEmails();
         if (i < 0 || i >= int(list.size())) co_return false;
         co_return co_await self->m_vm->retryFailedEmail(list[std::size_t(i)], std::move(a));
-    }(this, index, address);
+    }(this, index, address));
 }
 
-QCoro::QmlTask PatientDetailPage::ignoreEmail(int index) {
-    return [](QPointer<PatientDetailPage> self, int i) -> QCoro::Task<bool> {
+QmlAnswer* PatientDetailPage::ignoreEmail(int index) {
+    return QmlAnswer::of([](QPointer<PatientDetailPage> self, int i) -> QCoro::Task<bool> {
         if (!self || !self->m_vm) co_return false;
         const auto list = self->m_vm->state().sentEmails();
         if (i < 0 || i >= int(list.size())) co_return false;
         co_return co_await self->m_vm->ignoreFailedEmail(list[std::size_t(i)]);
-    }(this, index);
+    }(this, index));
 }
 
 // ---- Consents and the questionnaire

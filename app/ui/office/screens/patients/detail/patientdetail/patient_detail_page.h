@@ -1,11 +1,10 @@
 #pragma once
 
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
+#include "ui/shared/view_model/qml_answer.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-
-#include <qcoro/qcoroqmltask.h>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -153,8 +152,8 @@ public:
     Q_INVOKABLE void openPrescription(int index);
 
     // ---- Mails: resend to a corrected address and mark as ignored; both answer a bool.
-    Q_INVOKABLE QCoro::QmlTask retryEmail(int index, const QString& address);
-    Q_INVOKABLE QCoro::QmlTask ignoreEmail(int index);
+    Q_INVOKABLE QmlAnswer* retryEmail(int index, const QString& address);
+    Q_INVOKABLE QmlAnswer* ignoreEmail(int index);
 
     // ---- Consents and the questionnaire
     Q_INVOKABLE void openQuestionnaire();
