@@ -24,6 +24,7 @@
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
 #include "invoice_samples.h"
+#include "invoice_editor_samples.h"
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -235,6 +236,10 @@ void TestOffice::setRoomManagement(QObject* viewModel, bool enabled) {
 
 QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
 
+QObject* TestInvoiceEditor::create(const QString& kind, QObject* parent) {
+    return samples::sampleInvoiceEditorViewModel(kind, parent);
+}
+
 QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
 
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
@@ -322,6 +327,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestOffice>("HalvexTest", 1, 0, "TestOffice");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
     qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");
+    qmlRegisterType<TestInvoiceEditor>("HalvexTest", 1, 0, "TestInvoiceEditor");
 }
 
 }  // namespace halvex::qmltest
