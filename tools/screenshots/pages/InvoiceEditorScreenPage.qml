@@ -5,7 +5,7 @@ import Halvex
 // sheets ("inline": the inline row with its options, "dialog", "dialogErrors", "zero", "close",
 // "address", "discard"), `scrollTo` the sheet scrolled to the top.
 Rectangle {
-    id: page
+    id: shotPage
     color: ThemeHelpers.canvasColor
     property InvoiceEditorViewModel viewModel: null
     readonly property Item screen: loader.item
@@ -13,8 +13,8 @@ Rectangle {
     Loader {
         id: loader
         anchors.fill: parent
-        active: page.viewModel !== null
-        sourceComponent: InvoiceEditorScreen { model: page.viewModel }
+        active: shotPage.viewModel !== null
+        sourceComponent: InvoiceEditorScreen { model: shotPage.viewModel }
     }
     DialogLayer {}
 }

@@ -93,6 +93,8 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 2
+            width: Math.min(implicitWidth, metaRow.width - labelText.implicitWidth - 10)
+            horizontalAlignment: Text.AlignRight
             size: metaRow.total ? 16 : 12.5
             bold: true
             color: metaRow.total ? (root.colors.accent || root.dark) : root.dark

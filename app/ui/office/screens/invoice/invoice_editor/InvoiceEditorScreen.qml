@@ -77,6 +77,35 @@ StackedDetailScreen {
         screen.popPage()
     }
 
+    // The dialogs' properties: the screen opens them, the pictures show them.
+    readonly property string itemDialogView: "qrc:/qt/qml/Halvex/ui/office/screens/invoice/invoice_editor/InvoiceItemDialog.qml"
+    function zeroWarningDialog(warnings) {
+        return {
+            title: "Rechnung wirklich erstellen?",
+            message: "Achtung: " + warnings.join(", ") + ". Möchtest du die Rechnung trotzdem final erstellen?",
+            confirmLabel: "Ja, erstellen",
+            destructive: true,
+            maximumWidth: 380
+        }
+    }
+    function closeWithoutInvoiceDialog() {
+        return {
+            title: "Ohne Rechnung abschließen",
+            message: "Das Rezept von " + (screen.paper.closeMessageName || "diesen Patienten")
+                     + " wird abgeschlossen und erscheint nicht mehr unter \"Abrechenbar\". Es wird keine Rechnung erstellt.",
+            confirmLabel: "Abschließen",
+            maximumWidth: 380
+        }
+    }
+    // The line at the index, or a new one for -1.
+    function itemDialog(index) {
+        return {
+            draft: model ? model.dialogValues(index) : ({}),
+            parseEuroToCents: text => screen.model ? screen.model.parseEuroToCents(text) : 0,
+            euroInputError: text => screen.model ? screen.model.euroInputError(text) : ""
+        }
+    }
+
     function confirmAndCreate() {
         if (!model) return
         const warnings = model.zeroWarnings()
@@ -84,31 +113,17 @@ StackedDetailScreen {
             model.startCreateAndSend()
             return
         }
-        DialogHost.showDialog("DialogAlert", {
-            title: "Rechnung wirklich erstellen?",
-            message: "Achtung: " + warnings.join(", ") + ". Möchtest du die Rechnung trotzdem final erstellen?",
-            confirmLabel: "Ja, erstellen",
-            destructive: true,
-            maximumWidth: 380
-        }).then(confirmed => { if (confirmed === true && screen.model) screen.model.startCreateAndSend() })
+        DialogHost.showDialog("DialogAlert", zeroWarningDialog(warnings))
+            .then(confirmed => { if (confirmed === true && screen.model) screen.model.startCreateAndSend() })
     }
     function closeWithoutInvoice() {
-        DialogHost.showDialog("DialogAlert", {
-            title: "Ohne Rechnung abschließen",
-            message: "Das Rezept von " + (screen.paper.closeMessageName || "diesen Patienten")
-                     + " wird abgeschlossen und erscheint nicht mehr unter \"Abrechenbar\". Es wird keine Rechnung erstellt.",
-            confirmLabel: "Abschließen",
-            maximumWidth: 380
-        }).then(confirmed => { if (confirmed === true && screen.model) screen.model.startCloseWithoutInvoice() })
+        DialogHost.showDialog("DialogAlert", closeWithoutInvoiceDialog())
+            .then(confirmed => { if (confirmed === true && screen.model) screen.model.startCloseWithoutInvoice() })
     }
     function openItemDialog(index) {
         if (!model) return
         const at = index === undefined ? -1 : index
-        DialogHost.showDialog("qrc:/qt/qml/Halvex/ui/office/screens/invoice/invoice_editor/InvoiceItemDialog.qml", {
-            draft: model.dialogValues(at),
-            parseEuroToCents: text => screen.model ? screen.model.parseEuroToCents(text) : 0,
-            euroInputError: text => screen.model ? screen.model.euroInputError(text) : ""
-        }).then(result => {
+        DialogHost.showDialog(itemDialogView, itemDialog(at)).then(result => {
             if (!result || !screen.model) return
             if (at >= 0) screen.model.updateItem(at, result.description, result.quantity, result.unitPriceCents)
             else screen.model.addItem(result.description, result.quantity, result.unitPriceCents)
