@@ -84,7 +84,7 @@ StackedDetailScreen {
             title: "Rechnung wirklich erstellen?",
             message: "Achtung: " + warnings.join(", ") + ". Möchtest du die Rechnung trotzdem final erstellen?",
             confirmLabel: "Ja, erstellen",
-            destructive: true,
+            confirmColor: ThemeHelpers.error,
             maximumWidth: 380
         }
     }

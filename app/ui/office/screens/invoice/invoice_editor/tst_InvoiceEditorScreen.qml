@@ -383,7 +383,7 @@ Item {
             compare(d.title, "Rechnung wirklich erstellen?")
             compare(d.message, "Achtung: mindestens eine Position hat 0 € Preis. Möchtest du die Rechnung trotzdem final erstellen?")
             compare(d.confirmLabel, "Ja, erstellen")
-            verify(d.destructive)
+            compare(d.confirmColor, ThemeHelpers.error)
             DialogHost.dismissTop()
             tryCompare(DialogHost, "openCount", 0)
             compare(sawSaving, false)
