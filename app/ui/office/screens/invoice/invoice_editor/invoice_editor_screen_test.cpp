@@ -3,7 +3,13 @@
 // the dialog's start texts and the inline row's amount.
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_view_model.h"
 
+#include "data/services/invoice_pdf/invoice_pdf_data.h"
+#include "data/services/invoice_pdf/invoice_pdf_renderer.h"
+#include "test_support/pdf_tools.h"
 #include "test_support/recording_toasts.h"
+#include "ui/shared/views/qr/form_qr_code.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +154,43 @@ TEST(InvoiceEditorScreenValues, ServiceDatePickerRange) {
     EXPECT_TRUE(e.vm->serviceDatePickerRange(1).isEmpty());
     e.vm->setServiceDay(0, int(QDate(2025, 6, 5).toJulianDay()));
     EXPECT_EQ(e.vm->appointmentDateLines(), QStringList{u"05.06.2025"_qs});
+}
+
+// The sheet's payment code and the rendered PDF's of the same draft read the same EPC text, and the
+// sheet's colours are the PDF's.
+TEST(InvoiceEditorScreenValues, PaperAndPdfCarryTheSamePaymentCodeAndPalette) {
+    InvoiceEditorState s = draft(u"Dr. Hofmann"_qs, true);
+    Office o = *s.office;
+    o.invoiceBic = u"COBADEFFXXX"_qs, o.brandColor = u"#2E7D6B"_qs;
+    s.office = std::make_shared<const Office>(o);
+    Invoice inv;
+    inv.id = 42, inv.officeId = 1, inv.patientId = 7, inv.prescriptionId = 50, inv.status = u"draft"_qs,
+    inv.currency = u"EUR"_qs, inv.totalCents = 3750, inv.createdAt = Timestamp::localFromParts(QDate(2026, 3, 12), QTime(10, 0));
+    s.invoice = inv;
+    Editor e(s);
+    const QString payload = e.vm->paymentQrPayload();
+    ASSERT_FALSE(payload.isEmpty());
+
+    // The sheet draws the code dark on white.
+    QImage paper(480, 480, QImage::Format_ARGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(QRect(40, 40, 400, 400), FormQrCode::moduleImage(payload, Qt::black));
+    EXPECT_EQ(test::zbarRead(paper), payload);
+
+    InvoicePdfData data{.invoice = inv, .office = o, .patient = *s.patient, .prescription = s.prescription->prescription};
+    data.items = {InvoiceItem{.id = 1, .invoiceId = 42, .officeId = 1, .description = u"KG"_qs, .quantity = 3,
+                              .unitPriceCents = 1250, .totalCents = 3750}};
+    const QByteArray pdf = InvoicePdfRenderer().buildPdf(data);
+    QString pdfCode;
+    for (int page = test::pdfPageCount(pdf); page >= 1 && pdfCode.isEmpty(); --page)
+        pdfCode = test::zbarRead(test::pdfPage(pdf, page, 200));
+    EXPECT_EQ(pdfCode, payload);
+
+    const InvoicePalette palette = invoice_pdf::buildPalette(o.brandColor);
+    const QVariantMap colours = e.vm->paletteValues();
+    EXPECT_EQ(colours.value(u"accent"_qs).toString(), palette.accent.name());
+    EXPECT_EQ(colours.value(u"accentSurface"_qs).toString(), palette.accentSurface.name());
+    EXPECT_EQ(colours.value(u"accentLineStrong"_qs).toString(), palette.accentLineStrong.name());
 }
 
 }  // namespace
