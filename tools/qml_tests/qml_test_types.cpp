@@ -24,6 +24,7 @@
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
 #include "invoice_samples.h"
+#include "invoice_editor_samples.h"
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -257,6 +258,10 @@ void TestTherapistDetail::scriptAvatarGenerator(bool answers) { samples::scriptS
 
 QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
 
+QObject* TestInvoiceEditor::create(const QString& kind, QObject* parent) {
+    return samples::sampleInvoiceEditorViewModel(kind, parent);
+}
+
 QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
 
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
@@ -345,6 +350,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestTherapistDetail>("HalvexTest", 1, 0, "TestTherapistDetail");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
     qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");
+    qmlRegisterType<TestInvoiceEditor>("HalvexTest", 1, 0, "TestInvoiceEditor");
 }
 
 }  // namespace halvex::qmltest
