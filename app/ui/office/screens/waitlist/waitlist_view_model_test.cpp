@@ -177,9 +177,9 @@ struct WaitlistFixture : ::testing::Test {
         d.confirmBooking = [this](QPointer<QObject>, QString message) -> QCoro::Task<bool> {
             questions << message;
             if (gate) co_return (co_await gate->first()).value_or(false);
-            co_return answer;
+            co_return bool(answer);
         };
-        d.confirmDelete = [this](QPointer<QObject>) -> QCoro::Task<bool> { co_return answer; };
+        d.confirmDelete = [this](QPointer<QObject>) -> QCoro::Task<bool> { co_return bool(answer); };
         d.openPlanner = [this](PatientWithDetails, QPointer<QObject>, PlannerEntryOptions o) -> QCoro::Task<void> {
             planners.push_back(o);
             co_return;
@@ -187,7 +187,7 @@ struct WaitlistFixture : ::testing::Test {
         d.createAppointment = [this](QPointer<QObject>, std::optional<int> minutes, PrescriptionWithDetails p,
                                      PatientWithDetails, std::optional<qint64> therapist, QDateTime start) -> QCoro::Task<bool> {
             created.emplace_back(minutes, *p.prescription.id, therapist, start);
-            co_return createSucceeds;
+            co_return bool(createSucceeds);
         };
         d.deleteAfterBooking = [this](std::optional<qint64> id) -> QCoro::Task<void> {
             removedAfterBooking.push_back(id);
@@ -195,7 +195,7 @@ struct WaitlistFixture : ::testing::Test {
         };
         d.softDelete = [this](qint64 id) -> QCoro::Task<bool> {
             softDeleted.push_back(id);
-            co_return softDeleteSucceeds;
+            co_return bool(softDeleteSucceeds);
         };
         d.removeLocal = [this](qint64 id) -> QCoro::Task<void> {
             if (localRemoveThrows) throw std::runtime_error("disk");

@@ -58,7 +58,7 @@ struct WizardDevice {
         booking.create = [this](QPointer<QObject>, std::optional<int> minutes, PrescriptionWithDetails p,
                                 PatientWithDetails patient, std::optional<qint64> therapist, QDateTime) -> QCoro::Task<bool> {
             bookings.push_back({minutes, p, patient, therapist});
-            co_return bookingSucceeds;
+            co_return bool(bookingSucceeds);
         };
         auto vm = std::make_unique<PatientWizardViewModel>(
             std::move(args),

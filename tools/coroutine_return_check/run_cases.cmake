@@ -1,0 +1,38 @@
+# Compiles SOURCE with the co_return check (PLUGIN) and compares the lines it rejects with the lines
+# marked "// rejected"; any other error fails as well.
+execute_process(
+  COMMAND ${COMPILER} -std=c++20 -fsyntax-only -fplugin=${PLUGIN} ${FLAGS} ${SOURCE}
+  ERROR_VARIABLE output OUTPUT_VARIABLE stdout RESULT_VARIABLE result)
+
+file(STRINGS ${SOURCE} lines)
+set(expected)
+set(n 0)
+foreach(line IN LISTS lines)
+  math(EXPR n "${n} + 1")
+  if(line MATCHES "co_return .*// rejected$")
+    list(APPEND expected ${n})
+  endif()
+endforeach()
+
+get_filename_component(name ${SOURCE} NAME)
+string(REGEX MATCHALL "${name}:[0-9]+:[0-9]+: error: [^\n]*" errors "${output}")
+set(rejected)
+set(unexpected)
+foreach(error IN LISTS errors)
+  if(error MATCHES "^${name}:([0-9]+):[0-9]+: error: co_return moves from this lvalue")
+    list(APPEND rejected ${CMAKE_MATCH_1})
+  else()
+    list(APPEND unexpected "${error}")
+  endif()
+endforeach()
+if(NOT errors AND result)
+  message(FATAL_ERROR "the cases did not compile:\n${output}")
+endif()
+if(unexpected)
+  message(FATAL_ERROR "other errors:\n${output}")
+endif()
+if(NOT rejected STREQUAL expected)
+  message(FATAL_ERROR "rejected lines: '${rejected}', marked: '${expected}'\n${output}")
+endif()
+list(LENGTH expected count)
+message(STATUS "the check rejects the ${count} marked cases and nothing else")
