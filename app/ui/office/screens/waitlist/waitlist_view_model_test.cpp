@@ -150,6 +150,8 @@ struct WaitlistFixture : ::testing::Test {
     bool softDeleteSucceeds = true;
     bool localRemoveThrows = false;
     std::vector<qint64> softDeleted, removedLocally;
+    // What the page was made with (for a page made anew).
+    WaitlistViewModel::Dependencies deps;
     std::unique_ptr<WaitlistViewModel> vm;
 
     WaitlistFixture() {
@@ -202,6 +204,7 @@ struct WaitlistFixture : ::testing::Test {
             removedLocally.push_back(id);
             co_return;
         };
+        deps = d;
         vm = std::make_unique<WaitlistViewModel>(std::move(d));
         vm->attachContext(&page);
     }
@@ -339,6 +342,24 @@ TEST_F(WaitlistFixture, AFlowEndsSilentlyWhenThePageWent) {
     test::spinFor(50);
     EXPECT_TRUE(created.empty());
     EXPECT_TRUE(toasts.shown.empty());
+}
+
+// The booking reads the prescriptions, then the invoices; the page may be destroyed in between. The flow
+// then ends without touching it.
+TEST_F(WaitlistFixture, ABookingWhosePageIsDestroyedWhileItReadsEndsThere) {
+    Stream<std::vector<PrescriptionWithDetails>> later;  // answers when the test says
+    deps.prescriptions = later;
+    vm = std::make_unique<WaitlistViewModel>(deps);
+    vm->attachContext(&page);
+    matches.add({10});
+    slot = WaitlistMatch{.therapistId = 7, .start = QDateTime(kToday.addDays(1), QTime(9, 0)), .minutes = 30};
+    auto flow = vm->openTerminplaner(byId(10), &page);
+    ASSERT_TRUE(spinUntil([&] { return !later.state()->listeners.empty(); }));
+    vm.reset();
+    later.add({prescription(50, 1)});
+    test::spinFor(50);
+    EXPECT_TRUE(created.empty());
+    EXPECT_TRUE(planners.empty());
 }
 
 TEST_F(WaitlistFixture, DeletingSoftDeletesThenRemovesTheLocalRow) {
