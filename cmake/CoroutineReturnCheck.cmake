@@ -13,13 +13,15 @@ get_filename_component(_halvex_llvm_root "${_halvex_compiler}" DIRECTORY)
 get_filename_component(_halvex_llvm_root "${_halvex_llvm_root}" DIRECTORY)
 find_path(HALVEX_CLANG_PLUGIN_HEADERS clang/Frontend/FrontendPluginRegistry.h
   PATHS "${_halvex_llvm_root}/include" NO_DEFAULT_PATH)
-if(NOT HALVEX_CLANG_PLUGIN_HEADERS)
-  message(FATAL_ERROR "clang's plugin headers (Debian libclang-14-dev) are missing: run scripts/install-deps")
+find_path(HALVEX_LLVM_HEADERS llvm/Config/llvm-config.h PATHS "${_halvex_llvm_root}/include" NO_DEFAULT_PATH)
+if(NOT HALVEX_CLANG_PLUGIN_HEADERS OR NOT HALVEX_LLVM_HEADERS)
+  message(FATAL_ERROR "clang's plugin headers (Debian libclang-14-dev and llvm-14-dev) are missing: "
+                      "run scripts/install-deps")
 endif()
 
 set(_halvex_check_dir ${PROJECT_SOURCE_DIR}/tools/coroutine_return_check)
 add_library(coroutine_return_check MODULE ${_halvex_check_dir}/coroutine_return_check.cpp)
-target_include_directories(coroutine_return_check SYSTEM PRIVATE ${HALVEX_CLANG_PLUGIN_HEADERS})
+target_include_directories(coroutine_return_check SYSTEM PRIVATE ${HALVEX_CLANG_PLUGIN_HEADERS} ${HALVEX_LLVM_HEADERS})
 # The compiler's own settings (no RTTI), none of the project's (sanitizers); no debug information or run
 # path, which would name the build folder: the plugin's bytes are part of every object's cache key.
 set_target_properties(coroutine_return_check PROPERTIES

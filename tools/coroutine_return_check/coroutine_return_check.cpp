@@ -98,16 +98,19 @@ private:
 };
 
 // Looks at each declaration as it is parsed (a precompiled header's are not read back) and at each
-// template instantiation, which reaches the consumer as a top-level declaration of its own.
+// template instantiation, which reaches the consumer as a top-level declaration of its own. Those of
+// system headers are passed over: not ours to mend, and walking them is most of the check's time.
 class ReturnConsumer : public ASTConsumer {
 public:
-    explicit ReturnConsumer(CompilerInstance& ci) : m_visitor(ci) {}
+    explicit ReturnConsumer(CompilerInstance& ci) : m_sources(ci.getSourceManager()), m_visitor(ci) {}
     bool HandleTopLevelDecl(DeclGroupRef group) override {
-        for (Decl* decl : group) m_visitor.TraverseDecl(decl);
+        for (Decl* decl : group)
+            if (!m_sources.isInSystemHeader(m_sources.getExpansionLoc(decl->getLocation()))) m_visitor.TraverseDecl(decl);
         return true;
     }
 
 private:
+    const SourceManager& m_sources;
     ReturnVisitor m_visitor;
 };
 
