@@ -269,6 +269,7 @@ private:
         m_context.preferences = m_preferences.get();
         m_context.registerViewServices = provideViewServices;
         m_context.imagePicker = pickImageFile;
+        m_context.messenger = m_messenger;
         DocumentOutput::setShared(std::make_shared<DesktopDocumentOutput>());
         setShellPreferences(m_preferences.get());
         const auto failure = co_await fillWithOneRetry(

@@ -1,6 +1,8 @@
 #include "channel_frame.h"
 
 #include "core/debug_log.h"
+#include "platform/linux/tesseract_text_recognizer.h"
+#include "text_recognition_channel.h"
 
 #include <QRegularExpression>
 
@@ -143,8 +145,9 @@ QCoro::Task<MethodAnswer> ChannelRegistry::invokeMethod(QString channel, QString
     co_return std::move(*box->answer);
 }
 
-void registerNativeChannels(ChannelRegistry&) {
-    // Scanner, card reader and text recognition register here, in this order, as their channels are built.
+void registerNativeChannels(ChannelRegistry& registry) {
+    // Scanner and card reader register before text recognition, in this order, as their channels are built.
+    registry.registerChannel(textRecognitionChannel(std::make_shared<TesseractTextRecognizer>()));
 }
 
 }  // namespace halvex::host

@@ -1,5 +1,6 @@
 #include "data/di/service_locator.h"
 
+#include "app_main.h"
 #include "core/debug_log.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/accident_insurer_dao.h"
@@ -46,6 +47,7 @@
 #include "data/database/migrations.h"
 #include "data/services/card_reader/card_reader_service.h"
 #include "data/services/prescription_scan/prescription_scan_service.h"
+#include "data/services/text_recognition/text_recognition_service.h"
 #include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service_impl.h"
 #include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service_impl.h"
 #include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service_impl.h"
@@ -195,6 +197,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerReference(*context.storage);
     registry.registerReference(*context.backend);
     registry.registerReference(*context.crashReporter);
+    if (context.messenger) registry.registerReference(*context.messenger);
     // Lazy factories capture the objects themselves: the backend client and the database outlive the registry.
     BackendClient& backend = *context.backend;
     // Storage addresses that views show are signed through the backend.
@@ -458,6 +461,10 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 77 SignatureVerificationService (lazy).
     registry.registerLazySingleton<PrescriptionScanService>(
         [&backend = backend] { return std::make_unique<PrescriptionScanServiceImpl>(backend); });
+    registry.registerLazySingleton<TextRecognitionService>([&registry] {
+        return std::make_unique<TextRecognitionServiceImpl>(
+            registry.isRegistered<HostMessenger>() ? &registry.get<HostMessenger>() : nullptr);
+    });
     // 78 DetailNavigationManager, from the view layer.
     registry.registerLazySingleton<GkvBillingService>([&registry, &entities] {
         return std::make_unique<GkvBillingServiceImpl>(entities, registry.get<OfficeService>(),

@@ -14,6 +14,7 @@ namespace halvex {
 
 class BackendClient;
 class CrashReporter;
+class HostMessenger;
 class Preferences;
 class SecureStorage;
 
@@ -38,6 +39,8 @@ struct ServiceLocatorContext {
     std::function<void(ServiceRegistry&)> registerViewServices;
     // The file dialog for pictures, from the user interface; when none, no picture can be picked.
     ImagePicker imagePicker;
+    // The host's native channels; when none, the devices they reach count as not available.
+    HostMessenger* messenger = nullptr;
 };
 
 // Opens the local database at the current path (after the legacy takeover): prepares the file for the

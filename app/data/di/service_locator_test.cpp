@@ -1,4 +1,6 @@
 #include "data/di/service_locator.h"
+
+#include "app_main.h"
 #include "data/services/app_lock/unlock_pin_service.h"
 #include "data/services/audit_actor/audit_actor_service.h"
 #include "data/services/permissions/permission_service.h"
@@ -62,6 +64,7 @@
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
+#include "data/services/text_recognition/text_recognition_service.h"
 #include "data/services/waitlist/waitlist_matching_service.h"
 #include "test_support/db_fixture.h"
 #include "test_support/recording_crash_reporter.h"
@@ -261,6 +264,9 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
     r.get<HelpAssistantService>();
     r.get<AuditService>();
     r.get<AdminFeedbackSeenService>();
+    // Without the host's messenger there is no text recognition.
+    EXPECT_FALSE(r.isRegistered<HostMessenger>());
+    EXPECT_FALSE(await(r.get<TextRecognitionService>().recognize(QByteArray("jpeg"))).has_value());
 
     ToastService* registeredToasts = &r.get<ToastService>();
     await(r.reset());
@@ -271,7 +277,21 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
     // The database was closed by the reset: its files can go, and a new fill creates it again.
     deleteDatabaseFiles(f.context.location.currentPath());
     EXPECT_FALSE(QFileInfo::exists(f.context.location.currentPath() + u"-wal"_qs));
+    // The host's messenger goes to the registry, and the text recognition calls the host through it.
+    struct Host : HostMessenger {
+        QString channel;
+        QCoro::Task<MethodAnswer> invokeMethod(QString c, QString, QVariant) override {
+            channel = c;
+            co_return MethodAnswer::success(QVariantMap{{u"lines"_qs, QVariantList{QVariantMap{{u"text"_qs, u"Zeile"_qs}}}}});
+        }
+    } host;
+    f.context.messenger = &host;
     await(initServiceLocator(r, f.context));
+    EXPECT_EQ(&r.get<HostMessenger>(), &host);
+    const auto read = await(r.get<TextRecognitionService>().recognize(QByteArray("jpeg")));
+    EXPECT_EQ(host.channel, u"de.halvex.praxis/ocr"_qs);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->lines.size(), 1u);
     await(r.reset());
 }
 

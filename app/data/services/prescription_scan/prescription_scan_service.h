@@ -43,13 +43,7 @@ public:
     QCoro::Task<std::optional<Json>> scanWithAi(QByteArray image) override;
     QCoro::Task<PrescriptionScanOutcome> scanWithOcr(QByteArray image) override;
 
-    // The image as JPEG of the quality, its longer edge at most maxEdge; none when it does not decode.
-    static std::optional<QByteArray> compressedJpeg(const QByteArray& image, int maxEdge, int quality);
-    // Mirrored left to right as JPEG of quality 90; the input unchanged when it does not decode.
-    static QByteArray flippedHorizontally(const QByteArray& image);
-
 private:
-    QCoro::Task<QByteArray> correctMirroring(QByteArray image);
     BackendClient* m_client;
 };
 

@@ -46,7 +46,7 @@ QCoro::Task<void> PatientScannerController::checkAndDeliver(QByteArray bytes) {
     } else {
         auto& registry = ServiceRegistry::instance();
         BackendClient* client = registry.isRegistered<BackendClient>() ? &registry.get<BackendClient>() : nullptr;
-        checked = co_await ScanOrientationHelper::correctMirroring(client, bytes);
+        checked = (co_await ScanOrientationHelper::correctMirroring(client, bytes)).image;
     }
     if (!self) co_return;
     if (checked.isEmpty()) checked = bytes;

@@ -11,8 +11,10 @@ namespace halvex {
 QCoro::Task<std::optional<Json>> PatientScannerHelper::scanPatientId(QByteArray image) {
     debugLog(u"Start scanning patient ID/business card: "_qs + QString::number(image.size()));
     // A camera photo is decoded, scaled and encoded on a worker, so the analysing view keeps moving.
-    const std::optional<QByteArray> encoded = co_await onWorker([image] { return ScanImageUtils::compressToBase64(image); });
-    if (!encoded) {
+    QByteArray encoded;
+    try {
+        encoded = co_await onWorker([image] { return ScanImageUtils::compressToBase64(image, 90); });
+    } catch (const ImageDecodeError&) {
         debugLog(u"gemini_scan skipped: the image does not decode"_qs);
         co_return std::nullopt;
     }
@@ -20,11 +22,10 @@ QCoro::Task<std::optional<Json>> PatientScannerHelper::scanPatientId(QByteArray 
     Json answer;
     try {
         answer = co_await invokeFunction(*m_client, u"gemini_scan"_qs,
-                                         Json{{"type", "patient_id"}, {"image_base64", encoded->toStdString()}});
+                                         Json{{"type", "patient_id"}, {"image_base64", encoded.toStdString()}});
     } catch (const BackendException& e) {
-        // The status and the error code only: the answer may hold what was read.
         if (e.status > 0)
-            debugLog(u"gemini_scan failed: "_qs + QString::number(e.status) + u' ' + e.code.value_or(QString()));
+            debugLog(u"gemini_scan failed: "_qs + statusAndCode(e));
         else
             debugLog(u"Error invoking gemini_scan: "_qs + e.message);
         co_return std::nullopt;
