@@ -348,7 +348,9 @@ TEST_F(WaitlistFixture, AFlowEndsSilentlyWhenThePageWent) {
 // then ends without touching it.
 TEST_F(WaitlistFixture, ABookingWhosePageIsDestroyedWhileItReadsEndsThere) {
     Stream<std::vector<PrescriptionWithDetails>> later;  // answers when the test says
+    Stream<std::vector<Invoice>> invoicesLater;
     deps.prescriptions = later;
+    deps.invoices = invoicesLater;
     vm = std::make_unique<WaitlistViewModel>(deps);
     vm->attachContext(&page);
     matches.add({10});
@@ -358,6 +360,7 @@ TEST_F(WaitlistFixture, ABookingWhosePageIsDestroyedWhileItReadsEndsThere) {
     vm.reset();
     later.add({prescription(50, 1)});
     test::spinFor(50);
+    EXPECT_TRUE(invoicesLater.state()->listeners.empty()) << "the invoices were read for a page that is gone";
     EXPECT_TRUE(created.empty());
     EXPECT_TRUE(planners.empty());
 }
