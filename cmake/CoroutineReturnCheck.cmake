@@ -62,7 +62,7 @@ endfunction()
 # The check itself: it rejects exactly the marked cases.
 get_target_property(_halvex_qcoro_includes QCoro6::Core INTERFACE_INCLUDE_DIRECTORIES)
 get_target_property(_halvex_qt_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
-set(_halvex_case_flags)
+set(_halvex_case_flags -I${_halvex_check_dir})
 foreach(d IN LISTS _halvex_qcoro_includes _halvex_qt_includes)
   if(NOT d IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
     list(APPEND _halvex_case_flags -isystem ${d})

@@ -14,6 +14,8 @@
 #include <clang/Basic/SourceManager.h>
 #include <clang/Frontend/CompilerInstance.h>
 #include <clang/Frontend/FrontendPluginRegistry.h>
+#include <clang/Lex/HeaderSearch.h>
+#include <clang/Lex/Preprocessor.h>
 
 #include <set>
 #include <vector>
@@ -62,9 +64,28 @@ bool namesLocalState(const Expr* e) {
     return ref && isOwnLocalObject(ref);
 }
 
+// Whether the code at `loc` is the project's: a file found through a user include path (or the main file).
+// Not the compiler's system flag, which a file inherits from its includer: a precompiled header is marked a
+// system header, and with it every project header that it includes.
+class ProjectCode {
+public:
+    explicit ProjectCode(CompilerInstance& ci)
+        : m_sources(ci.getSourceManager()), m_headers(ci.getPreprocessor().getHeaderSearchInfo()) {}
+    bool contains(SourceLocation loc) const {
+        const SourceLocation at = m_sources.getExpansionLoc(loc);
+        const FileEntry* file = m_sources.getFileEntryForID(m_sources.getFileID(at));
+        if (!file) return !m_sources.isInSystemHeader(at);
+        return m_headers.getFileDirFlavor(file) == SrcMgr::C_User;
+    }
+
+private:
+    const SourceManager& m_sources;
+    HeaderSearch& m_headers;
+};
+
 class ReturnVisitor : public RecursiveASTVisitor<ReturnVisitor> {
 public:
-    explicit ReturnVisitor(CompilerInstance& ci) : m_ci(ci) {
+    ReturnVisitor(CompilerInstance& ci, const ProjectCode& project) : m_ci(ci), m_project(project) {
         m_diagnostic = ci.getDiagnostics().getCustomDiagID(
             DiagnosticsEngine::Error,
             "co_return moves from this lvalue (%0) and leaves it empty: return a copy, T(x), or a local");
@@ -82,8 +103,7 @@ public:
         const QualType parameter = method->getParamDecl(0)->getType();
         if (!parameter->isLValueReferenceType() || parameter.getNonReferenceType().isConstQualified()) return true;
         if (namesLocalState(operand)) return true;
-        const SourceManager& sources = m_ci.getSourceManager();
-        if (sources.isInSystemHeader(sources.getExpansionLoc(statement->getBeginLoc()))) return true;
+        if (!m_project.contains(statement->getBeginLoc())) return true;
         // An instantiation is reached both from its template and on its own.
         if (!m_reported.insert(operand->getExprLoc().getRawEncoding()).second) return true;
         m_ci.getDiagnostics().Report(operand->getExprLoc(), m_diagnostic)
@@ -93,24 +113,25 @@ public:
 
 private:
     CompilerInstance& m_ci;
+    const ProjectCode& m_project;
     unsigned m_diagnostic = 0;
     std::set<unsigned> m_reported;
 };
 
-// Looks at each declaration as it is parsed (a precompiled header's are not read back) and at each
-// template instantiation, which reaches the consumer as a top-level declaration of its own. Those of
-// system headers are passed over: not ours to mend, and walking them is most of the check's time.
+// Looks at each declaration as it is parsed (a precompiled header's when it is built, not when it is read
+// back) and at each template instantiation, which reaches the consumer as a top-level declaration of its
+// own. Those outside the project are passed over: not ours to mend, and walking them is most of the time.
 class ReturnConsumer : public ASTConsumer {
 public:
-    explicit ReturnConsumer(CompilerInstance& ci) : m_sources(ci.getSourceManager()), m_visitor(ci) {}
+    explicit ReturnConsumer(CompilerInstance& ci) : m_project(ci), m_visitor(ci, m_project) {}
     bool HandleTopLevelDecl(DeclGroupRef group) override {
         for (Decl* decl : group)
-            if (!m_sources.isInSystemHeader(m_sources.getExpansionLoc(decl->getLocation()))) m_visitor.TraverseDecl(decl);
+            if (m_project.contains(decl->getLocation())) m_visitor.TraverseDecl(decl);
         return true;
     }
 
 private:
-    const SourceManager& m_sources;
+    ProjectCode m_project;
     ReturnVisitor m_visitor;
 };
 

@@ -1,4 +1,7 @@
-// The cases of the co_return check: each `co_return` marked "rejected" fails it, every other one passes.
+// The cases of the co_return check: each `co_return` marked "rejected" fails it, every other one passes
+// (here and in the headers coroutine_return_check_cases_*.h).
+#include "coroutine_return_check_cases_precompiled.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <QString>
@@ -82,6 +85,9 @@ struct Owner {
         co_return value;  // rejected
     }
     QCoro::Task<std::vector<int>> instantiates() { co_return co_await forwarded(m_rows); }
+    QCoro::Task<std::vector<int>> instantiatesIncluded(IncludedOwner& other) {
+        co_return co_await other.forwarded(m_rows);
+    }
 
     std::pair<std::vector<int>, int> m_pair;
 };
