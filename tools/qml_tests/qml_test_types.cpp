@@ -32,6 +32,7 @@
 #include "report_samples.h"
 #include "planner_samples.h"
 #include "wizard_samples.h"
+#include "onboarding_fixture.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
 
@@ -351,6 +352,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
     qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");
     qmlRegisterType<TestInvoiceEditor>("HalvexTest", 1, 0, "TestInvoiceEditor");
+    qmlRegisterType<tools::OnboardingFixture>("HalvexTest", 1, 0, "TestOnboarding");
 }
 
 }  // namespace halvex::qmltest

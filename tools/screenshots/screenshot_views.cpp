@@ -134,10 +134,12 @@ void setUpOnboarding(QQuickItem* root, bool privacyOnly = false) {
             (privacyOnly ? QByteArray("import QtQuick\nQtObject { property bool show: true; property bool showWelcome: false;"
                                       " property bool includePrivacy: true; property bool setupNeeded: false;"
                                       " property string navigatorKey: \"onboarding-false-true-false\";"
+                                      " property bool savingPrivacy: false; signal privacyAccepted();"
                                       " function done() {} function acceptPrivacy() {} }")
                          : QByteArray("import QtQuick\nQtObject { property bool show: true; property bool showWelcome: true;"
                                       " property bool includePrivacy: true; property bool setupNeeded: true;"
                                       " property string navigatorKey: \"onboarding-true-true-true\";"
+                                      " property bool savingPrivacy: false; signal privacyAccepted();"
                                       " function done() {} function acceptPrivacy() {} }")),
             QUrl());
         QObject* fake = model.create();
