@@ -158,12 +158,16 @@ void InvoiceViewModel::markCurrentTabSeen() { markTabDocumentsAsSeen(state().sel
 void InvoiceViewModel::attachMainTabsRouter(QObject* router) {
     auto* tabs = qobject_cast<AppRouter*>(router);
     if (tabs && tabs == m_mainTabsRouter && m_mainRouteName == invoiceRouteName()) return;
+    const bool changed = tabs != m_mainTabsRouter;
     if (m_mainTabsRouter) disconnect(m_mainTabsRouter, nullptr, this, nullptr);
     m_mainTabsRouter = tabs;
     m_mainRouteName = invoiceRouteName();
     m_mainInvoiceTabWasActive = isMainInvoiceTabActive();
     if (tabs) connect(tabs, &AppRouter::selectedTabChanged, this, &InvoiceViewModel::handleMainTabsChanged);
+    if (changed) Q_EMIT mainTabsRouterChanged();
 }
+
+QObject* InvoiceViewModel::mainTabsRouter() const { return m_mainTabsRouter.data(); }
 
 bool InvoiceViewModel::isMainInvoiceTabActive() const {
     if (!m_mainTabsRouter || !m_mainRouteName) return true;

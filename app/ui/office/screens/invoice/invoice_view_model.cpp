@@ -155,7 +155,15 @@ void InvoiceViewModel::setTabKindNames(const QStringList& names) {
     for (const QString& name : names)
         for (InvoiceTabKind kind : allInvoiceTabKinds())
             if (toString(kind) == u"InvoiceTabKind."_qs + name) kinds.push_back(kind);
+    if (kinds == m_tabKinds) return;
     setTabKinds(std::move(kinds));
+    Q_EMIT tabKindsChanged();
+}
+
+QStringList InvoiceViewModel::tabKindNames() const {
+    QStringList names;
+    for (InvoiceTabKind kind : m_tabKinds) names << toString(kind).mid(int(qstrlen("InvoiceTabKind.")));
+    return names;
 }
 
 bool InvoiceViewModel::gkvEnabled() const { return !state().office || state().office->gkvEnabled.value_or(true); }
