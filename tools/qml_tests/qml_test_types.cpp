@@ -228,6 +228,10 @@ QObject* TestTherapists::create(const QString& kind, QObject* parent) {
 
 QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
 
+QObject* TestInvoices::createScreen(const QString& kind, QObject* parent) {
+    return samples::sampleInvoiceScreenViewModel(kind, parent);
+}
+
 QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
 
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
