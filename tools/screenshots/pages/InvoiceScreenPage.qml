@@ -11,6 +11,7 @@ Rectangle {
 
     Loader {
         objectName: "invoiceScreenFrame"
+        clip: true
         active: page.viewModel !== null
         width: page.portrait ? Math.round(page.height * 0.75) : page.width
         height: page.height
