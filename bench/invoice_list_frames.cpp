@@ -43,7 +43,8 @@ using namespace halvex;
 namespace {
 
 constexpr qint64 kOffice = 7;
-constexpr int kNames = 50;
+// Few patients: at both sizes each search fills the visible rows, so only the list's length differs.
+constexpr int kNames = 5;
 constexpr qint64 kDayMicros = 86'400'000'000LL;
 
 const char* kPage = R"(
@@ -243,9 +244,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Keystrokes: "kundin 00", then "kundin 007" and back, alternately; the first one also reads the
+    // Keystrokes: "kundin 00" (every patient), then "kundin 003" (one in five) and back, alternately; the
+    // first one also reads the
     // searched texts of every row and is reported apart.
-    const QString shorter = u"kundin 00"_qs, longer = u"kundin 007"_qs;
+    const QString shorter = u"kundin 00"_qs, longer = u"kundin 003"_qs;
     const int shorterRows = expectedRows(count, shorter), longerRows = expectedRows(count, longer);
     std::vector<double> times;
     double first = -1;

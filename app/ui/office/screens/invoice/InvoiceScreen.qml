@@ -22,13 +22,15 @@ SystemUiOverlayThemed {
     readonly property bool gkvShown: revision >= 0 && viewModel !== null && viewModel.gkvEnabled && !portrait
     readonly property bool settingsShown: revision >= 0 && viewModel !== null && viewModel.canEditSettings && !portrait
 
+    // The area has no pictures of its own yet: every tab shows the prescriptions' picture.
+    readonly property string picture: "assets/images/background/prescription.webp"
     readonly property var kindInfo: ({
-        abrechenbar: { title: "Abrechenbar", short: "Abrechenbar", icon: 0xEF6E, background: "assets/images/background/invoice.webp" },
-        gkv: { title: "GKV-Abrechnung", short: "GKV-Abrechnung", icon: 0xE1D5, background: "assets/images/background/invoice.webp" },
-        warten: { title: "Warten auf Geldeingang", short: "Ausstehend", icon: 0xE84F, background: "assets/images/background/waiting_for_money.webp" },
-        abgeschlossen: { title: "Abgeschlossen", short: "Fertig", icon: 0xF0BE, background: "assets/images/background/invoice_paid.webp" },
-        kontoeingaenge: { title: "Kontoeingänge", short: "Eingänge", icon: 0xE850, background: "assets/images/background/money_incoming.webp" },
-        einstellungen: { title: "Einstellungen", short: "Einstellungen", icon: 0xE8B8, background: "assets/images/background/invoice_settings.webp" }
+        abrechenbar: { title: "Abrechenbar", short: "Abrechenbar", icon: 0xEF6E, background: screen.picture },
+        gkv: { title: "GKV-Abrechnung", short: "GKV-Abrechnung", icon: 0xE1D5, background: screen.picture },
+        warten: { title: "Warten auf Geldeingang", short: "Ausstehend", icon: 0xE84F, background: screen.picture },
+        abgeschlossen: { title: "Abgeschlossen", short: "Fertig", icon: 0xF0BE, background: screen.picture },
+        kontoeingaenge: { title: "Kontoeingänge", short: "Eingänge", icon: 0xE850, background: screen.picture },
+        einstellungen: { title: "Einstellungen", short: "Einstellungen", icon: 0xE8B8, background: screen.picture }
     })
     // The visible kinds as one text: the tab pages are built anew only when it changes.
     readonly property string kindsKey: ["abrechenbar", gkvShown ? "gkv" : "", "warten", "abgeschlossen", "kontoeingaenge",
@@ -266,14 +268,18 @@ SystemUiOverlayThemed {
     Component {
         id: bankTab
         InvoiceTabContent {
+            id: bankPage
             objectName: "invoiceTab_kontoeingaenge"
+            // The receipts' filters and rows follow the view model while the tab is shown: hidden, a
+            // keystroke does not filter them.
+            readonly property InvoiceViewModel liveModel: screen.isShown("kontoeingaenge") ? screen.viewModel : null
             portrait: screen.portrait
             screenWidth: screen.screenWidth
             controller: screen.viewModel.searchController
             filterAction: () => screen.viewModel.toggleBankTransactionStatusFilter()
             filterRow: Column {
-                BankChargebackHint { width: parent.width; viewModel: screen.viewModel }
-                BankTransactionStatusFilterRow { width: parent.width; viewModel: screen.viewModel }
+                BankChargebackHint { width: parent.width; viewModel: bankPage.liveModel }
+                BankTransactionStatusFilterRow { width: parent.width; viewModel: bankPage.liveModel }
             }
             trailingAction: BankLastFetchedLabel {
                 lastFetched: screen.revision >= 0 ? screen.viewModel.bankLastFetched : null
@@ -288,12 +294,12 @@ SystemUiOverlayThemed {
                 }
             }
             table: Item {
-                readonly property int count: screen.revision >= 0 ? screen.viewModel.shownBankTransactionCount : 0
+                readonly property int count: screen.revision >= 0 && bankPage.liveModel ? bankPage.liveModel.shownBankTransactionCount : 0
                 implicitHeight: bank.implicitHeight
                 InvoiceBankTransactionTable {
                     id: bank
                     anchors.fill: parent
-                    viewModel: screen.viewModel
+                    viewModel: bankPage.liveModel
                     count: parent.count
                     screenWidth: screen.screenWidth
                     shrinkWrap: parent.count <= screen.shrinkLimit

@@ -70,8 +70,13 @@ std::optional<MainNavBadge> InvoiceViewModel::badgeForTab(InvoiceTabKind kind) c
     case InvoiceTabKind::warten:
         if (auto red = badgeOf(MainNavBadgeTone::error, redOpenInvoiceCount())) return red;
         return badgeOf(MainNavBadgeTone::success, unseenCount(currentOpenInvoiceIds(), m_seenSnapshot.openInvoices));
-    case InvoiceTabKind::abgeschlossen:
-        return badgeOf(MainNavBadgeTone::success, unseenCount(currentPaidInvoiceIds(), m_seenSnapshot.paidInvoices));
+    case InvoiceTabKind::abgeschlossen: {
+        // Counted once per closed list and seen state: the tab bar asks on every change.
+        const SharedValueList<Invoice>& paid = state().paidInvoices;
+        if (!m_unseenPaidCount || !m_unseenPaidCount->list.isSameList(paid) || m_unseenPaidCount->seenVersion != m_seenVersion)
+            m_unseenPaidCount = UnseenPaidInvoices{paid, m_seenVersion, unseenCount(currentPaidInvoiceIds(), m_seenSnapshot.paidInvoices)};
+        return badgeOf(MainNavBadgeTone::success, m_unseenPaidCount->count);
+    }
     case InvoiceTabKind::kontoeingaenge:
         return badgeOf(MainNavBadgeTone::error, redBankTransactionCount());
     case InvoiceTabKind::einstellungen:

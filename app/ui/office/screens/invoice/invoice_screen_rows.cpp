@@ -57,26 +57,53 @@ const InvoiceViewModel::ShownRows& InvoiceViewModel::shownRows(InvoiceScreenList
     const std::set<QString> chips = list == InvoiceScreenList::billable ? s.selectedBillableReasons
                                     : list == InvoiceScreenList::open   ? s.selectedInvoiceStatuses
                                                                         : std::set<QString>{};
-    const bool sameSource = list == InvoiceScreenList::billable ? cached && cached->prescriptions.isSameList(s.completedPrescriptions)
-                            : list == InvoiceScreenList::open   ? cached && cached->invoices.isSameList(s.openInvoices)
-                                                                : cached && cached->invoices.isSameList(s.paidInvoices);
-    if (sameSource && cached->generation == m_rowGeneration && cached->query == query && cached->chips == chips &&
-        cached->showExported == s.showExportedInvoices)
+    const auto overSameEntries = [&](const std::optional<ShownRows>& r) {
+        return list == InvoiceScreenList::billable ? r && r->prescriptions.isSameList(s.completedPrescriptions)
+               : list == InvoiceScreenList::open   ? r && r->invoices.isSameList(s.openInvoices)
+                                                   : r && r->invoices.isSameList(s.paidInvoices);
+    };
+    const auto fits = [&](const std::optional<ShownRows>& r) {
+        return overSameEntries(r) && r->generation == m_rowGeneration && r->query == query && r->chips == chips &&
+               r->showExported == s.showExportedInvoices;
+    };
+    if (fits(cached)) return *cached;
+    // The search taken back to the one before (a character deleted): its rows again.
+    std::optional<ShownRows>& previous = m_previousShownRows[listIndex(list)];
+    if (fits(previous)) {
+        std::swap(cached, previous);
         return *cached;
+    }
+    const bool sameSource = overSameEntries(cached);
 
     ShownRows rows{.generation = m_rowGeneration, .query = query, .chips = chips, .showExported = s.showExportedInvoices};
+    // A longer search over the same entries: only those the shorter one found can match.
+    const bool narrowing = sameSource && cached->generation == m_rowGeneration && cached->chips == chips &&
+                           !cached->query.isEmpty() && query.startsWith(cached->query);
+    std::vector<std::size_t> all;
+    const std::vector<std::size_t>* candidates = narrowing ? &cached->matched : nullptr;
+    const std::size_t total = list == InvoiceScreenList::billable ? s.completedPrescriptions.size()
+                              : list == InvoiceScreenList::open   ? s.openInvoices.size()
+                                                                  : s.paidInvoices.size();
+    if (!candidates) {
+        all.resize(total);
+        for (std::size_t i = 0; i < total; ++i) all[i] = i;
+        candidates = &all;
+    }
     if (list == InvoiceScreenList::billable) {
         rows.prescriptions = s.completedPrescriptions;
-        for (std::size_t i = 0; i < rows.prescriptions.size(); ++i)
-            if (prescriptionMatches(rows.prescriptions[i], query)) rows.indexes.push_back(i);
+        for (std::size_t i : *candidates)
+            if (prescriptionMatches(rows.prescriptions[i], query)) rows.matched.push_back(i);
+        rows.indexes = rows.matched;
     } else {
         rows.invoices = list == InvoiceScreenList::open ? s.openInvoices : s.paidInvoices;
         const std::set<QString>* statuses = list == InvoiceScreenList::open && !chips.empty() ? &chips : nullptr;
-        for (std::size_t i = 0; i < rows.invoices.size(); ++i) {
+        const Timestamp now = Clock::now();
+        for (std::size_t i : *candidates) {
             const Invoice& invoice = rows.invoices[i];
             const InvoiceRow* row = listedRow(invoice);
-            const InvoiceRow computed = row ? InvoiceRow{} : computeInvoiceRow(invoice, Clock::now());
+            const InvoiceRow computed = row ? InvoiceRow{} : computeInvoiceRow(invoice, now);
             if (!invoiceRowMatches(row ? *row : computed, statuses, query)) continue;
+            rows.matched.push_back(i);
             if (list == InvoiceScreenList::closed && invoice.datevExportedAt && !s.showExportedInvoices) {
                 ++rows.hiddenExported;
                 continue;
@@ -86,6 +113,7 @@ const InvoiceViewModel::ShownRows& InvoiceViewModel::shownRows(InvoiceScreenList
     }
     const bool sameEntries = sameSource && cached->indexes == rows.indexes;
     rows.version = sameEntries ? cached->version : ++m_lastShownRowsVersion;
+    previous = std::move(cached);
     cached = std::move(rows);
     return *cached;
 }

@@ -57,6 +57,18 @@ TEST(InvoiceScreenRowsTest, TheClosedListHidesExportedInvoicesAndCountsThoseTheS
     EXPECT_EQ(vm->shownCount(closed), 0u);
     EXPECT_EQ(vm->hiddenExportedCount(), 1);
     EXPECT_NE(vm->shownRowsVersion(closed), before);
+    // Taken back, typed on, and a search that does not extend the last one.
+    vm->searchController()->setText(u"R-10"_qs);
+    EXPECT_EQ(vm->shownCount(closed), 1u);
+    EXPECT_EQ(vm->hiddenExportedCount(), 2);
+    vm->searchController()->setText(u"R-101"_qs);
+    EXPECT_EQ(vm->hiddenExportedCount(), 1);
+    vm->searchController()->setText(u"R-1010"_qs);
+    EXPECT_EQ(vm->hiddenExportedCount(), 0);
+    vm->searchController()->setText(u"schäfer"_qs);
+    EXPECT_EQ(vm->shownCount(closed), 1u);
+    EXPECT_EQ(vm->hiddenExportedCount(), 2);
+    vm->searchController()->setText(u"R-102"_qs);
 
     vm->toggleShowExportedInvoices(true);
     EXPECT_EQ(vm->shownCount(closed), 1u);

@@ -115,6 +115,7 @@ InvoiceViewModel::InvoiceViewModel(Dependencies deps, QObject* parent)
          [this](const std::optional<Office>& office) { onOffice(office); });
     feed(m_deps.seenState, std::nullopt, [this](const InvoiceSeenStateSnapshot& snapshot) {
         m_seenSnapshot = snapshot;
+        ++m_seenVersion;
         notifyStateChanged();
     });
     feed(m_deps.permissions, std::nullopt, [this](const OfficePermissions& p) { onPermissions(p); });

@@ -453,6 +453,15 @@ private:
         int count = 0;
     };
     mutable std::optional<RedOpenInvoices> m_redOpenInvoiceCount;
+    // The closed tab's unseen count for the closed list and the seen state it was counted against.
+    struct UnseenPaidInvoices {
+        SharedValueList<Invoice> list;
+        quint64 seenVersion = 0;
+        int count = 0;
+    };
+    mutable std::optional<UnseenPaidInvoices> m_unseenPaidCount;
+    // Counts the seen state's snapshots.
+    quint64 m_seenVersion = 0;
 
     QPointer<AppRouter> m_mainTabsRouter;
     std::optional<QString> m_mainRouteName;
@@ -477,11 +486,15 @@ private:
         QString query;
         std::set<QString> chips;
         bool showExported = false;
+        // The entries the search and the chips find, the exported ones included; those shown.
+        std::vector<std::size_t> matched;
         std::vector<std::size_t> indexes;
         int hiddenExported = 0;
         quint64 version = 0;
     };
     mutable std::array<std::optional<ShownRows>, 3> m_shownRows;
+    // Each list's rows before the last change of what they depend on.
+    mutable std::array<std::optional<ShownRows>, 3> m_previousShownRows;
     mutable quint64 m_lastShownRowsVersion = 0;
     const ShownRows& shownRows(InvoiceScreenList list) const;
 

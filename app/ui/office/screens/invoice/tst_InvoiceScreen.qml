@@ -86,12 +86,11 @@ Item {
             screen.height = 1200
             screen.screenWidth = 800
             tryCompare(screen, "shownKind", "abgeschlossen")
-            tryVerify(() => find(screen, "tabLayoutBackgroundImage").source.toString().indexOf("invoice_paid.webp") >= 0)
-            // A position beyond the four tabs selects the last one and shows its picture.
+            // A position beyond the four tabs selects the last one.
             screen.viewModel.setSelectedTabIndex(5)
             compare(screen.selectedIndex, 3)
             compare(screen.kinds[screen.selectedIndex], "kontoeingaenge")
-            tryVerify(() => find(screen, "tabLayoutBackgroundImage").source.toString().indexOf("money_incoming.webp") >= 0)
+            tryCompare(screen, "shownKind", "kontoeingaenge")
         }
 
         function test_billableColumnsByWidth_data() {
