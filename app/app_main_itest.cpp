@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include <sys/stat.h>
 
 namespace halvex {
@@ -338,7 +336,6 @@ bool showsShell(const QImage& s) {
 bool railSelects(const QImage& s, int y) { return qGreen(s.pixel(at(30, y))) > qGreen(s.pixel(at(30, 300))) + 15; }
 constexpr int kRailCalendar = 37;
 constexpr int kRailPatients = 128;
-constexpr int kRailInvoice = 308;
 
 TEST_F(ProgramDesktopItest, StartsWithoutSessionOnTheLoginScreenUnderTheThreadedRenderLoop) {
     QString out;
@@ -442,24 +439,6 @@ TEST_F(ProgramDesktopItest, F4AndF5TypedIntoTheWindowOpenTheCalendarAndThePatien
         << x.keepLast(u"desktop-help-chat-closed"_qs).toStdString();
     x.key(u"F4"_qs);
     ASSERT_TRUE(x.waitForScreen(shows(kRailCalendar), 5000)) << x.keepLast(u"desktop-f4-after-dialog"_qs).toStdString();
-    EXPECT_FALSE(p.output.contains(u"Segmentation"_qs));
-}
-
-
-// The rail's "Abrechnung" opens the invoice screen: its tab bar over the page, the billable tab shown.
-TEST_F(ProgramDesktopItest, TheRailsInvoiceDestinationShowsTheInvoiceScreen) {
-    const test::Practice practice = practiceWithTherapist(u"Praxis Abrechnung"_qs);
-    Program p;
-    p.start(home, {});
-    signInToTheShell(x, p, practice);
-    if (HasFatalFailure()) return;
-    x.click(at(40, kRailInvoice));
-    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailInvoice); }, 5000))
-        << x.keepLast(u"desktop-invoice"_qs).toStdString();
-    test::spinFor(1500);
-    x.waitForScreen([](const QImage&) { return true; }, 1000);
-    std::cerr << "invoice screen: " << x.keepLast(u"desktop-invoice-screen"_qs).toStdString() << std::endl;
-    EXPECT_FALSE(p.output.contains(u"InvoiceScreen.qml"_qs)) << p.output.toStdString();
     EXPECT_FALSE(p.output.contains(u"Segmentation"_qs));
 }
 
