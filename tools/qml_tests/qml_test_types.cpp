@@ -263,6 +263,10 @@ QObject* TestInvoiceEditor::create(const QString& kind, QObject* parent) {
     return samples::sampleInvoiceEditorViewModel(kind, parent);
 }
 
+QObject* TestInvoices::createScreen(const QString& kind, QObject* parent) {
+    return samples::sampleInvoiceScreenViewModel(kind, parent);
+}
+
 QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
 
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {

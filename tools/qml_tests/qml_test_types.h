@@ -323,6 +323,7 @@ class TestInvoices : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+    Q_INVOKABLE QObject* createScreen(const QString& kind, QObject* parent);
     Q_INVOKABLE QVariant office(const QString& kind, qint64 counter = 0);
 };
 

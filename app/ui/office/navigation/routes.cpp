@@ -61,7 +61,7 @@ std::vector<RouteDefinition> buildTable() {
         if (tab.name == u"ProfileRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/profile/ProfileScreen.qml"));
         if (tab.name == u"LeistungenRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/leistungen/LeistungenScreen.qml"));
-        if (tab.name == u"InvoiceRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/invoice/InvoiceGkvPage.qml"));
+        if (tab.name == u"InvoiceRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/invoice/InvoiceScreen.qml"));
         if (tab.name == u"PatientsRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));
         if (tab.name == u"TherapistsRoute")
