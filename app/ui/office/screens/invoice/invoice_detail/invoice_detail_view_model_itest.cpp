@@ -11,6 +11,7 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "stand_in.h"
+#include "test_support/pdf_tools.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
 #include "utils/document_output.h"
@@ -270,9 +271,9 @@ TEST(InvoiceDetailITest, PartialPaymentNoticeNamesWhatIsMissing) {
     auto vm = f.open(invoice);
     ASSERT_TRUE(spinUntil([&] { return lists(vm->state().availableBankTransactions, *part.id); }));
     const double missing = vm->figures().missingAfterAssign(part);
-    EXPECT_TRUE(await(vm->assignBankTransaction(part)));
     f.functionCalls.clear();
-    // Right after the assignment the receipt feed may not have delivered it yet.
+    // The receipt just assigned may not have come back through its feed yet (here: not at all): the
+    // notice's paid amount follows from the missing one.
     auto notice = vm->notifyPartialPayment(missing);
     EXPECT_TRUE(vm->isSendingPartialNotice());
     await(std::move(notice));
@@ -286,7 +287,11 @@ TEST(InvoiceDetailITest, PartialPaymentNoticeNamesWhatIsMissing) {
     const QByteArray pdf = QByteArray::fromBase64(QByteArray::fromStdString(body["pdf_base64"].get<std::string>()));
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_FALSE(body["pdf_filename"].get<std::string>().empty());
-    EXPECT_EQ(f.drainToasts(u"info"_qs).back(), u"Patient wurde über offenen Betrag benachrichtigt."_qs);
+    const QString text = pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(u"Bereits gezahlt 60,00"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Offener Betrag 40,00"_qs)) << text.toStdString();
+    EXPECT_EQ(f.drainToasts(u"info"_qs), QStringList{u"Patient wurde über offenen Betrag benachrichtigt."_qs});
+    EXPECT_TRUE(await(vm->assignBankTransaction(part)));
     // The notice comes back as a sent mail of the invoice.
     f.pull();
     ASSERT_TRUE(spinUntil([&] { return vm->mailFacts().wrongAmountNotice.has_value(); }));
