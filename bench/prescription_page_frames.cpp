@@ -14,6 +14,7 @@
 #include "utils/gkv_prescription_deadlines.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <vector>
