@@ -5,7 +5,9 @@
 // tile), then times the first frame that shows the page's header and the frame after which nothing in
 // the window changes for 300 ms; then the page is popped again. The floor is a page of a route without
 // a screen of its own (the router's placeholder), pushed the same way with the same transition.
-// Usage: page_open_frames ROUNDS [PAGE] (PAGE: only that page, for profiling) → per page "<name>_first_ms N" and "<name>_settled_ms N" (medians)
+// Usage: page_open_frames ROUNDS [PAGE] → per page "<name>_first_ms N" and "<name>_settled_ms N"
+// (medians); PAGE: only that page, for profiling.
+// PAGE_OPEN_TRACE=1 prints the last round's passes: when each began, its events and its frame in ms.
 #include "offscreen_frames.h"
 #include "seeded_practice.h"
 
