@@ -24,6 +24,7 @@
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
 #include "invoice_samples.h"
+#include "bank_receipt_samples.h"
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -310,6 +311,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestReport>("HalvexTest", 1, 0, "TestReport");
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
+    samples::registerBankReceiptSamples();
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");
