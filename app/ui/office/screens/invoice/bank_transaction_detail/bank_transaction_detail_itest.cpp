@@ -41,11 +41,11 @@ struct ReceiptFixture {
         return *await(admin.sync.entities.add(i));
     }
     // A receipt as the bank fetch stores it.
-    qint64 addReceipt(const char* amount) {
+    qint64 addReceipt(const char* externalId, const char* amount) {
+        const QString external = QString::fromUtf8(externalId);
         const QString id = StandIn::instance().psql(
-            u"INSERT INTO public.bank_transaction (office_id, external_id, amount, purpose, counterparty_name, hash) VALUES ("_qs +
-            QString::number(practice.officeId) + u", 'ext-"_qs + QString::fromUtf8(amount) + u"', "_qs + QString::fromUtf8(amount) +
-            u", 'Rechnung', 'Ida Brandt', 'h') RETURNING id"_qs);
+            u"INSERT INTO public.bank_transaction (office_id, external_id, amount, purpose, counterparty_name, hash) VALUES (%1, '%2', %3, "
+            "'Rechnung', 'Ida Brandt', 'hash-%2') RETURNING id"_qs.arg(practice.officeId).arg(external, QString::fromUtf8(amount)));
         return id.trimmed().toLongLong();
     }
     Json backendRow(qint64 id) {
@@ -75,8 +75,8 @@ TEST(BankTransactionDetailITest, AnAssignmentGetsItsStatusAtTheBackendAndThePill
     ReceiptFixture f;
     const Invoice exact = f.addInvoice(4500);
     const Invoice larger = f.addInvoice(9000);
-    const qint64 first = f.addReceipt("45.00");
-    const qint64 second = f.addReceipt("45.00");
+    const qint64 first = f.addReceipt("tx-1", "45.00");
+    const qint64 second = f.addReceipt("tx-2", "45.00");
     for (SignedInDevice* d : {&f.admin, &f.desk}) {
         ASSERT_TRUE(await(d->sync.entities.loadTable(u"bank_transaction"_qs)));
         ASSERT_TRUE(await(d->sync.entities.loadTable(u"invoice"_qs)));
@@ -98,7 +98,11 @@ TEST(BankTransactionDetailITest, AnAssignmentGetsItsStatusAtTheBackendAndThePill
         .permissions = f.desk.permissions.observe(),
         .toast = &f.toasts});
     ASSERT_TRUE(spinUntil([&] { return lists.allInvoices().size() == 2; }, 10000));
-    const auto pillBefore = lists.invoiceStatusPill(exact);
+    const auto pillOf = [&](const Invoice& i) {
+        const auto pill = lists.invoiceStatusPill(i);
+        return pill ? pill->label : QString();
+    };
+    EXPECT_EQ(pillOf(larger), u"Offen"_qs);
 
     ReceiptPage page(f.admin, first, f.toasts, f.screen);
     ASSERT_TRUE(spinUntil([&] { return page.vm.state().loaded() && page.vm.state().openInvoices.size() == 2; }, 10000));
@@ -109,13 +113,14 @@ TEST(BankTransactionDetailITest, AnAssignmentGetsItsStatusAtTheBackendAndThePill
     EXPECT_EQ(page.vm.assignedInvoiceId(), exact.id);
     EXPECT_FALSE(page.vm.state().isSaving);
     ASSERT_TRUE(spinUntil([&] { return lists.assignedCentsForInvoice(exact.id) == 4500; }, 10000));
-    EXPECT_NE(lists.invoiceStatusPill(exact), pillBefore);
 
     // Too little for the larger invoice: a partial payment.
     ReceiptPage partial(f.admin, second, f.toasts, f.screen);
     ASSERT_TRUE(spinUntil([&] { return partial.vm.state().loaded() && partial.vm.state().openInvoices.size() == 2; }, 10000));
     EXPECT_TRUE(await(partial.vm.assignInvoice(larger)));
     EXPECT_EQ(f.backendRow(second)["matching_status"], "amount_mismatch");
+    // The other device's list shows the partial payment.
+    EXPECT_TRUE(spinUntil([&] { return pillOf(larger) == u"Teilzahlung"; }, 10000));
 
     // Marked as other income: the links go, the status is set.
     EXPECT_TRUE(await(partial.vm.markAsOtherOutput()));
@@ -124,6 +129,7 @@ TEST(BankTransactionDetailITest, AnAssignmentGetsItsStatusAtTheBackendAndThePill
     EXPECT_TRUE(other["matched_invoice_id"].is_null());
     EXPECT_TRUE(other["invoice_id"].is_null());
     ASSERT_TRUE(spinUntil([&] { return !partial.vm.assignedInvoiceId(); }, 10000));
+    EXPECT_TRUE(spinUntil([&] { return pillOf(larger) == u"Offen"; }, 10000));
     EXPECT_EQ(f.toasts.of(u"info"_qs), (QStringList{u"Rechnung wurde zugewiesen."_qs, u"Rechnung wurde zugewiesen."_qs,
                                                      u"Kontoeingang wurde als sonstige Einnahme markiert."_qs}));
     // Neither action wrote the invoices.
