@@ -21,6 +21,8 @@ DialogAlertContent {
     // Counts the notifies: each builds the table anew.
     property int revision: 0
 
+    // Wider than a question: the table needs its four columns.
+    card.width: Math.max(0, Math.min(720, windowWidth - 48))
     showConfirm: false
     cancelLabel: "Schließen"
     cancelIcon: 0

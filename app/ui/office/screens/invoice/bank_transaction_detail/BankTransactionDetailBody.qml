@@ -23,6 +23,7 @@ Item {
         anchors.centerIn: parent
         width: 40
         height: 40
+        color: ThemeHelpers.onPrimary
     }
 
     SectionMasonry {

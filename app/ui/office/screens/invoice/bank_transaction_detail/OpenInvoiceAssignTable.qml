@@ -24,6 +24,7 @@ Column {
         width: root.width
         blurredBackground: false
         transparentBackground: true
+        titleColor: ThemeHelpers.onPrimary
         columns: [
             { title: "Rechnung", weight: 1, sortable: true, onSort: root.sortBy("number") },
             { title: "Patient", weight: 2, sortable: true, onSort: root.sortBy("patient") },
@@ -43,6 +44,7 @@ Column {
             TableBodyRow {
                 objectName: "openInvoice_" + rowItem.modelData.id
                 width: parent.width
+                textColor: ThemeHelpers.onPrimary
                 cells: [
                     { weight: 1, text: rowItem.modelData.number, maxLines: 1 },
                     { weight: 2, text: rowItem.modelData.patient, maxLines: 1 },
@@ -65,6 +67,7 @@ Column {
         visible: root.rows.length === 0
         width: root.width
         message: root.page.emptyInvoicesText || ""
+        color: ThemeHelpers.onPrimary
         icon: 0xE873
     }
 }
