@@ -25,6 +25,7 @@
 #include "waitlist_samples.h"
 #include "invoice_samples.h"
 #include "invoice_editor_samples.h"
+#include "bank_receipt_samples.h"
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -342,6 +343,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestReport>("HalvexTest", 1, 0, "TestReport");
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
+    samples::registerBankReceiptSamples();
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");
