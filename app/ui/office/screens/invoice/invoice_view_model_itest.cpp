@@ -142,7 +142,7 @@ TEST(InvoiceViewModelITest, MarkedPaidWithItsReasonTheInvoiceLeavesTheWaitingTab
     int asked = 0;
     InvoiceViewModel& marking = f.open(f.admin, [&]() -> QCoro::Task<std::optional<QString>> {
         ++asked;
-        co_return answer;
+        co_return std::optional<QString>(answer);
     });
     InvoiceViewModel& watching = f.open(second);
     ASSERT_TRUE(spinUntil([&] { return lists(watching.state().openInvoices, *invoice.id); }, 10000));

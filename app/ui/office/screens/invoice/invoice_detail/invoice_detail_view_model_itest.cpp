@@ -35,7 +35,7 @@ struct SaveDialog final : DocumentOutput {
     QCoro::Task<void> share(QByteArray, QString) override { co_return; }
     QCoro::Task<bool> save(QString title, QString fileName, QString extension, QByteArray bytes) override {
         offers.push_back({title, fileName, extension, bytes});
-        co_return answer;
+        co_return bool(answer);
     }
 };
 
