@@ -36,7 +36,7 @@ private:
         writes << what;
         Q_EMIT owner->writesChanged();
         if (hold) co_await released.first();
-        co_return succeed;
+        co_return bool(succeed);
     }
 };
 
