@@ -49,7 +49,7 @@ Office practice(const QString& kind) {
     o.website = u"www.physio-stadtpark.de"_qs, o.invoiceOwnerName = u"Katrin Brandt"_qs;
     o.invoiceTaxNumber = u"06469/12345"_qs, o.invoiceBankName = u"Sparkasse Freiburg-Nördlicher Breisgau"_qs;
     o.invoiceIban = u"DE89 3704 0044 0532 0130 00"_qs, o.invoiceBic = u"COBADEFFXXX"_qs, o.ik = u"460812345"_qs;
-    o.brandColor = u"#088177"_qs;
+    o.brandColor = u"#C8553D"_qs;
     if (kind == u"bank-pending")
         o.bankConnectionStatus = u"pending"_qs, o.bankConnectionStartedAt = Clock::now().addMicros(-2LL * 3600 * 1000000);
     if (kind == u"bank-error") o.bankConnectionStatus = u"error"_qs;

@@ -68,6 +68,7 @@ Item {
 
         Section {
             objectName: "officeAddressSection"
+            darkSurface: !root.editMode
             title: "Adresse"
             subtitle: "Praxisadresse"
             icon: 0xE0C8
@@ -107,6 +108,7 @@ Item {
         }
         Section {
             objectName: "officeContactSection"
+            darkSurface: !root.editMode
             title: "Kontaktdaten"
             subtitle: "Erreichbarkeit"
             icon: 0xE0B0
@@ -125,6 +127,7 @@ Item {
         }
         Section {
             objectName: "officeInvoiceSection"
+            darkSurface: !root.editMode
             title: "Rechnungsdaten"
             subtitle: "Abrechnung & Bank"
             icon: 0xE8B0
@@ -210,6 +213,7 @@ Item {
         }
         Section {
             objectName: "officePicturesSection"
+            darkSurface: !root.editMode
             title: "Bilder"
             subtitle: "Praxis & Logo"
             icon: 0xE3F4

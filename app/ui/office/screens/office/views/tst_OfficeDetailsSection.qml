@@ -67,7 +67,7 @@ Item {
             // The edit fields of the address stand only on the edit screen.
             verify(!visibleField(tab, "zip"))
             verify(!visibleField(tab, "street"))
-            compare(findChild(tab, "officeBrandSwatch").color, Qt.color("#088177"))
+            compare(findChild(tab, "officeBrandSwatch").color, Qt.color("#C8553D"))
             verify(findChild(tab, "officeEditButton").visible)
         }
 
