@@ -242,6 +242,9 @@ QObject* TestTherapists::create(const QString& kind, QObject* parent) {
 }
 
 QObject* TestOffice::create(const QString& kind, QObject* parent) { return samples::sampleOfficeViewModel(kind, parent); }
+QObject* TestOffice::detail(const QString& kind, QObject* parent) {
+    return samples::sampleOfficeDetailViewModel(kind, parent);
+}
 void TestOffice::setAccess(QObject* viewModel, const QString& role) { samples::setSampleOfficeAccess(viewModel, role); }
 void TestOffice::setRoomManagement(QObject* viewModel, bool enabled) {
     samples::setSampleOfficeRoomManagement(viewModel, enabled);

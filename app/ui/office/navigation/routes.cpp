@@ -128,7 +128,8 @@ std::vector<RouteDefinition> buildTable() {
         withArgs<PatientAnamneseRouteArgs>(QStringLiteral("PatientAnamneseRoute"), aor, false),
         withArgs<PatientDocumentsRouteArgs>(QStringLiteral("PatientDocumentsRoute"), aor, false),
         plain(QStringLiteral("PatientQuestionnaireCompleteRoute"), ao),
-        withArgs<OfficeDetailRouteArgs>(QStringLiteral("OfficeDetailRoute"), ao, true),
+        withPage(withArgs<OfficeDetailRouteArgs>(QStringLiteral("OfficeDetailRoute"), ao, true),
+                 "ui/office/screens/office/detail/OfficeDetailScreen.qml"),
         withPage(withArgs<PdfViewerRouteArgs>(QStringLiteral("PdfViewerRoute"), aor, false),
                  "ui/shared/views/pdf/PdfViewerScreen.qml"),
     };
