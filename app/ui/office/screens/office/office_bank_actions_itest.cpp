@@ -47,7 +47,7 @@ struct BankDevice {
             .startedFromBankReturn = [] { return false; },
             .alert = [this](DialogAlertArgs) -> QCoro::Task<std::optional<bool>> {
                 ++asked;
-                co_return answer;
+                co_return std::optional<bool>(answer);
             },
             .toast = &toasts});
         vm->attachContext(&screen);
