@@ -62,12 +62,13 @@ struct Fixture : LocalSyncServices {
 TEST(BankTransactionDetailViewModelTest, ShowsTheRowsReceiptAtOnceThenFollowsTheCacheUntilItIsGone) {
     Fixture f;
     BankTransaction row = f.addReceipt(5);
+    BankTransaction other = f.addReceipt(6);
+    // Opened by id alone, on a receipt no stream has read yet: nothing until the cache answers.
+    auto byId = f.open(6, std::nullopt);
+    EXPECT_FALSE(byId->state().loaded());
     BankTransaction tapped = row;
     tapped.purpose = u"aus der Tabelle"_qs;
     auto vm = f.open(5, tapped);
-    // Opened by id alone: nothing until the cache answers.
-    auto byId = f.open(5, std::nullopt);
-    EXPECT_FALSE(byId->state().loaded());
     // Before any delivery: the receipt the row handed over.
     ASSERT_TRUE(vm->state().loaded());
     EXPECT_EQ(vm->state().bankTransaction->purpose, u"aus der Tabelle"_qs);
@@ -75,8 +76,9 @@ TEST(BankTransactionDetailViewModelTest, ShowsTheRowsReceiptAtOnceThenFollowsThe
     ASSERT_TRUE(spinUntil([&] { return byId->state().loaded(); }));
 
     // Deleted elsewhere: none on both pages.
-    row.deleted = true;
+    row.deleted = true, other.deleted = true;
     await(f.db->bankTransactionDao().insertOrUpdate(row));
+    await(f.db->bankTransactionDao().insertOrUpdate(other));
     EXPECT_TRUE(spinUntil([&] { return !vm->state().loaded() && !byId->state().loaded(); }));
     EXPECT_TRUE(f.toasts.shown.empty());
 }
