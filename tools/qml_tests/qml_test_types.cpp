@@ -26,6 +26,7 @@
 #include "invoice_samples.h"
 #include "invoice_editor_samples.h"
 #include "bank_receipt_samples.h"
+#include "invoice_detail_samples.h"
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -347,6 +348,7 @@ void registerQmlTestTypes() {
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
     samples::registerBankReceiptSamples();
+    samples::registerInvoiceDetailSamples();
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");

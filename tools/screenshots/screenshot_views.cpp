@@ -25,6 +25,7 @@
 #include "invoice_screenshots.h"
 #include "invoice_editor_screenshots.h"
 #include "bank_receipt_screenshots.h"
+#include "invoice_detail_screenshots.h"
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
 #include "office_screenshots.h"
@@ -373,6 +374,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : invoiceScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : invoiceEditorScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : bankReceiptScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : invoiceDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));

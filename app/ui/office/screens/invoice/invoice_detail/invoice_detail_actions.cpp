@@ -134,8 +134,8 @@ QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEur
     if (!self) co_return;
     bool sent = false;
     try {
-        if (!m_deps.backend) throw std::logic_error("no backend client");
-        sent = answeredOk(co_await invokeFunction(*m_deps.backend, u"send_partial_payment_notice"_qs, std::move(body)));
+        if (!m_deps.functions) throw std::logic_error("no server functions");
+        sent = answeredOk(co_await m_deps.functions(u"send_partial_payment_notice"_qs, std::move(body)));
     } catch (...) {
         debugLog(u"❌ notifyPartialPayment failed: "_qs + describeFailure(std::current_exception()));
     }
@@ -158,9 +158,9 @@ QCoro::Task<bool> InvoiceDetailViewModel::markAsPaidManually(QString reason) {
     });
     bool paid = false;
     try {
-        if (!m_deps.backend) throw std::logic_error("no backend client");
-        paid = markedPaid(co_await invokeFunction(
-            *m_deps.backend, u"mark_invoices_paid"_qs,
+        if (!m_deps.functions) throw std::logic_error("no server functions");
+        paid = markedPaid(co_await m_deps.functions(
+            u"mark_invoices_paid"_qs,
             Json{{"invoice_ids", Json::array({id})}, {"payment_reason", reason.trimmed().toStdString()}}));
     } catch (...) {
         debugLog(u"❌ markAsPaidManually failed: "_qs + describeFailure(std::current_exception()));
@@ -230,11 +230,11 @@ QCoro::Task<void> InvoiceDetailViewModel::sendInvoiceManually() {
     });
     std::optional<invoice_editor::SendInvoiceAnswer> answer;
     try {
-        if (!m_deps.invoicePdf || !m_deps.backend) throw std::logic_error("invoice sending services missing");
+        if (!m_deps.invoicePdf || !m_deps.functions) throw std::logic_error("invoice sending services missing");
         const std::optional<InvoicePdfDocument> pdf = co_await m_deps.invoicePdf->buildDocumentForInvoiceId(id);
         if (!self) co_return;
         if (pdf) {
-            const Json response = co_await invokeFunction(*m_deps.backend, u"send_invoice_email"_qs,
+            const Json response = co_await m_deps.functions(u"send_invoice_email"_qs,
                                                           Json{{"invoice_ids", Json::array({id})},
                                                                {"pdf_base64", pdf->bytes.toBase64().toStdString()},
                                                                {"pdf_filename", pdf->pdfFilename.toStdString()}});
