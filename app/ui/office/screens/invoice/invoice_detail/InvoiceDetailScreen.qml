@@ -45,7 +45,7 @@ StackedDetailScreen {
         : paid ? "Bereits bezahlt"
         : v.isSaving ? "Speichert..."
         : windowWidth < 1250 ? "Manuell bezahlt" : "Manuell als bezahlt markieren"
-    readonly property bool manualPaymentEnabled: loaded && !paid && !v.isOverpaid && !v.isSaving
+    readonly property bool manualPaymentEnabled: manualPaymentLabel !== "" && loaded && !paid && !v.isOverpaid && !v.isSaving
     readonly property string primaryLabel: canAssign ? "Transaktion zuweisen" : "Schließen"
 
     // ---- Flows

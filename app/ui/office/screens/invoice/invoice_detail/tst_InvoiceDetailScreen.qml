@@ -223,7 +223,7 @@ Item {
             compare(screen.page.action4Label, "Speichert...")
             compare(screen.page.action4, null)
             root.samples.release()
-            tryCompare(nav.pops, 1)
+            tryCompare(nav, "pops", 1)
         }
 
         function test_aCoveringReceiptClosesTheAssignDialog() {
