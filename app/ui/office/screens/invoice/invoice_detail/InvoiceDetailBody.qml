@@ -20,7 +20,8 @@ Item {
     readonly property bool showsAdmin: !readOnly && (!!v.canCancelInvoice || !!v.voided)
 
     width: parent ? parent.width : implicitWidth
-    implicitHeight: loaded ? grid.implicitHeight + 16 : 120
+    // While loading: tall enough that the ring stands in the middle of the page.
+    implicitHeight: loaded ? grid.implicitHeight + 16 : Math.max(120, (Window.height > 0 ? Window.height : 600) - 320)
 
     ProgressRing {
         objectName: "invoiceLoading"

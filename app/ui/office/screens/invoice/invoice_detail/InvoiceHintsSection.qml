@@ -91,7 +91,7 @@ Section {
                 objectName: "lawyerFileButton"
                 anchors.right: parent.right
                 label: root.v.isExportingLawyerPdf ? "Exportiert..." : "Anwalts-Akte"
-                icon: 0xE90D
+                icon: 0xE90E
                 textColor: root.textColor
                 pressAction: root.v.isExportingLawyerPdf ? null : (() => root.page.exportLawyerPdf())
             }
