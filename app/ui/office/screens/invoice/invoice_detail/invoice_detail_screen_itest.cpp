@@ -5,19 +5,10 @@
 // prescription ready for billing again).
 #include "ui/office/screens/invoice/invoice_detail/invoice_detail_page.h"
 
-#include "core/clock.h"
-#include "data/billing/bank_api_debug_service.h"
-#include "data/billing/bank_transaction_service.h"
-#include "data/billing/invoice_cancellation_service.h"
 #include "data/billing/invoice_seen_state_service.h"
-#include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/office/office_settings_writer.h"
-#include "data/services/patient/patient_service.h"
-#include "data/services/prescriptions/prescription_service.h"
-#include "stand_in.h"
 #include "test_support/dialog_window_fixture.h"
-#include "test_support/recording_toasts.h"
-#include "test_support/signed_in_device.h"
+#include "ui/office/screens/invoice/invoice_detail/invoice_detail_itest_device.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
 
 #include <QQmlProperty>
@@ -31,28 +22,15 @@ using namespace halvex::test;
 
 class InvoiceDetailScreenITest : public DialogWindowTest {
 protected:
-    Practice practice = createPractice(u"Praxis am Kaiserstuhl"_qs);
-    qint64 therapistId = addTherapist(practice, u"Katrin"_qs, u"Engel"_qs);
-    SignedInDevice admin{practice.adminEmail, TimerSource::system()};
-    PrescriptionServiceImpl prescriptions{admin.sync.entities, admin.sync.links, admin.details};
-    PatientServiceImpl patients{admin.sync.entities, admin.details, *admin.client,
-                                [this]() -> OfficeService& { return admin.sync.office; }};
-    BankTransactionServiceImpl bank{admin.sync.entities};
-    InvoicePdfServiceImpl pdf{*admin.client};
-    InvoiceCancellationService cancellation{admin.sync.entities, admin.sync.children};
-    BankApiDebugService bankApi{*admin.client};
-    RecordingToasts toasts;
-    Patient patient;
+    InvoiceDetailDevice d{u"Praxis am Kaiserstuhl"_qs};
+    qint64 therapistId = addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
     std::unique_ptr<QQuickItem> screen;
 
     void SetUp() override {
         DialogWindowTest::SetUp();
         StandIn::instance().psql(u"UPDATE public.office SET bank_connection_status = 'connected' WHERE id = "_qs +
-                                 QString::number(practice.officeId));
-        await(admin.sync.office.initialLoadFromRemote());
-        Patient p;
-        p.officeId = practice.officeId, p.firstName = u"Ida"_qs, p.lastName = u"Brandt"_qs, p.email = uniqueEmail(u"ida"_qs);
-        patient = *await(admin.sync.entities.add(p));
+                                 QString::number(d.practice.officeId));
+        await(d.admin.sync.office.initialLoadFromRemote());
     }
     void TearDown() override {
         screen.reset();
@@ -61,7 +39,7 @@ protected:
     }
 
     // The page of the invoice in the window.
-    InvoiceDetailPage* open(const Invoice& invoice, bool readOnly = false) {
+    InvoiceDetailPage* open(const Invoice& invoice) {
         screen.reset();
         QQmlComponent component(engine.get());
         component.setData("import QtQuick\nimport Halvex\nInvoiceDetailScreen { width: 1300; height: 900; windowWidth: 1300 }", QUrl());
@@ -70,24 +48,8 @@ protected:
         if (!screen) return nullptr;
         screen->setParentItem(window->contentItem());
         auto* page = qobject_cast<InvoiceDetailPage*>(QQmlProperty::read(screen.get(), u"model"_qs).value<QObject*>());
-        SyncStack& s = admin.sync;
         page->open(std::make_unique<InvoiceDetailViewModel>(
-            InvoiceDetailRouteArgs{.invoiceId = *invoice.id, .readOnly = readOnly, .initialInvoice = invoice},
-            InvoiceDetailViewModel::Dependencies{
-                .invoice = s.entities.observeById<Invoice>(*invoice.id),
-                .bankTransactions = bank.observeBankTransactions(),
-                .prescriptions = prescriptions.observePrescriptionsWithDetails(),
-                .items = s.children.observeForParent<InvoiceItem>(*invoice.id),
-                .sentEmails = s.entities.observe<SentEmail>(),
-                .office = s.office.observeOffice(),
-                .patient = [this](qint64 id) { return patients.observePatientWithDetailsById(id); },
-                .bank = &bank,
-                .entities = &s.entities,
-                .backend = admin.client.client.get(),
-                .invoicePdf = &pdf,
-                .cancellation = &cancellation,
-                .bankApi = &bankApi,
-                .toast = &toasts}));
+            InvoiceDetailRouteArgs{.invoiceId = *invoice.id, .initialInvoice = invoice}, d.dependencies(*invoice.id)));
         EXPECT_TRUE(spinUntil([&] { return page->viewModel()->state().office && page->viewModel()->bankSync().loaded; }, 10000));
         return page;
     }
@@ -101,55 +63,16 @@ protected:
         else
             QMetaObject::invokeMethod(screen.get(), function);
     }
-    QVariantMap rowOf(const QVariantList& rows, qint64 id) {
+    static QVariantMap rowOf(const QVariantList& rows, qint64 id) {
         for (const QVariant& r : rows)
             if (r.toMap().value(u"id"_qs).toLongLong() == id) return r.toMap();
         return {};
     }
-
-    Invoice issued(qint64 cents, std::function<void(Invoice&)> edit = {}) {
-        Invoice draft{.officeId = practice.officeId,
-                      .patientId = *patient.id,
-                      .createdAt = Clock::now(),
-                      .payerType = u"self_pay"_qs,
-                      .type = u"without_prescription"_qs,
-                      .status = u"draft"_qs,
-                      .currency = u"EUR"_qs,
-                      .totalCents = cents};
-        if (edit) edit(draft);
-        std::optional<Invoice> stored = await(admin.sync.entities.add(draft));
-        EXPECT_TRUE(stored && stored->id);
-        EXPECT_TRUE(await(admin.sync.children.replaceAllForParent(
-            std::vector<InvoiceItem>{InvoiceItem{.invoiceId = *stored->id,
-                                                 .officeId = practice.officeId,
-                                                 .description = u"Krankengymnastik"_qs,
-                                                 .unitPriceCents = cents,
-                                                 .totalCents = cents,
-                                                 .createdAt = Clock::now()}},
-            *stored->id)));
-        stored->status = u"issued"_qs;
-        stored->publicInvoiceNumber = u"R2606-"_qs + QString::number(*stored->id);
-        EXPECT_TRUE(await(admin.sync.entities.update(*stored)));
-        return *stored;
-    }
-    BankTransaction receipt(double euros, std::optional<qint64> matched = std::nullopt, const char* status = "unmatched") {
-        BankTransaction t;
-        t.officeId = practice.officeId, t.externalId = uniqueEmail(u"tx"_qs), t.hash = t.externalId;
-        t.amount = euros, t.currency = u"EUR"_qs, t.matchingStatus = QString::fromUtf8(status), t.matchedInvoiceId = matched;
-        t.counterpartyName = u"Ida Brandt"_qs, t.purpose = u"Physio"_qs;
-        t.bookingDate = t.valueDate = t.createdAt = t.updatedAt = Clock::now();
-        return *await(admin.sync.entities.add(t));
-    }
-    void pull() {
-        await(admin.sync.entities.initialLoadFromRemote<BankTransaction>());
-        await(admin.sync.entities.initialLoadFromRemote<Invoice>());
-        await(admin.sync.entities.initialLoadFromRemote<SentEmail>());
-    }
 };
 
 TEST_F(InvoiceDetailScreenITest, APartialReceiptWithTheNoticeKeepsTheAssignDialogOpen) {
-    const Invoice invoice = issued(10000);
-    const BankTransaction part = receipt(60.0);
+    const Invoice invoice = d.issuedInvoice({10000});
+    const BankTransaction part = d.addReceipt(60.0);
     InvoiceDetailPage* page = open(invoice);
     ASSERT_TRUE(page);
     ASSERT_TRUE(spinUntil([&] { return !rowOf(page->bankRows(), *part.id).isEmpty(); }));
@@ -165,18 +88,18 @@ TEST_F(InvoiceDetailScreenITest, APartialReceiptWithTheNoticeKeepsTheAssignDialo
     EXPECT_TRUE(QQmlProperty::read(question, u"message"_qs).toString().contains(u"Es fehlen noch 40,00 €."_qs));
     press(question, "confirmButton");
 
-    ASSERT_TRUE(spinUntil([&] { return toasts.has(u"info"_qs, u"Patient wurde über offenen Betrag benachrichtigt."_qs); }, 10000));
-    EXPECT_TRUE(toasts.has(u"info"_qs, u"Kontoeingang wurde der Rechnung zugewiesen."_qs));
+    ASSERT_TRUE(spinUntil([&] { return d.toasts.has(u"info"_qs, u"Patient wurde über offenen Betrag benachrichtigt."_qs); }, 10000));
+    EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Kontoeingang wurde der Rechnung zugewiesen."_qs));
     // The assign dialog stays for further receipts.
     EXPECT_EQ(DialogHost::shared().openViews().size(), 1);
     EXPECT_EQ(DialogHost::shared().openViews().last(), assign);
-    const Json mail = latestMail(*patient.email);
+    const Json mail = latestMail(*d.patient.email);
     ASSERT_FALSE(mail.is_null());
     EXPECT_EQ(mail["subject"], "Offener Restbetrag zu Rechnung " + invoice.publicInvoiceNumber->toStdString());
     EXPECT_EQ(BankTransaction::fromJson(readRow("bank_transaction", *part.id)).matchingStatus, u"amount_mismatch"_qs);
 
     // The notice comes back as a sent mail of the invoice, which the reconciliation names.
-    pull();
+    d.pull();
     ASSERT_TRUE(spinUntil([&] {
         return page->page().value(u"reconciliation"_qs).toMap().value(u"text"_qs).toString().endsWith(
             u" Der Patient wurde per E-Mail über die ausstehende Restzahlung informiert."_qs);
@@ -187,8 +110,8 @@ TEST_F(InvoiceDetailScreenITest, APartialReceiptWithTheNoticeKeepsTheAssignDialo
 }
 
 TEST_F(InvoiceDetailScreenITest, TheRefundOfAnOverpaymentSquaresTheInvoice) {
-    const Invoice invoice = issued(10000);
-    receipt(120.0, invoice.id, "amount_mismatch");
+    const Invoice invoice = d.issuedInvoice({10000});
+    d.addReceipt(120.0, invoice.id, "amount_mismatch");
     InvoiceDetailPage* page = open(invoice);
     ASSERT_TRUE(page);
     ASSERT_TRUE(spinUntil([&] { return page->page().value(u"isOverpaid"_qs).toBool(); }));
@@ -203,9 +126,9 @@ TEST_F(InvoiceDetailScreenITest, TheRefundOfAnOverpaymentSquaresTheInvoice) {
     ASSERT_TRUE(question);
     EXPECT_TRUE(QQmlProperty::read(question, u"message"_qs).toString().contains(u"von 20,00 € sicher"_qs));
     press(question, "confirmButton");
-    ASSERT_TRUE(spinUntil([&] { return toasts.has(u"info"_qs, u"Rücküberweisung erfasst — der Betrag geht jetzt auf."_qs); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return d.toasts.has(u"info"_qs, u"Rücküberweisung erfasst — der Betrag geht jetzt auf."_qs); }, 10000));
     const Json rows = await(serviceClient()->from(u"bank_transaction"_qs).select().eq(u"booking_text"_qs, "Rücküberweisung")
-                                .eq(u"office_id"_qs, practice.officeId).rows());
+                                .eq(u"office_id"_qs, d.practice.officeId).rows());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(BankTransaction::fromJson(rows[0]).amountCents(), -2000);
     ASSERT_TRUE(spinUntil([&] { return !page->page().value(u"hasAmountMismatch"_qs).toBool(); }));
@@ -219,35 +142,35 @@ TEST_F(InvoiceDetailScreenITest, TheRefundOfAnOverpaymentSquaresTheInvoice) {
 TEST_F(InvoiceDetailScreenITest, AStornoClosesTheInvoiceAndFreesItsPrescription) {
     // A finished prescription of two past appointments, billed by the invoice.
     Prescription rx;
-    rx.officeId = practice.officeId, rx.patientId = *patient.id, rx.firstName = u"Ida"_qs, rx.lastName = u"Brandt"_qs;
+    rx.officeId = d.practice.officeId, rx.patientId = *d.patient.id, rx.firstName = u"Ida"_qs, rx.lastName = u"Brandt"_qs;
     rx.numberOfAppointments = 2, rx.date = Timestamp::localMidnight(QDate::currentDate().addDays(-40));
-    const Prescription prescription = *await(admin.sync.entities.add(rx));
+    const Prescription prescription = *await(d.admin.sync.entities.add(rx));
     for (int k = 0; k < 2; ++k) {
         Appointment a;
-        a.officeId = practice.officeId, a.patientId = *patient.id, a.therapistId = therapistId, a.prescriptionId = prescription.id;
+        a.officeId = d.practice.officeId, a.patientId = *d.patient.id, a.therapistId = therapistId, a.prescriptionId = prescription.id;
         a.start = Timestamp::localFromParts(QDate::currentDate().addDays(-20 + 7 * k), QTime(9, 0));
         a.end = a.start.addMicros(qint64(30) * 60'000'000), a.status = u"completed"_qs;
-        ASSERT_TRUE(await(admin.sync.entities.add(a)));
+        ASSERT_TRUE(await(d.admin.sync.entities.add(a)));
     }
-    const Invoice invoice = issued(9000, [&](Invoice& i) { i.type = u"prescription"_qs, i.prescriptionId = prescription.id; });
+    const Invoice invoice = d.issuedInvoice({9000}, [&](Invoice& i) { i.type = u"prescription"_qs, i.prescriptionId = prescription.id; });
 
-    PrescriptionServiceImpl listPrescriptions{admin.sync.entities, admin.sync.links, admin.details};
-    BankTransactionServiceImpl listBank{admin.sync.entities};
-    InvoiceSeenStateService seen{*admin.local.db};
+    PrescriptionServiceImpl listPrescriptions{d.admin.sync.entities, d.admin.sync.links, d.admin.details};
+    BankTransactionServiceImpl listBank{d.admin.sync.entities};
+    InvoiceSeenStateService seen{*d.admin.local.db};
     InvoiceViewModel list(InvoiceViewModel::Dependencies{
         .prescriptions = listPrescriptions.observePrescriptionsWithDetails(),
-        .appointments = admin.appointments.observeAppointmentsWithDetails(),
-        .invoices = admin.sync.entities.observe<Invoice>(),
-        .patients = admin.sync.entities.observeAllIncludingDeleted<Patient>(),
+        .appointments = d.admin.appointments.observeAppointmentsWithDetails(),
+        .invoices = d.admin.sync.entities.observe<Invoice>(),
+        .patients = d.admin.sync.entities.observeAllIncludingDeleted<Patient>(),
         .bankTransactions = listBank.observeBankTransactions(),
-        .sentEmails = admin.sync.entities.observe<SentEmail>(),
-        .office = admin.sync.office.observeOffice(),
+        .sentEmails = d.admin.sync.entities.observe<SentEmail>(),
+        .office = d.admin.sync.office.observeOffice(),
         .seenState = seen.observeSnapshot(),
-        .permissions = admin.permissions.observe(),
-        .entities = &admin.sync.entities,
-        .backend = admin.client.client.get(),
-        .settings = std::make_shared<OfficeSettingsWriter>(admin.sync.entities, admin.local.db->officeDao(), admin.sync.office),
-        .toast = &toasts});
+        .permissions = d.admin.permissions.observe(),
+        .entities = &d.admin.sync.entities,
+        .backend = d.admin.client.client.get(),
+        .settings = std::make_shared<OfficeSettingsWriter>(d.admin.sync.entities, d.admin.local.db->officeDao(), d.admin.sync.office),
+        .toast = &d.toasts});
     const auto listed = [](const auto& rows, std::optional<qint64> id) {
         return std::any_of(rows.begin(), rows.end(), [&](const auto& r) {
             if constexpr (std::is_same_v<std::decay_t<decltype(r)>, Invoice>) return r.id == id;
@@ -267,14 +190,14 @@ TEST_F(InvoiceDetailScreenITest, AStornoClosesTheInvoiceAndFreesItsPrescription)
     ASSERT_TRUE(question);
     EXPECT_EQ(QQmlProperty::read(question, u"title"_qs).toString(), u"Rechnung stornieren?"_qs);
     press(question, "confirmButton");
-    ASSERT_TRUE(spinUntil([&] { return !toasts.of(u"info"_qs).isEmpty() && toasts.of(u"info"_qs).back().startsWith(u"Rechnung storniert"_qs); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return !d.toasts.of(u"info"_qs).isEmpty() && d.toasts.of(u"info"_qs).back().startsWith(u"Rechnung storniert"_qs); }, 15000));
     const Json stornos = await(serviceClient()->from(u"invoice"_qs).select().eq(u"type"_qs, "storno")
-                                   .eq(u"office_id"_qs, practice.officeId).rows());
+                                   .eq(u"office_id"_qs, d.practice.officeId).rows());
     ASSERT_EQ(stornos.size(), 1u);
     const Invoice storno = Invoice::fromJson(stornos[0]);
 
-    pull();
-    await(admin.sync.entities.initialLoadFromRemote<Appointment>());
+    d.pull();
+    await(d.admin.sync.entities.initialLoadFromRemote<Appointment>());
     // The storno joins the closed list beside the cancelled original, the prescription is billable again.
     ASSERT_TRUE(spinUntil([&] {
         return listed(list.state().paidInvoices, storno.id) && listed(list.state().paidInvoices, invoice.id) &&
