@@ -5,6 +5,7 @@
 #include "ui/office/screens/office/office_tabs.h"
 #include "ui/office/screens/office/detail/office_detail_view_model.h"
 #include "ui/office/screens/office/office_view_model.h"
+#include "ui/shared/views/dns/email_domain_dns_dialog.h"
 
 #include <QQuickItem>
 
@@ -71,8 +72,29 @@ std::vector<ScreenshotView> officeScreenshotViews() {
                        if (vm && !vm->meetings().empty()) vm->deleteMeeting(*vm->meetings().front().id);
                        settle(600);
                    }});
-    for (const char* kind : {"bank-pending", "bank-error", "bank-connected", "private"})
+    for (const char* kind : {"bank-pending", "bank-error", "bank-connected", "private", "domain-pending", "domain-error",
+                             "domain-connected", "domain-records"})
         out.push_back({u"office_stammdaten_"_qs + QString::fromUtf8(kind), page, shot(QString::fromUtf8(kind), u"stammdaten"_qs)});
+    // The sender domain's dialogs: the set-up method after connecting, the records, the token, the
+    // refused free-mail address.
+    auto domainAction = [](QString kind, std::function<void(OfficeViewModel&)> act) {
+        return std::function<void(QQuickItem*)>([kind, act](QQuickItem* root) {
+            setUpOfficeScreen(root, kind, u"stammdaten"_qs);
+            auto* screen = root->findChild<QQuickItem*>(u"officeScreen"_qs);
+            if (auto* vm = screen ? qobject_cast<OfficeViewModel*>(screen->property("viewModel").value<QObject*>()) : nullptr)
+                act(*vm);
+            settle(700);
+        });
+    };
+    out.push_back({u"office_domain_setup_method"_qs, page, domainAction(u"admin"_qs, [](OfficeViewModel& vm) { vm.connectDomain(); })});
+    out.push_back({u"office_domain_records_dialog"_qs, page,
+                   domainAction(u"domain-records"_qs, [](OfficeViewModel& vm) { vm.showDomainRecords(); })});
+    out.push_back({u"office_domain_token_dialog"_qs, page,
+                   domainAction(u"domain-pending"_qs, [](OfficeViewModel&) { (void)showCloudflareTokenDialog(); })});
+    out.push_back({u"office_domain_freemail"_qs, page,
+                   domainAction(u"domain-freemail"_qs, [](OfficeViewModel& vm) { vm.connectDomain(); })});
+    out.push_back({u"office_domain_remove"_qs, page,
+                   domainAction(u"domain-connected"_qs, [](OfficeViewModel& vm) { vm.disconnectDomain(); })});
     out.push_back({u"office_bank_disconnect"_qs, page, [](QQuickItem* root) {
                        setUpOfficeScreen(root, u"bank-connected"_qs, u"stammdaten"_qs);
                        auto* screen = root->findChild<QQuickItem*>(u"officeScreen"_qs);
@@ -96,6 +118,7 @@ std::vector<ScreenshotView> officeScreenshotViews() {
     };
     out.push_back({u"office_detail_edit"_qs, detail, edit(u"admin"_qs, {})});
     out.push_back({u"office_detail_readonly"_qs, detail, edit(u"receptionist"_qs, {})});
+    out.push_back({u"office_detail_domain_connected"_qs, detail, edit(u"domain-connected"_qs, {})});
     out.push_back({u"office_detail_discard"_qs, detail, edit(u"admin"_qs, [](OfficeDetailViewModel& vm) {
                        vm.form()->field(OfficeDetailField::city).setText(u"Freiburg"_qs);
                        vm.handleCancel();

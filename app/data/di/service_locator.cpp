@@ -286,7 +286,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerSingleton<PatientService>(
         std::make_unique<PatientServiceImpl>(entities, registry.get<UniversalDetailsService>(), backend,
                                              [&registry]() -> OfficeService& { return registry.get<OfficeService>(); }));
-    // the uploader of the practice's pictures (therapists' pictures among them)
+    // the uploader of the practice's pictures (users' and therapists' pictures among them)
     OfficeImageUploader& officeImages = registry.registerSingleton(
         std::make_unique<OfficeImageUploader>(backend, localOfficeId(database, backend), context.imagePicker));
     // 25
@@ -295,7 +295,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 26 LetterService.
     // 27
     registry.registerSingleton<UserProfileService>(std::make_unique<UserProfileServiceImpl>(
-        backend, entities, database.userProfileDao(), localOfficeId(database, backend), context.imagePicker));
+        backend, entities, database.userProfileDao(), officeImages));
     // beside it the seen-memory of the one-time hints (per person using the device)
     registry.registerLazySingleton<OneTimeHintMemory>([&context = context] {
         if (!context.preferences) throw std::logic_error("The one-time hints need the device's preferences.");

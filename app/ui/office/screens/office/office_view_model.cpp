@@ -5,6 +5,7 @@
 #include "data/database/daos/therapist_meeting_dao.h"
 #include "data/di/service_registry.h"
 #include "data/services/office/office_meeting_writer.h"
+#include "data/services/office/office_pictures.h"
 #include "data/services/office/office_service.h"
 #include "data/services/office/office_settings_writer.h"
 #include "data/services/permissions/permission_service.h"
@@ -59,6 +60,7 @@ OfficeViewModel::Dependencies OfficeViewModel::registryDependencies() {
     }
     if (registry.isReady<UniversalEntityService>())
         d.invokeFunction = functionInvokerFor(registry.get<UniversalEntityService>().client());
+    d.pictures = OfficePictures::fromRegistry();
     d.bankCallbackUrl = QString::fromUtf8(build::kBankCallbackUrl);
     d.startedFromBankReturn = [] { return QDir::currentPath().contains(u"baReentry"_qs); };
     d.openDetails = [](QObject* context, std::optional<Office> office, std::optional<QString> focusField) {
@@ -97,6 +99,7 @@ OfficeViewModel::OfficeViewModel(Dependencies deps, QObject* parent)
             next.slotLength = office ? office->slotLength : std::nullopt;
             setState(std::move(next));
             maybeHandleBankReturn();
+            maybeAutoVerifyEmailDomain();
         },
         errorToast(u"Laden der Praxis fehlgeschlagen."_qs));
     listenTo(
@@ -114,6 +117,7 @@ OfficeViewModel::OfficeViewModel(Dependencies deps, QObject* parent)
     listenTo(m_deps.permissions, [this](const OfficePermissions& rights) {
         m_rights = rights;
         Q_EMIT accessChanged();
+        maybeAutoVerifyEmailDomain();
     });
     listenTo(m_deps.meetings, [this](const std::vector<TherapistMeeting>& list) {
         m_meetings.clear();
@@ -127,6 +131,25 @@ void OfficeViewModel::openDetails(const QString& focusField) {
     if (!canEditDetails() || !m_deps.openDetails) return;
     m_deps.openDetails(context(), state().officeRecord(),
                        focusField.isEmpty() ? std::nullopt : std::optional<QString>(focusField));
+}
+
+void OfficeViewModel::pickPicture(bool invoiceLogo) {
+    (void)pickAndUpload(invoiceLogo ? OfficePicture::invoiceLogo : OfficePicture::image);
+}
+
+QCoro::Task<void> OfficeViewModel::pickAndUpload(OfficePicture picture) {
+    const auto record = state().officeRecord();
+    if (!record || !record->id || !canEditDetails()) co_return;
+    QPointer<OfficeViewModel> self(this);
+    // The uploads outlive this view model when the screen goes while the dialog is open.
+    auto pictures = m_deps.pictures;
+    bool uploaded = false;
+    if (pictures) uploaded = co_await pictures->pickAndUpload(picture, *record->id);
+    if (!self || isDisposed()) co_return;
+    if (uploaded)
+        toast().logInfo(context(), officePictureToast(picture, true));
+    else
+        toast().logError(context(), officePictureToast(picture, false));
 }
 
 QVariantList OfficeViewModel::tabs() const {

@@ -27,7 +27,9 @@
 namespace halvex {
 
 class OfficeMeetingWriter;
+class OfficePictures;
 class OfficeSettingsWriter;
+enum class OfficePicture;
 
 // The practice screen ("Praxis"): the practice record, the lists its badges count with, the team
 // meetings and who acts on the device. Every settings choice is written at once through the office
@@ -72,6 +74,11 @@ public:
         std::function<bool(const QUrl&)> openUrl;
         // Whether the application was started from the bank's return address.
         std::function<bool()> startedFromBankReturn;
+        // None: the picture tiles upload nothing (and say so).
+        std::shared_ptr<OfficePictures> pictures;
+        // The sender domain's dialogs; the dialog host's when not given.
+        std::function<QCoro::Task<void>(QVariantList records)> showDnsRecords;
+        std::function<QCoro::Task<std::optional<QString>>()> askCloudflareToken;
         // The confirmation dialog; the dialog host's DialogAlert when not given.
         std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;
         ToastService* toast = nullptr;
@@ -122,6 +129,11 @@ public:
     // "invoiceVatId" focuses the VAT id, anything else the name. Nothing without the right.
     Q_INVOKABLE void openDetails(const QString& focusField = {});
 
+    // ---- Pictures: picked and stored at once, shown when the record comes back over its channel. Both
+    // need the practice-settings right.
+    Q_INVOKABLE void pickPicture(bool invoiceLogo);
+    QCoro::Task<void> pickAndUpload(OfficePicture picture);
+
     // ---- Bank account: connecting opens the bank's web form (https only); the status follows the
     // record, which only the backend writes. Both need the practice-settings right.
     Q_INVOKABLE void connectBank() { (void)connectBankAccount(); }
@@ -132,6 +144,21 @@ public:
     // The receipts fetch after a return from the bank; at most one per view model.
     QCoro::Task<void> fetchBankTransactions();
     int bankFetchCount() const { return m_bankFetches; }
+
+    // ---- Sender domain: connected from the e-mail's or website's own domain (no free-mail provider),
+    // its DNS records entered by hand or set through Cloudflare; a pending domain is verified once per
+    // screen. The status follows the record, which only the backend writes. All need the
+    // practice-settings right.
+    Q_INVOKABLE void connectDomain() { (void)connectEmailDomain(); }
+    Q_INVOKABLE void showDomainRecords() { (void)showEmailDomainDns(); }
+    Q_INVOKABLE void disconnectDomain() { (void)disconnectEmailDomain(); }
+    QCoro::Task<void> connectEmailDomain();
+    QCoro::Task<void> setupEmailDomainViaCloudflare();
+    // Nothing without records held.
+    QCoro::Task<void> showEmailDomainDns();
+    // Asks first.
+    QCoro::Task<void> disconnectEmailDomain();
+    bool autoVerifyAsked() const { return m_domainVerifyAsked; }
 
     // ---- Questionnaire PIN and meetings
     Q_INVOKABLE void setQuestionnairePin();
@@ -166,6 +193,11 @@ private:
     void setBankConnecting(bool on);
     // After each record: a pending connection (or a start from the return address) fetches once.
     void maybeHandleBankReturn();
+    void setDomainState(std::function<void(OfficeState&)> change);
+    QCoro::Task<void> askDnsSetupMethod(QVariantList records);
+    QCoro::Task<void> showDnsRecords(QVariantList records);
+    // After each record: a pending domain is verified once per view model.
+    void maybeAutoVerifyEmailDomain();
 
     Dependencies m_deps;
     AppLockState m_lock;
@@ -173,6 +205,7 @@ private:
     std::vector<TherapistMeeting> m_meetings;
     OfficeDetailForm m_details;
     bool m_bankReturnHandled = false;
+    bool m_domainVerifyAsked = false;
     int m_bankFetches = 0;
 };
 
