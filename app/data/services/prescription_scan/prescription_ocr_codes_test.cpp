@@ -1,6 +1,7 @@
 #include "data/services/prescription_scan/prescription_ocr_rules.h"
 
 #include "test_support/ocr_parse_cases.h"
+#include "test_support/statutory_prescription.h"
 
 #include <gtest/gtest.h>
 
@@ -198,39 +199,8 @@ TEST(PrescriptionOcrParser, ReadsAStatutoryFormIntoTheScanMapInItsKeyOrder) {
         ocrLine(u"Fax 0761 123457"_qs, 0.6, 0.84),
     };
     const PrescriptionOcrParseResult r = test::parseOcrLines(page);
-    const Json expected = {
-        {"prescription_form_type", "statutory"},
-        {"insurance_type", "Gesetzlich"},
-        {"insurance_company", "AOK"},
-        {"date", "10.06.2026"},
-        {"birth_date", "12.03.1962"},
-        {"first_name", "Jürgen"},
-        {"last_name", "Müller"},
-        {"patient_street", "Hauptstraße"},
-        {"patient_house_number", "5"},
-        {"patient_zip_code", "79098"},
-        {"patient_city", "Freiburg"},
-        {"office_street", "Bahnhofstr."},
-        {"office_house_number", "12a"},
-        {"office_zip_code", "79100"},
-        {"office_city", "Freiburg"},
-        {"office_name", "Gemeinschaftspraxis am Park"},
-        {"treatments", Json::array({Json{{"short_name", "KG"}, {"count", 10}}})},
-        {"number_of_appointments", 10},
-        {"diagnosis", "Lumbalgie"},
-        {"doctor", "Dr. med. Anna Weiß"},
-        {"office_phone", "0761 123456"},
-        {"office_fax", "0761 123457"},
-        {"icd10_code", "M54.5"},
-        {"indication_key", "WS2"},
-        {"doctor_bsnr", "123456789"},
-        {"doctor_lanr", "987654321"},
-        {"insurance_number", "A123456789"},
-        {"frequency_per_week_min", 2},
-        {"frequency_per_week_max", 3},
-        {"urgent", true},
-        {"doctor_signature_present", "unknown"},
-    };
+    Json expected = test::statutoryPrescriptionFields();
+    expected["doctor_signature_present"] = "unknown";
     EXPECT_EQ(r.fields.dump(2), expected.dump(2));  // keys, types and their order
     EXPECT_TRUE(r.plausible);
     EXPECT_EQ(r.keywords, (QStringList{u"heilmittel"_qs, u"verordnung"_qs, u"diagnose"_qs, u"krankenkasse"_qs, u"kostentraeger"_qs,
