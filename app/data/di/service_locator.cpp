@@ -460,7 +460,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         [&registry] { return std::make_unique<SalutationService>(registry.get<OfficeService>().observeOffice()); });
     // 77 SignatureVerificationService (lazy).
     registry.registerLazySingleton<PrescriptionScanService>(
-        [&backend = backend] { return std::make_unique<PrescriptionScanServiceImpl>(backend); });
+        [&backend = backend, &registry] {
+            return std::make_unique<PrescriptionScanServiceImpl>(backend, &registry.get<TextRecognitionService>());
+        });
     registry.registerLazySingleton<TextRecognitionService>([&registry] {
         return std::make_unique<TextRecognitionServiceImpl>(
             registry.isRegistered<HostMessenger>() ? &registry.get<HostMessenger>() : nullptr);
