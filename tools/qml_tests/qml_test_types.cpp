@@ -26,6 +26,9 @@
 #include "invoice_samples.h"
 #include "invoice_editor_samples.h"
 #include "bank_receipt_samples.h"
+#ifdef HALVEX_BANK_API_DUMMY
+#include "bank_api_debug/bank_api_debug_samples.h"
+#endif
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -347,6 +350,9 @@ void registerQmlTestTypes() {
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
     samples::registerBankReceiptSamples();
+#ifdef HALVEX_BANK_API_DUMMY
+    samples::registerBankApiDebugSamples();
+#endif
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");

@@ -24,10 +24,13 @@ StackedDetailScreen {
             title: "Bank-API-Debug"
             breadcrumbId: "bank_api_debug"
             action1Label: "Schließen"
+            action1Icon: Icons.Close
             action1: () => screen.popPage()
             action2Label: screen.s.isTriggering ? "Ruft ab..." : "Jetzt abrufen"
+            action2Icon: Icons.Download
             action2: screen.s.isTriggering ? null : (() => screen.model.triggerFetch())
             primaryActionLabel: screen.s.isSaving ? "Speichert..." : "Speichern"
+            primaryActionIcon: Icons.Save
             primaryAction: screen.s.isSaving ? null : (() => screen.model.saveDummy())
             body: Component {
                 Section {
@@ -52,6 +55,7 @@ StackedDetailScreen {
                             text: screen.s.lastSavedText
                         }
                         TextBodySmall {
+                            objectName: "bankApiDebugEditorLabel"
                             width: parent.width
                             color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.7)
                             text: "Dummy-Response (JSON)"

@@ -52,8 +52,9 @@ TEST(BankApiDebugITest, StoresEachAnswerLoadsTheNewestAndFetchesIt) {
     BankApiDebugViewModel reopened(depsFor(service, practice.officeId, &toasts));
     reopened.attachContext(&screen);
     await(reopened.loaded());
+    // As the backend keeps it (jsonb orders an object's keys by length), two blanks per level.
     EXPECT_EQ(reopened.payloadController()->text().toStdString(),
-              "[\n  {\n    \"id\": \"b2\",\n    \"betrag\": 80.0,\n    \"verwendungszweck\": \"Rechnung\",\n    \"hash\": \"h2\"\n  }\n]");
+              "[\n  {\n    \"id\": \"b2\",\n    \"hash\": \"h2\",\n    \"betrag\": 80.0,\n    \"verwendungszweck\": \"Rechnung\"\n  }\n]");
     EXPECT_TRUE(reopened.state().lastSavedAt);
 
     await(reopened.fetch());
