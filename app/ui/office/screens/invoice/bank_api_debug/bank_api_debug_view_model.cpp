@@ -1,5 +1,6 @@
 #include "ui/office/screens/invoice/bank_api_debug/bank_api_debug_view_model.h"
 
+#include "core/exception_text.h"
 #include "data/di/service_registry.h"
 #include "data/services/office/office_service.h"
 #include "utils/date_time_formatting.h"
@@ -9,6 +10,13 @@
 
 
 namespace halvex {
+
+namespace {
+
+// The error text of a failure that is no std::exception.
+const QString kUnknownFailure = u"unbekannter Fehler"_qs;
+
+}  // namespace
 
 QString BankApiDebugState::lastSavedText() const {
     return lastSavedAt ? u"Zuletzt gespeichert: "_qs + DateTimeFormatting::formattedDateTime(*lastSavedAt) : QString();
@@ -114,8 +122,8 @@ QCoro::Task<void> BankApiDebugViewModel::save() {
     std::optional<QString> failure;
     try {
         co_await m_deps.saveDummy(*m_officeId, std::move(list));
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = exceptionText(std::current_exception(), kUnknownFailure);
     }
     if (!self || isDisposed()) co_return;
     if (failure) {
@@ -141,8 +149,8 @@ QCoro::Task<void> BankApiDebugViewModel::fetch() {
     QString failure;
     try {
         summary = co_await m_deps.triggerFetch(*m_officeId);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = exceptionText(std::current_exception(), kUnknownFailure);
     }
     if (!self || isDisposed()) co_return;
     if (summary)

@@ -27,6 +27,7 @@ struct Script {
     std::vector<Json> saved;
     int fetches = 0;
     std::optional<QString> saveError, fetchError;
+    bool throwNoStdException = false;  // both writes throw something that is no std::exception
 
     BankApiDebugViewModel::Dependencies deps() {
         return {.officeId = [this]() -> QCoro::Task<qint64> {
@@ -41,12 +42,14 @@ struct Script {
                 },
                 .saveDummy = [this](qint64, Json list) -> QCoro::Task<void> {
                     if (holdWrites) co_await gate.first();
+                    if (throwNoStdException) throw 7;
                     if (saveError) throw std::runtime_error(saveError->toStdString());
                     saved.push_back(std::move(list));
                 },
                 .triggerFetch = [this](qint64) -> QCoro::Task<BankFetchSummary> {
                     ++fetches;
                     if (holdWrites) co_await gate.first();
+                    if (throwNoStdException) throw 7;
                     if (fetchError) throw std::runtime_error(fetchError->toStdString());
                     co_return BankFetchSummary{.inserted = 2, .skipped = 1, .total = 3};
                 },
@@ -148,6 +151,20 @@ TEST(BankApiDebugViewModelTest, SaveAndFetchRunIndependentlyButNeitherTwice) {
     s.fetchError = u"bank_api_not_configured"_qs;
     await(vm->fetch());
     EXPECT_EQ(s.toasts.of(u"error"_qs), QStringList{u"Abruf fehlgeschlagen: bank_api_not_configured"_qs});
+}
+
+// Whatever a write throws, its flag is cleared and its toast shown.
+TEST(BankApiDebugViewModelTest, AFailureThatIsNoStdExceptionEndsTheWriteToo) {
+    Script s;
+    auto vm = s.open();
+    await(vm->loaded());
+    s.throwNoStdException = true;
+    await(vm->save());
+    await(vm->fetch());
+    EXPECT_FALSE(vm->state().isSaving);
+    EXPECT_FALSE(vm->state().isTriggering);
+    EXPECT_EQ(s.toasts.of(u"error"_qs), (QStringList{u"Speichern fehlgeschlagen: unbekannter Fehler"_qs,
+                                                     u"Abruf fehlgeschlagen: unbekannter Fehler"_qs}));
 }
 
 TEST(BankApiDebugViewModelTest, WithoutThePracticeBothActionsRefuse) {
