@@ -27,6 +27,9 @@
 #include "invoice_editor_samples.h"
 #include "bank_receipt_samples.h"
 #include "invoice_detail_samples.h"
+#ifdef HALVEX_BANK_API_DUMMY
+#include "bank_api_debug/bank_api_debug_samples.h"
+#endif
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -349,6 +352,9 @@ void registerQmlTestTypes() {
     tools::registerCalendarSamples();
     samples::registerBankReceiptSamples();
     samples::registerInvoiceDetailSamples();
+#ifdef HALVEX_BANK_API_DUMMY
+    samples::registerBankApiDebugSamples();
+#endif
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");

@@ -26,6 +26,9 @@
 #include "invoice_editor_screenshots.h"
 #include "bank_receipt_screenshots.h"
 #include "invoice_detail_screenshots.h"
+#ifdef HALVEX_BANK_API_DUMMY
+#include "bank_api_debug_screenshots.h"
+#endif
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
 #include "office_screenshots.h"
@@ -375,6 +378,9 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : invoiceEditorScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : bankReceiptScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : invoiceDetailScreenshotViews()) all.push_back(std::move(v));
+#ifdef HALVEX_BANK_API_DUMMY
+        for (auto& v : bankApiDebugScreenshotViews()) all.push_back(std::move(v));
+#endif
         for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));

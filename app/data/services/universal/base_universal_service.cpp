@@ -3,6 +3,7 @@
 #include "core/safe_json.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/entities/configs/sync_tables.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/sync_state/sync_state_service.h"
@@ -246,16 +247,7 @@ void BaseUniversalService::disposeStreams() {
 
 // ---- Writes
 
-QString BaseUniversalService::describeError(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
-    return {};
-}
+QString BaseUniversalService::describeError(std::exception_ptr error) { return exceptionText(error); }
 
 qint64 BaseUniversalService::nextPlaceholderBase(int count) {
     qint64 base = -Clock::now().millisFloor();

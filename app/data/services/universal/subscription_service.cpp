@@ -3,6 +3,7 @@
 #include "core/app_lifecycle.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/database/app_database.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "data/services/backend/auth_client.h"
@@ -28,16 +29,6 @@ namespace halvex {
 namespace {
 
 constexpr int kEntryCount = 37;
-
-QString errorText(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return u"unbekannter Fehler"_qs;
-}
 
 // Ends a step whose orchestrator went away while it waited (a sign-out resets the services).
 void throwIfClosed(const QPointer<SubscriptionServiceServiceImpl>& self) {
@@ -321,7 +312,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"❌ Initial load failed: "_qs + errorText(error));
+    if (error) debugLog(u"❌ Initial load failed: "_qs + exceptionText(error, u"unbekannter Fehler"_qs));
     // The end of every load, also a failed one.
     if (debounceBefore) UniversalDetailsService::setCombineDebounce(*debounceBefore);
     BaseUniversalService::onRowsLoaded = nullptr;
@@ -519,7 +510,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::resubscribeOnResume() {
     try {
         co_await startLoad(false);
     } catch (...) {
-        failure = errorText(std::current_exception());
+        failure = exceptionText(std::current_exception(), u"unbekannter Fehler"_qs);
     }
     if (!self) co_return;
     if (failure.isEmpty()) debugLog(u"✅ Resync completed."_qs);
@@ -588,7 +579,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::resyncAfterConnectivityRestore
     try {
         co_await startLoad(false);
     } catch (...) {
-        debugLog(u"⚠️ Delta resync after reconnect failed: "_qs + errorText(std::current_exception()));
+        debugLog(u"⚠️ Delta resync after reconnect failed: "_qs + exceptionText(std::current_exception(), u"unbekannter Fehler"_qs));
     }
 }
 
