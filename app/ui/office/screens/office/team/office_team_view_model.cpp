@@ -48,6 +48,30 @@ OfficeTeamViewModel::Dependencies OfficeTeamViewModel::registryDependencies() {
         d.setUserProfilePin = [&lock](UserProfile p, QString pin) { return lock.setUserProfilePin(p, pin); };
         d.setTherapistPin = [&lock](qint64 id, QString pin) { return lock.setTherapistPin(id, pin); };
     }
+    if (registry.isRegistered<AppLockService>()) {
+        auto& lock = registry.get<AppLockService>();
+        d.confirmOwnPin = [&lock](QPointer<QObject> context) -> QCoro::Task<bool> {
+            const DialogResult entered = co_await DialogHost::shared().show(
+                u"PinEntryDialog"_qs,
+                {{u"title"_qs, u"Eigenen PIN eingeben"_qs},
+                 {u"message"_qs, u"Bestätige mit deinem eigenen PIN, um den PIN anzuzeigen."_qs},
+                 {u"pinLength"_qs, lock.ownPinLength()},
+                 {u"showCancel"_qs, true}},
+                {}, {});
+            if (!entered) co_return false;
+            // The lock's own check: a wrong PIN counts as a failed attempt of the acting person.
+            const AppLockState now = lock.currentState();
+            const UserProfile* local = now.activeLocalUser();
+            const PinVerificationResult result = local ? lock.unlockLocalUserWithPin(*local, entered->toString())
+                                                       : lock.unlockAuthenticatedUserWithPin(entered->toString());
+            if (result == PinVerificationResult::success) co_return true;
+            ToastService::shared().logError(context, u"Falscher PIN."_qs);
+            co_return false;
+        };
+    }
+    d.showPin = [](QPointer<QObject>, QString title, QString text, QString pin) -> QCoro::Task<void> {
+        co_await showGeneratedPinDialog(pin, text, title);
+    };
     if (registry.isRegistered<UnlockPinService>()) {
         auto& pins = registry.get<UnlockPinService>();
         d.revealPin = [&pins](qint64 id, UnlockPinOwner owner) { return pins.reveal(id, owner); };
