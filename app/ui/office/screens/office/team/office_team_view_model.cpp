@@ -173,7 +173,21 @@ void OfficeTeamViewModel::changeRole(qint64 profileId, const QString& role) {
     if (const UserProfile* u = profileById(profileId)) updateUserRole(*u, userRoleFromValue(role));
 }
 
-void OfficeTeamViewModel::deleteUserById(qint64 profileId) { deleteUser(profileId); }
+void OfficeTeamViewModel::deleteUserById(qint64 profileId) {
+    if (const UserProfile* u = profileById(profileId)) confirmDeleteUser(*u);
+}
+
+QCoro::Task<void> OfficeTeamViewModel::confirmDeleteUser(UserProfile profile) {
+    QPointer<OfficeTeamViewModel> self(this);
+    DialogAlertArgs args;
+    args.title = u"Benutzer löschen"_qs;
+    args.message = u"Möchtest du den Benutzer "_qs + profile.formattedName() + u" wirklich löschen?"_qs;
+    args.confirmLabel = u"Löschen"_qs;
+    args.destructive = true;
+    const auto answer = m_deps.alert ? co_await m_deps.alert(args) : co_await showDialogAlert(args);
+    if (!self || answer != true) co_return;
+    co_await deleteUser(profile.id);
+}
 
 QCoro::Task<bool> OfficeTeamViewModel::createLocalUser(QString firstName, QString lastName) {
     QPointer<OfficeTeamViewModel> self(this);

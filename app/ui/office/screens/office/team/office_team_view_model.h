@@ -8,6 +8,7 @@
 #include "data/services/app_lock/unlock_pin_service.h"
 #include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/standard_dialogs.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
@@ -61,6 +62,8 @@ public:
         // The server function's answer body; throws BackendException on an error status.
         std::function<QCoro::Task<Json>(qint64 profileId)> deleteUserAtBackend;
         std::function<QCoro::Task<void>(qint64 profileId)> deleteLocalProfile;
+        // The confirmation dialog; the dialog host's DialogAlert when not given.
+        std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;
         ToastService* toast = nullptr;
     };
     static Dependencies registryDependencies();
@@ -78,7 +81,9 @@ public:
     Q_INVOKABLE void setPinFor(const QString& kind, qint64 id);
     Q_INVOKABLE void revealPinFor(const QString& kind, qint64 id);
     Q_INVOKABLE void changeRole(qint64 profileId, const QString& role);
+    // Asks "Benutzer löschen" first.
     Q_INVOKABLE void deleteUserById(qint64 profileId);
+    QCoro::Task<void> confirmDeleteUser(UserProfile profile);
 
     QCoro::Task<bool> createLocalUser(QString firstName, QString lastName);
     QCoro::Task<void> setUserPin(UserProfile profile);
