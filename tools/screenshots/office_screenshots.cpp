@@ -4,6 +4,7 @@
 #include "ui/office/screens/invoice/gkv_import/gkv_import_access.h"
 #include "ui/office/screens/office/office_tabs.h"
 #include "ui/office/screens/office/office_view_model.h"
+#include "ui/office/screens/office/team/office_team_view_model.h"
 
 #include <QQuickItem>
 
@@ -17,6 +18,50 @@ void followBelow(QQuickItem* item, const Stream<OfficePermissions>& rights) {
     for (QQuickItem* child : item->childItems()) followBelow(child, rights);
 }
 
+template <typename T>
+Stream<T> holding(T value) {
+    auto s = Stream<T>::replaying();
+    s.add(std::move(value));
+    return s;
+}
+
+// The team of the sample practice: the signed-in admin, a therapist's account, a local reception
+// without e-mail, two therapists; the admin signed in on two devices.
+OfficeTeamViewModel* sampleTeamViewModel(QObject* parent) {
+    auto person = [](qint64 id, const char16_t* uuid, const char16_t* first, const char16_t* last, const char16_t* email,
+                     const char16_t* role, bool pin) {
+        UserProfile p;
+        p.id = id, p.uuid = QString::fromUtf16(uuid), p.officeId = 1, p.email = QString::fromUtf16(email);
+        p.firstName = QString::fromUtf16(first), p.lastName = QString::fromUtf16(last), p.role = QString::fromUtf16(role);
+        if (pin) p.unlockPinHash = u"x"_qs;
+        return p;
+    };
+    std::vector<UserProfile> users{
+        person(1, u"u-admin", u"Katrin", u"Weiß", u"k.weiss@praxis-weiss.de", u"admin", true),
+        person(2, u"u-thera", u"Jonas", u"Becker", u"jonas.becker@praxis-weiss.de", u"therapist", true),
+        person(3, u"u-local", u"Empfang", u"Vormittag", u"", u"receptionist", false),
+    };
+    auto therapist = [](qint64 id, const char16_t* first, const char16_t* last, qint64 color, bool pin) {
+        Therapist t;
+        t.id = id, t.firstName = QString::fromUtf16(first), t.lastName = QString::fromUtf16(last), t.color = color;
+        if (pin) t.unlockPinHash = u"x"_qs;
+        return t;
+    };
+    std::vector<Therapist> therapists{therapist(7, u"Lena", u"Schröder", 2, true), therapist(8, u"Mehmet", u"Arslan", 5, false)};
+    OfficeDevice laptop, tablet;
+    laptop.userUuid = tablet.userUuid = u"u-admin"_qs;
+    AppLockState lock;
+    lock.authenticatedUser = users[0];
+    lock.effectiveRole = UserRole::admin;
+    lock.activeAccessType = ActiveAccessType::authenticatedUser;
+    OfficeTeamViewModel::Dependencies d;
+    d.users = holding(users);
+    d.therapists = holding(therapists);
+    d.devices = holding(std::vector<OfficeDevice>{laptop, tablet});
+    d.lockStates = holding(lock);
+    return new OfficeTeamViewModel(std::move(d), parent);
+}
+
 }  // namespace
 
 void setUpOfficeScreen(QQuickItem* root, const QString& kind, const QString& tabKey) {
@@ -24,6 +69,8 @@ void setUpOfficeScreen(QQuickItem* root, const QString& kind, const QString& tab
     if (!screen) return;
     auto* vm = qobject_cast<OfficeViewModel*>(samples::sampleOfficeViewModel(kind, screen));
     screen->setProperty("viewModel", QVariant::fromValue(static_cast<QObject*>(vm)));
+    if (tabKey == u"benutzer"_qs)
+        screen->setProperty("teamViewModel", QVariant::fromValue(static_cast<QObject*>(sampleTeamViewModel(screen))));
     settle(300);
     // The import entry follows the sample's rights rather than a permission service.
     static const Stream<OfficePermissions> admin = [] {

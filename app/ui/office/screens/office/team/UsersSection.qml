@@ -36,7 +36,7 @@ Section {
     TextController { id: lastName }
 
     Column {
-        width: root.width - 32
+        width: parent ? parent.width : root.width
         spacing: 8
 
         TextEmptyList {
@@ -76,7 +76,7 @@ Section {
                             objectName: "userAvatar"
                             width: 34; height: 34; radius: 17
                             anchors.verticalCenter: parent.verticalCenter
-                            color: ThemeHelpers.primaryContainer
+                            color: ThemeHelpers.secondaryColor
                             border.width: rowItem.row.ringColor ? 2 : 1
                             border.color: rowItem.row.ringColor || Qt.rgba(1, 1, 1, 0.3)
                             clip: true
