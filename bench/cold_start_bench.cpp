@@ -92,7 +92,8 @@ void BM_ColdStartToRootView(benchmark::State& state) {
         // Staff accepted the privacy policy and terms on that first start; a daily start shows no first-run screen.
         {
             SettingsPreferences preferences(support + u"/preferences.ini"_qs);
-            PrivacyConsentServiceImpl(preferences).accept();
+            PrivacyConsentServiceImpl consent(preferences);
+            halvex::test::await(consent.markAccepted());
         }
         std::vector<double> ours, reference;
         for (auto _ : state) {

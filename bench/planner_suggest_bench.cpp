@@ -54,7 +54,7 @@ Stream<T> given(T value) {
 struct FixedAvailability : AppointmentSuggestionsService {
     std::vector<DateTimeRange> ranges;
     QCoro::Task<std::optional<std::vector<DateTimeRange>>> fetchAndParseAvailability(QString, int) override {
-        co_return ranges;
+        co_return std::vector<DateTimeRange>(ranges);
     }
 };
 

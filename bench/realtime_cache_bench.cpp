@@ -29,7 +29,7 @@ using namespace halvex::test;
 
 struct BenchOffice : OfficeService {
     qint64 id = 0;
-    QCoro::Task<qint64> getOfficeId() override { co_return id; }
+    QCoro::Task<qint64> getOfficeId() override { co_return qint64(id); }
 };
 
 qint64 wallMicros() {

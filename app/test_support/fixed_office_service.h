@@ -7,7 +7,7 @@ namespace halvex::test {
 // An office service that answers one practice id.
 struct FixedOffice : OfficeService {
     qint64 id = 0;
-    QCoro::Task<qint64> getOfficeId() override { co_return id; }
+    QCoro::Task<qint64> getOfficeId() override { co_return qint64(id); }
 };
 
 }  // namespace halvex::test

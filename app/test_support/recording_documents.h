@@ -47,7 +47,7 @@ struct RecordingPatientDocuments final : PatientImageService {
     QCoro::Task<std::optional<PatientImage>> createDocument(QByteArray pdf, qint64 patientId, QString title,
                                                             std::optional<QString> note) override {
         filed.push_back({std::move(pdf), patientId, std::move(title), std::move(note)});
-        co_return answer;
+        co_return std::optional<PatientImage>(answer);
     }
     Stream<std::vector<PatientImage>> observeImagesForPatient(qint64) override { throw std::logic_error("unused"); }
     QCoro::Task<std::optional<PatientImage>> createImage(QByteArray, qint64) override { throw std::logic_error("unused"); }

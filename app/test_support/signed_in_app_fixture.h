@@ -54,7 +54,7 @@ protected:
         await(initServiceLocator(registry(), context));
         registry().get<SalutationService>().bindToLocalOffice();
         // This device accepted the privacy terms earlier: no first-run screen over the pages.
-        registry().get<PrivacyConsentService>().accept();
+        await(registry().get<PrivacyConsentService>().markAccepted());
         session = std::make_unique<SessionHandler>(*backend, preferences, registry(), sessionNavigation.rootView());
         sessionNavigation.follow(*session);
         SessionHandler::setShared(session.get());

@@ -24,6 +24,7 @@
 #include "ui/office/screens/patients/patients_view_model.h"
 #include "waitlist_samples.h"
 #include "invoice_samples.h"
+#include "invoice_editor_samples.h"
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -31,6 +32,7 @@
 #include "report_samples.h"
 #include "planner_samples.h"
 #include "wizard_samples.h"
+#include "onboarding_fixture.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
 
@@ -257,6 +259,10 @@ void TestTherapistDetail::scriptAvatarGenerator(bool answers) { samples::scriptS
 
 QObject* TestInvoices::create(const QString& kind, QObject* parent) { return samples::sampleInvoiceViewModel(kind, parent); }
 
+QObject* TestInvoiceEditor::create(const QString& kind, QObject* parent) {
+    return samples::sampleInvoiceEditorViewModel(kind, parent);
+}
+
 QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
 
 QObject* TestWaitlist::create(const QString& page, const QString& kind, QObject* parent) {
@@ -345,6 +351,8 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestTherapistDetail>("HalvexTest", 1, 0, "TestTherapistDetail");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
     qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");
+    qmlRegisterType<TestInvoiceEditor>("HalvexTest", 1, 0, "TestInvoiceEditor");
+    qmlRegisterType<tools::OnboardingFixture>("HalvexTest", 1, 0, "TestOnboarding");
 }
 
 }  // namespace halvex::qmltest

@@ -326,6 +326,14 @@ public:
     Q_INVOKABLE QVariant office(const QString& kind, qint64 counter = 0);
 };
 
+// The invoice editor over a sample draft (see invoice_editor_samples.h): `create` a view model of a kind.
+class TestInvoiceEditor : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+};
+
 }  // namespace halvex::qmltest
 
 Q_DECLARE_METATYPE(halvex::qmltest::SampleState)

@@ -23,6 +23,7 @@
 #include "appointment_detail_screenshots.h"
 #include "gkv_billing_screenshots.h"
 #include "invoice_screenshots.h"
+#include "invoice_editor_screenshots.h"
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
 #include "office_screenshots.h"
@@ -133,10 +134,12 @@ void setUpOnboarding(QQuickItem* root, bool privacyOnly = false) {
             (privacyOnly ? QByteArray("import QtQuick\nQtObject { property bool show: true; property bool showWelcome: false;"
                                       " property bool includePrivacy: true; property bool setupNeeded: false;"
                                       " property string navigatorKey: \"onboarding-false-true-false\";"
+                                      " property bool savingPrivacy: false; signal privacyAccepted();"
                                       " function done() {} function acceptPrivacy() {} }")
                          : QByteArray("import QtQuick\nQtObject { property bool show: true; property bool showWelcome: true;"
                                       " property bool includePrivacy: true; property bool setupNeeded: true;"
                                       " property string navigatorKey: \"onboarding-true-true-true\";"
+                                      " property bool savingPrivacy: false; signal privacyAccepted();"
                                       " function done() {} function acceptPrivacy() {} }")),
             QUrl());
         QObject* fake = model.create();
@@ -367,6 +370,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : complaintScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : invoiceScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : invoiceEditorScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace halvex {
@@ -35,6 +36,11 @@ db::SqlRow bucketRow(const char* key, const QSet<qint64>& ids, qint64 nowMs) {
 }
 
 qint64 nowMillis() { return Clock::nowUtc().millisFloor(); }
+
+// Throws when the service has gone while its coroutine waited; touches nothing of the service.
+void checkAlive(const std::weak_ptr<bool>& alive) {
+    if (alive.expired()) throw std::runtime_error("invoice seen state closed");
+}
 
 }  // namespace
 
@@ -72,26 +78,32 @@ Stream<InvoiceSeenStateSnapshot> InvoiceSeenStateService::observeSnapshot() {
     return m_snapshots;
 }
 
+// Started by observeSnapshot without being awaited: the service may go while the stored state is read.
 QCoro::Task<void> InvoiceSeenStateService::ensureInitialised() {
+    const std::weak_ptr<bool> alive = m_alive;
     if (m_init == Init::NotStarted) {
         m_init = Init::Running;
         std::exception_ptr error;
+        InvoiceSeenStateSnapshot stored;
         try {
-            co_await initialise();
+            stored = co_await readStored();
         } catch (...) {
             error = std::current_exception();
         }
+        checkAlive(alive);
+        if (!error) m_current = std::move(stored);
         m_initError = error;
         m_init = error ? Init::Failed : Init::Ready;
         if (!error) m_snapshots.add(m_current);
         m_initDone.add(true);
     } else if (m_init == Init::Running) {
         co_await m_initDone.first();
+        checkAlive(alive);
     }
     if (m_init == Init::Failed) std::rethrow_exception(m_initError);
 }
 
-QCoro::Task<void> InvoiceSeenStateService::initialise() {
+QCoro::Task<InvoiceSeenStateSnapshot> InvoiceSeenStateService::readStored() {
     const std::vector<db::SqlRow> rows = co_await m_database.core()->run([](db::SqliteConnection& c) {
         c.exec(QString::fromLatin1(kCreateTable));
         return c.query(u"SELECT bucket_key, seen_ids_json FROM invoice_seen_state"_qs);
@@ -102,18 +114,20 @@ QCoro::Task<void> InvoiceSeenStateService::initialise() {
         const auto it = byKey.find(QString::fromLatin1(key));
         return it == byKey.end() ? QSet<qint64>() : decodeIds(it->second);
     };
-    m_current = InvoiceSeenStateSnapshot{.abrechenbarCompleted = ids(kCompleted),
-                                         .abrechenbarStale = ids(kStale),
-                                         .openInvoices = ids(kOpen),
-                                         .paidInvoices = ids(kPaid)};
+    co_return InvoiceSeenStateSnapshot{.abrechenbarCompleted = ids(kCompleted),
+                                       .abrechenbarStale = ids(kStale),
+                                       .openInvoices = ids(kOpen),
+                                       .paidInvoices = ids(kPaid)};
 }
 
 QCoro::Task<void> InvoiceSeenStateService::markBucket(QSet<qint64> InvoiceSeenStateSnapshot::*bucket, const char* key,
                                                       QSet<qint64> ids) {
+    const std::weak_ptr<bool> alive = m_alive;
     co_await ensureInitialised();
     if (m_current.*bucket == ids) co_return;
     const db::SqlRow row = bucketRow(key, ids, nowMillis());
     co_await m_database.core()->run([row](db::SqliteConnection& c) { c.insertOrReplace(u"invoice_seen_state"_qs, row); });
+    checkAlive(alive);
     m_current.*bucket = std::move(ids);
     m_snapshots.add(m_current);
 }
@@ -127,6 +141,7 @@ QCoro::Task<void> InvoiceSeenStateService::markPaidInvoicesSeen(QSet<qint64> inv
 }
 
 QCoro::Task<void> InvoiceSeenStateService::markAbrechenbarSeen(QSet<qint64> completedIds, QSet<qint64> staleIds) {
+    const std::weak_ptr<bool> alive = m_alive;
     co_await ensureInitialised();
     if (m_current.abrechenbarCompleted == completedIds && m_current.abrechenbarStale == staleIds) co_return;
     const qint64 now = nowMillis();
@@ -136,14 +151,17 @@ QCoro::Task<void> InvoiceSeenStateService::markAbrechenbarSeen(QSet<qint64> comp
             for (const db::SqlRow& r : rows) c.insertOrReplace(u"invoice_seen_state"_qs, r);
         });
     });
+    checkAlive(alive);
     m_current.abrechenbarCompleted = std::move(completedIds);
     m_current.abrechenbarStale = std::move(staleIds);
     m_snapshots.add(m_current);
 }
 
 QCoro::Task<void> InvoiceSeenStateService::clearAll() {
+    const std::weak_ptr<bool> alive = m_alive;
     co_await ensureInitialised();
     co_await m_database.core()->run([](db::SqliteConnection& c) { c.exec(u"DELETE FROM invoice_seen_state"_qs); });
+    checkAlive(alive);
     m_current = InvoiceSeenStateSnapshot{};
     m_snapshots.add(m_current);
 }

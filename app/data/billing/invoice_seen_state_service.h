@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 
 namespace halvex {
 
@@ -25,7 +26,8 @@ struct InvoiceSeenStateSnapshot {
 
 // The seen state of the invoice lists in the local table `invoice_seen_state` (created here, beside
 // the cached tables), kept in memory and announced as a snapshot on every change. Database errors reach
-// the caller; a failed start stays the answer of every later call.
+// the caller; a failed start stays the answer of every later call. A service destroyed while one of its
+// calls waits for the database ends that call (it throws) without touching the service.
 class InvoiceSeenStateService {
 public:
     static constexpr const char* kCreateTable =
@@ -51,7 +53,8 @@ private:
     enum class Init { NotStarted, Running, Ready, Failed };
 
     QCoro::Task<void> ensureInitialised();
-    QCoro::Task<void> initialise();
+    // The stored state; touches nothing of the service after its read.
+    QCoro::Task<InvoiceSeenStateSnapshot> readStored();
     QCoro::Task<void> markBucket(QSet<qint64> InvoiceSeenStateSnapshot::*bucket, const char* key, QSet<qint64> ids);
 
     db::AppDatabase& m_database;
@@ -60,6 +63,8 @@ private:
     Init m_init = Init::NotStarted;
     std::exception_ptr m_initError;
     Stream<bool> m_initDone = Stream<bool>::replaying();
+    // Expires with the service: a coroutine resumed after it ends instead of using it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace halvex

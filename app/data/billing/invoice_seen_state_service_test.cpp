@@ -1,7 +1,11 @@
 #include "data/billing/invoice_seen_state_service.h"
 
 #include "core/clock.h"
+#include "data/database/database_core.h"
+#include "data/database/sqlite_connection.h"
 #include "test_support/db_fixture.h"
+
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +74,32 @@ TEST_F(SeenStateTest, MarksAreStoredNormalisedAndAnnounced) {
     EXPECT_EQ(late[0], seen.back());
     await(service->markOpenInvoicesSeen({4}));
     EXPECT_EQ(late.size(), 2u);
+}
+
+// observeSnapshot starts the read of the stored state without awaiting it, and a mark may be left running:
+// the service can be destroyed meanwhile (at sign-out). What still runs ends without touching it, and
+// nothing more is announced on the stream its listeners hold.
+TEST_F(SeenStateTest, CallsOutlivingTheServiceLeaveItAlone) {
+    // The database worker runs one job after another: a held job makes the service's next one wait.
+    QSemaphore release;
+    auto holdWorker = [&] { return local.db->core()->run([&](db::SqliteConnection&) { release.acquire(); }); };
+
+    auto held = holdWorker();
+    listen();
+    service.reset();
+    release.release();
+    spinFor(100);
+    EXPECT_TRUE(seen.empty()) << "announced by a service that is gone";
+
+    service = std::make_unique<InvoiceSeenStateService>(*local.db);
+    listen();
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
+    held = holdWorker();
+    auto marking = service->markOpenInvoicesSeen({4});
+    service.reset();
+    release.release();
+    spinFor(100);
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(SeenStateTest, MarksSurviveARestartOfTheEncryptedFile) {

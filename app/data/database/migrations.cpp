@@ -300,6 +300,14 @@ std::vector<Step> ladder() {
     for (int v = 122; v <= 125; ++v) s.push_back({v, {reconcile()}});
     // The local memory of storage files whose removal failed.
     s.push_back({126, {create("storage_removal_retry")}});
+    // Each remembered removal names its practice: a patient file's is the folder after "patients/"; one
+    // that names none cannot be removed by any session and is dropped.
+    s.push_back(
+        {127,
+         {add("storage_removal_retry", "office_id", "INTEGER NOT NULL DEFAULT 0"),
+          directly("UPDATE `storage_removal_retry` SET `office_id` = CAST(substr(`path`, 10, instr(substr(`path`, 10), "
+                   "'/') - 1) AS INTEGER) WHERE `office_id` = 0 AND `path` LIKE 'patients/%/%'"),
+          directly("DELETE FROM `storage_removal_retry` WHERE `office_id` <= 0")}});
     return s;
 }
 

@@ -206,6 +206,18 @@ Setup reconciled(bool capitalised, std::map<QString, QStringList> without = {}) 
     };
 }
 
+// A file of 127: its remembered removals do not name their practice yet.
+Setup withRemovalsWithoutPractice() {
+    return [](SqliteConnection& c) {
+        reconciled(false, {{u"storage_removal_retry"_qs, {u"office_id"_qs}}})(c);
+        for (const char* path : {"patients/12/5/a.jpg", "logos/x.png", "patients/7/3/b.pdf", "patients/abc/1/c.jpg"})
+            c.execute(
+                u"INSERT INTO storage_removal_retry (bucket, path, attempts, created_at) "
+                u"VALUES ('images', ?1, 0, 0)"_qs,
+                sqlArgs(QString::fromLatin1(path)));
+    };
+}
+
 QStringList without(QStringList all, const QStringList& cleared) {
     for (const auto& t : cleared) all.removeAll(t);
     return all;
@@ -404,6 +416,14 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     kWatermarks,
                     {{"SELECT count(*) FROM pragma_table_info('letter_dispatch') WHERE name = 'provider_mode'", "0"}}},
+        VersionCase{"v127_names_the_practice_of_each_remembered_removal",
+                    127,
+                    withRemovalsWithoutPractice(),
+                    true,
+                    kWatermarks,
+                    {{"SELECT group_concat(office_id || ' ' || path, ', ') FROM (SELECT * FROM storage_removal_retry "
+                      "ORDER BY id)",
+                      "12 patients/12/5/a.jpg, 7 patients/7/3/b.pdf"}}},
         VersionCase{"v130_runs_nothing_and_is_stamped",
                     130,
                     reconciled(false, {{u"letter_dispatch"_qs, {u"provider_mode"_qs}}}),
@@ -479,9 +499,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "duplicate column name: officeId"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST(LadderTest, HasEightyEightStepsInOrder) {
+TEST(LadderTest, HasEightyNineStepsInOrder) {
     const auto& steps = appMigrations();
-    ASSERT_EQ(steps.size(), 88u);
+    ASSERT_EQ(steps.size(), 89u);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].startVersion, 39 + int(i));
         EXPECT_EQ(steps[i].endVersion, steps[i].startVersion + 1);

@@ -632,6 +632,7 @@ const std::vector<TableDef>& creationList() {
                                                   false},
                                                  {"storage_removal_retry",
                                                   {{"id", "INTEGER", "PRIMARY KEY AUTOINCREMENT"},
+                                                   {"office_id", "INTEGER", "NOT NULL"},
                                                    {"bucket", "TEXT", "NOT NULL"},
                                                    {"path", "TEXT", "NOT NULL"},
                                                    {"attempts", "INTEGER", "NOT NULL"},

@@ -26,7 +26,7 @@ struct TableDef {
     bool hasDeletedColumn() const { return column(u"deleted") != nullptr; }
 };
 
-constexpr int kSchemaVersion = 127;
+constexpr int kSchemaVersion = 128;
 
 // The 39 tables at the current version, in creation order.
 const std::vector<TableDef>& creationList();

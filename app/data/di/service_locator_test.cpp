@@ -125,7 +125,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
     await(initServiceLocator(r, f.context));
     EXPECT_TRUE(QFileInfo::exists(f.context.location.currentPath()));
     EXPECT_FALSE(database_file::isPlaintext(f.context.location.currentPath()));
-    EXPECT_EQ(await(r.get<db::AppDatabase>().core()->run([](db::SqliteConnection& c) { return c.userVersion(); })), 127);
+    EXPECT_EQ(await(r.get<db::AppDatabase>().core()->run([](db::SqliteConnection& c) { return c.userVersion(); })), 128);
 
     const QStringList names = r.registeredNames();
     auto at = [&](const char* n) { return names.indexOf(QString::fromLatin1(n)); };

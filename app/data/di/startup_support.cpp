@@ -55,7 +55,7 @@ QCoro::Task<TimedOutcome> runWithTimeout(std::function<QCoro::Task<void>()> task
     QTimer::singleShot(timeoutMs, race.get(), [r = race.get()] { r->finish(true, nullptr); });
     runDetached(race, std::move(task));
     if (!race->finished) co_await qCoro(race.get(), &Race::done);
-    co_return race->outcome;
+    co_return TimedOutcome(race->outcome);
 }
 
 FrameworkErrorHandler& frameworkErrorHandler() {

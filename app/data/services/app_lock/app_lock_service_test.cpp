@@ -85,9 +85,9 @@ struct Harness {
             .profileByUuid = [this](const QString& uuid) { return uuid == kUuid ? row : Stream<std::optional<UserProfile>>::replaying(); },
             .updateFields = [this](QString table, qint64 id, Json fields) -> QCoro::Task<bool> {
                 writes.push_back({table, id, fields});
-                co_return writesSucceed;
+                co_return bool(writesSucceed);
             },
-            .loadTestPracticeFlag = [this](qint64) -> QCoro::Task<bool> { co_return testPractice; },
+            .loadTestPracticeFlag = [this](qint64) -> QCoro::Task<bool> { co_return bool(testPractice); },
             .unlockPins = {},
             .attemptStore = store,
             .testPins = testPins,

@@ -176,11 +176,15 @@ QCoro::Task<void> DeviceRegistryService::handleRow(Json row) {
     if (self) m_signOutRunning = false;
 }
 
+// Also reached from a realtime change, without anyone awaiting it: the registry may go meanwhile.
 QCoro::Task<void> DeviceRegistryService::markSignedOut() {
     if (!m_deps.backend.auth().currentSession()) co_return;
+    QPointer<DeviceRegistryService> self(this);
     try {
         const QString key = co_await deviceKey();
+        if (!self) co_return;
         const qint64 officeId = co_await m_deps.office.getOfficeId();
+        if (!self) co_return;
         co_await m_deps.backend.from(u"office_device"_qs)
             .update({{"sign_out_at", nowIsoUtc().toStdString()}})
             .eq(u"device_key"_qs, key.toStdString())

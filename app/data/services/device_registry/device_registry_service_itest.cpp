@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -19,6 +21,18 @@ Json deviceRow(qint64 officeId, const QString& key) {
     auto service = serviceClient();
     return await(service->from(u"office_device"_qs).select().eq(u"office_id"_qs, officeId).eq(u"device_key"_qs, key.toStdString()).maybeSingle().rows());
 }
+
+// A practice lookup whose answers wait, from the `waitFrom`-th call on, until the gate opens.
+struct GatedOffice : OfficeService {
+    qint64 id = 0;
+    int calls = 0;
+    int waitFrom = std::numeric_limits<int>::max();
+    Stream<bool> gate;
+    QCoro::Task<qint64> getOfficeId() override {
+        if (++calls >= waitFrom) co_await gate.first();
+        co_return qint64(id);
+    }
+};
 
 struct SignedInDevice : SessionHarness {
     Practice practice;
@@ -169,6 +183,31 @@ TEST(DeviceRegistryITest, ARequestSeenWithoutViewStillLogsOutBeforeTheRowSaysSig
     EXPECT_EQ(d.localRows(u"office"_qs), 0u);
     EXPECT_FALSE(deviceRow(d.practice.officeId, key)["sign_out_at"].is_null());
     EXPECT_TRUE(d.toasts.shown.empty()) << "no view, no toast";
+}
+
+// Without session handling a requested sign-out only marks the row. A registry destroyed while that mark
+// waits for the practice sends nothing afterwards.
+TEST(DeviceRegistryITest, ASignOutMarkOutlivingItsRegistrySendsNothing) {
+    const Practice practice = createPractice(u"Praxis Abbau"_qs);
+    TestClient client = signedIn(practice.adminEmail);
+    InMemoryPreferences preferences;
+    GatedOffice office;
+    office.id = practice.officeId;
+    auto devices = std::make_unique<DeviceRegistryService>(DeviceRegistryService::Dependencies{
+        .backend = *client, .preferences = preferences, .office = office, .appVersion = u"1.2.3"_qs});
+    await(devices->heartbeat());
+    const QString key = await(devices->deviceKey());
+    StandIn::instance().psql(
+        u"UPDATE public.office_device SET sign_out_requested_at = now() WHERE device_key = '%1'"_qs.arg(key));
+    // The heartbeat's and the request's practice reads answer; the mark's waits.
+    office.calls = 0;
+    office.waitFrom = 3;
+    auto beat = devices->heartbeat();
+    ASSERT_TRUE(spinUntil([&] { return office.calls == 3; }, 10000));
+    devices.reset();
+    office.gate.add(true);
+    spinFor(300);
+    EXPECT_TRUE(deviceRow(practice.officeId, key)["sign_out_at"].is_null());
 }
 
 TEST(DeviceRegistryITest, ASignOutRequestThatTheBackendRefusesAnswersFalse) {

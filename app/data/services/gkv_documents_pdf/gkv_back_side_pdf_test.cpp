@@ -141,8 +141,9 @@ TEST(GkvBackSidePdfTest, PrintIsNamedAndFiledUnderTheDayOfPrinting) {
     ScopedDocumentOutput output;
     RecordingPatientDocuments documents;
     std::optional<Office> office = pdfSamplePractice();
-    GkvBackSidePdfServiceImpl service([&]() -> QCoro::Task<std::optional<Office>> { co_return office; },
-                                      [&]() -> PatientImageService& { return documents; });
+    GkvBackSidePdfServiceImpl service(
+        [&]() -> QCoro::Task<std::optional<Office>> { co_return std::optional<Office>(office); },
+        [&]() -> PatientImageService& { return documents; });
     Prescription rx;
     rx.date = Timestamp::localMidnight(QDate(2027, 1, 5));
     EXPECT_TRUE(await(service.printBackSide(greta(), rx, {treatment(7, 45, true)})));

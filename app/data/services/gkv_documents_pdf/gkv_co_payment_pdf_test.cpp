@@ -56,9 +56,10 @@ struct Fixture {
     bool formal = false;
     ScopedDocumentOutput output;
     RecordingPatientDocuments documents;
-    GkvCoPaymentPdfServiceImpl service{[this]() -> QCoro::Task<std::optional<Office>> { co_return office; },
-                                       [this]() -> PatientImageService& { return documents; },
-                                       [this](const QString& informal, const QString& f) { return formal ? f : informal; }};
+    GkvCoPaymentPdfServiceImpl service{
+        [this]() -> QCoro::Task<std::optional<Office>> { co_return std::optional<Office>(office); },
+        [this]() -> PatientImageService& { return documents; },
+        [this](const QString& informal, const QString& f) { return formal ? f : informal; }};
     QString text(std::size_t i = 0) const { return pdfText(output->printed.at(i).pdf); }
 };
 

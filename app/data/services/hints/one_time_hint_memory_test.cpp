@@ -19,7 +19,7 @@ TEST(OneTimeHintMemory, SeenMarksArePerPersonAndResetAllForgetsEveryScope) {
     QTemporaryDir dir;
     SettingsPreferences preferences(dir.filePath(u"prefs.ini"_qs));
     QString scope = u"local_user_4"_qs;
-    OneTimeHintMemory memory(preferences, [&]() -> QCoro::Task<QString> { co_return scope; });
+    OneTimeHintMemory memory(preferences, [&]() -> QCoro::Task<QString> { co_return QString(scope); });
 
     EXPECT_FALSE(test::await(memory.hasSeen(u"ki_help"_qs)));
     test::await(memory.markSeen(u"ki_help"_qs));

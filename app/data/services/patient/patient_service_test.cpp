@@ -206,7 +206,7 @@ struct FixedGeocoder : PatientService {
     Stream<std::optional<PatientWithDetails>> observePatientWithDetailsById(qint64) override { return {}; }
     QCoro::Task<std::optional<QString>> geocodeZip(QString zip) override {
         asked.push_back(zip);
-        co_return answer;
+        co_return std::optional<QString>(answer);
     }
 };
 

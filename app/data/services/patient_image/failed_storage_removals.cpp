@@ -8,22 +8,28 @@ namespace halvex {
 
 using db::SqliteConnection;
 
-QCoro::Task<void> FailedStorageRemovals::remember(QString bucket, QString path) {
+QCoro::Task<void> FailedStorageRemovals::remember(qint64 officeId, QString bucket, QString path) {
     const qint64 now = Clock::nowUtc().micros() / 1000;
-    co_await m_core->run([bucket, path, now](SqliteConnection& c) {
-        if (!c.query(u"SELECT id FROM storage_removal_retry WHERE bucket = ?1 AND path = ?2"_qs, db::sqlArgs(bucket, path))
+    co_await m_core->run([officeId, bucket, path, now](SqliteConnection& c) {
+        if (!c.query(u"SELECT id FROM storage_removal_retry WHERE office_id = ?1 AND bucket = ?2 AND path = ?3"_qs,
+                     db::sqlArgs(officeId, bucket, path))
                  .empty())
             return;
-        c.execute(u"INSERT INTO storage_removal_retry (bucket, path, attempts, created_at) VALUES (?1, ?2, 0, ?3)"_qs,
-                  db::sqlArgs(bucket, path, now));
+        c.execute(
+            u"INSERT INTO storage_removal_retry (office_id, bucket, path, attempts, created_at) "
+            u"VALUES (?1, ?2, ?3, 0, ?4)"_qs,
+            db::sqlArgs(officeId, bucket, path, now));
     });
 }
 
-QCoro::Task<std::vector<FailedStorageRemovals::Entry>> FailedStorageRemovals::all() const {
-    co_return co_await m_core->run([](SqliteConnection& c) {
+QCoro::Task<std::vector<FailedStorageRemovals::Entry>> FailedStorageRemovals::forOffice(qint64 officeId) const {
+    co_return co_await m_core->run([officeId](SqliteConnection& c) {
         std::vector<Entry> out;
-        for (const auto& r : c.query(u"SELECT id, bucket, path, attempts FROM storage_removal_retry ORDER BY id"_qs))
+        for (const auto& r : c.query(u"SELECT id, office_id, bucket, path, attempts FROM storage_removal_retry "
+                                     u"WHERE office_id = ?1 ORDER BY id"_qs,
+                                     db::sqlArgs(officeId)))
             out.push_back({.id = r.integer(u"id"),
+                           .officeId = r.integer(u"office_id"),
                            .bucket = r.text(u"bucket"),
                            .path = r.text(u"path"),
                            .attempts = int(r.integer(u"attempts"))});

@@ -14,11 +14,13 @@ class DatabaseCore;
 }
 
 // Storage files whose removal failed, kept in the local database (table "storage_removal_retry") until
-// a later removal succeeds.
+// a later removal succeeds. Each entry belongs to the practice whose file it is: only a session of that
+// practice may remove it, and a sign-out keeps it for the practice's next session.
 class FailedStorageRemovals {
 public:
     struct Entry {
         qint64 id = 0;
+        qint64 officeId = 0;
         QString bucket;
         QString path;
         int attempts = 0;
@@ -29,10 +31,10 @@ public:
 
     explicit FailedStorageRemovals(std::shared_ptr<db::DatabaseCore> core) : m_core(std::move(core)) {}
 
-    // Remembers one file; a path already remembered for the bucket is kept once.
-    QCoro::Task<void> remember(QString bucket, QString path);
-    // Every remembered file, oldest first.
-    QCoro::Task<std::vector<Entry>> all() const;
+    // Remembers one file of the practice; a path already remembered for it is kept once.
+    QCoro::Task<void> remember(qint64 officeId, QString bucket, QString path);
+    // The practice's remembered files, oldest first.
+    QCoro::Task<std::vector<Entry>> forOffice(qint64 officeId) const;
     QCoro::Task<void> forget(qint64 id);
     // Counts one more failed attempt; drops the entry once it reached kMaxAttempts (true then).
     QCoro::Task<bool> countFailure(qint64 id);

@@ -236,16 +236,18 @@ QCoro::Task<bool> PatientImageServiceImpl::deleteImage(PatientImage image) {
     if (!image.imagePath.isEmpty()) {
         bool removed = false;
         try {
-            co_await StorageClient(m_deps.client).remove(kBucket, {image.imagePath});
-            removed = true;
+            removed = co_await removeFile(kBucket, image.imagePath);
         } catch (const std::exception& e) {
             debugLog(u"⚠️ deleteImage: removing the file failed, retried later: "_qs + QString::fromUtf8(e.what()));
         }
         try {
-            if (removed)
+            if (removed) {
                 co_await retryFailedRemovals();
-            else
-                co_await m_deps.failedRemovals.remember(kBucket, image.imagePath);
+            } else {
+                qint64 officeId = image.officeId;
+                if (!officeId) officeId = co_await m_deps.office().getOfficeId();
+                co_await m_deps.failedRemovals.remember(officeId, kBucket, image.imagePath);
+            }
         } catch (const std::exception& e) {
             debugLog(u"❌ deleteImage: the failed removal could not be remembered: "_qs + QString::fromUtf8(e.what()));
         }
@@ -273,18 +275,29 @@ QCoro::Task<bool> PatientImageServiceImpl::updateTitle(PatientImage image, QStri
     co_return true;
 }
 
-// A service gone while a removal waited ends the retries; the entries left stay remembered.
+QCoro::Task<bool> PatientImageServiceImpl::removeFile(QString bucket, QString path) {
+    const QStringList removed = co_await StorageClient(m_deps.client).remove(bucket, {path});
+    if (removed.contains(path)) co_return true;
+    // The backend found no such file of this practice: nothing was removed.
+    debugLog(u"⚠️ the storage removed nothing for "_qs + path);
+    co_return false;
+}
+
+// Only the signed-in practice's entries: another practice's session could not remove their files, and
+// they wait for that practice's next session. A service gone while a removal waited ends the retries;
+// the entries left stay remembered.
 QCoro::Task<int> PatientImageServiceImpl::retryFailedRemovals() {
     const std::weak_ptr<bool> alive = m_alive;
     int removed = 0;
     try {
-        const std::vector<FailedStorageRemovals::Entry> entries = co_await m_deps.failedRemovals.all();
+        const qint64 officeId = co_await m_deps.office().getOfficeId();
+        checkAlive(alive);
+        const std::vector<FailedStorageRemovals::Entry> entries = co_await m_deps.failedRemovals.forOffice(officeId);
         for (const auto& entry : entries) {
             checkAlive(alive);
             bool ok = false;
             try {
-                co_await StorageClient(m_deps.client).remove(entry.bucket, {entry.path});
-                ok = true;
+                ok = co_await removeFile(entry.bucket, entry.path);
             } catch (const std::exception& e) {
                 debugLog(u"⚠️ retrying the removal of "_qs + entry.path + u" failed: "_qs + QString::fromUtf8(e.what()));
             }

@@ -51,12 +51,13 @@ public:
     // local cache; a complete list also removes the local rows the backend no longer has. Empty on
     // failure, the cache then unchanged.
     virtual QCoro::Task<std::vector<PatientImage>> loadImagesForPatient(qint64 patientId) = 0;
-    // Marks the row deleted (backend, then cache) and removes its file; a failed removal is remembered
-    // and retried later. False without id or when the row could not be marked.
+    // Marks the row deleted (backend, then cache) and removes its file; a failed removal (also one that
+    // removed nothing) is remembered for the row's practice and retried later. False without id or when
+    // the row could not be marked.
     virtual QCoro::Task<bool> deleteImage(PatientImage image) = 0;
     // Sets the title (enciphered) at the backend, then in the cache. False without id or on failure.
     virtual QCoro::Task<bool> updateTitle(PatientImage image, QString title) = 0;
-    // Removes the remembered files whose removal failed; the number removed now.
+    // Removes the signed-in practice's remembered files whose removal failed; the number removed now.
     virtual QCoro::Task<int> retryFailedRemovals() = 0;
 };
 
@@ -101,6 +102,8 @@ private:
     QCoro::Task<PatientImage> storeMedia(qint64 officeId, qint64 patientId, QString path, QByteArray bytes,
                                          QString contentType, std::optional<QString> mediaType, QString operation);
     void noteWrite(const std::optional<qint64>& id);
+    // Removes the file from the bucket; whether the backend names it removed.
+    QCoro::Task<bool> removeFile(QString bucket, QString path);
 
     Dependencies m_deps;
     // Expires with the service: a load resumed after a sign-out's reset ends instead of using it.

@@ -269,7 +269,7 @@ TEST_F(PatientImageServiceITest, ALoadOutlivingItsServiceTouchesNothingAfterward
         {"while a remembered removal is retried", "DELETE", u"/storage/v1/object/images"_qs, true, 900000022},
     };
     FailedStorageRemovals removals(local.db->core());
-    await(removals.remember(u"images"_qs, u"patients/verwaist.jpg"_qs));
+    await(removals.remember(practice->officeId, u"images"_qs, u"patients/verwaist.jpg"_qs));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         patientId = addPatientRow(**device, practice->officeId, "Greta", "Sommer");
@@ -286,7 +286,7 @@ TEST_F(PatientImageServiceITest, ALoadOutlivingItsServiceTouchesNothingAfterward
         EXPECT_TRUE(service == nullptr) << "the service outlived the load";
         EXPECT_EQ(loaded.size(), std::size_t(c.listWritten ? 1 : 0));
         EXPECT_EQ(localIds(), std::vector<qint64>{c.listWritten ? atBackend : c.staleId});
-        const auto remembered = await(removals.all());
+        const auto remembered = await(removals.forOffice(practice->officeId));
         ASSERT_EQ(remembered.size(), 1u);
         EXPECT_EQ(remembered[0].attempts, 0);
     }
@@ -319,6 +319,65 @@ TEST_F(PatientImageServiceITest, DeletingMarksTheRowAndRemovesTheFileRetryingAFa
     await(service.loadImagesForPatient(patientId));  // a load that reached the backend retries
     EXPECT_FALSE(storedImageObject(second->imagePath));
     EXPECT_TRUE(local.sql(u"SELECT id FROM storage_removal_retry"_qs).empty());
+}
+
+// The sign-out's wipe keeps the practice's remembered removals. Another practice signed in on the device
+// neither retries nor forgets them (its token could not remove the files); the practice's own next session
+// removes them.
+TEST_F(PatientImageServiceITest, RemovalsStayWithTheirPracticeAcrossASignOut) {
+    auto own = makeService();
+    const auto document = await(own.createDocument(kPdf, patientId, u"Alt"_qs));
+    ASSERT_TRUE(document);
+    intercept = [](const HttpRequest& r) {
+        if (r.method == "DELETE" && r.path == u"/storage/v1/object/images"_qs)
+            throw BackendException::network(u"offline"_qs);
+    };
+    EXPECT_TRUE(await(own.deleteImage(*document)));
+    intercept = {};
+    await(local.db->clearAllTables());
+    const QString remembered = u"SELECT path, attempts FROM storage_removal_retry"_qs;
+    ASSERT_EQ(local.sql(remembered).size(), 1u) << "the sign-out kept the removal";
+
+    const Practice next = createPractice(u"Praxis Nachbar"_qs);
+    TestClient nextDevice = signedIn(next.adminEmail);
+    int removalsSent = 0;
+    nextDevice->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+        if (r.method == "DELETE" && r.path.startsWith(u"/storage/"_qs)) ++removalsSent;
+        co_return;
+    });
+    FixedOffice nextOffice;
+    nextOffice.id = next.officeId;
+    PatientImageServiceImpl nextService({.client = *nextDevice,
+                                         .dao = local.db->patientImageDao(),
+                                         .office = [&]() -> OfficeService& { return nextOffice; },
+                                         .flatten = [this]() -> PdfFlattenService& { return flattener; },
+                                         .failedRemovals = FailedStorageRemovals(local.db->core())});
+    const qint64 nextPatient = addPatientRow(*nextDevice, next.officeId, "Nora", "Nachbar");
+    await(nextService.loadImagesForPatient(nextPatient));
+    EXPECT_EQ(await(nextService.retryFailedRemovals()), 0);
+    EXPECT_EQ(removalsSent, 0);
+    ASSERT_EQ(local.sql(remembered).size(), 1u) << "another practice forgot the removal";
+    EXPECT_EQ(local.sql(remembered)[0].integer(u"attempts"), 0);
+    EXPECT_TRUE(storedImageObject(document->imagePath));
+
+    await(own.loadImagesForPatient(patientId));
+    EXPECT_FALSE(storedImageObject(document->imagePath));
+    EXPECT_TRUE(local.sql(remembered).empty());
+}
+
+// The backend names the files it removed; an answer without the file is no removal: remembered when the
+// image is deleted, counted and kept when retried.
+TEST_F(PatientImageServiceITest, ARemovalThatRemovedNothingCountsAsFailed) {
+    auto service = makeService();
+    const qint64 id = insertAtBackend(1)[0];  // a row whose file is not in storage
+    const PatientImage image = PatientImage::fromJson(backendRow(id));
+    EXPECT_TRUE(await(service.deleteImage(image)));
+    const QString remembered = u"SELECT path, attempts FROM storage_removal_retry"_qs;
+    ASSERT_EQ(local.sql(remembered).size(), 1u);
+    EXPECT_EQ(local.sql(remembered)[0].text(u"path"), image.imagePath);
+    EXPECT_EQ(await(service.retryFailedRemovals()), 0);
+    ASSERT_EQ(local.sql(remembered).size(), 1u);
+    EXPECT_EQ(local.sql(remembered)[0].integer(u"attempts"), 1);
 }
 
 TEST_F(PatientImageServiceITest, DeleteAndRenameEdges) {

@@ -1,5 +1,7 @@
 #include "data/services/preferences/preferences.h"
 
+#include <stdexcept>
+
 namespace halvex {
 
 SettingsPreferences::SettingsPreferences(const QString& filePath)
@@ -11,14 +13,31 @@ std::optional<QString> SettingsPreferences::getString(const QString& key) const 
     return v.toString();
 }
 
-void SettingsPreferences::setString(const QString& key, const QString& value) {
-    m_settings->setValue(key, value);
+void SettingsPreferences::setString(const QString& key, const QString& value) { write(key, value); }
+
+void SettingsPreferences::remove(const QString& key) { write(key, std::nullopt); }
+
+// A failed write leaves the values as they were. QSettings keeps its first error for good: a write after
+// one starts on a fresh QSettings, so that it is judged alone.
+void SettingsPreferences::write(const QString& key, const std::optional<QString>& value) {
+    if (m_settings->status() != QSettings::NoError)
+        m_settings = std::make_unique<QSettings>(m_settings->fileName(), QSettings::IniFormat);
+    const QVariant before = m_settings->value(key);
+    if (value)
+        m_settings->setValue(key, *value);
+    else
+        m_settings->remove(key);
     m_settings->sync();
+    m_lastWriteFailed = m_settings->status() == QSettings::AccessError;
+    if (!m_lastWriteFailed) return;
+    if (before.isValid())
+        m_settings->setValue(key, before);
+    else
+        m_settings->remove(key);
 }
 
-void SettingsPreferences::remove(const QString& key) {
-    m_settings->remove(key);
-    m_settings->sync();
+void SettingsPreferences::checkLastWrite() const {
+    if (m_lastWriteFailed) throw std::runtime_error("the preferences file could not be written");
 }
 
 std::optional<QString> InMemoryPreferences::getString(const QString& key) const {

@@ -20,6 +20,8 @@ public:
     virtual void remove(const QString& key) = 0;
     // Every stored key; none for a store that cannot list them.
     virtual QStringList keys() const { return {}; }
+    // Throws when the last write (set or remove) did not reach permanent storage.
+    virtual void checkLastWrite() const {}
 };
 
 // Preferences in an INI file through QSettings.
@@ -30,9 +32,13 @@ public:
     void setString(const QString& key, const QString& value) override;
     void remove(const QString& key) override;
     QStringList keys() const override { return m_settings->allKeys(); }
+    void checkLastWrite() const override;
 
 private:
+    void write(const QString& key, const std::optional<QString>& value);
+
     std::unique_ptr<QSettings> m_settings;
+    bool m_lastWriteFailed = false;
 };
 
 // The registry's view of a store owned elsewhere: every call goes to that store.
@@ -43,6 +49,7 @@ public:
     void setString(const QString& key, const QString& value) override { m_target.setString(key, value); }
     void remove(const QString& key) override { m_target.remove(key); }
     QStringList keys() const override { return m_target.keys(); }
+    void checkLastWrite() const override { m_target.checkLastWrite(); }
 
 private:
     Preferences& m_target;

@@ -225,8 +225,9 @@ TEST(PrescriptionAppointmentsPdfTest, ThePrintIsNamedAfterThePrescriptionAndFile
     ScopedDocumentOutput output;
     RecordingPatientDocuments documents;
     std::optional<Office> practice = pdfSamplePractice();
-    PrescriptionAppointmentsPdfServiceImpl service([&]() -> QCoro::Task<std::optional<Office>> { co_return practice; },
-                                                   [&]() -> PatientImageService& { return documents; });
+    PrescriptionAppointmentsPdfServiceImpl service(
+        [&]() -> QCoro::Task<std::optional<Office>> { co_return std::optional<Office>(practice); },
+        [&]() -> PatientImageService& { return documents; });
     PatientWithDetails patient;
     patient.patient.id = 41;
     patient.patient.firstName = u"Greta"_qs;

@@ -13,4 +13,10 @@ bool PrivacyConsentServiceImpl::needsOnboarding() const {
     }
 }
 
+QCoro::Task<void> PrivacyConsentServiceImpl::markAccepted() {
+    m_preferences.setString(kPreferenceKey, kCurrentVersion);
+    m_preferences.checkLastWrite();
+    co_return;
+}
+
 }  // namespace halvex

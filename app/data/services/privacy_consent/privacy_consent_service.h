@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 namespace halvex {
 
 // Whether this device accepted the current privacy and terms version.
@@ -15,8 +17,8 @@ public:
     virtual ~PrivacyConsentService() = default;
     // True when the accepted version differs from the current one; false when the read fails.
     virtual bool needsOnboarding() const = 0;
-    // Stores the current version as accepted.
-    virtual void accept() = 0;
+    // Stores the current version as accepted; a failed write reaches the caller.
+    virtual QCoro::Task<void> markAccepted() = 0;
     // Forgets the acceptance (the profile screen's reset of onboarding).
     virtual void reset() = 0;
 };
@@ -25,7 +27,7 @@ class PrivacyConsentServiceImpl : public PrivacyConsentService {
 public:
     explicit PrivacyConsentServiceImpl(Preferences& preferences) : m_preferences(preferences) {}
     bool needsOnboarding() const override;
-    void accept() override { m_preferences.setString(kPreferenceKey, kCurrentVersion); }
+    QCoro::Task<void> markAccepted() override;
     void reset() override { m_preferences.remove(kPreferenceKey); }
 
 private:

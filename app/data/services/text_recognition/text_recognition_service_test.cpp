@@ -19,7 +19,7 @@ struct ScriptedHost : HostMessenger {
         channel = c;
         method = m;
         arguments = a;
-        co_return answer;
+        co_return MethodAnswer(answer);  // a copy: the answer serves every call
     }
 };
 

@@ -16,8 +16,9 @@ using namespace halvex::test;
 
 struct PictureDevice : SignedInDevice {
     std::optional<PickedImage> nextPick;
-    OfficeImageUploader images{*client, localOfficeId(*local.db, *client),
-                               [this]() -> QCoro::Task<std::optional<PickedImage>> { co_return nextPick; }};
+    OfficeImageUploader images{
+        *client, localOfficeId(*local.db, *client),
+        [this]() -> QCoro::Task<std::optional<PickedImage>> { co_return std::optional<PickedImage>(nextPick); }};
     TherapistServiceImpl service{sync.entities, sync.children, sync.links, details, &images};
 
     using SignedInDevice::SignedInDevice;

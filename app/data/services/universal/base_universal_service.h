@@ -633,7 +633,7 @@ QCoro::Task<bool> BaseUniversalService::updateAll(std::vector<T> records) {
             debugLog(u"❌ updateAll: no row with id "_qs + QString::number(id) + u" in "_qs + t + u'.');
             co_return std::nullopt;
         }
-        co_return rows[0];
+        co_return std::move(rows[0]);  // the local answer's row
     };
     std::vector<QCoro::Task<std::optional<Json>>> requests;
     for (const auto& r : records) requests.push_back(one(this, table, *r.id, r.toJson()));

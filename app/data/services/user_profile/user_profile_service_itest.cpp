@@ -103,7 +103,7 @@ TEST(UserProfileService, APickedPictureIsStoredWithItsExtensionAndACancelledPick
     std::optional<PickedImage> next = PickedImage{.bytes = jpeg, .extension = u"JPG"_qs};
     ProfileHarness admin(practice, practice.adminEmail, [&]() -> QCoro::Task<std::optional<PickedImage>> {
         ++picks;
-        co_return next;
+        co_return std::optional<PickedImage>(next);
     });
     const UserProfile local = *await(admin.service.createLocalUser(u"Ida"_qs, u"Berg"_qs));
 

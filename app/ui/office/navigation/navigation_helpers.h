@@ -75,7 +75,7 @@ QCoro::Task<std::optional<T>> firstWithin(Stream<T> stream, std::chrono::millise
     co_await Awaiter{state};
     state->listening.cancel();
     state->timer.cancel();
-    co_return state->value;
+    co_return std::optional<T>(state->value);
 }
 
 // Waits at most 5 s for the patient with details and opens its detail page; nothing when it does not

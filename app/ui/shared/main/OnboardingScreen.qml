@@ -4,12 +4,15 @@ import Halvex
 
 // The first-run screen: the welcome step, the acceptance of the privacy policy and terms, and the
 // setup of the practice, as asked; done() when the user finishes. The setup wizard itself follows.
+// "Zustimmen" asks for the acceptance (acceptPrivacy) and waits: the owner calls advance() once it is
+// stored; while `savingPrivacy` a progress ring stands in for the button.
 Rectangle {
     id: root
     objectName: "onboardingScreen"
     property bool showWelcome: false
     property bool includePrivacy: false
     property bool setupNeeded: false
+    property bool savingPrivacy: false
     signal acceptPrivacy()
     signal done()
 
@@ -26,7 +29,10 @@ Rectangle {
     color: ThemeHelpers.canvasColor
 
     function next() {
-        if (step === "privacy") acceptPrivacy()
+        if (step !== "privacy") advance()
+        else if (!savingPrivacy) acceptPrivacy()
+    }
+    function advance() {
         if (stepIndex + 1 < steps.length) stepIndex += 1
         else done()
     }
@@ -72,9 +78,15 @@ Rectangle {
         ButtonPrimary {
             objectName: "onboardingNext"
             Layout.alignment: Qt.AlignHCenter
+            visible: !(root.step === "privacy" && root.savingPrivacy)
             label: root.step === "privacy" ? "Zustimmen"
                  : root.stepIndex + 1 < root.steps.length ? "Weiter" : "Fertig"
             pressAction: () => root.next()
+        }
+        ProgressRing {
+            objectName: "onboardingSaving"
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.step === "privacy" && root.savingPrivacy
         }
     }
 }

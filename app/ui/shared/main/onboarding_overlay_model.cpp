@@ -11,6 +11,7 @@
 #include "data/services/office/office_settings_writer.h"
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/main/app_values.h"
@@ -46,9 +47,9 @@ OnboardingOverlayModel::Sources registrySources() {
             ServiceRegistry& r = ServiceRegistry::instance();
             return r.isRegistered<PrivacyConsentService>() && r.get<PrivacyConsentService>().needsOnboarding();
         };
-        s.acceptPrivacy = [] {
+        s.acceptPrivacy = []() -> QCoro::Task<void> {
             ServiceRegistry& r = ServiceRegistry::instance();
-            if (r.isRegistered<PrivacyConsentService>()) r.get<PrivacyConsentService>().accept();
+            if (r.isRegistered<PrivacyConsentService>()) co_await r.get<PrivacyConsentService>().markAccepted();
         };
     }
     s.markOnboardingCompleted = &OnboardingOverlayModel::markOnboardingCompleted;
@@ -142,7 +143,8 @@ void OnboardingOverlayModel::setBaseLoadDone(bool done) {
 
 QString OnboardingOverlayModel::navigatorKey() const {
     auto b = [](bool v) { return v ? u"true"_qs : u"false"_qs; };
-    return u"onboarding-"_qs + b(showWelcome()) + u'-' + b(m_privacyNeeded) + u'-' + b(setupNeeded());
+    const ScreenValues v = screenValues();
+    return u"onboarding-"_qs + b(v.showWelcome) + u'-' + b(v.privacyNeeded) + u'-' + b(v.setupNeeded);
 }
 
 void OnboardingOverlayModel::checkPrivacy() {
@@ -178,7 +180,35 @@ void OnboardingOverlayModel::done() {
 }
 
 void OnboardingOverlayModel::acceptPrivacy() {
-    if (m_sources.acceptPrivacy) m_sources.acceptPrivacy();
+    if (m_savingPrivacy) return;
+    m_screenWhileSaving = currentScreen();
+    m_savingPrivacy = true;
+    Q_EMIT changed();
+    auto run = [](QPointer<OnboardingOverlayModel> self,
+                  std::function<QCoro::Task<void>()> accept) -> QCoro::Task<void> {
+        std::exception_ptr error;
+        try {
+            if (accept) co_await accept();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (self) self->finishPrivacyAcceptance(error);
+    };
+    auto t = run(QPointer<OnboardingOverlayModel>(this), m_sources.acceptPrivacy);
+}
+
+// Values that changed meanwhile now start the screen afresh (with the steps the practice needs now);
+// otherwise the screen goes on from the privacy step.
+void OnboardingOverlayModel::finishPrivacyAcceptance(std::exception_ptr error) {
+    const bool screenKept = currentScreen() == m_screenWhileSaving;
+    m_savingPrivacy = false;
+    if (error) {
+        debugLog(u"❌ Datenschutz-Zustimmung fehlgeschlagen: "_qs + failureMessage(error));
+        ToastService::shared().logError(nullptr, u"Die Zustimmung konnte nicht gespeichert werden."_qs);
+    } else if (screenKept) {
+        Q_EMIT privacyAccepted();
+    }
+    Q_EMIT changed();
 }
 
 void OnboardingOverlayModel::handleRestartRequest() {

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -23,11 +24,14 @@ class OnboardingOverlayModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool show READ show NOTIFY changed)
-    Q_PROPERTY(bool showWelcome READ showWelcome NOTIFY changed)
-    Q_PROPERTY(bool includePrivacy READ includePrivacy NOTIFY changed)
-    Q_PROPERTY(bool setupNeeded READ setupNeeded NOTIFY changed)
     Q_PROPERTY(bool privacyNeeded READ privacyNeeded NOTIFY changed)
+    // The first-run screen's values: the current ones, except while the privacy step is being accepted,
+    // when they stay as they were, so that the screen is neither rebuilt nor changed under the step.
+    Q_PROPERTY(bool showWelcome READ screenShowsWelcome NOTIFY changed)
+    Q_PROPERTY(bool includePrivacy READ screenIncludesPrivacy NOTIFY changed)
+    Q_PROPERTY(bool setupNeeded READ screenNeedsSetup NOTIFY changed)
     Q_PROPERTY(QString navigatorKey READ navigatorKey NOTIFY changed)
+    Q_PROPERTY(bool savingPrivacy READ savingPrivacy NOTIFY changed)
 
 public:
     struct Sources {
@@ -43,7 +47,8 @@ public:
         std::optional<Stream<bool>> baseLoadChanges;
         // PrivacyConsentService.needsOnboarding; none counts as accepted.
         std::function<bool()> needsPrivacy;
-        std::function<void()> acceptPrivacy;
+        // PrivacyConsentService.markAccepted.
+        std::function<QCoro::Task<void>()> acceptPrivacy;
         // OfficeService.markOnboardingCompleted.
         std::function<QCoro::Task<void>(Office)> markOnboardingCompleted;
         // Navigates the root router to the calendar.
@@ -63,12 +68,20 @@ public:
     bool privacyNeeded() const { return m_privacyNeeded; }
     bool dismissed() const { return m_dismissed; }
     bool markedAsSetUp() const { return m_marked; }
-    // "onboarding-" + show welcome, privacy needed, setup needed: a change starts the screen afresh.
+    bool savingPrivacy() const { return m_savingPrivacy; }
+
+    // The screen's values (see the properties).
+    bool screenShowsWelcome() const { return screenValues().showWelcome; }
+    bool screenIncludesPrivacy() const { return screenValues().privacyNeeded || screenValues().setupNeeded; }
+    bool screenNeedsSetup() const { return screenValues().setupNeeded; }
+    // "onboarding-" + the screen's show welcome, privacy needed, setup needed: a change starts the screen
+    // afresh.
     QString navigatorKey() const;
 
     // The first-run screen's completion action.
     Q_INVOKABLE void done();
-    // The privacy step: the device accepts the current version.
+    // The privacy step's "Zustimmen": stores the acceptance; privacyAccepted() once it is stored and the
+    // screen stays as it was. A failed write leaves the step as it is (logged). Ignored while saving.
     Q_INVOKABLE void acceptPrivacy();
 
     // The practice record as a markable value: its completion time is written there.
@@ -76,8 +89,19 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The acceptance is stored: the screen moves on from the privacy step.
+    void privacyAccepted();
 
 private:
+    struct ScreenValues {
+        bool showWelcome = false;
+        bool privacyNeeded = false;
+        bool setupNeeded = false;
+        bool operator==(const ScreenValues&) const = default;
+    };
+    ScreenValues currentScreen() const { return {showWelcome(), m_privacyNeeded, setupNeeded()}; }
+    ScreenValues screenValues() const { return m_savingPrivacy ? m_screenWhileSaving : currentScreen(); }
+    void finishPrivacyAcceptance(std::exception_ptr error);
     void checkPrivacy();
     void maybeMarkAlreadySetUp();
     void handleRestartRequest();
@@ -97,6 +121,9 @@ private:
     bool m_marked = false;
     bool m_restartRequested = false;
     bool m_dismissed = false;
+    bool m_savingPrivacy = false;
+    // The screen's values when the acceptance started; kept until it ends.
+    ScreenValues m_screenWhileSaving;
     Subscription m_officeSub;
     Subscription m_therapistSub;
     Subscription m_authSub;

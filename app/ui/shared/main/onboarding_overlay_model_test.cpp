@@ -1,10 +1,13 @@
 #include "ui/shared/main/onboarding_overlay_model.h"
 
+#include "test_support/recording_toasts.h"
+#include "test_support/test_util.h"
 #include "ui/shared/main/app_values.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace halvex {
 namespace {
@@ -15,6 +18,9 @@ struct OnboardingFixture : ::testing::Test {
     bool baseLoad = true;
     int marks = 0;
     int calendarOpened = 0;
+    int acceptances = 0;
+    // When set, each privacy acceptance waits for its answer here (false: the write fails).
+    std::optional<Stream<bool>> acceptAnswers;
     Stream<AuthState> auth;
     Stream<std::optional<Office>> office;
     Stream<std::vector<TherapistWithDetails>> therapists;
@@ -36,7 +42,12 @@ struct OnboardingFixture : ::testing::Test {
             s.baseLoadChanges = baseLoadChanges;
         }
         s.needsPrivacy = [this] { return privacyNeeded; };
-        s.acceptPrivacy = [this] { privacyNeeded = false; };
+        s.acceptPrivacy = [this]() -> QCoro::Task<void> {
+            ++acceptances;
+            if (acceptAnswers && !(co_await acceptAnswers->first()).value_or(false))
+                throw std::runtime_error("the preferences file could not be written");
+            privacyNeeded = false;
+        };
         s.markOnboardingCompleted = [this](Office) -> QCoro::Task<void> {
             ++marks;
             co_return;
@@ -180,6 +191,68 @@ TEST_F(OnboardingFixture, TheReadAfterTheBaseLoadDecidesOverAStaleEmptyList) {
         baseLoadChanges.add(false);
         EXPECT_FALSE(m->setupNeeded()) << "a new load waits for its own read";
     }
+}
+
+// "Zustimmen" waits for the acceptance to be stored; the screen moves on only then. A failed write keeps
+// the step (and may be tried again); a second press meanwhile asks nothing.
+TEST_F(OnboardingFixture, ThePrivacyStepMovesOnOnlyOnceTheAcceptanceIsStored) {
+    test::RecordingToasts toasts;
+    privacyNeeded = true;
+    auto m = make();
+    office.add(newPractice(true));
+    int movedOn = 0;
+    QObject::connect(m.get(), &OnboardingOverlayModel::privacyAccepted, [&] { ++movedOn; });
+    acceptAnswers = Stream<bool>();
+    m->acceptPrivacy();
+    m->acceptPrivacy();
+    EXPECT_EQ(acceptances, 1);
+    EXPECT_TRUE(m->savingPrivacy());
+    EXPECT_EQ(movedOn, 0);
+
+    acceptAnswers->add(false);
+    ASSERT_TRUE(test::spinUntil([&] { return !m->savingPrivacy(); }));
+    EXPECT_EQ(movedOn, 0);
+    EXPECT_TRUE(m->show());
+    EXPECT_EQ(m->navigatorKey(), u"onboarding-false-true-false"_qs);
+    EXPECT_EQ(toasts.of(u"error"_qs), QStringList{u"Die Zustimmung konnte nicht gespeichert werden."_qs});
+
+    m->acceptPrivacy();
+    acceptAnswers->add(true);
+    ASSERT_TRUE(test::spinUntil([&] { return !m->savingPrivacy(); }));
+    EXPECT_EQ(acceptances, 2);
+    EXPECT_EQ(movedOn, 1);
+}
+
+// For a new practice the first load ends while the privacy step is open; a change of the screen's values
+// then waits for an acceptance under way, and the screen starts afresh with the new steps only after it.
+TEST_F(OnboardingFixture, TheEndOfTheFirstLoadWaitsForTheAcceptanceUnderWay) {
+    baseLoad = false;
+    privacyNeeded = true;
+    auto m = make();
+    office.add(newPractice());
+    therapists.add({});
+    int movedOn = 0;
+    QObject::connect(m.get(), &OnboardingOverlayModel::privacyAccepted, [&] { ++movedOn; });
+    const QString privacyOnly = u"onboarding-false-true-false"_qs;
+    ASSERT_EQ(m->navigatorKey(), privacyOnly);
+    acceptAnswers = Stream<bool>();
+    m->acceptPrivacy();
+
+    baseLoad = true;
+    baseLoadChanges.add(true);
+    EXPECT_TRUE(m->setupNeeded());
+    EXPECT_EQ(m->navigatorKey(), privacyOnly);
+    EXPECT_FALSE(m->screenShowsWelcome());
+    EXPECT_FALSE(m->screenNeedsSetup());
+    EXPECT_TRUE(m->screenIncludesPrivacy());
+
+    acceptAnswers->add(true);
+    ASSERT_TRUE(test::spinUntil([&] { return !m->savingPrivacy(); }));
+    EXPECT_FALSE(privacyNeeded) << "stored";
+    EXPECT_EQ(movedOn, 0) << "the old screen does not end the run";
+    EXPECT_EQ(m->navigatorKey(), u"onboarding-true-true-true"_qs);
+    EXPECT_TRUE(m->screenNeedsSetup());
+    EXPECT_FALSE(m->dismissed());
 }
 
 TEST_F(OnboardingFixture, TheDemoPracticeOpensTheCalendarOnce) {

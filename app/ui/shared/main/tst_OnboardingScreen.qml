@@ -32,6 +32,8 @@ Item {
                 if (expected.step === "welcome") compare(findChild(s, "consentPrivacyPolicy"), null)
                 compare(findChild(s, "onboardingTitle").visible, !expected.texts, expected.step)
                 button.pressAction()
+                // The consent moves on once its owner has stored it.
+                if (expected.step === "privacy") s.advance()
             }
         }
 
@@ -66,6 +68,15 @@ Item {
                 compare(button.label, "Zustimmen")
                 button.pressAction()
                 compare(accepted, 1)
+                compare(finished, 0)
+                // While the consent is stored a progress ring stands in for the button.
+                s.savingPrivacy = true
+                verify(!button.visible)
+                verify(findChild(s, "onboardingSaving").visible)
+                button.pressAction()
+                compare(accepted, 1)
+                s.savingPrivacy = false
+                s.advance()
                 compare(finished, 1)
             }
         }

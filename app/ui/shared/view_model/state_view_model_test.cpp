@@ -27,7 +27,7 @@ struct TestGuard {
     DiscardGuard guard() const {
         return [asked = asked, answer = answer]() -> QCoro::Task<bool> {
             ++*asked;
-            co_return *answer;
+            co_return bool(*answer);
         };
     }
 };

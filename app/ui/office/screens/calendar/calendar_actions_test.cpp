@@ -78,7 +78,7 @@ struct FakeDayPlan : DayPlanPdfService {
     QCoro::Task<bool> printDayPlan(std::vector<AppointmentWithDetails> a, QDate d, std::vector<TherapistWithDetails> t) override {
         ++calls, appointments = std::move(a), date = d, therapists = std::move(t);
         if (fail) throw std::runtime_error("printer gone");
-        co_return result;
+        co_return bool(result);
     }
     QCoro::Task<std::optional<QByteArray>> buildPdf(std::vector<AppointmentWithDetails>, QDate,
                                                     std::vector<TherapistWithDetails>) override {

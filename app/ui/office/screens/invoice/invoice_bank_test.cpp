@@ -38,7 +38,7 @@ std::vector<qint64> idsOf(const std::vector<BankTransaction>& list) {
 }
 std::vector<qint64> idsOf(const SharedValueList<BankTransaction>& list) { return idsOf(list.items()); }
 
-void selectOnly(InvoiceViewModel& vm, std::initializer_list<const char*> statuses) {
+void selectOnly(InvoiceViewModel& vm, const std::vector<const char*>& statuses) {
     for (const QString& s : vm.state().selectedBankTransactionStatusList()) vm.toggleBankTransactionStatus(s, false);
     for (const char* s : statuses) vm.toggleBankTransactionStatus(QString::fromUtf8(s), true);
 }
@@ -77,7 +77,7 @@ TEST(InvoiceBankTest, TheStatusFilterKeepsNegativeRowsForReversalAlone) {
     EXPECT_EQ(InvoiceViewModel::normalizeBankTransactionStatus(u" Matched "_qs), u"Matched"_qs);
 
     struct Case {
-        std::initializer_list<const char*> selected;
+        std::vector<const char*> selected;  // not an initializer_list: its array would end with the table's initialiser
         std::vector<qint64> shown;
     };
     const std::vector<Case> cases = {

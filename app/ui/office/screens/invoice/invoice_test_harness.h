@@ -119,7 +119,7 @@ struct Harness : LocalSyncServices {
                 .settings = std::make_shared<OfficeSettingsWriter>(entities, db->officeDao(), officeId),
                 .alert = [this](DialogAlertArgs args) -> QCoro::Task<std::optional<bool>> {
                     alerts.push_back(args);
-                    co_return alertAnswer;
+                    co_return std::optional<bool>(alertAnswer);
                 },
                 .toast = &toasts,
                 .timers = &timers};

@@ -85,8 +85,10 @@ struct LeistungenFixture : ::testing::Test {
         };
         d.baseLoadDone = [this] { return baseLoadDone; };
         d.baseLoadChanges = baseLoad;
-        d.allTreatmentsIncludingDeleted = [this]() -> QCoro::Task<std::vector<Treatment>> { co_return stored; };
-        d.remoteHasSportTherapy = [this]() -> QCoro::Task<bool> { co_return remoteSport; };
+        d.allTreatmentsIncludingDeleted = [this]() -> QCoro::Task<std::vector<Treatment>> {
+            co_return std::vector<Treatment>(stored);
+        };
+        d.remoteHasSportTherapy = [this]() -> QCoro::Task<bool> { co_return bool(remoteSport); };
         d.getOfficeId = []() -> QCoro::Task<qint64> { co_return 1; };
         d.addTreatment = [this](Treatment t) -> QCoro::Task<bool> {
             added.push_back(t);

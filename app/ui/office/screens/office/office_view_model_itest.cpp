@@ -52,7 +52,7 @@ struct OfficeDevice {
                                           .applySalutation = [this](const QString& p) { salutations << p; },
                                           .alert = [this](DialogAlertArgs a) -> QCoro::Task<std::optional<bool>> {
                                               asked.push_back(a);
-                                              co_return answer;
+                                              co_return std::optional<bool>(answer);
                                           },
                                           .toast = &toasts});
         vm->attachContext(&screen);

@@ -26,7 +26,7 @@ public:
     Stream<ProfileAccess> observeAccess() const override { return accesses; }
     QCoro::Task<bool> setOwnPin(QString pin) override {
         storedPins << pin;
-        co_return pinStoreWorks;
+        co_return bool(pinStoreWorks);
     }
 };
 

@@ -256,7 +256,9 @@ QCoro::Task<void> WaitlistViewModel::openFinder(WaitlistEntry entry, QPointer<QO
 }
 
 QCoro::Task<std::optional<PrescriptionWithDetails>> WaitlistViewModel::activePrescriptionFor(qint64 patientId) {
+    QPointer<WaitlistViewModel> self(this);
     const auto all = co_await firstListOrEmpty(m_deps.prescriptions);
+    if (!self) co_return std::nullopt;
     const auto invoices = co_await firstListOrEmpty(m_deps.invoices);
     std::vector<PrescriptionWithDetails> own;
     for (const PrescriptionWithDetails& p : all)

@@ -150,6 +150,8 @@ struct WaitlistFixture : ::testing::Test {
     bool softDeleteSucceeds = true;
     bool localRemoveThrows = false;
     std::vector<qint64> softDeleted, removedLocally;
+    // What the page was made with (for a page made anew).
+    WaitlistViewModel::Dependencies deps;
     std::unique_ptr<WaitlistViewModel> vm;
 
     WaitlistFixture() {
@@ -177,9 +179,9 @@ struct WaitlistFixture : ::testing::Test {
         d.confirmBooking = [this](QPointer<QObject>, QString message) -> QCoro::Task<bool> {
             questions << message;
             if (gate) co_return (co_await gate->first()).value_or(false);
-            co_return answer;
+            co_return bool(answer);
         };
-        d.confirmDelete = [this](QPointer<QObject>) -> QCoro::Task<bool> { co_return answer; };
+        d.confirmDelete = [this](QPointer<QObject>) -> QCoro::Task<bool> { co_return bool(answer); };
         d.openPlanner = [this](PatientWithDetails, QPointer<QObject>, PlannerEntryOptions o) -> QCoro::Task<void> {
             planners.push_back(o);
             co_return;
@@ -187,7 +189,7 @@ struct WaitlistFixture : ::testing::Test {
         d.createAppointment = [this](QPointer<QObject>, std::optional<int> minutes, PrescriptionWithDetails p,
                                      PatientWithDetails, std::optional<qint64> therapist, QDateTime start) -> QCoro::Task<bool> {
             created.emplace_back(minutes, *p.prescription.id, therapist, start);
-            co_return createSucceeds;
+            co_return bool(createSucceeds);
         };
         d.deleteAfterBooking = [this](std::optional<qint64> id) -> QCoro::Task<void> {
             removedAfterBooking.push_back(id);
@@ -195,13 +197,14 @@ struct WaitlistFixture : ::testing::Test {
         };
         d.softDelete = [this](qint64 id) -> QCoro::Task<bool> {
             softDeleted.push_back(id);
-            co_return softDeleteSucceeds;
+            co_return bool(softDeleteSucceeds);
         };
         d.removeLocal = [this](qint64 id) -> QCoro::Task<void> {
             if (localRemoveThrows) throw std::runtime_error("disk");
             removedLocally.push_back(id);
             co_return;
         };
+        deps = d;
         vm = std::make_unique<WaitlistViewModel>(std::move(d));
         vm->attachContext(&page);
     }
@@ -339,6 +342,27 @@ TEST_F(WaitlistFixture, AFlowEndsSilentlyWhenThePageWent) {
     test::spinFor(50);
     EXPECT_TRUE(created.empty());
     EXPECT_TRUE(toasts.shown.empty());
+}
+
+// The booking reads the prescriptions, then the invoices; the page may be destroyed in between. The flow
+// then ends without touching it.
+TEST_F(WaitlistFixture, ABookingWhosePageIsDestroyedWhileItReadsEndsThere) {
+    Stream<std::vector<PrescriptionWithDetails>> later;  // answers when the test says
+    Stream<std::vector<Invoice>> invoicesLater;
+    deps.prescriptions = later;
+    deps.invoices = invoicesLater;
+    vm = std::make_unique<WaitlistViewModel>(deps);
+    vm->attachContext(&page);
+    matches.add({10});
+    slot = WaitlistMatch{.therapistId = 7, .start = QDateTime(kToday.addDays(1), QTime(9, 0)), .minutes = 30};
+    auto flow = vm->openTerminplaner(byId(10), &page);
+    ASSERT_TRUE(spinUntil([&] { return !later.state()->listeners.empty(); }));
+    vm.reset();
+    later.add({prescription(50, 1)});
+    test::spinFor(50);
+    EXPECT_TRUE(invoicesLater.state()->listeners.empty()) << "the invoices were read for a page that is gone";
+    EXPECT_TRUE(created.empty());
+    EXPECT_TRUE(planners.empty());
 }
 
 TEST_F(WaitlistFixture, DeletingSoftDeletesThenRemovesTheLocalRow) {

@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         DialogWindowTest::SetUp();
         output = std::make_shared<DesktopDocumentOutput>(
-            [this]() -> QCoro::Task<std::vector<PrinterInfo>> { co_return printers; },
+            [this]() -> QCoro::Task<std::vector<PrinterInfo>> { co_return std::vector<PrinterInfo>(printers); },
             [this](QString printer, QString name, QByteArray bytes, int copies) -> QCoro::Task<void> {
                 jobs.push_back({printer, name, bytes, copies});
                 co_return;
@@ -237,7 +237,7 @@ TEST_F(PdfViewerTest, RenameAndDeleteAreTheCallersAndARefusedDeleteKeepsThePage)
     int asked = 0;
     QQuickItem* page = showViewer(twoPagePdf(), {[&] { ++renamed; }}, {[&]() -> QCoro::Task<bool> {
                                       ++asked;
-                                      co_return answer;
+                                      co_return bool(answer);
                                   }});
     ASSERT_TRUE(page);
     EXPECT_EQ(page->property("action1Label").toString(), u"Löschen"_qs);

@@ -14,19 +14,27 @@ FormQrCode::FormQrCode(QQuickItem* parent) : QQuickPaintedItem(parent) {
 void FormQrCode::setUrl(const QString& url) {
     if (url == m_url) return;
     m_url = url;
-    m_modules = moduleImage(url);
+    m_modules = moduleImage(url, m_moduleColor);
     Q_EMIT urlChanged();
     update();
 }
 
-QImage FormQrCode::moduleImage(const QString& url) {
+void FormQrCode::setModuleColor(const QColor& color) {
+    if (color == m_moduleColor) return;
+    m_moduleColor = color;
+    m_modules = moduleImage(m_url, m_moduleColor);
+    Q_EMIT moduleColorChanged();
+    update();
+}
+
+QImage FormQrCode::moduleImage(const QString& url, const QColor& color) {
     if (url.isEmpty()) return {};
     const QImage code = qrCodeImage(url, 1);
     if (code.isNull()) return {};
     QImage out(code.size(), QImage::Format_ARGB32);
     for (int y = 0; y < code.height(); ++y)
         for (int x = 0; x < code.width(); ++x)
-            out.setPixel(x, y, qGray(code.pixel(x, y)) < 128 ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 0));
+            out.setPixel(x, y, qGray(code.pixel(x, y)) < 128 ? color.rgba() : qRgba(0, 0, 0, 0));
     return out;
 }
 

@@ -16,6 +16,8 @@
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_labels.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_lines.h"
 
+#include <QPointer>
+
 namespace halvex {
 
 namespace {
@@ -57,6 +59,11 @@ InvoiceEditorViewModel::InvoiceEditorViewModel(const InvoiceEditorRouteArgs& arg
     // Runs by itself up to its first read; it guards itself against the end of the view model.
     (void)load();
     listenToSingleTherapistPractice();
+    QPointer<InvoiceEditorViewModel> self(this);
+    setDiscardGuard([self]() -> QCoro::Task<bool> {
+        if (!self) co_return true;
+        co_return co_await self->confirmLeave();
+    });
 }
 
 InvoiceEditorViewModel::~InvoiceEditorViewModel() = default;

@@ -68,6 +68,22 @@ class InvoiceEditorViewModel : public StateViewModel<InvoiceEditorState> {
     Q_PROPERTY(double subtotalEuro READ subtotalEuro NOTIFY stateChanged)
     Q_PROPERTY(QString subtotalLabel READ subtotalLabel NOTIFY stateChanged)
     Q_PROPERTY(QString paymentQrPayload READ paymentQrPayload NOTIFY stateChanged)
+    // ---- The screen's values (invoice_editor_screen.cpp)
+    Q_PROPERTY(bool hasPatientAddress READ hasPatientAddress NOTIFY stateChanged)
+    Q_PROPERTY(bool addressMissing READ addressMissing NOTIFY stateChanged)
+    Q_PROPERTY(QString appointmentDatesInline READ appointmentDatesInline NOTIFY stateChanged)
+    // The sheets: {startIndex, items, showPaymentQr, showTotals}, each item a lineValues() map.
+    Q_PROPERTY(QVariantList pages READ pageList NOTIFY stateChanged)
+    Q_PROPERTY(int inlineAddPageIndex READ inlineAddPageIndex NOTIFY stateChanged)
+    Q_PROPERTY(QString pageKey READ pageKey CONSTANT)
+    // {title, patient {firstName, lastName, imageUrl}, therapistId, therapistName}; empty without patient.
+    Q_PROPERTY(QVariantMap header READ header NOTIFY stateChanged)
+    // The fixed texts and flags of the sheet beyond the labels (see paperValues()).
+    Q_PROPERTY(QVariantMap paper READ paperValues NOTIFY stateChanged)
+    // The invoice PDF's colours as "#rrggbb": accent, onAccent, accentSurface, accentLine,
+    // accentLineStrong, ink, inkBody, inkMuted.
+    Q_PROPERTY(QVariantMap palette READ paletteValues NOTIFY stateChanged)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY stateChanged)
 public:
     struct Dependencies {
         PrescriptionService* prescriptions = nullptr;
@@ -179,9 +195,62 @@ public:
     Q_INVOKABLE QString formatUnitPrice(qint64 cents) const { return formatMoney(cents); }
     // 0 for a text that is no amount.
     Q_INVOKABLE qint64 parseEuroToCents(const QString& text) const;
+    // "Ungültiger Betrag" for a text that is not empty and no amount, else empty.
+    Q_INVOKABLE QString euroInputError(const QString& text) const;
+
+    // ---- The screen (invoice_editor_screen.cpp)
+    bool hasPatientAddress() const;
+    bool addressMissing() const;
+    QString appointmentDatesInline() const;
+    QVariantList pageList() const;
+    int inlineAddPageIndex() const;
+    QString pageKey() const;
+    QVariantMap header() const;
+    QVariantMap paperValues() const;
+    QVariantMap paletteValues() const;
+    // Not loading, not saving, and at least one line.
+    bool canCreate() const;
+    // {description, quantity, unitPriceCents, unitPriceText, amountText, isServerBooked}; the money
+    // texts without " €".
+    Q_INVOKABLE QVariantMap lineValues(int index) const;
+    // formatUnitPrice without the trailing " €".
+    Q_INVOKABLE QString unitPriceText(qint64 cents) const;
+    // The texts the line dialog opens with: {description, quantity, unitPrice}; empty ones for a new line.
+    Q_INVOKABLE QVariantMap dialogValues(int index) const;
+    // The warnings "confirmAndCreate" asks about; empty when there are none.
+    Q_INVOKABLE QStringList zeroWarnings() const;
+    // The quantity a picked suggestion gets on the sheet starting at `startIndex` with `count` lines.
+    Q_INVOKABLE qint64 defaultQuantityForSuggestion(int startIndex, int count) const;
+    // The live amount of the inline row as text without " €": the signed price times the quantity
+    // (a quantity below 1 or no number counts as 1).
+    Q_INVOKABLE QString inlineAmountText(const QString& quantity, const QString& price) const;
+    Q_INVOKABLE void addItem(const QString& description, qint64 quantity, qint64 unitPriceCents);
+    Q_INVOKABLE void updateItem(int index, const QString& description, qint64 quantity, qint64 unitPriceCents);
+    // The service date at the index as a Julian day, and the picker's range: 1 January two years before
+    // and after that year ({initialDay, firstDay, lastDay}); empty outside the dates.
+    Q_INVOKABLE QVariantMap serviceDatePickerRange(int index) const;
+    Q_INVOKABLE void setServiceDay(int index, int julianDay);
+    // The coroutine operations, started and not awaited.
+    Q_INVOKABLE void startInsertServiceBlock(qint64 blockId);
+    Q_INVOKABLE void startCreateAndSend();
+    // Runs closeWithoutInvoice; closedWithoutInvoice() follows when it was written.
+    Q_INVOKABLE void startCloseWithoutInvoice();
+    // The patient detail (the state's patient, else the prescription's), after its first value.
+    Q_INVOKABLE void openPatient();
+    // The prescription detail with the patient, after the patient's first value.
+    Q_INVOKABLE void openPrescription();
+    // The therapist detail of the patient's therapist.
+    Q_INVOKABLE void openTherapist();
+    // Asks before leaving with unsaved lines: true at once without, else after the discard dialog
+    // (whose confirmation sets the discard mark). Registered as the screen's discard guard.
+    QCoro::Task<bool> confirmLeave();
+    // "Adresse fehlt" on the dialog host; "Zum Patienten" opens the patient detail through the router
+    // the editor was shown in. Touches nothing of the view model after it started.
+    Q_INVOKABLE void showMissingAddressDialog();
 
 Q_SIGNALS:
     void isSingleTherapistPracticeChanged();
+    void closedWithoutInvoice();
     // Every way of the load has ended, with or without data (the fee catalogue included).
     void loadFinished();
     // The invoice went out: the editor closes (asked only while its screen is shown).

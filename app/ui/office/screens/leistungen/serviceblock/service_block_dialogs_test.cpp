@@ -11,7 +11,7 @@ namespace {
 
 using ServiceBlockDialogsTest = test::DialogWindowTest;
 
-void press(QQuickItem* dialog, const char* action) {
+void callAction(QQuickItem* dialog, const char* action) {
     const QJSValue fn = dialog->property(action).value<QJSValue>();
     ASSERT_TRUE(fn.isCallable()) << action;
     fn.call();
@@ -33,7 +33,7 @@ TEST_F(ServiceBlockDialogsTest, TheCatalogueAnswersTheTickedPositionsInCatalogue
     for (const char16_t* key : {u"GOÄ|269", u"GebüH|9.1", u"GebüH|1"})
         QMetaObject::invokeMethod(model, "setChecked", Q_ARG(QString, QString::fromUtf16(key)), Q_ARG(bool, true));
     dialog->property("search").value<QObject*>()->setProperty("text", u"akupunktur"_qs);
-    press(dialog, "confirmAction");
+    callAction(dialog, "confirmAction");
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
     ASSERT_TRUE(chosen.has_value());
     ASSERT_EQ(chosen->size(), 2u);
@@ -56,7 +56,7 @@ TEST_F(ServiceBlockDialogsTest, ThePickerAnswersInTheGivenOrderAndCancelAnswersN
     QQuickItem* dialog = topView();
     ASSERT_TRUE(dialog);
     dialog->setProperty("chosen", QVariantList{2, 5});
-    press(dialog, "confirmAction");
+    callAction(dialog, "confirmAction");
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
     ASSERT_TRUE(chosen.has_value());
     ASSERT_EQ(chosen->size(), 2u);
@@ -67,7 +67,7 @@ TEST_F(ServiceBlockDialogsTest, ThePickerAnswersInTheGivenOrderAndCancelAnswersN
     auto second = run();
     dialog = topView();
     ASSERT_TRUE(dialog);
-    press(dialog, "cancelAction");
+    callAction(dialog, "cancelAction");
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
     EXPECT_FALSE(chosen.has_value());
 }

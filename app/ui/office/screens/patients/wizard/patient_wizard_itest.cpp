@@ -21,6 +21,13 @@ using namespace halvex::test;
 
 QString sql(const QString& query) { return StandIn::instance().psql(query).trimmed(); }
 
+// The slot therapist's type, once the gate (when there is one) has opened.
+QCoro::Task<std::optional<AppointmentType>> typeAfterGate(std::optional<Stream<bool>> gate, std::optional<qint64> id,
+                                                          Stream<std::vector<Therapist>> therapists) {
+    if (gate) co_await gate->first();
+    co_return co_await therapyTypeForTherapist(id, therapists);
+}
+
 struct WizardDevice {
     Practice practice;
     TestClient client;
@@ -37,6 +44,8 @@ struct WizardDevice {
     };
     std::vector<Booking> bookings;
     bool bookingSucceeds = true;
+    // The slot therapist's type is answered once this opens, when set.
+    std::optional<Stream<bool>> typeGate;
 
     explicit WizardDevice(const QString& name)
         : practice(createPractice(name)), client(signedIn(practice.adminEmail)), sync(*client, *local.db, TimerSource::system()) {}
@@ -58,7 +67,7 @@ struct WizardDevice {
         booking.create = [this](QPointer<QObject>, std::optional<int> minutes, PrescriptionWithDetails p,
                                 PatientWithDetails patient, std::optional<qint64> therapist, QDateTime) -> QCoro::Task<bool> {
             bookings.push_back({minutes, p, patient, therapist});
-            co_return bookingSucceeds;
+            co_return bool(bookingSucceeds);
         };
         auto vm = std::make_unique<PatientWizardViewModel>(
             std::move(args),
@@ -74,7 +83,8 @@ struct WizardDevice {
                 .orphanPrescription = [entities](qint64 office, qint64 patient) {
                     return findOrCreateOrphanPrescription(*entities, office, patient);
                 },
-                .therapyTypeFor = [therapists](std::optional<qint64> id) { return therapyTypeForTherapist(id, therapists); },
+                .therapyTypeFor =
+                    [this, therapists](std::optional<qint64> id) { return typeAfterGate(typeGate, id, therapists); },
                 .replaceRoute = [this](QObject*, const RouteValue& r) { replaced.push_back(r); }});
         vm->attachContext(&screen);
         EXPECT_TRUE(spinUntil([&] { return vm->loaded(); }, 10000));
@@ -176,6 +186,25 @@ TEST(PatientWizardITest, ANewPatientWithTwoPrescriptionsAndAResumedFinish) {
     ASSERT_TRUE(planner->initialTherapistsByPrescription);
     EXPECT_EQ(planner->initialTherapistsByPrescription->at(*first.id).at(0).therapist.id, katrin);
     EXPECT_TRUE(d.bookings.empty());
+}
+
+// The user may leave while the finish picks the slot's prescription: the wizard destroyed, its finish
+// ends there, without booking or opening the planner.
+TEST(PatientWizardITest, AFinishWhoseWizardIsDestroyedWhileTheSlotsTypeIsReadEndsThere) {
+    WizardDevice d(u"Praxis Talblick"_qs);
+    const qint64 sven = addTherapist(d.practice, u"Sven"_qs, u"Lorenz"_qs);
+    d.load();
+    const QDateTime slot(QDate::currentDate().addDays(3), QTime(11, 0));
+    d.typeGate = Stream<bool>();
+    auto vm = d.open({.initialName = u"Lea Berg"_qs, .preSelectedStart = slot, .preSelectedTherapistId = sven});
+    auto finishing = vm->finishAndLeave();
+    ASSERT_TRUE(spinUntil([&] { return !d.typeGate->state()->listeners.empty(); }, 20000));
+    EXPECT_EQ(d.count(u"patient"_qs, u"true"_qs), 1) << "the patient was saved before";
+    vm.reset();
+    d.typeGate->add(true);
+    spinFor(300);
+    EXPECT_TRUE(d.bookings.empty());
+    EXPECT_TRUE(d.replaced.empty());
 }
 
 TEST(PatientWizardITest, AGivenPatientGetsItsTwoFieldsAndTheGivenPrescriptionItsCount) {

@@ -999,10 +999,12 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
 
 QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::prescriptionForSlot() {
     if (m_savedPrescriptions.empty()) co_return std::nullopt;
+    QPointer<PatientWizardViewModel> self(this);
     // Copies: the task's promise moves from a non-const lvalue handed to co_return.
     std::optional<PrescriptionWithDetails> primary = m_primaryPrescription;
     std::optional<AppointmentType> type;
     if (m_deps.therapyTypeFor) type = co_await m_deps.therapyTypeFor(m_args.preSelectedTherapistId);
+    if (!self) co_return std::nullopt;
     if (!type) co_return primary;
     for (const PrescriptionWithDetails& p : m_savedPrescriptions)
         if (appointmentTypeFromValue(p.prescription.therapyType) == *type) co_return p;
@@ -1016,6 +1018,7 @@ QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::orph
     try {
         if (m_deps.office && m_deps.orphanPrescription) {
             const qint64 officeId = co_await m_deps.office->getOfficeId();
+            if (!self) co_return std::nullopt;
             holder = co_await m_deps.orphanPrescription(officeId, *patient.patient.id);
         }
     } catch (...) {

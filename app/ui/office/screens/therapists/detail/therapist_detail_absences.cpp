@@ -133,29 +133,29 @@ QCoro::Task<void> TherapistDetailViewModel::onApproveAbsence(TherapistAbsence ab
 
 // ---- QML entry points
 
-QCoro::QmlTask TherapistDetailViewModel::addAbsence(const QDateTime& start, const QDateTime& end,
+QmlAnswer* TherapistDetailViewModel::addAbsence(const QDateTime& start, const QDateTime& end,
                                                     const QString& reason) {
-    return onAddAbsence({Timestamp::fromQDateTime(start), Timestamp::fromQDateTime(end)}, reason);
+    return QmlAnswer::of(onAddAbsence({Timestamp::fromQDateTime(start), Timestamp::fromQDateTime(end)}, reason));
 }
 
-QCoro::QmlTask TherapistDetailViewModel::editAbsence(qint64 id, const QDateTime& start, const QDateTime& end,
+QmlAnswer* TherapistDetailViewModel::editAbsence(qint64 id, const QDateTime& start, const QDateTime& end,
                                                      const QString& reason) {
     const std::optional<TherapistAbsence> shown = shownAbsence(id);
-    if (!shown) return noOperation();
-    return onEditAbsence(shown->copyWith(
-        {.startDate = Timestamp::fromQDateTime(start), .endDate = Timestamp::fromQDateTime(end), .reason = reason}));
+    if (!shown) return QmlAnswer::of(noOperation());
+    return QmlAnswer::of(onEditAbsence(shown->copyWith(
+        {.startDate = Timestamp::fromQDateTime(start), .endDate = Timestamp::fromQDateTime(end), .reason = reason})));
 }
 
-QCoro::QmlTask TherapistDetailViewModel::deleteAbsence(qint64 id) {
+QmlAnswer* TherapistDetailViewModel::deleteAbsence(qint64 id) {
     const std::optional<TherapistAbsence> shown = shownAbsence(id);
-    if (!shown) return noOperation();
-    return onDeleteAbsence(*shown);
+    if (!shown) return QmlAnswer::of(noOperation());
+    return QmlAnswer::of(onDeleteAbsence(*shown));
 }
 
-QCoro::QmlTask TherapistDetailViewModel::approveAbsence(qint64 id) {
+QmlAnswer* TherapistDetailViewModel::approveAbsence(qint64 id) {
     const std::optional<TherapistAbsence> shown = shownAbsence(id);
-    if (!shown) return noOperation();
-    return onApproveAbsence(*shown);
+    if (!shown) return QmlAnswer::of(noOperation());
+    return QmlAnswer::of(onApproveAbsence(*shown));
 }
 
 }  // namespace halvex

@@ -320,21 +320,21 @@ QCoro::Task<void> TherapistDetailViewModel::disableCalendarFeed() {
 
 // ---- QML entry points
 
-QCoro::QmlTask TherapistDetailViewModel::setRole(const QString& stored, bool selected) {
+QmlAnswer* TherapistDetailViewModel::setRole(const QString& stored, bool selected) {
     const std::optional<TherapistRole> role = fromStoredExact<TherapistRole>(QStringView(stored));
-    if (!role) return noOperation();
-    return toggleRole(*role, selected);
+    if (!role) return QmlAnswer::of(noOperation());
+    return QmlAnswer::of(toggleRole(*role, selected));
 }
 
-QCoro::QmlTask TherapistDetailViewModel::setTreatment(qint64 treatmentId, bool selected) {
+QmlAnswer* TherapistDetailViewModel::setTreatment(qint64 treatmentId, bool selected) {
     for (const Treatment& t : state().treatments)
-        if (t.id == treatmentId) return onTreatmentToggle(t, selected);
-    return noOperation();
+        if (t.id == treatmentId) return QmlAnswer::of(onTreatmentToggle(t, selected));
+    return QmlAnswer::of(noOperation());
 }
 
-QCoro::QmlTask TherapistDetailViewModel::setColorIndex(int paletteIndex) {
-    if (paletteIndex < 0 || paletteIndex >= int(kTherapistPalette.size())) return noOperation();
-    return updateColor(QColor::fromRgba(kTherapistPalette[std::size_t(paletteIndex)]));
+QmlAnswer* TherapistDetailViewModel::setColorIndex(int paletteIndex) {
+    if (paletteIndex < 0 || paletteIndex >= int(kTherapistPalette.size())) return QmlAnswer::of(noOperation());
+    return QmlAnswer::of(updateColor(QColor::fromRgba(kTherapistPalette[std::size_t(paletteIndex)])));
 }
 
 }  // namespace halvex

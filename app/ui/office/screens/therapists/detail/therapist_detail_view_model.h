@@ -11,6 +11,7 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
 #include "ui/office/screens/therapists/detail/absence_statistics.h"
 #include "ui/office/screens/therapists/detail/therapist_detail_state.h"
+#include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 
@@ -21,7 +22,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <qcoro/qcoroqmltask.h>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -200,32 +200,32 @@ public:
     // when stored; false when refused, cancelled or failed (the user has been told).
     QCoro::Task<bool> saveWorkingHoursPlan(int rotationWeeks, WorkingHoursPlan hoursByWeek);
     // The plan as QML hands it over (working_hours::planFromVariant); answers whether it was stored.
-    Q_INVOKABLE QCoro::QmlTask saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek);
+    Q_INVOKABLE QmlAnswer* saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek);
     // The roster page of the shown therapist.
     Q_INVOKABLE void openShiftSchedule();
 
     // ---- QML entry points over the operations above (stored enumeration texts, ids, date-times)
-    Q_INVOKABLE QCoro::QmlTask save() { return saveTherapist(); }
+    Q_INVOKABLE QmlAnswer* save() { return QmlAnswer::of(saveTherapist()); }
     Q_INVOKABLE void setGender(const QString& memberName);
-    Q_INVOKABLE QCoro::QmlTask setRole(const QString& stored, bool selected);
-    Q_INVOKABLE QCoro::QmlTask setServiceBlock(qint64 id, bool selected) { return toggleServiceBlock(id, selected); }
-    Q_INVOKABLE QCoro::QmlTask setTreatment(qint64 treatmentId, bool selected);
-    Q_INVOKABLE QCoro::QmlTask setColorIndex(int paletteIndex);
-    Q_INVOKABLE QCoro::QmlTask changePin() { return setTherapistPin(); }
+    Q_INVOKABLE QmlAnswer* setRole(const QString& stored, bool selected);
+    Q_INVOKABLE QmlAnswer* setServiceBlock(qint64 id, bool selected) { return QmlAnswer::of(toggleServiceBlock(id, selected)); }
+    Q_INVOKABLE QmlAnswer* setTreatment(qint64 treatmentId, bool selected);
+    Q_INVOKABLE QmlAnswer* setColorIndex(int paletteIndex);
+    Q_INVOKABLE QmlAnswer* changePin() { return QmlAnswer::of(setTherapistPin()); }
     // Answers true when the therapist was deleted.
-    Q_INVOKABLE QCoro::QmlTask remove() { return deleteTherapist(); }
-    Q_INVOKABLE QCoro::QmlTask removePicture() { return removeImage(); }
-    Q_INVOKABLE QCoro::QmlTask pickPicture() { return pickAndUploadImage(); }
-    Q_INVOKABLE QCoro::QmlTask uploadPicture(const QByteArray& bytes) { return uploadImageFromBytes(bytes); }
-    Q_INVOKABLE QCoro::QmlTask createFeedLink() { return generateCalendarFeedToken(); }
-    Q_INVOKABLE QCoro::QmlTask disableFeed() { return disableCalendarFeed(); }
-    Q_INVOKABLE QCoro::QmlTask switchActive() { return toggleActive(); }
-    Q_INVOKABLE QCoro::QmlTask addAbsence(const QDateTime& start, const QDateTime& end, const QString& reason);
+    Q_INVOKABLE QmlAnswer* remove() { return QmlAnswer::of(deleteTherapist()); }
+    Q_INVOKABLE QmlAnswer* removePicture() { return QmlAnswer::of(removeImage()); }
+    Q_INVOKABLE QmlAnswer* pickPicture() { return QmlAnswer::of(pickAndUploadImage()); }
+    Q_INVOKABLE QmlAnswer* uploadPicture(const QByteArray& bytes) { return QmlAnswer::of(uploadImageFromBytes(bytes)); }
+    Q_INVOKABLE QmlAnswer* createFeedLink() { return QmlAnswer::of(generateCalendarFeedToken()); }
+    Q_INVOKABLE QmlAnswer* disableFeed() { return QmlAnswer::of(disableCalendarFeed()); }
+    Q_INVOKABLE QmlAnswer* switchActive() { return QmlAnswer::of(toggleActive()); }
+    Q_INVOKABLE QmlAnswer* addAbsence(const QDateTime& start, const QDateTime& end, const QString& reason);
     // The shown therapist's absence with this id, changed or acted on; nothing for an unknown id.
-    Q_INVOKABLE QCoro::QmlTask editAbsence(qint64 id, const QDateTime& start, const QDateTime& end,
+    Q_INVOKABLE QmlAnswer* editAbsence(qint64 id, const QDateTime& start, const QDateTime& end,
                                            const QString& reason);
-    Q_INVOKABLE QCoro::QmlTask deleteAbsence(qint64 id);
-    Q_INVOKABLE QCoro::QmlTask approveAbsence(qint64 id);
+    Q_INVOKABLE QmlAnswer* deleteAbsence(qint64 id);
+    Q_INVOKABLE QmlAnswer* approveAbsence(qint64 id);
 
     // ---- Fields
     TextController firstNameController, lastNameController, emailController, phoneController, vacationDaysController;

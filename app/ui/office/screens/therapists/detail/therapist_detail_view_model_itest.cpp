@@ -38,8 +38,9 @@ Timestamp at(const QDate& d, int hour) { return Timestamp::localFromParts(d, QTi
 
 struct Device : SignedInDevice {
     std::optional<PickedImage> nextPick;
-    OfficeImageUploader images{*client, localOfficeId(*local.db, *client),
-                               [this]() -> QCoro::Task<std::optional<PickedImage>> { co_return nextPick; }};
+    OfficeImageUploader images{
+        *client, localOfficeId(*local.db, *client),
+        [this]() -> QCoro::Task<std::optional<PickedImage>> { co_return std::optional<PickedImage>(nextPick); }};
     TherapistServiceImpl therapists{sync.entities, sync.children, sync.links, details, &images};
     TherapistReassignmentServiceImpl reassignment{appointments, therapists, sync.office, sync.entities};
     HolidayServiceImpl holidays;
@@ -70,7 +71,9 @@ struct Device : SignedInDevice {
         d.therapists = &therapists, d.reassignment = &reassignment, d.conflicts = &flow, d.holidays = &holidays;
         d.appLock = appLock, d.lockStates = lock, d.permissions = &permissions;
         d.backendUrl = StandIn::instance().url();
-        d.promptNewPin = [this](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return nextPin; };
+        d.promptNewPin = [this](QString, QString) -> QCoro::Task<std::optional<QString>> {
+            co_return std::optional<QString>(nextPin);
+        };
         d.pickImage = [this]() { return images.pickImage(); };
         auto vm = std::make_unique<TherapistDetailViewModel>(std::move(shown), std::move(existing), 0, d);
         vm->attachContext(&screen);

@@ -73,8 +73,8 @@ QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWee
     co_return co_await resolveAppointmentConflicts(std::move(conflicts), store);
 }
 
-QCoro::QmlTask TherapistDetailViewModel::saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek) {
-    return saveWorkingHoursPlan(rotationWeeks, working_hours::planFromVariant(hoursByWeek));
+QmlAnswer* TherapistDetailViewModel::saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek) {
+    return QmlAnswer::of(saveWorkingHoursPlan(rotationWeeks, working_hours::planFromVariant(hoursByWeek)));
 }
 
 void TherapistDetailViewModel::openShiftSchedule() {

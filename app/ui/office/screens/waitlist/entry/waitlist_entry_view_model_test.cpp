@@ -93,7 +93,7 @@ struct EditorFixture : ::testing::Test {
         d.getOffice = [this]() -> QCoro::Task<std::optional<Office>> {
             steps << u"office"_qs;
             if (officeFails) throw std::runtime_error("offline");
-            co_return office;
+            co_return Office(office);
         };
         d.getOfficeId = []() -> QCoro::Task<qint64> { co_return 1; };
         d.therapists = therapists.map([this](const std::vector<Therapist>& v) {
@@ -118,7 +118,7 @@ struct EditorFixture : ::testing::Test {
         };
         d.updateFields = [this](qint64 id, Json fields) -> QCoro::Task<bool> {
             updates.emplace_back(id, fields);
-            co_return writesSucceed;
+            co_return bool(writesSucceed);
         };
         d.storeLocal = [this](WaitlistEntry e) -> QCoro::Task<void> {
             storedLocally.push_back(e);
@@ -126,7 +126,7 @@ struct EditorFixture : ::testing::Test {
         };
         d.softDelete = [this](qint64 id) -> QCoro::Task<bool> {
             softDeleted.push_back(id);
-            co_return writesSucceed;
+            co_return bool(writesSucceed);
         };
         d.removeLocal = [this](qint64 id) -> QCoro::Task<void> {
             removedLocally.push_back(id);

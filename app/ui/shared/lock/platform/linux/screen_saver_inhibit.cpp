@@ -25,11 +25,13 @@ QCoro::Task<std::optional<quint32>> ScreenSaverInhibit::inhibit(QString applicat
         debugLog(u"⚠️ Bildschirm wach halten: kein Session-Bus."_qs);
         co_return std::nullopt;
     }
+    const std::weak_ptr<bool> alive = m_alive;
     for (const QString& path : kPaths) {
         QDBusMessage call = QDBusMessage::createMethodCall(kService, path, kService, u"Inhibit"_qs);
         call << application << reason;
         const QDBusPendingCall pending = m_bus.asyncCall(call);
         const QDBusMessage reply = co_await pending;
+        if (alive.expired()) co_return std::nullopt;
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1) {
             bool ok = false;
             const quint32 cookie = reply.arguments().first().toUInt(&ok);

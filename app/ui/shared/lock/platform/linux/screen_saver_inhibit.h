@@ -4,11 +4,14 @@
 
 #include <QDBusConnection>
 
+#include <memory>
+
 namespace halvex {
 
 // The freedesktop screen-saver inhibit (org.freedesktop.ScreenSaver at /org/freedesktop/ScreenSaver,
 // else at /ScreenSaver) on a bus connection: Inhibit(application, reason) → cookie, UnInhibit(cookie).
 // The calls are asynchronous. The desktop drops the request by itself when the program leaves the bus.
+// An object destroyed while a call waits (with the wake lock that owns it) ends that call untouched.
 class ScreenSaverInhibit : public ScreenAwakePlatform {
 public:
     explicit ScreenSaverInhibit(QDBusConnection bus) : m_bus(std::move(bus)) {}
@@ -19,6 +22,8 @@ public:
 private:
     QDBusConnection m_bus;
     QString m_path;  // the object path that answered Inhibit
+    // Expires with the object: a call resumed after it ends instead of using it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace halvex

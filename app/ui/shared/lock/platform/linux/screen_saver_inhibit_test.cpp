@@ -110,6 +110,17 @@ TEST_F(ScreenSaverInhibitTest, SwitchingOffBeforeTheAnswerReleasesTheRequestOnce
     EXPECT_FALSE(lock->inhibited());
 }
 
+// The wake lock, and with it its platform object, may go before the desktop answers (the window closes).
+// The answer then finds nothing to touch: no further path is asked.
+TEST_F(ScreenSaverInhibitTest, ALockDestroyedBeforeTheAnswerAsksNothingMore) {
+    offerScreenSaver(u"/ScreenSaver"_qs);  // the first path answers with an error, the second would inhibit
+    auto lock = wakeLock();
+    lock->setKeepAwake(true);
+    lock.reset();
+    test::spinFor(200);
+    EXPECT_TRUE(screenSaver.inhibitedBy.isEmpty());
+}
+
 TEST_F(ScreenSaverInhibitTest, WithoutAScreenSaverTheSwitchIsUnavailable) {
     auto lock = wakeLock();
     EXPECT_TRUE(lock->available());

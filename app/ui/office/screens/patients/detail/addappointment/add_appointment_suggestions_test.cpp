@@ -627,11 +627,11 @@ TEST(AddAppointmentSuggestions, TheCreateActionSettlesOpenSuggestionsWithTheUser
     auto deps = p.deps();
     deps.confirmTakeSuggestions = [&](QString message) -> QCoro::Task<bool> {
         asked << message;
-        co_return confirmAnswer;
+        co_return bool(confirmAnswer);
     };
     deps.askOpenSuggestions = [&](QString message) -> QCoro::Task<SuggestionChoice> {
         asked << message;
-        co_return choice;
+        co_return SuggestionChoice(choice);
     };
     p.parser.aiAnswer = std::vector<DateTimeRange>{};
     AddAppointmentViewModel vm({.patient = p.lena(u"nicht vor Februar"),

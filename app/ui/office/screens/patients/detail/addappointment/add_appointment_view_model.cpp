@@ -100,7 +100,7 @@ QCoro::Task<SuggestionChoice> askOpenSuggestions(QString message) {
         u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/addappointment/views/OpenSuggestionsDialog.qml"_qs,
         {{u"message"_qs, message}}, {},
         {{u"confirmAction"_qs, answer(SuggestionChoice::takeAll)}, {u"firstExtraAction"_qs, answer(SuggestionChoice::selectedOnly)}});
-    co_return *choice;
+    co_return SuggestionChoice(*choice);
 }
 
 AddAppointmentViewModel::Dependencies AddAppointmentViewModel::registryDependencies() {
@@ -788,7 +788,7 @@ QCoro::Task<qint64> AddAppointmentViewModel::findOrCreateOrphanPrescriptionId(qi
     std::optional<Prescription> orphan;
     if (m_deps.orphanPrescription) orphan = co_await m_deps.orphanPrescription(officeId, patientId);
     if (!orphan || !orphan->id) throw std::runtime_error("Orphan prescription could not be created.");
-    co_return *orphan->id;
+    co_return qint64(*orphan->id);
 }
 
 }  // namespace halvex

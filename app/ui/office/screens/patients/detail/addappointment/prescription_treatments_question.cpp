@@ -67,7 +67,7 @@ QCoro::Task<std::vector<Treatment>> askPrescriptionTreatments(QString title, std
     };
     const QVariantMap properties{{u"title"_qs, title}, {u"items"_qs, items}, {u"initialSelection"_qs, QVariantList{}}};
     co_await DialogHost::shared().show(u"FieldMultiSelectDialog"_qs, properties, {}, callbacks);
-    co_return *chosen;
+    co_return std::vector<Treatment>(*chosen);
 }
 
 QString treatmentQuestionTitle(const Prescription& prescription) {

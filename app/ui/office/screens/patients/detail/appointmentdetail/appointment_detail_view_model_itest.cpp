@@ -62,7 +62,7 @@ struct RecordingPdf : PrescriptionAppointmentsPdfService {
         for (const auto& a : c) canceled.push_back(*a.appointment.id);
         for (const auto& a : p) planned.push_back(*a.appointment.id);
         if (fail) throw std::runtime_error("printer gone");
-        co_return answer;
+        co_return bool(answer);
     }
 };
 
@@ -217,7 +217,9 @@ struct Device {
                     qrCopy = std::move(copy);
                 },
                 .copyToClipboard = [this](const QString& text) { clipboard = text; },
-                .pickImageFile = [this]() -> QCoro::Task<std::optional<PickedImageFile>> { co_return picked; }};
+                .pickImageFile = [this]() -> QCoro::Task<std::optional<PickedImageFile>> {
+                    co_return std::optional<PickedImageFile>(picked);
+                }};
     }
     std::unique_ptr<AppointmentDetailViewModel> open(qint64 appointmentId) {
         auto vm = std::make_unique<AppointmentDetailViewModel>(detailsOf(appointmentId), deps());

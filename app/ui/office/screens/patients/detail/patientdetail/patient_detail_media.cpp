@@ -202,7 +202,7 @@ QCoro::Task<MediaRenameAnswer> standardRenameDialog(QString title, QString text,
     if (withDelete) extra = DialogExtraAction{.label = u"Löschen"_qs, .icon = 0xE872, .action = [answer] { answer->remove = true; }};
     co_await showTextInputDialog(title, u"Titel"_qs, text, [answer](QString entered) { answer->save = entered; },
                                  std::move(extra));
-    co_return *answer;
+    co_return MediaRenameAnswer(*answer);
 }
 
 QCoro::Task<bool> confirmAndDeleteFor(QPointer<PatientDetailViewModel> self, PatientImage image) {

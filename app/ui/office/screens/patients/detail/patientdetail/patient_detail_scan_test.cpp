@@ -46,7 +46,7 @@ struct FakeCardReader : CardReaderService {
         if (during) during();
         if (otherFailure) throw std::runtime_error("reader vanished");
         if (error) throw CardReaderException(*error);
-        co_return *card;
+        co_return InsuredPersonData(*card);
     }
 };
 
@@ -61,7 +61,7 @@ struct ListedPatients : PatientService {
     QCoro::Task<std::optional<QString>> geocodeZip(QString) override { co_return std::nullopt; }
     QCoro::Task<bool> mergePatient(qint64 source, qint64 target) override {
         merges.emplace_back(source, target);
-        co_return mergeAnswer;
+        co_return bool(mergeAnswer);
     }
 };
 
@@ -125,7 +125,7 @@ struct Harness : LocalSyncServices {
                 .tracking = &tracking,
                 .scanPatientId = [this](QByteArray image) -> QCoro::Task<std::optional<Json>> {
                     scanned.push_back(image);
-                    co_return scanAnswer;
+                    co_return std::optional<Json>(scanAnswer);
                 }};
     }
     std::unique_ptr<PatientDetailViewModel> open(std::optional<PatientWithDetails> p, std::optional<Json> scan = std::nullopt) {

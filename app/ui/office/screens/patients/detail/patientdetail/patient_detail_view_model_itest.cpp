@@ -131,7 +131,7 @@ struct Device {
                 .prescriptionPrompt = [this](PrescriptionPromptRequest r) -> QCoro::Task<PrescriptionPromptChoice> {
                     prompts.push_back(r);
                     if (!promptCount.isEmpty()) r.count->setText(promptCount);
-                    co_return promptChoice;
+                    co_return PrescriptionPromptChoice(promptChoice);
                 },
                 .popPage = [this](QObject*) { ++pops; },
                 .backend = &*client,
@@ -856,12 +856,14 @@ struct MediaPatient {
         patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
         d.load();
         auto deps = d.deps();
-        deps.pickMediaFile = [this]() -> QCoro::Task<std::optional<PickedMediaFile>> { co_return nextFile; };
+        deps.pickMediaFile = [this]() -> QCoro::Task<std::optional<PickedMediaFile>> {
+            co_return std::optional<PickedMediaFile>(nextFile);
+        };
         deps.mediaRenameDialog = [this](QString title, QString, bool) -> QCoro::Task<MediaRenameAnswer> {
             renameTitles.push_back(title);
-            co_return renameAnswer;
+            co_return MediaRenameAnswer(renameAnswer);
         };
-        deps.mediaDeleteConfirm = [this]() -> QCoro::Task<bool> { co_return confirmDelete; };
+        deps.mediaDeleteConfirm = [this]() -> QCoro::Task<bool> { co_return bool(confirmDelete); };
         const std::optional<Patient> stored = d.cached(patientId);
         EXPECT_TRUE(stored);
         vm = std::make_unique<PatientDetailViewModel>(PatientWithDetails{.patient = *stored}, false, std::nullopt,

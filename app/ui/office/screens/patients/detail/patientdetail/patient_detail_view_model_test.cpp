@@ -98,7 +98,7 @@ struct Harness : LocalSyncServices {
                 .discardDialog = [this](std::function<void()> discard) -> QCoro::Task<std::optional<bool>> {
                     ++dialogs;
                     if (dialogAnswer == true) discard();
-                    co_return dialogAnswer;
+                    co_return std::optional<bool>(dialogAnswer);
                 }};
     }
     std::unique_ptr<PatientDetailViewModel> open(std::optional<PatientWithDetails> p, bool focusPhone = false,

@@ -90,19 +90,19 @@ struct RecordingDocuments : GkvCoPaymentPdfService, GkvBackSidePdfService, Presc
     bool result = true;
     QCoro::Task<bool> printReceipt(qint64 cents, Timestamp paidAt, Patient, Prescription p, QString number) override {
         prints.push_back({u"receipt"_qs, cents, paidAt, number, p, {}});
-        co_return result;
+        co_return bool(result);
     }
     QCoro::Task<bool> printReminder(qint64 cents, Patient, Prescription p, Timestamp requestDate) override {
         prints.push_back({u"reminder"_qs, cents, requestDate, {}, p, {}});
-        co_return result;
+        co_return bool(result);
     }
     QCoro::Task<bool> printFailedCollectionForm(qint64 cents, Patient, Prescription p) override {
         prints.push_back({u"failed"_qs, cents, std::nullopt, {}, p, {}});
-        co_return result;
+        co_return bool(result);
     }
     QCoro::Task<bool> printBackSide(Patient, Prescription p, std::vector<GkvBackSideRow> rows) override {
         prints.push_back({u"backSide"_qs, 0, std::nullopt, {}, p, std::move(rows)});
-        co_return result;
+        co_return bool(result);
     }
     // Takes a moment, as the print dialog does.
     QCoro::Task<bool> printAppointments(std::vector<AppointmentWithDetails> canceled, qint64 count, PatientWithDetails,
@@ -113,7 +113,7 @@ struct RecordingDocuments : GkvCoPaymentPdfService, GkvBackSidePdfService, Presc
         timer.setSingleShot(true);
         timer.start(100);
         co_await qCoro(timer).waitForTimeout();
-        co_return result;
+        co_return bool(result);
     }
     QStringList kinds() const {
         QStringList out;
@@ -164,7 +164,7 @@ struct Practice2 {
                 .toast = &toasts,
                 .alert = [this](const DialogAlertArgs& args) -> QCoro::Task<std::optional<bool>> {
                     alerts.push_back(args);
-                    co_return alertAnswer;
+                    co_return bool(alertAnswer);
                 },
                 .addLocation = [this](Json& fields, std::optional<Patient> stored) -> QCoro::Task<void> {
                     co_await addGeocodedLocationToFields(fields, std::move(stored), registry);
@@ -592,7 +592,7 @@ public:
     QCoro::Task<bool> save(QString title, QString name, QString extension, QByteArray bytes) override {
         if (whileOpen) whileOpen();
         if (answer) saved << title + u'|' + name + u'|' + extension + u'|' + QString::number(bytes.startsWith("%PDF"));
-        co_return answer;
+        co_return bool(answer);
     }
 };
 

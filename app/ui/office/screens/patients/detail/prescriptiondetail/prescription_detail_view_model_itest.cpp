@@ -418,7 +418,7 @@ struct ScanDevice : Device {
         d.confirmSaveWithoutTreatments = [](QObject*) -> QCoro::Task<bool> { co_return true; };
         d.alert = [this](const DialogAlertArgs& args) -> QCoro::Task<std::optional<bool>> {
             alerts.push_back(args);
-            co_return answer;
+            co_return std::optional<bool>(answer);
         };
         return d;
     }

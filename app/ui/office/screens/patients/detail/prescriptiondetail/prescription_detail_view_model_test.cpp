@@ -43,7 +43,7 @@ struct ObservedOffice : OfficeService {
     Stream<std::optional<Office>> office = Stream<std::optional<Office>>::replaying();
     std::optional<Office> read;  // what getOffice answers
     QCoro::Task<qint64> getOfficeId() override { co_return 1; }
-    QCoro::Task<std::optional<Office>> getOffice() override { co_return read; }
+    QCoro::Task<std::optional<Office>> getOffice() override { co_return std::optional<Office>(read); }
     Stream<std::optional<Office>> observeOffice() override { return office; }
 };
 
@@ -92,7 +92,7 @@ struct ScriptedScanner : PrescriptionScanService {
     QList<QByteArray> aiImages, ocrImages;
     QCoro::Task<std::optional<Json>> scanWithAi(QByteArray image) override {
         aiImages << image;
-        co_return ai;
+        co_return std::optional<Json>(ai);
     }
     QCoro::Task<PrescriptionScanOutcome> scanWithOcr(QByteArray image) override {
         ocrImages << image;
@@ -165,7 +165,7 @@ struct Harness : LocalSyncServices {
                 .tracking = &tracking,
                 .alert = [this](const DialogAlertArgs& args) -> QCoro::Task<std::optional<bool>> {
                     alerts.push_back(args);
-                    co_return alertAnswer;
+                    co_return std::optional<bool>(alertAnswer);
                 },
                 .bankTransactions = &bank};
     }
@@ -657,7 +657,7 @@ TEST(PrescriptionDetailViewModelTest, SavingStopsEarlyWithoutWriting) {
     auto deps = h.deps();
     deps.confirmSaveWithoutTreatments = [&](QObject*) -> QCoro::Task<bool> {
         ++asked;
-        co_return answer;
+        co_return bool(answer);
     };
     PrescriptionDetailViewModel asking({.patient = patientRecord()}, std::nullopt, deps);
     asking.attachContext(&h.screen);

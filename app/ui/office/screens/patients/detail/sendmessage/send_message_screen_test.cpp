@@ -83,7 +83,7 @@ protected:
                                            fixture->calls.push_back({name, body});
                                            if (fixture->gated) co_await fixture->gate.first();
                                            if (fixture->failure) throw std::runtime_error("keine Verbindung");
-                                           co_return fixture->answer;
+                                           co_return Json(fixture->answer);
                                        },
                                        .toast = &toasts});
         // The stack creates the page, so a pop destroys it and, as its child, the view model.

@@ -274,9 +274,9 @@ void ShiftSchedulePage::applyFreeText(const QString& text) {
     if (m_vm) m_vm->applyFreeText(text);
 }
 
-QCoro::QmlTask ShiftSchedulePage::save() {
-    if (!m_vm) return []() -> QCoro::Task<bool> { co_return false; }();
-    return m_vm->save();
+QmlAnswer* ShiftSchedulePage::save() {
+    if (!m_vm) return QmlAnswer::of([]() -> QCoro::Task<bool> { co_return false; }());
+    return QmlAnswer::of(m_vm->save());
 }
 
 }  // namespace halvex

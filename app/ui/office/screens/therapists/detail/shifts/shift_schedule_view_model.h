@@ -3,6 +3,7 @@
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/db/working_time_plan.h"
 #include "data/services/availability/availability_service.h"
+#include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include <qcoro/qcoroqmltask.h>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -114,7 +114,7 @@ public:
     Q_INVOKABLE void upsertDay(int day, const QVariant& ranges, int openedFor);
     Q_INVOKABLE void deleteDay(int day);
     Q_INVOKABLE void applyFreeText(const QString& text);
-    Q_INVOKABLE QCoro::QmlTask save();
+    Q_INVOKABLE QmlAnswer* save();
 
 Q_SIGNALS:
     void changed();

@@ -35,7 +35,7 @@ QCoro::Task<bool> standardConfirmDelete(QString title, QString message) {
 QCoro::Task<std::optional<QString>> standardRenameDialog(QString title, QString text) {
     auto saved = std::make_shared<std::optional<QString>>();
     co_await showTextInputDialog(title, u"Titel"_qs, text, [saved](QString entered) { *saved = entered; });
-    co_return *saved;
+    co_return std::optional<QString>(*saved);
 }
 
 }  // namespace

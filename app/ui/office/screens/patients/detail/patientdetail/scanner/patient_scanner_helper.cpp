@@ -34,7 +34,7 @@ QCoro::Task<std::optional<Json>> PatientScannerHelper::scanPatientId(QByteArray 
         co_return std::nullopt;
     }
     if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_object()) co_return std::nullopt;
-    co_return answer["data"];
+    co_return Json(answer["data"]);
 }
 
 }  // namespace halvex
