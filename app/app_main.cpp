@@ -23,6 +23,7 @@
 #include "ui/office/navigation/routes.h"
 #include "ui/office/navigation/session_navigation.h"
 #include "ui/shared/main/app_values.h"
+#include "data/services/pdf/pdf_fonts.h"
 #include "ui/shared/theme/app_fonts.h"
 #include "ui/shared/views/image/image_file_picker.h"
 #include "ui/shared/views/pdf/desktop_document_output.h"
@@ -400,7 +401,11 @@ std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger
     installToolkitGermanTexts();
     // The bundled fonts register on a thread of their own while the root component loads; the font
     // database is thread-safe, and the root's first object waits for them.
-    auto fonts = std::async(std::launch::async, [] { return appFontsLoaded(); });
+    auto fonts = std::async(std::launch::async, [] {
+        const bool loaded = appFontsLoaded();
+        pdf::registerPdfFonts();
+        return loaded;
+    });
     // Qt 6.4 does not search the resource root of QML modules by itself.
     window.engine()->addImportPath(u"qrc:/qt/qml"_qs);
     auto startup = std::make_unique<Startup>(arguments, messenger, window);

@@ -10,6 +10,7 @@ set(HALVEX_MACOS_INSTALLER_URL "" CACHE STRING "Fallback download address of the
 set(HALVEX_APP_STORE_URL "" CACHE STRING "Address of the tablet application in Apple's App Store")
 set(HALVEX_PLAY_STORE_URL "" CACHE STRING "Address of the tablet application in Google's Play Store")
 set(HALVEX_MAKER_WEB_ADDRESS "www.halvex.de" CACHE STRING "The maker's web address named on the no-practice screen")
+set(HALVEX_BANK_CALLBACK_URL "https://app.halvex.de/bank-return" CACHE STRING "Return address of the bank connection's web form (callback_url)")
 
 if(NOT HALVEX_DATABASE_KEY MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "HALVEX_DATABASE_KEY must be set to 64 hexadecimal digits (scripts/run and scripts/test generate a development value).")

@@ -680,10 +680,12 @@ Json FunctionsApi::fetchBankTransactions(Context& c) {
     requireOwnOffice(c);
     requireRight("backoffice_tabs");
     const std::string office = std::to_string(c.officeId);
-    // Test practices read the newest dummy payload; there is no bank provider.
+    // Test practices read the newest dummy payload while their bank account is not connected; there is no
+    // bank provider.
     const PgResult payload = m_pg.exec(
         "SELECT d.payload FROM public.bank_api_dummy_response d JOIN public.office o ON o.id = d.office_id "
-        "WHERE d.office_id = $1::bigint AND o.is_test_practice ORDER BY d.created_at DESC, d.id DESC LIMIT 1",
+        "WHERE d.office_id = $1::bigint AND o.is_test_practice AND o.bank_connection_status IS DISTINCT FROM 'connected' "
+        "ORDER BY d.created_at DESC, d.id DESC LIMIT 1",
         {office});
     if (payload.rows() != 1) {
         m_pg.exec("INSERT INTO public.bank_sync_state (office_id, last_error) VALUES ($1::bigint, 'bank_api_not_configured') "

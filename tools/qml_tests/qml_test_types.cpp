@@ -25,6 +25,7 @@
 #include "waitlist_samples.h"
 #include "invoice_samples.h"
 #include "invoice_editor_samples.h"
+#include "bank_receipt_samples.h"
 #include "leistungen_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
@@ -241,6 +242,9 @@ QObject* TestTherapists::create(const QString& kind, QObject* parent) {
 }
 
 QObject* TestOffice::create(const QString& kind, QObject* parent) { return samples::sampleOfficeViewModel(kind, parent); }
+QObject* TestOffice::detail(const QString& kind, QObject* parent) {
+    return samples::sampleOfficeDetailViewModel(kind, parent);
+}
 void TestOffice::setAccess(QObject* viewModel, const QString& role) { samples::setSampleOfficeAccess(viewModel, role); }
 void TestOffice::setRoomManagement(QObject* viewModel, bool enabled) {
     samples::setSampleOfficeRoomManagement(viewModel, enabled);
@@ -261,6 +265,10 @@ QObject* TestInvoices::create(const QString& kind, QObject* parent) { return sam
 
 QObject* TestInvoiceEditor::create(const QString& kind, QObject* parent) {
     return samples::sampleInvoiceEditorViewModel(kind, parent);
+}
+
+QObject* TestInvoices::createScreen(const QString& kind, QObject* parent) {
+    return samples::sampleInvoiceScreenViewModel(kind, parent);
 }
 
 QVariant TestInvoices::office(const QString& kind, qint64 counter) { return samples::sampleInvoiceOffice(kind, counter); }
@@ -338,6 +346,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestReport>("HalvexTest", 1, 0, "TestReport");
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
+    samples::registerBankReceiptSamples();
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");

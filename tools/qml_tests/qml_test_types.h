@@ -281,6 +281,7 @@ class TestOffice : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+    Q_INVOKABLE QObject* detail(const QString& kind, QObject* parent);
     Q_INVOKABLE void setAccess(QObject* viewModel, const QString& role);
     Q_INVOKABLE void setRoomManagement(QObject* viewModel, bool enabled);
 };
@@ -323,6 +324,7 @@ class TestInvoices : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+    Q_INVOKABLE QObject* createScreen(const QString& kind, QObject* parent);
     Q_INVOKABLE QVariant office(const QString& kind, qint64 counter = 0);
 };
 

@@ -55,12 +55,60 @@ std::function<void(QQuickItem*)> settingsSetup(QString office, bool editReminder
     };
 }
 
+// The screen over the sample practice `kind` at the tab `kind`'s position; `chips`: its chip row open;
+// `reason`: the payment reason dialog over the first waiting invoice with that text.
+std::function<void(QQuickItem*)> screenSetup(QString kind, QString tab, bool portrait, bool chips, QString reason = {}) {
+    return [=](QQuickItem* root) {
+        auto* vm = qobject_cast<InvoiceViewModel*>(samples::sampleInvoiceScreenViewModel(kind, root));
+        if (!vm) return;
+        root->setProperty("portrait", portrait);
+        root->setProperty("viewModel", QVariant::fromValue<QObject*>(vm));
+        settle(200);
+        const int index = int(vm->tabKindNames().indexOf(tab));
+        if (auto* layout = findItem(root, u"invoiceTabs"_qs))
+            if (auto* selection = layout->property("tabSelection").value<QObject*>())
+                QMetaObject::invokeMethod(selection, "select", Q_ARG(int, index));
+        vm->setSelectedTabIndex(index);
+        if (chips) {
+            if (tab == u"abrechenbar") vm->toggleAbrechenbarSectionFilter(), vm->toggleBillableReasonFilter(u"manual"_qs, true);
+            if (tab == u"warten") vm->toggleWaitingPaymentSectionFilter(), vm->toggleInvoiceStatusFilter(u"Offen"_qs, true);
+            if (tab == u"abgeschlossen") vm->togglePaidSectionFilter(), vm->toggleShowExportedInvoices(true);
+            if (tab == u"kontoeingaenge") vm->toggleBankTransactionStatusFilter();
+        }
+        if (!reason.isNull()) {
+            vm->startMarkPaid(1);
+            settle(400);
+            if (auto* dialog = findItem(root->window()->contentItem(), u"manualPaymentReasonDialog"_qs))
+                if (auto* controller = dialog->property("controller").value<QObject*>()) controller->setProperty("text", reason);
+        }
+        settle(700);
+    };
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> invoiceScreenshotViews() {
     const QUrl bank(u"qrc:/screenshots/pages/InvoiceBankTabPage.qml"_qs);
     const QUrl settings(u"qrc:/screenshots/pages/InvoiceSettingsPage.qml"_qs);
-    return {
+    const QUrl screen(u"qrc:/screenshots/pages/InvoiceScreenPage.qml"_qs);
+    std::vector<ScreenshotView> out;
+    for (const char* tab : {"abrechenbar", "gkv", "warten", "abgeschlossen", "kontoeingaenge", "einstellungen"}) {
+        const QString t = QString::fromUtf8(tab);
+        out.push_back({u"invoice_screen_"_qs + t, screen, screenSetup(u"filled"_qs, t, false, false)});
+    }
+    for (const char* tab : {"abrechenbar", "warten", "abgeschlossen", "kontoeingaenge"}) {
+        const QString t = QString::fromUtf8(tab);
+        out.push_back({u"invoice_screen_"_qs + t + u"_chips"_qs, screen, screenSetup(u"filled"_qs, t, false, true)});
+        out.push_back({u"invoice_screen_"_qs + t + u"_empty"_qs, screen, screenSetup(u"empty"_qs, t, false, false)});
+        out.push_back({u"invoice_screen_"_qs + t + u"_portrait"_qs, screen, screenSetup(u"filled"_qs, t, true, false)});
+        out.push_back({u"invoice_screen_"_qs + t + u"_portrait_chips"_qs, screen, screenSetup(u"filled"_qs, t, true, true)});
+        out.push_back({u"invoice_screen_"_qs + t + u"_portrait_empty"_qs, screen, screenSetup(u"empty"_qs, t, true, false)});
+    }
+    out.push_back({u"invoice_screen_many"_qs, screen, screenSetup(u"open51"_qs, u"warten"_qs, false, false)});
+    out.push_back({u"invoice_payment_reason"_qs, screen, screenSetup(u"filled"_qs, u"warten"_qs, false, false, u""_qs)});
+    out.push_back({u"invoice_payment_reason_filled"_qs, screen,
+                   screenSetup(u"filled"_qs, u"warten"_qs, false, false, u"Bar bezahlt"_qs)});
+    std::vector<ScreenshotView> rest = {
         {u"invoice_bank_receipts"_qs, bank, bankSetup(u"receipts"_qs, true)},
         {u"invoice_bank_chargebacks"_qs, bank, bankSetup(u"chargebacks"_qs, false)},
         {u"invoice_bank_many"_qs, bank, bankSetup(u"many"_qs, false)},
@@ -74,6 +122,8 @@ std::vector<ScreenshotView> invoiceScreenshotViews() {
         {u"invoice_number_read"_qs, settings, settingsSetup(u"connected"_qs, false, false, u"invoiceNumberSettingsSection"_qs)},
         {u"invoice_number_edit"_qs, settings, settingsSetup(u"connected"_qs, false, true, u"invoiceNumberSettingsSection"_qs)},
     };
+    for (auto& v : rest) out.push_back(std::move(v));
+    return out;
 }
 
 }  // namespace halvex::screenshots

@@ -3,6 +3,7 @@
 #include "office_samples.h"
 #include "ui/office/screens/invoice/gkv_import/gkv_import_access.h"
 #include "ui/office/screens/office/office_tabs.h"
+#include "ui/office/screens/office/detail/office_detail_view_model.h"
 #include "ui/office/screens/office/office_view_model.h"
 #include "ui/office/screens/office/team/office_team_view_model.h"
 
@@ -117,6 +118,39 @@ std::vector<ScreenshotView> officeScreenshotViews() {
                        if (vm && !vm->meetings().empty()) vm->deleteMeeting(*vm->meetings().front().id);
                        settle(600);
                    }});
+    for (const char* kind : {"bank-pending", "bank-error", "bank-connected", "private"})
+        out.push_back({u"office_stammdaten_"_qs + QString::fromUtf8(kind), page, shot(QString::fromUtf8(kind), u"stammdaten"_qs)});
+    out.push_back({u"office_bank_disconnect"_qs, page, [](QQuickItem* root) {
+                       setUpOfficeScreen(root, u"bank-connected"_qs, u"stammdaten"_qs);
+                       auto* screen = root->findChild<QQuickItem*>(u"officeScreen"_qs);
+                       if (auto* vm = screen ? qobject_cast<OfficeViewModel*>(screen->property("viewModel").value<QObject*>())
+                                             : nullptr)
+                           vm->disconnectBank();
+                       settle(600);
+                   }});
+
+    const QUrl detail(u"qrc:/screenshots/pages/OfficeDetailScreenPage.qml"_qs);
+    auto edit = [](QString kind, std::function<void(OfficeDetailViewModel&)> then) {
+        return std::function<void(QQuickItem*)>([kind, then](QQuickItem* root) {
+            auto* screen = root->findChild<QQuickItem*>(u"officeDetailScreen"_qs);
+            if (!screen) return;
+            auto* vm = qobject_cast<OfficeDetailViewModel*>(samples::sampleOfficeDetailViewModel(kind, screen));
+            screen->setProperty("model", QVariant::fromValue(static_cast<QObject*>(vm)));
+            settle(600);
+            if (vm && then) then(*vm);
+            settle(600);
+        });
+    };
+    out.push_back({u"office_detail_edit"_qs, detail, edit(u"admin"_qs, {})});
+    out.push_back({u"office_detail_readonly"_qs, detail, edit(u"receptionist"_qs, {})});
+    out.push_back({u"office_detail_discard"_qs, detail, edit(u"admin"_qs, [](OfficeDetailViewModel& vm) {
+                       vm.form()->field(OfficeDetailField::city).setText(u"Freiburg"_qs);
+                       vm.handleCancel();
+                   })});
+    out.push_back({u"office_detail_refused"_qs, detail, edit(u"admin"_qs, [](OfficeDetailViewModel& vm) {
+                       vm.form()->field(OfficeDetailField::invoiceIban).setText(u"DE89 3704 0044 0532 0130 01"_qs);
+                       vm.handleSave();
+                   })});
     return out;
 }
 

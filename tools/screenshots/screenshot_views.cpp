@@ -24,6 +24,7 @@
 #include "gkv_billing_screenshots.h"
 #include "invoice_screenshots.h"
 #include "invoice_editor_screenshots.h"
+#include "bank_receipt_screenshots.h"
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
 #include "office_screenshots.h"
@@ -371,6 +372,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : invoiceScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : invoiceEditorScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : bankReceiptScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));

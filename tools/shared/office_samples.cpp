@@ -3,6 +3,8 @@
 #include "core/stream.h"
 #include "data/entities/office_permissions.h"
 #include "data/services/app_lock/app_lock_service.h"
+#include "core/clock.h"
+#include "ui/office/screens/office/detail/office_detail_view_model.h"
 #include "ui/office/screens/office/office_view_model.h"
 
 namespace halvex::samples {
@@ -42,6 +44,17 @@ Office practice(const QString& kind) {
     o.scanEngine = u"ai"_qs, o.showWeekends = false, o.schedulingMode = u"fixed"_qs;
     o.appointmentDurationPreset = u"based_on_treatments"_qs;
     o.roomManagementEnabled = kind == u"admin" || kind == u"receptionist" || kind == u"therapist";
+    o.street = u"Parkstraße"_qs, o.houseNumber = u"12"_qs, o.zip = u"79098"_qs, o.city = u"Freiburg im Breisgau"_qs;
+    o.phoneNumber = u"0761 2345670"_qs, o.fax = u"0761 2345679"_qs, o.email = u"praxis@physio-stadtpark.de"_qs;
+    o.website = u"www.physio-stadtpark.de"_qs, o.invoiceOwnerName = u"Katrin Brandt"_qs;
+    o.invoiceTaxNumber = u"06469/12345"_qs, o.invoiceBankName = u"Sparkasse Freiburg-Nördlicher Breisgau"_qs;
+    o.invoiceIban = u"DE89 3704 0044 0532 0130 00"_qs, o.invoiceBic = u"COBADEFFXXX"_qs, o.ik = u"460812345"_qs;
+    o.brandColor = u"#C8553D"_qs;
+    if (kind == u"bank-pending")
+        o.bankConnectionStatus = u"pending"_qs, o.bankConnectionStartedAt = Clock::now().addMicros(-2LL * 3600 * 1000000);
+    if (kind == u"bank-error") o.bankConnectionStatus = u"error"_qs;
+    if (kind == u"bank-connected") o.bankConnectionStatus = u"connected"_qs;
+    if (kind == u"private") o.insuranceScope = u"private_only"_qs, o.gkvEnabled = false;
     if (kind == u"admin-pin" || kind == u"empty") {
         o.bankConnectionStatus = u"connected"_qs, o.emailDomainStatus = u"connected"_qs;
         o.questionnairePinHash = u"hash"_qs, o.questionnairePinSalt = u"salt"_qs;
@@ -100,6 +113,18 @@ QObject* sampleOfficeViewModel(const QString& kind, QObject* parent) {
     feeds->office.add(office);
     setSampleOfficeAccess(vm, kind == u"receptionist" || kind == u"therapist" ? kind : u"admin"_qs);
     return vm;
+}
+
+QObject* sampleOfficeDetailViewModel(const QString& kind, QObject* parent) {
+    auto rights = Stream<OfficePermissions>::replaying();
+    rights.add(OfficePermissions::resolve(kind == u"receptionist" ? UserRole::receptionist : UserRole::admin,
+                                          std::nullopt));
+    OfficeDetailViewModel::Dependencies deps;
+    deps.permissions = rights;
+    deps.federalStateOf = [](const std::optional<QString>&) { return std::optional<QString>(u"BW"_qs); };
+    deps.writeFields = [](qint64, Json) -> QCoro::Task<void> { co_return; };
+    return new OfficeDetailViewModel(kind == u"none" ? std::nullopt : std::optional<Office>(practice(kind)),
+                                     std::nullopt, std::move(deps), parent);
 }
 
 void setSampleOfficeAccess(QObject* viewModel, const QString& role) {

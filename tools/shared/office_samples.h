@@ -13,6 +13,11 @@ namespace halvex::samples {
 // rights of that role), "none" (an admin without a practice record) and "empty" (an admin of a set-up
 // practice without meetings). The acting person and room management can be changed later.
 QObject* sampleOfficeViewModel(const QString& kind, QObject* parent);
+// Further kinds: "bank-pending" (started two hours ago), "bank-error", "bank-connected" and "private"
+// (a practice billing privately only). Every sample practice carries full master data.
+// The edit screen's view model over the practice of `kind` ("none": without record), writes answered
+// at once without effect; "receptionist" edits nothing.
+QObject* sampleOfficeDetailViewModel(const QString& kind, QObject* parent);
 // The acting person of a sample: "admin", "receptionist" or "therapist" with the role's default rights.
 void setSampleOfficeAccess(QObject* viewModel, const QString& role);
 void setSampleOfficeRoomManagement(QObject* viewModel, bool enabled);

@@ -14,7 +14,11 @@ Stream<std::optional<BankTransaction>> BankTransactionServiceImpl::observeBankTr
 
 QCoro::Task<bool> BankTransactionServiceImpl::assignInvoice(BankTransaction transaction, Invoice invoice) {
     if (!transaction.id || !invoice.id) co_return false;
-    Json fields{{"matched_invoice_id", *invoice.id}, {"matched_public_invoice_number", nullptr}};
+    // "unmatched" with the new link lets the backend's matching trigger judge the receipt against this
+    // invoice, whatever it was before (other income, or a verdict against another invoice).
+    Json fields{{"matched_invoice_id", *invoice.id},
+                {"matched_public_invoice_number", nullptr},
+                {"matching_status", "unmatched"}};
     if (invoice.publicInvoiceNumber) fields["matched_public_invoice_number"] = invoice.publicInvoiceNumber->toStdString();
     co_return co_await m_entities.updateFields<BankTransaction>(*transaction.id, std::move(fields));
 }

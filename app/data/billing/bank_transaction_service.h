@@ -20,7 +20,8 @@ public:
 
     virtual Stream<std::vector<BankTransaction>> observeBankTransactions() = 0;
     virtual Stream<std::optional<BankTransaction>> observeBankTransaction(qint64 id) = 0;
-    // Writes the invoice link and its public number; the backend then sets the matching status.
+    // Writes the invoice link and its public number with the status "unmatched"; the backend then sets
+    // "matched" or "amount_mismatch" against the invoice.
     virtual QCoro::Task<bool> assignInvoice(BankTransaction transaction, Invoice invoice) = 0;
     // Clears the links; the receipt is "unmatched" again.
     virtual QCoro::Task<bool> unassignInvoice(BankTransaction transaction) = 0;

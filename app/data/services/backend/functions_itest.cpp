@@ -323,7 +323,10 @@ TEST_F(FunctionsTest, BankFetchReadsTheDummyPayloadOfTestPracticesOnly) {
     EXPECT_EQ(matched["invoice_id"], inv);
     EXPECT_EQ(matched["booking_date"], "2024-05-02");
     EXPECT_EQ(await((*adminA)->from(u"bank_transaction"_qs).select().eq(u"external_id"_qs, "tx2").single().rows())["matching_status"], "unmatched");
-    StandIn::instance().psql(u"UPDATE public.office SET is_test_practice = false WHERE id = %1"_qs.arg(a->officeId));
+    // A connected bank account: the dummy payload is no longer read.
+    StandIn::instance().psql(u"UPDATE public.office SET bank_connection_status = 'connected' WHERE id = %1"_qs.arg(a->officeId));
+    EXPECT_EQ(refusal(adminA, "fetch_bank_transactions", {{"office_id", a->officeId}}).code, u"bank_api_not_configured"_qs);
+    StandIn::instance().psql(u"UPDATE public.office SET is_test_practice = false, bank_connection_status = NULL WHERE id = %1"_qs.arg(a->officeId));
 }
 
 TEST_F(FunctionsTest, DeletingTheLastOwnAccountRequestsThePracticeDeletion) {

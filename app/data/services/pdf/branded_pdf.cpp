@@ -6,6 +6,7 @@
 #include "data/services/backend/storage_client.h"
 #include "data/services/pdf/pdf_fonts.h"
 #include "data/services/pdf/pdf_raster.h"
+#include "utils/brand_color_utils.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -52,8 +53,6 @@ QString joinedLine(const std::optional<QString>& a, const std::optional<QString>
     return parts.isEmpty() ? fallback : parts.join(u' ');
 }
 
-double linearize(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-
 }  // namespace
 
 QString pdfOfficeStreetLine(const Office& office) {
@@ -68,21 +67,12 @@ QString brandedPdfSenderLine(const Office& office) {
 }
 
 QColor pdfColorFromHex(const std::optional<QString>& hex, quint32 fallbackArgb) {
-    QString t = hex.value_or(QString()).trimmed();
-    if (t.startsWith(u'#')) t = t.mid(1);
-    if (t.size() == 6) t.prepend(u"FF"_qs);
-    bool ok = false;
-    const uint value = t.toUInt(&ok, 16);
-    return QColor::fromRgba(ok ? value : fallbackArgb);
+    return resolveBrandColor(hex, QColor::fromRgba(fallbackArgb));
 }
 
-double pdfRelativeLuminance(const QColor& color) {
-    return 0.2126 * linearize(color.redF()) + 0.7152 * linearize(color.greenF()) + 0.0722 * linearize(color.blueF());
-}
+double pdfRelativeLuminance(const QColor& color) { return brandRelativeLuminance(color); }
 
-QColor onPdfColor(const QColor& background) {
-    return pdfRelativeLuminance(background) > 0.45 ? QColor(0, 0, 0) : QColor(255, 255, 255);
-}
+QColor onPdfColor(const QColor& background) { return resolveOnBrandColor(background); }
 
 NodePtr buildBrandedPdfLogo(const std::optional<QImage>& logo) {
     if (!logo || logo->isNull()) return space(0, 0);

@@ -52,8 +52,7 @@ QString pdfOfficeCityLine(const Office& office);
 // "name | street line | city line", the sender above the address window.
 QString brandedPdfSenderLine(const Office& office);
 
-// A colour from hex text ("#088177", "088177", "80088177"): six digits are opaque, other lengths are used
-// as ARGB as they stand; a text that does not parse gives the fallback.
+// The brand colour read as the edit screen reads it (parseHexColor); a text it refuses gives the fallback.
 QColor pdfColorFromHex(const std::optional<QString>& hex, quint32 fallbackArgb = kDefaultBrandColor);
 // The relative luminance of a colour (alpha ignored).
 double pdfRelativeLuminance(const QColor& color);

@@ -84,7 +84,8 @@ TEST(BrandedPdfTest, HexColoursAndTheReadableTextColour) {
     const std::vector<Case> cases{
         {u"#088177"_qs, 0xFF088177}, {u"088177"_qs, 0xFF088177}, {u"  #088177 "_qs, 0xFF088177},
         {std::nullopt, 0xFF088177},  {u""_qs, 0xFF088177},       {u"grün"_qs, 0xFF088177},
-        {u"80112233"_qs, 0x80112233}, {u"#FFF"_qs, 0x00000FFF},  // other lengths are used as they stand
+        {u"80112233"_qs, 0x80112233}, {u"#FFF"_qs, 0xFF088177},  // what the edit screen refuses is not printed
+        {u"0x1234"_qs, 0xFF088177},
     };
     for (const Case& c : cases) {
         const QColor color = pdfColorFromHex(c.hex);

@@ -36,4 +36,10 @@ FontFace newsreaderMedium() { return bundled("Newsreader-Medium.ttf", QFont::Med
 FontFace notoSansRegular() { return bundled("NotoSans-Regular.ttf", QFont::Normal, false); }
 FontFace notoSansBold() { return bundled("NotoSans-Bold.ttf", QFont::Bold, false); }
 
+void registerPdfFonts() {
+    for (FontFace (*face)() : {robotoRegular, robotoBold, robotoItalic, montserratRegular, newsreaderMedium,
+                               notoSansRegular, notoSansBold})
+        face();
+}
+
 }  // namespace halvex::pdf

@@ -17,4 +17,8 @@ FontFace notoSansBold();
 // The face the writer falls back to.
 FontFace helvetica();
 
+// Registers every bundled PDF face now. Adding an application font rebuilds the toolkit's font database,
+// which the views' loaded fonts do not survive, so the program does it once at start, beside its own fonts.
+void registerPdfFonts();
+
 }  // namespace halvex::pdf

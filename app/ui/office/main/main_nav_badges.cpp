@@ -25,14 +25,6 @@ bool MainNavBadgeRules::isPatientProposalActionable(const PatientSignature& sign
     return halvex::isPatientProposalActionable(signature, patient);
 }
 
-int officeSetupIssueCount(const std::optional<Office>& office) {
-    if (!office) return 0;
-    int n = 0;
-    if (office->bankConnectionStatus.value_or(QString()) != u"connected") ++n;
-    if (office->emailDomainStatus.value_or(QString()) != u"connected") ++n;
-    return n;
-}
-
 int emptyLeistungenCategoryCount(bool hasServiceBlocks, bool hasSportTherapies, bool hasTreatments, bool usesTreatments,
                                  bool usesSportTherapies, bool usesServiceBlocks) {
     return int(usesTreatments && !hasTreatments) + int(usesSportTherapies && !hasSportTherapies) +

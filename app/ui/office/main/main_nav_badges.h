@@ -13,6 +13,7 @@
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/db/treatment.h"
 #include "ui/office/main/main_nav.h"
+#include "utils/office_setup_badge_utils.h"
 
 #include <QSet>
 
@@ -33,8 +34,6 @@ public:
     virtual bool isPatientProposalActionable(const PatientSignature& signature, const Patient& patient) const;
 };
 
-// 1 per practice connection (bank, e-mail domain) that is not "connected"; 0 without a record.
-int officeSetupIssueCount(const std::optional<Office>& office);
 // The service categories that the roles in use need but that have no entry.
 int emptyLeistungenCategoryCount(bool hasServiceBlocks, bool hasSportTherapies, bool hasTreatments, bool usesTreatments,
                                  bool usesSportTherapies, bool usesServiceBlocks);

@@ -242,8 +242,6 @@ TEST(MainNavBadgesTest, WithoutAPracticeRecordTheDefaultsHold) {
     EXPECT_FALSE(calc.badges().count(T::office));
     EXPECT_FALSE(calc.appointmentRequestsEnabled());
     EXPECT_FALSE(calc.roomManagementEnabled());
-    EXPECT_EQ(officeSetupIssueCount(std::nullopt), 0);
-    EXPECT_EQ(officeSetupIssueCount(office(false, false)), 2);
 }
 
 TEST(MainNavBadgesTest, APinlessAccessMarksTheProfile) {

@@ -61,7 +61,7 @@ std::vector<RouteDefinition> buildTable() {
         if (tab.name == u"ProfileRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/profile/ProfileScreen.qml"));
         if (tab.name == u"LeistungenRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/leistungen/LeistungenScreen.qml"));
-        if (tab.name == u"InvoiceRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/invoice/InvoiceGkvPage.qml"));
+        if (tab.name == u"InvoiceRoute") tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/invoice/InvoiceScreen.qml"));
         if (tab.name == u"PatientsRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));
         if (tab.name == u"TherapistsRoute")
@@ -70,7 +70,7 @@ std::vector<RouteDefinition> buildTable() {
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/office/OfficeScreen.qml"));
     }
 
-    return {
+    std::vector<RouteDefinition> routes{
         login,
         setPassword,
         invite,
@@ -118,7 +118,8 @@ std::vector<RouteDefinition> buildTable() {
         withArgs<PracticeDocumentEditorRouteArgs>(QStringLiteral("PracticeDocumentEditorRoute"), aor, false),
         withPage(withArgs<ServiceBlockEditorRouteArgs>(QStringLiteral("ServiceBlockEditorRoute"), ao, true),
                  "ui/office/screens/leistungen/serviceblock/ServiceBlockEditorScreen.qml"),
-        withArgs<BankTransactionDetailRouteArgs>(QStringLiteral("BankTransactionDetailRoute"), aor, false),
+        withPage(withArgs<BankTransactionDetailRouteArgs>(QStringLiteral("BankTransactionDetailRoute"), aor, false),
+                 "ui/office/screens/invoice/bank_transaction_detail/BankTransactionDetailScreen.qml"),
         withPage(withArgs<InvoiceEditorRouteArgs>(QStringLiteral("InvoiceEditorRoute"), ao, true),
                  "ui/office/screens/invoice/invoice_editor/InvoiceEditorScreen.qml"),
         withArgs<InvoiceDetailRouteArgs>(QStringLiteral("InvoiceDetailRoute"), aor, false),
@@ -127,11 +128,16 @@ std::vector<RouteDefinition> buildTable() {
         withArgs<PatientAnamneseRouteArgs>(QStringLiteral("PatientAnamneseRoute"), aor, false),
         withArgs<PatientDocumentsRouteArgs>(QStringLiteral("PatientDocumentsRoute"), aor, false),
         plain(QStringLiteral("PatientQuestionnaireCompleteRoute"), ao),
-        withArgs<OfficeDetailRouteArgs>(QStringLiteral("OfficeDetailRoute"), ao, true),
+        withPage(withArgs<OfficeDetailRouteArgs>(QStringLiteral("OfficeDetailRoute"), ao, true),
+                 "ui/office/screens/office/detail/OfficeDetailScreen.qml"),
         withPage(withArgs<PdfViewerRouteArgs>(QStringLiteral("PdfViewerRoute"), aor, false),
                  "ui/shared/views/pdf/PdfViewerScreen.qml"),
-        plain(QStringLiteral("BankApiDebugRoute"), ao),
     };
+#ifdef HALVEX_BANK_API_DUMMY
+    // The bank test page: test builds only.
+    routes.push_back(withPage(plain(QStringLiteral("BankApiDebugRoute"), ao), "ui/office/screens/invoice/bank_api_debug/BankApiDebugScreen.qml"));
+#endif
+    return routes;
 }
 
 }  // namespace

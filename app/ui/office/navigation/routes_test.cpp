@@ -61,7 +61,9 @@ TEST(RouteTableTest, EveryRouteHasItsNamePathGuardsAndArguments) {
         {"PatientQuestionnaireCompleteRoute", "/patient-questionnaire-complete-route", ao, ""},
         {"OfficeDetailRoute", "/office-detail-route", ao, "OfficeDetailRouteArgs"},
         {"PdfViewerRoute", "/pdf-viewer-route", aor, "PdfViewerRouteArgs"},
+#ifdef HALVEX_BANK_API_DUMMY
         {"BankApiDebugRoute", "/bank-api-debug-route", ao, ""},
+#endif
     };
     const auto& table = routeTable();
     ASSERT_EQ(table.size(), rows.size());
@@ -94,6 +96,17 @@ TEST(RouteTableTest, EveryRouteHasItsNamePathGuardsAndArguments) {
     }
     EXPECT_EQ(children[0].path(false), u""_qs);
     EXPECT_EQ(children[1].path(false), u"patients-route"_qs);
+}
+
+// The bank test page, which stores made-up bank answers, exists in test builds only.
+TEST(RouteTableTest, TheBankTestPageIsARouteOfTestBuildsOnly) {
+    const RouteDefinition* debug = findRoute(u"BankApiDebugRoute"_qs);
+#ifdef HALVEX_BANK_API_DUMMY
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->page.path().endsWith(u"/bank_api_debug/BankApiDebugScreen.qml"));
+#else
+    EXPECT_EQ(debug, nullptr);
+#endif
 }
 
 TEST(RouteTableTest, EveryPageOfARouteOrTabIsAResource) {

@@ -28,6 +28,8 @@ Item {
     property var tabs: []
     // One Component per tab.
     property var tabViews: []
+    // Each tab's page built when the tab is first shown (the first frame then holds only the shown one).
+    property bool tabsOnDemand: false
     property int initialTabIndex: 0
     property var tabControllerKey: undefined
     property string tabBackgroundImage: ""
@@ -157,6 +159,7 @@ Item {
                     anchors.fill: parent
                     tabs: root.tabs
                     tabViews: root.tabViews
+                    onDemand: root.tabsOnDemand
                     selection: selection
                     tabBackgroundImage: root.tabBackgroundImage
                     tabBackgroundTint: root.tabBackgroundTint

@@ -8,6 +8,8 @@ Item {
     id: root
     property var tabs: []
     property var tabViews: []
+    // Each tab's page built when the tab is first shown.
+    property bool onDemand: false
     property var selection: null
     property string tabBackgroundImage: ""
     property color tabBackgroundTint: "transparent"
@@ -74,6 +76,7 @@ Item {
                 anchors.fill: parent
                 selection: root.selection
                 views: root.tabViews
+                onDemand: root.onDemand
             }
         }
     }

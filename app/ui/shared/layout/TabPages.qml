@@ -1,11 +1,13 @@
 import QtQuick
 
 // The pages of a tab selection, one per tab, switched by the selection (300 ms) or swiped. While a
-// change moves the pages the selection counts as animating.
+// change moves the pages the selection counts as animating. With onDemand a page is built when its tab
+// is first selected and kept from then on; otherwise all are built at once.
 ListView {
     id: root
     property var selection: null
     property var views: []
+    property bool onDemand: false
 
     orientation: ListView.Horizontal
     snapMode: ListView.SnapOneItem
@@ -16,12 +18,19 @@ ListView {
     model: views.length
     cacheBuffer: Math.max(0, width * views.length)
     delegate: Item {
+        id: page
         required property int index
+        readonly property bool current: index === root.currentIndex
+        // Once shown, the page stays built.
+        property bool visited: false
+        onCurrentChanged: if (!current) visited = true
         width: root.width
         height: root.height
         Loader {
+            objectName: "tabPageLoader"
             anchors.fill: parent
-            sourceComponent: root.views[parent.index]
+            active: !root.onDemand || page.current || page.visited
+            sourceComponent: root.views[page.index]
         }
     }
     readonly property bool settled: !moving && !flicking && width > 0

@@ -51,6 +51,9 @@ Item {
         }
     }
     Component { id: tabView; Item {} }
+    // A tab page that counts its builds.
+    property int builtTabs: 0
+    Component { id: countedTab; Item { Component.onCompleted: root.builtTabs++ } }
     Component { id: bottomBar; BarBottomBlurred { portrait: false } }
     Component { id: helpButton; Rectangle { objectName: "help"; width: 40; height: 40 } }
     Component { id: toolbar; ToolbarBlurred { title: "Titel" } }
@@ -156,6 +159,28 @@ Item {
             // Tabs without views show the page without tabs.
             const plain = push({ title: "Patient", tabs: [{ label: "A" }] })
             verify(!plain.hasTabs)
+        }
+
+        // On demand a tab's page is built when the tab is first shown and kept when another is shown;
+        // otherwise all are built with the page.
+        function test_tabPagesAreBuiltWhenFirstShownAndKept() {
+            const tabs = [{ label: "A" }, { label: "B" }, { label: "C" }]
+            root.builtTabs = 0
+            push({ title: "Patient", tabs: tabs, tabViews: [countedTab, countedTab, countedTab] })
+            compare(root.builtTabs, 3)
+            root.builtTabs = 0
+            const page = push({ title: "Patient", tabs: tabs, tabViews: [countedTab, countedTab, countedTab],
+                                tabsOnDemand: true })
+            compare(root.builtTabs, 1)
+            page.selection.select(2)
+            tryCompare(root, "builtTabs", 2)
+            page.selection.select(0)
+            tryCompare(page.selection, "animating", false)
+            wait(350)
+            compare(root.builtTabs, 2)
+            page.selection.select(2)
+            wait(350)
+            compare(root.builtTabs, 2)
         }
 
         function test_wideTabLabelsScrollAndLimitTheTitle() {

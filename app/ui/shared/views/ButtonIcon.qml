@@ -8,6 +8,8 @@ Item {
     property var pressAction: null
     property color color: ThemeHelpers.onSecondary
     property bool mirrored: false
+    // The rounded style of the icon font.
+    property bool rounded: false
 
     readonly property bool interactive: typeof pressAction === "function"
     readonly property bool hovered: mouse.containsMouse
@@ -35,6 +37,7 @@ Item {
     Icon {
         anchors.centerIn: parent
         codePoint: root.icon
+        rounded: root.rounded
         size: 24
         color: root.color
         opacity: root.interactive ? 1 : 0.38

@@ -70,8 +70,13 @@ std::optional<MainNavBadge> InvoiceViewModel::badgeForTab(InvoiceTabKind kind) c
     case InvoiceTabKind::warten:
         if (auto red = badgeOf(MainNavBadgeTone::error, redOpenInvoiceCount())) return red;
         return badgeOf(MainNavBadgeTone::success, unseenCount(currentOpenInvoiceIds(), m_seenSnapshot.openInvoices));
-    case InvoiceTabKind::abgeschlossen:
-        return badgeOf(MainNavBadgeTone::success, unseenCount(currentPaidInvoiceIds(), m_seenSnapshot.paidInvoices));
+    case InvoiceTabKind::abgeschlossen: {
+        // Counted once per closed list and seen state: the tab bar asks on every change.
+        const SharedValueList<Invoice>& paid = state().paidInvoices;
+        if (!m_unseenPaidCount || !m_unseenPaidCount->list.isSameList(paid) || m_unseenPaidCount->seenVersion != m_seenVersion)
+            m_unseenPaidCount = UnseenPaidInvoices{paid, m_seenVersion, unseenCount(currentPaidInvoiceIds(), m_seenSnapshot.paidInvoices)};
+        return badgeOf(MainNavBadgeTone::success, m_unseenPaidCount->count);
+    }
     case InvoiceTabKind::kontoeingaenge:
         return badgeOf(MainNavBadgeTone::error, redBankTransactionCount());
     case InvoiceTabKind::einstellungen:
@@ -158,12 +163,16 @@ void InvoiceViewModel::markCurrentTabSeen() { markTabDocumentsAsSeen(state().sel
 void InvoiceViewModel::attachMainTabsRouter(QObject* router) {
     auto* tabs = qobject_cast<AppRouter*>(router);
     if (tabs && tabs == m_mainTabsRouter && m_mainRouteName == invoiceRouteName()) return;
+    const bool changed = tabs != m_mainTabsRouter;
     if (m_mainTabsRouter) disconnect(m_mainTabsRouter, nullptr, this, nullptr);
     m_mainTabsRouter = tabs;
     m_mainRouteName = invoiceRouteName();
     m_mainInvoiceTabWasActive = isMainInvoiceTabActive();
     if (tabs) connect(tabs, &AppRouter::selectedTabChanged, this, &InvoiceViewModel::handleMainTabsChanged);
+    if (changed) Q_EMIT mainTabsRouterChanged();
 }
+
+QObject* InvoiceViewModel::mainTabsRouter() const { return m_mainTabsRouter.data(); }
 
 bool InvoiceViewModel::isMainInvoiceTabActive() const {
     if (!m_mainTabsRouter || !m_mainRouteName) return true;

@@ -5,6 +5,8 @@
 #include "utils/date_time_formatting.h"
 #include "utils/prescription_billing.h"
 
+#include <QColor>
+
 #include <algorithm>
 
 namespace halvex {
@@ -25,29 +27,28 @@ QString InvoiceViewModel::searchQuery() const { return m_search.text().trimmed()
 
 std::vector<PrescriptionWithDetails> InvoiceViewModel::filterPrescriptions(
     const std::vector<PrescriptionWithDetails>& list) const {
-    const auto& reasons = state().selectedBillableReasons;
     const QString query = searchQuery();
-    const auto matches = [&query](const QString& text) { return text.toLower().contains(query); };
     std::vector<PrescriptionWithDetails> out;
-    for (const PrescriptionWithDetails& p : list) {
-        if (!reasons.empty() && !reasons.count(billableReasonName(billableReasonFor(p)))) continue;
-        if (!query.isEmpty()) {
-            QString name = prescriptionName(p.prescription);
-            if (name.isEmpty()) {
-                const Patient* patient = patientForPrescription(p);
-                name = patient ? patient->formattedName() : QString();
-            }
-            const qint64 prescribed = p.prescription.numberOfAppointments.value_or(0);
-            const QString count =
-                prescribed > 0 ? QString::number(plannedCount(p)) + u" von "_qs + QString::number(prescribed) : QString();
-            const bool found = matches(name) || matches(count) ||
-                               (p.prescription.date && matches(listDateText(*p.prescription.date))) ||
-                               matches(listDateText(latestBillingRelevantDate(p)));
-            if (!found) continue;
-        }
-        out.push_back(p);
-    }
+    for (const PrescriptionWithDetails& p : list)
+        if (prescriptionMatches(p, query)) out.push_back(p);
     return out;
+}
+
+bool InvoiceViewModel::prescriptionMatches(const PrescriptionWithDetails& p, const QString& query) const {
+    const auto& reasons = state().selectedBillableReasons;
+    if (!reasons.empty() && !reasons.count(billableReasonName(billableReasonFor(p)))) return false;
+    if (query.isEmpty()) return true;
+    const auto matches = [&query](const QString& text) { return text.toLower().contains(query); };
+    QString name = prescriptionName(p.prescription);
+    if (name.isEmpty()) {
+        const Patient* patient = patientForPrescription(p);
+        name = patient ? patient->formattedName() : QString();
+    }
+    const qint64 prescribed = p.prescription.numberOfAppointments.value_or(0);
+    const QString count =
+        prescribed > 0 ? QString::number(plannedCount(p)) + u" von "_qs + QString::number(prescribed) : QString();
+    return matches(name) || matches(count) || (p.prescription.date && matches(listDateText(*p.prescription.date))) ||
+           matches(listDateText(latestBillingRelevantDate(p)));
 }
 
 std::vector<Invoice> InvoiceViewModel::filterInvoices(const std::vector<Invoice>& list, bool applyStatusFilter) const {
@@ -64,15 +65,17 @@ std::vector<Invoice> InvoiceViewModel::filterInvoices(const std::vector<Invoice>
             computed = computeInvoiceRow(i, now);
             row = &computed;
         }
-        if (byStatus && !statuses.count(row->pill ? row->pill->label : QString())) continue;
-        if (!query.isEmpty()) {
-            const QStringList& texts = searchTextsOf(*row);
-            if (std::none_of(texts.begin(), texts.end(), [&query](const QString& t) { return t.contains(query); }))
-                continue;
-        }
-        out.push_back(i);
+        if (invoiceRowMatches(*row, byStatus ? &statuses : nullptr, query)) out.push_back(i);
     }
     return out;
+}
+
+bool InvoiceViewModel::invoiceRowMatches(const InvoiceRow& row, const std::set<QString>* statuses,
+                                         const QString& query) const {
+    if (statuses && !statuses->count(row.pill ? row.pill->label : QString())) return false;
+    if (query.isEmpty()) return true;
+    const QStringList& texts = searchTextsOf(row);
+    return std::any_of(texts.begin(), texts.end(), [&query](const QString& t) { return t.contains(query); });
 }
 
 // ---- Chips
@@ -119,6 +122,35 @@ void InvoiceViewModel::toggleInvoiceStatusFilter(const QString& label, bool sele
     else
         next.selectedInvoiceStatuses.erase(label);
     setState(std::move(next));
+}
+
+QVariantList InvoiceViewModel::sectionFilterChips(const QString& list) const {
+    const auto chip = [](const QString& key, const QString& label, quint32 color, bool selected) {
+        return QVariantMap{{u"key"_qs, key}, {u"label"_qs, label},
+                           {u"color"_qs, QColor::fromRgba(color).name(QColor::HexArgb)}, {u"selected"_qs, selected}};
+    };
+    const InvoiceState& s = state();
+    QVariantList out;
+    if (list == u"billable") {
+        static const std::pair<const char16_t*, const char16_t*> reasons[] = {
+            {u"manual", u"Manuell"},           {u"manualOrphan", u"Manuell ohne Rezept"},
+            {u"complete", u"Abgeschlossen"},   {u"stale", u"Rezeptleiche"},
+            {u"patientRequest", u"Patientenwunsch"}, {u"staleOrphan", u"Terminleichen"}};
+        for (const auto& [key, label] : reasons) {
+            const QString k = QString::fromUtf16(key);
+            const quint32 color = k.startsWith(u"stale") ? kInvoiceTeal : kInvoiceGreen;
+            out << chip(k, QString::fromUtf16(label), color, s.selectedBillableReasons.count(k) > 0);
+        }
+    } else if (list == u"open") {
+        for (const char16_t* label : {u"Offen", u"Entwurf", u"Erinnerung gesendet", u"Mahnung gesendet", u"Mahnung ausgesetzt",
+                                      u"Überfällig", u"Teilzahlung", u"Überzahlt"}) {
+            const QString l = QString::fromUtf16(label);
+            out << chip(l, l, invoiceStatusColor(l).value_or(kInvoiceGreen), s.selectedInvoiceStatuses.count(l) > 0);
+        }
+    } else if (list == u"closed") {
+        out << chip(u"exported"_qs, u"Exportierte anzeigen"_qs, kInvoiceGreen, s.showExportedInvoices);
+    }
+    return out;
 }
 
 // ---- Sorting

@@ -23,6 +23,7 @@ QString InvoiceViewModel::prescriptionName(const Prescription& p) {
 
 void InvoiceViewModel::invalidateInvoiceRows() {
     m_invoiceRowsValid = false;
+    ++m_rowGeneration;
     m_redOpenInvoiceCount.reset();
 }
 

@@ -23,6 +23,9 @@ namespace halvex {
 // The tabs of the invoice screen; a member's index is its position among all tabs.
 enum class InvoiceTabKind { abrechenbar, gkv, warten, abgeschlossen, kontoeingaenge, einstellungen };
 
+// The list tabs of the invoice screen whose rows the view model prepares.
+enum class InvoiceScreenList { billable, open, closed };
+
 // "InvoiceTabKind." followed by the member's name.
 QString toString(InvoiceTabKind kind);
 // All six members in their order.

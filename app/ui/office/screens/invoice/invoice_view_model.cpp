@@ -115,6 +115,7 @@ InvoiceViewModel::InvoiceViewModel(Dependencies deps, QObject* parent)
          [this](const std::optional<Office>& office) { onOffice(office); });
     feed(m_deps.seenState, std::nullopt, [this](const InvoiceSeenStateSnapshot& snapshot) {
         m_seenSnapshot = snapshot;
+        ++m_seenVersion;
         notifyStateChanged();
     });
     feed(m_deps.permissions, std::nullopt, [this](const OfficePermissions& p) { onPermissions(p); });
@@ -138,14 +139,17 @@ void InvoiceViewModel::dispose() {
 
 template <typename T, typename F>
 void InvoiceViewModel::feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue) {
-    listenTo(stream, [this, errorText, onValue = std::move(onValue)](const T& value) {
-        try {
-            onValue(value);
-        } catch (const std::exception& e) {
-            debugLog(u"❌ Invoice area feed failed: "_qs + QString::fromUtf8(e.what()));
-            if (errorText) toast().logError(context(), *errorText);
-        }
-    });
+    listenTo(
+        stream,
+        [this, errorText, onValue = std::move(onValue)](const T& value) {
+            try {
+                onValue(value);
+            } catch (const std::exception& e) {
+                debugLog(u"❌ Invoice area feed failed: "_qs + QString::fromUtf8(e.what()));
+                if (errorText) toast().logError(context(), *errorText);
+            }
+        },
+        errorText ? errorToast(*errorText) : ErrorHandler());
 }
 
 QVariant InvoiceViewModel::officeRecord() const { return QVariant::fromValue(OfficeRecordRef{state().office}); }
@@ -155,7 +159,15 @@ void InvoiceViewModel::setTabKindNames(const QStringList& names) {
     for (const QString& name : names)
         for (InvoiceTabKind kind : allInvoiceTabKinds())
             if (toString(kind) == u"InvoiceTabKind."_qs + name) kinds.push_back(kind);
+    if (kinds == m_tabKinds) return;
     setTabKinds(std::move(kinds));
+    Q_EMIT tabKindsChanged();
+}
+
+QStringList InvoiceViewModel::tabKindNames() const {
+    QStringList names;
+    for (InvoiceTabKind kind : m_tabKinds) names << toString(kind).mid(int(qstrlen("InvoiceTabKind.")));
+    return names;
 }
 
 bool InvoiceViewModel::gkvEnabled() const { return !state().office || state().office->gkvEnabled.value_or(true); }

@@ -24,6 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,12 @@ class InvoiceViewModel : public StateViewModel<InvoiceState> {
     Q_PROPERTY(QVariant bankLastFetched READ bankLastFetched NOTIFY stateChanged)
     Q_PROPERTY(int redBankTransactionCount READ redBankTransactionCount NOTIFY stateChanged)
     Q_PROPERTY(int redOpenInvoiceCount READ redOpenInvoiceCount NOTIFY stateChanged)
+    // What the screen hands over while it is shown: itself (the context of toasts, dialogs and
+    // navigation), the visible tabs by their member names, and the main navigation's router.
+    Q_PROPERTY(QObject* context READ context WRITE attachContext)
+    Q_PROPERTY(QStringList tabKindNames READ tabKindNames WRITE setTabKindNames NOTIFY tabKindsChanged)
+    Q_PROPERTY(QObject* mainTabsRouter READ mainTabsRouter WRITE attachMainTabsRouter NOTIFY mainTabsRouterChanged)
+    Q_PROPERTY(int hiddenExportedCount READ hiddenExportedCount NOTIFY stateChanged)
 public:
     static constexpr int kRefreshDelayMs = 400;
     using AutoReminderSettings = OfficeSettingsWriter::AutoReminderSettings;
@@ -92,6 +99,8 @@ public:
         ToastService* toast = nullptr;
         // The GKV counter's coalescing delay; the system timers when not given.
         TimerSource* timers = nullptr;
+        // The manual payment's reason; showManualPaymentReasonDialog when not given.
+        std::function<QCoro::Task<std::optional<QString>>()> paymentReason;
     };
     // The feeds and services of the service registry; a feed whose owner is not registered stays silent.
     static Dependencies registryDependencies();
@@ -108,6 +117,8 @@ public:
     void setTabKinds(std::vector<InvoiceTabKind> kinds) { m_tabKinds = std::move(kinds); }
     // QML: the kinds by their member names ("abrechenbar" …); unknown names are left out.
     Q_INVOKABLE void setTabKindNames(const QStringList& names);
+    QStringList tabKindNames() const;
+    QObject* mainTabsRouter() const;
 
     // The active person may edit the practice settings (the settings tab and its saves).
     bool canEditSettings() const { return m_canEditSettings; }
@@ -163,6 +174,9 @@ public:
     Q_INVOKABLE void toggleBillableReasonFilter(const QString& reason, bool selected);
     // A status by its pill label.
     Q_INVOKABLE void toggleInvoiceStatusFilter(const QString& label, bool selected);
+    // The chips of a list's filter row ("billable", "open" or "closed"), in their order:
+    // {key, label, color, selected}; the key is what the list's toggle takes.
+    Q_INVOKABLE QVariantList sectionFilterChips(const QString& list) const;
     // Keys: "date", "patient", "appointments", "reason", "reminder".
     Q_INVOKABLE void sortCompletedPrescriptions(const QString& key, bool ascending);
     // Keys: "number", "patient", "latestDate", "total", "createdAt", "status", "paymentReminder",
@@ -254,6 +268,36 @@ public:
     // The kind at the visible position; the billable tab outside the visible tabs.
     InvoiceTabKind kindForIndex(int index) const;
 
+    // ---- The screen's lists: what each list tab shows, by position
+
+    // The billable list (filterPrescriptions), the waiting list (filterInvoices) and the closed list
+    // (filterInvoices without the status chips and, unless showExportedInvoices is on, without the
+    // exported invoices), each in the state's order. Computed once per change of what they depend on.
+    std::size_t shownCount(InvoiceScreenList list) const;
+    // Changes whenever the list's shown entries change (not when only their texts do).
+    quint64 shownRowsVersion(InvoiceScreenList list) const;
+    // The row's texts for the table: see invoice_screen_rows.cpp. Empty outside the list.
+    QVariantMap shownRow(InvoiceScreenList list, int index) const;
+    // While the exported invoices are hidden: how many of them the closed list's search finds; else 0.
+    int hiddenExportedCount() const;
+    // The pill of a closed invoice: "Storniert", "Stornorechnung", "Überfällig" for one still issued,
+    // "Abgeschlossen" before and "Exportiert" after its DATEV export.
+    static InvoiceStatusPill closedInvoiceStatusPill(const Invoice& invoice);
+    // The billable list's "Letzter Termin": the latest start of the appointments not cancelled, else
+    // the prescription's date, else its creation.
+    static Timestamp billableListDate(const PrescriptionWithDetails& p);
+
+    // The editor for the billable prescription; nothing for one not listed.
+    Q_INVOKABLE void openBillablePrescription(qint64 prescriptionId);
+    // The detail of a waiting (editable) or closed (read-only) invoice; nothing for one not listed.
+    Q_INVOKABLE void openInvoice(qint64 invoiceId, bool readOnly);
+    // The patient picker for a manual invoice.
+    Q_INVOKABLE void openManualInvoice();
+    Q_INVOKABLE void confirmCloseWithoutInvoiceById(qint64 prescriptionId);
+    // Asks the payment reason, then marks the waiting invoice paid with it; nothing when no reason comes.
+    QCoro::Task<void> markPaidAskingReason(qint64 invoiceId);
+    Q_INVOKABLE void startMarkPaid(qint64 invoiceId) { (void)markPaidAskingReason(invoiceId); }
+
     // ---- The view model's copies of its feeds
 
     const std::vector<PrescriptionWithDetails>& allPrescriptions() const { return m_allPrescriptions; }
@@ -268,6 +312,10 @@ public:
     std::optional<Timestamp> bankLastFetchedAt() const { return m_bankLastFetchedAt; }
     bool bankSyncHasError() const { return m_bankSyncHasError; }
     QVariant officeRecord() const;
+
+Q_SIGNALS:
+    void tabKindsChanged();
+    void mainTabsRouterChanged();
 
 private:
     // What a row of the invoice lists shows and sorts by, computed once per change with one "now".
@@ -313,6 +361,13 @@ private:
     template <typename F>
     auto withRow(const Invoice& invoice, F f) const;
     const QStringList& searchTextsOf(const InvoiceRow& row) const;
+    // The search and the status chips (when given) over a row.
+    bool invoiceRowMatches(const InvoiceRow& row, const std::set<QString>* statuses, const QString& query) const;
+    bool prescriptionMatches(const PrescriptionWithDetails& p, const QString& query) const;
+    // The billable row's patient name: the prescription's, else the patient's, else "-".
+    QString billablePatientName(const PrescriptionWithDetails& p) const;
+    QVariantMap billableRowMap(const PrescriptionWithDetails& p) const;
+    QVariantMap invoiceRowMap(const InvoiceRow& row, InvoiceScreenList list) const;
     // The prescription's first and last name, each trimmed, the empty ones left out, joined by a blank.
     static QString prescriptionName(const Prescription& p);
 
@@ -398,6 +453,15 @@ private:
         int count = 0;
     };
     mutable std::optional<RedOpenInvoices> m_redOpenInvoiceCount;
+    // The closed tab's unseen count for the closed list and the seen state it was counted against.
+    struct UnseenPaidInvoices {
+        SharedValueList<Invoice> list;
+        quint64 seenVersion = 0;
+        int count = 0;
+    };
+    mutable std::optional<UnseenPaidInvoices> m_unseenPaidCount;
+    // Counts the seen state's snapshots.
+    quint64 m_seenVersion = 0;
 
     QPointer<AppRouter> m_mainTabsRouter;
     std::optional<QString> m_mainRouteName;
@@ -410,6 +474,29 @@ private:
 
     mutable QHash<qint64, InvoiceRow> m_invoiceRows;
     mutable bool m_invoiceRowsValid = false;
+    // Counts the changes of what the rows show without a new list (patients, reminder mails, practice).
+    quint64 m_rowGeneration = 0;
+
+    // The shown rows of a screen list with what they were computed from.
+    struct ShownRows {
+        // The state's list it was computed from (compared as the same list).
+        SharedValueList<PrescriptionWithDetails> prescriptions;
+        SharedValueList<Invoice> invoices;
+        quint64 generation = 0;
+        QString query;
+        std::set<QString> chips;
+        bool showExported = false;
+        // The entries the search and the chips find, the exported ones included; those shown.
+        std::vector<std::size_t> matched;
+        std::vector<std::size_t> indexes;
+        int hiddenExported = 0;
+        quint64 version = 0;
+    };
+    mutable std::array<std::optional<ShownRows>, 3> m_shownRows;
+    // Each list's rows before the last change of what they depend on.
+    mutable std::array<std::optional<ShownRows>, 3> m_previousShownRows;
+    mutable quint64 m_lastShownRowsVersion = 0;
+    const ShownRows& shownRows(InvoiceScreenList list) const;
 
     int m_gkvReadyCount = 0;
     bool m_gkvRefreshPending = false;

@@ -49,7 +49,8 @@ struct InvoiceFixture {
         patient = *await(admin.sync.entities.add(p));
     }
 
-    InvoiceViewModel& open(SignedInDevice& d) {
+    // `paymentReason`: what the payment reason dialog answers (asked by markPaidAskingReason).
+    InvoiceViewModel& open(SignedInDevice& d, std::function<QCoro::Task<std::optional<QString>>()> paymentReason = {}) {
         auto s = std::unique_ptr<Screen>(new Screen{{d.sync.entities, d.sync.links, d.details}, BankTransactionServiceImpl(d.sync.entities),
                                                     InvoiceSeenStateService(*d.local.db), nullptr});
         s->vm = std::make_unique<InvoiceViewModel>(InvoiceViewModel::Dependencies{
@@ -65,7 +66,8 @@ struct InvoiceFixture {
             .entities = &d.sync.entities,
             .backend = d.client.client.get(),
             .settings = std::make_shared<OfficeSettingsWriter>(d.sync.entities, d.local.db->officeDao(), d.sync.office),
-            .toast = &toasts});
+            .toast = &toasts,
+            .paymentReason = std::move(paymentReason)});
         s->vm->attachContext(&screen);
         screens.push_back(std::move(s));
         InvoiceViewModel& vm = *screens.back()->vm;
@@ -123,6 +125,44 @@ TEST(InvoiceViewModelITest, AManualPaymentReachesTheClosedListThroughRealtime) {
     EXPECT_FALSE(await(refused.markInvoicePaidManually(other, u"Bar"_qs)));
     EXPECT_EQ(f.backendRow(u"invoice"_qs, *other.id)["status"], "issued");
     EXPECT_EQ(f.toasts.of(u"error"_qs), QStringList(2, u"Rechnung konnte nicht manuell als bezahlt markiert werden."_qs));
+}
+
+TEST(InvoiceViewModelITest, MarkedPaidWithItsReasonTheInvoiceLeavesTheWaitingTabOfASecondClient) {
+    InvoiceFixture f;
+    SignedInDevice second{f.practice.adminEmail, TimerSource::system()};
+    await(second.sync.office.initialLoadFromRemote());
+    second.sync.entities.startSubscription<Invoice>();
+    ASSERT_TRUE(spinUntil([&] {
+        auto* c = second.sync.entities.channelSupervisor().channel(u"invoice"_qs);
+        return c && c->isJoined();
+    }, 10000));
+    const Invoice invoice = f.addInvoice();
+    const Invoice kept = f.addInvoice();
+    std::optional<QString> answer;
+    int asked = 0;
+    InvoiceViewModel& marking = f.open(f.admin, [&]() -> QCoro::Task<std::optional<QString>> {
+        ++asked;
+        co_return std::optional<QString>(answer);
+    });
+    InvoiceViewModel& watching = f.open(second);
+    ASSERT_TRUE(spinUntil([&] { return lists(watching.state().openInvoices, *invoice.id); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return lists(marking.state().openInvoices, *invoice.id); }, 10000));
+    const auto waitingBadge = [&] { return watching.badgeForTab(InvoiceTabKind::warten).value_or(MainNavBadge{}).count; };
+    EXPECT_EQ(waitingBadge(), 2);
+
+    // The dialog gives no reason: nothing is marked.
+    await(marking.markPaidAskingReason(*invoice.id));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.backendRow(u"invoice"_qs, *invoice.id)["status"], "issued");
+
+    answer = u"Mit Karte bezahlt"_qs;
+    await(marking.markPaidAskingReason(*invoice.id));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(f.backendRow(u"invoice"_qs, *invoice.id)["status"], "paid");
+    ASSERT_TRUE(spinUntil([&] { return !lists(watching.state().openInvoices, *invoice.id); }, 10000));
+    EXPECT_TRUE(lists(watching.state().paidInvoices, *invoice.id));
+    EXPECT_TRUE(lists(watching.state().openInvoices, *kept.id));
+    EXPECT_EQ(waitingBadge(), 1);
 }
 
 TEST(InvoiceViewModelITest, ClosingWithoutInvoiceAndTheSettingsWriteTheirColumnsOnly) {

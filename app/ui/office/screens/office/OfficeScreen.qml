@@ -77,7 +77,10 @@ SystemUiOverlayThemed {
 
     Component {
         id: masterDataTab
-        OfficeMasterDataTab { viewModel: screen.viewModel }
+        OfficeMasterDataTab {
+            viewModel: screen.viewModel
+            revision: screen.revision
+        }
     }
     Component {
         id: leistungenTab

@@ -33,6 +33,33 @@ OfficeState OfficeState::withOffice(std::optional<Office> next) const {
     return out;
 }
 
+QVariantMap OfficeState::picture() const {
+    const auto text = [this](std::optional<QString> Office::*m) { return office ? (office.get()->*m).value_or(QString()) : QString(); };
+    return {{u"brandColor"_qs, text(&Office::brandColor)},
+            {u"imageUrl"_qs, text(&Office::imageUrl)},
+            {u"invoiceLogoUrl"_qs, text(&Office::invoiceLogoUrl)},
+            {u"privateOnly"_qs, office && insuranceScopeFromValue(office->insuranceScope, office->gkvEnabled) ==
+                                              InsuranceScope::privateOnly}};
+}
+
+QVariantMap OfficeState::bank() const {
+    const auto record = officeRecord();
+    const bool connected = record && record->bankConnectionStatus == u"connected"_qs;
+    const auto pill = [connected](const char16_t* label, const char16_t* color, const char16_t* tooltip) {
+        return QVariantMap{{u"label"_qs, QString::fromUtf16(label)},
+                           {u"color"_qs, QString::fromUtf16(color)},
+                           {u"tooltip"_qs, QString::fromUtf16(tooltip)},
+                           {u"connected"_qs, connected}};
+    };
+    if (connected)
+        return pill(u"Verbunden", u"#318843", u"Bankkonto ist verbunden – Umsätze werden automatisch importiert.");
+    if (isBankConnectionPending(record))
+        return pill(u"Wird verbunden", u"#008EA8", u"Anbindung gestartet – schließe die Anmeldung bei deiner Bank ab.");
+    if (record && record->bankConnectionStatus == u"error"_qs)
+        return pill(u"Fehler", u"#C34A36", u"Letzter Konto-Abruf fehlgeschlagen. Bitte Konto neu verbinden.");
+    return pill(u"Nicht verbunden", u"#C34A36", u"Noch kein Bankkonto verbunden.");
+}
+
 int OfficeState::setupIssueCount() const { return officeSetupIssueCount(officeRecord()); }
 
 int OfficeState::emptyCategoryCount() const {
@@ -75,7 +102,8 @@ QVariantMap OfficeState::settings() const {
 
 bool operator==(const OfficeState& a, const OfficeState& b) {
     return a.slotLength == b.slotLength && a.office == b.office && a.treatments == b.treatments &&
-           sameBlocks(a.serviceBlocks, b.serviceBlocks) && a.therapists == b.therapists;
+           sameBlocks(a.serviceBlocks, b.serviceBlocks) && a.therapists == b.therapists &&
+           a.bankConnecting == b.bankConnecting;
 }
 
 }  // namespace halvex

@@ -24,6 +24,9 @@ struct OfficeState {
     Q_PROPERTY(int setupIssueCount READ setupIssueCount)
     Q_PROPERTY(int emptyCategoryCount READ emptyCategoryCount)
     Q_PROPERTY(QVariantMap settings READ settings)
+    Q_PROPERTY(QVariantMap picture READ picture)
+    Q_PROPERTY(QVariantMap bank READ bank)
+    Q_PROPERTY(bool bankConnecting MEMBER bankConnecting)
 public:
     // The practice's calendar grid in minutes, copied from the record.
     std::optional<qint64> slotLength;
@@ -31,6 +34,8 @@ public:
     std::vector<Treatment> treatments;
     std::vector<HeilpraktikerServiceBlock> serviceBlocks;
     std::vector<Therapist> therapists;
+    // A connect or disconnect of the bank account runs.
+    bool bankConnecting = false;
 
     // A copy holding `next` as its practice record (none clears it); the slot length is left alone.
     OfficeState withOffice(std::optional<Office> next) const;
@@ -47,6 +52,13 @@ public:
     // "noShowValueShown", "noShowValueTitle", "noShowValueText", and "slotLength" (minutes, null for a
     // grid that is not one of the choices).
     QVariantMap settings() const;
+
+    // What the master-data block shows beside its text fields: "brandColor" (stored), "imageUrl",
+    // "invoiceLogoUrl" and "privateOnly" (no IK field).
+    QVariantMap picture() const;
+
+    // The bank tile: "label", "color", "tooltip" of its status pill and "connected".
+    QVariantMap bank() const;
 
     friend bool operator==(const OfficeState& a, const OfficeState& b);
 };

@@ -1,5 +1,6 @@
 #include "ui/office/screens/office/office_view_model.h"
 
+#include "build_settings.h"
 #include "core/debug_log.h"
 #include "data/database/daos/therapist_meeting_dao.h"
 #include "data/di/service_registry.h"
@@ -10,8 +11,13 @@
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
+#include "ui/office/navigation/navigation_helpers.h"
+#include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/office/office_tabs.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
+
+#include <QDir>
 
 namespace halvex {
 
@@ -47,6 +53,17 @@ OfficeViewModel::Dependencies OfficeViewModel::registryDependencies() {
         if (r.isReady<SalutationService>()) r.get<SalutationService>().setFromString(policy);
     };
     d.promptQuestionnairePin = [](QPointer<QObject> context) { return promptForQuestionnairePin(context); };
+    if (registry.isRegistered<OfficeService>()) {
+        auto& office = registry.get<OfficeService>();
+        d.getOfficeId = [&office] { return office.getOfficeId(); };
+    }
+    if (registry.isReady<UniversalEntityService>())
+        d.invokeFunction = functionInvokerFor(registry.get<UniversalEntityService>().client());
+    d.bankCallbackUrl = QString::fromUtf8(build::kBankCallbackUrl);
+    d.startedFromBankReturn = [] { return QDir::currentPath().contains(u"baReentry"_qs); };
+    d.openDetails = [](QObject* context, std::optional<Office> office, std::optional<QString> focusField) {
+        (void)pushRoute(context, routeTo(OfficeDetailRouteArgs{.office = std::move(office), .focusField = std::move(focusField)}));
+    };
     return d;
 }
 
@@ -75,9 +92,11 @@ OfficeViewModel::OfficeViewModel(Dependencies deps, QObject* parent)
     listenTo(
         m_deps.office,
         [this](const std::optional<Office>& office) {
+            if (office) m_details.setFrom(*office);
             OfficeState next = state().withOffice(office);
             next.slotLength = office ? office->slotLength : std::nullopt;
             setState(std::move(next));
+            maybeHandleBankReturn();
         },
         errorToast(u"Laden der Praxis fehlgeschlagen."_qs));
     listenTo(
@@ -102,6 +121,12 @@ OfficeViewModel::OfficeViewModel(Dependencies deps, QObject* parent)
             if (!m.deleted) m_meetings.push_back(m);
         Q_EMIT meetingsChanged();
     });
+}
+
+void OfficeViewModel::openDetails(const QString& focusField) {
+    if (!canEditDetails() || !m_deps.openDetails) return;
+    m_deps.openDetails(context(), state().officeRecord(),
+                       focusField.isEmpty() ? std::nullopt : std::optional<QString>(focusField));
 }
 
 QVariantList OfficeViewModel::tabs() const {

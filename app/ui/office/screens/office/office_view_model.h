@@ -6,7 +6,9 @@
 #include "data/entities/enums/prescription_enums.h"
 #include "data/entities/enums/staff_enums.h"
 #include "data/entities/office_permissions.h"
+#include "data/services/app_context/app_context.h"
 #include "data/services/app_lock/app_lock_service.h"
+#include "ui/office/screens/office/detail/office_detail_form.h"
 #include "ui/office/screens/office/office_settings_options.h"
 #include "ui/office/screens/office/office_state.h"
 #include "ui/shared/view_model/state_view_model.h"
@@ -36,6 +38,8 @@ class OfficeViewModel : public StateViewModel<OfficeState> {
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY accessChanged)
     Q_PROPERTY(bool hasQuestionnairePin READ hasQuestionnairePin NOTIFY accessChanged)
     Q_PROPERTY(QVariantList meetings READ meetingRows NOTIFY meetingsChanged)
+    Q_PROPERTY(OfficeDetailForm* details READ details CONSTANT)
+    Q_PROPERTY(bool canEditDetails READ canEditDetails NOTIFY accessChanged)
 public:
     struct Dependencies {
         Stream<std::optional<Office>> office;
@@ -55,6 +59,19 @@ public:
         std::function<void(const QString& policy)> applySalutation;
         // Asks for and stores the questionnaire PIN on the screen's context.
         std::function<QCoro::Task<bool>(QPointer<QObject> context)> promptQuestionnairePin;
+        // Opens the master-data edit screen with the record and the field to focus (none: the name).
+        std::function<void(QObject* context, std::optional<Office> office, std::optional<QString> focusField)>
+            openDetails;
+        // The backend's server functions and the practice id their bodies carry; none: the bank
+        // actions fail with their toasts.
+        FunctionInvoker invokeFunction;
+        std::function<QCoro::Task<qint64>()> getOfficeId;
+        // The return address handed to the bank's web form.
+        QString bankCallbackUrl;
+        // Opens an address in the browser; QDesktopServices when not given.
+        std::function<bool(const QUrl&)> openUrl;
+        // Whether the application was started from the bank's return address.
+        std::function<bool()> startedFromBankReturn;
         // The confirmation dialog; the dialog host's DialogAlert when not given.
         std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;
         ToastService* toast = nullptr;
@@ -98,6 +115,24 @@ public:
     // Asks first; shown once it is stored.
     QCoro::Task<void> updateSchedulingMode(SchedulingMode mode);
 
+    // ---- Master data: the read-only block shows the record's texts; editing is the edit screen's and
+    // needs the practice-settings right.
+    OfficeDetailForm* details() { return &m_details; }
+    bool canEditDetails() const { return can(OfficePermission::officeSettings); }
+    // "invoiceVatId" focuses the VAT id, anything else the name. Nothing without the right.
+    Q_INVOKABLE void openDetails(const QString& focusField = {});
+
+    // ---- Bank account: connecting opens the bank's web form (https only); the status follows the
+    // record, which only the backend writes. Both need the practice-settings right.
+    Q_INVOKABLE void connectBank() { (void)connectBankAccount(); }
+    Q_INVOKABLE void disconnectBank() { (void)disconnectBankAccount(); }
+    QCoro::Task<void> connectBankAccount();
+    // Asks first.
+    QCoro::Task<void> disconnectBankAccount();
+    // The receipts fetch after a return from the bank; at most one per view model.
+    QCoro::Task<void> fetchBankTransactions();
+    int bankFetchCount() const { return m_bankFetches; }
+
     // ---- Questionnaire PIN and meetings
     Q_INVOKABLE void setQuestionnairePin();
     QCoro::Task<void> promptQuestionnairePin();
@@ -128,11 +163,17 @@ private:
                                  std::function<QCoro::Task<void>(OfficeSettingsWriter&)> write, QString success,
                                  QString failure);
     QCoro::Task<std::optional<bool>> alert(DialogAlertArgs args);
+    void setBankConnecting(bool on);
+    // After each record: a pending connection (or a start from the return address) fetches once.
+    void maybeHandleBankReturn();
 
     Dependencies m_deps;
     AppLockState m_lock;
     OfficePermissions m_rights;
     std::vector<TherapistMeeting> m_meetings;
+    OfficeDetailForm m_details;
+    bool m_bankReturnHandled = false;
+    int m_bankFetches = 0;
 };
 
 }  // namespace halvex

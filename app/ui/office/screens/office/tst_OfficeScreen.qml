@@ -73,7 +73,7 @@ Item {
             waitForRendering(screen)
             const pages = { stammdaten: "officeMasterDataTab", leistungen: "leistungenScreen",
                             einstellungen: "officeSettingsTab" }
-            const issues = { stammdaten: 130, raeume: 132, berufsgenossenschaften: 132, benutzer: 131,
+            const issues = { raeume: 132, berufsgenossenschaften: 132, benutzer: 131,
                              dokumente: 132, historie: 131 }
             for (let i = 0; i < screen.tabKeys.length; ++i) {
                 const key = screen.tabKeys[i]
@@ -87,6 +87,7 @@ Item {
                     verify(!note, key)
             }
             verify(findChild(findChild(screen, "officeMasterDataTab"), "meetingsSection"))
+            verify(findChild(findChild(screen, "officeMasterDataTab"), "officeDetailsSection"))
         }
 
         function test_aSwitchOfPersonRebuildsTheTabsAndAChangedCountStartsAtTheFirst() {

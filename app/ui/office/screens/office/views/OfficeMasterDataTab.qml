@@ -1,35 +1,53 @@
 import QtQuick
 import Halvex
 
-// The master-data tab: the practice's details (not built yet) and, at its end, the team meetings with
-// their writes.
-Flickable {
+// The master-data tab: the practice's details, read-only (whoever holds the practice-settings right
+// opens the edit screen from them or from "Bearbeiten"), and at their end the team meetings.
+Item {
     id: root
     objectName: "officeMasterDataTab"
 
     property OfficeViewModel viewModel: null
+    property int revision: 0
+    readonly property var state: revision >= 0 && viewModel ? viewModel.state : ({})
+    readonly property bool canEdit: !!viewModel && viewModel.canEditDetails
 
-    contentHeight: body.height + 32
-    clip: true
-    boundsBehavior: Flickable.StopAtBounds
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: details.height + 96
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
 
-    Column {
-        id: body
-        width: root.width
-        spacing: 0
-        OfficeTabPlaceholder {
-            width: parent.width
-            title: "Stammdaten"
-            issue: 130
-        }
-        MeetingsSection {
+        OfficeDetailsSection {
+            id: details
             x: 16
-            width: parent.width - 32
-            meetings: root.viewModel ? root.viewModel.meetings : []
-            accentColor: ThemeHelpers.primaryContainer
-            createAction: (title, weekday, start, end) => root.viewModel.saveMeeting(title, weekday, start, end)
-            updateAction: meeting => root.viewModel.updateMeeting(meeting)
-            deleteAction: meeting => root.viewModel.deleteMeeting(meeting.id)
+            y: 16
+            width: flick.width - 32
+            form: root.viewModel ? root.viewModel.details : null
+            picture: root.state.picture || ({})
+            openAction: root.canEdit ? (field => root.viewModel.openDetails(field)) : null
+            bank: root.state.bank || ({})
+            bankConnecting: !!root.state.bankConnecting
+            connectBankAction: root.canEdit ? (() => root.viewModel.connectBank()) : null
+            disconnectBankAction: root.canEdit ? (() => root.viewModel.disconnectBank()) : null
+
+            MeetingsSection {
+                meetings: root.viewModel ? root.viewModel.meetings : []
+                accentColor: ThemeHelpers.primaryContainer
+                createAction: (title, weekday, start, end) => root.viewModel.saveMeeting(title, weekday, start, end)
+                updateAction: meeting => root.viewModel.updateMeeting(meeting)
+                deleteAction: meeting => root.viewModel.deleteMeeting(meeting.id)
+            }
         }
+    }
+
+    ButtonIconText {
+        objectName: "officeEditButton"
+        visible: root.canEdit
+        anchors { right: parent.right; bottom: parent.bottom; margins: 24 }
+        label: "Bearbeiten"
+        icon: FormIcons.Edit
+        pressAction: () => root.viewModel.openDetails("")
     }
 }

@@ -100,6 +100,7 @@ StackedDetailScreen {
                 badge: t.badge > 0 ? { tone: MainNavBadgeTone.Error, count: t.badge } : null
             }))
             tabViews: content.tabItems.map(t => tabComponents[t.kind])
+            tabsOnDemand: true
             readonly property var tabComponents: ({
                 overview: overviewComponent, prescription: prescriptionComponent, reports: reportsComponent,
                 complaints: complaintsComponent, heilpraktiker: heilpraktikerComponent, media: mediaComponent

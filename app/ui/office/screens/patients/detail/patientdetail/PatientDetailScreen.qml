@@ -119,6 +119,7 @@ StackedDetailScreen {
             initialTabIndex: screen.pageValues.initialTab || 0
             titleWidget: screen.pageValues.stored ? headerComponent : null
             tabs: screen.tabItems
+            tabsOnDemand: true
             tabViews: {
                 const views = [masterComponent, prescriptionsComponent, reportsComponent, complaintsComponent, mediaComponent, messagesComponent]
                 return views.slice(0, screen.tabItems.length)

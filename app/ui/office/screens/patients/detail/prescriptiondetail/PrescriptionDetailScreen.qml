@@ -101,6 +101,7 @@ StackedDetailScreen {
                 { label: "Notizen", icon: 0xF1FC }
             ]
             tabViews: [overviewComponent, reportsComponent, notesComponent]
+            tabsOnDemand: true
             onTabChanged: index => screen.model.setActiveTab(index)
 
             action1Label: screen.actions[0] ? screen.actions[0].label : ""

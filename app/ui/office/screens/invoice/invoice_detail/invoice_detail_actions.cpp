@@ -1,0 +1,357 @@
+// The actions of the invoice detail: receipts, partial-payment notice, manual payment, refund,
+// resending, PDF and print, lawyer file and bank fetch. Each runs once at a time under its busy flag,
+// which is set before the first wait and cleared on every way out, and reports with a toast.
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "data/billing/bank_api_debug_service.h"
+#include "data/billing/bank_transaction_service.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/backend/functions_client.h"
+#include "data/services/invoice_pdf/invoice_pdf_service.h"
+#include "data/services/lawyer_export/lawyer_export_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "ui/office/screens/invoice/invoice_detail/invoice_detail_view_model.h"
+#include "ui/office/screens/invoice/invoice_editor/invoice_editor_send_answer.h"
+#include "utils/document_output.h"
+
+#include <QScopeGuard>
+
+#include <cmath>
+#include <exception>
+
+namespace halvex {
+
+namespace {
+
+QString describeFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"unknown error"_qs;
+    }
+}
+
+// {"ok": true, …}
+bool answeredOk(const Json& answer) { return answer.is_object() && answer.value("ok", Json()) == Json(true); }
+
+// {"ok": true, "updated": n} with n (an integer or a text holding one) above 0.
+bool markedPaid(const Json& answer) {
+    if (!answeredOk(answer)) return false;
+    const auto it = answer.find("updated");
+    return it != answer.end() && invoice_editor::asInt(&*it) > 0;
+}
+
+qint64 roundedCents(double euros) { return qint64(std::llround(euros * 100.0)); }
+
+}  // namespace
+
+// ---- Busy flags
+
+void InvoiceDetailViewModel::setFlag(bool& flag, bool on) {
+    if (flag == on) return;
+    flag = on;
+    notifyStateChanged();
+}
+
+void InvoiceDetailViewModel::setSaving(bool on) {
+    InvoiceDetailState next = state();
+    next.isSaving = on;
+    setState(std::move(next));
+}
+
+void InvoiceDetailViewModel::setDownloadingPdf(bool on) {
+    InvoiceDetailState next = state();
+    next.isDownloadingPdf = on;
+    setState(std::move(next));
+}
+
+void InvoiceDetailViewModel::setExportingLawyerPdf(bool on) {
+    InvoiceDetailState next = state();
+    next.isExportingLawyerPdf = on;
+    setState(std::move(next));
+}
+
+// ---- Receipts
+
+QCoro::Task<bool> InvoiceDetailViewModel::assignBankTransaction(BankTransaction receipt) {
+    if (!state().invoice || !state().invoice->id || state().isSaving) co_return false;
+    const Invoice invoice = *state().invoice;
+    setSaving(true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setSaving(false);
+    });
+    // The receipt moves to the linked list when the receipt feed delivers it.
+    bool assigned = false;
+    if (m_deps.bank) assigned = co_await m_deps.bank->assignInvoice(std::move(receipt), invoice);
+    if (!self) co_return assigned;
+    if (assigned)
+        toast().logInfo(context(), u"Kontoeingang wurde der Rechnung zugewiesen."_qs);
+    else
+        toast().logError(context(), u"Kontoeingang konnte nicht zugewiesen werden."_qs);
+    co_return assigned;
+}
+
+QCoro::Task<void> InvoiceDetailViewModel::unassignBankTransaction(BankTransaction receipt) {
+    if (state().isSaving) co_return;
+    setSaving(true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setSaving(false);
+    });
+    bool unassigned = false;
+    if (m_deps.bank) unassigned = co_await m_deps.bank->unassignInvoice(std::move(receipt));
+    if (!self) co_return;
+    if (unassigned)
+        toast().logInfo(context(), u"Zuordnung des Kontoeingangs wurde aufgehoben."_qs);
+    else
+        toast().logError(context(), u"Zuordnung konnte nicht aufgehoben werden."_qs);
+}
+
+QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEuros) {
+    if (!state().invoice || !state().invoice->id || m_isSendingPartialNotice) co_return;
+    const qint64 id = *state().invoice->id;
+    const qint64 missingCents = roundedCents(missingEuros);
+    // What the invoice received once the assignment is counted, whether or not its receipt arrived yet.
+    const qint64 paidCents = std::max<qint64>(0, state().invoice->totalCents - missingCents);
+    setFlag(m_isSendingPartialNotice, true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setFlag(self->m_isSendingPartialNotice, false);
+    });
+    Json body{{"invoice_id", id}, {"missing_cents", missingCents}};
+    try {
+        if (!m_deps.invoicePdf) throw std::logic_error("no invoice PDF service");
+        if (const auto pdf = co_await m_deps.invoicePdf->buildPartialPaymentForInvoiceId(id, paidCents)) {
+            body["pdf_base64"] = pdf->bytes.toBase64().toStdString();
+            body["pdf_filename"] = pdf->pdfFilename.toStdString();
+        }
+    } catch (...) {
+        debugLog(u"⚠️ Restzahlungs-PDF fehlgeschlagen: "_qs + describeFailure(std::current_exception()));
+    }
+    if (!self) co_return;
+    bool sent = false;
+    try {
+        if (!m_deps.backend) throw std::logic_error("no backend client");
+        sent = answeredOk(co_await invokeFunction(*m_deps.backend, u"send_partial_payment_notice"_qs, std::move(body)));
+    } catch (...) {
+        debugLog(u"❌ notifyPartialPayment failed: "_qs + describeFailure(std::current_exception()));
+    }
+    if (!self) co_return;
+    if (sent)
+        toast().logInfo(context(), u"Patient wurde über offenen Betrag benachrichtigt."_qs);
+    else
+        toast().logError(context(), u"Benachrichtigung konnte nicht versendet werden."_qs);
+}
+
+// ---- Manual payment and refund
+
+QCoro::Task<bool> InvoiceDetailViewModel::markAsPaidManually(QString reason) {
+    if (!state().invoice || !state().invoice->id || state().isSaving) co_return false;
+    const qint64 id = *state().invoice->id;
+    setSaving(true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setSaving(false);
+    });
+    bool paid = false;
+    try {
+        if (!m_deps.backend) throw std::logic_error("no backend client");
+        paid = markedPaid(co_await invokeFunction(
+            *m_deps.backend, u"mark_invoices_paid"_qs,
+            Json{{"invoice_ids", Json::array({id})}, {"payment_reason", reason.trimmed().toStdString()}}));
+    } catch (...) {
+        debugLog(u"❌ markAsPaidManually failed: "_qs + describeFailure(std::current_exception()));
+    }
+    if (!self) co_return paid;
+    // The new status arrives through the invoice feed.
+    if (paid)
+        toast().logInfo(context(), u"Rechnung wurde manuell als bezahlt markiert."_qs);
+    else
+        toast().logError(context(), u"Rechnung konnte nicht manuell als bezahlt markiert werden."_qs);
+    co_return paid;
+}
+
+QCoro::Task<void> InvoiceDetailViewModel::confirmRefund() {
+    if (!state().invoice || !state().invoice->id || state().isSaving) co_return;
+    const qint64 overpaid = figures().overpaymentCents();
+    if (overpaid <= 0) co_return;
+    const Invoice invoice = *state().invoice;
+    const Timestamp now = Clock::now();
+    const QString key = u"manual_refund_"_qs + QString::number(*invoice.id) + u'_' + QString::number(now.micros());
+    BankTransaction refund;
+    refund.createdAt = refund.updatedAt = refund.bookingDate = refund.valueDate = now;
+    refund.officeId = state().office && state().office->id ? *state().office->id : invoice.officeId;
+    refund.externalId = refund.hash = key;
+    refund.matchedInvoiceId = invoice.id;
+    refund.matchedPublicInvoiceNumber = invoice.publicInvoiceNumber;
+    refund.matchingStatus = u"matched"_qs;
+    // Whole cents written as euros with two decimals.
+    refund.amount = -double(overpaid) / 100.0;
+    refund.currency = u"EUR"_qs;
+    refund.purpose = u"Rücküberweisung Überzahlung Rechnung "_qs + formatInvoiceNumber(invoice);
+    refund.bookingText = u"Rücküberweisung"_qs;
+    setSaving(true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setSaving(false);
+    });
+    bool recorded = false;
+    try {
+        if (!m_deps.entities) throw std::logic_error("no entity service");
+        recorded = !(co_await m_deps.entities->addAll(std::vector<BankTransaction>{refund})).empty();
+    } catch (...) {
+        debugLog(u"❌ confirmRefund failed: "_qs + describeFailure(std::current_exception()));
+    }
+    if (!self) co_return;
+    if (recorded)
+        toast().logInfo(context(), u"Rücküberweisung erfasst — der Betrag geht jetzt auf."_qs);
+    else
+        toast().logError(context(), u"Rücküberweisung konnte nicht erfasst werden."_qs);
+}
+
+// ---- Documents
+
+QCoro::Task<void> InvoiceDetailViewModel::sendInvoiceManually() {
+    if (!state().invoice || !state().invoice->id || m_isSendingInvoice) co_return;
+    const qint64 id = *state().invoice->id;
+    const InvoiceDetailFigures f = figures();
+    if (const auto reason = invoiceTotalMismatchReason(state().invoice->totalCents, qint64(state().items.size()),
+                                                       f.subtotalCents())) {
+        toast().logBlocked(context(), *reason + u" Die Rechnung wurde nicht versendet."_qs);
+        co_return;
+    }
+    setFlag(m_isSendingInvoice, true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setFlag(self->m_isSendingInvoice, false);
+    });
+    std::optional<invoice_editor::SendInvoiceAnswer> answer;
+    try {
+        if (!m_deps.invoicePdf || !m_deps.backend) throw std::logic_error("invoice sending services missing");
+        const std::optional<InvoicePdfDocument> pdf = co_await m_deps.invoicePdf->buildDocumentForInvoiceId(id);
+        if (!self) co_return;
+        if (pdf) {
+            const Json response = co_await invokeFunction(*m_deps.backend, u"send_invoice_email"_qs,
+                                                          Json{{"invoice_ids", Json::array({id})},
+                                                               {"pdf_base64", pdf->bytes.toBase64().toStdString()},
+                                                               {"pdf_filename", pdf->pdfFilename.toStdString()}});
+            answer = invoice_editor::SendInvoiceAnswer::read(response);
+        }
+    } catch (...) {
+        debugLog(u"❌ sendInvoiceManually failed: "_qs + describeFailure(std::current_exception()));
+    }
+    if (!self) co_return;
+    if (answer && answer->ok && answer->sent > 0)
+        toast().logInfo(context(), u"Rechnung erneut versendet."_qs);
+    else if (answer && answer->ok && answer->letters > 0)
+        toast().logInfo(context(), u"Der Patient bekommt Post statt E-Mail — die Rechnung liegt jetzt im Briefversand."_qs);
+    else
+        toast().logError(context(), u"Rechnung konnte nicht versendet werden."_qs);
+}
+
+QCoro::Task<void> InvoiceDetailViewModel::downloadPdf() {
+    if (!state().invoice || !state().invoice->id || state().isDownloadingPdf) co_return;
+    const qint64 id = *state().invoice->id;
+    setDownloadingPdf(true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setDownloadingPdf(false);
+    });
+    // None: no stored document; false: the user left the dialog.
+    std::optional<bool> saved;
+    try {
+        if (!m_deps.invoicePdf) throw std::logic_error("no invoice PDF service");
+        const std::optional<InvoicePdfDocument> pdf = co_await m_deps.invoicePdf->buildDocumentForInvoiceId(id);
+        if (!self) co_return;
+        if (pdf)
+            saved = co_await DocumentOutput::shared()->save(u"Rechnung speichern"_qs, pdf->pdfFilename, u"pdf"_qs,
+                                                            pdf->bytes);
+    } catch (...) {
+        debugLog(u"❌ downloadPdf failed: "_qs + describeFailure(std::current_exception()));
+    }
+    if (!self) co_return;
+    if (!saved)
+        toast().logError(context(), u"PDF konnte nicht gespeichert werden."_qs);
+    else if (*saved)
+        toast().logInfo(context(), u"PDF wurde gespeichert."_qs);
+}
+
+QCoro::Task<void> InvoiceDetailViewModel::printPdf() {
+    if (!state().invoice || !state().invoice->id || m_isPrinting) co_return;
+    const qint64 id = *state().invoice->id;
+    setFlag(m_isPrinting, true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setFlag(self->m_isPrinting, false);
+    });
+    bool printed = false;
+    try {
+        if (!m_deps.invoicePdf) throw std::logic_error("no invoice PDF service");
+        printed = co_await m_deps.invoicePdf->printPdfForInvoiceId(id);
+    } catch (...) {
+        debugLog(u"❌ printPdf failed: "_qs + describeFailure(std::current_exception()));
+    }
+    if (!self) co_return;
+    if (!printed) toast().logError(context(), u"Rechnung konnte nicht gedruckt werden."_qs);
+}
+
+QCoro::Task<void> InvoiceDetailViewModel::exportLawyerPdf() {
+    if (!state().invoice || !state().invoice->id || state().isExportingLawyerPdf) co_return;
+    const Invoice invoice = *state().invoice;
+    setExportingLawyerPdf(true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setExportingLawyerPdf(false);
+    });
+    std::optional<QString> message;
+    try {
+        if (!m_deps.lawyerExport) throw std::logic_error("no lawyer export");
+        const QByteArray pdf = co_await m_deps.lawyerExport(invoice);
+        if (!self) co_return;
+        if (pdf.isEmpty()) {
+            message = u"Anwalts-Export konnte nicht erstellt werden."_qs;
+        } else if (co_await DocumentOutput::shared()->save(u"Anwalts-Akte speichern"_qs, lawyerExportFileName(invoice),
+                                                           u"pdf"_qs, pdf)) {
+            if (!self) co_return;
+            toast().logInfo(context(), u"Anwalts-Akte gespeichert."_qs);
+        }
+    } catch (...) {
+        debugLog(u"❌ exportLawyerPdf failed: "_qs + describeFailure(std::current_exception()));
+        message = u"Anwalts-Export fehlgeschlagen."_qs;
+    }
+    if (self && message) toast().logError(context(), *message);
+}
+
+// ---- Bank fetch
+
+QCoro::Task<void> InvoiceDetailViewModel::fetchBankDataManually() {
+    if (!state().office || !state().office->id || m_isFetchingBankData) co_return;
+    const qint64 officeId = *state().office->id;
+    setFlag(m_isFetchingBankData, true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setFlag(self->m_isFetchingBankData, false);
+    });
+    bool fetched = false;
+    try {
+        if (!m_deps.bankApi) throw std::logic_error("no bank service");
+        (void)co_await m_deps.bankApi->triggerFetch(officeId);
+        fetched = true;
+    } catch (...) {
+        debugLog(u"❌ fetchBankDataManually failed: "_qs + describeFailure(std::current_exception()));
+    }
+    if (!self) co_return;
+    // The practice's state is read again either way: a failed fetch records its error there.
+    m_bankSyncOfficeId.reset();
+    co_await loadBankSyncState(officeId);
+    if (!self) co_return;
+    if (fetched)
+        toast().logInfo(context(), u"Kontodaten wurden abgerufen."_qs);
+    else
+        toast().logError(context(), u"Kontodaten konnten nicht abgerufen werden."_qs);
+}
+
+}  // namespace halvex

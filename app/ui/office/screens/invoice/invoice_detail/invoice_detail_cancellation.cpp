@@ -1,0 +1,89 @@
+// Cancelling the invoice by a storno invoice: the texts by state, the confirmation and the run.
+#include "data/billing/invoice_cancellation_service.h"
+#include "data/billing/invoice_rules.h"
+#include "ui/office/screens/invoice/invoice_detail/invoice_detail_view_model.h"
+
+#include <QScopeGuard>
+
+namespace halvex {
+
+std::optional<QString> InvoiceDetailViewModel::cancellationBlockedReason() const {
+    if (!state().invoice) return u"Die Rechnung wird noch geladen."_qs;
+    return InvoiceCancellationService::blockedReason(*state().invoice);
+}
+
+bool InvoiceDetailViewModel::isCancelled() const { return state().invoice && isInvoiceCancelled(*state().invoice); }
+
+bool InvoiceDetailViewModel::prescriptionEditableAfterCancel() const {
+    if (!state().invoice) return false;
+    const PrescriptionWithDetails* details = detailsForPrescriptionId(state().invoice->prescriptionId);
+    return details && !details->prescription.isOrphan();
+}
+
+QString InvoiceDetailViewModel::cancellationExplanation() const {
+    if (isCancelled())
+        return u"Diese Rechnung wurde storniert. Sie bleibt als Beleg stehen; der Betrag ist durch die Stornorechnung "
+               u"aufgehoben."_qs;
+    if (isCancellationInvoice()) return u"Diese Stornorechnung hebt eine früher gestellte Rechnung auf."_qs;
+    return u"Eine gestellte Rechnung wird nicht gelöscht und nicht geändert. Für eine Korrektur erstellst du eine "
+           u"Stornorechnung — sie hebt diese Rechnung mit denselben Positionen wieder auf. "_qs +
+           (prescriptionEditableAfterCancel() ? u"Danach ist das Rezept wieder bearbeitbar und kann neu abgerechnet werden."_qs
+                                              : u"Danach lassen sich die Termine neu abrechnen."_qs);
+}
+
+QString InvoiceDetailViewModel::cancelButtonLabel() const {
+    return m_isCancelling ? u"Storniert …"_qs : u"Rechnung stornieren"_qs;
+}
+
+DialogAlertArgs InvoiceDetailViewModel::cancellationConfirmation() const {
+    QString message =
+        u"Es entsteht eine Stornorechnung mit eigener Nummer, die diese Rechnung betragsmäßig aufhebt. Beide Belege "
+        u"bleiben erhalten — so verlangt es die Buchführung."_qs;
+    if (prescriptionEditableAfterCancel()) message += u" Das Rezept ist danach wieder bearbeitbar."_qs;
+    return {.title = u"Rechnung stornieren?"_qs,
+            .message = message,
+            .maximumWidth = 380,
+            .confirmLabel = u"Stornorechnung erstellen"_qs,
+            .cancelLabel = u"Abbrechen"_qs,
+            .destructive = true};
+}
+
+void InvoiceDetailViewModel::confirmCancellation() {
+    if (!state().invoice || !canCancelInvoice() || m_isCancelling) return;
+    QPointer<InvoiceDetailViewModel> self(this);
+    [](QPointer<InvoiceDetailViewModel> self, DialogAlertArgs args,
+       std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert) -> QCoro::Task<void> {
+        const std::optional<bool> answer = co_await alert(std::move(args));
+        if (!self || self->isDisposed() || !answer.value_or(false)) co_return;
+        co_await self->cancelInvoice();
+    }(self, cancellationConfirmation(), m_deps.alert);
+}
+
+QCoro::Task<bool> InvoiceDetailViewModel::cancelInvoice() {
+    if (!state().invoice || m_isCancelling) co_return false;
+    const Invoice invoice = *state().invoice;
+    if (const auto reason = InvoiceCancellationService::blockedReason(invoice)) {
+        toast().logInfo(context(), *reason);
+        co_return false;
+    }
+    setFlag(m_isCancelling, true);
+    QPointer<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self) self->setFlag(self->m_isCancelling, false);
+    });
+    InvoiceCancellationResult result;
+    if (m_deps.cancellation)
+        result = co_await m_deps.cancellation->cancel(invoice);
+    if (!self) co_return result.stornoInvoice.has_value();
+    // The changed rows arrive through the feeds.
+    if (!result.stornoInvoice) {
+        toast().logError(context(), result.error.value_or(u"Die Rechnung konnte nicht storniert werden."_qs));
+        co_return false;
+    }
+    const QString number = result.stornoInvoice->publicInvoiceNumber.value_or(QString()).trimmed();
+    toast().logInfo(context(), number.isEmpty() ? u"Rechnung storniert."_qs
+                                                : u"Rechnung storniert — Stornorechnung "_qs + number + u" angelegt."_qs);
+    co_return true;
+}
+
+}  // namespace halvex

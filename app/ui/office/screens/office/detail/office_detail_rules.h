@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/database/converters.h"
+#include "data/entities/db/office.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace halvex {
+
+// The practice's master-data fields, in the order the form mirrors, compares and writes them.
+enum class OfficeDetailField {
+    name,
+    street,
+    houseNumber,
+    zip,
+    city,
+    phoneNumber,
+    email,
+    website,
+    googleMapsUrl,
+    fax,
+    invoiceOwnerName,
+    invoiceTaxNumber,
+    invoiceVatId,
+    invoiceBankName,
+    invoiceIban,
+    invoiceBic,
+    ik,
+    brandColor,
+};
+constexpr int kOfficeDetailFieldCount = 18;
+using OfficeDetailTexts = std::array<QString, kOfficeDetailFieldCount>;
+
+// The field's backend column ("house_number", …) and its label in the form ("Hausnummer", …).
+const char* officeDetailColumn(OfficeDetailField field);
+QString officeDetailLabel(OfficeDetailField field);
+// The record's values, an absent one as the empty text.
+OfficeDetailTexts officeDetailTexts(const Office& office);
+// "Street 1, 12345 City": street and house number, postal code and city, each trimmed; empty parts left out.
+QString officeAddressLine(const QString& street, const QString& houseNumber, const QString& zip, const QString& city);
+// Whether a field's trimmed text differs from the record's trimmed value (letter case counts).
+bool officeDetailsDiffer(const Office& office, const OfficeDetailTexts& texts);
+
+// Mod-97 check of an IBAN (blanks ignored, letters in any case) with the length of its country where known.
+bool isValidIban(const QString& text);
+// Four bank letters, two country letters, two location characters and optionally three branch characters.
+bool isValidBic(const QString& text);
+
+// The message of the first check that the form's texts fail before saving; none when they may be saved.
+std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, bool hasRecord);
+// The update of the master-data columns in their order, every text trimmed; the federal state follows the
+// postal code, and the optional columns are written as none when empty.
+Json officeDetailUpdate(const OfficeDetailTexts& texts,
+                        const std::function<std::optional<QString>(const std::optional<QString>&)>& federalStateOf);
+
+}  // namespace halvex

@@ -1,0 +1,152 @@
+import QtQuick
+import QtTest
+import Halvex
+import HalvexTest
+
+// "Praxis bearbeiten" over the sample practice: the editable block with the name focused, the checks
+// before saving, and the guard of unsaved edits on "Abbrechen" and Esc with its discard dialog.
+Item {
+    id: root
+    width: 1200
+    height: 900
+    property int popped: 0
+
+    TestOffice { id: samples }
+    Item {
+        id: stack
+        anchors.fill: parent
+        function back() { root.popped++ }
+    }
+    Component { id: screenComponent; OfficeDetailScreen { anchors.fill: parent } }
+    DialogLayer {}
+
+    TestCase {
+        name: "OfficeDetailScreen"
+        when: windowShown
+
+        function init() {
+            root.popped = 0
+            ToastOverlayModel.clear()
+        }
+        function cleanup() {
+            DialogHost.dismissAll()
+            tryCompare(DialogHost, "openCount", 0)
+        }
+        function toastTitles() {
+            const out = []
+            for (let i = 0; i < ToastOverlayModel.count; ++i)
+                out.push(ToastOverlayModel.data(ToastOverlayModel.index(i, 0), Qt.UserRole + 2))
+            return out
+        }
+        function topView() {
+            const layer = findChild(root, "dialogLayer")
+            for (let i = layer.children.length - 1; i >= 0; --i)
+                if (layer.children[i].visible) return layer.children[i].contentHolder.children[0]
+            return null
+        }
+        function findButton(item, label) {
+            let found = null
+            const walk = it => {
+                if (!it || found) return
+                if (it.visible && it.label === label && typeof it.pressAction !== "undefined") { found = it; return }
+                for (let i = 0; i < it.children.length; ++i) walk(it.children[i])
+            }
+            walk(item)
+            return found
+        }
+        function press(item, label) {
+            const b = findButton(item, label)
+            verify(b, "button " + label)
+            mouseClick(b)
+        }
+        function field(screen, key) {
+            const f = findChild(screen, "officeField_" + key)
+            return f && f.visible ? f : null
+        }
+        function open(kind) {
+            const screen = createTemporaryObject(screenComponent, stack, { model: samples.detail(kind, root) })
+            waitForRendering(screen)
+            return screen
+        }
+
+        function test_theBlockIsEditableWithTheNameFocused() {
+            const screen = open("admin")
+            for (const key of ["name", "zip", "city", "street", "houseNumber", "ik", "brandColor", "invoiceIban"]) {
+                verify(field(screen, key), key)
+                verify(!field(screen, key).readMode, key)
+            }
+            verify(!findChild(screen, "officeAddressLine").visible)
+            tryVerify(() => field(screen, "name").inputHasFocus)
+            // The swatch follows the typing.
+            screen.model.form.fields.brandColor.text = "#C34A36"
+            compare(findChild(screen, "officeBrandSwatch").color, Qt.color("#C34A36"))
+            compare(findButton(screen, "Speichern") !== null, true)
+        }
+
+        function test_aReceptionistOnlyReads() {
+            const screen = open("receptionist")
+            verify(field(screen, "name").readMode)
+            compare(findButton(screen, "Speichern"), null)
+        }
+
+        function test_aRefusedFieldKeepsTheScreenWithItsToast_data() {
+            return [
+                { tag: "name", key: "name", text: " ", toast: "Bitte gib einen Praxisnamen ein." },
+                { tag: "colour", key: "brandColor", text: "#FFF", toast: "Bitte einen gültigen HEX-Code wie #088177 eingeben." },
+                { tag: "ik", key: "ik", text: "46081234", toast: "Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen." },
+                { tag: "iban", key: "invoiceIban", text: "DE89 3704 0044 0532 0130 01", toast: "Bitte eine gültige IBAN eingeben." },
+            ]
+        }
+        function test_aRefusedFieldKeepsTheScreenWithItsToast(data) {
+            const screen = open("admin")
+            screen.model.form.fields[data.key].text = data.text
+            press(screen, "Speichern")
+            tryVerify(() => toastTitles().indexOf(data.toast) >= 0)
+            compare(root.popped, 0)
+        }
+
+        function test_savingClosesTheScreen() {
+            const screen = open("admin")
+            screen.model.form.fields.city.text = "Freiburg"
+            press(screen, "Speichern")
+            tryCompare(root, "popped", 1)
+            verify(toastTitles().indexOf("Praxis erfolgreich gespeichert.") >= 0)
+        }
+
+        function test_unsavedEditsAskBeforeLeaving_data() {
+            return [
+                { tag: "cancel", viaEsc: false },
+                { tag: "esc", viaEsc: true },
+            ]
+        }
+        function test_unsavedEditsAskBeforeLeaving(data) {
+            const leave = screen => {
+                if (data.viaEsc) {
+                    screen.forceActiveFocus()
+                    keyClick(Qt.Key_Escape)
+                } else {
+                    press(screen, "Abbrechen")
+                }
+            }
+            // Without edits (also trailing blanks only) the screen closes at once.
+            const screen = open("admin")
+            screen.model.form.fields.name.text = "Physiotherapie am Stadtpark  "
+            leave(screen)
+            tryCompare(root, "popped", 1)
+            compare(DialogHost.openCount, 0)
+
+            screen.model.form.fields.name.text = "Physio am Stadtpark"
+            leave(screen)
+            tryCompare(DialogHost, "openCount", 1)
+            press(topView(), "Abbrechen")
+            tryCompare(DialogHost, "openCount", 0)
+            compare(root.popped, 1)
+            compare(screen.model.form.fields.name.text, "Physio am Stadtpark")
+
+            leave(screen)
+            tryCompare(DialogHost, "openCount", 1)
+            press(topView(), "Verwerfen")
+            tryCompare(root, "popped", 2)
+        }
+    }
+}

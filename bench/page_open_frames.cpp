@@ -1,0 +1,237 @@
+// The helper of the PageOpen benchmark: the registry filled as at start-up over an encrypted cache
+// seeded with a practice, the router's view in a window (offscreen unless QT_QPA_PLATFORM says
+// otherwise). Each round presses and releases a list row that opens one page through the router with
+// the records the lists hand over (the patient list's row, the patient's prescription, an appointment
+// tile), then times the first frame that shows the page's header and the frame after which nothing in
+// the window changes for 300 ms; then the page is popped again. The floor is a page of a route without
+// a screen of its own (the router's placeholder), pushed the same way with the same transition.
+// Usage: page_open_frames ROUNDS [PAGE] → per page "<name>_first_ms N" and "<name>_settled_ms N"
+// (medians); PAGE: only that page, for profiling.
+// PAGE_OPEN_TRACE=1 prints the last round's passes: when each began, its events and its frame in ms.
+#include "offscreen_frames.h"
+#include "seeded_practice.h"
+
+#include "data/services/appointments/appointment_service.h"
+#include "data/services/patient/patient_service.h"
+#include "data/services/prescriptions/prescription_service.h"
+#include "ui/office/navigation/route_args.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointingDevice>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace halvex;
+using namespace halvex::bench;
+
+namespace {
+
+constexpr int kPrescriptions = 400;
+constexpr qint64 kQuietMs = 300;
+
+const char* kHost = R"(
+import QtQuick
+import Halvex
+
+Rectangle {
+    id: host
+    color: ThemeHelpers.canvasColor
+    property AppRouter router: null
+    property QtObject opener: null
+    RouterView {
+        id: stack
+        anchors.fill: parent
+        router: host.router
+    }
+    // The row that is clicked, below the pages' content.
+    Rectangle {
+        objectName: "row"
+        x: 0; y: parent.height - 40; width: 240; height: 40; z: 10
+        color: ThemeHelpers.primaryColor
+        MouseArea { anchors.fill: parent; onClicked: host.opener.open() }
+    }
+    DialogLayer { anchors.fill: parent }
+
+    function showsText(item, marker) {
+        if (!item.visible || item.opacity <= 0) return false
+        if (item.text !== undefined && typeof item.text === "string" && item.text.indexOf(marker) >= 0
+                && item.width > 0 && item.height > 0)
+            return true
+        for (let i = 0; i < item.children.length; ++i)
+            if (showsText(item.children[i], marker)) return true
+        return false
+    }
+    // The page on top, with its header's text laid out.
+    function shows(name, marker) {
+        const page = stack.currentItem
+        return !!page && page.objectName === name && showsText(page, marker)
+    }
+    function onlyFirstPage() { return stack.depth === 1 && !stack.busy }
+}
+)";
+
+// What the row opens when it is clicked.
+class Opener : public QObject {
+    Q_OBJECT
+public:
+    std::function<void()> route;
+    Q_INVOKABLE void open() {
+        if (route) route();
+    }
+};
+
+struct Page {
+    const char* name;
+    QString objectName;
+    QString marker;
+    RouteValue route;
+    std::vector<double> first, settled;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    QGuiApplication app(argc, argv);
+    if (argc < 2) return 2;
+    const int rounds = std::max(1, std::atoi(argv[1]));
+
+    SeededRegistry seeded;
+    if (!seeded.start()) return 1;
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    const QDate today = Clock::now().toLocal().date();
+    const Tables tables = practice(kPrescriptions, today);
+    seed(registry.get<db::AppDatabase>(), tables);
+
+    // The records the lists hand over, from their read models.
+    const auto patients = registry.get<PatientService>().observePatientsWithDetails();
+    const auto prescriptions = registry.get<PrescriptionService>().observePrescriptionsWithDetails();
+    const auto appointments = registry.get<AppointmentService>().observeAppointmentsWithDetails();
+    std::optional<PatientWithDetails> patient;
+    std::optional<PrescriptionWithDetails> opened;
+    std::optional<AppointmentWithDetails> appointment;
+    const Subscription a = patients.listen(nullptr, [&](const std::vector<PatientWithDetails>& list) {
+        for (const auto& p : list)
+            if (p.patient.id == kPatient) patient = p;
+    });
+    const Subscription b = prescriptions.listen(nullptr, [&](const std::vector<PrescriptionWithDetails>& list) {
+        if (int(list.size()) < kPrescriptions) return;
+        for (const auto& p : list)
+            if (p.prescription.id == kOpened) opened = p;
+    });
+    const Subscription c = appointments.listen(nullptr, [&](const std::vector<AppointmentWithDetails>& list) {
+        for (const auto& x : list)
+            if (x.appointment.prescriptionId == kOpened && x.appointment.status == u"planned") appointment = x;
+    });
+    {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 120000 && !(patient && opened && appointment))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    if (!patient || !opened || !appointment) {
+        std::fprintf(stderr, "the read models did not deliver the records (patient %d, prescription %d, appointment %d)\n",
+                     bool(patient), bool(opened), bool(appointment));
+        return 1;
+    }
+
+    AppRouter router{AuthGuard(seeded.sessionSource()), OfficeGuard(seeded.sessionSource())};
+    Opener opener;
+    QQuickView view;
+    QQuickItem* root = showPage(view, kHost, "page_open_frames.qml", QSize(1400, 1000),
+                                {{QStringLiteral("router"), QVariant::fromValue<QObject*>(&router)},
+                                 {QStringLiteral("opener"), QVariant::fromValue<QObject*>(&opener)}});
+    if (!root) return 1;
+    // A light first page below, as the shell lies below the page in the program.
+    router.navigate(RouteValue{u"AiScannerRoute"_qs});
+    const auto call = [&](const char* function, const QVariant& a = {}, const QVariant& b = {}) {
+        QVariant result;
+        if (a.isValid()) QMetaObject::invokeMethod(root, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a), Q_ARG(QVariant, b));
+        else QMetaObject::invokeMethod(root, function, Q_RETURN_ARG(QVariant, result));
+        return result.toBool();
+    };
+    const auto settleFirstPage = [&] {
+        for (int frame = 0; frame < 2000; ++frame) {
+            QCoreApplication::processEvents();
+            (void)view.grabWindow();
+            if (call("onlyFirstPage")) return true;
+        }
+        return false;
+    };
+    if (!settleFirstPage()) return 1;
+
+    std::vector<Page> pages{
+        {"empty", u"placeholderPage"_qs, u"Diese Ansicht ist noch in Arbeit."_qs, RouteValue{u"OfficeDetailRoute"_qs}},
+        {"patient", u"patientDetailScreen"_qs, patient->patient.lastName,
+         routeTo(PatientDetailRouteArgs{.patientWithDetails = patient})},
+        {"prescription", u"prescriptionDetailScreen"_qs, patient->patient.lastName,
+         routeTo(PrescriptionDetailRouteArgs{.patient = *patient, .prescriptionWithDetails = opened})},
+        {"appointment", u"appointmentDetailScreen"_qs, patient->patient.lastName,
+         routeTo(AppointmentDetailRouteArgs{.appointment = *appointment})},
+    };
+    if (argc > 2)
+        std::erase_if(pages, [&](const Page& p) { return QByteArray(p.name) != argv[2]; });
+    QQuickItem* row = root->findChild<QQuickItem*>(u"row"_qs);
+    const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    const auto click = [&] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, at, view.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier,
+                          QPointingDevice::primaryPointingDevice());
+            QCoreApplication::sendEvent(&view, &e);
+        }
+    };
+
+    // Round 0 of each page compiles its QML and builds the shared streams; it is not counted.
+    for (int round = 0; round <= rounds; ++round) {
+        for (Page& page : pages) {
+            opener.route = [&router, route = page.route] { router.navigate(route); };
+            QElapsedTimer t;
+            t.start();
+            click();
+            double first = -1, lastChange = 0;
+            QImage previous;
+            const bool trace = qEnvironmentVariableIsSet("PAGE_OPEN_TRACE") && round == rounds;
+            while (t.elapsed() < 20000) {
+                const double before = double(t.nsecsElapsed()) / 1e6;
+                QCoreApplication::processEvents();
+                const double events = double(t.nsecsElapsed()) / 1e6;
+                QImage frame = view.grabWindow();
+                if (trace)
+                    std::fprintf(stderr, "trace %s %.1f events %.1f frame %.1f%s\n", page.name, before, events - before,
+                                 double(t.nsecsElapsed()) / 1e6 - events, frame != previous ? " changed" : "");
+                if (frame.isNull()) return 1;
+                const double now = double(t.nsecsElapsed()) / 1e6;
+                if (first < 0 && call("shows", page.objectName, page.marker)) first = now, lastChange = now;
+                if (first >= 0) {
+                    if (frame != previous) lastChange = now;
+                    else if (now - lastChange >= kQuietMs) break;
+                }
+                previous = std::move(frame);
+            }
+            if (first < 0 || t.elapsed() >= 20000) {
+                std::fprintf(stderr, "the %s page did not show or settle (round %d)\n", page.name, round);
+                return 1;
+            }
+            if (round > 0) page.first.push_back(first), page.settled.push_back(lastChange);
+            router.pop();
+            if (!settleFirstPage()) return 1;
+        }
+    }
+    for (const Page& page : pages) {
+        std::printf("%s_first_ms %.4f\n", page.name, median(page.first));
+        std::printf("%s_settled_ms %.4f\n", page.name, median(page.settled));
+    }
+    std::fflush(stdout);
+    // The registry's services outlive main's locals; the process ends without tearing them down.
+    std::_Exit(0);
+}
+
+#include "page_open_frames.moc"
