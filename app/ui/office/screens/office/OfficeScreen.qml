@@ -37,14 +37,18 @@ SystemUiOverlayThemed {
         if (viewModel) viewModel.attachContext(screen)
         revision++
     }
+    onTeamViewModelChanged: {
+        if (teamViewModel) teamViewModel.attachContext(screen)
+        revision++
+    }
     Component.onDestruction: {
         if (viewModel) viewModel.dispose()
         if (teamViewModel) teamViewModel.dispose()
     }
 
     // The issues that build the tabs still shown as placeholders.
-    readonly property var pendingIssues: ({ raeume: 132, berufsgenossenschaften: 132, benutzer: 131,
-                                            dokumente: 132, historie: 131 })
+    readonly property var pendingIssues: ({ raeume: 132, berufsgenossenschaften: 132,
+                                            dokumente: 132 })
 
     function contentFor(key) {
         switch (key) {
@@ -52,6 +56,7 @@ SystemUiOverlayThemed {
         case "leistungen": return leistungenTab
         case "einstellungen": return settingsTab
         case "benutzer": return teamTab
+        case "historie": return historyTab
         default: return placeholderTab
         }
     }
@@ -109,13 +114,28 @@ SystemUiOverlayThemed {
                     viewModel: screen.teamViewModel
                     revision: screen.revision
                 }
-                // Invitations, devices and the roles matrix follow.
-                OfficeTabPlaceholder {
+                InvitationsSection {
                     width: parent.width
-                    title: "Benutzer und Geräte"
-                    issue: screen.pendingIssues.benutzer
+                    viewModel: screen.teamViewModel
+                    revision: screen.revision
+                }
+                DevicesSection {
+                    width: parent.width
+                    viewModel: screen.teamViewModel
+                    revision: screen.revision
+                }
+                RolePermissionsSection {
+                    width: parent.width
+                    viewModel: screen.teamViewModel
+                    revision: screen.revision
                 }
             }
+        }
+    }
+    Component {
+        id: historyTab
+        HistorySection {
+            objectName: "officeTab_historie"
         }
     }
     Component {

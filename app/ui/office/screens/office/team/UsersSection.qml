@@ -10,7 +10,7 @@ Section {
     objectName: "usersSection"
     property OfficeTeamViewModel viewModel: null
     property int revision: 0
-    readonly property bool canManage: revision >= 0 && !!viewModel && viewModel.canManage
+    property bool canManage: revision >= 0 && !!viewModel && viewModel.canManage
     property var rows: revision >= 0 && viewModel ? viewModel.userRows : []
     // none, "name" or "role"
     property string sortColumn: ""
@@ -31,6 +31,42 @@ Section {
             return asc ? c : -c
         })
     }
+
+    // The theme's primary colour as "#rrggbb" for the avatar generator.
+    function hexColor(c) {
+        const two = v => ("0" + Math.round(v * 255).toString(16)).slice(-2)
+        return "#" + two(c.r) + two(c.g) + two(c.b)
+    }
+    // The picture dialog of a profile row; every action closes it first.
+    function openAvatarDialog(row) {
+        const id = row.id
+        const dialog = avatarDialogComponent.createObject(Window.contentItem || root, {
+            title: row.name,
+            pictureUrl: row.imageUrl || "",
+            initials: row.initials,
+            takePhotoAction: () => DialogHost.showDialog("image/AvatarCameraDialog", {}).then(bytes => {
+                if (bytes && root.viewModel) root.viewModel.uploadUserImageFor(id, bytes)
+            }),
+            uploadAction: () => root.viewModel.pickUserImageFor(id),
+            generateAction: () => root.openAvatarGenerator(id),
+            deleteAction: () => root.viewModel.removeUserImageFor(id)
+        })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+        return dialog
+    }
+    function openAvatarGenerator(id) {
+        const dialog = generatorComponent.createObject(Window.contentItem || root, {
+            accentColor: hexColor(ThemeHelpers.primaryColor),
+            colorLabel: "Praxisfarbe",
+            onTakenOver: bytes => { if (root.viewModel) root.viewModel.uploadUserImageFor(id, bytes) }
+        })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+        return dialog
+    }
+    Component { id: avatarDialogComponent; UserAvatarDialog {} }
+    Component { id: generatorComponent; AvatarGeneratorDialog {} }
 
     TextController { id: firstName }
     TextController { id: lastName }
@@ -82,6 +118,13 @@ Section {
                             clip: true
                             TextBodyMedium { anchors.centerIn: parent; text: rowItem.row.initials; visible: avatarImage.status !== Image.Ready }
                             Image { id: avatarImage; anchors.fill: parent; source: rowItem.row.imageUrl || ""; fillMode: Image.PreserveAspectCrop; visible: status === Image.Ready }
+                            MouseArea {
+                                objectName: "userAvatarButton"
+                                anchors.fill: parent
+                                enabled: root.canManage && rowItem.isUser
+                                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                onClicked: root.openAvatarDialog(rowItem.row)
+                            }
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
@@ -137,7 +180,7 @@ Section {
             visible: root.canManage
             spacing: 8
             width: parent.width
-            FieldOutlinedText { objectName: "localFirstName"; width: (parent.width - 196) / 2; hint: "Vorname"; controller: firstName }
+            FieldOutlinedText { objectName: "localFirstName"; width: (parent.width - 196) / 2; hint: "Vorname"; prefixIcon: Icons.Person; controller: firstName }
             FieldOutlinedText { objectName: "localLastName"; width: (parent.width - 196) / 2; hint: "Nachname"; controller: lastName }
             TooltipDefault {
                 width: 180

@@ -25,10 +25,16 @@ std::optional<QString> errorCodeOf(const Json& body) {
     return QString::fromStdString(body["error"].get<std::string>());
 }
 
+// An operation without its service fails.
+QCoro::Task<bool> refused() { co_return false; }
+
 }  // namespace
 
 OfficeTeamViewModel::Dependencies OfficeTeamViewModel::registryDependencies() {
-    ServiceRegistry& registry = ServiceRegistry::instance();
+    return registryDependencies(ServiceRegistry::instance());
+}
+
+OfficeTeamViewModel::Dependencies OfficeTeamViewModel::registryDependencies(ServiceRegistry& registry) {
     Dependencies d;
     if (registry.isReady<UniversalEntityService>()) {
         auto& entities = registry.get<UniversalEntityService>();
@@ -86,6 +92,14 @@ OfficeTeamViewModel::Dependencies OfficeTeamViewModel::registryDependencies() {
         auto& dao = registry.get<db::UserProfileDao>();
         d.deleteLocalProfile = [&dao](qint64 id) { return dao.deleteById(id); };
     }
+    if (registry.isRegistered<UserProfileService>()) {
+        auto& profiles = registry.get<UserProfileService>();
+        d.uploadUserImage = [&profiles](qint64 id, QByteArray png) { return profiles.uploadImageFromBytes(id, png); };
+        d.pickUserImage = [&profiles](qint64 id) { return profiles.pickAndUploadImage(id); };
+        d.removeUserImage = [&profiles](qint64 id) { return profiles.removeImage(id); };
+    }
+    addAccessDependencies(d, registry);
+    addRightsDependencies(d, registry);
     d.promptNewPin = [](QPointer<QObject>, int length, QString message, QString title) {
         return promptForNewPin(length, message, title);
     };
@@ -112,16 +126,21 @@ OfficeTeamViewModel::OfficeTeamViewModel(Dependencies deps, QObject* parent)
             setState(std::move(next));
         },
         errorToast(u"Laden der Therapeuten fehlgeschlagen."_qs));
-    listenTo(m_deps.devices, [this](const std::vector<OfficeDevice>& list) {
-        OfficeTeamState next = state();
-        next.devices = list;
-        setState(std::move(next));
-    });
+    listenTo(
+        m_deps.invitations,
+        [this](const std::vector<OfficeInvitation>& list) {
+            OfficeTeamState next = state();
+            next.invitations = list;
+            setState(std::move(next));
+        },
+        errorToast(u"Laden der Einladungen fehlgeschlagen."_qs));
+    listenTo(m_deps.office, [this](const std::optional<Office>& office) { setOffice(office); });
     listenTo(m_deps.lockStates, [this](const AppLockState& lock) {
         OfficeTeamState next = state();
         next.lock = lock;
         setState(std::move(next));
     });
+    followDevices();
 }
 
 std::optional<QString> OfficeTeamViewModel::currentUserUuid() const {
@@ -179,13 +198,10 @@ void OfficeTeamViewModel::deleteUserById(qint64 profileId) {
 
 QCoro::Task<void> OfficeTeamViewModel::confirmDeleteUser(UserProfile profile) {
     QPointer<OfficeTeamViewModel> self(this);
-    DialogAlertArgs args;
-    args.title = u"Benutzer löschen"_qs;
-    args.message = u"Möchtest du den Benutzer "_qs + profile.formattedName() + u" wirklich löschen?"_qs;
-    args.confirmLabel = u"Löschen"_qs;
-    args.destructive = true;
-    const auto answer = m_deps.alert ? co_await m_deps.alert(args) : co_await showDialogAlert(args);
-    if (!self || answer != true) co_return;
+    const bool yes = co_await confirm(u"Benutzer löschen"_qs,
+                                      u"Möchtest du den Benutzer "_qs + profile.formattedName() + u" wirklich löschen?"_qs,
+                                      u"Löschen"_qs, true);
+    if (!self || !yes) co_return;
     co_await deleteUser(profile.id);
 }
 
@@ -314,6 +330,47 @@ QCoro::Task<void> OfficeTeamViewModel::deleteUser(qint64 profileId) {
         co_return;
     }
     toast().logError(ctx(), deleteUserFailureText(failed ? std::nullopt : code));
+}
+
+void OfficeTeamViewModel::uploadUserImageFor(qint64 profileId, const QByteArray& png) {
+    if (const UserProfile* u = profileById(profileId)) uploadUserImageFromBytes(*u, png);
+}
+
+void OfficeTeamViewModel::pickUserImageFor(qint64 profileId) {
+    if (const UserProfile* u = profileById(profileId)) pickUserImage(*u);
+}
+
+void OfficeTeamViewModel::removeUserImageFor(qint64 profileId) {
+    if (const UserProfile* u = profileById(profileId)) removeUserImage(*u);
+}
+
+QCoro::Task<void> OfficeTeamViewModel::reportImageChange(QCoro::Task<bool> change, bool removing) {
+    QPointer<OfficeTeamViewModel> self(this);
+    QPointer<QObject> context = ctx();
+    bool ok = false;
+    try {
+        ok = co_await std::move(change);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self) co_return;
+    if (ok)
+        toast().logInfo(context, removing ? u"Bild entfernt."_qs : u"Bild hochgeladen."_qs);
+    else
+        toast().logError(context, removing ? u"Bild konnte nicht entfernt werden."_qs
+                                           : u"Bild konnte nicht hochgeladen werden."_qs);
+}
+
+QCoro::Task<void> OfficeTeamViewModel::uploadUserImageFromBytes(UserProfile profile, QByteArray png) {
+    co_await reportImageChange(m_deps.uploadUserImage ? m_deps.uploadUserImage(profile.id, png) : refused(), false);
+}
+
+QCoro::Task<void> OfficeTeamViewModel::pickUserImage(UserProfile profile) {
+    co_await reportImageChange(m_deps.pickUserImage ? m_deps.pickUserImage(profile.id) : refused(), false);
+}
+
+QCoro::Task<void> OfficeTeamViewModel::removeUserImage(UserProfile profile) {
+    co_await reportImageChange(m_deps.removeUserImage ? m_deps.removeUserImage(profile.id) : refused(), true);
 }
 
 }  // namespace halvex

@@ -101,11 +101,11 @@ struct TeamFixture : ::testing::Test {
         d.promptNewPin = [this](QPointer<QObject>, int n, QString, QString title)
             -> QCoro::Task<std::optional<QString>> {
             prompts.emplace_back(n, title);
-            co_return answer;
+            co_return std::optional<QString>(answer);
         };
         d.setUserProfilePin = [this](UserProfile, QString pin) -> QCoro::Task<bool> {
             storedPins.push_back(pin);
-            co_return storeResult;
+            co_return bool(storeResult);
         };
         auto vm = std::make_unique<OfficeTeamViewModel>(std::move(d));
         vm->attachContext(&screen);
@@ -160,7 +160,7 @@ TEST_F(TeamFixture, RevealNeedsTheAdminsOwnPinFirst) {
     bool confirmed = false;
     QStringList shown;
     OfficeTeamViewModel::Dependencies d;
-    d.confirmOwnPin = [&](QPointer<QObject>) -> QCoro::Task<bool> { co_return confirmed; };
+    d.confirmOwnPin = [&](QPointer<QObject>) -> QCoro::Task<bool> { co_return bool(confirmed); };
     d.revealPin = [&](qint64, UnlockPinOwner) -> QCoro::Task<std::optional<QString>> {
         ++reveals;
         co_return reveals == 1 ? std::optional<QString>(u"5820"_qs) : std::nullopt;

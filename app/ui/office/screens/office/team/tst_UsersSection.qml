@@ -74,5 +74,27 @@ Item {
             verify(findChild(local, "roleDropDown").visible)
             compare(findChild(therapist, "roleText").text, "Therapeut")
         }
+
+        // The picture dialog opens from a profile's avatar, only while the acting person manages users.
+        function test_onlyProfileAvatarsOpenThePictureDialog_data() {
+            return [
+                { tag: "admin", canManage: true, profile: true, therapist: false },
+                { tag: "not admin", canManage: false, profile: false, therapist: false },
+            ]
+        }
+        function test_onlyProfileAvatarsOpenThePictureDialog(data) {
+            const s = createTemporaryObject(section, top, { rows: top.sample, canManage: data.canManage })
+            waitForRendering(s)
+            compare(findChild(findChild(s, "userRow_user_2"), "userAvatarButton").enabled, data.profile)
+            compare(findChild(findChild(s, "userRow_therapist_7"), "userAvatarButton").enabled, data.therapist)
+            compare(findChild(s, "createLocalUserRow").visible, data.canManage)
+            if (!data.canManage) return
+            const dialog = s.openAvatarDialog(top.sample[1])
+            verify(dialog.opened || dialog.visible)
+            compare(dialog.title, "Özlem Kaya")
+            verify(typeof dialog.generateAction === "function")
+            compare(s.hexColor(Qt.rgba(1, 0.5, 0, 1)), "#ff8000")
+            dialog.close()
+        }
     }
 }
