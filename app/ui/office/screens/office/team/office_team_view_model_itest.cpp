@@ -1,11 +1,13 @@
 // The team tab's users and rights against the backend stand-in: the deletion refused for a non-admin
 // and for the admin's own account with its codes; a client that takes itself for an admin is refused
 // by the backend's rights triggers on roles, rights and another person's PIN, and the last admin
-// cannot be demoted. Each refusal shows as the screen's toast.
+// cannot be demoted; another person's picture is changed by admins only. Each refusal shows as the
+// screen's toast.
 #include "ui/office/screens/office/team/office_team_view_model.h"
 
 #include "data/services/app_lock/app_lock_service_impl.h"
 #include "data/services/app_lock/unlock_pin_service.h"
+#include "data/services/user_profile/user_profile_service.h"
 #include "test_support/session_harness.h"
 
 #include "data/services/backend/functions_client.h"
@@ -57,6 +59,7 @@ TEST(OfficeTeamBackend, DeleteUserShowsEachRefusalAndRemovesTheAccount) {
 struct TeamDevice : SessionHarness {
     UnlockPinService copies{*device};
     std::unique_ptr<AppLockServiceImpl> lock;
+    std::unique_ptr<UserProfileServiceImpl> profiles;
     RecordingToasts toasts;
     std::optional<QString> nextPin;
 
@@ -72,6 +75,9 @@ struct TeamDevice : SessionHarness {
             local.sql(u"UPDATE user_profile SET role = 'admin' WHERE uuid = ?"_qs, {device->auth().currentSession()->userId()});
         lock = createAppLockService(*device, sync.entities, *local.db, [this] { return &copies; });
         registry.registerReference<AppLockService>(*lock);
+        profiles = std::make_unique<UserProfileServiceImpl>(*device, sync.entities, local.db->userProfileDao(),
+                                                            [this] { return sync.office.getOfficeId(); });
+        registry.registerReference<UserProfileService>(*profiles);
         EXPECT_TRUE(spinUntil([&] { return lock->currentState().effectiveRole == UserRole::admin; }, 10000));
     }
     std::unique_ptr<OfficeTeamViewModel> teamViewModel() {
@@ -100,21 +106,24 @@ TEST(OfficeTeamBackend, RightsAreCheckedByTheBackendNotOnlyByTheScreen) {
     ASSERT_TRUE(spinUntil([&] { return shownProfile(*vm, practice.adminEmail) && vm->state().office; }, 15000));
     const UserProfile admin = *shownProfile(*vm, practice.adminEmail);
     ASSERT_TRUE(vm->canManageUserRoles()) << "the screen takes the account for an admin";
+    StandIn::instance().psql(u"UPDATE public.user_profile SET image_url = 'https://bild/admin.png' WHERE email = '%1'"_qs.arg(
+        practice.adminEmail));
 
     await(vm->updateUserRole(admin, UserRole::receptionist));
     await(vm->setRolePermission(UserRole::receptionist, OfficePermission::financeStatistics, true));
     desk.nextPin = u"582736"_qs;
     await(vm->setUserPin(admin));
+    await(vm->removeUserImage(admin));
     EXPECT_EQ(desk.toasts.of(u"error"_qs),
               (QStringList{u"Rolle konnte nicht aktualisiert werden."_qs, u"Recht konnte nicht gespeichert werden."_qs,
-                           u"PIN konnte nicht gespeichert werden."_qs}));
+                           u"PIN konnte nicht gespeichert werden."_qs, u"Bild konnte nicht entfernt werden."_qs}));
     EXPECT_TRUE(desk.toasts.of(u"info"_qs).isEmpty());
     EXPECT_FALSE(vm->permissionRows()[int(OfficePermission::financeStatistics)].toMap()[u"receptionist"_qs].toBool())
         << "the box flips back";
     const QString office = QString::number(practice.officeId);
-    EXPECT_EQ(StandIn::instance().psql(u"SELECT role || ':' || (unlock_pin_hash IS NULL) FROM public.user_profile "
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT role || ':' || (unlock_pin_hash IS NULL) || ':' || image_url FROM public.user_profile "
                                        "WHERE email = '%1'"_qs.arg(practice.adminEmail)).trimmed(),
-              u"admin:true"_qs);
+              u"admin:true:https://bild/admin.png"_qs);
     EXPECT_EQ(StandIn::instance().psql(u"SELECT role_permissions IS NULL FROM public.office WHERE id = "_qs + office).trimmed(),
               u"t"_qs);
 
@@ -124,9 +133,11 @@ TEST(OfficeTeamBackend, RightsAreCheckedByTheBackendNotOnlyByTheScreen) {
     ASSERT_TRUE(spinUntil([&] { return shownProfile(*adminVm, practice.adminEmail) && shownProfile(*adminVm, deskEmail); }, 15000));
     await(adminVm->updateUserRole(*shownProfile(*adminVm, practice.adminEmail), UserRole::therapist));
     await(adminVm->updateUserRole(*shownProfile(*adminVm, deskEmail), UserRole::therapist));
+    await(adminVm->removeUserImage(*shownProfile(*adminVm, practice.adminEmail)));
     EXPECT_EQ(boss.toasts.of(u"error"_qs), QStringList{u"Rolle konnte nicht aktualisiert werden."_qs});
-    EXPECT_EQ(boss.toasts.of(u"info"_qs).last(),
-              u"Rolle von "_qs + shownProfile(*adminVm, deskEmail)->formattedName() + u" wurde auf Therapeut gesetzt."_qs);
+    EXPECT_EQ(boss.toasts.of(u"info"_qs),
+              (QStringList{u"Rolle von "_qs + shownProfile(*adminVm, deskEmail)->formattedName() + u" wurde auf Therapeut gesetzt."_qs,
+                           u"Bild entfernt."_qs}));
     EXPECT_EQ(StandIn::instance().psql(u"SELECT string_agg(role, ',' ORDER BY id) FROM public.user_profile "
                                        "WHERE office_id = "_qs + office).trimmed(),
               u"admin,therapist"_qs);
