@@ -6,6 +6,8 @@
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 
+#include <QVariantMap>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -93,6 +95,40 @@ TEST_F(InviteFixture, FailuresKeepTheFormAndNameTheirCode) {
         EXPECT_FALSE(vm->inviting());
     }
     EXPECT_TRUE(toasts.of(u"info"_qs).isEmpty());
+}
+
+// The device list follows only after this installation's key is known, and not at all when the view
+// model was disposed meanwhile.
+TEST(TeamDevices, TheListFollowsTheKeyAndNotADisposedViewModel) {
+    for (const bool disposeFirst : {false, true}) {
+        SCOPED_TRACE(disposeFirst);
+        Stream<bool> keyGate = Stream<bool>::replaying();
+        int listsOpened = 0;
+        auto list = Stream<std::vector<OfficeDevice>>::replaying();
+        OfficeDevice own;
+        own.id = u"1"_qs;
+        own.deviceKey = u"k1"_qs;
+        list.add({own});
+        OfficeTeamViewModel::Dependencies d;
+        test::RecordingToasts toasts;
+        d.toast = &toasts;
+        d.deviceKey = [&]() -> QCoro::Task<QString> {
+            co_await keyGate.first();
+            co_return u"k1"_qs;
+        };
+        d.devices = [&]() -> QCoro::Task<Stream<std::vector<OfficeDevice>>> {
+            ++listsOpened;
+            co_return Stream<std::vector<OfficeDevice>>(list);
+        };
+        auto vm = std::make_unique<OfficeTeamViewModel>(std::move(d));
+        EXPECT_EQ(listsOpened, 0);
+        if (disposeFirst) vm->dispose();
+        keyGate.add(true);
+        test::spinFor(10);
+        EXPECT_EQ(listsOpened, disposeFirst ? 0 : 1);
+        EXPECT_EQ(vm->deviceRows().size(), disposeFirst ? 0 : 1);
+        if (!disposeFirst) EXPECT_TRUE(vm->deviceRows()[0].toMap()[u"own"_qs].toBool());
+    }
 }
 
 }  // namespace
