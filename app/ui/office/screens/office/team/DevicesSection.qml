@@ -24,6 +24,7 @@ Section {
 
         TextEmptyList {
             objectName: "devicesEmpty"
+            color: ThemeHelpers.onPrimary
             visible: root.rows.length === 0
             width: parent.width
             message: "Noch kein Gerät angemeldet."

@@ -21,6 +21,7 @@ Section {
 
         TextEmptyList {
             objectName: "invitationsEmpty"
+            color: ThemeHelpers.onPrimary
             visible: root.rows.length === 0
             width: parent.width
             message: "Noch keine Einladungen"

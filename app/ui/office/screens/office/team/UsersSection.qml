@@ -77,6 +77,7 @@ Section {
 
         TextEmptyList {
             objectName: "usersEmpty"
+            color: ThemeHelpers.onPrimary
             visible: root.rows.length === 0
             width: parent.width
             message: "Keine Benutzer vorhanden."

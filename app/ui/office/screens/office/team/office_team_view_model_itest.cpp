@@ -62,6 +62,7 @@ struct TeamDevice : SessionHarness {
     std::unique_ptr<UserProfileServiceImpl> profiles;
     RecordingToasts toasts;
     std::optional<QString> nextPin;
+    std::vector<int> askedLengths;
 
     // `claimAdmin`: the local cache says the account is an admin (the backend knows better).
     TeamDevice(const QString& email, bool claimAdmin) {
@@ -83,7 +84,8 @@ struct TeamDevice : SessionHarness {
     std::unique_ptr<OfficeTeamViewModel> teamViewModel() {
         OfficeTeamViewModel::Dependencies d = OfficeTeamViewModel::registryDependencies(registry);
         d.toast = &toasts;
-        d.promptNewPin = [this](QPointer<QObject>, int, QString, QString) -> QCoro::Task<std::optional<QString>> {
+        d.promptNewPin = [this](QPointer<QObject>, int length, QString, QString) -> QCoro::Task<std::optional<QString>> {
+            askedLengths.push_back(length);
             co_return std::optional<QString>(nextPin);
         };
         auto vm = std::make_unique<OfficeTeamViewModel>(std::move(d));
@@ -141,6 +143,20 @@ TEST(OfficeTeamBackend, RightsAreCheckedByTheBackendNotOnlyByTheScreen) {
     EXPECT_EQ(StandIn::instance().psql(u"SELECT string_agg(role, ',' ORDER BY id) FROM public.user_profile "
                                        "WHERE office_id = "_qs + office).trimmed(),
               u"admin,therapist"_qs);
+}
+
+TEST(OfficeTeamBackend, ALocalReceptionistWithOnlyAFirstNameGetsAFourDigitPin) {
+    const Practice practice = createPractice(u"Praxis Empfang"_qs);
+    TeamDevice boss(practice.adminEmail, false);
+    auto vm = boss.teamViewModel();
+    boss.nextPin = u"5827"_qs;
+    EXPECT_TRUE(await(vm->createLocalUser(u" Eva "_qs, u""_qs)));
+    EXPECT_EQ(boss.toasts.of(u"info"_qs), (QStringList{u"Eva wurde angelegt."_qs, u"PIN für Eva gespeichert."_qs}));
+    EXPECT_EQ(boss.askedLengths, std::vector<int>{4});
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT role || ':' || email || ':' || (unlock_pin_hash IS NOT NULL) FROM public.user_profile "
+                                       "WHERE office_id = %1 AND first_name = 'Eva'"_qs.arg(practice.officeId)).trimmed(),
+              u"receptionist::true"_qs);
+    ASSERT_TRUE(spinUntil([&] { return shownProfile(*vm, QString()).has_value(); }, 10000));
 }
 
 }  // namespace
