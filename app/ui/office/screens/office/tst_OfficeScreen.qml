@@ -73,8 +73,7 @@ Item {
             waitForRendering(screen)
             const pages = { stammdaten: "officeMasterDataTab", leistungen: "leistungenScreen",
                             einstellungen: "officeSettingsTab" }
-            const issues = { raeume: 132, berufsgenossenschaften: 132, benutzer: 131,
-                             dokumente: 132, historie: 131 }
+            const issues = { raeume: 132, berufsgenossenschaften: 132, dokumente: 132 }
             for (let i = 0; i < screen.tabKeys.length; ++i) {
                 const key = screen.tabKeys[i]
                 const page = findChild(screen, pages[key] || "officeTab_" + key)
@@ -88,6 +87,11 @@ Item {
             }
             verify(findChild(findChild(screen, "officeMasterDataTab"), "meetingsSection"))
             verify(findChild(findChild(screen, "officeMasterDataTab"), "officeDetailsSection"))
+            if (data.role === "admin") {
+                const team = findChild(screen, "officeTab_benutzer")
+                for (const section of ["usersSection", "invitationsSection", "devicesSection", "rolePermissionsSection"])
+                    verify(findChild(team, section), section)
+            }
         }
 
         function test_aSwitchOfPersonRebuildsTheTabsAndAChangedCountStartsAtTheFirst() {

@@ -474,6 +474,7 @@ void AppointmentDetailPage::refresh() {
         }
     const QString reason = trimmed(current.statusReason).isEmpty() ? trimmed(base.statusReason) : trimmed(current.statusReason);
     ov[u"appointment"_qs] = QVariantMap{
+        {u"id"_qs, base.id && *base.id > 0 ? QVariant(*base.id) : QVariant()},
         {u"dateTime"_qs, dateTimeText(base.start)},
         {u"duration"_qs, formatDuration(local(base.start), local(base.end))},
         {u"status"_qs, current.displayStatusLabel()},

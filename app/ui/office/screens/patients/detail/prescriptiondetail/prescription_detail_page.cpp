@@ -355,6 +355,7 @@ void PrescriptionDetailPage::refresh() {
     // ---- Which parts the overview shows
     QVariantMap ov;
     ov[u"stored"_qs] = stored;
+    ov[u"prescriptionId"_qs] = r && r->id ? QVariant(*r->id) : QVariant();
     ov[u"orphan"_qs] = orphan;
     ov[u"showNoActive"_qs] = !stored && m_fallback.enabled;
     ov[u"showNewHint"_qs] = !stored && !m_fallback.enabled;
