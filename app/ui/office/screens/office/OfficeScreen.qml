@@ -32,12 +32,14 @@ SystemUiOverlayThemed {
     Component.onDestruction: if (viewModel) viewModel.dispose()
 
     // The issues that build the tabs still shown as placeholders.
-    readonly property var pendingIssues: ({ raeume: 132, berufsgenossenschaften: 132, benutzer: 131,
-                                            dokumente: 132, historie: 131 })
+    readonly property var pendingIssues: ({ benutzer: 131, historie: 131 })
 
     function contentFor(key) {
         switch (key) {
         case "stammdaten": return masterDataTab
+        case "raeume": return roomsTab
+        case "berufsgenossenschaften": return insurersTab
+        case "dokumente": return documentsTab
         case "leistungen": return leistungenTab
         case "einstellungen": return settingsTab
         default: return placeholderTab
@@ -68,6 +70,22 @@ SystemUiOverlayThemed {
         OfficeMasterDataTab {
             viewModel: screen.viewModel
             revision: screen.revision
+        }
+    }
+    Component {
+        id: roomsTab
+        RoomsScreen {}
+    }
+    Component {
+        id: insurersTab
+        AccidentInsurersScreen {}
+    }
+    Component {
+        id: documentsTab
+        PracticeFormsTabs {
+            viewModel: screen.viewModel
+            revision: screen.revision
+            landscape: !(Window.height > Window.width)
         }
     }
     Component {
