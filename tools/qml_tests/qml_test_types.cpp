@@ -31,6 +31,7 @@
 #include "bank_api_debug/bank_api_debug_samples.h"
 #endif
 #include "leistungen_samples.h"
+#include "office_catalog_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
 #include "therapist_detail_samples.h"
@@ -245,6 +246,14 @@ QObject* TestTherapists::create(const QString& kind, QObject* parent) {
     return samples::sampleTherapistsViewModel(kind, parent);
 }
 
+QObject* TestOfficeCatalog::rooms(const QString& kind, QObject* parent) { return samples::sampleRoomsViewModel(kind, parent); }
+QObject* TestOfficeCatalog::editor(const QString& kind, const QString& variant, QObject* parent) {
+    return samples::samplePracticeDocumentEditorViewModel(kind, variant, parent);
+}
+QObject* TestOfficeCatalog::insurers(const QString& kind, QObject* parent) {
+    return samples::sampleAccidentInsurersViewModel(kind, parent);
+}
+
 QObject* TestOffice::create(const QString& kind, QObject* parent) { return samples::sampleOfficeViewModel(kind, parent); }
 QObject* TestOffice::detail(const QString& kind, QObject* parent) {
     return samples::sampleOfficeDetailViewModel(kind, parent);
@@ -365,6 +374,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
     qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
     qmlRegisterType<TestOffice>("HalvexTest", 1, 0, "TestOffice");
+    qmlRegisterType<TestOfficeCatalog>("HalvexTest", 1, 0, "TestOfficeCatalog");
     qmlRegisterType<TestTherapistDetail>("HalvexTest", 1, 0, "TestTherapistDetail");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
     qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");

@@ -1,5 +1,7 @@
 #include "office_samples.h"
 
+#include "office_catalog_samples.h"
+
 #include "core/stream.h"
 #include "data/entities/office_permissions.h"
 #include "data/services/app_lock/app_lock_service.h"
@@ -104,11 +106,15 @@ QObject* sampleOfficeViewModel(const QString& kind, QObject* parent) {
     auto feedMeetings = Stream<std::vector<TherapistMeeting>>::replaying();
     feedMeetings.add(meetings(kind));
 
+    auto feedDocuments = Stream<std::vector<OfficeDocument>>::replaying();
+    feedDocuments.add(kind == u"empty" ? std::vector<OfficeDocument>{} : sampleOfficeDocuments());
+
     auto* feeds = new OfficeSampleFeeds(nullptr);
     OfficeViewModel::Dependencies deps{.office = feeds->office,
                                        .treatments = feedTreatments,
                                        .serviceBlocks = feedBlocks,
                                        .therapists = feedTherapists,
+                                       .documents = feedDocuments,
                                        .meetings = feedMeetings,
                                        .lockStates = feeds->lock,
                                        .permissions = feeds->rights};

@@ -47,12 +47,14 @@ SystemUiOverlayThemed {
     }
 
     // The issues that build the tabs still shown as placeholders.
-    readonly property var pendingIssues: ({ raeume: 132, berufsgenossenschaften: 132,
-                                            dokumente: 132 })
+    readonly property var pendingIssues: ({})
 
     function contentFor(key) {
         switch (key) {
         case "stammdaten": return masterDataTab
+        case "raeume": return roomsTab
+        case "berufsgenossenschaften": return insurersTab
+        case "dokumente": return documentsTab
         case "leistungen": return leistungenTab
         case "einstellungen": return settingsTab
         case "benutzer": return teamTab
@@ -85,6 +87,22 @@ SystemUiOverlayThemed {
         OfficeMasterDataTab {
             viewModel: screen.viewModel
             revision: screen.revision
+        }
+    }
+    Component {
+        id: roomsTab
+        RoomsScreen {}
+    }
+    Component {
+        id: insurersTab
+        AccidentInsurersScreen {}
+    }
+    Component {
+        id: documentsTab
+        PracticeFormsTabs {
+            viewModel: screen.viewModel
+            revision: screen.revision
+            landscape: !(Window.height > Window.width)
         }
     }
     Component {

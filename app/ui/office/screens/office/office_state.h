@@ -2,6 +2,7 @@
 
 #include "data/entities/db/heilpraktiker_service_block.h"
 #include "data/entities/db/office.h"
+#include "data/entities/db/office_document.h"
 #include "data/entities/db/therapist.h"
 #include "data/entities/db/treatment.h"
 
@@ -37,6 +38,8 @@ public:
     std::vector<Treatment> treatments;
     std::vector<HeilpraktikerServiceBlock> serviceBlocks;
     std::vector<Therapist> therapists;
+    // The practice's live documents: uploaded PDFs and the texts patients sign.
+    std::vector<OfficeDocument> documents;
     // A connect or disconnect of the bank account runs.
     bool bankConnecting = false;
     // A connect, Cloudflare set-up or removal of the sender domain runs.

@@ -15,6 +15,7 @@
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/routes.h"
+#include "ui/office/screens/office/documents/pdf_file_picker.h"
 #include "ui/office/screens/office/office_tabs.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 
@@ -38,7 +39,10 @@ OfficeViewModel::Dependencies OfficeViewModel::registryDependencies() {
         d.treatments = entities.observe<Treatment>();
         d.serviceBlocks = entities.observe<HeilpraktikerServiceBlock>();
         d.therapists = entities.observe<Therapist>();
+        wireDocuments(d, entities);
     }
+    d.pickPdf = [] { return pickPdfFile(); };
+    d.push = [](QObject* context, const RouteValue& route) { (void)pushRoute(context, route); };
     if (registry.isReady<UniversalOneToManyService>() && registry.isRegistered<db::TherapistMeetingDao>() &&
         registry.isRegistered<OfficeService>()) {
         auto& children = registry.get<UniversalOneToManyService>();
@@ -102,6 +106,14 @@ OfficeViewModel::OfficeViewModel(Dependencies deps, QObject* parent)
             maybeAutoVerifyEmailDomain();
         },
         errorToast(u"Laden der Praxis fehlgeschlagen."_qs));
+    listenTo(
+        m_deps.documents,
+        [this](const std::vector<OfficeDocument>& list) {
+            OfficeState next = state();
+            next.documents = list;
+            setState(std::move(next));
+        },
+        errorToast(u"Laden der Dokumente fehlgeschlagen."_qs));
     listenTo(
         m_deps.therapists,
         [this](const std::vector<Therapist>& list) {

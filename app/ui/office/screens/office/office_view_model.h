@@ -30,6 +30,14 @@ class OfficeMeetingWriter;
 class OfficePictures;
 class OfficeSettingsWriter;
 enum class OfficePicture;
+struct RouteValue;
+class UniversalEntityService;
+
+// A file chosen in a file dialog: its name and content (none when it could not be read).
+struct PickedDocumentFile {
+    QString fileName;
+    std::optional<QByteArray> bytes;
+};
 
 // The practice screen ("Praxis"): the practice record, the lists its badges count with, the team
 // meetings and who acts on the device. Every settings choice is written at once through the office
@@ -42,12 +50,15 @@ class OfficeViewModel : public StateViewModel<OfficeState> {
     Q_PROPERTY(QVariantList meetings READ meetingRows NOTIFY meetingsChanged)
     Q_PROPERTY(OfficeDetailForm* details READ details CONSTANT)
     Q_PROPERTY(bool canEditDetails READ canEditDetails NOTIFY accessChanged)
+    // The documents tab's uploads, deletions and text editing need the practice-settings right too.
+    Q_PROPERTY(bool canEditDocuments READ canEditDetails NOTIFY accessChanged)
 public:
     struct Dependencies {
         Stream<std::optional<Office>> office;
         Stream<std::vector<Treatment>> treatments;
         Stream<std::vector<HeilpraktikerServiceBlock>> serviceBlocks;
         Stream<std::vector<Therapist>> therapists;
+        Stream<std::vector<OfficeDocument>> documents;
         // Every meeting row, deleted ones included.
         Stream<std::vector<TherapistMeeting>> meetings;
         Stream<AppLockState> lockStates;
@@ -79,12 +90,21 @@ public:
         // The sender domain's dialogs; the dialog host's when not given.
         std::function<QCoro::Task<void>(QVariantList records)> showDnsRecords;
         std::function<QCoro::Task<std::optional<QString>>()> askCloudflareToken;
+        // The documents tab: the file dialog for one PDF (name and bytes; none when cancelled), the upload
+        // to bucket "documents" answering the file's stored address, the row writes and the page pushes.
+        std::function<QCoro::Task<std::optional<PickedDocumentFile>>()> pickPdf;
+        std::function<QCoro::Task<QString>(QString path, QByteArray bytes)> uploadDocument;
+        std::function<QCoro::Task<std::optional<OfficeDocument>>(OfficeDocument)> addDocument;
+        std::function<QCoro::Task<bool>(qint64)> removeDocument;
+        std::function<void(QObject* context, const RouteValue& route)> push;
         // The confirmation dialog; the dialog host's DialogAlert when not given.
         std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;
         ToastService* toast = nullptr;
     };
     // From the service registry; a service that is not registered leaves its part silent.
     static Dependencies registryDependencies();
+    // The documents stream, the upload to bucket "documents" and the row writes over the entity service.
+    static void wireDocuments(Dependencies& d, UniversalEntityService& entities);
 
     explicit OfficeViewModel(QObject* parent = nullptr);
     OfficeViewModel(Dependencies deps, QObject* parent = nullptr);
@@ -177,6 +197,22 @@ public:
     // Asks first (the standard alert dialog).
     Q_INVOKABLE void deleteMeeting(qint64 id);
     QCoro::Task<void> onDeleteMeeting(TherapistMeeting meeting);
+
+    // ---- Documents: uploaded PDFs (newest first) and the cards of the two texts patients sign.
+    // The live documents whose type begins with "general", by creation time, newest first.
+    std::vector<OfficeDocument> generalDocuments() const;
+    // {id, title, fileUrl, deleteMessage} per general document.
+    Q_INVOKABLE QVariantList generalDocumentRows() const;
+    // The card of a signed text's kind: {title, subtitle}: "Eigener Text" when the kind's current row
+    // holds text, else "Standardtext".
+    Q_INVOKABLE QVariantMap practiceTextCard(const QString& kind) const;
+    Q_INVOKABLE void uploadDocument() { (void)createGeneralDocument(); }
+    Q_INVOKABLE void removeDocument(qint64 id) { (void)deleteDocument(id); }
+    // Opens a general document in the PDF viewer (nothing without a stored file).
+    Q_INVOKABLE void openDocument(qint64 id);
+    Q_INVOKABLE void editPracticeText(const QString& kind);
+    QCoro::Task<void> createGeneralDocument();
+    QCoro::Task<void> deleteDocument(qint64 id);
 
 Q_SIGNALS:
     // The acting person or their rights changed: the tabs and the PIN card read again.

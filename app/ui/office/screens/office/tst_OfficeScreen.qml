@@ -71,9 +71,11 @@ Item {
             const screen = open("admin")
             samples.setAccess(screen.viewModel, data.role)
             waitForRendering(screen)
-            const pages = { stammdaten: "officeMasterDataTab", leistungen: "leistungenScreen",
+            const pages = { stammdaten: "officeMasterDataTab", raeume: "roomsScreen", berufsgenossenschaften: "accidentInsurersScreen",
+                            dokumente: "practiceFormsTabs", leistungen: "leistungenScreen",
                             einstellungen: "officeSettingsTab" }
-            const issues = { raeume: 132, berufsgenossenschaften: 132, dokumente: 132 }
+            // "Dokumente" holds the anamnesis forms' tab, which names its issue.
+            const issues = { dokumente: 140 }
             for (let i = 0; i < screen.tabKeys.length; ++i) {
                 const key = screen.tabKeys[i]
                 const page = findChild(screen, pages[key] || "officeTab_" + key)
