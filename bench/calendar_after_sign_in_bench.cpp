@@ -23,7 +23,9 @@ QMap<QByteArray, double> runHelper(const QStringList& args, bool& ok) {
     QProcess p;
     p.start(QStringLiteral(HALVEX_CALENDAR_SIGN_IN_FRAMES_PATH), args);
     ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok) std::fprintf(stderr, "%s\n", p.readAllStandardError().constData());
+    if (!ok)
+        std::fprintf(stderr, "the calendar helper ended with %d (%s): %s\n", p.exitCode(),
+                     p.exitStatus() == QProcess::NormalExit ? "exit" : "crash", p.readAllStandardError().constData());
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2) values[parts[0]] = parts[1].toDouble();

@@ -33,6 +33,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace halvex::bench {
@@ -186,13 +187,15 @@ inline void seed(db::AppDatabase& d, const Tables& t) {
 
 // The registry as start-up fills it, over a cache of its own and a backend nobody answers, with a
 // session of the seeded office for the router's guards.
-// Fills the registry as at start-up over an empty encrypted cache in the folder, with the view layer's
-// registrations; false (with the error printed) when that fails.
+// Fills the process's registry as at start-up over an empty encrypted cache in the folder, with the view
+// layer's registrations; false (with the error printed) when that fails. The context stays for the
+// process: lazily created services read it when they are first asked for.
 inline bool fillRegistry(const QString& folder, SecureStorage& storage, BackendClient& backend, CrashReporter& crash,
                          Preferences* preferences = nullptr) {
-    ServiceLocatorContext context{&storage, &backend, &crash,
-                                  DatabaseLocation{folder + u"/databases"_qs, folder + u"/legacy"_qs}, QString(64, u'c'),
-                                  u"1.0.0"_qs};
+    static std::optional<ServiceLocatorContext> kept;
+    ServiceLocatorContext& context = kept.emplace(ServiceLocatorContext{
+        &storage, &backend, &crash, DatabaseLocation{folder + u"/databases"_qs, folder + u"/legacy"_qs},
+        QString(64, u'c'), u"1.0.0"_qs});
     context.registerViewServices = provideDetailNavigation;
     context.preferences = preferences;
     QDir().mkpath(context.location.folder);
