@@ -440,6 +440,10 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
             .connectivity = &registry.get<ConnectivityService>(),
             .appLock = &appLock,
             .toasts = &toasts,
+            .appointmentsShown = [&appointments = appointmentService](std::set<qint64> ids) {
+                return untilListed(appointments.observeAppointmentsWithDetails(), std::move(ids),
+                                   std::chrono::seconds(2));
+            },
         }));
     // 71 (with its own instance of the free-text parser)
     registry.registerSingleton(std::make_unique<WaitlistMatchingService>(

@@ -376,6 +376,36 @@ QCoro::Task<bool> BaseUniversalService::loadTable(QString table) {
     co_return result;
 }
 
+QCoro::Task<Json> BaseUniversalService::loadRowsAhead(QString table, std::function<void(QueryBuilder&)> filter) {
+    auto it = m_loaders.find(table);
+    if (it == m_loaders.end()) co_return Json::array();
+    std::shared_ptr<TableOps> ops = it->second;
+    QPointer<BaseUniversalService> self(this);
+    BackendClient* client = &m_client;
+    Json written = Json::array();
+    std::optional<qint64> lastId;
+    for (;;) {
+        auto page = [client, table, filter, lastId]() -> QCoro::Task<Json> {
+            QueryBuilder q = client->from(table);
+            q.select(u"*"_qs);
+            if (filter) filter(q);
+            if (lastId) q.gt(u"id"_qs, *lastId);
+            q.order(u"id"_qs, true, false).limit(kPageSize);
+            co_return co_await fetchRowsDecodedOnWorker(client, table, q);
+        };
+        Json rows = co_await requestWithRetry(page, u"rows of "_qs + table + u" ahead of its load"_qs);
+        if (!self) throw serviceGone();
+        const bool full = qint64(rows.size()) >= kPageSize;
+        for (const auto& row : rows) {
+            if (const auto id = idOf(row)) lastId = id;
+            written.push_back(row);
+        }
+        co_await writeRowsInOrder(ops, std::move(rows));
+        if (!self) throw serviceGone();
+        if (!full || !lastId) co_return written;
+    }
+}
+
 QCoro::Task<bool> BaseUniversalService::runLoad(std::shared_ptr<TableOps> ops) {
     m_writtenDuringLoad[ops->table].clear();
     QPointer<BaseUniversalService> self(this);
