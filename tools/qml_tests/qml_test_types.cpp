@@ -27,6 +27,7 @@
 #include "invoice_editor_samples.h"
 #include "bank_receipt_samples.h"
 #include "leistungen_samples.h"
+#include "communication_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
 #include "therapist_detail_samples.h"
@@ -241,6 +242,13 @@ QObject* TestTherapists::create(const QString& kind, QObject* parent) {
     return samples::sampleTherapistsViewModel(kind, parent);
 }
 
+QObject* TestCommunication::create(const QString& kind, QObject* parent) {
+    return samples::sampleCommunicationViewModel(kind, parent);
+}
+int TestCommunication::calls(QObject* viewModel, const QString& what) { return samples::sampleCommunicationCalls(viewModel, what); }
+void TestCommunication::answers(QObject* viewModel, bool succeed, const QString& footer) {
+    samples::setSampleCommunicationAnswers(viewModel, succeed, footer);
+}
 QObject* TestOffice::create(const QString& kind, QObject* parent) { return samples::sampleOfficeViewModel(kind, parent); }
 QObject* TestOffice::detail(const QString& kind, QObject* parent) {
     return samples::sampleOfficeDetailViewModel(kind, parent);
@@ -336,6 +344,7 @@ void TestComplaints::fill(QObject* target, const QString& kind) {
 
 void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
+    qmlRegisterType<TestCommunication>("HalvexTest", 1, 0, "TestCommunication");
     qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
     qmlRegisterType<TestKeys>("HalvexTest", 1, 0, "TestKeys");
     qmlRegisterType<UrlCatcher>("HalvexTest", 1, 0, "UrlCatcher");

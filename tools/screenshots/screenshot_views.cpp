@@ -27,6 +27,7 @@
 #include "bank_receipt_screenshots.h"
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
+#include "communication_screenshots.h"
 #include "office_screenshots.h"
 #include "therapist_detail_screenshots.h"
 #include "working_time_screenshots.h"
@@ -377,6 +378,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : officeScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : communicationScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : workingTimeScreenshotViews()) all.push_back(std::move(v));
         return all;
