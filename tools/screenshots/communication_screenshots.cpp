@@ -29,6 +29,14 @@ CommunicationViewModel* setUp(QQuickItem* root, const QString& kind, const QStri
     return vm;
 }
 
+// An item of the visual tree by name (tab pages are items of a view, not its children).
+QQuickItem* visualChild(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = visualChild(child, name)) return found;
+    return nullptr;
+}
+
 std::function<void(QQuickItem*)> shot(QString kind, QString tab) {
     return [kind, tab](QQuickItem* root) { (void)setUp(root, kind, tab); };
 }
@@ -67,7 +75,7 @@ std::vector<ScreenshotView> communicationScreenshotViews() {
     out.push_back({u"communication_footer_editor"_qs, page, [](QQuickItem* root) {
                        if (auto* vm = setUp(root, u"admin"_qs, u"einstellungen"_qs)) vm->startEditingFooterHtml();
                        settle(300);
-                       if (auto* tab = root->findChild<QQuickItem*>(u"communicationSettingsTab"_qs))
+                       if (auto* tab = visualChild(root, u"communicationSettingsTab"_qs))
                            tab->setProperty("contentY", std::max(0.0, tab->property("contentHeight").toDouble() - tab->height()));
                        settle(400);
                    }});
