@@ -96,6 +96,13 @@ TEST_F(ProfileScreenITest, ThePrescriptionQuestionIsStoredAndMovesBackWhenStorin
         // The device's copy of the profile follows (what the switch falls back to after a failed write).
         EXPECT_TRUE(spinUntil([&] { return cachedAsk() == c.cached; }, 10000));
     }
+    // Changed on another device: the switch follows the profile, it does not keep its own last choice.
+    StandIn::instance().psql(
+        u"UPDATE public.user_profile SET confirm_active_prescription = false WHERE id = %1"_qs.arg(profileId));
+    EXPECT_TRUE(spinUntil([&] { return !ask->property("checked").toBool(); }, 10000));
+    StandIn::instance().psql(
+        u"UPDATE public.user_profile SET confirm_active_prescription = null WHERE id = %1"_qs.arg(profileId));
+    EXPECT_TRUE(spinUntil([&] { return ask->property("checked").toBool(); }, 10000));
 
     // The backend refuses the next change of this profile: the switch goes back, the user is told.
     StandIn::instance().psql(

@@ -76,6 +76,8 @@ void ProfileViewModel::onAccess(const ProfileAccess& access) {
     const std::optional<qint64> previousTherapist =
         m_access.kind == ProfileAccessKind::therapist ? m_access.activeTherapistId : std::nullopt;
     m_access = access;
+    // The device's copy of the profile has caught up with the last written choice.
+    if (m_askWrites == 0) m_pendingAsk.reset();
     const std::optional<qint64> therapist =
         access.kind == ProfileAccessKind::therapist ? access.activeTherapistId : std::nullopt;
     if (therapist != previousTherapist) {
@@ -177,7 +179,9 @@ QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) 
     if (!profile || profile->id <= 0 || !m_deps.entities) co_return;
     const qint64 id = profile->id;
     const std::shared_ptr<bool> alive = m_alive;
+    const bool before = state().asksBeforeActivePrescription;
     m_pendingAsk = ask;
+    ++m_askWrites;
     rebuild();
     bool ok = false;
     try {
@@ -187,8 +191,11 @@ QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) 
     } catch (const std::exception& e) {
         debugLog(u"❌ confirm_active_prescription: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!*alive || ok) co_return;
-    m_pendingAsk.reset();
+    if (!*alive) co_return;
+    --m_askWrites;
+    // Written: the choice stays shown until the profile's next delivery. Refused: back to what was shown.
+    if (ok) co_return;
+    m_pendingAsk = before;
     rebuild();
     toast().logError(context(), u"Einstellung konnte nicht gespeichert werden."_qs);
 }

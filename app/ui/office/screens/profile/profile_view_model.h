@@ -111,7 +111,8 @@ private:
     Dependencies m_deps;
     ProfileAccess m_access;
     AppLockState m_lock;
-    std::optional<bool> m_pendingAsk;
+    std::optional<bool> m_pendingAsk;  // the switch's choice until the profile delivers it
+    int m_askWrites = 0;
     std::optional<QString> m_therapistName;
     bool m_busy = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
