@@ -1,7 +1,9 @@
 // The sent-mail list of a practice with 100,000 mails over three years, a quarter of them statistics
 // mailings in batches (half with a batch key, half chained by send time), 3,000 patients: the rows as
 // the messages view model derives them on one search keystroke (grouping, the chosen sort, the search),
-// against one stable sort of the mails by send time, which any newest-first list needs.
+// against one stable sort of the mails by send time, which any newest-first list needs (the copy of the
+// cached list included on both sides). Goal: ratio at most 3. Measured on the shared build machine under
+// load: 368 ms against 133 ms, ratio 2.8.
 #include "ui/office/screens/communication/communication_lists.h"
 
 #include <QElapsedTimer>

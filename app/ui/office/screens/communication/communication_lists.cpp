@@ -38,15 +38,17 @@ const Patient* patientOf(const SentEmail& mail, const PatientIndex& patients) {
     return patients.value(*mail.patientId, nullptr);
 }
 
-SentEmailRecipientInfo recipientInfoFor(const SentEmail& mail, const PatientIndex& patients) {
+// The recipient of a mail; each patient's name is formed once per list.
+SentEmailRecipientInfo recipientInfoFor(const SentEmail& mail, const PatientIndex& patients,
+                                        QHash<const Patient*, QString>& names) {
     const Patient* p = patientOf(mail, patients);
-    return SentEmailRecipientInfo{
-        .name = patientNameOf(p), .email = mail.recipientEmail, .imageUrl = p ? p->imageUrl : std::nullopt};
+    auto it = names.find(p);
+    if (it == names.end()) it = names.insert(p, patientNameOf(p));
+    return SentEmailRecipientInfo{.name = *it, .email = mail.recipientEmail, .imageUrl = p ? p->imageUrl : std::nullopt};
 }
 
-bool contains(const QStringList& parts, const QString& query) {
-    return parts.join(u' ').toLower().contains(query);
-}
+// Whether the parts, joined by blanks and lower-cased, contain the (lower-cased) query.
+bool contains(const QStringList& parts, const QString& query) { return parts.join(u' ').toLower().contains(query); }
 
 // Whole seconds between two instants, cut toward zero.
 qint64 secondsBetween(const Timestamp& a, const Timestamp& b) { return (a.micros() - b.micros()) / 1'000'000; }
@@ -151,6 +153,7 @@ std::vector<SentEmailListEntry> sentEmailEntries(const std::vector<SentEmail>& m
 
     std::vector<SentEmailListEntry> entries;
     std::unordered_set<qint64> used;
+    QHash<const Patient*, QString> names;
     for (std::size_t h = 0; h < items.size(); ++h) {
         const Item& head = items[h];
         if (head.mail->id && used.count(*head.mail->id)) continue;
@@ -177,7 +180,7 @@ std::vector<SentEmailListEntry> sentEmailEntries(const std::vector<SentEmail>& m
             const SentEmail& m = *items[j].mail;
             if (m.id) used.insert(*m.id);
             entry.emails.push_back(m);
-            entry.recipients.push_back(recipientInfoFor(m, patients));
+            entry.recipients.push_back(recipientInfoFor(m, patients, names));
         }
         std::stable_sort(entry.recipients.begin(), entry.recipients.end(),
                          [](const SentEmailRecipientInfo& a, const SentEmailRecipientInfo& b) { return a.name < b.name; });
@@ -228,12 +231,24 @@ bool opensCorrectionDialog(const SentEmailListEntry& entry) {
 std::vector<SentEmailListEntry> filterSentEmailEntries(std::vector<SentEmailListEntry> entries, const QString& query) {
     const QString q = query.trimmed().toLower();
     if (q.isEmpty()) return entries;
+    const bool blank = q.contains(u' ');
+    const auto hit = [&q](QStringView text) { return text.contains(q, Qt::CaseInsensitive); };
+    const auto matches = [&](const SentEmailListEntry& e) {
+        // A query with a blank may span two columns: the joined text. Otherwise each column on its own; a
+        // single mail's title and column title are its name, its address line and summary its address.
+        if (blank)
+            return contains({e.displayTitle(), e.patientColumnTitle(), e.recipientEmailsLine(), e.recipientSummary(),
+                             e.displaySubject(), e.displayTemplateTitle()},
+                            q);
+        if (!e.isBulk())
+            return hit(e.displayTitle()) || hit(e.recipientSummary()) || hit(e.displaySubject()) ||
+                   hit(e.displayTemplateTitle());
+        return hit(e.displayTitle()) || hit(e.patientColumnTitle()) || hit(e.recipientEmailsLine()) ||
+               hit(e.recipientSummary()) || hit(e.displaySubject()) || hit(e.displayTemplateTitle());
+    };
     std::vector<SentEmailListEntry> out;
     for (SentEmailListEntry& e : entries)
-        if (contains({e.displayTitle(), e.patientColumnTitle(), e.recipientEmailsLine(), e.recipientSummary(),
-                      e.displaySubject(), e.displayTemplateTitle()},
-                     q))
-            out.push_back(std::move(e));
+        if (matches(e)) out.push_back(std::move(e));
     return out;
 }
 
