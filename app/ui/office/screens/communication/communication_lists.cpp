@@ -2,6 +2,7 @@
 
 #include "data/services/messages/sent_email_status.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -222,6 +223,20 @@ std::vector<SentEmailListEntry> sentEmailEntries(const std::vector<SentEmail>& m
     }
     std::stable_partition(entries.begin(), entries.end(), opensCorrectionDialog);
     return entries;
+}
+
+QString sentMailAvatarLabel(const SentEmailListEntry& entry) {
+    if (entry.isBulk()) return entry.avatarLabel();
+    const QStringList parts = entry.avatarLabel().trimmed().split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return u"??"_qs;
+    QString out;
+    if (parts.size() >= 2)
+        out = parts[0].left(1) + parts[1].left(1);
+    else if (parts[0].size() == 1)
+        out = parts[0] + parts[0];
+    else
+        out = parts[0].left(2);
+    return out.toUpper();
 }
 
 bool opensCorrectionDialog(const SentEmailListEntry& entry) {

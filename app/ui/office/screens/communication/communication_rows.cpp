@@ -6,7 +6,6 @@
 #include "ui/shared/views/main_nav_badge.h"
 #include "utils/date_time_formatting.h"
 
-#include <QRegularExpression>
 #include <QVariantMap>
 
 #include <array>
@@ -39,20 +38,6 @@ QString sentText(const SentEmail& m) { return DateTimeFormatting::formattedDateT
 QVariant idOf(const SentEmail& m) { return m.id ? QVariant::fromValue(*m.id) : QVariant(); }
 
 }  // namespace
-
-QString sentMailAvatarLabel(const SentEmailListEntry& entry) {
-    if (entry.isBulk()) return entry.avatarLabel();
-    const QStringList parts = entry.avatarLabel().trimmed().split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts);
-    if (parts.isEmpty()) return u"??"_qs;
-    QString out;
-    if (parts.size() >= 2)
-        out = parts[0].left(1) + parts[1].left(1);
-    else if (parts[0].size() == 1)
-        out = parts[0] + parts[0];
-    else
-        out = parts[0].left(2);
-    return out.toUpper();
-}
 
 QVariantList CommunicationViewModel::tabs() const {
     QVariantList out;
