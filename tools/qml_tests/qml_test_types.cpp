@@ -32,6 +32,7 @@
 #endif
 #include "leistungen_samples.h"
 #include "office_catalog_samples.h"
+#include "communication_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
 #include "therapist_detail_samples.h"
@@ -254,6 +255,13 @@ QObject* TestOfficeCatalog::insurers(const QString& kind, QObject* parent) {
     return samples::sampleAccidentInsurersViewModel(kind, parent);
 }
 
+QObject* TestCommunication::create(const QString& kind, QObject* parent) {
+    return samples::sampleCommunicationViewModel(kind, parent);
+}
+int TestCommunication::calls(QObject* viewModel, const QString& what) { return samples::sampleCommunicationCalls(viewModel, what); }
+void TestCommunication::answers(QObject* viewModel, bool succeed, const QString& footer) {
+    samples::setSampleCommunicationAnswers(viewModel, succeed, footer);
+}
 QObject* TestOffice::create(const QString& kind, QObject* parent) { return samples::sampleOfficeViewModel(kind, parent); }
 QObject* TestOffice::detail(const QString& kind, QObject* parent) {
     return samples::sampleOfficeDetailViewModel(kind, parent);
@@ -349,6 +357,7 @@ void TestComplaints::fill(QObject* target, const QString& kind) {
 
 void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
+    qmlRegisterType<TestCommunication>("HalvexTest", 1, 0, "TestCommunication");
     qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
     qmlRegisterType<TestKeys>("HalvexTest", 1, 0, "TestKeys");
     qmlRegisterType<UrlCatcher>("HalvexTest", 1, 0, "UrlCatcher");

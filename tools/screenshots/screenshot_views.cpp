@@ -32,6 +32,7 @@
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
 #include "office_catalog_screenshots.h"
+#include "communication_screenshots.h"
 #include "office_screenshots.h"
 #include "therapist_detail_screenshots.h"
 #include "working_time_screenshots.h"
@@ -387,6 +388,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : officeScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : officeCatalogScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : communicationScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : workingTimeScreenshotViews()) all.push_back(std::move(v));
         return all;

@@ -66,6 +66,8 @@ std::vector<RouteDefinition> buildTable() {
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));
         if (tab.name == u"TherapistsRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/therapists/TherapistsScreen.qml"));
+        if (tab.name == u"CommunicationRoute")
+            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/communication/CommunicationScreen.qml"));
         if (tab.name == u"OfficeRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/office/OfficeScreen.qml"));
     }
