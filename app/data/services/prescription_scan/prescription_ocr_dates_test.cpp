@@ -69,6 +69,10 @@ TEST(PrescriptionOcrDates, TakesTheInsurerByTheListsPrecedenceThenByItsLabel) {
         {"a label value with digits", ocrColumn({u"Kostenträger: Musterkasse 123"_qs}), "insurance_company", nullptr},
         {"the value below the label", {ocrLine(u"Kostenträger"_qs, 0.1, 0.1, 0.15), ocrLine(u"Mobil ISC"_qs, 0.1, 0.13, 0.1)},
          "insurance_company", "Mobil ISC"},
+        {"the long label alone is no insurer", ocrColumn({u"Krankenkasse bzw. Kostenträger"_qs}), "insurance_company",
+         nullptr},
+        {"the long label's value in its line", ocrColumn({u"Krankenkasse bzw. Kostenträger: Mobil ISC"_qs}),
+         "insurance_company", "Mobil ISC"},
     });
 }
 
