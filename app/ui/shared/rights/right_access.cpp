@@ -1,18 +1,18 @@
-#include "ui/office/screens/office/history/history_access.h"
+#include "ui/shared/rights/right_access.h"
 
 #include "data/di/service_registry.h"
 #include "data/services/permissions/permission_service.h"
 
 namespace halvex {
 
-HistoryAccess::HistoryAccess(QObject* parent) : QObject(parent) {
+RightAccess::RightAccess(OfficePermission right, QObject* parent) : QObject(parent), m_right(right) {
     ServiceRegistry& registry = ServiceRegistry::instance();
     if (registry.isReady<PermissionService>()) follow(registry.get<PermissionService>().observe());
 }
 
-void HistoryAccess::follow(const Stream<OfficePermissions>& rights) {
+void RightAccess::follow(const Stream<OfficePermissions>& rights) {
     m_rights = rights.listen(this, [this](const OfficePermissions& r) {
-        const bool allowed = r.can(OfficePermission::viewHistory);
+        const bool allowed = r.can(m_right);
         if (allowed == m_allowed) return;
         m_allowed = allowed;
         Q_EMIT allowedChanged();
