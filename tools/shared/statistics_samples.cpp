@@ -94,9 +94,9 @@ std::vector<AppointmentWithDetails> demoAppointments() {
             out.push_back(a);
         }
     }
-    // The calendar around today: the past twelve weeks well booked, the coming weeks filling up.
+    // The calendar around today: the past year well booked, the coming weeks filling up.
     const QDate monday = today.addDays(-(today.dayOfWeek() - 1));
-    for (int week = -12; week <= 6; ++week) {
+    for (int week = -52; week <= 6; ++week) {
         const int perDay = week < 0 ? 9 + ((week * 7 + 20) % 5 + 5) % 5 : std::max(0, 9 - 2 * week);
         for (int day = 0; day < 5; ++day) {
             for (int t = 0; t < 2; ++t) {

@@ -7,9 +7,9 @@
 namespace halvex::samples {
 
 // The statistics view model over fixed lists: "demo" (the demo practice's fifty patients with their
-// complaints and ten weeks of appointments, messaging on, finance right), "empty" (no appointment),
-// "loading" (no appointment list yet), "noMessaging" ("demo" with messaging switched off), "noFinance"
-// ("demo" without the finance right).
+// complaints, a year of appointments, two therapists with their hours and an absence, messaging on,
+// finance right), "empty" (no appointment), "loading" (no appointment list yet), "noMessaging" ("demo"
+// with messaging switched off), "noFinance" ("demo" without the finance right).
 QObject* sampleStatisticsViewModel(const QString& kind, QObject* parent);
 
 }  // namespace halvex::samples

@@ -42,9 +42,10 @@ Item {
             }
             TextBodySmall {
                 objectName: "weeklyAxisLabel"
-                width: root.plotLeft - 6
+                width: root.plotLeft - 4
                 y: -height / 2
                 horizontalAlignment: Text.AlignRight
+                wrapMode: Text.NoWrap
                 text: Math.round(parent.value) + "%"
                 color: ThemeHelpers.onPrimary
             }
