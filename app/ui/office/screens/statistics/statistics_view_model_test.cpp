@@ -71,15 +71,18 @@ TEST(StatisticsViewModelTest, LoadingEndsWithTheFirstAppointmentListEvenWhenEmpt
     StatisticsViewModel::Dependencies d = f.deps();
     d.appointments = feed;
     StatisticsViewModel vm(std::move(d));
+    vm.attachContext(&f.screen);
     spinFor(50);
     EXPECT_TRUE(vm.state().isLoading);
     EXPECT_TRUE(vm.showsComplaintsLoading());
     feed.add({});
     EXPECT_FALSE(vm.state().isLoading);
     EXPECT_FALSE(vm.showsComplaintsLoading());
-    // An error on the appointments shows its toast and keeps the lists.
+    // An error on the appointments shows its toast, keeps the lists and the subscription.
     feed.addError(StreamError{u"kaputt"_qs});
     EXPECT_FALSE(vm.state().isLoading);
+    EXPECT_EQ(f.toasts.of(u"error"_qs), QStringList{u"Fehler beim Laden der Termine."_qs});
+    EXPECT_EQ(vm.subscriptionCount(), 12u);
 }
 
 TEST(StatisticsViewModelTest, EachFigureIsComputedOncePerNotification) {
