@@ -33,6 +33,7 @@
 #include "leistungen_samples.h"
 #include "office_catalog_samples.h"
 #include "communication_samples.h"
+#include "statistics_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
 #include "therapist_detail_samples.h"
@@ -243,6 +244,10 @@ QObject* TestLeistungen::blockEditor(const QString& kind, QObject* parent) {
 
 QObject* TestLeistungen::catalog(QObject* parent) { return samples::sampleCatalogModel(parent); }
 
+QObject* TestStatistics::create(const QString& kind, QObject* parent) {
+    return samples::sampleStatisticsViewModel(kind, parent);
+}
+
 QObject* TestTherapists::create(const QString& kind, QObject* parent) {
     return samples::sampleTherapistsViewModel(kind, parent);
 }
@@ -382,6 +387,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestWaitlist>("HalvexTest", 1, 0, "TestWaitlist");
     qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
     qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
+    qmlRegisterType<TestStatistics>("HalvexTest", 1, 0, "TestStatistics");
     qmlRegisterType<TestOffice>("HalvexTest", 1, 0, "TestOffice");
     qmlRegisterType<TestOfficeCatalog>("HalvexTest", 1, 0, "TestOfficeCatalog");
     qmlRegisterType<TestTherapistDetail>("HalvexTest", 1, 0, "TestTherapistDetail");

@@ -266,6 +266,14 @@ public:
     Q_INVOKABLE QObject* catalog(QObject* parent);
 };
 
+// The sample statistics: create(kind, parent), kinds as in statistics_samples.h.
+class TestStatistics : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+};
+
 // The sample therapists list: create(kind, parent), kinds as in therapists_samples.h.
 class TestTherapists : public QObject {
     Q_OBJECT

@@ -30,6 +30,7 @@
 #include "bank_api_debug_screenshots.h"
 #endif
 #include "leistungen_screenshots.h"
+#include "statistics_screenshots.h"
 #include "therapists_screenshots.h"
 #include "office_catalog_screenshots.h"
 #include "communication_screenshots.h"
@@ -391,6 +392,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : communicationScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : workingTimeScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : statisticsScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

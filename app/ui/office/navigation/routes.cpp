@@ -70,6 +70,8 @@ std::vector<RouteDefinition> buildTable() {
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/communication/CommunicationScreen.qml"));
         if (tab.name == u"OfficeRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/office/OfficeScreen.qml"));
+        if (tab.name == u"StatisticsRoute")
+            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/statistics/StatisticsScreen.qml"));
     }
 
     std::vector<RouteDefinition> routes{
@@ -104,7 +106,7 @@ std::vector<RouteDefinition> buildTable() {
         withPage(withArgs<ReportRouteArgs>(QStringLiteral("ReportRoute"), aor, false),
                  "ui/office/screens/patients/detail/appointmentdetail/report/ReportScreen.qml"),
         withArgs<EmailTemplateDetailRouteArgs>(QStringLiteral("EmailTemplateDetailRoute"), aor, false),
-        plain(route_names::kStatistics, ao),
+        withPage(plain(route_names::kStatistics, ao), "ui/office/screens/statistics/StatisticsScreen.qml"),
         withPage(withArgs<PatientSelectionRouteArgs>(QStringLiteral("PatientSelectionRoute"), ao, true),
                  "ui/office/screens/patients/detail/patientselection/PatientSelectionScreen.qml"),
         withPage(withArgs<AddAppointmentFinderRouteArgs>(QStringLiteral("AddAppointmentFinderRoute"), aor, false),

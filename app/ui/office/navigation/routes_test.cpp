@@ -125,7 +125,8 @@ TEST(RouteTableTest, EveryPageOfARouteOrTabIsAResource) {
     for (const auto& [tab, screen] : {std::pair{"PatientsRoute", u"/PatientsScreen.qml"},
                                       std::pair{"LeistungenRoute", u"/LeistungenScreen.qml"},
                                       std::pair{"TherapistsRoute", u"/TherapistsScreen.qml"},
-                                      std::pair{"OfficeRoute", u"/OfficeScreen.qml"}}) {
+                                      std::pair{"OfficeRoute", u"/OfficeScreen.qml"},
+                                      std::pair{"StatisticsRoute", u"/StatisticsScreen.qml"}}) {
         const RouteDefinition* route = findTabRoute(QString::fromUtf8(tab));
         ASSERT_NE(route, nullptr) << tab;
         EXPECT_TRUE(route->page.path().endsWith(QStringView(screen))) << tab;

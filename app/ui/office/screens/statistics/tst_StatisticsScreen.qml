@@ -1,0 +1,171 @@
+import QtQuick
+import QtTest
+import Halvex
+import HalvexTest
+
+// The statistics screen over the sample practice: tabs by the finance right, loading, the filter bar's
+// breakpoint, its selection and its e-mail button, and the charts of the first tab.
+Item {
+    id: root
+    width: 1400
+    height: 900
+
+    TestStatistics { id: samples }
+    Component { id: screenComponent; StatisticsScreen { anchors.fill: parent } }
+
+    TestCase {
+        name: "StatisticsScreen"
+        when: windowShown
+
+        function visibleNamed(item, name) {
+            const out = []
+            const walk = it => {
+                if (!it.visible) return
+                if (it.objectName === name) out.push(it)
+                for (let i = 0; i < it.children.length; ++i) walk(it.children[i])
+            }
+            walk(item)
+            return out
+        }
+        function open(kind) {
+            const screen = createTemporaryObject(screenComponent, root)
+            screen.viewModel = samples.create(kind, screen)
+            waitForRendering(screen)
+            return screen
+        }
+
+        function test_tabsByTheFinanceRight_data() {
+            return [
+                { tag: "with the right", kind: "demo", keys: ["auslastung", "betrieb", "finanzen"] },
+                { tag: "without", kind: "noFinance", keys: ["auslastung", "betrieb"] },
+            ]
+        }
+        function test_tabsByTheFinanceRight(data) {
+            const screen = open(data.kind)
+            tryVerify(() => screen.tabKeys.join() === data.keys.join())
+            compare(screen.tabList.map(t => t.label).slice(0, 2), ["Beschwerden & Auslastung", "Praxisbetrieb"])
+        }
+
+        function test_loadingUntilTheFirstAppointments_data() {
+            return [
+                { tag: "no list yet", kind: "loading", loading: true, noData: 0 },
+                { tag: "an empty list", kind: "empty", loading: false, noData: 3 },
+            ]
+        }
+        function test_loadingUntilTheFirstAppointments(data) {
+            const screen = open(data.kind)
+            const tab = findChild(screen, "statisticsTab_auslastung")
+            tryVerify(() => tab !== null)
+            tryCompare(findChild(tab, "complaintsLoading"), "visible", data.loading)
+            // The empty charts row and weekly chart: the age, gender and utilisation sections show "Keine Daten".
+            if (!data.loading) tryCompare(visibleNamed(tab, "statisticsNoData"), "length", data.noData)
+        }
+
+        function test_filterBarBreakpoint_data() {
+            return [
+                { tag: "wide: one row", width: 1400, row: true },
+                { tag: "narrow: a column", width: 800, row: false },
+            ]
+        }
+        function test_filterBarBreakpoint(data) {
+            root.width = data.width
+            const screen = open("demo")
+            const bar = findChild(screen, "statisticsFilterBar")
+            tryVerify(() => bar !== null && bar.width > 0)
+            compare(bar.wide, bar.available >= 980)
+            compare(bar.wide, data.row)
+            const age = findChild(bar, "ageGroupDropDown"), gender = findChild(bar, "genderDropDown")
+            if (data.row) {
+                compare(age.y, gender.y)
+                fuzzyCompare(age.width, (bar.available - 36) / 4, 0.01)
+            } else {
+                verify(gender.y > age.y)
+                compare(age.width, bar.available)
+            }
+            root.width = 1400
+        }
+
+        function test_selectionNarrowsTheCountAndTheCharts() {
+            const screen = open("demo")
+            const bar = findChild(screen, "statisticsFilterBar")
+            tryVerify(() => bar !== null && bar.count > 0)
+            const all = bar.count
+            const button = findChild(bar, "selectionEmailButton")
+            compare(button.disabledHint, "")
+            verify(button.label.endsWith("(" + all + ")"))
+            const ring = findChild(screen, "statisticsGenderRing")
+            tryVerify(() => ring.sections.length >= 2)
+            screen.viewModel.selectGenderIndex(2)
+            tryVerify(() => bar.count > 0 && bar.count < all)
+            compare(ring.sections.length, 1)
+            compare(ring.sections[0].title, "Weiblich 100%")
+            // An age group nobody is in: no e-mail, its hint, the age chart per year still there.
+            screen.viewModel.selectAgeGroupIndex(1)
+            screen.viewModel.selectGenderIndex(3)
+            tryCompare(bar, "count", 0)
+            compare(button.disabledHint, "Erst Patienten über die Filter auswählen — dann geht die E-Mail an genau diese Auswahl.")
+            compare(ring.sections.length, 0)
+        }
+
+        function test_messagingOffDisablesTheButton() {
+            const screen = open("noMessaging")
+            const button = findChild(screen, "selectionEmailButton")
+            tryVerify(() => button !== null)
+            tryCompare(button, "disabledHint",
+                       "Der Nachrichtenversand ist deaktiviert — es würde nichts zugestellt. Wieder einschalten unter Nachrichten → Einstellungen.")
+            verify(!button.interactive)
+        }
+
+        function test_bodyMapAndAgeBarsShowTheSelection() {
+            const screen = open("demo")
+            const body = findChild(screen, "statisticBodyWidget")
+            tryVerify(() => body !== null && body.points.length > 0)
+            compare(body.width, 368 / 1100 * 800)
+            tryVerify(() => visibleNamed(screen, "ageBar").length === 10)
+            // One bar per year of the group 75-85.
+            screen.viewModel.selectAgeGroupIndex(9)
+            tryVerify(() => visibleNamed(screen, "ageBar").length === 11)
+        }
+
+        function test_weeklyUtilizationWithItsTodayLine() {
+            const screen = open("demo")
+            const chart = findChild(screen, "statisticsWeeklyChart")
+            tryVerify(() => chart !== null && chart.visible && chart.points.length > 0)
+            // All: from the first booked week to three months ahead, today inside.
+            verify(chart.points.length > 12)
+            tryVerify(() => findChild(chart, "todayLine").visible)
+            const labels = visibleNamed(chart, "weekLabel")
+            verify(labels.length > 1)
+            compare(labels[labels.length - 1].text, chart.points[chart.points.length - 1].label)
+            verify(/^\d\d\.\d\d$/.test(labels[0].text))
+            // The last 30 days reach 30 days ahead: about nine weeks.
+            const all = chart.points.length
+            screen.viewModel.selectTimeRangeIndex(1)
+            tryVerify(() => chart.points.length < all && chart.points.length >= 9 && chart.points.length <= 10)
+            verify(chart.points[0].tooltip.indexOf(" Min") > 0)
+        }
+
+        function test_utilisationPerTherapistOnTheOperationsTab_data() {
+            return [
+                { tag: "demo", kind: "demo", rows: 2 },
+                { tag: "without working time", kind: "empty", rows: 0 },
+            ]
+        }
+        function test_utilisationPerTherapistOnTheOperationsTab(data) {
+            const screen = open(data.kind)
+            const layout = findChild(screen, "statisticsTabs")
+            tryVerify(() => layout !== null && screen.tabKeys.length >= 2)
+            layout.tabSelection.select(screen.tabKeys.indexOf("betrieb"))
+            const section = findChild(screen, "therapistUtilizationSection")
+            tryVerify(() => section !== null && section.visible)
+            compare(section.rows.length, data.rows)
+            compare(visibleNamed(section, "therapistUtilizationRow").length, data.rows)
+            compare(visibleNamed(section, "statisticsNoData").length, data.rows === 0 ? 1 : 0)
+            for (const row of section.rows) {
+                verify(/^\d+ %$/.test(row.percent))
+                verify(row.fraction > 0 && row.fraction <= 1)
+                verify(row.tooltip.endsWith(" Minuten gebucht"))
+            }
+        }
+    }
+}

@@ -1,0 +1,78 @@
+#include "statistics_screenshots.h"
+
+#include "statistics_samples.h"
+
+#include <QQuickItem>
+
+#include <algorithm>
+
+namespace halvex::screenshots {
+
+namespace {
+
+// An item of the visual tree by name (tab pages are items of a view, not its children).
+QQuickItem* visualItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = visualItem(child, name)) return found;
+    return nullptr;
+}
+
+// The sample view model of `kind` on the tab `tabKey`, then `then` on it; `scrollTo` scrolls the first
+// tab down to the item of that name.
+std::function<void(QQuickItem*)> setUp(QString kind, std::function<void(QObject*)> then = {}, QString tabKey = {},
+                                       QString scrollTo = {}) {
+    return [kind, then, tabKey, scrollTo](QQuickItem* root) {
+        auto* screen = root->findChild<QQuickItem*>(u"statisticsScreen"_qs);
+        if (!screen) return;
+        QObject* vm = samples::sampleStatisticsViewModel(kind, screen);
+        screen->setProperty("viewModel", QVariant::fromValue(vm));
+        settle(300);
+        if (then) then(vm);
+        if (!tabKey.isEmpty()) {
+            QVariantList tabs;
+            QMetaObject::invokeMethod(vm, "tabs", Q_RETURN_ARG(QVariantList, tabs));
+            for (int i = 0; i < tabs.size(); ++i) {
+                if (tabs[i].toMap().value(u"key"_qs).toString() != tabKey) continue;
+                if (auto* layout = visualItem(screen, u"statisticsTabs"_qs))
+                    if (auto* selection = layout->property("tabSelection").value<QObject*>())
+                        QMetaObject::invokeMethod(selection, "select", Q_ARG(QVariant, i));
+            }
+        }
+        settle(600);
+        if (!scrollTo.isEmpty()) {
+            QQuickItem* page = visualItem(screen, u"statisticsTab_auslastung"_qs);
+            QQuickItem* target = page ? visualItem(page, scrollTo) : nullptr;
+            if (page && target) {
+                const qreal bottom = target->mapToItem(page->property("contentItem").value<QQuickItem*>(), QPointF(0, target->height())).y();
+                const qreal contentHeight = page->property("contentHeight").toReal();
+                page->setProperty("contentY", std::clamp(bottom + 16 - page->height(), 0.0, std::max(0.0, contentHeight - page->height())));
+            }
+            settle(300);
+        }
+    };
+}
+
+}  // namespace
+
+std::vector<ScreenshotView> statisticsScreenshotViews() {
+    const QUrl page(u"qrc:/screenshots/pages/StatisticsScreenPage.qml"_qs);
+    return {
+        {u"statistics_demo"_qs, page, setUp(u"demo"_qs)},
+        {u"statistics_loading"_qs, page, setUp(u"loading"_qs)},
+        {u"statistics_empty"_qs, page, setUp(u"empty"_qs)},
+        {u"statistics_narrowed"_qs, page, setUp(u"noMessaging"_qs, [](QObject* vm) {
+             QMetaObject::invokeMethod(vm, "selectGenderIndex", Q_ARG(int, 2));
+             QMetaObject::invokeMethod(vm, "selectAgeGroupIndex", Q_ARG(int, 4));
+         })},
+        {u"statistics_weekly"_qs, page, setUp(u"demo"_qs, {}, {}, u"weeklyUtilizationSection"_qs)},
+        {u"statistics_weekly_30days"_qs, page, setUp(u"demo"_qs, [](QObject* vm) {
+             QMetaObject::invokeMethod(vm, "selectTimeRangeIndex", Q_ARG(int, 1));
+         }, {}, u"weeklyUtilizationSection"_qs)},
+        {u"statistics_weekly_empty"_qs, page, setUp(u"empty"_qs, {}, {}, u"weeklyUtilizationSection"_qs)},
+        {u"statistics_therapists"_qs, page, setUp(u"demo"_qs, {}, u"betrieb"_qs)},
+        {u"statistics_therapists_empty"_qs, page, setUp(u"empty"_qs, {}, u"betrieb"_qs)},
+    };
+}
+
+}  // namespace halvex::screenshots

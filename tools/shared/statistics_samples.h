@@ -1,0 +1,15 @@
+#pragma once
+
+// The sample practice's statistics for QML tests and screenshots.
+#include <QObject>
+#include <QString>
+
+namespace halvex::samples {
+
+// The statistics view model over fixed lists: "demo" (the demo practice's fifty patients with their
+// complaints, a year of appointments, two therapists with their hours and an absence, messaging on,
+// finance right), "empty" (no appointment), "loading" (no appointment list yet), "noMessaging" ("demo"
+// with messaging switched off), "noFinance" ("demo" without the finance right).
+QObject* sampleStatisticsViewModel(const QString& kind, QObject* parent);
+
+}  // namespace halvex::samples
