@@ -86,6 +86,7 @@
 #include "data/entities/configs/sync_tables.h"
 #include "data/services/office/local_office_service.h"
 #include "data/services/patient_import/patient_import_service.h"
+#include "data/services/unsubscribe_import/unsubscribe_import_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -369,7 +370,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 54
     registry.registerLazySingleton<PatientImportService>(
         [&backend = backend, &entities = entities] { return std::make_unique<PatientImportService>(backend, &entities); });
-    // 55 UnsubscribeImportService (lazy).
+    // 55
+    registry.registerLazySingleton<UnsubscribeImportService>(
+        [&registry] { return std::make_unique<UnsubscribeImportService>(UnsubscribeImportService::registryDependencies(registry)); });
     // 56
     registry.registerLazySingleton<CalendarImportService>(
         [&entities = entities] { return std::make_unique<CalendarImportService>(entities); });
