@@ -68,7 +68,7 @@ StackedDetailScreen {
                                 }
                             }
                             Column {
-                                width: header.width - 52 - date.width - 16
+                                width: header.width - 40 - 4 - date.width - 3 * header.spacing
                                 spacing: 2
                                 TextTitleMedium {
                                     objectName: "sentEmailTitle"

@@ -129,7 +129,7 @@ Section {
                     ButtonSecondary {
                         objectName: "unsubscribeSubmit"
                         label: "Abmelden"
-                        icon: 0xE0E0
+                        icon: 0xE0EB
                         disabledHint: root.m && root.m.addressCount > 0 ? "" : "In der gewählten Spalte steht keine E-Mail-Adresse."
                         pressAction: () => root.m.unsubscribe()
                     }

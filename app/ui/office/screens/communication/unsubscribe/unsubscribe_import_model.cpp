@@ -148,7 +148,7 @@ QCoro::Task<bool> UnsubscribeImportModel::submit() {
                          .message = confirmationText(),
                          .maximumWidth = 380,
                          .confirmLabel = u"Abmelden"_qs,
-                         .confirmIcon = 0xE0E0,
+                         .confirmIcon = 0xE0EB,
                          .confirmColor = appTheme().colors.error};
     auto alert = m_deps.alert;
     const auto answer = alert ? co_await alert(std::move(args)) : co_await showDialogAlert(std::move(args));
