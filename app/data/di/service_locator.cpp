@@ -87,6 +87,7 @@
 #include "data/services/office/local_office_service.h"
 #include "data/services/patient_import/patient_import_service.h"
 #include "data/services/unsubscribe_import/unsubscribe_import_service.h"
+#include "data/services/letter/letter_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -293,7 +294,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 25
     registry.registerSingleton<TherapistService>(std::make_unique<TherapistServiceImpl>(
         entities, children, associations, registry.get<UniversalDetailsService>(), &officeImages));
-    // 26 LetterService.
+    // 26
+    registry.registerSingleton<LetterService>(std::make_unique<LetterServiceImpl>());
     // 27
     registry.registerSingleton<UserProfileService>(std::make_unique<UserProfileServiceImpl>(
         backend, entities, database.userProfileDao(), officeImages));

@@ -32,6 +32,7 @@
 #include "data/services/calendar_import/calendar_import_service.h"
 #include "data/services/patient_import/patient_import_service.h"
 #include "data/services/unsubscribe_import/unsubscribe_import_service.h"
+#include "data/services/letter/letter_service.h"
 #include "data/services/calendar_preferences/calendar_preferences_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
@@ -169,6 +170,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::PrivacyConsentService", r.kindOf<PrivacyConsentService>()},
         {"halvex::PatientImageService", r.kindOf<PatientImageService>()},
         {"halvex::PatientService", r.kindOf<PatientService>()},
+        {"halvex::LetterService", r.kindOf<LetterService>()},
         {"halvex::UserProfileService", r.kindOf<UserProfileService>()},
         {"halvex::OneTimeHintMemory", r.kindOf<OneTimeHintMemory>()},
         {"halvex::AppointmentService", r.kindOf<AppointmentService>()},
