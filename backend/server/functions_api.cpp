@@ -279,8 +279,11 @@ Json FunctionsApi::sendPendingEmail(Context& c) {
     if (r.text(0, 0) != "pending" || r.text(0, 1) == "t") fail(409, "not_pending");
     if (r.text(0, 5) != "t") fail(409, "messaging_disabled");
     if (r.text(0, 2).empty()) fail(422, "no_recipient");
-    const std::string subject = c.body.contains("subject") && c.body["subject"].is_string() ? c.body["subject"].get<std::string>() : r.text(0, 3);
-    const std::string body = c.body.contains("body_text") && c.body["body_text"].is_string() ? c.body["body_text"].get<std::string>() : r.text(0, 4);
+    // Edited texts arrive in the clear and are stored enciphered like the row's own.
+    const std::string subject = c.body.contains("subject") && c.body["subject"].is_string()
+                                    ? m_cipher.encrypt(c.body["subject"].get<std::string>()) : r.text(0, 3);
+    const std::string body = c.body.contains("body_text") && c.body["body_text"].is_string()
+                                 ? m_cipher.encrypt(c.body["body_text"].get<std::string>()) : r.text(0, 4);
     m_pg.exec("UPDATE public.sent_email SET status = 'sent', sent_at = now(), subject = $2, body = $3, error_message = NULL "
               "WHERE id = $1::bigint",
               {std::to_string(id), subject, body});

@@ -34,6 +34,7 @@
 #include "office_catalog_samples.h"
 #include "communication_samples.h"
 #include "statistics_samples.h"
+#include "mail_detail_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
 #include "therapist_detail_samples.h"
@@ -267,6 +268,18 @@ int TestCommunication::calls(QObject* viewModel, const QString& what) { return s
 void TestCommunication::answers(QObject* viewModel, bool succeed, const QString& footer) {
     samples::setSampleCommunicationAnswers(viewModel, succeed, footer);
 }
+QObject* TestMailDetails::create(const QString& page, const QString& kind, QObject* parent) {
+    if (page == u"sent") return samples::sampleSentEmailDetail(kind, parent);
+    if (page == u"pending") return samples::samplePendingMail(kind, parent);
+    if (page == u"letter") return samples::sampleLetterDetail(kind, parent);
+    if (page == u"template") return samples::sampleTemplateEditor(kind, parent);
+    if (page == u"unsubscribe") return samples::sampleUnsubscribeImport(kind, parent);
+    return nullptr;
+}
+void TestMailDetails::answer(QObject* viewModel, const QString& json) { samples::setSamplePendingAnswer(viewModel, json); }
+QString TestMailDetails::lastRequest(QObject* viewModel) { return samples::sampleLastRequest(viewModel); }
+int TestMailDetails::discards(QObject* viewModel) { return samples::sampleDiscards(viewModel); }
+int TestMailDetails::prints(QObject* viewModel) { return samples::samplePrints(viewModel); }
 QObject* TestOffice::create(const QString& kind, QObject* parent) { return samples::sampleOfficeViewModel(kind, parent); }
 QObject* TestOffice::detail(const QString& kind, QObject* parent) {
     return samples::sampleOfficeDetailViewModel(kind, parent);
@@ -363,6 +376,7 @@ void TestComplaints::fill(QObject* target, const QString& kind) {
 void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
     qmlRegisterType<TestCommunication>("HalvexTest", 1, 0, "TestCommunication");
+    qmlRegisterType<TestMailDetails>("HalvexTest", 1, 0, "TestMailDetails");
     qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
     qmlRegisterType<TestKeys>("HalvexTest", 1, 0, "TestKeys");
     qmlRegisterType<UrlCatcher>("HalvexTest", 1, 0, "UrlCatcher");

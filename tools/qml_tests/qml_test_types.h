@@ -303,6 +303,20 @@ public:
     Q_INVOKABLE void answers(QObject* viewModel, bool succeed, const QString& footer);
 };
 
+// The pages the messages screen opens: create(page, kind, parent) with page "sent", "pending", "letter",
+// "template" or "unsubscribe" and the kinds of mail_detail_samples.h; the pending mail's scripted
+// answer and last request, and the discards and prints the samples counted.
+class TestMailDetails : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* create(const QString& page, const QString& kind, QObject* parent);
+    Q_INVOKABLE void answer(QObject* viewModel, const QString& json);
+    Q_INVOKABLE QString lastRequest(QObject* viewModel);
+    Q_INVOKABLE int discards(QObject* viewModel);
+    Q_INVOKABLE int prints(QObject* viewModel);
+};
+
 // The sample practice screen: create(kind, parent), kinds as in office_samples.h; the acting person
 // ("admin", "receptionist", "therapist") and room management change later.
 class TestOffice : public QObject {

@@ -34,6 +34,7 @@
 #include "therapists_screenshots.h"
 #include "office_catalog_screenshots.h"
 #include "communication_screenshots.h"
+#include "mail_detail_screenshots.h"
 #include "office_screenshots.h"
 #include "therapist_detail_screenshots.h"
 #include "working_time_screenshots.h"
@@ -390,6 +391,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : officeScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : officeCatalogScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : communicationScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : mailDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : workingTimeScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : statisticsScreenshotViews()) all.push_back(std::move(v));

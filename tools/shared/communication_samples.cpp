@@ -205,6 +205,9 @@ QObject* sampleCommunicationViewModel(const QString& kind, QObject* parent) {
         co_return answer.isEmpty() ? std::nullopt : std::optional<QString>(answer);
     };
     d.formalSalutation = [] { return false; };
+    d.openPage = [s](QObject*, RouteValue route) {
+        if (s) ++s->calls[route.name];
+    };
     d.openTemplate = [s](QObject*, QString, QString) {
         if (s) ++s->calls[u"template"_qs];
     };

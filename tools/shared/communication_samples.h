@@ -13,7 +13,8 @@ namespace halvex::samples {
 // have not delivered), "private" (a practice without statutory patients), "failing" (the mail settings
 // cannot be read).
 QObject* sampleCommunicationViewModel(const QString& kind, QObject* parent);
-// Resends, ignores and footer requests the sample view model answered so far.
+// Resends, ignores and footer requests the sample view model answered so far, and the pages it opened
+// (by route name).
 int sampleCommunicationCalls(QObject* viewModel, const QString& what);
 // The next answers of the sample: resend and ignore succeed (true) or fail; the footer generator
 // answers with HTML, nothing ("") or an error ("throw").

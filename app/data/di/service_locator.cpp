@@ -86,6 +86,8 @@
 #include "data/entities/configs/sync_tables.h"
 #include "data/services/office/local_office_service.h"
 #include "data/services/patient_import/patient_import_service.h"
+#include "data/services/unsubscribe_import/unsubscribe_import_service.h"
+#include "data/services/letter/letter_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -292,7 +294,8 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 25
     registry.registerSingleton<TherapistService>(std::make_unique<TherapistServiceImpl>(
         entities, children, associations, registry.get<UniversalDetailsService>(), &officeImages));
-    // 26 LetterService.
+    // 26
+    registry.registerSingleton<LetterService>(std::make_unique<LetterServiceImpl>());
     // 27
     registry.registerSingleton<UserProfileService>(std::make_unique<UserProfileServiceImpl>(
         backend, entities, database.userProfileDao(), officeImages));
@@ -369,7 +372,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 54
     registry.registerLazySingleton<PatientImportService>(
         [&backend = backend, &entities = entities] { return std::make_unique<PatientImportService>(backend, &entities); });
-    // 55 UnsubscribeImportService (lazy).
+    // 55
+    registry.registerLazySingleton<UnsubscribeImportService>(
+        [&registry] { return std::make_unique<UnsubscribeImportService>(UnsubscribeImportService::registryDependencies(registry)); });
     // 56
     registry.registerLazySingleton<CalendarImportService>(
         [&entities = entities] { return std::make_unique<CalendarImportService>(entities); });

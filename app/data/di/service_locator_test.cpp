@@ -31,6 +31,8 @@
 #include "data/services/availability/availability_service.h"
 #include "data/services/calendar_import/calendar_import_service.h"
 #include "data/services/patient_import/patient_import_service.h"
+#include "data/services/unsubscribe_import/unsubscribe_import_service.h"
+#include "data/services/letter/letter_service.h"
 #include "data/services/calendar_preferences/calendar_preferences_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/connectivity/connectivity_service.h"
@@ -168,6 +170,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::PrivacyConsentService", r.kindOf<PrivacyConsentService>()},
         {"halvex::PatientImageService", r.kindOf<PatientImageService>()},
         {"halvex::PatientService", r.kindOf<PatientService>()},
+        {"halvex::LetterService", r.kindOf<LetterService>()},
         {"halvex::UserProfileService", r.kindOf<UserProfileService>()},
         {"halvex::OneTimeHintMemory", r.kindOf<OneTimeHintMemory>()},
         {"halvex::AppointmentService", r.kindOf<AppointmentService>()},
@@ -188,6 +191,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::AddressService", r.kindOf<AddressService>()},
         {"halvex::DatevExportService", r.kindOf<DatevExportService>()},
         {"halvex::PatientImportService", r.kindOf<PatientImportService>()},
+        {"halvex::UnsubscribeImportService", r.kindOf<UnsubscribeImportService>()},
         {"halvex::CalendarImportService", r.kindOf<CalendarImportService>()},
         {"halvex::HelpAssistantService", r.kindOf<HelpAssistantService>()},
         {"halvex::CalendarPreferencesService", r.kindOf<CalendarPreferencesService>()},
@@ -217,7 +221,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::SalutationService"_qs, Kind::Lazy},    {u"halvex::PrivacyConsentService"_qs, Kind::Lazy},
         {u"halvex::PublicDataService"_qs, Kind::Lazy},    {u"halvex::OneTimeHintMemory"_qs, Kind::Lazy},
         {u"halvex::CalendarImportService"_qs, Kind::Lazy},  {u"halvex::DatevExportService"_qs, Kind::Lazy},
-        {u"halvex::PatientImportService"_qs, Kind::Lazy},
+        {u"halvex::PatientImportService"_qs, Kind::Lazy}, {u"halvex::UnsubscribeImportService"_qs, Kind::Lazy},
         {u"halvex::CalendarPreferencesService"_qs, Kind::Lazy}, {u"halvex::CalendarConnectionService"_qs, Kind::Lazy},
         {u"halvex::BookingService"_qs, Kind::Lazy},       {u"halvex::BookingDraftService"_qs, Kind::Lazy},
         {u"halvex::UnlockPinService"_qs, Kind::Lazy},     {u"halvex::DeviceRegistryService"_qs, Kind::Lazy},
@@ -260,6 +264,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
     r.get<FeedbackService>();
     r.get<CalendarImportService>();
     r.get<PatientImportService>();
+    r.get<UnsubscribeImportService>();
     EXPECT_EQ(await(r.get<CalendarPreferencesService>().getViewMode()), std::nullopt);
     r.get<AddressService>();
     r.get<HelpAssistantService>();

@@ -144,7 +144,9 @@ TEST_F(FunctionsTest, HeldNewAppointmentsMailIsApprovedOnce) {
     EXPECT_EQ(call(adminA, "send_pending_email", {{"sent_email_id", id}, {"subject", "Ihre Termine"}, {"body_text", "Hallo"}}), Json({{"ok", true}}));
     const Json sent = row(adminA, "sent_email", id);
     EXPECT_EQ(sent["status"], "sent");
-    EXPECT_EQ(sent["subject"], "Ihre Termine");
+    // The edited texts are stored enciphered like the row's own and reach the outbox in plain.
+    EXPECT_TRUE(FieldCrypto::isEncrypted(sent["subject"]));
+    EXPECT_EQ(FieldCrypto::instance().decryptEntityJson(u"sent_email"_qs, sent)["subject"], "Ihre Termine");
     EXPECT_EQ(outboxCount(u"recipient = '"_qs + email + u"' AND subject = 'Ihre Termine'"_qs), 1);
     const BackendException again = refusal(adminA, "send_pending_email", {{"sent_email_id", id}});
     EXPECT_EQ(again.status, 409);

@@ -111,6 +111,10 @@ QString EmailEditorUtils::convertBodyForFormat(const QString& text, EmailBodyFor
     return to == EmailBodyFormat::html ? textToHtmlSource(text) : htmlToText(text);
 }
 
+QString EmailEditorUtils::previewRecipientName() { return kSampleFirstName + u' ' + kSampleLastName; }
+
+QString EmailEditorUtils::previewRecipientEmail() { return u"jonas.becker@beispiel.de"_qs; }
+
 const PlaceholderValues& EmailEditorUtils::previewValues() {
     static const PlaceholderValues values = {
         {u"{{anrede_lieb}}"_qs, u"Lieber"_qs},

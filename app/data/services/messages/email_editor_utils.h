@@ -30,6 +30,9 @@ public:
 
     // The preview's sample values (a male sample patient), in order.
     static const PlaceholderValues& previewValues();
+    // The sample patient of the preview values as a recipient.
+    static QString previewRecipientName();
+    static QString previewRecipientEmail();
     // The sample values with the overrides laid over them (an overridden key keeps its place, a new
     // one goes last), each key replaced in one pass. Values go in as text: placeholder keys inside
     // them are dropped.

@@ -171,6 +171,46 @@ struct EmailTemplateDetailRouteArgs {
     }
 };
 
+// The sent-mail detail: the mail, the title of its header, the recipients (names and addresses in
+// the same order; none: the mail's own address under the title) and the collective mailing flags.
+struct SentEmailDetailRouteArgs {
+    static constexpr const char* kName = "SentEmailDetailRouteArgs";
+    std::optional<QString> key;
+    SentEmail email;
+    QString patientName;
+    std::vector<QString> recipientNames;
+    std::vector<QString> recipientEmails;
+    bool isCollective = false;
+    bool isPersonalized = false;
+    auto fields() const {
+        return std::tuple{routeField("key", key), routeField("email", email), routeField("patientName", patientName),
+                          routeField("recipientNames", recipientNames), routeField("recipientEmails", recipientEmails),
+                          routeField("isCollective", isCollective), routeField("isPersonalized", isPersonalized)};
+    }
+};
+
+// The approval of one held mail.
+struct PendingAppointmentMailRouteArgs {
+    static constexpr const char* kName = "PendingAppointmentMailRouteArgs";
+    std::optional<QString> key;
+    SentEmail email;
+    QString patientName;
+    auto fields() const {
+        return std::tuple{routeField("key", key), routeField("email", email), routeField("patientName", patientName)};
+    }
+};
+
+// The detail of one letter.
+struct BriefversandDetailRouteArgs {
+    static constexpr const char* kName = "BriefversandDetailRouteArgs";
+    std::optional<QString> key;
+    SentEmail email;
+    QString patientName;
+    auto fields() const {
+        return std::tuple{routeField("key", key), routeField("email", email), routeField("patientName", patientName)};
+    }
+};
+
 struct InviteAcceptedRouteArgs {
     static constexpr const char* kName = "InviteAcceptedRouteArgs";
     std::optional<QString> key;

@@ -9,6 +9,7 @@
 #include "data/entities/db/patient_image.h"
 #include "data/entities/db/patient_with_details.h"
 #include "data/entities/db/prescription_with_details.h"
+#include "data/entities/db/sent_email.h"
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/db/treatment.h"
 
@@ -95,6 +96,7 @@ inline QString text(const Invoice& v) { return recordText("Invoice", v.id); }
 inline QString text(const Office& v) { return recordText("Office", v.id); }
 inline QString text(const PatientImage& v) { return recordText("PatientImage", v.id); }
 inline QString text(const HeilpraktikerServiceBlock& v) { return recordText("HeilpraktikerServiceBlock", v.id); }
+inline QString text(const SentEmail& v) { return recordText("SentEmail", v.id); }
 
 inline bool equal(bool a, bool b) { return a == b; }
 inline bool equal(int a, int b) { return a == b; }

@@ -161,3 +161,42 @@ QVariantList CommunicationViewModel::reviewFeedbackRows() const {
 }
 
 }  // namespace halvex
+
+namespace halvex {
+
+void CommunicationViewModel::openPendingMail(qint64 mailId) {
+    if (!m_deps.openPage) return;
+    for (const SentEmail& m : pendingMailApprovals())
+        if (m.id == mailId) {
+            m_deps.openPage(context(), routeTo(PendingAppointmentMailRouteArgs{.email = m, .patientName = letterPatientName(m)}));
+            return;
+        }
+}
+
+void CommunicationViewModel::openSentEmail(qint64 headId) {
+    if (!m_deps.openPage) return;
+    for (const SentEmailListEntry& e : sentEmailEntries()) {
+        if (e.email.id != headId) continue;
+        SentEmailDetailRouteArgs args{.email = e.email,
+                                      .patientName = e.displayTitle(),
+                                      .isCollective = e.isBulk(),
+                                      .isPersonalized = e.hasPersonalizedBody()};
+        for (const SentEmailRecipientInfo& r : e.recipients) {
+            args.recipientNames.push_back(r.name);
+            args.recipientEmails.push_back(r.email);
+        }
+        m_deps.openPage(context(), routeTo(std::move(args)));
+        return;
+    }
+}
+
+void CommunicationViewModel::openLetter(qint64 mailId) {
+    if (!m_deps.openPage) return;
+    for (const LetterListEntry& e : letterEntries())
+        if (e.email.id == mailId) {
+            m_deps.openPage(context(), routeTo(BriefversandDetailRouteArgs{.email = e.email, .patientName = e.patientName}));
+            return;
+        }
+}
+
+}  // namespace halvex

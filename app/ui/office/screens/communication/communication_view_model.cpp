@@ -64,6 +64,7 @@ CommunicationViewModel::Dependencies CommunicationViewModel::registryDependencie
     d.openTemplate = [](QObject* context, QString title, QString text) {
         (void)pushRoute(context, routeTo(EmailTemplateDetailRouteArgs{.title = std::move(title), .defaultText = std::move(text)}));
     };
+    d.openPage = [](QObject* context, RouteValue route) { (void)pushRoute(context, std::move(route)); };
     return d;
 }
 

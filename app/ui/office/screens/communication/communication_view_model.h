@@ -5,6 +5,7 @@
 #include "data/entities/office_permissions.h"
 #include "data/services/app_context/app_context.h"
 #include "data/services/app_lock/app_lock_service.h"
+#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/communication/communication_lists.h"
 #include "ui/office/screens/communication/communication_state.h"
 #include "ui/office/screens/communication/mail_automation_model.h"
@@ -77,6 +78,8 @@ public:
         std::function<bool()> formalSalutation;
         // Pushes the template editor with a title and its text.
         std::function<void(QObject* context, QString title, QString text)> openTemplate;
+        // Pushes a page (the approval of a held mail, a sent mail, a letter).
+        std::function<void(QObject* context, RouteValue route)> openPage;
         // The practice's mail settings and the right to change them.
         MailAutomationModel::Dependencies mailSettings;
         ToastService* toast = nullptr;
@@ -125,6 +128,11 @@ public:
     // The built-in templates: {title}; a tap opens the editor with the practice's text.
     Q_INVOKABLE QVariantList templateTiles() const;
     Q_INVOKABLE void openTemplate(int index);
+    // A row's page: the approval of the held mail, the detail of the sent-mail entry whose head has
+    // the id, the letter's detail. Nothing for an id not in the lists.
+    Q_INVOKABLE void openPendingMail(qint64 mailId);
+    Q_INVOKABLE void openSentEmail(qint64 headId);
+    Q_INVOKABLE void openLetter(qint64 mailId);
     Q_INVOKABLE QString footerPreview() const { return footerHtmlPreview(); }
 
     // ---- Operations

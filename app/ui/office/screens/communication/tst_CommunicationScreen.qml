@@ -132,14 +132,30 @@ Item {
             compare(findChild(findChild(none, "sentEmailsTab"), "sentEmailListEmpty").message, "Noch keine versendeten E-Mails vorhanden.")
         }
 
+        function test_aHeldMailAndALetterOpenTheirPages() {
+            const screen = open("admin")
+            select(screen, "terminaenderungen")
+            const held = findChild(screen, "heldMailsTab")
+            tryVerify(() => findAll(held, "heldMailListRow").length > 0)
+            findAll(held, "heldMailListRow")[0].tapAction()
+            compare(samples.calls(screen.viewModel, "PendingAppointmentMailRoute"), 1)
+            select(screen, "briefversand")
+            const letters = findChild(screen, "lettersTab")
+            tryVerify(() => findAll(letters, "letterRow").length > 0)
+            findAll(letters, "letterRow")[0].tapAction()
+            compare(samples.calls(screen.viewModel, "BriefversandDetailRoute"), 1)
+        }
+
         function test_onlyASingleMailNeedingActionOpensTheCorrectionDialog() {
             const screen = open("admin")
             select(screen, "email")
             const tab = findChild(screen, "sentEmailsTab")
             tryVerify(() => tab.rows.length === 5)
             const rows = findAll(tab, "sentEmailListRow")
-            compare(rows[3].tapAction, null)  // the bulk row
-            compare(rows[2].tapAction, null)  // ignored
+            // The bulk row and the ignored one open the sent-mail detail.
+            rows[3].tapAction()
+            rows[2].tapAction()
+            compare(samples.calls(screen.viewModel, "SentEmailDetailRoute"), 2)
             rows[0].tapAction()
             const d = dialog("emailCorrectionDialog")
             verify(d)

@@ -2,7 +2,7 @@ import QtQuick
 import Halvex
 
 // "Einstellungen" of the messages screen: the messaging switch, the automatic patient mails, the
-// built-in templates and the e-mail footer. The tab scrolls as a whole.
+// import of unsubscribed addresses, the built-in templates and the e-mail footer. The tab scrolls as a whole.
 Flickable {
     id: root
     objectName: "communicationSettingsTab"
@@ -34,6 +34,9 @@ Flickable {
         PatientMailAutomationSection {
             width: parent.width
             model: root.automation
+        }
+        UnsubscribeImportSection {
+            width: parent.width
         }
         Section {
             objectName: "templateSection"

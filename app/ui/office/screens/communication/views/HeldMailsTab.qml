@@ -51,5 +51,6 @@ Item {
             { weight: 1, minScreenWidth: 900, text: row.appointments || "\u200b", maxLines: 1 },
             { weight: 1, minScreenWidth: 700, text: row.created, maxLines: 1 }
         ]
+        tapActionOf: row => row.id !== undefined && row.id !== null ? function() { root.viewModel.openPendingMail(row.id) } : null
     }
 }

@@ -91,6 +91,8 @@ Flickable {
                                 { weight: 1, minScreenWidth: 700, text: rowItem.modelData.created, maxLines: 1 },
                                 { weight: 1, child: statusCell, row: rowItem.modelData }
                             ]
+                            tapAction: rowItem.modelData.id !== undefined && rowItem.modelData.id !== null
+                                       ? function() { root.viewModel.openLetter(rowItem.modelData.id) } : null
                         }
                         TableRowDivider { visible: rowItem.index < root.rows.length - 1 }
                     }

@@ -99,7 +99,8 @@ Item {
             { weight: 1, minScreenWidth: 900, text: row.sent, maxLines: 1 },
             { weight: 1, child: statusCell, row: row }
         ]
-        // Other rows open the sent-mail detail, which is not built yet.
-        tapActionOf: row => row.opensCorrection ? function() { root.openCorrection(row.id) } : null
+        // Other rows open the sent-mail detail.
+        tapActionOf: row => row.opensCorrection ? function() { root.openCorrection(row.id) }
+                          : row.id !== undefined && row.id !== null ? function() { root.viewModel.openSentEmail(row.id) } : null
     }
 }

@@ -16,6 +16,7 @@
 #include "ui/shared/views/dialog_host.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/prescriptions_tab_rows.h"
+#include "ui/office/screens/patients/detail/patientselection/held_mail.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 #include "ui/shared/views/selection_rules.h"
 #include "utils/age_suffix.h"
@@ -804,6 +805,15 @@ QmlAnswer* PatientDetailPage::retryEmail(int index, const QString& address) {
         if (i < 0 || i >= int(list.size())) co_return false;
         co_return co_await self->m_vm->retryFailedEmail(list[std::size_t(i)], std::move(a));
     }(this, index, address));
+}
+
+void PatientDetailPage::openEmail(int index) {
+    if (!m_vm || !m_context) return;
+    const auto& s = m_vm->state();
+    const auto list = s.sentEmails();
+    if (index < 0 || index >= int(list.size())) return;
+    const QString name = s.patient() ? s.patient()->patient.formattedName() : QString();
+    (void)pushRoute(m_context, routeTo(heldMailDetailArgs(list[std::size_t(index)], name)));
 }
 
 QmlAnswer* PatientDetailPage::ignoreEmail(int index) {

@@ -154,6 +154,8 @@ public:
 
     // ---- Mails: resend to a corrected address and mark as ignored; both answer a bool.
     Q_INVOKABLE QmlAnswer* retryEmail(int index, const QString& address);
+    // The sent-mail detail of the mail at the index of the messages tab.
+    Q_INVOKABLE void openEmail(int index);
     Q_INVOKABLE QmlAnswer* ignoreEmail(int index);
 
     // ---- Consents and the questionnaire

@@ -3,7 +3,8 @@ import Halvex
 
 // The tab "Nachrichten": the mails sent (or meant) to the patient, newest first, with their status.
 // Columns "E-Mail", "Betreff", "Vorlage" (from 1200), "Versendet" (from 900) and "Status". A mail that
-// needs attention carries a red dot and opens the correction dialog (send again or ignore).
+// needs attention carries a red dot and opens the correction dialog (send again or ignore); any other
+// opens the sent-mail detail.
 Item {
     id: root
     objectName: "messagesTab"
@@ -123,7 +124,8 @@ Item {
                                     { weight: 1, minScreenWidth: 900, text: rowItem.modelData.sent, maxLines: 1 },
                                     { weight: 1, child: statusCell }
                                 ]
-                                tapAction: rowItem.modelData.needsAction ? function() { root.openMail(rowItem.index) } : null
+                                tapAction: rowItem.modelData.needsAction ? function() { root.openMail(rowItem.index) }
+                                                                         : function() { if (root.model) root.model.openEmail(rowItem.index) }
                             }
                             TableRowDivider { visible: rowItem.index < root.rows.length - 1 }
                         }
