@@ -39,25 +39,6 @@ void OfficeViewModel::createAnamnesisForm() {
     if (m_deps.push) m_deps.push(context(), routeTo(AnamnesisFormEditorRouteArgs{}));
 }
 
-QCoro::Task<void> OfficeViewModel::confirmAndDeleteAnamnesisForm(qint64 id) {
-    QString name;
-    bool found = false;
-    for (const AnamnesisForm& f : anamnesisForms())
-        if (f.id == id) {
-            name = f.name;
-            found = true;
-        }
-    if (!found) co_return;
-    QPointer<OfficeViewModel> self(this);
-    const std::optional<bool> confirmed = co_await alert({.title = u"Anamnesebogen löschen"_qs,
-                                                          .message = u"Bogen \""_qs + name + u"\" wirklich löschen?"_qs,
-                                                          .confirmLabel = u"Löschen"_qs,
-                                                          .cancelLabel = u"Abbrechen"_qs,
-                                                          .destructive = true});
-    if (!self || confirmed != true) co_return;
-    co_await deleteAnamnesisForm(id);
-}
-
 QCoro::Task<void> OfficeViewModel::deleteAnamnesisForm(qint64 id) {
     if (!m_deps.removeAnamnesisForm) co_return;
     ToastService* toasts = &toast();

@@ -219,16 +219,15 @@ public:
     QCoro::Task<void> createGeneralDocument();
     QCoro::Task<void> deleteDocument(qint64 id);
 
-    // ---- Anamnesis forms: the list opens the editor (new or stored form) and deletes after asking.
+    // ---- Anamnesis forms: the list opens the editor (new or stored form) and deletes.
     const std::vector<AnamnesisForm>& anamnesisForms() const { return state().anamnesisForms; }
     // {id, name, fieldCount, defaultLabel} per form: the decoded fields (0 when they do not decode) and
     // the default's therapy-type label ("-" without one).
     Q_INVOKABLE QVariantList anamnesisFormRows() const;
     Q_INVOKABLE void openAnamnesisForm(qint64 id);
     Q_INVOKABLE void createAnamnesisForm();
-    Q_INVOKABLE void confirmDeleteAnamnesisForm(qint64 id) { (void)confirmAndDeleteAnamnesisForm(id); }
-    QCoro::Task<void> confirmAndDeleteAnamnesisForm(qint64 id);
-    // Deletes without asking and reports by toast; no other form's default changes.
+    // Deletes (the list asks first) and reports by toast; no other form's default changes.
+    Q_INVOKABLE void removeAnamnesisForm(qint64 id) { (void)deleteAnamnesisForm(id); }
     QCoro::Task<void> deleteAnamnesisForm(qint64 id);
 
 Q_SIGNALS:

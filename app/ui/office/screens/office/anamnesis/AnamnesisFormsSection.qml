@@ -2,7 +2,8 @@ import QtQuick
 import Halvex
 
 // The practice's anamnesis forms: name, number of fields and the therapy type a form is the default
-// of. A row opens the form in the editor; its delete button asks first. Without forms the empty note.
+// of. A row opens the form in the editor; its delete button asks first (only with the delete action).
+// Without forms the empty note.
 Section {
     id: root
     objectName: "anamnesisFormsSection"
@@ -11,6 +12,18 @@ Section {
     property var openAction: null
     property var deleteAction: null
     padding: 8
+
+    function confirmDelete(row) {
+        const remove = root.deleteAction
+        DialogHost.showDialog("DialogAlert", {
+            title: "Anamnesebogen löschen",
+            message: "Bogen \"" + row.name + "\" wirklich löschen?",
+            maximumWidth: 380,
+            confirmLabel: "Löschen",
+            destructive: true,
+            confirmAction: () => remove(row.id)
+        })
+    }
 
     Column {
         width: parent.width
@@ -36,8 +49,8 @@ Section {
                         { text: row.modelData.name, weight: 2 },
                         { text: String(row.modelData.fieldCount), weight: 1 },
                         { text: row.modelData.defaultLabel, weight: 1 },
-                        { weight: 1, deleteAction: true,
-                          onAction: () => { if (root.deleteAction) root.deleteAction(row.modelData.id) } }
+                        root.deleteAction ? { weight: 1, deleteAction: true, onAction: () => root.confirmDelete(row.modelData) }
+                                          : { weight: 1, text: "" }
                     ]
                 }
             }

@@ -121,9 +121,9 @@ TEST(AnamnesisFormEditor, SectionsAreRunsOfTheTrimmedNameAndNewFieldsJoinTheLast
     e.vm->addField();
     EXPECT_EQ(e.vm->drafts().back()->section()->text(), u"X"_qs);
     EXPECT_EQ(e.vm->drafts().back()->fieldId(), u"f1735480000123456_4"_qs);
-    // Moving the lone Y field down joins X and X into one run; out of range moves nothing.
+    // Moving the lone Y field down joins the next X to the first run; out of range moves nothing.
     e.vm->move(2, 1);
-    EXPECT_EQ(e.vm->groupDraftIndexes(), (std::vector<std::vector<int>>{{0, 1}, {2}, {3}, {4}}));
+    EXPECT_EQ(e.vm->groupDraftIndexes(), (std::vector<std::vector<int>>{{0, 1, 2}, {3}, {4}}));
     e.vm->move(0, -1);
     e.vm->move(4, 1);
     EXPECT_EQ(e.vm->drafts()[3]->label()->text(), u"c"_qs);

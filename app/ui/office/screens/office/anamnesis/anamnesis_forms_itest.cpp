@@ -83,10 +83,16 @@ TEST(AnamnesisFormsItest, TheEditorStoresTheFormAndTakesTheDefaultFromAnother) {
     EXPECT_EQ(rows[0]["show_complaints"], true);
     EXPECT_EQ(rows[0]["deleted"], false);
     ASSERT_TRUE(rows[0]["fields"].is_array());
-    EXPECT_EQ(rows[0]["fields"][1].dump(),
-              Json({{"id", sport->fieldId().toStdString()}, {"label", "Sportarten"}, {"type", "multiselect"}, {"required", true},
-                    {"options", {"Laufen", "Schwimmen"}}, {"group", "Lebensweise"}})
-                  .dump());
+    // The backend keeps the fields as JSON, not as their text.
+    const Json& stored = rows[0]["fields"][1];
+    EXPECT_EQ(stored["id"], sport->fieldId().toStdString());
+    EXPECT_EQ(stored["label"], "Sportarten");
+    EXPECT_EQ(stored["type"], "multiselect");
+    EXPECT_EQ(stored["required"], true);
+    EXPECT_EQ(stored["options"], Json({"Laufen", "Schwimmen"}));
+    EXPECT_EQ(stored["group"], "Lebensweise");
+    EXPECT_FALSE(rows[0]["fields"][0].contains("options"));
+    EXPECT_FALSE(rows[0]["fields"][0].contains("group"));
     EXPECT_TRUE(QRegularExpression(u"^f\\d{16}_1$"_qs).match(sport->fieldId()).hasMatch()) << sport->fieldId().toStdString();
 
     // A second form takes the default after asking; the first keeps everything else.

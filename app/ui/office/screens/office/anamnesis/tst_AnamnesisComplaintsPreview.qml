@@ -101,7 +101,7 @@ Item {
         function test_fieldsReportAndThePainColourRunsFromGreenToRed() {
             const page = open()
             const card = page.card
-            const editor = find(card, "complaintEntryWidget")
+            const editor = find(card, "complaintEditor_0")
             compare(find(card, "complaintPainLevelValue").text, "5")
             const expect = (level, r, g, b) => {
                 const c = editor.painColor(level)
@@ -115,7 +115,7 @@ Item {
             expect(3, 0x31 + (0xE0 - 0x31) * 0.6, 0x88 + (0xA2 - 0x88) * 0.6, 0x43 + (0x3C - 0x43) * 0.6)
             card.sample.setPainLevel(0, 9.6)
             compare(find(card, "complaintPainLevelValue").text, "10")
-            compare(find(card, "complaintPainThumb").color, editor.painColor(10))
+            verify(Qt.colorEqual(find(card, "complaintPainThumb").color, editor.painColor(10)))
 
             const characters = find(card, "complaintPainCharacter")
             mouseClick(find(characters, "chip_4"))
@@ -137,7 +137,7 @@ Item {
         }
         function test_sideBySideFrom900Pixels(data) {
             const page = open(data.width)
-            const editor = find(page.card, "complaintEntryWidget")
+            const editor = find(page.card, "complaintEditor_0")
             compare(editor.sideBySide, data.side)
             const fields = find(page.card, "complaintFields")
             const figure = find(page.card, "complaintFigureArea")

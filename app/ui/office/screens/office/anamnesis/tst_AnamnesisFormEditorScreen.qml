@@ -92,11 +92,13 @@ Item {
 
         function test_typingKeepsTheFieldAndItsCursor() {
             const screen = open("stored")
+            screen.model.showComplaints = false
+            waitForRendering(screen)
             const editor = fieldEditor(screen, 1)
             const label = find(editor, "anamnesisFieldLabel")
             mouseClick(label)
             keyClick(Qt.Key_X)
-            tryCompare(screen.model.drafts[1].label, "text", "Welchen Beruf üben Sie aus?X")
+            tryCompare(screen.model.drafts[1].label, "text", "Welchen Beruf üben Sie aus?x")
             compare(fieldEditor(screen, 1), editor)
             // Typing the section splits the card while the field stays.
             screen.model.drafts[2].section.text = "Alltag"
@@ -106,6 +108,7 @@ Item {
 
         function test_thePreviewCountsAnswersAndCloses() {
             const screen = open("stored")
+            screen.model.showComplaints = false
             screen.showingPreview = true
             waitForRendering(screen)
             const preview = screen.preview.item
@@ -116,7 +119,7 @@ Item {
             compare(progress.text, "1 / 7 beantwortet")
             mouseClick(find(preview, "segmentNo"))
             compare(progress.text, "1 / 7 beantwortet")
-            verify(find(preview, "anamnesisComplaintsPreview"))
+            verify(!find(preview, "anamnesisComplaintsPreview"))
             preview.close()
             verify(!screen.preview.item)
             compare(screen.model.draftCount, 8)

@@ -114,7 +114,7 @@ Item {
                         width: formsColumn.width - 32
                         rows: root.revision >= 0 && root.viewModel ? root.viewModel.anamnesisFormRows() : []
                         openAction: id => root.viewModel.openAnamnesisForm(id)
-                        deleteAction: root.canEdit ? id => root.viewModel.confirmDeleteAnamnesisForm(id) : null
+                        deleteAction: root.canEdit ? id => root.viewModel.removeAnamnesisForm(id) : null
                     }
                 }
             }
