@@ -21,9 +21,13 @@ AnamnesisFormEditorViewModel* editorOf(QQuickItem* root) {
     return screen ? qobject_cast<AnamnesisFormEditorViewModel*>(screen->property("model").value<QObject*>()) : nullptr;
 }
 
-std::function<void(QQuickItem*)> editor(QString kind) {
-    return [kind](QQuickItem* root) {
-        if (auto* e = editorOf(root)) samples::openSampleAnamnesisEditor(*e, kind);
+// `fieldsOnly` hides the complaints sample, so that the field cards show.
+std::function<void(QQuickItem*)> editor(QString kind, bool fieldsOnly = false) {
+    return [kind, fieldsOnly](QQuickItem* root) {
+        if (auto* e = editorOf(root)) {
+            samples::openSampleAnamnesisEditor(*e, kind);
+            if (fieldsOnly) e->setShowComplaints(false);
+        }
         settle(500);
     };
 }
@@ -92,13 +96,14 @@ std::function<void(QQuickItem*)> importDialog(bool analysing) {
 std::vector<ScreenshotView> anamnesisScreenshotViews() {
     const QUrl page(u"qrc:/screenshots/pages/AnamnesisFormEditorScreenPage.qml"_qs);
     std::vector<ScreenshotView> out;
-    out.push_back({u"anamnesis_editor"_qs, page, editor(u"stored"_qs)});
+    out.push_back({u"anamnesis_editor"_qs, page, editor(u"stored"_qs, true)});
     out.push_back({u"anamnesis_editor_new"_qs, page, editor(u"new"_qs)});
-    out.push_back({u"anamnesis_editor_imported"_qs, page, editor(u"imported"_qs)});
+    out.push_back({u"anamnesis_editor_imported"_qs, page, editor(u"imported"_qs, true)});
     out.push_back({u"anamnesis_preview"_qs, page, [](QQuickItem* root) {
                        auto* e = editorOf(root);
                        if (!e) return;
                        samples::openSampleAnamnesisEditor(*e, u"stored"_qs);
+                       e->setShowComplaints(false);
                        auto* screen = root->findChild<QQuickItem*>(u"anamnesisFormEditorScreen"_qs);
                        screen->setProperty("showingPreview", true);
                        settle(400);

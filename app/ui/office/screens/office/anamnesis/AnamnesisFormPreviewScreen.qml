@@ -63,9 +63,9 @@ Item {
                 }
             }
         }
-        action1Label: "Schließen"
-        action1Icon: Icons.Close
-        action1: () => root.close()
+        primaryActionLabel: "Schließen"
+        primaryActionIcon: Icons.Close
+        primaryAction: () => root.close()
         body: Component {
             Column {
                 width: parent ? parent.width : 0
