@@ -25,6 +25,7 @@
 #include "waitlist_samples.h"
 #include "invoice_samples.h"
 #include "invoice_editor_samples.h"
+#include "anamnesis_samples.h"
 #include "bank_receipt_samples.h"
 #include "invoice_detail_samples.h"
 #ifdef HALVEX_BANK_API_DUMMY
@@ -389,6 +390,7 @@ void registerQmlTestTypes() {
     tools::registerCalendarSamples();
     samples::registerBankReceiptSamples();
     samples::registerInvoiceDetailSamples();
+    samples::registerAnamnesisSamples();
 #ifdef HALVEX_BANK_API_DUMMY
     samples::registerBankApiDebugSamples();
 #endif

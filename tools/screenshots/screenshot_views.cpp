@@ -19,6 +19,7 @@
 #include "prescription_screenshots.h"
 #include "calendar_slot_screenshots.h"
 #include "complaint_screenshots.h"
+#include "anamnesis_screenshots.h"
 #include "patient_detail_screenshots.h"
 #include "appointment_detail_screenshots.h"
 #include "gkv_billing_screenshots.h"
@@ -377,6 +378,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : patientDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : appointmentDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : complaintScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : anamnesisScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : gkvBillingScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : invoiceScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : invoiceEditorScreenshotViews()) all.push_back(std::move(v));

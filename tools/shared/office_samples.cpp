@@ -1,5 +1,6 @@
 #include "office_samples.h"
 
+#include "anamnesis_samples.h"
 #include "office_catalog_samples.h"
 
 #include "core/stream.h"
@@ -118,6 +119,9 @@ QObject* sampleOfficeViewModel(const QString& kind, QObject* parent) {
                                        .meetings = feedMeetings,
                                        .lockStates = feeds->lock,
                                        .permissions = feeds->rights};
+    auto feedForms = Stream<std::vector<AnamnesisForm>>::replaying();
+    feedForms.add(kind == u"empty" ? std::vector<AnamnesisForm>{} : sampleAnamnesisForms());
+    deps.anamnesisForms = feedForms;
     // The sender domain's server functions: connecting answers the three records of a mail service.
     deps.getOfficeId = []() -> QCoro::Task<qint64> { co_return 1; };
     deps.invokeFunction = [](QString name, Json) -> QCoro::Task<Json> {

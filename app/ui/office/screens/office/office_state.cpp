@@ -126,7 +126,7 @@ QVariantMap OfficeState::settings() const {
 bool operator==(const OfficeState& a, const OfficeState& b) {
     return a.slotLength == b.slotLength && a.office == b.office && a.treatments == b.treatments &&
            sameBlocks(a.serviceBlocks, b.serviceBlocks) && a.therapists == b.therapists &&
-           a.documents == b.documents && a.bankConnecting == b.bankConnecting &&
+           a.documents == b.documents && a.anamnesisForms == b.anamnesisForms && a.bankConnecting == b.bankConnecting &&
            a.emailDomainConnecting == b.emailDomainConnecting &&
            a.emailDomainCloudflareUsed == b.emailDomainCloudflareUsed && a.emailDomainDnsRecords == b.emailDomainDnsRecords;
 }

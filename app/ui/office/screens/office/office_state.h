@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/entities/db/anamnesis_form.h"
 #include "data/entities/db/heilpraktiker_service_block.h"
 #include "data/entities/db/office.h"
 #include "data/entities/db/office_document.h"
@@ -40,6 +41,8 @@ public:
     std::vector<Therapist> therapists;
     // The practice's live documents: uploaded PDFs and the texts patients sign.
     std::vector<OfficeDocument> documents;
+    // The practice's anamnesis forms that are not deleted, in stream order.
+    std::vector<AnamnesisForm> anamnesisForms;
     // A connect or disconnect of the bank account runs.
     bool bankConnecting = false;
     // A connect, Cloudflare set-up or removal of the sender domain runs.

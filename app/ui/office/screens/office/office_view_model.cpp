@@ -40,6 +40,7 @@ OfficeViewModel::Dependencies OfficeViewModel::registryDependencies() {
         d.serviceBlocks = entities.observe<HeilpraktikerServiceBlock>();
         d.therapists = entities.observe<Therapist>();
         wireDocuments(d, entities);
+        wireAnamnesisForms(d, entities);
     }
     d.pickPdf = [] { return pickPdfFile(); };
     d.push = [](QObject* context, const RouteValue& route) { (void)pushRoute(context, route); };
@@ -114,6 +115,16 @@ OfficeViewModel::OfficeViewModel(Dependencies deps, QObject* parent)
             setState(std::move(next));
         },
         errorToast(u"Laden der Dokumente fehlgeschlagen."_qs));
+    listenTo(
+        m_deps.anamnesisForms,
+        [this](const std::vector<AnamnesisForm>& list) {
+            OfficeState next = state();
+            next.anamnesisForms.clear();
+            for (const AnamnesisForm& f : list)
+                if (!f.deleted) next.anamnesisForms.push_back(f);
+            setState(std::move(next));
+        },
+        errorToast(u"Laden der Anamnesebögen fehlgeschlagen."_qs));
     listenTo(
         m_deps.therapists,
         [this](const std::vector<Therapist>& list) {

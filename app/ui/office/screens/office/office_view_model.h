@@ -97,6 +97,9 @@ public:
         std::function<QCoro::Task<std::optional<OfficeDocument>>(OfficeDocument)> addDocument;
         std::function<QCoro::Task<bool>(qint64)> removeDocument;
         std::function<void(QObject* context, const RouteValue& route)> push;
+        // The anamnesis forms (not deleted) and their soft deletion at the backend.
+        Stream<std::vector<AnamnesisForm>> anamnesisForms;
+        std::function<QCoro::Task<bool>(qint64)> removeAnamnesisForm;
         // The confirmation dialog; the dialog host's DialogAlert when not given.
         std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;
         ToastService* toast = nullptr;
@@ -105,6 +108,8 @@ public:
     static Dependencies registryDependencies();
     // The documents stream, the upload to bucket "documents" and the row writes over the entity service.
     static void wireDocuments(Dependencies& d, UniversalEntityService& entities);
+    // The anamnesis forms' stream and deletion over the entity service.
+    static void wireAnamnesisForms(Dependencies& d, UniversalEntityService& entities);
 
     explicit OfficeViewModel(QObject* parent = nullptr);
     OfficeViewModel(Dependencies deps, QObject* parent = nullptr);
@@ -213,6 +218,17 @@ public:
     Q_INVOKABLE void editPracticeText(const QString& kind);
     QCoro::Task<void> createGeneralDocument();
     QCoro::Task<void> deleteDocument(qint64 id);
+
+    // ---- Anamnesis forms: the list opens the editor (new or stored form) and deletes.
+    const std::vector<AnamnesisForm>& anamnesisForms() const { return state().anamnesisForms; }
+    // {id, name, fieldCount, defaultLabel} per form: the decoded fields (0 when they do not decode) and
+    // the default's therapy-type label ("-" without one).
+    Q_INVOKABLE QVariantList anamnesisFormRows() const;
+    Q_INVOKABLE void openAnamnesisForm(qint64 id);
+    Q_INVOKABLE void createAnamnesisForm();
+    // Deletes (the list asks first) and reports by toast; no other form's default changes.
+    Q_INVOKABLE void removeAnamnesisForm(qint64 id) { (void)deleteAnamnesisForm(id); }
+    QCoro::Task<void> deleteAnamnesisForm(qint64 id);
 
 Q_SIGNALS:
     // The acting person or their rights changed: the tabs and the PIN card read again.

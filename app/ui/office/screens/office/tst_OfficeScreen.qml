@@ -60,7 +60,7 @@ Item {
             }
         }
 
-        // Each tab's page stands at its key's place; the tabs built later name their issue.
+        // Each tab's page stands at its key's place; no tab is a placeholder any more.
         function test_eachTabHoldsTheContentOfItsKey_data() {
             return [
                 { tag: "admin", role: "admin" },
@@ -74,18 +74,12 @@ Item {
             const pages = { stammdaten: "officeMasterDataTab", raeume: "roomsScreen", berufsgenossenschaften: "accidentInsurersScreen",
                             dokumente: "practiceFormsTabs", leistungen: "leistungenScreen",
                             einstellungen: "officeSettingsTab" }
-            // "Dokumente" holds the anamnesis forms' tab, which names its issue.
-            const issues = { dokumente: 140 }
             for (let i = 0; i < screen.tabKeys.length; ++i) {
                 const key = screen.tabKeys[i]
                 const page = findChild(screen, pages[key] || "officeTab_" + key)
                 verify(page, key)
                 compare(page.parent.parent.index, i, key)
-                const note = findChild(page, "officeTabPlaceholderNote")
-                if (issues[key])
-                    compare(note.text, "Diese Ansicht ist noch in Arbeit (Issue #" + issues[key] + ").", key)
-                else
-                    verify(!note, key)
+                verify(!findChild(page, "officeTabPlaceholderNote"), key)
             }
             verify(findChild(findChild(screen, "officeMasterDataTab"), "meetingsSection"))
             verify(findChild(findChild(screen, "officeMasterDataTab"), "officeDetailsSection"))

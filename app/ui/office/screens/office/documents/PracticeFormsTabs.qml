@@ -92,16 +92,31 @@ Item {
     }
     Component {
         id: anamnesis
-        Flickable {
-            id: forms
+        FloatingActionOverlay {
             objectName: "formsTab_anamnesebogen"
-            contentHeight: formsPlaceholder.implicitHeight
-            clip: true
-            OfficeTabPlaceholder {
-                id: formsPlaceholder
-                width: forms.width
-                title: "Anamnesebögen"
-                issue: 140
+            label: "Anamnesebogen erstellen"
+            icon: Icons.Plus
+            button.visible: root.canEdit
+            button.objectName: "anamnesisFormCreate"
+            pressAction: () => root.viewModel.createAnamnesisForm()
+            Flickable {
+                id: forms
+                anchors.fill: parent
+                contentHeight: formsColumn.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: formsColumn
+                    width: forms.width
+                    padding: 16
+                    bottomPadding: 96
+                    AnamnesisFormsSection {
+                        width: formsColumn.width - 32
+                        rows: root.revision >= 0 && root.viewModel ? root.viewModel.anamnesisFormRows() : []
+                        openAction: id => root.viewModel.openAnamnesisForm(id)
+                        deleteAction: root.canEdit ? id => root.viewModel.removeAnamnesisForm(id) : null
+                    }
+                }
             }
         }
     }

@@ -91,5 +91,25 @@ Item {
             wait(50)
             compare(DialogHost.openCount, data.edit ? 1 : 0)
         }
-    }
+            function test_theAnamnesisFormsListTheirFieldsAndDefaultsAndDeleteAsks() {
+            const tabs = open("admin")
+            selection(tabs).select(2)
+            waitForRendering(tabs)
+            const rows = findChild(tabs, "anamnesisFormsSection").rows
+            compare(rows.map(r => [r.name, r.fieldCount, r.defaultLabel]),
+                    [["Erstanamnese Physiotherapie", 8, "Physiotherapie"], ["Sportanamnese", 2, "Sporttherapie"],
+                     ["Alter Bogen (Papier)", 0, "-"]])
+            verify(findChild(tabs, "anamnesisFormCreate").visible)
+            const row = findChild(tabs, "anamnesisForm_Sportanamnese")
+            const actions = findChild(row, "cell3")
+            // The tab's page has slid in.
+            tryVerify(() => Math.abs(row.mapToItem(root, 0, 0).x - 24) < 0.5)
+            mouseMove(actions, 20, actions.height / 2)
+            mouseClick(actions, 20, actions.height / 2)
+            tryCompare(DialogHost, "openCount", 1)
+            const alert = all(root, "dialogAlert").pop()
+            compare(alert.title, "Anamnesebogen löschen")
+            compare(alert.message, "Bogen \"Sportanamnese\" wirklich löschen?")
+        }
+}
 }

@@ -31,18 +31,12 @@ StackedDetailScreen {
             primaryActionIcon: Icons.Save
             primaryAction: screen.model.saving ? null : () => screen.model.save()
             body: Component {
-                Rectangle {
+                Item {
                     objectName: "complaintEditorFrame"
-                    height: editor.implicitHeight + 48
-                    color: "transparent"
-                    radius: 32
-                    border.width: 1
-                    border.color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.18)
+                    height: editor.implicitHeight
                     ComplaintEntryWidget {
                         id: editor
-                        x: 24
-                        y: 24
-                        width: parent.width - 48
+                        width: parent.width
                         number: 0
                         count: 1
                         entry: screen.model.entry
