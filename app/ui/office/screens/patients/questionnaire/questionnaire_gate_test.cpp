@@ -12,15 +12,23 @@
 namespace halvex {
 namespace {
 
-// The app lock's part here: it stores a PIN for an admin only.
+// The app lock's part here: it stores a PIN for an admin only, and then the practice has one.
 struct QuestionnaireLock : AppLockService {
     bool admin = true;
     QStringList stored;
+    AppLockState state;
     Stream<AppLockState> observeState() const override { return {}; }
+    AppLockState currentState() const override {
+        AppLockState s = state;
+        s.effectiveRole = admin ? UserRole::admin : UserRole::therapist;
+        return s;
+    }
     void lock() override {}
     QCoro::Task<bool> setQuestionnairePin(QString pin) override {
         if (!admin) co_return false;
         stored << pin;
+        state.questionnairePinHash = u"hash"_qs;
+        state.questionnairePinSalt = u"salt"_qs;
         co_return true;
     }
 };
@@ -83,6 +91,33 @@ TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSa
     EXPECT_FALSE(test::await(std::move(abandoned)));
     EXPECT_TRUE(lock.stored.isEmpty());
     EXPECT_TRUE(toasts.shown.empty());
+}
+
+// Before a questionnaire opens: with a PIN at once; without one an admin sets it there and then,
+// anyone else is told and nothing opens.
+TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyWithAQuestionnairePin) {
+    QObject screen;
+    lock.admin = false;
+    EXPECT_FALSE(test::await(ensureQuestionnairePin(&screen, lock, toasts)));
+    EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "no dialog for someone who may not set the PIN";
+    EXPECT_EQ(toasts.of(u"blocked"_qs), QStringList{kQuestionnairePinMissingMessage.toString()});
+
+    lock.admin = true;
+    toasts.shown.clear();
+    auto dismissed = ensureQuestionnairePin(&screen, lock, toasts);
+    ASSERT_TRUE(topView());
+    EXPECT_TRUE(DialogHost::shared().dismissTop());
+    EXPECT_FALSE(test::await(std::move(dismissed)));
+
+    auto asked = ensureQuestionnairePin(&screen, lock, toasts);
+    type(u"5820"_qs);
+    type(u"5820"_qs);
+    EXPECT_TRUE(test::await(std::move(asked)));
+    EXPECT_EQ(lock.stored, QStringList{u"5820"_qs});
+
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, lock, toasts)));
+    EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "a practice with a PIN is not asked again";
+    EXPECT_EQ(lock.stored.size(), 1);
 }
 
 }  // namespace
