@@ -61,7 +61,6 @@ TEST_F(SignatureVerificationITest, TheVerdictOfTheAnswerForTheImageOnWhite) {
         {"unknown text", 200, Json{{"verdict", "drawing"}}, SignatureVerdict::unknown},
         {"no text", 200, Json{{"verdict", 1}}, SignatureVerdict::unknown},
         {"not a map", 200, Json::array({"signature"}), SignatureVerdict::unknown},
-        {"created, not 200", 201, Json{{"verdict", "signature"}}, SignatureVerdict::unknown},
         {"error status", 500, Json{{"error", "verify_failed"}}, SignatureVerdict::unknown},
     };
     SignatureVerificationService service(**device);

@@ -26,7 +26,7 @@ Section {
     title: "Unterschrift"
     subtitle: "Patient"
     icon: 0xE746
-    color: ThemeHelpers.primary
+    color: ThemeHelpers.primaryColor
     padding: 16
 
     Component.onCompleted: {

@@ -7,7 +7,7 @@ import HalvexTest
 // at pixel ratio 2, a tap is a dot that counts, a held image shows until the first stroke, "Löschen"
 // empties the field, the lock swaps the drawing area for the reading hint, and the status lines.
 Item {
-    id: top
+    id: harness
     width: 800
     height: 600
 
@@ -19,9 +19,9 @@ Item {
         id: sectionComponent
         SignatureSection {
             width: 600
-            signedAction: png => top.images.push(png)
-            clearAction: () => top.clears++
-            placeChangedAction: text => top.places.push(text)
+            signedAction: png => harness.images.push(png)
+            clearAction: () => harness.clears++
+            placeChangedAction: text => harness.places.push(text)
         }
     }
 
@@ -40,12 +40,12 @@ Item {
         when: windowShown
 
         function init() {
-            top.images = []
-            top.clears = 0
-            top.places = []
+            harness.images = []
+            harness.clears = 0
+            harness.places = []
         }
         function open(props) {
-            const s = createTemporaryObject(sectionComponent, top, props || {})
+            const s = createTemporaryObject(sectionComponent, harness, props || {})
             waitForRendering(s)
             return s
         }
@@ -61,8 +61,8 @@ Item {
             mouseMove(input, 120, 50)
             mouseMove(input, 220, 90)
             mouseRelease(input, 220, 90)
-            tryVerify(() => top.images.length === 1)
-            const png = pngSize(top.images[0])
+            tryVerify(() => harness.images.length === 1)
+            const png = pngSize(harness.images[0])
             verify(png.signature)
             compare(png.width, Math.round(painter.width * 2))
             compare(png.height, 280)
@@ -71,13 +71,13 @@ Item {
 
             // A tap is a dot: a stroke of its own, captured again with everything drawn.
             mouseClick(input, 300, 70)
-            tryVerify(() => top.images.length === 2)
+            tryVerify(() => harness.images.length === 2)
             compare(painter.strokeCount, 2)
-            verify(top.images[1].byteLength > top.images[0].byteLength * 0.5)
+            verify(harness.images[1].byteLength > harness.images[0].byteLength * 0.5)
         }
 
         function test_aHeldImageShowsUntilTheFirstStrokeAndLoeschenEmptiesTheField() {
-            const s = open({ signatureImage: top.heldPng })
+            const s = open({ signatureImage: harness.heldPng })
             verify(part(s, "signatureHeldImage").visible)
             verify(part(s, "signatureClear").visible)
             verify(!part(s, "signaturePainter").hintEnabled, "no hint over a held signature")
@@ -88,10 +88,10 @@ Item {
             mousePress(part(s, "signatureInput"), 50, 60)
             verify(!part(s, "signatureHeldImage").visible)
             mouseRelease(part(s, "signatureInput"), 50, 60)
-            tryVerify(() => top.images.length === 1)
+            tryVerify(() => harness.images.length === 1)
 
             mouseClick(part(s, "signatureClear"))
-            compare(top.clears, 1)
+            compare(harness.clears, 1)
             compare(part(s, "signaturePainter").strokeCount, 0)
             verify(!part(s, "signatureClear").visible)
             verify(part(s, "signaturePainter").hintEnabled)

@@ -6,6 +6,8 @@
 #include "data/services/toast/toast_service.h"
 #include "ui/shared/views/pin_dialogs.h"
 
+#include <QQuickItem>
+
 namespace halvex {
 
 namespace {
@@ -17,8 +19,21 @@ AppLockService* registeredLock() {
 
 }  // namespace
 
+bool isInsideQuestionnairePage(QObject* context) {
+    for (auto* item = qobject_cast<QQuickItem*>(context); item; item = item->parentItem())
+        if (item->property("questionnairePage").toBool()) return true;
+    return false;
+}
+
 void setQuestionnaireMode(bool active) {
-    if (AppLockService* lock = registeredLock()) lock->setQuestionnaireActive(active);
+    AppLockService* lock = registeredLock();
+    if (!lock) return;
+    // Staff pages below the questionnaire tell the patient nothing while it runs (the lock lives as long
+    // as the registry).
+    setToastContextFilter([lock](QObject* context) {
+        return !lock->currentState().questionnaireActive || isInsideQuestionnairePage(context);
+    });
+    lock->setQuestionnaireActive(active);
 }
 
 bool hasQuestionnairePin() {

@@ -14,8 +14,10 @@ class ToastService;
 
 // Questionnaire mode: every open questionnaire page counts itself in (true) and out (false) with the
 // app lock; the mode holds until the last one has gone. Without an app lock in the registry (start-up
-// not finished) nothing happens.
+// not finished) nothing happens. While the mode is on, only toasts of questionnaire pages show.
 void setQuestionnaireMode(bool active);
+// Whether the context lies on a questionnaire page (an item with `questionnairePage: true` above it).
+bool isInsideQuestionnairePage(QObject* context);
 // Whether the practice has a questionnaire PIN; false without an app lock.
 bool hasQuestionnairePin();
 

@@ -3,9 +3,14 @@
 // stores and tells nothing.
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 
+#include "core/debug_log.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "test_support/dialog_window_fixture.h"
+#include "data/services/toast/toast_service_impl.h"
 #include "test_support/recording_toasts.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +123,30 @@ TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyWithAQuestionnairePin) {
     EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, lock, toasts)));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "a practice with a PIN is not asked again";
     EXPECT_EQ(lock.stored.size(), 1);
+}
+
+// Questionnaire mode: only toasts of an item on a questionnaire page show; the debug line stays.
+TEST(QuestionnaireToasts, OnlyTheQuestionnairesOwnPagesTellAnything) {
+    ToastOverlayModel overlay{nullptr};
+    ToastServiceImpl service{&overlay, nullptr};
+    QQuickWindow window;
+    auto* staffPage = new QQuickItem(window.contentItem());
+    auto* page = new QQuickItem(window.contentItem());
+    page->setProperty("questionnairePage", true);
+    auto* field = new QQuickItem(page);
+    bool modeOn = true;
+    setToastContextFilter([&](QObject* context) { return !modeOn || isInsideQuestionnairePage(context); });
+    DebugLogCapture log;
+    service.logInfo(staffPage, u"Termin für Max Mustermann gespeichert."_qs);
+    service.logInfoWithAction(staffPage, u"Neue Anfrage von Erika Muster"_qs, u"Öffnen"_qs, [] {});
+    EXPECT_EQ(overlay.count(), 0);
+    EXPECT_TRUE(log.lines().contains(u"show info toast: Termin für Max Mustermann gespeichert."_qs));
+    service.logError(field, u"Unterschrift konnte nicht gespeichert werden. Bitte erneut versuchen."_qs);
+    EXPECT_EQ(overlay.count(), 1);
+    modeOn = false;
+    service.logInfo(staffPage, u"Wieder sichtbar."_qs);
+    EXPECT_EQ(overlay.count(), 2);
+    setToastContextFilter({});
 }
 
 }  // namespace

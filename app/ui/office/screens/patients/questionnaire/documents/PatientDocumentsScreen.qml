@@ -12,6 +12,8 @@ StackedDetailScreen {
     property string argsText: ""
     property int entryId: 0
     property AppRouter router: null
+    // Toasts of this page still show in questionnaire mode.
+    readonly property bool questionnairePage: true
     // Built from the router's page arguments; tests and pictures give their own.
     property PatientDocumentsViewModel model: PatientDocumentsViewModel {}
     readonly property PatientDocumentsViewModel m: model

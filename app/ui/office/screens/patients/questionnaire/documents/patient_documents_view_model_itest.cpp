@@ -82,7 +82,7 @@ struct Device {
         p.lastName = u"Brandt"_qs;
         p.insuranceType = u"private"_qs;
         patient = await(sync.entities.add(p)).value_or(Patient{});
-        const qint64 kg = insert(u"treatment"_qs, {{"name", "Krankengymnastik"}, {"price_cents", 3200}});
+        const qint64 kg = insert(u"treatment"_qs, {{"name", "Krankengymnastik"}, {"duration", 30}, {"price_cents", 3200}});
         prescriptionId = insert(u"prescription"_qs, {{"patient_id", *patient.id}, {"number_of_appointments", 6}});
         insert(u"prescription_treatment"_qs, {{"prescription_id", prescriptionId}, {"treatment_id", kg}, {"count", 6}});
         await(sync.office.initialLoadFromRemote());

@@ -32,6 +32,7 @@ struct Page {
     Stream<std::optional<Office>> office = Stream<std::optional<Office>>::replaying();
     // One answer stream per check, answered by the test in any order.
     std::vector<Stream<SignatureVerdict>> answers;
+    int answered = 0;  // checks whose answer reached the view model
     std::vector<bool> modeCalls;
     RecordingToasts toasts;
     bool formal = false;
@@ -52,6 +53,7 @@ struct Page {
             answers.push_back(Stream<SignatureVerdict>());
             const Stream<SignatureVerdict> mine = answers.back();
             const auto v = co_await mine.first();
+            ++answered;
             co_return v.value_or(SignatureVerdict::unknown);
         };
         d.setQuestionnaireMode = [this](bool on) { modeCalls.push_back(on); };
@@ -182,6 +184,7 @@ TEST(PatientDocumentsRules, HintsAndTheCheckWhereOnlyTheNewestAnswerCounts) {
     EXPECT_FALSE(vm->mainEnabled());
     vm->clearSignature();
     page.answers[0].add(SignatureVerdict::signature);
+    ASSERT_TRUE(spinUntil([&] { return page.answered == 1; }));
     EXPECT_FALSE(vm->isSigned());
     EXPECT_FALSE(vm->state().signatureVerdict.has_value()) << "the late answer is dropped";
     EXPECT_EQ(vm->hint(), u"Bitte unterschreibe zuerst."_qs);
@@ -191,6 +194,7 @@ TEST(PatientDocumentsRules, HintsAndTheCheckWhereOnlyTheNewestAnswerCounts) {
     vm->sign("dritte");
     page.answers[2].add(SignatureVerdict::scribble);
     page.answers[1].add(SignatureVerdict::signature);
+    ASSERT_TRUE(spinUntil([&] { return page.answered == 3; }));
     EXPECT_EQ(vm->state().signatureVerdict, SignatureVerdict::scribble);
     EXPECT_EQ(vm->fieldStatus(), u"rejected"_qs);
     EXPECT_FALSE(vm->canContinue());
@@ -199,6 +203,7 @@ TEST(PatientDocumentsRules, HintsAndTheCheckWhereOnlyTheNewestAnswerCounts) {
     // A check that could not be made does not block.
     vm->sign("vierte");
     page.answers[3].add(SignatureVerdict::unknown);
+    ASSERT_TRUE(spinUntil([&] { return page.answered == 4; }));
     EXPECT_EQ(vm->fieldStatus(), u"idle"_qs);
     EXPECT_TRUE(vm->canContinue());
     EXPECT_TRUE(vm->mainEnabled());
