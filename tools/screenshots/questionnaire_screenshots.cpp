@@ -64,6 +64,11 @@ std::function<void(QQuickItem*)> documents(QString variant, bool read, const cha
                 drawSignature(painter, signature == 2);
                 QMetaObject::invokeMethod(section, "_deliverCapture");
             }
+            // On a low window the field is the end of the list.
+            if (auto* list = anyItem(screen, u"documentsList"_qs)) {
+                const qreal end = list->property("contentHeight").toReal() - list->height();
+                if (anyItem(list, u"signatureSection"_qs)) list->setProperty("contentY", std::max<qreal>(0, end));
+            }
         }
         settle(600);
     };

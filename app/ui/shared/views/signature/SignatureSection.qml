@@ -26,7 +26,8 @@ Section {
     title: "Unterschrift"
     subtitle: "Patient"
     icon: 0xE746
-    color: ThemeHelpers.primaryColor
+    color: ThemeHelpers.primaryContainer
+    alpha: 250
     padding: 16
 
     Component.onCompleted: {
@@ -90,7 +91,7 @@ Section {
             width: parent.width
             height: 140
             radius: 12
-            color: ThemeHelpers.withAlpha(root.ink, 0.06)
+            color: ThemeHelpers.withAlpha("white", 0.55)
             border.color: ThemeHelpers.withAlpha(root.ink, 0.25)
 
             Image {
@@ -138,7 +139,8 @@ Section {
 
         Row {
             objectName: "signatureStatus"
-            visible: root.status !== "idle"
+            // Its room is kept while idle: the field does not change its height with the check.
+            opacity: root.status !== "idle" ? 1 : 0
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 6
             readonly property color tint: root.status === "accepted" ? "#318843"

@@ -121,7 +121,7 @@ Item {
         }
         function test_statusLines(row) {
             const s = open({ status: row.status, formal: row.formal })
-            compare(part(s, "signatureStatus").visible, row.shown)
+            compare(part(s, "signatureStatus").opacity > 0, row.shown)
             compare(part(s, "signatureStatusText").text, row.text)
             if (row.colour) compare(String(part(s, "signatureStatusText").color), row.colour)
         }

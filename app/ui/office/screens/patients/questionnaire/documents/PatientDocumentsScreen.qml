@@ -102,7 +102,7 @@ StackedDetailScreen {
                         padLeft: 16
                         padRight: 16
                         padTop: 98
-                        padBottom: 400
+                        padBottom: body.compact ? 96 : 400
                         onReported: read => body.m.setDocumentsRead(read)
 
                         Column {
@@ -151,24 +151,39 @@ StackedDetailScreen {
                                     }
                                 }
                             }
+                            Loader {
+                                active: body.compact
+                                width: Math.min(720, parent.width)
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                sourceComponent: signatureComponent
+                            }
                         }
                     }
 
-                    SignatureSection {
-                        id: signature
-                        visible: list.visible
+                    // Floating over the list; on a low window at the end of the list instead, so
+                    // that the documents keep the room to be read.
+                    Loader {
+                        id: floatingSignature
+                        active: list.visible && !body.compact
                         width: Math.min(720, body.width - 32)
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 80
-                        signedAction: png => body.m.sign(png)
-                        clearAction: () => body.m.clearSignature()
-                        signatureImage: body.m ? body.m.signatureDataUrl : ""
-                        locked: body.m ? !body.m.state.documentsRead : true
-                        place: body.m ? body.m.state.place : ""
-                        placeChangedAction: text => body.m.setPlace(text)
-                        status: body.m ? body.m.fieldStatus : "idle"
-                        formal: body.m ? body.m.formal : false
+                        sourceComponent: signatureComponent
+                    }
+                    readonly property bool compact: height < 760
+                    Component {
+                        id: signatureComponent
+                        SignatureSection {
+                            signedAction: png => body.m.sign(png)
+                            clearAction: () => body.m.clearSignature()
+                            signatureImage: body.m ? body.m.signatureDataUrl : ""
+                            locked: body.m ? !body.m.state.documentsRead : true
+                            place: body.m ? body.m.state.place : ""
+                            placeChangedAction: text => body.m.setPlace(text)
+                            status: body.m ? body.m.fieldStatus : "idle"
+                            formal: body.m ? body.m.formal : false
+                        }
                     }
                 }
             }
