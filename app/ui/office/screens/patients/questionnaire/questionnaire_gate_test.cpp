@@ -2,6 +2,7 @@
 // stored through the app lock and told on the screen that asked; a dismissed dialog or a screen gone
 // stores and tells nothing.
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_mode_state.h"
 
 #include "core/debug_log.h"
 #include "data/services/app_lock/app_lock_service.h"
@@ -147,6 +148,31 @@ TEST(QuestionnaireToasts, OnlyTheQuestionnairesOwnPagesTellAnything) {
     service.logInfo(staffPage, u"Wieder sichtbar."_qs);
     EXPECT_EQ(overlay.count(), 2);
     setToastContextFilter({});
+}
+
+// The shell's view of the mode follows the app lock's state.
+TEST(QuestionnaireModeStateTest, FollowsTheLocksState) {
+    struct Lock : AppLockService {
+        Stream<AppLockState> states = Stream<AppLockState>::replaying();
+        AppLockState now;
+        Stream<AppLockState> observeState() const override { return states; }
+        AppLockState currentState() const override { return now; }
+        void lock() override {}
+        void set(bool active) {
+            now.questionnaireActive = active;
+            states.add(now);
+        }
+    } lock;
+    lock.set(true);
+    QuestionnaireModeState mode(&lock, nullptr);
+    EXPECT_TRUE(mode.active());
+    int changes = 0;
+    QObject::connect(&mode, &QuestionnaireModeState::activeChanged, [&] { ++changes; });
+    lock.set(true);
+    lock.set(false);
+    EXPECT_FALSE(mode.active());
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(QuestionnaireModeState(nullptr, nullptr).active());
 }
 
 }  // namespace
