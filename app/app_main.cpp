@@ -8,6 +8,7 @@
 #include "data/di/service_locator.h"
 #include "data/di/service_registry.h"
 #include "data/di/startup_support.h"
+#include "data/services/app_lock/app_lock_service.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/crash_report/crash_filters.h"
@@ -341,7 +342,25 @@ private:
 
     // Links are acted on only when they answer a sign-in this installation started (a PKCE verifier is
     // waiting); their codes never reach the debug output.
+    // While a patient has the device (questionnaire mode) they wait until the mode has ended.
     void handlePendingLinks() {
+        if (m_pendingLinks.isEmpty()) return;
+        ServiceRegistry& registry = ServiceRegistry::instance();
+        if (registry.isRegistered<AppLockService>()) {
+            AppLockService& lock = registry.get<AppLockService>();
+            if (lock.currentState().questionnaireActive) {
+                debugLog(u"⏭️ App-Link im Fragebogen-Modus zurückgehalten."_qs);
+                if (!m_linksHeld.active())
+                    m_linksHeld = lock.observeState().listen(this, [this](const AppLockState& s) {
+                        if (s.questionnaireActive) return;
+                        QTimer::singleShot(0, this, [this] {
+                            m_linksHeld = {};
+                            handlePendingLinks();
+                        });
+                    });
+                return;
+            }
+        }
         const QStringList links = std::exchange(m_pendingLinks, {});
         for (const QString& link : links) auto t = handleLink(QUrl(link));
     }
@@ -384,6 +403,7 @@ private:
     ServiceLocatorContext m_context;
     Subscription m_lifecycle;
     QStringList m_pendingLinks;
+    Subscription m_linksHeld;
     QString m_phase = u"starting"_qs;
     QString m_errorText;
     QString m_updateMessage;

@@ -43,6 +43,7 @@
 #include "planner_samples.h"
 #include "wizard_samples.h"
 #include "onboarding_fixture.h"
+#include "questionnaire_samples.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
 
@@ -258,6 +259,9 @@ QObject* TestOfficeCatalog::rooms(const QString& kind, QObject* parent) { return
 QObject* TestOfficeCatalog::editor(const QString& kind, const QString& variant, QObject* parent) {
     return samples::samplePracticeDocumentEditorViewModel(kind, variant, parent);
 }
+QObject* TestQuestionnaire::documents(const QString& variant, QObject* parent) {
+    return samples::samplePatientDocumentsViewModel(variant, parent);
+}
 QObject* TestOfficeCatalog::insurers(const QString& kind, QObject* parent) {
     return samples::sampleAccidentInsurersViewModel(kind, parent);
 }
@@ -406,6 +410,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestStatistics>("HalvexTest", 1, 0, "TestStatistics");
     qmlRegisterType<TestOffice>("HalvexTest", 1, 0, "TestOffice");
     qmlRegisterType<TestOfficeCatalog>("HalvexTest", 1, 0, "TestOfficeCatalog");
+    qmlRegisterType<TestQuestionnaire>("HalvexTest", 1, 0, "TestQuestionnaire");
     qmlRegisterType<TestTherapistDetail>("HalvexTest", 1, 0, "TestTherapistDetail");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
     qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");

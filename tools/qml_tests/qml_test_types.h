@@ -292,6 +292,14 @@ public:
     Q_INVOKABLE QObject* editor(const QString& kind, const QString& variant, QObject* parent);
 };
 
+// The questionnaire's documents page of the samples (questionnaire_samples.h).
+class TestQuestionnaire : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* documents(const QString& variant, QObject* parent);
+};
+
 // The sample messages screen: create(kind, parent), kinds as in communication_samples.h; calls(vm, what)
 // counts "retry_failed_email", "footer" and "template"; answers(vm, succeed, footer) scripts the next ones.
 class TestCommunication : public QObject {

@@ -41,6 +41,7 @@
 #include "working_time_screenshots.h"
 #include "waitlist_screenshots.h"
 #include "planner_screenshots.h"
+#include "questionnaire_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -397,6 +398,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : therapistDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : workingTimeScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : statisticsScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : questionnaireScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

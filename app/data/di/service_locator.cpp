@@ -80,6 +80,7 @@
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/patient_image/patient_image_service.h"
 #include "data/services/pdf_flatten/pdf_flatten_service.h"
+#include "data/services/signature/signature_verification_service.h"
 #include "data/services/practice_document_pdf/practice_document_pdf.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/details/universal_details_service.h"
@@ -467,7 +468,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 76 — follows the practice record of the practice service (14).
     registry.registerLazySingleton<SalutationService>(
         [&registry] { return std::make_unique<SalutationService>(registry.get<OfficeService>().observeOffice()); });
-    // 77 SignatureVerificationService (lazy).
+    // 77
+    registry.registerLazySingleton<SignatureVerificationService>(
+        [&backend = backend] { return std::make_unique<SignatureVerificationService>(backend); });
     registry.registerLazySingleton<PrescriptionScanService>(
         [&backend = backend, &registry] {
             return std::make_unique<PrescriptionScanServiceImpl>(backend, &registry.get<TextRecognitionService>());

@@ -39,6 +39,7 @@
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/patient_image/patient_image_service.h"
 #include "data/services/pdf_flatten/pdf_flatten_service.h"
+#include "data/services/signature/signature_verification_service.h"
 #include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service.h"
 #include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service.h"
 #include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
@@ -209,6 +210,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {"halvex::BookingService", r.kindOf<BookingService>()},
         {"halvex::BookingDraftService", r.kindOf<BookingDraftService>()},
         {"halvex::SalutationService", r.kindOf<SalutationService>()},
+        {"halvex::SignatureVerificationService", r.kindOf<SignatureVerificationService>()},
         {"halvex::ViewServiceProbe", r.kindOf<ViewServiceProbe>()},
     };
     const std::map<QString, Kind> expectedKinds = {
@@ -226,6 +228,7 @@ TEST(ServiceLocator, FillsTheRegistryInOrderAndResetsInReverse) {
         {u"halvex::BookingService"_qs, Kind::Lazy},       {u"halvex::BookingDraftService"_qs, Kind::Lazy},
         {u"halvex::UnlockPinService"_qs, Kind::Lazy},     {u"halvex::DeviceRegistryService"_qs, Kind::Lazy},
         {u"halvex::PermissionService"_qs, Kind::LazyWithDispose},
+        {u"halvex::SignatureVerificationService"_qs, Kind::Lazy},
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const QString name = QString::fromLatin1(order[i].name);

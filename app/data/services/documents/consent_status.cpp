@@ -6,19 +6,27 @@
 
 namespace halvex {
 
-ConsentStatus consentStatusFor(const QString& documentKey, const std::optional<Office>& office,
-                               std::span<const OfficeDocument> documents, std::span<const PatientSignature> signatures) {
+ConsentStatus signatureStatusFor(const QString& documentKey, const QString& version,
+                                 std::span<const PatientSignature> signatures) {
     const PatientSignature* latest = nullptr;
     for (const PatientSignature& s : signatures)
         if (!s.deleted && s.documentType == documentKey && (!latest || latest->signedAt < s.signedAt)) latest = &s;
     if (!latest) return ConsentStatus::unsigned_;
-    const std::vector<OfficeDocument> docs(documents.begin(), documents.end());
-    return latest->documentVersion == practiceDocumentVersionFor(documentKey, docs, office) ? ConsentStatus::signed_
-                                                                                             : ConsentStatus::outdated;
+    return latest->documentVersion == version ? ConsentStatus::signed_ : ConsentStatus::outdated;
 }
 
-int pendingConsentCountOf(const std::optional<Office>& office, std::span<const OfficeDocument> documents,
-                          std::span<const PatientSignature> signatures) {
+bool needsSigning(const QString& documentKey, const QString& version, std::span<const PatientSignature> signatures) {
+    return signatureStatusFor(documentKey, version, signatures) != ConsentStatus::signed_;
+}
+
+ConsentStatus consentStatusFor(const QString& documentKey, const std::optional<Office>& office,
+                               std::span<const OfficeDocument> documents, std::span<const PatientSignature> signatures) {
+    const std::vector<OfficeDocument> docs(documents.begin(), documents.end());
+    return signatureStatusFor(documentKey, practiceDocumentVersionFor(documentKey, docs, office), signatures);
+}
+
+int pendingConsentCount(const std::optional<Office>& office, std::span<const OfficeDocument> documents,
+                        std::span<const PatientSignature> signatures) {
     int count = 0;
     for (const QString key : {u"datenschutz"_qs, u"einwilligung"_qs})
         if (consentStatusFor(key, office, documents, signatures) != ConsentStatus::signed_) ++count;

@@ -55,8 +55,8 @@ TEST(ConsentStatusTest, TheLastLiveSignatureDecidesAgainstTheCurrentText) {
     const std::vector<OfficeDocument> docs{edited};
     EXPECT_EQ(consentStatusFor(u"datenschutz"_qs, office, docs, agreed), ConsentStatus::outdated);
 
-    EXPECT_EQ(pendingConsentCountOf(office, none, {}), 2);
-    EXPECT_EQ(pendingConsentCountOf(office, none, agreed), 1);
+    EXPECT_EQ(pendingConsentCount(office, none, {}), 2);
+    EXPECT_EQ(pendingConsentCount(office, none, agreed), 1);
 }
 
 }  // namespace

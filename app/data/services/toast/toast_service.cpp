@@ -13,6 +13,13 @@ namespace halvex {
 namespace {
 
 ToastService* g_shared = nullptr;
+std::function<bool(QObject*)> g_contextFilter;
+
+bool heldBack(QObject* context) {
+    if (!g_contextFilter || g_contextFilter(context)) return false;
+    debugLog(u"⏭️ Toast im Fragebogen-Modus zurückgehalten."_qs);
+    return true;
+}
 
 ToastType customType(char32_t icon) { return ToastType{QString(), icon}; }
 
@@ -26,6 +33,8 @@ ToastService& ToastService::shared() {
 
 void ToastService::setShared(ToastService* service) { g_shared = service; }
 
+void setToastContextFilter(std::function<bool(QObject* context)> filter) { g_contextFilter = std::move(filter); }
+
 bool isContextMounted(QObject* context) {
     if (!context) return false;
     if (auto* item = qobject_cast<QQuickItem*>(context)) return item->window() != nullptr;
@@ -37,7 +46,7 @@ ToastServiceImpl::ToastServiceImpl(ToastOverlay* overlay, CrashReporter* crashRe
 
 void ToastServiceImpl::showToast(ToastRole role, std::optional<QColor> accentColor, QObject* context,
                                  const QString& message, char32_t icon, std::optional<char32_t> explicitIcon) {
-    if (!m_overlay) return;
+    if (!m_overlay || heldBack(context)) return;
     ToastRequest r;
     r.title = message;
     r.titleMaxLines = 4;
@@ -97,7 +106,7 @@ void ToastServiceImpl::logInfoWithAction(QObject* context, const QString& messag
                                          std::function<void()> onAction, std::optional<QString> secondaryLabel,
                                          std::function<void()> onSecondary) {
     debugLog(u"show info toast with action: "_qs + message);
-    if (!isContextMounted(context) || !m_overlay) return;
+    if (!isContextMounted(context) || !m_overlay || heldBack(context)) return;
     // The handle is known once the overlay has shown the toast; a button then closes it.
     auto handle = std::make_shared<int>(0);
     ToastOverlay* overlay = m_overlay;

@@ -52,4 +52,8 @@ public:
 // Whether a view context can still show a toast: present and, for a view item, in a window.
 bool isContextMounted(QObject* context);
 
+// While set, a toast shows only when the filter lets its context through (questionnaire mode: only the
+// questionnaire's own pages tell anything); the debug line is written either way.
+void setToastContextFilter(std::function<bool(QObject* context)> filter);
+
 }  // namespace halvex

@@ -24,6 +24,8 @@ Item {
     property Component titleWidget: null
     property string breadcrumbId: ""
     property string breadcrumbLabel: ""
+    // False on pages that must not lead elsewhere (the questionnaire's): no trail in the toolbar.
+    property bool crumbsShown: true
     // Each tab: a DetailTabItem or {label, icon, badge}.
     property var tabs: []
     // One Component per tab.
@@ -75,7 +77,7 @@ Item {
     readonly property bool wideTabs: tabsInToolbar
     readonly property bool toolbarTabsScrollable: tabsInToolbar && 160 + tabsWidth + 48 + 48 > screenWidth
     readonly property real titleMaxWidth: toolbarTabsScrollable ? 0.4 * screenWidth : Math.max(0, width - tabsWidth - 96)
-    readonly property bool showsCrumbs: trail.crumbs.length > 0 && !hideToolbar
+    readonly property bool showsCrumbs: crumbsShown && trail.crumbs.length > 0 && !hideToolbar
     readonly property real crumbRowHeight: showsCrumbs ? 26 : 0
     readonly property real contentTop: hideToolbar ? 48
         : hasTabs ? (titleWidget !== null || tabsInToolbar ? 96 : 72) + 32 + crumbRowHeight
@@ -218,7 +220,7 @@ Item {
             topPadding: 32
             hideBackButton: root.hideBackButton
             backAction: root.backAction
-            crumbs: trail.crumbs
+            crumbs: root.crumbsShown ? trail.crumbs : []
             titleWidget: root.titleWidget
             portrait: root.portrait
             tabBar: root.tabsInToolbar ? toolbarTabs : null

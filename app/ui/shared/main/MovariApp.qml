@@ -97,10 +97,14 @@ FocusScope {
 
     // Key-down events only: Escape closes the top dialog, else goes back one step when the root stack
     // can; F4 opens the calendar on today and F5 the patients, each once the unsaved-changes guard
-    // allows leaving.
+    // allows leaving. In questionnaire mode F4 and F5 do nothing: the patient stays in the questionnaire.
     function handleKey(event) {
         event.accepted = false
         if (event.isAutoRepeat || covered) return
+        if (QuestionnaireModeState.active && (event.key === Qt.Key_F4 || event.key === Qt.Key_F5)) {
+            event.accepted = true
+            return
+        }
         if (event.key === Qt.Key_Escape) {
             if (DialogHost.escapeTop()) {
                 event.accepted = true

@@ -1,16 +1,50 @@
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 
+#include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "data/services/toast/toast_service.h"
 #include "ui/shared/views/pin_dialogs.h"
 
+#include <QQuickItem>
+
 namespace halvex {
 
-QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context) {
+namespace {
+
+AppLockService* registeredLock() {
     ServiceRegistry& registry = ServiceRegistry::instance();
-    if (!registry.isRegistered<AppLockService>()) co_return false;
-    co_return co_await promptForQuestionnairePin(context, registry.get<AppLockService>(), ToastService::shared());
+    return registry.isRegistered<AppLockService>() ? &registry.get<AppLockService>() : nullptr;
+}
+
+}  // namespace
+
+bool isInsideQuestionnairePage(QObject* context) {
+    for (auto* item = qobject_cast<QQuickItem*>(context); item; item = item->parentItem())
+        if (item->property("questionnairePage").toBool()) return true;
+    return false;
+}
+
+void setQuestionnaireMode(bool active) {
+    AppLockService* lock = registeredLock();
+    if (!lock) return;
+    // Staff pages below the questionnaire tell the patient nothing while it runs (the lock lives as long
+    // as the registry).
+    setToastContextFilter([lock](QObject* context) {
+        return !lock->currentState().questionnaireActive || isInsideQuestionnairePage(context);
+    });
+    lock->setQuestionnaireActive(active);
+}
+
+bool hasQuestionnairePin() {
+    const AppLockService* lock = registeredLock();
+    return lock && lock->currentState().hasQuestionnairePin();
+}
+
+QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context) {
+    AppLockService* lock = registeredLock();
+    if (!lock) co_return false;
+    co_return co_await promptForQuestionnairePin(context, *lock, ToastService::shared());
 }
 
 // The services live as long as the registry; the screen may go while the dialog is open.
@@ -28,6 +62,24 @@ QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockSe
             toast.logError(context.data(), u"Fragebogen-PIN konnte nicht gespeichert werden."_qs);
     }
     co_return stored;
+}
+
+QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context) {
+    AppLockService* lock = registeredLock();
+    if (!lock) co_return false;
+    co_return co_await ensureQuestionnairePin(context, *lock, ToastService::shared());
+}
+
+QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
+                                         DialogHost& host) {
+    if (lock.currentState().hasQuestionnairePin()) co_return true;
+    if (lock.currentState().effectiveRole != UserRole::admin) {
+        debugLog(u"🚫 Fragebogen ohne Fragebogen-PIN nicht geöffnet"_qs);
+        if (context) toast.logBlocked(context.data(), kQuestionnairePinMissingMessage.toString());
+        co_return false;
+    }
+    const bool stored = co_await promptForQuestionnairePin(context, lock, toast, host);
+    co_return stored && context && lock.currentState().hasQuestionnairePin();
 }
 
 }  // namespace halvex

@@ -12,6 +12,15 @@ namespace halvex {
 class AppLockService;
 class ToastService;
 
+// Questionnaire mode: every open questionnaire page counts itself in (true) and out (false) with the
+// app lock; the mode holds until the last one has gone. Without an app lock in the registry (start-up
+// not finished) nothing happens. While the mode is on, only toasts of questionnaire pages show.
+void setQuestionnaireMode(bool active);
+// Whether the context lies on a questionnaire page (an item with `questionnairePage: true` above it).
+bool isInsideQuestionnairePage(QObject* context);
+// Whether the practice has a questionnaire PIN; false without an app lock.
+bool hasQuestionnairePin();
+
 // Asks for a new four-digit questionnaire PIN twice (weak PINs refused) and stores it through the app
 // lock, which takes it only from an admin. While the calling screen is still there it says
 // "Fragebogen-PIN gespeichert." or "Fragebogen-PIN konnte nicht gespeichert werden."; a dismissed
@@ -20,5 +29,16 @@ QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context);
 // The same over the given services.
 QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
                                             DialogHost& host = DialogHost::shared());
+
+// The check before a questionnaire opens: only a practice with a questionnaire PIN gets one, so that the
+// device always comes back through that PIN. Without a PIN an admin is asked for one there and then;
+// anyone else is told that an admin must set it. True when the questionnaire may open.
+QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context);
+QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
+                                         DialogHost& host = DialogHost::shared());
+
+inline constexpr QStringView kQuestionnairePinMissingMessage =
+    u"Für den Fragebogen braucht die Praxis einen Fragebogen-PIN. Ein Admin kann ihn unter Praxis → Einstellungen "
+    u"vergeben.";
 
 }  // namespace halvex

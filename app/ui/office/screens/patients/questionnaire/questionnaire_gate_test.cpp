@@ -2,25 +2,39 @@
 // stored through the app lock and told on the screen that asked; a dismissed dialog or a screen gone
 // stores and tells nothing.
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_mode_state.h"
 
+#include "core/debug_log.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "test_support/dialog_window_fixture.h"
+#include "data/services/toast/toast_service_impl.h"
 #include "test_support/recording_toasts.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
 namespace halvex {
 namespace {
 
-// The app lock's part here: it stores a PIN for an admin only.
+// The app lock's part here: it stores a PIN for an admin only, and then the practice has one.
 struct QuestionnaireLock : AppLockService {
     bool admin = true;
     QStringList stored;
+    AppLockState state;
     Stream<AppLockState> observeState() const override { return {}; }
+    AppLockState currentState() const override {
+        AppLockState s = state;
+        s.effectiveRole = admin ? UserRole::admin : UserRole::therapist;
+        return s;
+    }
     void lock() override {}
     QCoro::Task<bool> setQuestionnairePin(QString pin) override {
         if (!admin) co_return false;
         stored << pin;
+        state.questionnairePinHash = u"hash"_qs;
+        state.questionnairePinSalt = u"salt"_qs;
         co_return true;
     }
 };
@@ -83,6 +97,82 @@ TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSa
     EXPECT_FALSE(test::await(std::move(abandoned)));
     EXPECT_TRUE(lock.stored.isEmpty());
     EXPECT_TRUE(toasts.shown.empty());
+}
+
+// Before a questionnaire opens: with a PIN at once; without one an admin sets it there and then,
+// anyone else is told and nothing opens.
+TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyWithAQuestionnairePin) {
+    QObject screen;
+    lock.admin = false;
+    EXPECT_FALSE(test::await(ensureQuestionnairePin(&screen, lock, toasts)));
+    EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "no dialog for someone who may not set the PIN";
+    EXPECT_EQ(toasts.of(u"blocked"_qs), QStringList{kQuestionnairePinMissingMessage.toString()});
+
+    lock.admin = true;
+    toasts.shown.clear();
+    auto dismissed = ensureQuestionnairePin(&screen, lock, toasts);
+    ASSERT_TRUE(topView());
+    EXPECT_TRUE(DialogHost::shared().dismissTop());
+    EXPECT_FALSE(test::await(std::move(dismissed)));
+
+    auto asked = ensureQuestionnairePin(&screen, lock, toasts);
+    type(u"5820"_qs);
+    type(u"5820"_qs);
+    EXPECT_TRUE(test::await(std::move(asked)));
+    EXPECT_EQ(lock.stored, QStringList{u"5820"_qs});
+
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, lock, toasts)));
+    EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "a practice with a PIN is not asked again";
+    EXPECT_EQ(lock.stored.size(), 1);
+}
+
+// Questionnaire mode: only toasts of an item on a questionnaire page show; the debug line stays.
+TEST(QuestionnaireToasts, OnlyTheQuestionnairesOwnPagesTellAnything) {
+    ToastOverlayModel overlay{nullptr};
+    ToastServiceImpl service{&overlay, nullptr};
+    QQuickWindow window;
+    auto* staffPage = new QQuickItem(window.contentItem());
+    auto* page = new QQuickItem(window.contentItem());
+    page->setProperty("questionnairePage", true);
+    auto* field = new QQuickItem(page);
+    bool modeOn = true;
+    setToastContextFilter([&](QObject* context) { return !modeOn || isInsideQuestionnairePage(context); });
+    DebugLogCapture log;
+    service.logInfo(staffPage, u"Termin für Max Mustermann gespeichert."_qs);
+    service.logInfoWithAction(staffPage, u"Neue Anfrage von Erika Muster"_qs, u"Öffnen"_qs, [] {});
+    EXPECT_EQ(overlay.count(), 0);
+    EXPECT_TRUE(log.lines().contains(u"show info toast: Termin für Max Mustermann gespeichert."_qs));
+    service.logError(field, u"Unterschrift konnte nicht gespeichert werden. Bitte erneut versuchen."_qs);
+    EXPECT_EQ(overlay.count(), 1);
+    modeOn = false;
+    service.logInfo(staffPage, u"Wieder sichtbar."_qs);
+    EXPECT_EQ(overlay.count(), 2);
+    setToastContextFilter({});
+}
+
+// The shell's view of the mode follows the app lock's state.
+TEST(QuestionnaireModeStateTest, FollowsTheLocksState) {
+    struct Lock : AppLockService {
+        Stream<AppLockState> states = Stream<AppLockState>::replaying();
+        AppLockState now;
+        Stream<AppLockState> observeState() const override { return states; }
+        AppLockState currentState() const override { return now; }
+        void lock() override {}
+        void set(bool active) {
+            now.questionnaireActive = active;
+            states.add(now);
+        }
+    } lock;
+    lock.set(true);
+    QuestionnaireModeState mode(&lock, nullptr);
+    EXPECT_TRUE(mode.active());
+    int changes = 0;
+    QObject::connect(&mode, &QuestionnaireModeState::activeChanged, [&] { ++changes; });
+    lock.set(true);
+    lock.set(false);
+    EXPECT_FALSE(mode.active());
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(QuestionnaireModeState(nullptr, nullptr).active());
 }
 
 }  // namespace

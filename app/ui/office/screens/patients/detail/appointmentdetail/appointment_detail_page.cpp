@@ -8,6 +8,7 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/leistungen/serviceblock/service_block_dialogs.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
 #include "ui/office/screens/patients/detail/patientselection/held_mail.h"
@@ -934,6 +935,7 @@ QCoro::Task<void> AppointmentDetailPage::questionnaireFlow() {
                                       .prescriptionId = rx ? rx->prescription.id : std::nullopt,
                                       .needsAnamnese = needed};
     const auto alive = m_alive;
+    if (!co_await ensureQuestionnairePin(m_context) || !*alive || !m_vm || m_vm->isDisposed() || !m_context) co_return;
     (void)co_await pushRoute(m_context, routeTo(std::move(args)));
     if (!*alive || !m_vm || m_vm->isDisposed()) co_return;
     co_await m_vm->refreshSignatures();

@@ -1,5 +1,7 @@
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_view_model.h"
 
+#include "data/services/documents/consent_status.h"
+
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "ui/shared/view_model/write_queue.h"
@@ -74,19 +76,6 @@ struct Reporter {
 };
 
 }  // namespace
-
-int pendingConsentCount(const std::optional<Office>& office, std::span<const OfficeDocument> documents,
-                        std::span<const PatientSignature> signatures) {
-    const std::vector<OfficeDocument> docs(documents.begin(), documents.end());
-    int count = 0;
-    for (const QString kind : {u"datenschutz"_qs, u"einwilligung"_qs}) {
-        const PatientSignature* latest = nullptr;
-        for (const PatientSignature& s : signatures)
-            if (!s.deleted && s.documentType == kind && (!latest || latest->signedAt < s.signedAt)) latest = &s;
-        if (!latest || latest->documentVersion != practiceDocumentVersionFor(kind, docs, office)) ++count;
-    }
-    return count;
-}
 
 std::optional<Invoice> noShowInvoiceFor(const std::vector<Invoice>& invoices, qint64 appointmentId) {
     for (const Invoice& invoice : invoices) {

@@ -43,11 +43,6 @@ namespace db {
 class PatientSignatureDao;
 }
 
-// How many of the two consent documents ("datenschutz", "einwilligung") the patient has not signed
-// (no live signature of that type) or signed in another version than the practice's current text.
-int pendingConsentCount(const std::optional<Office>& office, std::span<const OfficeDocument> documents,
-                        std::span<const PatientSignature> signatures);
-
 // The live no-show invoice of exactly this one appointment: the first in list order that is not
 // deleted, of type "no_show", whose metadata lists this appointment id alone.
 std::optional<Invoice> noShowInvoiceFor(const std::vector<Invoice>& invoices, qint64 appointmentId);

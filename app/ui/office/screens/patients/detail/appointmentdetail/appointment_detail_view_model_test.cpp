@@ -210,28 +210,6 @@ TEST(AppointmentDetailViewModelValues, OverviewIndicatorsLeaveOutTheOwnHints) {
     EXPECT_FALSE(p.vm->prescriptionComplete());
 }
 
-TEST(AppointmentDetailViewModelValues, PendingConsents) {
-    const std::optional<Office> office = Office{};
-    const QString privacy = practiceDocumentVersionFor(u"datenschutz"_qs, {}, office);
-    const QString terms = practiceDocumentVersionFor(u"einwilligung"_qs, {}, office);
-    auto sig = [](const char* type, QString version, int day, bool deleted = false) {
-        return PatientSignature{.patientId = 3, .documentType = QString::fromUtf8(type), .documentVersion = version,
-                                .signedAt = at(day, 9), .deleted = deleted};
-    };
-    struct Case {
-        std::vector<PatientSignature> signatures;
-        int pending;
-    };
-    for (const Case& c : std::vector<Case>{
-             {{}, 2},
-             {{sig("datenschutz", privacy, -3), sig("einwilligung", terms, -3)}, 0},
-             {{sig("datenschutz", privacy, -3), sig("einwilligung", terms, -3, true)}, 1},
-             {{sig("datenschutz", privacy, -3), sig("datenschutz", u"alt"_qs, -1), sig("einwilligung", terms, -3)}, 1},
-             {{sig("datenschutz", u"alt"_qs, -3), sig("datenschutz", privacy, -1), sig("einwilligung", terms, -3)}, 0},
-         })
-        EXPECT_EQ(pendingConsentCount(office, {}, c.signatures), c.pending);
-}
-
 // ---- Sequences and neighbours
 
 TEST(AppointmentDetailViewModelValues, PrescriptionSequenceNeighboursAndLabel) {

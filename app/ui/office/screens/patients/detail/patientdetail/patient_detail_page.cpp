@@ -9,6 +9,7 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/patientdetail/images/patient_media.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
@@ -829,7 +830,10 @@ QmlAnswer* PatientDetailPage::ignoreEmail(int index) {
 
 void PatientDetailPage::openQuestionnaire() {
     if (!m_vm || !m_context || !m_vm->state().patient()) return;
-    navigate(m_context, routeTo(PatientFormOverviewRouteArgs{.patientWithDetails = *m_vm->state().patient()}));
+    [](QPointer<PatientDetailPage> self, QPointer<QObject> context, PatientWithDetails patient) -> QCoro::Task<void> {
+        if (!co_await ensureQuestionnairePin(context) || !self || !context) co_return;
+        navigate(context, routeTo(PatientFormOverviewRouteArgs{.patientWithDetails = std::move(patient)}));
+    }(this, m_context, *m_vm->state().patient());
 }
 
 void PatientDetailPage::showFormQrCode(QObject* context) {

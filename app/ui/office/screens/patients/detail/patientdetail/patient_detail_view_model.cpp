@@ -1237,7 +1237,7 @@ QCoro::Task<void> PatientDetailViewModel::removeAvatar() {
 // ---- Consents and the questionnaire link
 
 int PatientDetailViewModel::consentPendingCount() const {
-    return pendingConsentCountOf(office, state().officeDocuments(), state().signatures());
+    return pendingConsentCount(office, state().officeDocuments(), state().signatures());
 }
 
 QCoro::Task<void> PatientDetailViewModel::showFormQrCode(QObject* context) {
