@@ -216,7 +216,7 @@ TEST(OnboardingPersistenceItest, TheStepsRunInOrderAndWriteTheAnswers) {
     EXPECT_EQ(d.officeColumn("name"), u"Physiotherapie am Markt"_qs);
     EXPECT_EQ(d.officeColumn("federal_state"), u"HE"_qs);
     EXPECT_EQ(d.officeColumn("patient_salutation"), u"formal"_qs);
-    EXPECT_EQ(d.officeColumn("insurance_scope || '|' || gkv_enabled"), u"both|t"_qs);
+    EXPECT_EQ(d.officeColumn("insurance_scope || '|' || gkv_enabled"), u"both|true"_qs);
     EXPECT_EQ(d.officeColumn("payment_reminder_after_days || '|' || dunning_after_reminder_days || '|' || dunning_fee_cents"),
               u"21|10|750"_qs);
     EXPECT_EQ(d.officeColumn("appointment_duration_preset || '|' || appointment_slot_length"), u"always_half_hour|15"_qs);
@@ -229,8 +229,8 @@ TEST(OnboardingPersistenceItest, TheStepsRunInOrderAndWriteTheAnswers) {
     // Anna is new (colour 0, her roles once each, her picture, two weeks from this Monday); Jonas stays
     // one therapist and now rotates in one week; the hours of weeks beyond a rotation are dropped.
     const QString anchor = onboarding::dateOnly(anchorForCurrentWeekIndex().date());
-    EXPECT_EQ(d.therapistRows(), u"Jonas,3,-,-,1,2026-01-05,f\nAnna,0,physiotherapist,heilpraktiker,female,2,"_qs +
-                                     anchor + u",t"_qs);
+    EXPECT_EQ(d.therapistRows(), u"Jonas,3,-,-,1,2026-01-05,false\nAnna,0,physiotherapist,heilpraktiker,female,2,"_qs +
+                                     anchor + u",true"_qs);
     const qint64 anna = sql(u"SELECT id FROM public.therapist WHERE office_id = %1 AND first_name = 'Anna'"_qs
                                 .arg(d.practice.officeId))
                             .toLongLong();
