@@ -9,7 +9,6 @@ Rectangle {
     property bool privacyOnly: false
 
     function show() {
-        if (holder.item) holder.item.destroy()
         holder.sourceComponent = null
         holder.sourceComponent = privacyOnly ? privacyRun : fullRun
     }

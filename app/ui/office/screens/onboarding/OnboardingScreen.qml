@@ -30,7 +30,7 @@ SystemUiOverlayThemed {
     Component {
         id: privacyView
         // What is left of the window's height beside the other parts of the screen.
-        OnboardingPrivacyStep { boxHeight: screen.height - 440 }
+        OnboardingPrivacyStep { boxHeight: screen.height - 480 }
     }
 
     Component { id: ownViewModel; OnboardingViewModel {} }

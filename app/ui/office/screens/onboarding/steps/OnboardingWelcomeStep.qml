@@ -5,7 +5,7 @@ import Halvex
 WizardStepShell {
     id: step
     objectName: "onboardingWelcomeStep"
-    icon: 0xE94D
+    icon: 0xE766
     eyebrow: "Willkommen"
     title: "Schön, dass du da bist."
     description: "In ein paar kurzen Schritten richten wir deine Praxis ein. Wir fragen nur das Nötigste — alles lässt sich später jederzeit ändern. Jeder Schritt kann übersprungen werden."
