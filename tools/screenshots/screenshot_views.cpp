@@ -262,6 +262,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
             {u"onboarding_privacy"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"privacy"_qs); }},
             {u"onboarding_privacy_only"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("privacyOnly", true); r->setProperty("step", u"privacy"_qs); }},
             {u"onboarding_start_mode"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"startMode"_qs); }},
+            {u"onboarding_pin"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"pin"_qs); }},
             {u"onboarding_done"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"done"_qs); }},
             {u"root_sync_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.syncing = true}); }},
             {u"update_app"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), {}},
