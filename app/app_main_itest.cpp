@@ -373,13 +373,14 @@ void signInToTheShell(XDisplay& x, Program& p, const test::Practice& practice) {
     // the stream's list from before the load can still ask for the setup.
     ASSERT_TRUE(p.waitFor(u"✅ Updated onboarding_completed_at="_qs)) << p.output.toStdString();
 
-    // The consent page covers the window in teal, the shell not yet shown; "Zustimmen" below the texts,
-    // darker than the page beside it.
+    // The consent page covers the window in teal beside its card, the shell not yet shown; "Zustimmen" is
+    // the white button centred below the card.
     ASSERT_TRUE(x.waitForScreen([](const QImage& s) {
-        return isTeal(s.pixel(at(100, 376))) && !showsShell(s) && qGreen(s.pixel(at(640, 633))) + 8 < qGreen(s.pixel(at(100, 633)));
+        return isTeal(s.pixel(at(100, 376))) && isTeal(s.pixel(at(640, 30))) && isTeal(s.pixel(at(640, 628))) &&
+               isWhite(s.pixel(at(566, 672)));
     }))
         << x.keepLast(u"desktop-consent"_qs).toStdString();
-    x.click(at(640, 633));
+    x.click(at(640, 672));
     ASSERT_TRUE(x.waitForScreen(showsShell)) << x.keepLast(u"desktop-shell"_qs).toStdString();
     // "Verstanden" on the help button's hint, which dims the window while it shows.
     test::spinFor(1500);

@@ -250,6 +250,7 @@ void setUpWizard(QQuickItem* root, const QString& kind, int pagesOn, bool finish
 
 const std::vector<ScreenshotView>& screenshotViews() {
     static const QUrl rootPage(u"qrc:/screenshots/pages/RootViewPage.qml"_qs);
+    static const QUrl onboardingPage(u"qrc:/screenshots/pages/OnboardingScreenPage.qml"_qs);
     static const QUrl timelinePage(u"qrc:/screenshots/pages/TimelinePage.qml"_qs);
     static const std::vector<ScreenshotView> views = [] {
         std::vector<ScreenshotView> all = {
@@ -261,6 +262,12 @@ const std::vector<ScreenshotView>& screenshotViews() {
             {u"root_import_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.importRunning = true}); }},
             {u"root_onboarding_overlay"_qs, rootPage, [](QQuickItem* r) { setUpOnboarding(r); }},
             {u"root_onboarding_privacy"_qs, rootPage, [](QQuickItem* r) { setUpOnboarding(r, true); }},
+            {u"onboarding_welcome"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"welcome"_qs); }},
+            {u"onboarding_privacy"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"privacy"_qs); }},
+            {u"onboarding_privacy_only"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("privacyOnly", true); r->setProperty("step", u"privacy"_qs); }},
+            {u"onboarding_start_mode"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"startMode"_qs); }},
+            {u"onboarding_pin"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"pin"_qs); }},
+            {u"onboarding_done"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"done"_qs); }},
             {u"root_sync_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.syncing = true}); }},
             {u"update_app"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), {}},
             {u"update_app_download_started"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), setUpDownloadStarted},

@@ -8,8 +8,9 @@ bool PrivacyConsentServiceImpl::needsOnboarding() const {
     try {
         return m_preferences.getString(kPreferenceKey).value_or(QString()) != kCurrentVersion;
     } catch (const std::exception& e) {
-        debugLog(u"⚠️ Datenschutz-Zustimmung nicht lesbar: "_qs + QString::fromUtf8(e.what()));
-        return false;
+        // Fails closed: an acceptance that cannot be read is asked for again.
+        debugLog(u"⚠️ needsOnboarding fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
+        return true;
     }
 }
 

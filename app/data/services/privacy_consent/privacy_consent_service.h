@@ -15,7 +15,7 @@ public:
     static inline const QString kCurrentVersion = QStringLiteral("2026-09-03|2026-06-23");
 
     virtual ~PrivacyConsentService() = default;
-    // True when the accepted version differs from the current one; false when the read fails.
+    // True when the accepted version differs from the current one, and when the read fails.
     virtual bool needsOnboarding() const = 0;
     // Stores the current version as accepted; a failed write reaches the caller.
     virtual QCoro::Task<void> markAccepted() = 0;

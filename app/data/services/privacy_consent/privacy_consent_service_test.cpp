@@ -48,5 +48,15 @@ TEST(PrivacyConsentTest, AFailedWriteReachesTheCallerAndALaterOneIsStored) {
         << "stored in the file";
 }
 
+// A store whose reads fail: the consent is asked for again rather than skipped.
+TEST(PrivacyConsentTest, AnUnreadableStoreAsksAgain) {
+    struct UnreadablePreferences : InMemoryPreferences {
+        std::optional<QString> getString(const QString&) const override { throw std::runtime_error("gesperrt"); }
+    };
+    UnreadablePreferences preferences;
+    preferences.setString(PrivacyConsentService::kPreferenceKey, PrivacyConsentService::kCurrentVersion);
+    EXPECT_TRUE(PrivacyConsentServiceImpl(preferences).needsOnboarding());
+}
+
 }  // namespace
 }  // namespace halvex

@@ -30,18 +30,12 @@ Item {
             // Focus traversal stops at the edges of the first-run screen.
             activeFocusOnTab: false
             OnboardingScreen {
-                id: firstRun
                 anchors.fill: parent
                 showWelcome: root.model.showWelcome
-                includePrivacy: root.model.includePrivacy
+                showPrivacy: root.model.includePrivacy
                 setupNeeded: root.model.setupNeeded
-                savingPrivacy: root.model.savingPrivacy
-                onAcceptPrivacy: root.model.acceptPrivacy()
+                consentOwner: root.model
                 onDone: root.model.done()
-                Connections {
-                    target: root.model
-                    function onPrivacyAccepted() { firstRun.advance() }
-                }
             }
             // Nothing below is reachable.
             MouseArea { anchors.fill: parent; z: -1; acceptedButtons: Qt.AllButtons; hoverEnabled: true }

@@ -17,6 +17,7 @@
 #include "ui/shared/main/app_values.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace halvex {
 
@@ -155,7 +156,11 @@ void OnboardingOverlayModel::checkPrivacy() {
 }
 
 void OnboardingOverlayModel::maybeMarkAlreadySetUp() {
-    if (m_marked || m_restartRequested || AppValues::instance().onboardingResetInProgress()) return;
+    // While the wizard's answers are saved, their own last step marks the practice (only once its data
+    // are stored).
+    if (m_marked || m_restartRequested || AppValues::instance().onboardingResetInProgress() ||
+        AppValues::instance().onboardingPersistenceRunning())
+        return;
     if (!authenticated() || !m_office || m_office->onboardingCompletedAt || !m_hasTherapists) return;
     m_marked = true;
     if (!m_sources.markOnboardingCompleted) return;
@@ -181,34 +186,40 @@ void OnboardingOverlayModel::done() {
 
 void OnboardingOverlayModel::acceptPrivacy() {
     if (m_savingPrivacy) return;
+    auto run = [](QPointer<OnboardingOverlayModel> self) -> QCoro::Task<void> {
+        const Acceptance a = co_await self->storeAcceptance();
+        if (a.error) {
+            debugLog(u"❌ Datenschutz-Zustimmung fehlgeschlagen: "_qs + failureMessage(a.error));
+            ToastService::shared().logError(nullptr, u"Die Zustimmung konnte nicht gespeichert werden."_qs);
+        } else if (self && a.screenKept) {
+            Q_EMIT self->privacyAccepted();
+        }
+    };
+    auto t = run(QPointer<OnboardingOverlayModel>(this));
+}
+
+QCoro::Task<OnboardingOverlayModel::Acceptance> OnboardingOverlayModel::storeAcceptance() {
+    Acceptance result;
+    if (m_savingPrivacy) {
+        result.error = std::make_exception_ptr(std::runtime_error("Die Zustimmung wird bereits gespeichert."));
+        co_return result;
+    }
     m_screenWhileSaving = currentScreen();
     m_savingPrivacy = true;
     Q_EMIT changed();
-    auto run = [](QPointer<OnboardingOverlayModel> self,
-                  std::function<QCoro::Task<void>()> accept) -> QCoro::Task<void> {
-        std::exception_ptr error;
-        try {
-            if (accept) co_await accept();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (self) self->finishPrivacyAcceptance(error);
-    };
-    auto t = run(QPointer<OnboardingOverlayModel>(this), m_sources.acceptPrivacy);
-}
-
-// Values that changed meanwhile now start the screen afresh (with the steps the practice needs now);
-// otherwise the screen goes on from the privacy step.
-void OnboardingOverlayModel::finishPrivacyAcceptance(std::exception_ptr error) {
-    const bool screenKept = currentScreen() == m_screenWhileSaving;
-    m_savingPrivacy = false;
-    if (error) {
-        debugLog(u"❌ Datenschutz-Zustimmung fehlgeschlagen: "_qs + failureMessage(error));
-        ToastService::shared().logError(nullptr, u"Die Zustimmung konnte nicht gespeichert werden."_qs);
-    } else if (screenKept) {
-        Q_EMIT privacyAccepted();
+    QPointer<OnboardingOverlayModel> self(this);
+    std::function<QCoro::Task<void>()> accept = m_sources.acceptPrivacy;
+    try {
+        if (accept) co_await accept();
+    } catch (...) {
+        result.error = std::current_exception();
     }
-    Q_EMIT changed();
+    if (!self) co_return result;
+    // The screen's values are told only after the caller has its answer.
+    result.screenKept = currentScreen() == m_screenWhileSaving;
+    m_savingPrivacy = false;
+    QTimer::singleShot(0, this, [this] { Q_EMIT changed(); });
+    co_return result;
 }
 
 void OnboardingOverlayModel::handleRestartRequest() {

@@ -84,6 +84,16 @@ public:
     // screen stays as it was. A failed write leaves the step as it is (logged). Ignored while saving.
     Q_INVOKABLE void acceptPrivacy();
 
+    // How storing the acceptance ended: the failure, or whether the screen stays (the overlay's values
+    // did not change meanwhile; otherwise a new screen starts with the steps needed now).
+    struct Acceptance {
+        std::exception_ptr error;
+        bool screenKept = false;
+    };
+    // Stores the acceptance while the screen's values are held; the caller reports a failure. A call while
+    // one runs fails at once.
+    QCoro::Task<Acceptance> storeAcceptance();
+
     // The practice record as a markable value: its completion time is written there.
     static QCoro::Task<void> markOnboardingCompleted(Office office);
 
@@ -101,7 +111,8 @@ private:
     };
     ScreenValues currentScreen() const { return {showWelcome(), m_privacyNeeded, setupNeeded()}; }
     ScreenValues screenValues() const { return m_savingPrivacy ? m_screenWhileSaving : currentScreen(); }
-    void finishPrivacyAcceptance(std::exception_ptr error);
+    // Ends the acceptance; whether the screen stays.
+    bool endAcceptance();
     void checkPrivacy();
     void maybeMarkAlreadySetUp();
     void handleRestartRequest();

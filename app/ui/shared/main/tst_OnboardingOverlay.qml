@@ -27,26 +27,29 @@ Item {
             return overlay
         }
         function screenOf(overlay) { return findChild(overlay, "onboardingScreen") }
-        function agree(screen) { findChild(screen, "onboardingNext").pressAction() }
+        function agreeButton(screen) { return findChild(screen, "onboardingAgree") }
+        function agree(screen) { agreeButton(screen).pressAction() }
 
         function test_theEndOfTheLoadWaitsUntilTheConsentIsStored() {
             const overlay = open()
             const screen = screenOf(overlay)
-            compare(screen.steps, ["privacy"])
+            compare(screen.vm.steps, ["privacy"])
             agree(screen)
             compare(sources.acceptances, 1)
             verify(findChild(screen, "onboardingSaving").visible)
-            verify(!findChild(screen, "onboardingNext").visible)
+            verify(!findChild(screen, "onboardingFooter").visible)
 
             sources.finishLoad()  // the practice needs its setup now
             wait(50)
             compare(screenOf(overlay), screen, "the screen was rebuilt while the consent was stored")
-            compare(screen.step, "privacy")
-            compare(screen.steps, ["privacy"])
+            compare(screen.vm.currentStep, "privacy")
+            compare(screen.vm.steps, ["privacy"])
 
             sources.answerAcceptance(true)
             tryVerify(() => screenOf(overlay) !== null && screenOf(overlay) !== screen)
-            compare(screenOf(overlay).steps, ["welcome", "privacy", "setup"])
+            const steps = screenOf(overlay).vm.steps
+            compare(steps.slice(0, 3), ["welcome", "privacy", "startMode"])
+            compare(steps[steps.length - 1], "done")
             compare(overlay.model.navigatorKey, "onboarding-true-true-true")
             compare(sources.acceptances, 1)
         }
@@ -60,8 +63,9 @@ Item {
             sources.answerAcceptance(false)
             tryCompare(overlay.model, "savingPrivacy", false)
             compare(screenOf(overlay), screen)
-            compare(screen.step, "privacy")
-            verify(findChild(screen, "onboardingNext").visible)
+            compare(screen.vm.currentStep, "privacy")
+            verify(!screen.vm.saving)
+            verify(agreeButton(screen).visible)
             verify(overlay.showing)
 
             agree(screen)

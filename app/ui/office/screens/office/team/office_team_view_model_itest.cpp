@@ -7,6 +7,7 @@
 
 #include "data/services/app_lock/app_lock_service_impl.h"
 #include "data/services/app_lock/unlock_pin_service.h"
+#include "data/services/office/office_image_uploader.h"
 #include "data/services/user_profile/user_profile_service.h"
 #include "data/services/office/office_image_uploader.h"
 #include "test_support/session_harness.h"

@@ -2,39 +2,22 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Halvex
 
-// The consent step's body: what is agreed to, the privacy policy and the terms of use in full, one
+// The consent step's body: what is agreed to, then the privacy policy and the terms of use in full, one
 // below the other, in a box that scrolls. Reading to the end is not required.
-Column {
+WizardStepShell {
     id: step
     objectName: "onboardingPrivacyStep"
     // The box's height: at most 380, less where the window is short.
     property real boxHeight: 380
-    spacing: 12
+    icon: 0xEA17
+    eyebrow: "Rechtliches"
+    title: "Datenschutz und Nutzungsbedingungen"
+    description: "Um halvex zu nutzen, ist die Zustimmung zu beiden erforderlich. Der vollständige Text steht im Feld unten."
 
-    TextBodySmall {
-        width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        text: "Rechtliches"
-        font.weight: Font.DemiBold
-        color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.8)
-    }
-    TextDisplayMedium {
-        objectName: "privacyStepTitle"
-        width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-        text: "Datenschutz und Nutzungsbedingungen"
-    }
-    TextBodyLarge {
-        width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-        text: "Um halvex zu nutzen, ist die Zustimmung zu beiden erforderlich. Der vollständige Text steht im Feld unten."
-    }
     Rectangle {
         objectName: "privacyTextBox"
         width: parent.width
-        height: Math.min(380, step.boxHeight)
+        height: Math.max(120, Math.min(380, step.boxHeight))
         radius: 16
         color: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.06)
         border.color: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.18)
@@ -56,9 +39,9 @@ Column {
             Column {
                 id: texts
                 width: flick.width
-                PrivacyPolicySections { objectName: "consentPrivacyPolicy"; width: parent.width; textColor: ThemeHelpers.onSurface }
+                PrivacyPolicySections { objectName: "consentPrivacyPolicy"; width: parent.width; textColor: ThemeHelpers.onPrimaryContainer }
                 Item { width: 1; height: 32 }
-                TermsSections { objectName: "consentTerms"; width: parent.width; textColor: ThemeHelpers.onSurface }
+                TermsSections { objectName: "consentTerms"; width: parent.width; textColor: ThemeHelpers.onPrimaryContainer }
             }
         }
     }

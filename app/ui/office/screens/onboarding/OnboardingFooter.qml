@@ -1,0 +1,93 @@
+import QtQuick
+import Halvex
+
+// The wizard's buttons under the step: "Zurück" and the skip button where the run allows them, then the
+// step's own actions, centred and wrapped into lines (12 between buttons, 8 between lines).
+Flow {
+    id: footer
+    objectName: "onboardingFooter"
+    property OnboardingViewModel viewModel: null
+    readonly property OnboardingViewModel vm: viewModel
+    readonly property string step: vm ? vm.currentStep : ""
+
+    // The primary actions of the current step: {name, label, icon, action (null: disabled)}.
+    readonly property var primaryActions: {
+        if (!vm) return []
+        const proceed = vm.canProceed ? () => vm.next() : null
+        switch (step) {
+        case "welcome":
+            return [{ name: "onboardingStart", label: "Einrichtung starten", icon: 0xE5C8, action: () => vm.next() }]
+        case "privacy":
+            return [{ name: "onboardingAgree", label: "Zustimmen", icon: 0xE8E8, action: () => vm.acceptPrivacy() }]
+        case "startMode":
+            return [vm.state.startMode === "demo"
+                    ? { name: "onboardingNext", label: "Demo-Praxis öffnen", icon: 0xEB9B, action: proceed }
+                    : { name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: proceed }]
+        case "done":
+            return [{ name: "onboardingFinish", label: "Jetzt loslegen", icon: 0xEB9B, action: () => vm.finish() }]
+        default:
+            return [{ name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: proceed }]
+        }
+    }
+
+    spacing: 8
+    readonly property real rowWidth: {
+        let w = 0, n = 0
+        for (let i = 0; i < children.length; ++i)
+            if (children[i].visible && children[i].implicitWidth > 0) { w += children[i].implicitWidth; ++n }
+        return Math.max(0, w + Math.max(0, n - 1) * 8 - 4)
+    }
+    width: Math.min(parent ? parent.width : rowWidth, rowWidth + 4)
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    anchors.horizontalCenterOffset: 2
+
+    Item {
+        visible: footer.vm ? footer.vm.canGoBack : false
+        implicitWidth: backButton.implicitWidth + 4
+        width: implicitWidth
+        height: footer.lineHeight
+        ButtonOutlined {
+            id: backButton
+            objectName: "onboardingBack"
+            anchors.verticalCenter: parent.verticalCenter
+            label: "Zurück"
+            icon: 0xE5C4
+            pressAction: () => footer.vm.back()
+        }
+    }
+    Item {
+        visible: footer.vm ? footer.vm.canSkip : false
+        implicitWidth: skipButton.implicitWidth + 4
+        width: implicitWidth
+        height: footer.lineHeight
+        ButtonOutlined {
+            id: skipButton
+            objectName: "onboardingSkip"
+            anchors.verticalCenter: parent.verticalCenter
+            label: footer.vm ? footer.vm.skipLabel : ""
+            icon: 0xE044
+            pressAction: () => footer.vm.skipStep()
+        }
+    }
+    Repeater {
+        model: footer.primaryActions
+        Item {
+            required property var modelData
+            implicitWidth: button.implicitWidth + 4
+            width: implicitWidth
+            height: footer.lineHeight
+            ButtonPrimary {
+                id: button
+                objectName: modelData.name
+                anchors.verticalCenter: parent.verticalCenter
+                label: modelData.label
+                icon: modelData.icon
+                backgroundColor: ThemeHelpers.onPrimary
+                foregroundColor: ThemeHelpers.primaryColor
+                pressAction: modelData.action
+            }
+        }
+    }
+    // The tallest button sets the height of every line, so that the buttons share a centre.
+    readonly property real lineHeight: Math.max(backButton.implicitHeight, skipButton.implicitHeight, 40)
+}

@@ -1,0 +1,302 @@
+#include "ui/office/screens/onboarding/onboarding_view_model.h"
+
+#include "core/debug_log.h"
+#include "data/di/service_registry.h"
+#include "data/services/backend/backend_exception.h"
+#include "data/services/office/office_service.h"
+#include "data/services/privacy_consent/privacy_consent_service.h"
+#include "data/services/tracking/tracking_service.h"
+#include "ui/shared/main/onboarding_overlay_model.h"
+
+namespace halvex {
+
+OnboardingViewModel::Dependencies OnboardingViewModel::registryDependencies() {
+    Dependencies d;
+    d.getOffice = []() -> QCoro::Task<std::optional<Office>> {
+        ServiceRegistry& r = ServiceRegistry::instance();
+        if (!r.isRegistered<OfficeService>()) co_return std::nullopt;
+        co_return co_await r.get<OfficeService>().getOffice();
+    };
+    d.markAccepted = []() -> QCoro::Task<void> {
+        ServiceRegistry& r = ServiceRegistry::instance();
+        if (!r.isRegistered<PrivacyConsentService>())
+            throw std::runtime_error("Keine Datenschutz-Zustimmung verfügbar.");
+        co_await r.get<PrivacyConsentService>().markAccepted();
+    };
+    d.track = [](QString event, std::optional<Json> properties) {
+        ServiceRegistry& r = ServiceRegistry::instance();
+        if (r.isRegistered<TrackingService>()) r.get<TrackingService>().track(std::move(event), std::move(properties));
+    };
+    d.persist = [](OnboardingSnapshot snapshot) {
+        auto run = [](OnboardingSnapshot s) -> QCoro::Task<void> {
+            co_await onboarding::persistSnapshot(std::move(s), OnboardingPersistenceServices::fromRegistry());
+        };
+        auto task = run(std::move(snapshot));
+    };
+    return d;
+}
+
+OnboardingViewModel::OnboardingViewModel(QObject* parent)
+    : OnboardingViewModel(nullptr, OnboardingFlags{}, registryDependencies(), parent) {}
+
+OnboardingViewModel::OnboardingViewModel(std::function<void()> onDone, OnboardingFlags flags, Dependencies deps,
+                                         QObject* parent)
+    : StateViewModel<OnboardingState>(OnboardingState{}, deps.toast, parent),
+      m_onDone(std::move(onDone)),
+      m_flags(flags),
+      m_deps(std::move(deps)),
+      m_practiceName(input()),
+      m_street(input()),
+      m_houseNumber(input()),
+      m_zip(input()),
+      m_city(input()),
+      m_phone(input()),
+      m_email(input()),
+      m_website(input()),
+      m_therapistFirstName(input()),
+      m_therapistLastName(input()),
+      m_reminderDays(input(u"14"_qs)),
+      m_dunningDays(input(u"14"_qs)),
+      m_dunningFee(input(u"5,00"_qs)),
+      m_pin(input()),
+      m_pinConfirm(input()),
+      m_senderEmail(input()),
+      m_hoursFreeText(input()),
+      m_houseNumberFocusRequest(new FocusRequest(this)),
+      m_hoursFreeTextFocusRequest(new FocusRequest(this)) {
+    // The PIN step's button follows every keystroke.
+    for (TextController* pin : {m_pin, m_pinConfirm})
+        connect(pin, &TextController::textChanged, this, [this] { notifyStateChanged(); });
+    // The C++ form starts at once; QML's starts with the screen's flags.
+    if (m_onDone) begin();
+}
+
+OnboardingViewModel::~OnboardingViewModel() = default;
+
+TextController* OnboardingViewModel::input(const QString& initial) {
+    auto* field = new TextController(initial, this);
+    connect(field, &TextController::textChanged, this, [this, field] {
+        if (!m_filling) m_typed.insert(field);
+    });
+    return field;
+}
+
+void OnboardingViewModel::start(bool showWelcome, bool showPrivacy, bool setupNeeded) {
+    if (m_started) return;
+    m_flags = OnboardingFlags{.showWelcome = showWelcome, .showPrivacy = showPrivacy, .setupNeeded = setupNeeded};
+    begin();
+}
+
+void OnboardingViewModel::begin() {
+    if (m_started) return;
+    m_started = true;
+    OnboardingState s = state();
+    s.steps = onboarding::buildSteps(m_flags);
+    s.currentIndex = 0;
+    setState(std::move(s));
+    if (m_flags.setupNeeded) auto task = init();
+}
+
+void OnboardingViewModel::setConsentOwner(QObject* owner) {
+    m_consentOwner = qobject_cast<OnboardingOverlayModel*>(owner);
+}
+
+QCoro::Task<void> OnboardingViewModel::init() {
+    const std::weak_ptr<int> alive = m_lifetime;
+    QPointer<OnboardingViewModel> self(this);
+    std::optional<Office> office;
+    try {
+        if (m_deps.getOffice) office = co_await m_deps.getOffice();
+    } catch (...) {
+        debugLog(u"⚠️ Praxis für die Einrichtung nicht lesbar: "_qs + failureMessage(std::current_exception()));
+    }
+    if (alive.expired() || !self || isDisposed() || !office) co_return;
+    applyOffice(*office);
+}
+
+void OnboardingViewModel::fill(TextController* field, const QString& text) {
+    if (m_typed.contains(field)) return;
+    m_filling = true;
+    field->setText(text);
+    m_filling = false;
+}
+
+QString OnboardingViewModel::centsInputText(qint64 cents) {
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return (cents < 0 ? u"-"_qs : QString()) + QString::number(magnitude / 100) + u',' +
+           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+void OnboardingViewModel::applyOffice(const Office& office) {
+    fill(m_practiceName, office.name.value_or(QString()));
+    fill(m_street, office.street.value_or(QString()));
+    fill(m_houseNumber, office.houseNumber.value_or(QString()));
+    fill(m_zip, office.zip.value_or(QString()));
+    fill(m_city, office.city.value_or(QString()));
+    fill(m_phone, office.phoneNumber.value_or(QString()));
+    fill(m_email, office.email.value_or(QString()));
+    fill(m_website, office.website.value_or(QString()));
+    if (office.paymentReminderAfterDays) fill(m_reminderDays, QString::number(*office.paymentReminderAfterDays));
+    if (office.dunningAfterReminderDays) fill(m_dunningDays, QString::number(*office.dunningAfterReminderDays));
+    if (office.dunningFeeCents) fill(m_dunningFee, centsInputText(*office.dunningFeeCents));
+    OnboardingState s = state();
+    s.officeId = office.id;
+    s.salutation = salutationFromString(office.patientSalutation);
+    setState(std::move(s));
+}
+
+void OnboardingViewModel::dispose() {
+    if (!m_disposedInputs) {
+        m_disposedInputs = true;
+        for (TextController* field :
+             {m_practiceName, m_street, m_houseNumber, m_zip, m_city, m_phone, m_email, m_website, m_therapistFirstName,
+              m_therapistLastName, m_reminderDays, m_dunningDays, m_dunningFee, m_pin, m_pinConfirm, m_senderEmail,
+              m_hoursFreeText})
+            field->disconnect(this);
+        m_houseNumberFocusRequest->disconnect(this);
+        m_hoursFreeTextFocusRequest->disconnect(this);
+    }
+    StateViewModel<OnboardingState>::dispose();
+}
+
+QStringList OnboardingViewModel::activeStepNames() const {
+    QStringList names;
+    for (OnboardingStep s : activeSteps()) names << enumName(s);
+    return names;
+}
+
+QStringList OnboardingViewModel::stepNames() const {
+    QStringList names;
+    for (OnboardingStep s : state().steps) names << enumName(s);
+    return names;
+}
+
+void OnboardingViewModel::setCurrentIndex(int index) {
+    OnboardingState s = state();
+    s.currentIndex = index;
+    setState(std::move(s));
+}
+
+void OnboardingViewModel::next() {
+    if (isLastStep()) {
+        finish();
+        return;
+    }
+    if (const std::optional<int> index = onboarding::nextIndex(state())) setCurrentIndex(*index);
+}
+
+void OnboardingViewModel::back() {
+    if (!canGoBack()) return;
+    if (const std::optional<int> index = onboarding::previousIndex(state())) setCurrentIndex(*index);
+}
+
+void OnboardingViewModel::skipStep() {
+    if (canSkip()) next();
+}
+
+void OnboardingViewModel::acceptPrivacy() { auto task = acceptPrivacyTask(); }
+
+QCoro::Task<void> OnboardingViewModel::acceptPrivacyTask() {
+    if (state().saving) co_return;
+    {
+        OnboardingState s = state();
+        s.saving = true;
+        setState(std::move(s));
+    }
+    QPointer<OnboardingViewModel> self(this);
+    ConsentOutcome outcome = ConsentOutcome::failed;
+    QString error;
+    if (m_consentOwner) {
+        const OnboardingOverlayModel::Acceptance a = co_await m_consentOwner->storeAcceptance();
+        outcome = a.error ? ConsentOutcome::failed
+                  : a.screenKept ? ConsentOutcome::stored
+                                 : ConsentOutcome::storedAndReplaced;
+        if (a.error) error = failureMessage(a.error);
+    } else {
+        try {
+            if (!m_deps.markAccepted) throw std::runtime_error("Keine Datenschutz-Zustimmung verfügbar.");
+            co_await m_deps.markAccepted();
+            outcome = ConsentOutcome::stored;
+        } catch (...) {
+            error = failureMessage(std::current_exception());
+        }
+    }
+    if (!self || isDisposed()) co_return;
+    OnboardingState s = state();
+    s.saving = false;
+    setState(std::move(s));
+    if (outcome == ConsentOutcome::failed) {
+        debugLog(u"❌ Datenschutz-Zustimmung fehlgeschlagen: "_qs + error);
+        toast().logError(nullptr, u"Die Zustimmung konnte nicht gespeichert werden."_qs);
+        co_return;
+    }
+    // A changed overlay starts a new run with the steps needed now; this one is being replaced.
+    if (outcome == ConsentOutcome::stored) next();
+}
+
+void OnboardingViewModel::setStartMode(StartMode mode) {
+    OnboardingState s = state();
+    s.startMode = mode;
+    setState(std::move(s));
+    if (!m_startedTracked) {
+        m_startedTracked = true;
+        if (m_deps.track) m_deps.track(u"onboarding_started"_qs, std::nullopt);
+    }
+}
+
+void OnboardingViewModel::chooseStartMode(const QString& name) {
+    if (name == u"demo") setStartMode(StartMode::demo);
+    else if (name == u"own") setStartMode(StartMode::own);
+}
+
+OnboardingSnapshot OnboardingViewModel::snapshot() const {
+    auto text = [](const TextController* field) -> std::optional<QString> {
+        const QString t = field->text().trimmed();
+        return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    };
+    const OnboardingState& s = state();
+    OnboardingSnapshot snap;
+    snap.practiceName = text(m_practiceName);
+    snap.street = text(m_street);
+    snap.houseNumber = text(m_houseNumber);
+    snap.zip = text(m_zip);
+    snap.city = text(m_city);
+    snap.phone = text(m_phone);
+    snap.email = text(m_email);
+    snap.website = text(m_website);
+    if (s.salutationChosen) snap.salutation = s.salutation;
+    snap.billing = s.billing;
+    snap.durationPreset = s.durationPreset;
+    snap.slotMinutes = s.slotMinutes;
+    snap.therapists = s.therapists;
+    snap.hoursByTherapist = s.hoursByTherapist;
+    if (pinInputsValid()) snap.pin = m_pin->text().trimmed();
+    snap.reminderDays = onboarding::parseDays(m_reminderDays->text());
+    snap.dunningDays = onboarding::parseDays(m_dunningDays->text());
+    snap.dunningFeeCents = onboarding::parseDunningFeeCents(m_dunningFee->text());
+    snap.calendarMatched = s.calendarMatched;
+    snap.calendarTherapistOptionIndex = s.calendarTherapistOptionIndex;
+    if (s.calendarFileName) snap.existingTherapistIds = m_existingTherapistIds;
+    snap.startMode = s.startMode;
+    return snap;
+}
+
+void OnboardingViewModel::finish() {
+    if (m_finishing) return;
+    m_finishing = true;
+    notifyStateChanged();
+    if (!m_flags.setupNeeded) {
+        if (m_onDone) m_onDone();
+        Q_EMIT done();
+        return;
+    }
+    OnboardingSnapshot snap = snapshot();
+    // The batch owns its copy; the wizard and this view model may be gone before its first step.
+    std::function<void(OnboardingSnapshot)> persist = m_deps.persist;
+    QPointer<OnboardingViewModel> self(this);
+    if (m_onDone) m_onDone();
+    if (self) Q_EMIT self->done();
+    if (persist) persist(std::move(snap));
+}
+
+}  // namespace halvex
