@@ -1,7 +1,9 @@
 #include "channel_frame.h"
 
 #include "core/debug_log.h"
+#include "platform/linux/sane_scanner.h"
 #include "platform/linux/tesseract_text_recognizer.h"
+#include "scanner_channel.h"
 #include "text_recognition_channel.h"
 
 #include <QRegularExpression>
@@ -146,7 +148,8 @@ QCoro::Task<MethodAnswer> ChannelRegistry::invokeMethod(QString channel, QString
 }
 
 void registerNativeChannels(ChannelRegistry& registry) {
-    // Scanner and card reader register before text recognition, in this order, as their channels are built.
+    // The card reader registers between the scanner and text recognition once its channel is built.
+    registry.registerChannel(scannerChannel(std::make_shared<SaneScanner>()));
     registry.registerChannel(textRecognitionChannel(std::make_shared<TesseractTextRecognizer>()));
 }
 

@@ -47,6 +47,7 @@
 #include "data/database/migrations.h"
 #include "data/services/card_reader/card_reader_service.h"
 #include "data/services/prescription_scan/prescription_scan_service.h"
+#include "data/services/scanner/scanner_service.h"
 #include "data/services/text_recognition/text_recognition_service.h"
 #include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service_impl.h"
 #include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service_impl.h"
@@ -464,6 +465,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerLazySingleton<TextRecognitionService>([&registry] {
         return std::make_unique<TextRecognitionServiceImpl>(
             registry.isRegistered<HostMessenger>() ? &registry.get<HostMessenger>() : nullptr);
+    });
+    registry.registerLazySingleton<ScannerService>([&registry] {
+        return std::make_unique<ScannerService>(registry.isRegistered<HostMessenger>() ? &registry.get<HostMessenger>() : nullptr);
     });
     // 78 DetailNavigationManager, from the view layer.
     registry.registerLazySingleton<GkvBillingService>([&registry, &entities] {
