@@ -7,6 +7,9 @@
 #include "ui/office/screens/patients/detail/patientdetail/scanner/patient_scanner_controller.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/merge_patient_dialog.h"
 #include "ui/shared/views/dialog_host.h"
+#include "app_main.h"
+#include "data/di/service_registry.h"
+#include "data/services/scanner/scanner_service.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -140,6 +143,27 @@ std::function<void(QQuickItem*)> scannerSetup(QString tab, bool analysing, bool 
     };
 }
 
+// The host's scanners as the screenshots show them: two, or none.
+struct ScreenshotScanners : HostMessenger {
+    QVariantList devices;
+    QCoro::Task<MethodAnswer> invokeMethod(QString, QString method, QVariant) override {
+        co_return method == u"listDevices" ? MethodAnswer::success(devices) : MethodAnswer::success();
+    }
+};
+
+std::function<void(QQuickItem*)> scannerPaneSetup(bool withScanners) {
+    return [withScanners](QQuickItem* root) {
+        static ScreenshotScanners host;
+        ServiceRegistry& registry = ServiceRegistry::instance();
+        if (!registry.isRegistered<ScannerService>()) registry.registerSingleton(std::make_unique<ScannerService>(&host));
+        host.devices.clear();
+        if (withScanners)
+            host.devices = {QVariantMap{{u"id"_qs, u"genesys:libusb:001:004"_qs}, {u"name"_qs, u"Canon LiDE 300"_qs}},
+                            QVariantMap{{u"id"_qs, u"escl:http://127.0.0.1:8080"_qs}, {u"name"_qs, u"Brother ADS-1700W"_qs}}};
+        scannerSetup(u"scanner"_qs, false, false)(root);
+    };
+}
+
 Patient mergeSample(qint64 id, const QString& first, const QString& last) {
     Patient p;
     p.id = id, p.firstName = first, p.lastName = last;
@@ -178,6 +202,8 @@ std::vector<ScreenshotView> patientDetailScreenshotViews() {
         out.push_back({u"patient_detail_"_qs + QString::fromUtf8(kind), page, patientDetailSetup(QString::fromUtf8(kind))});
     out.push_back({u"patient_scanner_capture"_qs, page, scannerSetup(QString(), false, false)});
     out.push_back({u"patient_scanner_card"_qs, page, scannerSetup(u"card"_qs, false, false)});
+    out.push_back({u"patient_scanner_scanners"_qs, page, scannerPaneSetup(true)});
+    out.push_back({u"patient_scanner_no_scanner"_qs, page, scannerPaneSetup(false)});
     out.push_back({u"patient_scanner_analysing"_qs, page, scannerSetup(QString(), true, false)});
     out.push_back({u"patient_scanner_mirrored"_qs, page, scannerSetup(QString(), true, true)});
     out.push_back({u"patient_merge_dialog"_qs, page, mergeSetup(true)});

@@ -83,8 +83,6 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             label: "Scannen"
             icon: 0xE329
-            backgroundColor: ThemeHelpers.primaryContainer
-            foregroundColor: ThemeHelpers.onPrimaryContainer
             pressAction: () => root.model.scan()
         }
         TextBodyMedium {
