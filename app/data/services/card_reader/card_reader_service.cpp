@@ -1,10 +1,8 @@
 #include "data/services/card_reader/card_reader_service.h"
 
-#include <QXmlStreamReader>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
-#include <zlib.h>
 
 #include <variant>
 
@@ -52,55 +50,6 @@ QByteArray readRange(CardChannel& channel, int offset, int length) {
 
 int bigEndian16(const QByteArray& b, int at) { return (quint8(b[at]) << 8) | quint8(b[at + 1]); }
 
-// The eight characters where ISO-8859-15 differs from Latin-1.
-QString fromLatin9(const QByteArray& bytes) {
-    QString out = QString::fromLatin1(bytes);
-    for (QChar& c : out) {
-        switch (c.unicode()) {
-        case 0xA4: c = QChar(0x20AC); break;
-        case 0xA6: c = QChar(0x0160); break;
-        case 0xA8: c = QChar(0x0161); break;
-        case 0xB4: c = QChar(0x017D); break;
-        case 0xB8: c = QChar(0x017E); break;
-        case 0xBC: c = QChar(0x0152); break;
-        case 0xBD: c = QChar(0x0153); break;
-        case 0xBE: c = QChar(0x0178); break;
-        default: break;
-        }
-    }
-    return out;
-}
-
-QString decodedXml(const QByteArray& bytes) {
-    const QByteArray head = bytes.left(100).toLower();
-    if (head.contains("utf-8")) return QString::fromUtf8(bytes);
-    return fromLatin9(bytes);
-}
-
-// Element texts by local name; `within` holds the local names of the open elements.
-template <typename F>
-void walkXml(const QByteArray& bytes, F onText) {
-    QXmlStreamReader xml(decodedXml(bytes));
-    QStringList path;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: path << xml.name().toString(); break;
-        case QXmlStreamReader::EndElement:
-            if (!path.isEmpty()) path.removeLast();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!xml.isWhitespace() && !path.isEmpty()) onText(path, xml.text().toString().trimmed());
-            break;
-        default: break;
-        }
-    }
-    if (xml.hasError()) throw CardReaderException(CardReaderError::unreadableData, u"XML: "_qs + xml.errorString());
-}
-
-void setOnce(QString& field, const QString& value) {
-    if (field.isEmpty()) field = value;
-}
-
 }  // namespace
 
 QString enumName(CardReaderError error) {
@@ -120,66 +69,6 @@ CardReaderException::CardReaderException(CardReaderError error, QString detail)
 
 QString CardReaderException::toString() const {
     return u"CardReaderException("_qs + enumName(m_error) + (m_detail.isEmpty() ? QString() : u": "_qs + m_detail) + u')';
-}
-
-QString InsuredPersonData::fullName() const {
-    QStringList parts;
-    for (const QString& p : {namePrefix, firstName, nameSuffix, lastName})
-        if (!p.trimmed().isEmpty()) parts << p.trimmed();
-    return parts.join(u' ');
-}
-
-std::optional<QByteArray> gunzipBytes(const QByteArray& data) {
-    if (data.isEmpty()) return std::nullopt;
-    z_stream s{};
-    if (inflateInit2(&s, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    s.avail_in = uInt(data.size());
-    QByteArray out;
-    char buffer[4096];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        s.next_out = reinterpret_cast<Bytef*>(buffer);
-        s.avail_out = sizeof buffer;
-        rc = inflate(&s, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - s.avail_out));
-        // The personal data are a few kilobytes; anything far larger is no card file.
-        if (out.size() > 1 << 20) rc = Z_DATA_ERROR;
-    }
-    inflateEnd(&s);
-    if (rc != Z_STREAM_END) return std::nullopt;
-    return out;
-}
-
-std::optional<InsuredPersonData> parseInsuredPersonXml(const QByteArray& personal, const QByteArray& insurance) {
-    InsuredPersonData d;
-    QString birth;
-    walkXml(personal, [&](const QStringList& path, const QString& text) {
-        const QString& name = path.last();
-        const bool streetAddress = path.contains(u"StrassenAdresse"_qs);
-        if (name == u"Versicherten_ID") setOnce(d.insuranceNumber, text);
-        else if (name == u"Geburtsdatum") setOnce(birth, text);
-        else if (name == u"Vorname") setOnce(d.firstName, text);
-        else if (name == u"Nachname") setOnce(d.lastName, text);
-        else if (name == u"Geschlecht") setOnce(d.sex, text);
-        else if (name == u"Vorsatzwort") setOnce(d.namePrefix, text);
-        else if (name == u"Namenszusatz") setOnce(d.nameSuffix, text);
-        else if (name == u"Titel") setOnce(d.title, text);
-        else if (streetAddress && name == u"Postleitzahl") setOnce(d.postalCode, text);
-        else if (streetAddress && name == u"Ort") setOnce(d.city, text);
-        else if (streetAddress && name == u"Strasse") setOnce(d.street, text);
-        else if (streetAddress && name == u"Hausnummer") setOnce(d.houseNumber, text);
-    });
-    if (!insurance.isEmpty())
-        walkXml(insurance, [&](const QStringList& path, const QString& text) {
-            if (!path.contains(u"Kostentraeger"_qs) || path.contains(u"AbrechnenderKostentraeger"_qs)) return;
-            if (path.last() == u"Name") setOnce(d.insurerName, text);
-            else if (path.last() == u"Kostentraegerkennung") setOnce(d.insurerId, text);
-        });
-    if (d.firstName.isEmpty() && d.lastName.isEmpty()) return std::nullopt;
-    const QDate date = QDate::fromString(birth, u"yyyyMMdd"_qs);
-    if (date.isValid()) d.birthDate = date;
-    return d;
 }
 
 InsuredPersonData CardReaderServiceImpl::readWith(CardChannel& channel) {
@@ -229,11 +118,8 @@ InsuredPersonData CardReaderServiceImpl::readWith(CardChannel& channel) {
         if (end >= start && start >= 8) vd = readRange(channel, start, end - start + 1);
     }
 
-    const std::optional<QByteArray> personal = gunzipBytes(pd);
-    if (!personal) throw CardReaderException(CardReaderError::unreadableData, u"personal data not gzip"_qs);
-    const std::optional<QByteArray> insurance = vd.isEmpty() ? std::optional<QByteArray>(QByteArray()) : gunzipBytes(vd);
-    auto person = parseInsuredPersonXml(*personal, insurance.value_or(QByteArray()));
-    if (!person) throw CardReaderException(CardReaderError::unreadableData, u"no insured person"_qs);
+    const std::optional<InsuredPersonData> person = EgkVsdParser::parse(pd, vd);
+    if (!person || !person->isUsable()) throw CardReaderException(CardReaderError::unreadableData, u"no insured person"_qs);
     return *person;
 }
 

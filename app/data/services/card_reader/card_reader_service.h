@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/services/card_reader/egk_vsd_parser.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -33,28 +35,6 @@ private:
     CardReaderError m_error;
     QString m_detail;
     std::string m_what;
-};
-
-// The insured person as the statutory health card stores it.
-struct InsuredPersonData {
-    QString firstName;
-    QString lastName;
-    QString namePrefix;  // "Vorsatzwort", e.g. "von"
-    QString nameSuffix;  // "Namenszusatz", e.g. "Freiherr"
-    QString title;
-    QString street;
-    QString houseNumber;
-    QString postalCode;
-    QString city;
-    QString sex;  // one letter: "M", "W", "D" or "X"
-    std::optional<QDate> birthDate;
-    QString insuranceNumber;  // KVNR
-    QString insurerName;
-    QString insurerId;  // "Kostenträgerkennung"
-
-    // The non-blank name prefix, first name, name suffix and last name, joined by spaces.
-    QString fullName() const;
-    friend bool operator==(const InsuredPersonData&, const InsuredPersonData&) = default;
 };
 
 // The card terminal as the operating system offers it: the calls of the PC/SC API that a card read
@@ -96,11 +76,5 @@ private:
 
 // The platform's card channel (PC/SC on Linux).
 std::unique_ptr<CardChannel> makePlatformCardChannel();
-
-// gzip data inflated; none when it is not valid gzip.
-std::optional<QByteArray> gunzipBytes(const QByteArray& data);
-// The person from the card's personal-data XML and insurance-data XML (ISO-8859-15 or UTF-8, as the
-// declaration says); none when the personal data hold no name.
-std::optional<InsuredPersonData> parseInsuredPersonXml(const QByteArray& personal, const QByteArray& insurance);
 
 }  // namespace halvex

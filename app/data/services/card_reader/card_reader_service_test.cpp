@@ -3,31 +3,19 @@
 // PC/SC channel on a machine without a reader.
 #include "data/services/card_reader/card_reader_service.h"
 
+#include "test_support/gzip_data.h"
 #include "test_support/test_util.h"
 
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace halvex {
 namespace {
 
 using namespace halvex::test;
 
-QByteArray gzip(const QByteArray& data) {
-    z_stream s{};
-    deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&s, uLong(data.size()))) + 32, '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    s.avail_in = uInt(data.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = uInt(out.size());
-    deflate(&s, Z_FINISH);
-    out.resize(qsizetype(s.total_out));
-    deflateEnd(&s);
-    return out;
-}
+using halvex::test::gzip;
 
 // "Müller" etc. in ISO-8859-15 (as Latin-1 bytes, with one character where the two differ).
 QByteArray personalXml(const QByteArray& extra = {}) {
@@ -120,13 +108,13 @@ TEST(CardReaderTest, TheHealthCardIsReadInPiecesAndItsXmlTakenOver) {
     EXPECT_EQ(d.lastName, u"Müller-Šimek"_qs);
     EXPECT_EQ(d.street, u"Hauptstraße"_qs);
     EXPECT_EQ(d.houseNumber, u"3a"_qs);
-    EXPECT_EQ(d.postalCode, u"79098"_qs) << "the street address, not the post box";
+    EXPECT_EQ(d.zipCode, u"79098"_qs) << "the street address, not the post box";
     EXPECT_EQ(d.city, u"Freiburg"_qs);
     EXPECT_EQ(d.sex, u"M"_qs);
     EXPECT_EQ(d.birthDate, QDate(1985, 2, 10));
     EXPECT_EQ(d.insuranceNumber, u"A123456780"_qs);
     EXPECT_EQ(d.insurerName, u"AOK Baden-Württemberg"_qs) << "the insurer, not the billing one";
-    EXPECT_EQ(d.insurerId, u"108018007"_qs);
+    EXPECT_EQ(d.insurerIk, u"108018007"_qs);
     EXPECT_EQ(d.fullName(), u"von Jörg Freiherr Müller-Šimek"_qs);
     EXPECT_EQ(card.log, (QStringList{u"connect Cherry ST-1144 00 00"_qs, u"disconnect"_qs}));
 }

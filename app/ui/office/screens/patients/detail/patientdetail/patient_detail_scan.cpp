@@ -206,7 +206,7 @@ void PatientDetailViewModel::prefillFromInsuranceCard(const InsuredPersonData& c
     fill(card.lastName, lastNameController);
     fill(card.street, streetController);
     fill(card.houseNumber, houseNumberController);
-    fill(card.postalCode, zipController);
+    fill(card.zipCode, zipController);
     fill(card.city, cityController);
     fill(card.insurerName, insuranceCompanyController);
     fill(card.insuranceNumber, insuranceNumberController);
