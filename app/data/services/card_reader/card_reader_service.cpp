@@ -1,5 +1,7 @@
 #include "data/services/card_reader/card_reader_service.h"
 
+#include "core/debug_log.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -10,45 +12,48 @@ namespace halvex {
 
 namespace {
 
-// Health-care application of the card, and the card's root application.
-const QByteArray kSelectRoot = QByteArray::fromHex("00A4040C07D2760001448000");
+// SELECT of the health-care application DF.HCA by its identifier, no response data wanted.
 const QByteArray kSelectHca = QByteArray::fromHex("00A4040C06D27600000102");
-constexpr int kChunk = 0xE0;  // fits T=0 and T=1 without extended length
+constexpr int kPiece = 256;
+// READ BINARY addresses 15 bits of offset: a longer file keeps its first 32,768 bytes rather than its
+// start once more.
+constexpr int kMaxOffset = 0x7FFF;
+constexpr quint16 kOk = 0x9000, kEndOfFile = 0x6282;
 
 quint16 statusWord(const QByteArray& response) {
-    if (response.size() < 2) return 0;
     return quint16((quint8(response[response.size() - 2]) << 8) | quint8(response[response.size() - 1]));
 }
 
-QByteArray readBinary(quint8 p1, quint8 p2, int length) {
-    QByteArray apdu = QByteArray::fromHex("00B0");
-    apdu.append(char(p1)).append(char(p2)).append(char(length & 0xFF));
-    return apdu;
+// The card's response, at least its status word.
+QByteArray transmit(CardChannel& channel, const QByteArray& apdu) {
+    QByteArray response = channel.transmit(apdu);
+    if (response.size() < 2) throw CardReaderException(CardReaderError::communicationFailed);
+    return response;
 }
 
-// One READ BINARY; the data without the status word. End-of-file warnings count as success.
-QByteArray readChunk(CardChannel& channel, quint8 p1, quint8 p2, int length) {
-    const QByteArray response = channel.transmit(readBinary(p1, p2, length));
-    const quint16 sw = statusWord(response);
-    if (sw != 0x9000 && sw != 0x6282)
-        throw CardReaderException(CardReaderError::unreadableData, u"READ BINARY "_qs + QString::number(sw, 16));
-    return response.left(response.size() - 2);
-}
+QByteArray readBinary(quint8 p1, quint8 p2) { return QByteArray::fromHex("00B0") + char(p1) + char(p2) + char(0); }
 
-// `length` bytes of the current file from `offset` on.
-QByteArray readRange(CardChannel& channel, int offset, int length) {
-    QByteArray out;
-    while (out.size() < length) {
-        const int at = offset + int(out.size());
-        if (at > 0x7FFF) throw CardReaderException(CardReaderError::unreadableData, u"offset out of range"_qs);
-        const QByteArray part = readChunk(channel, quint8(at >> 8), quint8(at & 0xFF), std::min(kChunk, length - int(out.size())));
-        if (part.isEmpty()) throw CardReaderException(CardReaderError::unreadableData, u"file ends early"_qs);
-        out += part;
+// The whole file by its short identifier, in pieces of 256 bytes; none when the card refuses the file.
+std::optional<QByteArray> readFile(CardChannel& channel, int sfi) {
+    QByteArray response = transmit(channel, readBinary(quint8(0x80 | sfi), 0));
+    quint16 sw = statusWord(response);
+    if (sw != kOk && sw != kEndOfFile) {
+        debugLog(u"Kartenleser: Datei %1 nicht lesbar (SW 0x%2)."_qs.arg(sfi).arg(QString::number(sw, 16)));
+        return std::nullopt;
     }
-    return out.left(length);
+    QByteArray file = response.left(response.size() - 2);
+    qsizetype last = file.size();
+    while (sw == kOk && last == kPiece && file.size() <= kMaxOffset) {
+        const int offset = int(file.size());
+        response = transmit(channel, readBinary(quint8((offset >> 8) & 0x7F), quint8(offset & 0xFF)));
+        sw = statusWord(response);
+        last = response.size() - 2;
+        if ((sw != kOk && sw != kEndOfFile) || last == 0) break;
+        file += response.left(last);
+    }
+    if (file.isEmpty()) return std::nullopt;
+    return file;
 }
-
-int bigEndian16(const QByteArray& b, int at) { return (quint8(b[at]) << 8) | quint8(b[at + 1]); }
 
 }  // namespace
 
@@ -74,52 +79,25 @@ QString CardReaderException::toString() const {
 InsuredPersonData CardReaderServiceImpl::readWith(CardChannel& channel) {
     const QStringList readers = channel.listReaders();
     if (readers.isEmpty()) throw CardReaderException(CardReaderError::noReader);
-    // The first reader that holds a card.
-    std::optional<CardReaderException> noCard;
-    bool connected = false;
-    for (const QString& reader : readers) {
-        try {
-            channel.connect(reader);
-            connected = true;
-            break;
-        } catch (const CardReaderException& e) {
-            if (e.error() != CardReaderError::noCard) throw;
-            noCard = e;
-        }
-    }
-    if (!connected) throw noCard.value_or(CardReaderException(CardReaderError::noCard));
+    channel.connect(readers.first());  // nothing is open when this fails
 
+    // Once connected, the session ends with a disconnect whatever happens; its own failure is only logged.
     struct Disconnect {
         CardChannel& c;
         ~Disconnect() {
             try {
                 c.disconnect();
-            } catch (...) {
+            } catch (const std::exception& e) {
+                debugLog(u"Kartenleser: disconnect fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
             }
         }
     } disconnectAtEnd{channel};
 
-    channel.transmit(kSelectRoot);  // some cards answer only below their root; a refusal is fine
-    if (statusWord(channel.transmit(kSelectHca)) != 0x9000)
-        throw CardReaderException(CardReaderError::notAHealthCard, u"no health-care application"_qs);
-
-    // Personal data (short file 1): two length bytes, then the gzip data.
-    const QByteArray pdHead = readChunk(channel, 0x81, 0x00, kChunk);
-    if (pdHead.size() < 2) throw CardReaderException(CardReaderError::unreadableData, u"personal data empty"_qs);
-    const int pdLength = bigEndian16(pdHead, 0);
-    QByteArray pd = pdHead.mid(2, pdLength);
-    if (pd.size() < pdLength) pd += readRange(channel, 2 + int(pd.size()), pdLength - int(pd.size()));
-
-    // Insurance data (short file 2): four offset pairs, the first one framing the general data.
-    const QByteArray vdHead = readChunk(channel, 0x82, 0x00, 8);
-    QByteArray vd;
-    if (vdHead.size() >= 4) {
-        const int start = bigEndian16(vdHead, 0), end = bigEndian16(vdHead, 2);
-        if (end >= start && start >= 8) vd = readRange(channel, start, end - start + 1);
-    }
-
-    const std::optional<InsuredPersonData> person = EgkVsdParser::parse(pd, vd);
-    if (!person || !person->isUsable()) throw CardReaderException(CardReaderError::unreadableData, u"no insured person"_qs);
+    if (statusWord(transmit(channel, kSelectHca)) != kOk) throw CardReaderException(CardReaderError::notAHealthCard);
+    const std::optional<QByteArray> personal = readFile(channel, 1);
+    const std::optional<QByteArray> insurance = readFile(channel, 2);
+    const std::optional<InsuredPersonData> person = EgkVsdParser::parse(personal, insurance);
+    if (!person || !person->isUsable()) throw CardReaderException(CardReaderError::unreadableData);
     return *person;
 }
 

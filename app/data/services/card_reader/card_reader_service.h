@@ -53,7 +53,7 @@ public:
 class CardReaderService {
 public:
     virtual ~CardReaderService() = default;
-    // The person on the statutory health card in the first reader holding a card; throws
+    // The person on the statutory health card in the first reader; throws
     // CardReaderException.
     virtual QCoro::Task<InsuredPersonData> readInsuranceCard() = 0;
 };

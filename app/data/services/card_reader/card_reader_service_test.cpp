@@ -3,6 +3,7 @@
 // PC/SC channel on a machine without a reader.
 #include "data/services/card_reader/card_reader_service.h"
 
+#include "core/debug_log.h"
 #include "test_support/gzip_data.h"
 #include "test_support/test_util.h"
 
@@ -50,9 +51,14 @@ struct FakeCard : CardChannel {
     std::optional<CardReaderError> connectError;
     std::optional<CardReaderError> transmitError;
     bool hasHealthApplication = true;
+    bool vdMissing = false;
+    int pulledAfter = -1;         // commands answered before the card is pulled
+    bool shortResponse = false;   // answers one byte
+    bool disconnectFails = false;
     QByteArray pd, vd;
     int current = 0;
     QStringList log;
+    QList<QByteArray> apdus;
 
     FakeCard() {
         const QByteArray personal = gzip(personalXml());
@@ -68,9 +74,16 @@ struct FakeCard : CardChannel {
         log << u"connect "_qs + reader;
         if (connectError) throw CardReaderException(*connectError);
     }
-    void disconnect() override { log << u"disconnect"_qs; }
+    void disconnect() override {
+        log << u"disconnect"_qs;
+        if (disconnectFails) throw CardReaderException(CardReaderError::communicationFailed, u"Keine Kartensitzung"_qs);
+    }
     QByteArray transmit(const QByteArray& apdu) override {
         if (transmitError) throw CardReaderException(*transmitError);
+        if (pulledAfter >= 0 && apdus.size() >= pulledAfter)
+            throw CardReaderException(CardReaderError::communicationFailed, u"Uebertragung zur Karte gescheitert"_qs);
+        apdus << apdu;
+        if (shortResponse) return QByteArray(1, '\x90');
         const QByteArray ok = QByteArray::fromHex("9000");
         if (apdu.startsWith(QByteArray::fromHex("00A4040C"))) {
             if (apdu.endsWith(QByteArray::fromHex("D27600000102"))) return hasHealthApplication ? ok : QByteArray::fromHex("6A82");
@@ -84,6 +97,7 @@ struct FakeCard : CardChannel {
         if (p1 & 0x80) {
             current = p1 & 0x1F;
             offset = p2;
+            if (current == 2 && vdMissing) return QByteArray::fromHex("6A82");
         } else {
             offset = (p1 << 8) | p2;
         }
@@ -150,7 +164,7 @@ TEST(CardReaderTest, EachFailingStepGivesItsError) {
         if (card.log.contains(u"connect Cherry ST-1144 00 00"_qs) && !card.connectError)
             EXPECT_EQ(card.log.last(), u"disconnect"_qs) << c.name;
     }
-    // A second reader with a card is used when the first holds none.
+    // Only the first reader is asked.
     struct TwoReaders : FakeCard {
         void connect(const QString& reader) override {
             log << u"connect "_qs + reader;
@@ -158,7 +172,95 @@ TEST(CardReaderTest, EachFailingStepGivesItsError) {
         }
     } two;
     two.readers = {u"leer"_qs, u"mit Karte"_qs};
-    EXPECT_EQ(CardReaderServiceImpl::readWith(two).firstName, u"Jörg"_qs);
+    EXPECT_THROW(CardReaderServiceImpl::readWith(two), CardReaderException);
+    EXPECT_EQ(two.log, QStringList{u"connect leer"_qs}) << "nothing opened, no disconnect";
+}
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+// The personal-data file as the card holds it: header, gzip data and the rest of the file, `size` bytes.
+QByteArray personalFile(int size) {
+    // Above 800 bytes the compressed data themselves span more than two pieces (random text does not compress).
+    QByteArray noise;
+    for (int i = 0; size > 800 && i < 200; ++i) noise += char('a' + QRandomGenerator::global()->bounded(26));
+    const QByteArray personal = gzip(personalXml("<!--" + noise + "-->"));
+    EXPECT_LT(personal.size() + 2, size);
+    return (QByteArray(1, char(personal.size() >> 8)) + char(personal.size() & 0xFF) + personal).leftJustified(size, '\0');
+}
+
+// The READ BINARY commands of a file of `size` bytes read in 256-byte pieces (the first by short file
+// identifier), while the offset can be addressed.
+QList<QByteArray> readCommands(int sfi, int size) {
+    QList<QByteArray> out{hex("00B0") + char(0x80 | sfi) + hex("0000")};
+    for (int offset = 256; offset <= size && offset <= 0x7FFF; offset += 256)
+        out << hex("00B0") + char(offset >> 8) + char(offset & 0xFF) + hex("00");
+    return out;
+}
+
+TEST(CardReaderTest, TheCardIsReadWithTheSelectAloneAndFilesInPiecesByShortIdentifier) {
+    struct Case {
+        const char* name;
+        int pdSize;
+        QList<QByteArray> pdCommands;
+    };
+    const std::vector<Case> cases = {
+        {"850 bytes: three full pieces, the last short with 62 82", 850,
+         {hex("00B0810000"), hex("00B0010000"), hex("00B0020000"), hex("00B0030000")}},
+        {"exactly 512 bytes: the card refuses the third offset", 512, {hex("00B0810000"), hex("00B0010000"), hex("00B0020000")}},
+        {"40,000 bytes: read up to what 15 bits address", 40000, readCommands(1, 40000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCard card;
+        card.pd = personalFile(c.pdSize);
+        const InsuredPersonData d = CardReaderServiceImpl::readWith(card);
+        EXPECT_EQ(d.lastName, u"Müller-Šimek"_qs);
+        EXPECT_EQ(d.insurerIk, u"108018007"_qs);
+        QList<QByteArray> expected{hex("00A4040C06D27600000102")};
+        expected << c.pdCommands << readCommands(2, int(card.vd.size()));
+        EXPECT_EQ(card.apdus, expected);
+        EXPECT_EQ(card.log, (QStringList{u"connect Cherry ST-1144 00 00"_qs, u"disconnect"_qs}));
+    }
+    EXPECT_EQ(readCommands(1, 40000).size(), 128);
+}
+
+TEST(CardReaderTest, AMissingFileGivesNoneAndAPulledCardStillDisconnects) {
+    {
+        DebugLogCapture debug;
+        FakeCard card;
+        card.vdMissing = true;
+        const InsuredPersonData d = CardReaderServiceImpl::readWith(card);
+        EXPECT_EQ(d.lastName, u"Müller-Šimek"_qs);
+        EXPECT_EQ(d.insurerName, QString());
+        EXPECT_TRUE(debug.contains(u"Kartenleser: Datei 2 nicht lesbar (SW 0x6a82)."_qs)) << debug.lines().join(u'\n').toStdString();
+    }
+    struct Case {
+        const char* name;
+        std::function<void(FakeCard&)> setup;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"pulled after the select", [](FakeCard& c) { c.pulledAfter = 2; }, u"Uebertragung zur Karte gescheitert"_qs},
+        {"a response without a status word", [](FakeCard& c) { c.shortResponse = true; }, QString()},
+    };
+    for (const Case& c : cases) {
+        FakeCard card;
+        c.setup(card);
+        try {
+            CardReaderServiceImpl::readWith(card);
+            ADD_FAILURE() << c.name;
+        } catch (const CardReaderException& e) {
+            EXPECT_EQ(e.error(), CardReaderError::communicationFailed) << c.name;
+            EXPECT_EQ(e.detail(), c.message) << c.name;
+        }
+        EXPECT_EQ(card.log.last(), u"disconnect"_qs) << c.name;
+    }
+    // A failing disconnect reaches only the debug log.
+    DebugLogCapture debug;
+    FakeCard card;
+    card.disconnectFails = true;
+    EXPECT_EQ(CardReaderServiceImpl::readWith(card).firstName, u"Jörg"_qs);
+    EXPECT_EQ(debug.lines().filter(u"Kartenleser: disconnect fehlgeschlagen: "_qs).size(), 1);
 }
 
 TEST(CardReaderTest, TheServiceReadsOnAWorkerAndThePlatformChannelAnswersNoReader) {
