@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/app_lifecycle.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/database/database_key.h"
 #include "data/di/service_locator.h"
 #include "data/di/service_registry.h"
@@ -250,7 +251,7 @@ private:
             if (outcome.timedOut)
                 debugLog(u"Versions-Check beim Start fehlgeschlagen: Zeitueberschreitung nach 5 s"_qs);
             else if (outcome.error)
-                debugLog(u"Versions-Check beim Start fehlgeschlagen: "_qs + halvex::errorText(outcome.error));
+                debugLog(u"Versions-Check beim Start fehlgeschlagen: "_qs + halvex::exceptionText(outcome.error, u"unbekannter Fehler"_qs));
             else if (gate->updateRequired()) {
                 m_updateMessage = gate->message().value_or(QString());
                 setPhase(u"update"_qs);
@@ -333,7 +334,7 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        debugLog(u"❌ Datenbank-Reset fehlgeschlagen: "_qs + halvex::errorText(error));
+        debugLog(u"❌ Datenbank-Reset fehlgeschlagen: "_qs + halvex::exceptionText(error, u"unbekannter Fehler"_qs));
         co_await reportAndWait(error);
         co_return false;
     }

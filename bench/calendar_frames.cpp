@@ -4,6 +4,7 @@
 // Usage: calendar_frames frame APPOINTMENTS FRAMES   → "frame_ms N" (median, scrolled and paged)
 //        calendar_frames paging APPOINTMENTS ROUNDS  → "paging_ms N" (median, request to complete page)
 #include "calendar_samples.h"
+#include "calendar_week_page.h"
 #include "offscreen_frames.h"
 #include "ui/shared/theme/app_fonts.h"
 
@@ -39,21 +40,6 @@ Rectangle {
         anchors.fill: parent
         viewModel: page.viewModel
     }
-    // The tiles the day columns under the item have built (their event repeaters' counts).
-    function countTiles(item) {
-        let n = 0
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i]
-            if (c.objectName === "timelineHeaderBar") continue
-            if (c.objectName === "timelineEvents") {
-                for (let j = 0; j < c.children.length; ++j)
-                    if (c.children[j].itemAt !== undefined) n += c.children[j].count
-                continue
-            }
-            n += countTiles(c)
-        }
-        return n
-    }
     // The shown page is the one of the date, with `tiles` tiles built in its day columns.
     function pageComplete(date, tiles) {
         const pages = findByName(week, "timelinePages")
@@ -61,15 +47,6 @@ Rectangle {
         if (!item || item.pageDate.getTime() !== date.getTime()) return false
         return countTiles(item) >= tiles
     }
-    function findByName(item, name) {
-        if (item.objectName === name) return item
-        for (let i = 0; i < item.children.length; ++i) {
-            const f = findByName(item.children[i], name)
-            if (f) return f
-        }
-        return null
-    }
-}
 )";
 
 }  // namespace
@@ -97,7 +74,8 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     QQuickView view;
-    QQuickItem* root = halvex::bench::showPage(view, kPage, "calendar_frames.qml", QSize(1600, 1000),
+    const QByteArray page = QByteArray(kPage) + halvex::bench::kWeekPageFunctions;
+    QQuickItem* root = halvex::bench::showPage(view, page.constData(), "calendar_frames.qml", QSize(1600, 1000),
                                                {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(calendar.viewModel())}});
     if (!root) return 1;
     auto* timeline = root->property("timeline").value<QQuickItem*>();

@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
     if (!settleFirstPage()) return 1;
 
     std::vector<Page> pages{
-        {"empty", u"placeholderPage"_qs, u"Diese Ansicht ist noch in Arbeit."_qs, RouteValue{u"OfficeDetailRoute"_qs}},
+        {"empty", u"placeholderPage"_qs, u"Diese Ansicht ist noch in Arbeit."_qs,
+         RouteValue{u"PatientQuestionnaireCompleteRoute"_qs}},
         {"patient", u"patientDetailScreen"_qs, patient->patient.lastName,
          routeTo(PatientDetailRouteArgs{.patientWithDetails = patient})},
         {"prescription", u"prescriptionDetailScreen"_qs, patient->patient.lastName,

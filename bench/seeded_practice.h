@@ -20,6 +20,7 @@
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/crash_report/crash_reporter.h"
+#include "data/services/preferences/preferences.h"
 #include "data/services/secure_storage/secure_storage.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/detail_navigation_manager.h"
@@ -32,6 +33,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace halvex::bench {
@@ -185,6 +187,27 @@ inline void seed(db::AppDatabase& d, const Tables& t) {
 
 // The registry as start-up fills it, over a cache of its own and a backend nobody answers, with a
 // session of the seeded office for the router's guards.
+// Fills the process's registry as at start-up over an empty encrypted cache in the folder, with the view
+// layer's registrations; false (with the error printed) when that fails. The context stays for the
+// process: lazily created services read it when they are first asked for.
+inline bool fillRegistry(const QString& folder, SecureStorage& storage, BackendClient& backend, CrashReporter& crash,
+                         Preferences* preferences = nullptr) {
+    static std::optional<ServiceLocatorContext> kept;
+    ServiceLocatorContext& context = kept.emplace(ServiceLocatorContext{
+        &storage, &backend, &crash, DatabaseLocation{folder + u"/databases"_qs, folder + u"/legacy"_qs},
+        QString(64, u'c'), u"1.0.0"_qs});
+    context.registerViewServices = provideDetailNavigation;
+    context.preferences = preferences;
+    QDir().mkpath(context.location.folder);
+    try {
+        await(initServiceLocator(ServiceRegistry::instance(), context));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "registry: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
 struct SeededRegistry {
     QTemporaryDir dir;
     InMemorySecureStorage storage;
@@ -199,18 +222,7 @@ struct SeededRegistry {
 
     bool start() {
         halvex::loadAppFonts();
-        ServiceLocatorContext context{&storage, &backend, &crash,
-                                      DatabaseLocation{dir.path() + u"/databases"_qs, dir.path() + u"/legacy"_qs},
-                                      QString(64, u'c'), u"1.0.0"_qs};
-        context.registerViewServices = provideDetailNavigation;
-        QDir().mkpath(context.location.folder);
-        try {
-            await(initServiceLocator(ServiceRegistry::instance(), context));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "registry: %s\n", e.what());
-            return false;
-        }
-        return true;
+        return fillRegistry(dir.path(), storage, backend, crash);
     }
     SessionSource sessionSource() {
         return [this] { return session; };

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 
 namespace halvex::test {
@@ -15,6 +16,16 @@ inline QByteArray encodePng(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// Encoded image bytes decoded, with the format the reader recognised.
+inline QImage decodeImage(const QByteArray& bytes, QByteArray* format = nullptr) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (format) *format = reader.format();
+    return reader.read();
 }
 
 // A PNG of one colour.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exception_text.h"
 #include "data/services/crash_report/crash_reporter.h"
 
 #include <stdexcept>
@@ -16,15 +17,7 @@ public:
         QString stack;
         CrashScope scope;
         // The exception's text, empty for one that is no std::exception.
-        QString what() const {
-            try {
-                if (error) std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                return QString::fromUtf8(e.what());
-            } catch (...) {
-            }
-            return {};
-        }
+        QString what() const { return exceptionText(error, QString()); }
     };
     struct Message {
         QString message;

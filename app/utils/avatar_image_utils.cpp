@@ -30,16 +30,6 @@ QImage decode(const QByteArray& bytes) {
     return reader.read();
 }
 
-// Whether the bytes decode as one of the picture formats the practice stores.
-bool decodesAsStoredFormat(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return false;
-    const QByteArray format = QImageReader(&buffer).format().toLower();
-    if (format != "png" && format != "jpeg" && format != "webp" && format != "gif") return false;
-    return !decode(bytes).isNull();
-}
-
 QByteArray encode(const QImage& image, const char* format, int quality) {
     QByteArray out;
     QBuffer buffer(&out);
@@ -84,17 +74,18 @@ QByteArray compressAvatarImage(const QByteArray& bytes, int maxSide) {
     return jpeg.isEmpty() ? bytes : jpeg;
 }
 
-std::optional<QString> officeImageContentType(const QString& extension) {
-    if (extension == u"png") return u"image/png"_qs;
-    if (extension == u"jpg" || extension == u"jpeg") return u"image/jpeg"_qs;
-    if (extension == u"webp") return u"image/webp"_qs;
-    if (extension == u"gif") return u"image/gif"_qs;
-    return std::nullopt;
+bool decodesAsStoredPicture(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return false;
+    const QByteArray format = QImageReader(&buffer).format().toLower();
+    if (format != "png" && format != "jpeg" && format != "webp" && format != "gif") return false;
+    return !decode(bytes).isNull();
 }
 
 std::optional<PreparedOfficeImage> prepareOfficeImage(const QByteArray& bytes, const QString& extension) {
     PreparedOfficeImage out{bytes, extension.trimmed().toLower()};
-    if (!officeImageContentType(out.extension) || !decodesAsStoredFormat(bytes)) return std::nullopt;
+    if (!decodesAsStoredPicture(bytes)) return std::nullopt;
     if (auto trimmed = trimAvatarBorder(bytes)) out = {std::move(trimmed->first), std::move(trimmed->second)};
     if (out.bytes.size() > kOfficeImageMaxBytes) {
         QByteArray smaller = compressAvatarImage(out.bytes, kOfficeImageMaxSide);

@@ -28,9 +28,8 @@ QByteArray compressAvatarImage(const QByteArray& bytes, int maxSide);
 // quality 90 ("jpg"); none when there is no frame worth cropping or the bytes do not decode.
 std::optional<std::pair<QByteArray, QString>> trimAvatarBorder(const QByteArray& bytes);
 
-// The content type of a practice picture's file extension (lower case): png, jpg, jpeg, webp and gif;
-// none for any other extension.
-std::optional<QString> officeImageContentType(const QString& extension);
+// Whether the bytes decode as one of the picture formats the practice stores: PNG, JPEG, WebP or GIF.
+bool decodesAsStoredPicture(const QByteArray& bytes);
 
 // A practice picture ready for storing: its bytes and its file extension, lower case.
 struct PreparedOfficeImage {
@@ -40,8 +39,8 @@ struct PreparedOfficeImage {
 inline constexpr qsizetype kOfficeImageMaxBytes = 524'288;
 inline constexpr int kOfficeImageMaxSide = 1024;
 // The picture without a uniform frame; larger than kOfficeImageMaxBytes, recompressed as JPEG ("jpg")
-// to at most kOfficeImageMaxSide pixels on the longer side. None unless the extension has a content
-// type and the bytes decode as PNG, JPEG, WebP or GIF.
+// to at most kOfficeImageMaxSide pixels on the longer side. None unless the bytes decode as one of the
+// stored formats; the extension (lower-cased) is the caller's to check.
 std::optional<PreparedOfficeImage> prepareOfficeImage(const QByteArray& bytes, const QString& extension);
 
 // The rectangle inside a frame of the top-left pixel's colour (or of transparency); none for pictures

@@ -661,6 +661,11 @@ Json FunctionsApi::unlockPin(Context& c) {
     }
     if (action != "reveal") fail(400, "invalid_request");
     requireAdmin(c);
+    // Each admin reads at most ten PINs an hour; the audit log's reveal lines are the count.
+    const PgResult recent = m_pg.exec("SELECT count(*) FROM public.audit_log WHERE operation = 'reveal' AND user_id = $1::uuid "
+                                      "AND created_at > now() - interval '1 hour'",
+                                      {c.userId});
+    if (std::stoll(recent.text()) >= 10) fail(429, "too_many_reveals");
     const PgResult r = m_pg.exec("SELECT extensions.pgp_sym_decrypt(cipher, $3) FROM stand_in.unlock_pin_copy "
                                  "WHERE kind = $1 AND record_id = $2::bigint AND office_id = $4::bigint",
                                  {kind, std::to_string(id), key, std::to_string(c.officeId)});

@@ -251,8 +251,9 @@ StorageApi::Access StorageApi::accessOf(const Request& request, const Caller& ca
     a.userId = caller.claims.value("sub", "");
     m_pg.transaction([&] {
         RestApi::applyRequestSettings(m_pg, request, Caller{"service_role", caller.claims});
-        const PgResult r = m_pg.exec("SELECT app.current_office_id()");
+        const PgResult r = m_pg.exec("SELECT app.current_office_id(), app.has_right('office_settings')");
         if (r.rows() == 1 && !r.isNull(0, 0)) a.officeId = std::stoll(r.text());
+        a.officeSettings = r.rows() == 1 && r.text(0, 1) == "t";
     });
     return a;
 }
@@ -267,6 +268,8 @@ bool StorageApi::mayAccess(const Access& a, const std::string& bucket, const std
     const std::string office = std::to_string(*a.officeId);
     std::size_t at = 0;
     if (bucket == "images" && parts[0] == "patients") at = 1;
+    // The practice's own pictures (image, invoice logo) are written only with the practice-settings right.
+    if (write && bucket == "branding" && parts.size() > 2 && parts[1] == "office" && !a.officeSettings) return false;
     return parts.size() > at + 1 && isDigits(parts[at]) && parts[at] == office;
 }
 

@@ -47,6 +47,8 @@ private:
         std::optional<long long> officeId;
         std::string userId;
         bool service = false;
+        // The caller holds the practice-settings right (the practice's own pictures).
+        bool officeSettings = false;
     };
     Access accessOf(const Request& request, const Caller& caller);
     // Whether the caller may act on the object; write: uploads.

@@ -27,7 +27,13 @@
 #include "invoice_samples.h"
 #include "invoice_editor_samples.h"
 #include "bank_receipt_samples.h"
+#include "invoice_detail_samples.h"
+#ifdef HALVEX_BANK_API_DUMMY
+#include "bank_api_debug/bank_api_debug_samples.h"
+#endif
 #include "leistungen_samples.h"
+#include "office_catalog_samples.h"
+#include "communication_samples.h"
 #include "office_samples.h"
 #include "therapists_samples.h"
 #include "therapist_detail_samples.h"
@@ -242,6 +248,21 @@ QObject* TestTherapists::create(const QString& kind, QObject* parent) {
     return samples::sampleTherapistsViewModel(kind, parent);
 }
 
+QObject* TestOfficeCatalog::rooms(const QString& kind, QObject* parent) { return samples::sampleRoomsViewModel(kind, parent); }
+QObject* TestOfficeCatalog::editor(const QString& kind, const QString& variant, QObject* parent) {
+    return samples::samplePracticeDocumentEditorViewModel(kind, variant, parent);
+}
+QObject* TestOfficeCatalog::insurers(const QString& kind, QObject* parent) {
+    return samples::sampleAccidentInsurersViewModel(kind, parent);
+}
+
+QObject* TestCommunication::create(const QString& kind, QObject* parent) {
+    return samples::sampleCommunicationViewModel(kind, parent);
+}
+int TestCommunication::calls(QObject* viewModel, const QString& what) { return samples::sampleCommunicationCalls(viewModel, what); }
+void TestCommunication::answers(QObject* viewModel, bool succeed, const QString& footer) {
+    samples::setSampleCommunicationAnswers(viewModel, succeed, footer);
+}
 QObject* TestOffice::create(const QString& kind, QObject* parent) { return samples::sampleOfficeViewModel(kind, parent); }
 QObject* TestOffice::detail(const QString& kind, QObject* parent) {
     return samples::sampleOfficeDetailViewModel(kind, parent);
@@ -337,6 +358,7 @@ void TestComplaints::fill(QObject* target, const QString& kind) {
 
 void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
+    qmlRegisterType<TestCommunication>("HalvexTest", 1, 0, "TestCommunication");
     qmlRegisterType<TestServices>("HalvexTest", 1, 0, "TestServices");
     qmlRegisterType<TestKeys>("HalvexTest", 1, 0, "TestKeys");
     qmlRegisterType<UrlCatcher>("HalvexTest", 1, 0, "UrlCatcher");
@@ -349,6 +371,10 @@ void registerQmlTestTypes() {
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
     samples::registerBankReceiptSamples();
+    samples::registerInvoiceDetailSamples();
+#ifdef HALVEX_BANK_API_DUMMY
+    samples::registerBankApiDebugSamples();
+#endif
     qmlRegisterType<TestPatients>("HalvexTest", 1, 0, "TestPatients");
     qmlRegisterType<TestPatientWizard>("HalvexTest", 1, 0, "TestPatientWizard");
     qmlRegisterType<TestPrescriptions>("HalvexTest", 1, 0, "TestPrescriptions");
@@ -359,6 +385,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestLeistungen>("HalvexTest", 1, 0, "TestLeistungen");
     qmlRegisterType<TestTherapists>("HalvexTest", 1, 0, "TestTherapists");
     qmlRegisterType<TestOffice>("HalvexTest", 1, 0, "TestOffice");
+    qmlRegisterType<TestOfficeCatalog>("HalvexTest", 1, 0, "TestOfficeCatalog");
     qmlRegisterType<TestTherapistDetail>("HalvexTest", 1, 0, "TestTherapistDetail");
     qmlRegisterType<TestPlanner>("HalvexTest", 1, 0, "TestPlanner");
     qmlRegisterType<TestInvoices>("HalvexTest", 1, 0, "TestInvoices");

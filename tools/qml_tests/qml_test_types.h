@@ -274,6 +274,27 @@ public:
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
 };
 
+// The practice's rooms, accident insurers and documents of the samples (office_catalog_samples.h).
+class TestOfficeCatalog : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* rooms(const QString& kind, QObject* parent);
+    Q_INVOKABLE QObject* insurers(const QString& kind, QObject* parent);
+    Q_INVOKABLE QObject* editor(const QString& kind, const QString& variant, QObject* parent);
+};
+
+// The sample messages screen: create(kind, parent), kinds as in communication_samples.h; calls(vm, what)
+// counts "retry_failed_email", "footer" and "template"; answers(vm, succeed, footer) scripts the next ones.
+class TestCommunication : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+    Q_INVOKABLE int calls(QObject* viewModel, const QString& what);
+    Q_INVOKABLE void answers(QObject* viewModel, bool succeed, const QString& footer);
+};
+
 // The sample practice screen: create(kind, parent), kinds as in office_samples.h; the acting person
 // ("admin", "receptionist", "therapist") and room management change later.
 class TestOffice : public QObject {

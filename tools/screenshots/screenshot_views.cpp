@@ -25,8 +25,14 @@
 #include "invoice_screenshots.h"
 #include "invoice_editor_screenshots.h"
 #include "bank_receipt_screenshots.h"
+#include "invoice_detail_screenshots.h"
+#ifdef HALVEX_BANK_API_DUMMY
+#include "bank_api_debug_screenshots.h"
+#endif
 #include "leistungen_screenshots.h"
 #include "therapists_screenshots.h"
+#include "office_catalog_screenshots.h"
+#include "communication_screenshots.h"
 #include "office_screenshots.h"
 #include "therapist_detail_screenshots.h"
 #include "working_time_screenshots.h"
@@ -373,10 +379,16 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : invoiceScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : invoiceEditorScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : bankReceiptScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : invoiceDetailScreenshotViews()) all.push_back(std::move(v));
+#ifdef HALVEX_BANK_API_DUMMY
+        for (auto& v : bankApiDebugScreenshotViews()) all.push_back(std::move(v));
+#endif
         for (auto& v : waitlistScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : leistungenScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistsScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : officeScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : officeCatalogScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : communicationScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : therapistDetailScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : workingTimeScreenshotViews()) all.push_back(std::move(v));
         return all;

@@ -1,5 +1,7 @@
 #include "office_samples.h"
 
+#include "office_catalog_samples.h"
+
 #include "core/stream.h"
 #include "data/entities/office_permissions.h"
 #include "data/services/app_lock/app_lock_service.h"
@@ -55,6 +57,11 @@ Office practice(const QString& kind) {
     if (kind == u"bank-error") o.bankConnectionStatus = u"error"_qs;
     if (kind == u"bank-connected") o.bankConnectionStatus = u"connected"_qs;
     if (kind == u"private") o.insuranceScope = u"private_only"_qs, o.gkvEnabled = false;
+    if (kind == u"domain-pending" || kind == u"domain-error" || kind == u"domain-connected" || kind == u"domain-records") {
+        o.emailDomain = u"physio-stadtpark.de"_qs;
+        o.emailDomainStatus = kind == u"domain-records"_qs ? u"pending"_qs : kind.mid(7);
+    }
+    if (kind == u"domain-freemail") o.email = u"physio.stadtpark@gmail.com"_qs;
     if (kind == u"admin-pin" || kind == u"empty") {
         o.bankConnectionStatus = u"connected"_qs, o.emailDomainStatus = u"connected"_qs;
         o.questionnairePinHash = u"hash"_qs, o.questionnairePinSalt = u"salt"_qs;
@@ -99,19 +106,39 @@ QObject* sampleOfficeViewModel(const QString& kind, QObject* parent) {
     auto feedMeetings = Stream<std::vector<TherapistMeeting>>::replaying();
     feedMeetings.add(meetings(kind));
 
+    auto feedDocuments = Stream<std::vector<OfficeDocument>>::replaying();
+    feedDocuments.add(kind == u"empty" ? std::vector<OfficeDocument>{} : sampleOfficeDocuments());
+
     auto* feeds = new OfficeSampleFeeds(nullptr);
-    auto* vm = new OfficeViewModel({.office = feeds->office,
-                                    .treatments = feedTreatments,
-                                    .serviceBlocks = feedBlocks,
-                                    .therapists = feedTherapists,
-                                    .meetings = feedMeetings,
-                                    .lockStates = feeds->lock,
-                                    .permissions = feeds->rights},
-                                   parent);
+    OfficeViewModel::Dependencies deps{.office = feeds->office,
+                                       .treatments = feedTreatments,
+                                       .serviceBlocks = feedBlocks,
+                                       .therapists = feedTherapists,
+                                       .documents = feedDocuments,
+                                       .meetings = feedMeetings,
+                                       .lockStates = feeds->lock,
+                                       .permissions = feeds->rights};
+    // The sender domain's server functions: connecting answers the three records of a mail service.
+    deps.getOfficeId = []() -> QCoro::Task<qint64> { co_return 1; };
+    deps.invokeFunction = [](QString name, Json) -> QCoro::Task<Json> {
+        if (name != u"connect_email_domain") co_return Json::object();
+        co_return Json{{"dns_records", Json::array({
+                            Json{{"type", "txt"}, {"name", "resend._domainkey.physio-stadtpark.de"},
+                                 {"value", "p=MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQDf3k9v2a"}},
+                            Json{{"type", "MX"}, {"name", "send.physio-stadtpark.de"},
+                                 {"value", "feedback-smtp.eu-west-1.amazonses.com"}, {"priority", 10}},
+                            Json{{"type", "TXT"}, {"name", "send.physio-stadtpark.de"}, {"value", "v=spf1 include:amazonses.com ~all"}},
+                        })}};
+    };
+    if (kind == u"domain-records")
+        deps.alert = [](DialogAlertArgs) -> QCoro::Task<std::optional<bool>> { co_return std::optional<bool>(false); };
+    auto* vm = new OfficeViewModel(std::move(deps), parent);
     feeds->setParent(vm);
     feeds->current = office;
     feeds->office.add(office);
     setSampleOfficeAccess(vm, kind == u"receptionist" || kind == u"therapist" ? kind : u"admin"_qs);
+    // Connected on this screen and the set-up left for later: the records stay for the tile.
+    if (kind == u"domain-records") (void)vm->connectEmailDomain();
     return vm;
 }
 

@@ -287,7 +287,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerSingleton<PatientService>(
         std::make_unique<PatientServiceImpl>(entities, registry.get<UniversalDetailsService>(), backend,
                                              [&registry]() -> OfficeService& { return registry.get<OfficeService>(); }));
-    // the uploader of the practice's pictures (therapists' pictures among them)
+    // the uploader of the practice's pictures (users' and therapists' pictures among them)
     OfficeImageUploader& officeImages = registry.registerSingleton(
         std::make_unique<OfficeImageUploader>(backend, localOfficeId(database, backend), context.imagePicker));
     // 25
@@ -296,7 +296,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     // 26 LetterService.
     // 27
     registry.registerSingleton<UserProfileService>(std::make_unique<UserProfileServiceImpl>(
-        backend, entities, database.userProfileDao(), localOfficeId(database, backend), context.imagePicker));
+        backend, entities, database.userProfileDao(), officeImages));
     // beside it the seen-memory of the one-time hints (per person using the device)
     registry.registerLazySingleton<OneTimeHintMemory>([&context = context] {
         if (!context.preferences) throw std::logic_error("The one-time hints need the device's preferences.");
@@ -441,6 +441,10 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
             .connectivity = &registry.get<ConnectivityService>(),
             .appLock = &appLock,
             .toasts = &toasts,
+            .appointmentsShown = [&appointments = appointmentService](std::set<qint64> ids) {
+                return untilListed(appointments.observeAppointmentsWithDetails(), std::move(ids),
+                                   std::chrono::seconds(2));
+            },
         }));
     // 71 (with its own instance of the free-text parser)
     registry.registerSingleton(std::make_unique<WaitlistMatchingService>(
@@ -461,7 +465,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         [&registry] { return std::make_unique<SalutationService>(registry.get<OfficeService>().observeOffice()); });
     // 77 SignatureVerificationService (lazy).
     registry.registerLazySingleton<PrescriptionScanService>(
-        [&backend = backend] { return std::make_unique<PrescriptionScanServiceImpl>(backend); });
+        [&backend = backend, &registry] {
+            return std::make_unique<PrescriptionScanServiceImpl>(backend, &registry.get<TextRecognitionService>());
+        });
     registry.registerLazySingleton<TextRecognitionService>([&registry] {
         return std::make_unique<TextRecognitionServiceImpl>(
             registry.isRegistered<HostMessenger>() ? &registry.get<HostMessenger>() : nullptr);

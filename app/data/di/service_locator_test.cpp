@@ -10,6 +10,7 @@
 #include "data/services/user_profile/user_profile_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/billing/bank_api_debug_service.h"
 #include "data/billing/bank_transaction_service.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
@@ -401,7 +402,7 @@ TEST(StartupSupport, TimeoutsDoNotWaitForSlowTasks) {
         co_return;
     }, 1000));
     EXPECT_FALSE(failing.timedOut);
-    EXPECT_EQ(errorText(failing.error), u"no row"_qs);
+    EXPECT_EQ(exceptionText(failing.error), u"no row"_qs);
 }
 
 TEST(StartupSupport, OneReportPerViewFailureTypeAndNoiseFiltered) {

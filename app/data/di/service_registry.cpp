@@ -1,6 +1,7 @@
 #include "data/di/service_registry.h"
 
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 
 #include <QStringList>
 
@@ -18,16 +19,6 @@ QString typeName(const std::type_index& type) {
     QString name = QString::fromUtf8(status == 0 && demangled ? demangled : type.name());
     std::free(demangled);
     return name;
-}
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
 }
 
 }  // namespace
@@ -55,7 +46,7 @@ void* ServiceRegistry::resolve(std::type_index type) {
     if (it == m_index.end()) throw std::logic_error("Service not registered: " + typeName(type).toStdString());
     Entry& e = *it->second;
     if (e.error)
-        throw std::logic_error("Service failed to start: " + e.name.toStdString() + ": " + errorText(e.error).toStdString());
+        throw std::logic_error("Service failed to start: " + e.name.toStdString() + ": " + exceptionText(e.error).toStdString());
     if (!e.ready) throw std::logic_error("Service not ready yet: " + e.name.toStdString());
     if (!e.instance && e.factory) e.instance = e.factory();
     return e.instance.get();

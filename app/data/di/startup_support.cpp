@@ -1,6 +1,7 @@
 #include "data/di/startup_support.h"
 
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -38,17 +39,6 @@ QCoro::Task<void> runDetached(std::shared_ptr<Race> race, std::function<QCoro::T
 }
 
 }  // namespace
-
-QString errorText(const std::exception_ptr& error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unbekannter Fehler"_qs;
-    }
-}
 
 QCoro::Task<TimedOutcome> runWithTimeout(std::function<QCoro::Task<void>()> task, int timeoutMs) {
     auto race = std::make_shared<Race>();
@@ -127,7 +117,7 @@ QCoro::Task<std::optional<QString>> fillWithOneRetry(std::function<QCoro::Task<v
     } catch (...) {
         first = std::current_exception();
     }
-    const QString firstText = errorText(first);
+    const QString firstText = exceptionText(first, u"unbekannter Fehler"_qs);
     debugLog(u"❌ initServiceLocator fehlgeschlagen: "_qs + firstText);
     if (co_await resetAndRetry(first)) co_return std::nullopt;
     co_return firstText;

@@ -63,6 +63,5 @@ bool isOfflineFor(const QUrl& backend);
 QCoro::Task<std::optional<QString>> fillWithOneRetry(std::function<QCoro::Task<void>()> fill,
                                                      std::function<QCoro::Task<bool>(std::exception_ptr)> resetAndRetry);
 
-QString errorText(const std::exception_ptr& error);
 
 }  // namespace halvex

@@ -41,6 +41,7 @@ struct AccidentInsurer {
     // "zip city" and "street houseNumber", each part trimmed, blank parts left out.
     QString cityLine() const;
     QString streetLine() const;
+    friend bool operator==(const AccidentInsurer&, const AccidentInsurer&) = default;
 };
 
 }  // namespace halvex

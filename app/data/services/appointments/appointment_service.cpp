@@ -10,6 +10,8 @@
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 
+#include <QTimer>
+
 namespace halvex {
 
 AppointmentEventStore& mainEventStore() {
@@ -128,6 +130,22 @@ QCoro::Task<std::vector<Appointment>> AppointmentServiceImpl::getUpcomingAppoint
     const Timestamp monday = Timestamp::localMidnight(today.addDays(1 - today.dayOfWeek()));
     const Timestamp end = Timestamp::fromQDateTime(now.toQDateTime().addDays(qint64(weeks) * 7));
     co_return co_await m_dao.getAppointmentsForPatientWithinRange(patientId, monday, end);
+}
+
+QCoro::Task<bool> untilListed(Stream<AppointmentService::List> appointments, std::set<qint64> ids,
+                              std::chrono::milliseconds limit) {
+    auto done = Stream<bool>::replaying();
+    const Subscription watch = appointments.listen(nullptr, [done, ids](const AppointmentService::List& list) mutable {
+        std::set<qint64> found;
+        for (const auto& d : list)
+            if (d.appointment.id && ids.count(*d.appointment.id)) found.insert(*d.appointment.id);
+        if (found.size() == ids.size()) done.add(true);
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [done]() mutable { done.add(false); });
+    timer.start(limit);
+    co_return (co_await done.first()).value_or(false);
 }
 
 std::pair<QDate, QDate> AppointmentServiceImpl::windowForAnchor(const QDate& anchor) {

@@ -9,7 +9,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace halvex {
@@ -47,6 +49,11 @@ public:
     virtual void setCalendarEventWindowForAnchor(const QDate& anchor) = 0;
     virtual void resetCalendarEventWindowToDefault() = 0;
 };
+
+// True once a list of the read model holds every one of the ids (with its therapist and patient, as the
+// read model lists only those), false when none did within the limit.
+QCoro::Task<bool> untilListed(Stream<AppointmentService::List> appointments, std::set<qint64> ids,
+                              std::chrono::milliseconds limit);
 
 class AppointmentServiceImpl : public AppointmentService {
 public:

@@ -191,7 +191,10 @@ TEST_F(ProceduresTest, LocalUsersAreCreatedByAdminsOnly) {
     EXPECT_EQ(user["role"], "receptionist");
     EXPECT_EQ(failure([&] { await(adminA->client->rpc(u"create_local_office_user"_qs, {{"p_first_name", "A"}, {"p_last_name", "B"}, {"p_role", "chef"}})); }).code,
               u"22023"_qs);
-    EXPECT_EQ(failure([&] { await(adminA->client->rpc(u"create_local_office_user"_qs, {{"p_first_name", " "}, {"p_last_name", "B"}, {"p_role", "therapist"}})); }).code,
+    // One name is enough; without both the user is refused.
+    EXPECT_EQ(await(adminA->client->rpc(u"create_local_office_user"_qs, {{"p_first_name", " "}, {"p_last_name", "B"}, {"p_role", "therapist"}}))["last_name"],
+              "B");
+    EXPECT_EQ(failure([&] { await(adminA->client->rpc(u"create_local_office_user"_qs, {{"p_first_name", " "}, {"p_last_name", nullptr}, {"p_role", "therapist"}})); }).code,
               u"23514"_qs);
     auto reception = signedIn(addPracticeUser(a->officeId, u"receptionist"_qs));
     EXPECT_EQ(failure([&] { await(reception->rpc(u"create_local_office_user"_qs, {{"p_first_name", "A"}, {"p_last_name", "B"}, {"p_role", "receptionist"}})); }).status,

@@ -1,6 +1,7 @@
 #include "data/services/connectivity/connectivity_service.h"
 
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 
 #include <QStringList>
 
@@ -11,15 +12,6 @@ namespace halvex {
 namespace {
 QString boolText(bool b) { return b ? u"true"_qs : u"false"_qs; }
 
-QString errorText(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
-}
 }  // namespace
 
 QString toText(ConnectionKind kind) {
@@ -102,7 +94,7 @@ QCoro::Task<void> ConnectivityServiceImpl::poll() {
     try {
         online = isOnline(co_await m_platform->checkConnectivity());
     } catch (...) {
-        error = errorText(std::current_exception());
+        error = exceptionText(std::current_exception());
     }
     if (alive.expired()) co_return;
     if (!online) {

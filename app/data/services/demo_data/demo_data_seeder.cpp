@@ -1,4 +1,5 @@
 #include "data/services/demo_data/demo_data_seeder.h"
+#include "core/exception_text.h"
 #include "data/services/documents/practice_documents.h"
 #include "data/services/holiday/holiday_service.h"
 
@@ -61,15 +62,7 @@ std::optional<qint64> lookup(const PrescriptionMap& map, qint64 key) {
     return std::nullopt;
 }
 
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unbekannter Fehler"_qs;
-    }
-}
+const QString kUnknownFailure = u"unbekannter Fehler"_qs;
 
 bool blank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
 
@@ -206,7 +199,7 @@ QCoro::Task<std::vector<qint64>> DemoDataSeeder::seedTherapists(qint64 officeId)
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Therapeut nicht angelegt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Therapeut nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
     }
     co_return ids;
 }
@@ -237,7 +230,7 @@ QCoro::Task<void> DemoDataSeeder::seedTherapistTreatments(std::vector<qint64> th
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"⚠️ Demo-Behandlungen nicht zugewiesen: "_qs + errorText(error));
+    if (error) debugLog(u"⚠️ Demo-Behandlungen nicht zugewiesen: "_qs + exceptionText(error, kUnknownFailure));
 }
 
 QCoro::Task<void> DemoDataSeeder::seedWorkingHours(qint64 officeId, std::vector<qint64> therapistIds) {
@@ -264,7 +257,7 @@ QCoro::Task<void> DemoDataSeeder::seedWorkingHours(qint64 officeId, std::vector<
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Arbeitszeiten nicht angelegt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Arbeitszeiten nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
     }
 }
 
@@ -320,7 +313,7 @@ QCoro::Task<std::vector<qint64>> DemoDataSeeder::seedPatients(qint64 officeId, s
         error = std::current_exception();
     }
     if (error) {
-        debugLog(u"⚠️ Demo-Patienten nicht angelegt: "_qs + errorText(error));
+        debugLog(u"⚠️ Demo-Patienten nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
         ids.clear();
     }
     co_return ids;
@@ -349,7 +342,7 @@ QCoro::Task<void> DemoDataSeeder::seedComplaints(qint64 officeId, std::vector<qi
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Beschwerde nicht angelegt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Beschwerde nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
     }
 }
 
@@ -390,7 +383,7 @@ QCoro::Task<PrescriptionMap> DemoDataSeeder::seedPrescriptions(qint64 officeId, 
         error = std::current_exception();
     }
     if (error) {
-        debugLog(u"⚠️ Demo-Rezepte nicht angelegt: "_qs + errorText(error));
+        debugLog(u"⚠️ Demo-Rezepte nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
         map.clear();
     }
     co_return map;
@@ -470,7 +463,7 @@ QCoro::Task<void> DemoDataSeeder::seedAppointments(qint64 officeId, std::vector<
         }
         if (error)
             debugLog(u"⚠️ Demo-Termine (Block ab "_qs + QString::number(first) + u") nicht angelegt: "_qs +
-                     errorText(error));
+                     exceptionText(error, kUnknownFailure));
     }
     const QString tried = QString::number(built.size());
     if (stored > 0)
@@ -503,7 +496,7 @@ QCoro::Task<void> DemoDataSeeder::seedPrescriptionTreatments(PrescriptionMap pre
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"⚠️ Demo-Rezept-Behandlungen nicht angelegt: "_qs + errorText(error));
+    if (error) debugLog(u"⚠️ Demo-Rezept-Behandlungen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
 }
 
 QCoro::Task<void> DemoDataSeeder::seedConsents(qint64 officeId, std::vector<qint64> patientIds) {
@@ -553,7 +546,7 @@ QCoro::Task<void> DemoDataSeeder::seedConsents(qint64 officeId, std::vector<qint
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"⚠️ Demo-Einwilligungen nicht angelegt: "_qs + errorText(error));
+    if (error) debugLog(u"⚠️ Demo-Einwilligungen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
 }
 
 QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint64> patientIds,
@@ -609,7 +602,7 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
             error = std::current_exception();
         }
         if (error) {
-            debugLog(u"⚠️ Demo-Rechnungen nicht angelegt: "_qs + errorText(error));
+            debugLog(u"⚠️ Demo-Rechnungen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
             co_return;
         }
     }
@@ -643,7 +636,7 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Kontoeingänge nicht angelegt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Kontoeingänge nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
     }
 
     auto& children = m_registry.get<UniversalOneToManyService>();
@@ -665,7 +658,7 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Rechnungspositionen nicht angelegt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Rechnungspositionen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
     }
 }
 
@@ -698,7 +691,7 @@ QCoro::Task<void> DemoDataSeeder::seedWaitlist(qint64 officeId, std::vector<qint
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"⚠️ Demo-Warteliste nicht angelegt: "_qs + errorText(error));
+    if (error) debugLog(u"⚠️ Demo-Warteliste nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
 }
 
 // ---- Statutory billing
@@ -714,7 +707,7 @@ QCoro::Task<void> DemoDataSeeder::seedStatutoryBilling(qint64 officeId, std::vec
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Praxis-IK nicht gesetzt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Praxis-IK nicht gesetzt: "_qs + exceptionText(error, kUnknownFailure));
     }
     treatments = co_await seedPositionNumbers(std::move(treatments));
     co_await seedInsurersAndTariffs(treatments);
@@ -736,7 +729,7 @@ QCoro::Task<std::vector<Treatment>> DemoDataSeeder::seedPositionNumbers(std::vec
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Positionsnummer nicht gesetzt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Positionsnummer nicht gesetzt: "_qs + exceptionText(error, kUnknownFailure));
         if (stored) t.positionNumber = number;
     }
     co_return treatments;
@@ -760,7 +753,7 @@ QCoro::Task<void> DemoDataSeeder::seedInsurersAndTariffs(std::vector<Treatment> 
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Kostenträger nicht angelegt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Kostenträger nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
     }
     if (live(co_await entities.getAll<GkvTariff>()).empty()) {
         QString csv = u"position_number;description;price_cents"_qs;
@@ -779,7 +772,7 @@ QCoro::Task<void> DemoDataSeeder::seedInsurersAndTariffs(std::vector<Treatment> 
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Positionspreise nicht angelegt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Positionspreise nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
     }
 }
 
@@ -884,7 +877,7 @@ QCoro::Task<void> DemoDataSeeder::seedStatutorySeries(qint64 officeId, std::vect
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Kassenrezept nicht angelegt: "_qs + errorText(error));
+        if (error) debugLog(u"⚠️ Demo-Kassenrezept nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
     }
 }
 

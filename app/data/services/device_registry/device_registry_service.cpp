@@ -274,8 +274,13 @@ QCoro::Task<void> DeviceRegistryService::reloadDevices(qint64 officeId) {
 
 QCoro::Task<bool> DeviceRegistryService::removeDevice(OfficeDevice device) {
     try {
-        co_await m_deps.backend.from(u"office_device"_qs).remove().eq(u"id"_qs, device.id.toStdString()).execute();
-        co_return true;
+        // A delete the backend refuses removes no row.
+        const Json removed = co_await m_deps.backend.from(u"office_device"_qs)
+                                 .remove()
+                                 .eq(u"id"_qs, device.id.toStdString())
+                                 .select(u"id"_qs)
+                                 .rows();
+        co_return removed.is_array() && !removed.empty();
     } catch (const std::exception& e) {
         debugLog(u"⚠️ office_device removeDevice failed: "_qs + what(e));
         co_return false;

@@ -1,6 +1,7 @@
 #include "data/services/force_update/force_update_service.h"
 
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/di/startup_support.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/realtime_client.h"
@@ -84,7 +85,7 @@ QCoro::Task<void> ForceUpdateServiceImpl::checkFromWatch() {
         co_await check();
     } catch (...) {
         if (!alive.expired())
-            debugLog(u"app_version-Realtime-Check fehlgeschlagen: "_qs + errorText(std::current_exception()));
+            debugLog(u"app_version-Realtime-Check fehlgeschlagen: "_qs + exceptionText(std::current_exception(), u"unbekannter Fehler"_qs));
     }
 }
 

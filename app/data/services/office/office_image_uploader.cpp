@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <stdexcept>
+
 namespace halvex {
 
 OfficeImageUploader::OfficeImageUploader(BackendClient& client, OfficeIdProvider officeId, ImagePicker picker)
@@ -25,27 +27,51 @@ QCoro::Task<std::optional<PickedImage>> OfficeImageUploader::pickImage() {
     co_return picked;
 }
 
+namespace {
+
+QString newFileName(const QString& extension) {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + extension;
+}
+
+}  // namespace
+
+QCoro::Task<QString> OfficeImageUploader::store(QString path, QByteArray bytes, QString contentType) {
+    StorageClient storage(m_client);
+    const QString bucket = QString::fromLatin1(kBucket);
+    co_await storage.upload(bucket, path, bytes, {.contentType = contentType, .cacheControl = u"604800"_qs, .upsert = true});
+    co_return storage.publicUrl(bucket, path);
+}
+
 QCoro::Task<std::optional<QString>> OfficeImageUploader::upload(QByteArray bytes, QString extension) {
-    const std::optional<PreparedOfficeImage> image = prepareOfficeImage(bytes, extension);
+    const std::optional<PreparedOfficeImage> image =
+        mimeForExtension(extension) ? prepareOfficeImage(bytes, extension) : std::nullopt;
     if (!image) {
         debugLog(u"❌ Bildformat wird nicht unterstuetzt — kein Upload."_qs);
         co_return std::nullopt;
     }
     try {
         const qint64 office = co_await m_officeId();
-        const QString path = QString::number(office) + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' +
-                             image->extension;
-        StorageClient storage(m_client);
-        const QString bucket = QString::fromLatin1(kBucket);
-        co_await storage.upload(bucket, path, image->bytes,
-                                {.contentType = *officeImageContentType(image->extension),
-                                 .cacheControl = u"604800"_qs,
-                                 .upsert = true});
-        co_return storage.publicUrl(bucket, path);
+        co_return co_await store(QString::number(office) + u'/' + newFileName(image->extension), image->bytes,
+                                 *mimeForExtension(image->extension));
     } catch (const std::exception& e) {
         debugLog(u"Bild konnte nicht hochgeladen werden: "_qs + QString::fromUtf8(e.what()));
         co_return std::nullopt;
     }
+}
+
+QCoro::Task<QString> OfficeImageUploader::uploadPracticePicture(qint64 officeId, QString prefix, QByteArray bytes,
+                                                                QString extension) {
+    const std::optional<QString> type = mimeForExtension(extension);
+    if (!type || !decodesAsStoredPicture(bytes)) throw std::invalid_argument("Bildformat wird nicht unterstuetzt");
+    const QString path = QString::number(officeId) + u"/office/"_qs + prefix + newFileName(extension.toLower());
+    co_return co_await store(path, bytes, *type);
+}
+
+std::optional<QString> OfficeImageUploader::mimeForExtension(const QString& extension) {
+    const QString e = extension.toLower();
+    if (e == u"jpg" || e == u"jpeg") return u"image/jpeg"_qs;
+    if (e == u"png" || e == u"webp" || e == u"gif") return u"image/"_qs + e;
+    return std::nullopt;
 }
 
 QCoro::Task<void> OfficeImageUploader::removeStored(std::optional<QString> address) {

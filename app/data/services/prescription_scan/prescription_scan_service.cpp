@@ -5,6 +5,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/backend/functions_client.h"
+#include "data/services/text_recognition/text_recognition_service.h"
 #include "data/services/universal/async_support.h"
 
 namespace halvex {
@@ -39,8 +40,49 @@ QCoro::Task<std::optional<Json>> PrescriptionScanServiceImpl::scanWithAi(QByteAr
     co_return data;
 }
 
+QCoro::Task<std::optional<PrescriptionScanServiceImpl::OcrAttempt>> PrescriptionScanServiceImpl::attempt(QByteArray image) {
+    if (!m_recognizer) co_return OcrAttempt{};
+    try {
+        const std::optional<OcrResult> recognition = co_await m_recognizer->recognize(image);
+        if (!recognition) co_return OcrAttempt{};
+        PrescriptionOcrParseResult result = m_parser.parse(*recognition);
+        // Keys, counts and the score only: the lines and values are health data.
+        debugLog(u"OCR: score %1, plausible %2, keywords %3"_qs.arg(result.score)
+                     .arg(result.plausible ? u"true"_qs : u"false"_qs)
+                     .arg(result.keywords.size()));
+        co_return OcrAttempt{.result = std::move(result)};
+    } catch (const TextRecognitionException& e) {
+        debugLog(u"OCR failed: "_qs + e.message);
+    } catch (const std::exception& e) {
+        debugLog(u"OCR failed: "_qs + QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<PrescriptionScanOutcome> PrescriptionScanServiceImpl::scanWithOcr(QByteArray image) {
-    co_return PrescriptionScanOutcome{.status = PrescriptionScanStatus::ocrUnsupported, .image = image};
+    QByteArray shrunk;
+    try {
+        shrunk = co_await onWorker([image] { return ScanImageUtils::compress(image, 2000, 90); });
+    } catch (const ImageDecodeError&) {
+        debugLog(u"OCR: image not decodable"_qs);
+        co_return PrescriptionScanOutcome{.status = PrescriptionScanStatus::failed, .image = image};
+    }
+    const std::optional<OcrAttempt> first = co_await attempt(shrunk);
+    if (!first) co_return PrescriptionScanOutcome{.status = PrescriptionScanStatus::failed, .image = shrunk};
+    if (first->result && first->result->plausible)
+        co_return PrescriptionScanOutcome{.status = PrescriptionScanStatus::recognized, .data = first->result->fields, .image = shrunk};
+
+    const QByteArray mirrored = co_await onWorker([shrunk] { return ScanImageUtils::flipHorizontal(shrunk); });
+    const std::optional<OcrAttempt> second = co_await attempt(mirrored);
+    const int firstScore = first->result ? first->result->score : -1;
+    const int secondScore = second && second->result ? second->result->score : -1;
+    if (second && second->result && second->result->plausible && secondScore > firstScore) {
+        debugLog(u"OCR: mirrored image wins (%1 > %2)"_qs.arg(secondScore).arg(firstScore));
+        co_return PrescriptionScanOutcome{.status = PrescriptionScanStatus::recognized, .data = second->result->fields, .image = mirrored};
+    }
+    const bool ran = first->result || (second && second->result);
+    co_return PrescriptionScanOutcome{.status = ran ? PrescriptionScanStatus::ocrImplausible : PrescriptionScanStatus::ocrUnsupported,
+                                      .image = shrunk};
 }
 
 }  // namespace halvex

@@ -10,15 +10,6 @@
 namespace halvex {
 namespace {
 
-QImage decode(const QByteArray& bytes, QByteArray* format = nullptr) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (format) *format = reader.format();
-    return reader.read();
-}
-
 // Left half red, right half blue.
 QImage halves(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -63,7 +54,7 @@ TEST(ScanImageUtils, CompressesToAJpegWhoseLongerEdgeIsAtMostTheMaximum) {
         image.fill(Qt::darkGreen);
         for (const QByteArray& input : {test::encodePng(image), jpeg(image)}) {
             QByteArray format;
-            const QImage out = decode(ScanImageUtils::compress(input, c.maxEdge), &format);
+            const QImage out = test::decodeImage(ScanImageUtils::compress(input, c.maxEdge), &format);
             EXPECT_EQ(out.size(), c.expected) << c.input.width() << "x" << c.input.height();
             EXPECT_EQ(format, QByteArray("jpeg"));
         }
@@ -76,12 +67,12 @@ TEST(ScanImageUtils, CompressesToAJpegWhoseLongerEdgeIsAtMostTheMaximum) {
 TEST(ScanImageUtils, TurnsATaggedPhotoUprightBeforeScaling) {
     // Stored 400 wide and 100 high, tagged to be shown turned: upright it is 100 × 400.
     const QByteArray tagged = withOrientationTag(jpeg(halves(400, 100)), 6);
-    EXPECT_EQ(decode(ScanImageUtils::compress(tagged, 200)).size(), QSize(50, 200));
-    EXPECT_EQ(decode(ScanImageUtils::compress(tagged, 1600)).size(), QSize(100, 400));
+    EXPECT_EQ(test::decodeImage(ScanImageUtils::compress(tagged, 200)).size(), QSize(50, 200));
+    EXPECT_EQ(test::decodeImage(ScanImageUtils::compress(tagged, 1600)).size(), QSize(100, 400));
 }
 
 TEST(ScanImageUtils, FlipsLeftToRightAndLeavesWhatIsNoImageAlone) {
-    const QImage flipped = decode(ScanImageUtils::flipHorizontal(test::encodePng(halves(40, 20))));
+    const QImage flipped = test::decodeImage(ScanImageUtils::flipHorizontal(test::encodePng(halves(40, 20))));
     ASSERT_EQ(flipped.size(), QSize(40, 20));
     EXPECT_GT(flipped.pixelColor(5, 10).blue(), 200);
     EXPECT_GT(flipped.pixelColor(35, 10).red(), 200);

@@ -3,6 +3,7 @@
 #include "core/safe_json.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/entities/configs/sync_tables.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/sync_state/sync_state_service.h"
@@ -246,16 +247,7 @@ void BaseUniversalService::disposeStreams() {
 
 // ---- Writes
 
-QString BaseUniversalService::describeError(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
-    return {};
-}
+QString BaseUniversalService::describeError(std::exception_ptr error) { return exceptionText(error); }
 
 qint64 BaseUniversalService::nextPlaceholderBase(int count) {
     qint64 base = -Clock::now().millisFloor();
@@ -382,6 +374,36 @@ QCoro::Task<bool> BaseUniversalService::loadTable(QString table) {
     gate->next.clear();
     gate->running = false;
     co_return result;
+}
+
+QCoro::Task<Json> BaseUniversalService::loadRowsAhead(QString table, std::function<void(QueryBuilder&)> filter) {
+    auto it = m_loaders.find(table);
+    if (it == m_loaders.end()) co_return Json::array();
+    std::shared_ptr<TableOps> ops = it->second;
+    QPointer<BaseUniversalService> self(this);
+    BackendClient* client = &m_client;
+    Json written = Json::array();
+    std::optional<qint64> lastId;
+    for (;;) {
+        auto page = [client, table, filter, lastId]() -> QCoro::Task<Json> {
+            QueryBuilder q = client->from(table);
+            q.select(u"*"_qs);
+            if (filter) filter(q);
+            if (lastId) q.gt(u"id"_qs, *lastId);
+            q.order(u"id"_qs, true, false).limit(kPageSize);
+            co_return co_await fetchRowsDecodedOnWorker(client, table, q);
+        };
+        Json rows = co_await requestWithRetry(page, u"rows of "_qs + table + u" ahead of its load"_qs);
+        if (!self) throw serviceGone();
+        const bool full = qint64(rows.size()) >= kPageSize;
+        for (const auto& row : rows) {
+            if (const auto id = idOf(row)) lastId = id;
+            written.push_back(row);
+        }
+        co_await writeRowsInOrder(ops, std::move(rows));
+        if (!self) throw serviceGone();
+        if (!full || !lastId) co_return written;
+    }
 }
 
 QCoro::Task<bool> BaseUniversalService::runLoad(std::shared_ptr<TableOps> ops) {

@@ -101,6 +101,10 @@ public:
     bool hasLoader(const QString& table) const { return m_loaders.count(table) > 0; }
     // Runs the loader of a table (initialLoadFromRemote of its record type); false without one.
     QCoro::Task<bool> loadTable(QString table);
+    // Writes the remote rows of a table that `filter` selects (all without one), paged by id, ahead of
+    // the table's load: its sync state stays as it is and its load takes the rows again. The rows
+    // written; throws when a page fails, gives none for a table without a loader.
+    QCoro::Task<Json> loadRowsAhead(QString table, std::function<void(QueryBuilder&)> filter = {});
 
     // ---- Local streams
 

@@ -3,6 +3,7 @@
 #include "core/app_lifecycle.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/database/app_database.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "data/services/backend/auth_client.h"
@@ -28,16 +29,6 @@ namespace halvex {
 namespace {
 
 constexpr int kEntryCount = 37;
-
-QString errorText(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return u"unbekannter Fehler"_qs;
-}
 
 // Ends a step whose orchestrator went away while it waited (a sign-out resets the services).
 void throwIfClosed(const QPointer<SubscriptionServiceServiceImpl>& self) {
@@ -272,6 +263,11 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     if (full) {
         progress.start(u"Datenmenge wird ermittelt…"_qs, kEntryCount);
         state->dialogShown = true;
+        // The calendar's week first, joined in the short combine window: it shows once its rows are in.
+        const std::set<qint64> week = co_await loadThisWeekFirst();
+        if (!self) co_return;
+        if (!week.empty() && m_deps.appointmentsShown) co_await m_deps.appointmentsShown(week);
+        if (!self) co_return;
         co_await startRowBasedProgress();
         if (!self) co_return;
     } else if (!quiet) {
@@ -321,7 +317,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"❌ Initial load failed: "_qs + errorText(error));
+    if (error) debugLog(u"❌ Initial load failed: "_qs + exceptionText(error, u"unbekannter Fehler"_qs));
     // The end of every load, also a failed one.
     if (debounceBefore) UniversalDetailsService::setCombineDebounce(*debounceBefore);
     BaseUniversalService::onRowsLoaded = nullptr;
@@ -333,6 +329,63 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         (void)m_deps.office.backfillFederalStateIfMissing();
     }
     if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<std::set<qint64>> SubscriptionServiceServiceImpl::loadThisWeekFirst() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
+    std::set<qint64> appointments;
+    BaseUniversalService* appointmentRows = serviceOf(u"appointment"_qs);
+    BaseUniversalService* therapistRows = serviceOf(u"therapist"_qs);
+    BaseUniversalService* patientRows = serviceOf(u"patient"_qs);
+    if (!appointmentRows || !therapistRows || !patientRows) co_return appointments;
+    const QDate today = Clock::now().toLocal().date();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const std::string from = Timestamp::localMidnight(monday).toIsoUtc().toStdString();
+    const std::string to = Timestamp::localMidnight(monday.addDays(7)).toIsoUtc().toStdString();
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    QString failure;
+    try {
+        auto therapists = therapistRows->loadRowsAhead(u"therapist"_qs);
+        Json week;
+        std::exception_ptr weekFailure;
+        try {
+            week = co_await appointmentRows->loadRowsAhead(
+                u"appointment"_qs, [from, to](QueryBuilder& q) { q.gte(u"start"_qs, from).lt(u"start"_qs, to); });
+        } catch (...) {
+            weekFailure = std::current_exception();
+        }
+        co_await std::move(therapists);
+        if (weekFailure) std::rethrow_exception(weekFailure);
+        if (!self) co_return appointments;
+        std::set<qint64> patients;
+        const auto idIn = [](const Json& row, const char* column, std::set<qint64>& into) {
+            if (auto it = row.find(column); it != row.end() && it->is_number_integer()) into.insert(it->get<qint64>());
+        };
+        for (const Json& row : week) {
+            idIn(row, "id", appointments);
+            idIn(row, "patient_id", patients);
+        }
+        // In parts that keep the request's address short.
+        constexpr std::size_t kIdsPerRequest = 200;
+        std::vector<qint64> ids(patients.begin(), patients.end());
+        for (std::size_t at = 0; at < ids.size(); at += kIdsPerRequest) {
+            Json part = Json::array();
+            for (std::size_t i = at; i < std::min(ids.size(), at + kIdsPerRequest); ++i) part.push_back(ids[i]);
+            co_await patientRows->loadRowsAhead(u"patient"_qs, [part](QueryBuilder& q) { q.in(u"id"_qs, part); });
+            if (!self) co_return appointments;
+        }
+        debugLog(u"🗓️ This week's "_qs + QString::number(appointments.size()) + u" appointments and "_qs +
+                 QString::number(patients.size()) + u" patients loaded ahead in "_qs +
+                 QString::number(stopwatch.elapsed()) + u"ms."_qs);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        debugLog(u"⚠️ This week ahead of the load failed, the full load follows: "_qs + failure);
+        appointments.clear();
+    }
+    co_return appointments;
 }
 
 QCoro::Task<bool> SubscriptionServiceServiceImpl::runEntry(LoadEntry entry, std::shared_ptr<LoadState> state) {
@@ -519,7 +572,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::resubscribeOnResume() {
     try {
         co_await startLoad(false);
     } catch (...) {
-        failure = errorText(std::current_exception());
+        failure = exceptionText(std::current_exception(), u"unbekannter Fehler"_qs);
     }
     if (!self) co_return;
     if (failure.isEmpty()) debugLog(u"✅ Resync completed."_qs);
@@ -588,7 +641,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::resyncAfterConnectivityRestore
     try {
         co_await startLoad(false);
     } catch (...) {
-        debugLog(u"⚠️ Delta resync after reconnect failed: "_qs + errorText(std::current_exception()));
+        debugLog(u"⚠️ Delta resync after reconnect failed: "_qs + exceptionText(std::current_exception(), u"unbekannter Fehler"_qs));
     }
 }
 

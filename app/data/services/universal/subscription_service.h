@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace halvex {
 
@@ -79,6 +80,9 @@ public:
         std::function<QObject*()> rootContext;
         // Seeds the built-in e-mail templates after each load; none: the default seeding.
         std::function<QCoro::Task<void>()> ensureEmailTemplates;
+        // Awaits the calendar's read model listing these appointments (false after its time limit); none:
+        // no wait. A full load keeps the short combine window of the read models until then.
+        std::function<QCoro::Task<bool>(std::set<qint64> appointmentIds)> appointmentsShown;
     };
     struct Timing {
         qint64 resumeReloadIntervalMs = 900000;
@@ -121,6 +125,8 @@ private:
     static QCoro::Task<void> join(std::shared_ptr<LoadRun> run);
     QCoro::Task<void> drive(std::shared_ptr<LoadRun> run, bool quiet);
     QCoro::Task<void> runInitialLoad(bool quiet);
+    // This week's appointments with their therapists and patients, ahead of the full load; their ids.
+    QCoro::Task<std::set<qint64>> loadThisWeekFirst();
     QCoro::Task<bool> neverSyncedBefore();
     QCoro::Task<bool> shouldRunFullSync();
     QCoro::Task<bool> consumeDataResetFlag();

@@ -56,6 +56,8 @@ struct OrchestratorHarness {
     std::vector<SyncProgressState> states;
     Subscription progressSub = sync.progress.observeState().listen([this](const SyncProgressState& s) { states.push_back(s); });
     bool templatesFail = false;
+    // What waiting for the calendar to list the week's appointments does; none: it lists them at once.
+    std::function<void(const std::set<qint64>&)> weekShown;
     std::unique_ptr<SubscriptionServiceServiceImpl> orchestrator;
 
     OrchestratorHarness() {
@@ -66,6 +68,10 @@ struct OrchestratorHarness {
         deps.ensureEmailTemplates = [this]() -> QCoro::Task<void> {
             if (templatesFail) throw std::runtime_error("Vorlagen kaputt");
             co_await ensureDefaultEmailTemplates(sync.entities, sync.office, *device);
+        };
+        deps.appointmentsShown = [this](std::set<qint64> ids) -> QCoro::Task<bool> {
+            if (weekShown) weekShown(ids);
+            co_return true;
         };
         orchestrator = std::make_unique<SubscriptionServiceServiceImpl>(deps, timers, SubscriptionServiceServiceImpl::Timing{});
     }
@@ -123,6 +129,100 @@ TEST(SubscriptionServiceITest, TheFirstLoadIsFullWithItsProgressAndConcurrentCal
     EXPECT_EQ(h.states.size(), shown);
     EXPECT_EQ(h.localRooms(), 3u);
     EXPECT_EQ(h.count(log, u"✅ Initial load completed in "_qs), 2);
+}
+
+// A full load writes this week's appointments (Monday 00:00 up to the next Monday, deleted ones too, more
+// than a page of them), all therapists and the week's patients (more than one request of ids) first, and
+// waits for the calendar to list them with the short combine window still in place; the rest follows.
+TEST(SubscriptionServiceITest, AFullLoadTakesThisWeeksAppointmentsWithTheirPeopleFirst) {
+    OrchestratorHarness h;
+    const QString office = QString::number(h.practice.officeId);
+    const auto psql = [](const QString& q) { return StandIn::instance().psql(q).trimmed(); };
+    const auto ids = [](const QString& lines) {
+        std::set<qint64> out;
+        for (const QString& l : lines.split(u'\n', Qt::SkipEmptyParts)) out.insert(l.trimmed().toLongLong());
+        return out;
+    };
+    const qint64 therapist = addTherapist(h.practice, u"Katrin"_qs, u"Engel"_qs);
+    psql(u"INSERT INTO public.patient (office_id, first_name, last_name) SELECT %1, 'Ida', 'Woche ' || g "
+         u"FROM generate_series(1, 230) g;"_qs.arg(office));
+    const qint64 outsider = addPatientRow(*h.other, h.practice.officeId, "Max", "Nachher");
+    const QDate today = Clock::now().toLocal().date();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const auto at = [](const QDate& day, int minutes) {
+        return u"'"_qs + Timestamp::localMidnight(day).addMicros(qint64(minutes) * 60000000).toIsoUtc() + u"'"_qs;
+    };
+    const QString first = u"(SELECT min(id) FROM public.patient WHERE office_id = %1 AND last_name LIKE 'Woche %')"_qs.arg(office);
+    const QString columns = u"INSERT INTO public.appointment (office_id, patient_id, therapist_id, start, \"end\", status, deleted) "_qs;
+    // 1100 in the week, five minutes every nine from Monday 00:05, over 230 patients.
+    const QString nth = u"(SELECT id FROM public.patient WHERE office_id = %1 AND last_name LIKE 'Woche %' ORDER BY id "
+                        u"OFFSET g % 230 LIMIT 1)"_qs.arg(office);
+    psql(columns + u"SELECT %1, %2, %3, %4::timestamptz + (5 + 9 * g) * interval '1 minute', "
+                   u"%4::timestamptz + (10 + 9 * g) * interval '1 minute', 'planned', false "
+                   u"FROM generate_series(0, 1099) g;"_qs.arg(office, nth, QString::number(therapist), at(monday, 0)));
+    // One minute long at the week's edges and in a gap (a deleted one); the outsider's with a therapist of their own.
+    const qint64 other = addTherapist(h.practice, u"Jonas"_qs, u"Weber"_qs);
+    struct Edge {
+        QString start;
+        bool deleted;
+        qint64 patient;
+        qint64 therapist;
+    };
+    const std::vector<Edge> edges{{at(monday, 0), false, 0, therapist},
+                                  {at(monday.addDays(7), -1), false, 0, therapist},
+                                  {at(monday, 5 + 9 * 500 + 5), true, 0, therapist},
+                                  {at(monday, -1), false, outsider, other},
+                                  {at(monday.addDays(7), 0), false, outsider, other}};
+    for (const Edge& e : edges)
+        psql(columns + u"SELECT %1, %2, %3, %4, %4::timestamptz + interval '1 minute', 'planned', %5;"_qs.arg(
+                           office, e.patient ? QString::number(e.patient) : first, QString::number(e.therapist), e.start,
+                           e.deleted ? u"true"_qs : u"false"_qs));
+    psql(u"INSERT INTO public.prescription (office_id, patient_id, number_of_appointments) VALUES (%1, %2, 6);"_qs.arg(
+        office, QString::number(outsider)));
+    const QString week = u"FROM public.appointment WHERE office_id = %1 AND start >= %2 AND start < %3"_qs.arg(
+        office, at(monday, 0), at(monday.addDays(7), 0));
+    const std::set<qint64> weekIds = ids(psql(u"SELECT id "_qs + week));
+    const std::set<qint64> weekPatients = ids(psql(u"SELECT DISTINCT patient_id "_qs + week));
+    const std::size_t therapists = ids(psql(u"SELECT id FROM public.therapist WHERE office_id = %1"_qs.arg(office))).size();
+    ASSERT_EQ(weekIds.size(), 1103u);
+    ASSERT_EQ(weekPatients.size(), 230u);
+
+    struct Seen {
+        std::set<qint64> listed, appointments, patients;
+        std::size_t therapists = 0, prescriptions = 0;
+        UniversalDetailsService::Duration window{};
+    };
+    std::optional<Seen> seen;
+    const auto local = [&](const char* table) {
+        std::set<qint64> out;
+        for (const auto& row : h.local.sql(u"SELECT id FROM "_qs + QString::fromLatin1(table))) out.insert(row.integer(u"id"_qs));
+        return out;
+    };
+    h.weekShown = [&](const std::set<qint64>& listed) {
+        seen = Seen{.listed = listed,
+                    .appointments = local("appointment"),
+                    .patients = local("patient"),
+                    .therapists = local("therapist").size(),
+                    .prescriptions = local("prescription").size(),
+                    .window = UniversalDetailsService::combineDebounce()};
+    };
+    await(h.orchestrator->initialLoad());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->listed, weekIds);
+    EXPECT_EQ(seen->appointments, weekIds);
+    EXPECT_EQ(seen->patients, weekPatients);
+    EXPECT_EQ(seen->therapists, therapists);
+    EXPECT_EQ(seen->prescriptions, 0u);
+    EXPECT_EQ(seen->window, UniversalDetailsService::kDefaultCombineDebounce);
+    // Then everything.
+    EXPECT_EQ(local("appointment").size(), weekIds.size() + 2);
+    EXPECT_TRUE(local("patient").count(outsider));
+    EXPECT_EQ(local("prescription").size(), 1u);
+
+    // A delta load does not ask again.
+    seen.reset();
+    await(h.orchestrator->initialLoad());
+    EXPECT_FALSE(seen);
 }
 
 TEST(SubscriptionServiceITest, WeeklyFullLoadsAndDataResetsDecideAboutTheWipe) {

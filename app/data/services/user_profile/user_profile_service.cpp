@@ -4,19 +4,13 @@
 #include "data/database/daos/user_profile_dao.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/functions_client.h"
-#include "data/services/backend/storage_client.h"
 #include "data/services/universal/universal_entity_service.h"
-
-#include <QRegularExpression>
-#include <QUuid>
 
 namespace halvex {
 
 UserProfileServiceImpl::UserProfileServiceImpl(BackendClient& client, UniversalEntityService& entities,
-                                               db::UserProfileDao& profiles, OfficeIdProvider officeId,
-                                               ImagePicker picker)
-    : m_client(client), m_entities(entities), m_profiles(profiles), m_officeId(std::move(officeId)),
-      m_picker(std::move(picker)) {}
+                                               db::UserProfileDao& profiles, OfficeImageUploader& images)
+    : m_client(client), m_entities(entities), m_profiles(profiles), m_images(images) {}
 
 QCoro::Task<std::optional<UserProfile>> UserProfileServiceImpl::createLocalUser(QString firstName, QString lastName) {
     try {
@@ -38,32 +32,14 @@ QCoro::Task<std::optional<UserProfile>> UserProfileServiceImpl::createLocalUser(
     }
 }
 
-QCoro::Task<std::optional<QString>> UserProfileServiceImpl::uploadBrandingImage(QByteArray bytes, QString extension) {
-    static const QRegularExpression plain(u"^[a-z0-9]{1,5}$"_qs);
-    const QString ext = extension.trimmed().toLower();
-    if (bytes.isEmpty() || !plain.match(ext).hasMatch()) co_return std::nullopt;
-    try {
-        const qint64 office = co_await m_officeId();
-        const QString path = u"%1/users/%2.%3"_qs.arg(office).arg(QUuid::createUuid().toString(QUuid::WithoutBraces), ext);
-        const QString type = ext == u"jpg"_qs ? u"image/jpeg"_qs : u"image/"_qs + ext;
-        StorageClient storage(m_client);
-        co_await storage.upload(u"branding"_qs, path, bytes, {.contentType = type});
-        co_return storage.publicUrl(u"branding"_qs, path);
-    } catch (const std::exception& e) {
-        debugLog(u"❌ Bild konnte nicht hochgeladen werden: "_qs + QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
-}
-
 QCoro::Task<bool> UserProfileServiceImpl::uploadImageFromBytes(qint64 profileId, QByteArray bytes, QString extension) {
-    const std::optional<QString> address = co_await uploadBrandingImage(std::move(bytes), std::move(extension));
+    const std::optional<QString> address = co_await m_images.upload(std::move(bytes), std::move(extension));
     if (!address) co_return false;
     co_return co_await updateImageUrl(profileId, Json(address->toStdString()));
 }
 
 QCoro::Task<bool> UserProfileServiceImpl::pickAndUploadImage(qint64 profileId) {
-    if (!m_picker) co_return false;
-    const std::optional<PickedImage> picked = co_await m_picker();
+    const std::optional<PickedImage> picked = co_await m_images.pickImage();
     if (!picked) co_return false;
     co_return co_await uploadImageFromBytes(profileId, picked->bytes, picked->extension);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/entities/db/user_profile.h"
-#include "data/services/app_context/app_context.h"
 #include "data/services/office/office_image_uploader.h"
 
 #include <QByteArray>
@@ -47,9 +46,9 @@ public:
 
 class UserProfileServiceImpl : public UserProfileService {
 public:
-    // Without a picker no picture is picked.
+    // Pictures are picked and stored by the practice's picture uploader.
     UserProfileServiceImpl(BackendClient& client, UniversalEntityService& entities, db::UserProfileDao& profiles,
-                           OfficeIdProvider officeId, ImagePicker picker = {});
+                           OfficeImageUploader& images);
 
     QCoro::Task<std::optional<UserProfile>> createLocalUser(QString firstName, QString lastName) override;
     QCoro::Task<bool> uploadImageFromBytes(qint64 profileId, QByteArray bytes, QString extension = u"png"_qs) override;
@@ -57,17 +56,13 @@ public:
     QCoro::Task<bool> removeImage(qint64 profileId) override;
     QCoro::Task<AccountDeletionResult> deleteOwnAccount() override;
 
-    // The practice's pictures in the public bucket "branding": its address, none on failure.
-    QCoro::Task<std::optional<QString>> uploadBrandingImage(QByteArray bytes, QString extension);
-
 private:
     QCoro::Task<bool> updateImageUrl(qint64 profileId, Json value);
 
     BackendClient& m_client;
     UniversalEntityService& m_entities;
     db::UserProfileDao& m_profiles;
-    OfficeIdProvider m_officeId;
-    ImagePicker m_picker;
+    OfficeImageUploader& m_images;
 };
 
 }  // namespace halvex

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ using namespace halvex::test;
 // One signed-in account of a practice with the sync services over a fresh encrypted cache.
 struct ProfileHarness {
     explicit ProfileHarness(const Practice& p, const QString& email, ImagePicker picker = {})
-        : practice(p), device(signedIn(email)), service(*device, entities, local.db->userProfileDao(),
-                                                          [id = p.officeId]() -> QCoro::Task<qint64> { co_return id; },
-                                                          std::move(picker)) {
+        : practice(p), device(signedIn(email)),
+          images(*device, [id = p.officeId]() -> QCoro::Task<qint64> { co_return id; }, std::move(picker)),
+          service(*device, entities, local.db->userProfileDao(), images) {
         registerSyncTables(entities, links, children, *local.db);
     }
     Practice practice;
@@ -38,6 +39,7 @@ struct ProfileHarness {
     UniversalEntityService entities{*device, lookup};
     UniversalAssociationService links{*device, lookup};
     UniversalOneToManyService children{*device, lookup};
+    OfficeImageUploader images;
     UserProfileServiceImpl service;
 };
 
@@ -67,7 +69,20 @@ TEST(UserProfileService, LocalUsersAreReceptionistsWithTrimmedNamesAndOnlyAdmini
     EXPECT_FALSE(log.lines().filter(u"Benutzer konnte nicht angelegt werden: "_qs).isEmpty());
 }
 
-TEST(UserProfileService, ProfilePicturesAreStoredAndRemoved) {
+// The object path of a public address of the bucket "branding".
+QString brandingPath(const QString& url) {
+    const QString marker = u"/storage/v1/object/public/branding/"_qs;
+    return url.contains(marker) ? url.mid(url.indexOf(marker) + marker.size()) : QString();
+}
+
+QString storedMeta(const QString& path) {
+    return StandIn::instance()
+        .psql(u"SELECT content_type || ' ' || cache_control FROM stand_in.storage_object WHERE bucket = 'branding' AND path = '%1'"_qs
+                  .arg(path))
+        .trimmed();
+}
+
+TEST(UserProfileService, ProfilePicturesGoThroughThePracticeUploaderAndAreRemoved) {
     const Practice practice = createPractice(u"Praxis Profilbild"_qs);
     ProfileHarness admin(practice, practice.adminEmail);
     const UserProfile local = *await(admin.service.createLocalUser(u"Jana"_qs, u"Kurz"_qs));
@@ -78,12 +93,40 @@ TEST(UserProfileService, ProfilePicturesAreStoredAndRemoved) {
     b.open(QIODevice::WriteOnly);
     image.save(&b, "PNG");
 
+    // Directly in the practice's folder, a week's cache.
     EXPECT_TRUE(await(admin.service.uploadImageFromBytes(local.id, bytes)));
     const QString url = QString::fromStdString(profileRow(local.id)["image_url"].get<std::string>());
-    EXPECT_TRUE(url.contains(u"/storage/v1/object/public/branding/%1/users/"_qs.arg(practice.officeId))) << url.toStdString();
+    const QString path = brandingPath(url);
+    EXPECT_TRUE(QRegularExpression(u"^%1/[0-9a-f-]{36}\\.png$"_qs.arg(practice.officeId)).match(path).hasMatch()) << url.toStdString();
+    EXPECT_EQ(storedMeta(path), u"image/png max-age=604800"_qs);
     EXPECT_EQ(await(admin.local.db->userProfileDao().getById(local.id))->imageUrl, url);
-    // A file extension that could change the stored path is refused before any upload.
+
+    // A large picture is stored recompressed as a JPEG, also a PNG with transparency.
+    QImage noisy(1400, 1000, QImage::Format_ARGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noisy.setPixel(x, y, qRgba(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF, 128 + (x % 128)));
+        }
+    QByteArray large;
+    QBuffer lb(&large);
+    lb.open(QIODevice::WriteOnly);
+    noisy.save(&lb, "PNG");
+    ASSERT_GT(large.size(), 524288);
+    EXPECT_TRUE(await(admin.service.uploadImageFromBytes(local.id, large, u"png"_qs)));
+    const QString jpegPath = brandingPath(QString::fromStdString(profileRow(local.id)["image_url"].get<std::string>()));
+    EXPECT_TRUE(jpegPath.endsWith(u".jpg"_qs)) << jpegPath.toStdString();
+    EXPECT_EQ(storedMeta(jpegPath), u"image/jpeg max-age=604800"_qs);
+    EXPECT_EQ(QImage::fromData(*storedObject(u"branding"_qs, jpegPath)).size(), QSize(1024, 731));
+
+    // Refused before any upload: an extension that could change the stored path, one outside the
+    // list, bytes that are no picture.
+    const QString kept = QString::fromStdString(profileRow(local.id)["image_url"].get<std::string>());
     EXPECT_FALSE(await(admin.service.uploadImageFromBytes(local.id, bytes, u"png/../x"_qs)));
+    EXPECT_FALSE(await(admin.service.uploadImageFromBytes(local.id, bytes, u"heic"_qs)));
+    EXPECT_FALSE(await(admin.service.uploadImageFromBytes(local.id, QByteArray(64, 'x'), u"png"_qs)));
+    EXPECT_EQ(QString::fromStdString(profileRow(local.id)["image_url"].get<std::string>()), kept);
     // Without a picker nothing is picked.
     EXPECT_FALSE(await(admin.service.pickAndUploadImage(local.id)));
 

@@ -66,6 +66,8 @@ std::vector<RouteDefinition> buildTable() {
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/patients/PatientsScreen.qml"));
         if (tab.name == u"TherapistsRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/therapists/TherapistsScreen.qml"));
+        if (tab.name == u"CommunicationRoute")
+            tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/communication/CommunicationScreen.qml"));
         if (tab.name == u"OfficeRoute")
             tab.page = QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/screens/office/OfficeScreen.qml"));
     }
@@ -115,14 +117,16 @@ std::vector<RouteDefinition> buildTable() {
         withPage(withArgs<AddOrUpdateTreatmentRouteArgs>(QStringLiteral("AddOrUpdateTreatmentRoute"), ao, true),
                  "ui/office/screens/leistungen/addtreatment/AddOrUpdateTreatmentScreen.qml"),
         withArgs<AnamnesisFormEditorRouteArgs>(QStringLiteral("AnamnesisFormEditorRoute"), ao, true),
-        withArgs<PracticeDocumentEditorRouteArgs>(QStringLiteral("PracticeDocumentEditorRoute"), aor, false),
+        withPage(withArgs<PracticeDocumentEditorRouteArgs>(QStringLiteral("PracticeDocumentEditorRoute"), aor, false),
+                 "ui/office/screens/office/documents/PracticeDocumentEditorScreen.qml"),
         withPage(withArgs<ServiceBlockEditorRouteArgs>(QStringLiteral("ServiceBlockEditorRoute"), ao, true),
                  "ui/office/screens/leistungen/serviceblock/ServiceBlockEditorScreen.qml"),
         withPage(withArgs<BankTransactionDetailRouteArgs>(QStringLiteral("BankTransactionDetailRoute"), aor, false),
                  "ui/office/screens/invoice/bank_transaction_detail/BankTransactionDetailScreen.qml"),
         withPage(withArgs<InvoiceEditorRouteArgs>(QStringLiteral("InvoiceEditorRoute"), ao, true),
                  "ui/office/screens/invoice/invoice_editor/InvoiceEditorScreen.qml"),
-        withArgs<InvoiceDetailRouteArgs>(QStringLiteral("InvoiceDetailRoute"), aor, false),
+        withPage(withArgs<InvoiceDetailRouteArgs>(QStringLiteral("InvoiceDetailRoute"), aor, false),
+                 "ui/office/screens/invoice/invoice_detail/InvoiceDetailScreen.qml"),
         withArgs<PatientFormOverviewRouteArgs>(QStringLiteral("PatientFormOverviewRoute"), aor, false),
         withArgs<PatientQuestionnaireRouteArgs>(QStringLiteral("PatientQuestionnaireRoute"), aor, false),
         withArgs<PatientAnamneseRouteArgs>(QStringLiteral("PatientAnamneseRoute"), aor, false),

@@ -98,14 +98,18 @@ TEST(RouteTableTest, EveryRouteHasItsNamePathGuardsAndArguments) {
     EXPECT_EQ(children[1].path(false), u"patients-route"_qs);
 }
 
-// The bank test page, which stores made-up bank answers, exists in test builds only.
+// The bank test page, which stores made-up bank answers, exists in test builds only: neither its route
+// nor its page is in the other builds.
 TEST(RouteTableTest, TheBankTestPageIsARouteOfTestBuildsOnly) {
     const RouteDefinition* debug = findRoute(u"BankApiDebugRoute"_qs);
+    const QString page = u":/qt/qml/Halvex/ui/office/screens/invoice/bank_api_debug/BankApiDebugScreen.qml"_qs;
 #ifdef HALVEX_BANK_API_DUMMY
     ASSERT_NE(debug, nullptr);
-    EXPECT_TRUE(debug->page.path().endsWith(u"/bank_api_debug/BankApiDebugScreen.qml"));
+    EXPECT_EQ(u':' + debug->page.path(), page);
+    EXPECT_TRUE(QFile::exists(page));
 #else
     EXPECT_EQ(debug, nullptr);
+    EXPECT_FALSE(QFile::exists(page));
 #endif
 }
 

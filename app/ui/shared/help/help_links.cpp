@@ -82,7 +82,9 @@ QString screenLabelForRoute(const QString& routeName) {
         {u"InvoiceDetailRoute"_qs, u"Rechnungsdetail"_qs},
         {u"InvoiceEditorRoute"_qs, u"Rechnung bearbeiten"_qs},
         {u"BankTransactionDetailRoute"_qs, u"Kontoeingang-Detail"_qs},
+#ifdef HALVEX_BANK_API_DUMMY
         {u"BankApiDebugRoute"_qs, u"Bank-API (Debug)"_qs},
+#endif
         {u"StatisticsRoute"_qs, u"Statistik"_qs},
         {u"OfficeRoute"_qs, u"Praxis-Einstellungen"_qs},
         {u"OfficeDetailRoute"_qs, u"Praxis-Details"_qs},

@@ -28,7 +28,8 @@ Item {
     property var tabs: []
     // One Component per tab.
     property var tabViews: []
-    // Each tab's page built when the tab is first shown (the first frame then holds only the shown one).
+    // Each tab's page built when the tab is first shown, the first one after the page's first frame
+    // (which then holds the frame and the header alone).
     property bool tabsOnDemand: false
     property int initialTabIndex: 0
     property var tabControllerKey: undefined
@@ -97,6 +98,7 @@ Item {
         initialIndex: root.initialTabIndex
         key: root.tabControllerKey
     }
+    FirstFrame { id: firstFrame }
     // After the first frame: the page takes its place in the trail.
     Timer {
         interval: 0
@@ -160,6 +162,7 @@ Item {
                     tabs: root.tabs
                     tabViews: root.tabViews
                     onDemand: root.tabsOnDemand
+                    pagesReady: !root.tabsOnDemand || firstFrame.drawn
                     selection: selection
                     tabBackgroundImage: root.tabBackgroundImage
                     tabBackgroundTint: root.tabBackgroundTint

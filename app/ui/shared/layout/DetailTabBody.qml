@@ -10,6 +10,8 @@ Item {
     property var tabViews: []
     // Each tab's page built when the tab is first shown.
     property bool onDemand: false
+    // Until then no page is built.
+    property bool pagesReady: true
     property var selection: null
     property string tabBackgroundImage: ""
     property color tabBackgroundTint: "transparent"
@@ -77,6 +79,7 @@ Item {
                 selection: root.selection
                 views: root.tabViews
                 onDemand: root.onDemand
+                ready: root.pagesReady
             }
         }
     }

@@ -2,12 +2,14 @@ import QtQuick
 
 // The pages of a tab selection, one per tab, switched by the selection (300 ms) or swiped. While a
 // change moves the pages the selection counts as animating. With onDemand a page is built when its tab
-// is first selected and kept from then on; otherwise all are built at once.
+// is first selected (once ready) and kept from then on; otherwise all are built at once.
 ListView {
     id: root
     property var selection: null
     property var views: []
     property bool onDemand: false
+    // With onDemand: no page is built before this turns true.
+    property bool ready: true
 
     orientation: ListView.Horizontal
     snapMode: ListView.SnapOneItem
@@ -29,7 +31,7 @@ ListView {
         Loader {
             objectName: "tabPageLoader"
             anchors.fill: parent
-            active: !root.onDemand || page.current || page.visited
+            active: !root.onDemand || (root.ready && (page.current || page.visited))
             sourceComponent: root.views[page.index]
         }
     }

@@ -161,17 +161,23 @@ Item {
             verify(!plain.hasTabs)
         }
 
-        // On demand a tab's page is built when the tab is first shown and kept when another is shown;
-        // otherwise all are built with the page.
+        // On demand a tab's page is built when the tab is first shown and kept when another is shown, the
+        // first one after the page's first frame (which holds the toolbar alone); otherwise all are built
+        // with the page.
         function test_tabPagesAreBuiltWhenFirstShownAndKept() {
             const tabs = [{ label: "A" }, { label: "B" }, { label: "C" }]
             root.builtTabs = 0
             push({ title: "Patient", tabs: tabs, tabViews: [countedTab, countedTab, countedTab] })
             compare(root.builtTabs, 3)
             root.builtTabs = 0
-            const page = push({ title: "Patient", tabs: tabs, tabViews: [countedTab, countedTab, countedTab],
-                                tabsOnDemand: true })
-            compare(root.builtTabs, 1)
+            const page = stack.push(detailPage, { title: "Patient", tabs: tabs,
+                                                  tabViews: [countedTab, countedTab, countedTab], tabsOnDemand: true },
+                                    StackView.Immediate)
+            compare(root.builtTabs, 0)
+            waitForRendering(page)
+            const toolbar = findChild(page, "detailToolbar")
+            verify(toolbar.visible && toolbar.title === "Patient")
+            tryCompare(root, "builtTabs", 1)
             page.selection.select(2)
             tryCompare(root, "builtTabs", 2)
             page.selection.select(0)

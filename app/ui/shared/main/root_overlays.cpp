@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/di/service_registry.h"
 #include "data/di/startup_support.h"
 #include "data/services/force_update/force_update_service.h"
@@ -21,7 +22,7 @@ QCoro::Task<void> checkQuietly(ForceUpdateService* service) {
     try {
         co_await service->check();
     } catch (...) {
-        debugLog(u"Versions-Check fehlgeschlagen: "_qs + errorText(std::current_exception()));
+        debugLog(u"Versions-Check fehlgeschlagen: "_qs + exceptionText(std::current_exception(), u"unbekannter Fehler"_qs));
     }
 }
 

@@ -38,15 +38,21 @@ public:
         ErrorHandler guarded;
         if (onError)
             guarded = [this, onError = std::move(onError)](const StreamError& e) {
-                if (!m_disposed) onError(e);
+                if (m_disposed) return;
+                const FeedScope scope(m_feedDepth);
+                onError(e);
             };
         m_subscriptions.push_back(stream.listen(
             this,
             [this, onData = std::move(onData)](const T& value) {
-                if (!m_disposed) onData(value);
+                if (m_disposed) return;
+                const FeedScope scope(m_feedDepth);
+                onData(value);
             },
             {}, std::move(guarded)));
     }
+    // True while one of the listenTo callbacks runs: a change made now comes from a feed, not from the user.
+    bool inFeed() const { return m_feedDepth > 0; }
 
     // An error handler for listenTo that shows the message as an error toast in this view model's context
     // (a failing feed: "Laden der … fehlgeschlagen."). Feeds over one source fail together: the same
@@ -84,6 +90,14 @@ protected:
     }
 
 private:
+    // Counts one callback in (callbacks nest when a feed writes to a stream that another one reads).
+    struct FeedScope {
+        explicit FeedScope(int& depth) : depth(depth) { ++depth; }
+        ~FeedScope() { --depth; }
+        FeedScope(const FeedScope&) = delete;
+        FeedScope& operator=(const FeedScope&) = delete;
+        int& depth;
+    };
     void showFeedError(const QString& message);
 
     ToastService* m_toast;
@@ -93,6 +107,7 @@ private:
     QStringList m_feedErrorsWaiting;
     QPointer<QObject> m_context;
     DiscardGuardHandle m_discardGuard;
+    int m_feedDepth = 0;
     bool m_disposed = false;
 };
 

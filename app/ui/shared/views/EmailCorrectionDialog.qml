@@ -3,7 +3,8 @@ import Halvex
 
 // "E-Mail korrigieren": a mail that failed or was skipped, sent again to a corrected address or
 // marked as ignored. Both actions answer a promise of a bool; the dialog closes on true and stays
-// open on false. While one runs both buttons are disabled; sending needs a non-blank address.
+// open on false (the action has shown why). While one runs both buttons are disabled and a press does
+// nothing; sending a blank address does nothing. No cancel button: the usual dismissal closes it.
 DialogAlertContent {
     id: root
     objectName: "emailCorrectionDialog"
@@ -14,23 +15,12 @@ DialogAlertContent {
     property var resendAction: null
     property var ignoreAction: null
     property bool busy: false
-    // What the address field holds.
-    property string typed: address
-    readonly property string enteredAddress: typed.trim()
+    readonly property string enteredAddress: addressText.text.trim()
 
     title: "E-Mail korrigieren"
-    confirmLabel: "Erneut senden"
-    confirmIcon: FormIcons.Send
-    firstExtraLabel: "Ignorieren"
-    firstExtraIcon: Icons.Close
-    cancelLabel: "Abbrechen"
-    closeOnAction: false
-    confirmAction: () => root.runAction(() => root.resendAction(root.enteredAddress))
-    firstExtraAction: () => root.runAction(() => root.ignoreAction())
-    cancelAction: () => root.close()
+    contentOnly: true
 
-    Binding { target: root.confirmButton; property: "enabled"; value: !root.busy && root.enteredAddress !== "" }
-    Binding { target: root.firstExtraButton; property: "enabled"; value: !root.busy }
+    TextController { id: addressText; text: root.address }
 
     function runAction(start) {
         if (busy) return
@@ -43,32 +33,62 @@ DialogAlertContent {
         if (answer && typeof answer.then === "function") answer.then(done)
         else done(answer)
     }
+    function resend() {
+        if (busy || enteredAddress === "" || typeof resendAction !== "function") return
+        runAction(() => root.resendAction(root.enteredAddress))
+    }
+    function ignore() {
+        if (busy || typeof ignoreAction !== "function") return
+        runAction(() => root.ignoreAction())
+    }
 
     content: Column {
-        spacing: 8
         width: root.contentWidth
         TextBodyMedium {
             width: parent.width
             text: "Status: " + root.statusLabel
             color: ThemeHelpers.onPrimary
         }
+        Item { width: 1; height: 4 }
         TextBodyMedium {
             width: parent.width
             text: "Betreff: " + root.subject
             color: ThemeHelpers.onPrimary
         }
+        Item { width: 1; height: 16 }
         TextBodyMedium {
             width: parent.width
             text: "Neue E-Mail-Adresse (wird beim Patienten gespeichert):"
             color: ThemeHelpers.onPrimary
         }
-        FieldText {
+        Item { width: 1; height: 8 }
+        FieldOutlinedText {
             objectName: "emailCorrectionField"
             width: parent.width
-            label: "E-Mail-Adresse"
-            initialValue: root.address
-            isEmail: true
-            onTextChanged: root.typed = text
+            controller: addressText
+            hint: "E-Mail-Adresse"
+            keyboardType: Qt.ImhEmailCharactersOnly
+            prefixIcon: Icons.Mail
+            autofocus: true
+            onSubmitted: root.resend()
+        }
+        Item { width: 1; height: 16 }
+        Row {
+            objectName: "emailCorrectionActions"
+            anchors.right: parent.right
+            spacing: 8
+            ButtonOutlined {
+                objectName: "emailCorrectionIgnore"
+                label: "Ignorieren"
+                icon: 0xE8F5
+                pressAction: root.busy ? null : () => root.ignore()
+            }
+            ButtonPrimary {
+                objectName: "emailCorrectionResend"
+                label: "Erneut senden"
+                icon: FormIcons.Send
+                pressAction: root.busy ? null : () => root.resend()
+            }
         }
     }
 }

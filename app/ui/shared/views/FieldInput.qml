@@ -14,6 +14,8 @@ Item {
     property int maxLines: 1
     property bool autofocus: false
     property int keyboardType: Qt.ImhNone
+    // Code (HTML) in a fixed-width font.
+    property bool monospace: false
 
     signal edited(string text)
 
@@ -86,7 +88,7 @@ Item {
             onTextChanged: if (root.controller.text !== text) { root.controller.text = text; root.edited(text) }
             color: Qt.rgba(0, 0, 0, 0.87)
             selectionColor: ThemeHelpers.secondaryColor
-            font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
+            font: root.monospace ? Qt.font({ family: "monospace", pixelSize: 14 }) : ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
             inputMethodHints: root.keyboardType
             wrapMode: TextEdit.Wrap
             selectByMouse: true

@@ -1,10 +1,6 @@
 #include "ui/shared/views/pin_dialogs.h"
 
-#include "core/debug_log.h"
 #include "data/services/app_lock/pin_rules.h"
-#include "data/services/backend/backend_exception.h"
-#include "data/services/backend/functions_client.h"
-#include "data/services/toast/toast_service.h"
 
 namespace halvex {
 
@@ -45,34 +41,7 @@ QCoro::Task<std::optional<QString>> promptForNewPin(int pinLength, QString messa
         host);
 }
 
-QCoro::Task<QString> revealStoredPin(BackendClient& backend, PinHolderKind kind, qint64 holderId) {
-    const Json answer = co_await invokeFunction(
-        backend, u"unlock_pin"_qs,
-        Json{{"action", "reveal"}, {"kind", kind == PinHolderKind::user ? "user" : "therapist"}, {"id", holderId}});
-    if (answer.is_object() && answer.contains("pin") && answer["pin"].is_string()) {
-        co_return QString::fromStdString(answer["pin"].get<std::string>());
-    }
-    co_return QString();
-}
-
-QCoro::Task<bool> showGeneratedPinDialog(BackendClient& backend, PinHolderKind kind, qint64 holderId, QString message,
-                                         QString title, DialogHost& host) {
-    QString pin;
-    try {
-        pin = co_await revealStoredPin(backend, kind, holderId);
-    } catch (const BackendException& e) {
-        debugLog(u"⚠️ PIN nicht angezeigt: status %1, %2"_qs.arg(e.status).arg(e.code.value_or(QString())));
-        if (e.status == 403) {
-            ToastService::shared().logBlocked(host.host(), u"Nur Administratoren der Praxis können PINs ansehen."_qs);
-        } else {
-            ToastService::shared().logWarning(host.host(), u"Der PIN konnte nicht geladen werden."_qs);
-        }
-        co_return false;
-    }
-    if (pin.isEmpty()) {
-        ToastService::shared().logWarning(host.host(), u"Der PIN konnte nicht geladen werden."_qs);
-        co_return false;
-    }
+QCoro::Task<bool> showGeneratedPinDialog(QString pin, QString message, QString title, DialogHost& host) {
     const auto opened =
         host.open(u"GeneratedPinDisplay"_qs, {{u"title"_qs, title}, {u"message"_qs, message}, {u"pin"_qs, pin}}, {});
     pin.fill(u'0');

@@ -12,8 +12,6 @@
 
 namespace halvex {
 
-class BackendClient;
-
 // An error text for a PIN, or none when it is accepted.
 using PinValidator = std::function<std::optional<QString>(const QString& pin)>;
 
@@ -31,21 +29,10 @@ QCoro::Task<std::optional<QString>> promptForNewPin(int pinLength, QString messa
                                                     std::optional<QColor> buttonColor = std::nullopt,
                                                     DialogHost& host = DialogHost::shared());
 
-// Whose stored PIN copy is shown.
-enum class PinHolderKind { user, therapist };
-
-// The stored PIN copy of a practice user or therapist from the backend's "unlock_pin" function,
-// which hands it out only to an administrator of the practice (checked from the session) and
-// records each reveal in the audit log. Throws BackendException when refused; an answer without a
-// PIN gives an empty text.
-QCoro::Task<QString> revealStoredPin(BackendClient& backend, PinHolderKind kind, qint64 holderId);
-
-// Shows the stored PIN of a practice user or therapist to an administrator. The PIN comes only
-// from the backend's "unlock_pin" function, which checks the administrator right from the
-// session and records each reveal in the audit log; a refusal shows a toast and no dialog.
-// Completes when the dialog closes: true when the PIN was shown.
-QCoro::Task<bool> showGeneratedPinDialog(BackendClient& backend, PinHolderKind kind, qint64 holderId, QString message,
-                                         QString title, DialogHost& host = DialogHost::shared());
+// Shows a revealed PIN in large, spaced, selectable digits, closed with "Verstanden". Completes when
+// the dialog closes: false when none could be shown.
+QCoro::Task<bool> showGeneratedPinDialog(QString pin, QString message, QString title,
+                                         DialogHost& host = DialogHost::shared());
 
 // The PIN dialogs for QML callers (singleton PinDialogs); tasks answer the PIN or undefined.
 class PinDialogs : public QObject {

@@ -1,6 +1,5 @@
-#include "ui/shared/views/pin_dialogs.h"
+#include "data/services/app_lock/unlock_pin_service.h"
 
-#include "data/services/backend/backend_exception.h"
 #include "data/services/backend/functions_client.h"
 #include "stand_in.h"
 #include "test_support/test_util.h"
@@ -12,9 +11,9 @@ namespace {
 
 using namespace halvex::test;
 
-// An existing PIN reaches the screen only through the backend's administrator check, and every
-// reveal is in the audit log.
-TEST(PinReveal, OnlyAdministratorsGetTheStoredPinAndEachRevealIsAudited) {
+// A stored PIN copy reaches only an administrator of the practice, each reveal is in the audit log,
+// and an administrator reads at most ten PINs an hour.
+TEST(PinReveal, OnlyAdministratorsGetTheStoredPinAuditedAndLimited) {
     const Practice practice = createPractice(u"Praxis PIN-Anzeige"_qs);
     TestClient admin = signedIn(practice.adminEmail);
     TestClient desk = signedIn(addPracticeUser(practice.officeId, u"receptionist"_qs));
@@ -27,19 +26,16 @@ TEST(PinReveal, OnlyAdministratorsGetTheStoredPinAndEachRevealIsAudited) {
     await(invokeFunction(*admin, u"unlock_pin"_qs, {{"action", "store"}, {"kind", "therapist"}, {"id", therapist}, {"pin", "582039"}}));
     const QString audited =
         u"SELECT count(*) FROM public.audit_log WHERE table_name = 'therapist' AND record_id = %1 AND operation = 'reveal'"_qs.arg(therapist);
+    UnlockPinService adminPins(*admin), deskPins(*desk);
 
-    EXPECT_EQ(await(revealStoredPin(*admin, PinHolderKind::therapist, therapist)), u"582039"_qs);
+    EXPECT_EQ(await(adminPins.reveal(therapist, UnlockPinOwner::therapist)), std::optional<QString>(u"582039"_qs));
+    EXPECT_EQ(StandIn::instance().psql(audited), u"1"_qs);
+    EXPECT_EQ(await(deskPins.reveal(therapist, UnlockPinOwner::therapist)), std::nullopt);
     EXPECT_EQ(StandIn::instance().psql(audited), u"1"_qs);
 
-    try {
-        await(revealStoredPin(*desk, PinHolderKind::therapist, therapist));
-        ADD_FAILURE() << "a receptionist got the PIN";
-    } catch (const BackendException& e) {
-        EXPECT_EQ(e.status, 403);
-    }
-    // The dialog function shows nothing then (and no dialog host is needed to learn that).
-    EXPECT_FALSE(await(showGeneratedPinDialog(*desk, PinHolderKind::therapist, therapist, u"PIN"_qs, u"PIN"_qs)));
-    EXPECT_EQ(StandIn::instance().psql(audited), u"1"_qs);
+    for (int i = 1; i < 10; ++i) EXPECT_TRUE(await(adminPins.reveal(therapist, UnlockPinOwner::therapist)));
+    EXPECT_EQ(await(adminPins.reveal(therapist, UnlockPinOwner::therapist)), std::nullopt);
+    EXPECT_EQ(StandIn::instance().psql(audited), u"10"_qs);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The actions of the invoice area, the GKV counter and the practice's bank sync state.
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/functions_client.h"
 #include "data/services/gkv_billing/gkv_billing_service.h"
@@ -19,16 +20,6 @@ constexpr int kCheckCircleIcon = 0xE149;
 const QString& missingRightText() {
     static const QString text = u"Dafür fehlt die Berechtigung."_qs;
     return text;
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
 }
 
 // {"ok": true, "updated": n} with n, read as text, a whole number above 0.
@@ -66,7 +57,7 @@ QCoro::Task<bool> InvoiceViewModel::markInvoicePaidManually(Invoice invoice, QSt
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"❌ markInvoicePaidManually: "_qs + describe(error));
+    if (error) debugLog(u"❌ markInvoicePaidManually: "_qs + exceptionText(error));
     if (!self) co_return paid;
     // The new status arrives through the invoice table's sync.
     if (paid)
@@ -121,7 +112,7 @@ QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"❌ Failed to save the invoice counter: "_qs + describe(error));
+    if (error) debugLog(u"❌ Failed to save the invoice counter: "_qs + exceptionText(error));
     if (!self) co_return saved;
     if (error)
         toast().logError(context(), u"Rechnungsnummer konnte nicht gespeichert werden."_qs);
@@ -143,7 +134,7 @@ QCoro::Task<bool> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSetting
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"❌ Failed to save auto-reminder settings: "_qs + describe(error));
+    if (error) debugLog(u"❌ Failed to save auto-reminder settings: "_qs + exceptionText(error));
     if (!self) co_return saved;
     // Without a practice record nothing was written.
     if (saved)
@@ -199,7 +190,7 @@ QCoro::Task<void> InvoiceViewModel::recomputeGkvCounter() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"❌ GKV-Banner-Berechnung fehlgeschlagen: "_qs + describe(error));
+    if (error) debugLog(u"❌ GKV-Banner-Berechnung fehlgeschlagen: "_qs + exceptionText(error));
     if (!self || self->isDisposed() || !ready || *ready == m_gkvReadyCount) co_return;
     m_gkvReadyCount = *ready;
     notifyStateChanged();
@@ -226,7 +217,7 @@ QCoro::Task<void> InvoiceViewModel::loadBankSyncState(std::optional<qint64> offi
     }
     if (!self || self->isDisposed()) co_return;
     if (error) {
-        debugLog(u"⚠️ Bank sync state not loaded: "_qs + describe(error));
+        debugLog(u"⚠️ Bank sync state not loaded: "_qs + exceptionText(error));
     } else {
         std::optional<Timestamp> fetched;
         bool failed = false;

@@ -2,6 +2,7 @@
 // each invoice of a saved file marked with the run's export instant.
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/billing/datev_export_service.h"
 #include "data/billing/money/invoice_fees.h"
 #include "data/database/daos/invoice_item_dao.h"
@@ -13,20 +14,6 @@
 #include <map>
 
 namespace halvex {
-
-namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
-}
-
-}  // namespace
 
 QCoro::Task<QHash<qint64, qint64>> InvoiceViewModel::dunningFeeCentsForInvoices(std::vector<Invoice> invoices) {
     std::vector<qint64> ids;
@@ -45,7 +32,7 @@ QCoro::Task<QHash<qint64, qint64>> InvoiceViewModel::dunningFeeCentsForInvoices(
     }
     if (error) {
         // Each invoice is exported without a dunning-fee booking of its own.
-        const QString why = errorText(error);
+        const QString why = exceptionText(error);
         for (qint64 id : ids)
             debugLog(u"⚠️ Mahngebühr für Rechnung "_qs + QString::number(id) + u" nicht ermittelbar: "_qs + why);
         co_return fees;
@@ -129,7 +116,7 @@ QCoro::Task<void> InvoiceViewModel::exportDatev() {
     if (!self) co_return;
     if (error) {
         // What was saved and marked so far stays.
-        debugLog(u"❌ DATEV-Export fehlgeschlagen: "_qs + errorText(error));
+        debugLog(u"❌ DATEV-Export fehlgeschlagen: "_qs + exceptionText(error));
         toast().logError(context(), u"DATEV-Export fehlgeschlagen."_qs);
     }
     setExporting(false);

@@ -10,6 +10,7 @@ SystemUiOverlayThemed {
     objectName: "officeScreen"
     property string routeName: "OfficeRoute"
     property OfficeViewModel viewModel: OfficeViewModel {}
+    property OfficeTeamViewModel teamViewModel: OfficeTeamViewModel {}
 
     // Counts the state changes and the changes of the acting person; the tabs read again on it.
     property int revision: 0
@@ -24,22 +25,40 @@ SystemUiOverlayThemed {
         function onStateChanged() { screen.revision++ }
         function onAccessChanged() { screen.revision++ }
     }
-    Component.onCompleted: if (viewModel) viewModel.attachContext(screen)
+    Connections {
+        target: screen.teamViewModel
+        function onStateChanged() { screen.revision++ }
+    }
+    Component.onCompleted: {
+        if (viewModel) viewModel.attachContext(screen)
+        if (teamViewModel) teamViewModel.attachContext(screen)
+    }
     onViewModelChanged: {
         if (viewModel) viewModel.attachContext(screen)
         revision++
     }
-    Component.onDestruction: if (viewModel) viewModel.dispose()
+    onTeamViewModelChanged: {
+        if (teamViewModel) teamViewModel.attachContext(screen)
+        revision++
+    }
+    Component.onDestruction: {
+        if (viewModel) viewModel.dispose()
+        if (teamViewModel) teamViewModel.dispose()
+    }
 
     // The issues that build the tabs still shown as placeholders.
-    readonly property var pendingIssues: ({ raeume: 132, berufsgenossenschaften: 132, benutzer: 131,
-                                            dokumente: 132, historie: 131 })
+    readonly property var pendingIssues: ({})
 
     function contentFor(key) {
         switch (key) {
         case "stammdaten": return masterDataTab
+        case "raeume": return roomsTab
+        case "berufsgenossenschaften": return insurersTab
+        case "dokumente": return documentsTab
         case "leistungen": return leistungenTab
         case "einstellungen": return settingsTab
+        case "benutzer": return teamTab
+        case "historie": return historyTab
         default: return placeholderTab
         }
     }
@@ -71,6 +90,22 @@ SystemUiOverlayThemed {
         }
     }
     Component {
+        id: roomsTab
+        RoomsScreen {}
+    }
+    Component {
+        id: insurersTab
+        AccidentInsurersScreen {}
+    }
+    Component {
+        id: documentsTab
+        PracticeFormsTabs {
+            viewModel: screen.viewModel
+            revision: screen.revision
+            landscape: !(Window.height > Window.width)
+        }
+    }
+    Component {
         id: leistungenTab
         LeistungenScreen {}
     }
@@ -79,6 +114,46 @@ SystemUiOverlayThemed {
         OfficeSettingsTab {
             viewModel: screen.viewModel
             revision: screen.revision
+        }
+    }
+    Component {
+        id: teamTab
+        Flickable {
+            id: teamPage
+            objectName: "officeTab_benutzer"
+            contentHeight: teamColumn.implicitHeight
+            clip: true
+            Column {
+                id: teamColumn
+                width: teamPage.width
+                spacing: 16
+                UsersSection {
+                    width: parent.width
+                    viewModel: screen.teamViewModel
+                    revision: screen.revision
+                }
+                InvitationsSection {
+                    width: parent.width
+                    viewModel: screen.teamViewModel
+                    revision: screen.revision
+                }
+                DevicesSection {
+                    width: parent.width
+                    viewModel: screen.teamViewModel
+                    revision: screen.revision
+                }
+                RolePermissionsSection {
+                    width: parent.width
+                    viewModel: screen.teamViewModel
+                    revision: screen.revision
+                }
+            }
+        }
+    }
+    Component {
+        id: historyTab
+        HistorySection {
+            objectName: "officeTab_historie"
         }
     }
     Component {

@@ -1,13 +1,7 @@
 // The bank account on the practice screen against the stand-in: the unconfigured interface and a
 // refused address end in their toasts, a scripted web form is opened and the pending connection it
 // leaves fetches the receipts once; removing asks first.
-#include "ui/office/screens/office/office_view_model.h"
-
-#include "data/services/office/office_settings_writer.h"
-#include "stand_in.h"
-#include "test_support/db_fixture.h"
-#include "test_support/recording_toasts.h"
-#include "test_support/sync_stack.h"
+#include "test_support/office_screen_device.h"
 
 #include <gtest/gtest.h>
 
@@ -15,46 +9,7 @@ namespace halvex {
 namespace {
 
 using namespace halvex::test;
-
-struct BankDevice {
-    TestClient client;
-    DatabaseFixture local;
-    SyncStack sync;
-    RecordingToasts toasts;
-    QList<QUrl> opened;
-    QStringList calls;
-    std::optional<bool> answer = true;
-    int asked = 0;
-    std::unique_ptr<OfficeViewModel> vm;
-    QObject screen;
-
-    explicit BankDevice(const QString& email, OfficePermissions rights)
-        : client(signedIn(email)), sync(*client, *local.db, TimerSource::system()) {
-        await(sync.office.initialLoadFromRemote());
-        client->setSendInterceptor([this](const HttpRequest& r) -> QCoro::Task<void> {
-            if (r.path.startsWith(u"/functions/v1/"_qs)) calls << r.path.mid(14);
-            co_return;
-        });
-        auto permissions = Stream<OfficePermissions>::replaying();
-        permissions.add(rights);
-        vm = std::make_unique<OfficeViewModel>(OfficeViewModel::Dependencies{
-            .office = sync.office.observeOffice(),
-            .permissions = permissions,
-            .invokeFunction = functionInvokerFor(*client),
-            .getOfficeId = [this] { return sync.office.getOfficeId(); },
-            .bankCallbackUrl = u"https://app.example.test/bank-return"_qs,
-            .openUrl = [this](const QUrl& u) { opened << u; return true; },
-            .startedFromBankReturn = [] { return false; },
-            .alert = [this](DialogAlertArgs) -> QCoro::Task<std::optional<bool>> {
-                ++asked;
-                co_return std::optional<bool>(answer);
-            },
-            .toast = &toasts});
-        vm->attachContext(&screen);
-        EXPECT_TRUE(spinUntil([this] { return vm->state().hasOffice(); }));
-    }
-    ~BankDevice() { spinFor(200); }
-};
+using BankDevice = OfficeScreenDevice;
 
 TEST(OfficeBankActionsItest, ConnectingOpensOnlyASecureWebFormAndAPendingConnectionFetchesOnce) {
     const Practice practice = createPractice(u"Praxis Bank"_qs);

@@ -3,6 +3,7 @@
 #include "ui/office/screens/office/office_view_model.h"
 
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/services/office/office_settings_writer.h"
 
 #include <exception>
@@ -10,16 +11,6 @@
 namespace halvex {
 
 namespace {
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
-}
 
 template <TabledEnum E>
 std::optional<E> storedChoice(const QVariant& value) {
@@ -47,7 +38,7 @@ QCoro::Task<void> OfficeViewModel::optimistic(QString operation, Office::Changes
         toast().logInfo(context(), success);
         co_return;
     }
-    debugLog(u"❌ "_qs + operation + u" failed: "_qs + describe(error));
+    debugLog(u"❌ "_qs + operation + u" failed: "_qs + exceptionText(error));
     if (before) setState(state().withOffice(before));
     toast().logError(context(), failure);
 }
@@ -236,7 +227,7 @@ QCoro::Task<void> OfficeViewModel::updateSlotLength(SlotLength length) {
         toast().logInfo(context(), u"Terminraster wurde aktualisiert."_qs);
         co_return;
     }
-    debugLog(u"❌ updateSlotLength failed: "_qs + describe(error));
+    debugLog(u"❌ updateSlotLength failed: "_qs + exceptionText(error));
     toast().logError(context(), u"Terminraster konnte nicht gespeichert werden."_qs);
 }
 
@@ -263,7 +254,7 @@ QCoro::Task<void> OfficeViewModel::updateSchedulingMode(SchedulingMode mode) {
     }
     if (!self) co_return;
     if (error) {
-        debugLog(u"❌ updateSchedulingMode failed: "_qs + describe(error));
+        debugLog(u"❌ updateSchedulingMode failed: "_qs + exceptionText(error));
         toast().logError(context(), u"Planungsart konnte nicht geändert werden."_qs);
         co_return;
     }

@@ -60,6 +60,29 @@ QVariantMap OfficeState::bank() const {
     return pill(u"Nicht verbunden", u"#C34A36", u"Noch kein Bankkonto verbunden.");
 }
 
+QVariantMap OfficeState::emailDomain() const {
+    const QString status = office ? office->emailDomainStatus.value_or(QString()) : QString();
+    const auto tile = [&](const QString& shown, const char16_t* label, const char16_t* color, const QString& tooltip) {
+        return QVariantMap{{u"label"_qs, QString::fromUtf16(label)},
+                           {u"color"_qs, QString::fromUtf16(color)},
+                           {u"tooltip"_qs, tooltip},
+                           {u"status"_qs, shown},
+                           {u"domain"_qs, office ? office->emailDomain.value_or(QString()) : QString()},
+                           {u"showsRecords"_qs, hasDnsRecords() && !emailDomainCloudflareUsed}};
+    };
+    if (status == u"connected"_qs)
+        return tile(status, u"Verbunden", u"#318843",
+                    u"Eigene Domain ist verifiziert – E-Mails werden über deine Domain versendet."_qs);
+    if (status == u"pending"_qs)
+        return tile(status, u"Wird verbunden", u"#008EA8",
+                    emailDomainCloudflareUsed
+                        ? u"DNS-Einträge über Cloudflare gesetzt – die Domain wird automatisch verifiziert."_qs
+                        : u"DNS-Einträge ausstehend – sobald sie aktiv sind, wird die Domain automatisch verifiziert."_qs);
+    if (status == u"error"_qs)
+        return tile(status, u"Fehler", u"#C34A36", u"Verifizierung fehlgeschlagen. Bitte DNS-Einträge prüfen."_qs);
+    return tile(QString(), u"Nicht verbunden", u"#C34A36", u"Noch keine eigene Absender-Domain verbunden."_qs);
+}
+
 int OfficeState::setupIssueCount() const { return officeSetupIssueCount(officeRecord()); }
 
 int OfficeState::emptyCategoryCount() const {
@@ -103,7 +126,9 @@ QVariantMap OfficeState::settings() const {
 bool operator==(const OfficeState& a, const OfficeState& b) {
     return a.slotLength == b.slotLength && a.office == b.office && a.treatments == b.treatments &&
            sameBlocks(a.serviceBlocks, b.serviceBlocks) && a.therapists == b.therapists &&
-           a.bankConnecting == b.bankConnecting;
+           a.documents == b.documents && a.bankConnecting == b.bankConnecting &&
+           a.emailDomainConnecting == b.emailDomainConnecting &&
+           a.emailDomainCloudflareUsed == b.emailDomainCloudflareUsed && a.emailDomainDnsRecords == b.emailDomainDnsRecords;
 }
 
 }  // namespace halvex

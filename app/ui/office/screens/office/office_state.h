@@ -2,11 +2,13 @@
 
 #include "data/entities/db/heilpraktiker_service_block.h"
 #include "data/entities/db/office.h"
+#include "data/entities/db/office_document.h"
 #include "data/entities/db/therapist.h"
 #include "data/entities/db/treatment.h"
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <memory>
@@ -27,6 +29,8 @@ struct OfficeState {
     Q_PROPERTY(QVariantMap picture READ picture)
     Q_PROPERTY(QVariantMap bank READ bank)
     Q_PROPERTY(bool bankConnecting MEMBER bankConnecting)
+    Q_PROPERTY(QVariantMap emailDomain READ emailDomain)
+    Q_PROPERTY(bool emailDomainConnecting MEMBER emailDomainConnecting)
 public:
     // The practice's calendar grid in minutes, copied from the record.
     std::optional<qint64> slotLength;
@@ -34,8 +38,16 @@ public:
     std::vector<Treatment> treatments;
     std::vector<HeilpraktikerServiceBlock> serviceBlocks;
     std::vector<Therapist> therapists;
+    // The practice's live documents: uploaded PDFs and the texts patients sign.
+    std::vector<OfficeDocument> documents;
     // A connect or disconnect of the bank account runs.
     bool bankConnecting = false;
+    // A connect, Cloudflare set-up or removal of the sender domain runs.
+    bool emailDomainConnecting = false;
+    // The DNS records were set through Cloudflare on this screen.
+    bool emailDomainCloudflareUsed = false;
+    // The DNS records of the last successful connect on this screen (maps of text), none before one.
+    std::optional<QVariantList> emailDomainDnsRecords;
 
     // A copy holding `next` as its practice record (none clears it); the slot length is left alone.
     OfficeState withOffice(std::optional<Office> next) const;
@@ -59,6 +71,11 @@ public:
 
     // The bank tile: "label", "color", "tooltip" of its status pill and "connected".
     QVariantMap bank() const;
+    // The sender-domain tile: "label", "color", "tooltip" of its pill, "status" ("connected", "pending",
+    // "error" or "" for none), "domain" (shown when connected) and "showsRecords" (records are held and
+    // were not set through Cloudflare).
+    QVariantMap emailDomain() const;
+    bool hasDnsRecords() const { return emailDomainDnsRecords && !emailDomainDnsRecords->isEmpty(); }
 
     friend bool operator==(const OfficeState& a, const OfficeState& b);
 };

@@ -5,6 +5,7 @@
 #include "data/database/daos/therapist_meeting_dao.h"
 #include "data/di/service_registry.h"
 #include "data/services/office/office_meeting_writer.h"
+#include "data/services/office/office_pictures.h"
 #include "data/services/office/office_service.h"
 #include "data/services/office/office_settings_writer.h"
 #include "data/services/permissions/permission_service.h"
@@ -14,6 +15,7 @@
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/routes.h"
+#include "ui/office/screens/office/documents/pdf_file_picker.h"
 #include "ui/office/screens/office/office_tabs.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 
@@ -37,7 +39,10 @@ OfficeViewModel::Dependencies OfficeViewModel::registryDependencies() {
         d.treatments = entities.observe<Treatment>();
         d.serviceBlocks = entities.observe<HeilpraktikerServiceBlock>();
         d.therapists = entities.observe<Therapist>();
+        wireDocuments(d, entities);
     }
+    d.pickPdf = [] { return pickPdfFile(); };
+    d.push = [](QObject* context, const RouteValue& route) { (void)pushRoute(context, route); };
     if (registry.isReady<UniversalOneToManyService>() && registry.isRegistered<db::TherapistMeetingDao>() &&
         registry.isRegistered<OfficeService>()) {
         auto& children = registry.get<UniversalOneToManyService>();
@@ -59,6 +64,7 @@ OfficeViewModel::Dependencies OfficeViewModel::registryDependencies() {
     }
     if (registry.isReady<UniversalEntityService>())
         d.invokeFunction = functionInvokerFor(registry.get<UniversalEntityService>().client());
+    d.pictures = OfficePictures::fromRegistry();
     d.bankCallbackUrl = QString::fromUtf8(build::kBankCallbackUrl);
     d.startedFromBankReturn = [] { return QDir::currentPath().contains(u"baReentry"_qs); };
     d.openDetails = [](QObject* context, std::optional<Office> office, std::optional<QString> focusField) {
@@ -97,8 +103,17 @@ OfficeViewModel::OfficeViewModel(Dependencies deps, QObject* parent)
             next.slotLength = office ? office->slotLength : std::nullopt;
             setState(std::move(next));
             maybeHandleBankReturn();
+            maybeAutoVerifyEmailDomain();
         },
         errorToast(u"Laden der Praxis fehlgeschlagen."_qs));
+    listenTo(
+        m_deps.documents,
+        [this](const std::vector<OfficeDocument>& list) {
+            OfficeState next = state();
+            next.documents = list;
+            setState(std::move(next));
+        },
+        errorToast(u"Laden der Dokumente fehlgeschlagen."_qs));
     listenTo(
         m_deps.therapists,
         [this](const std::vector<Therapist>& list) {
@@ -114,6 +129,7 @@ OfficeViewModel::OfficeViewModel(Dependencies deps, QObject* parent)
     listenTo(m_deps.permissions, [this](const OfficePermissions& rights) {
         m_rights = rights;
         Q_EMIT accessChanged();
+        maybeAutoVerifyEmailDomain();
     });
     listenTo(m_deps.meetings, [this](const std::vector<TherapistMeeting>& list) {
         m_meetings.clear();
@@ -127,6 +143,25 @@ void OfficeViewModel::openDetails(const QString& focusField) {
     if (!canEditDetails() || !m_deps.openDetails) return;
     m_deps.openDetails(context(), state().officeRecord(),
                        focusField.isEmpty() ? std::nullopt : std::optional<QString>(focusField));
+}
+
+void OfficeViewModel::pickPicture(bool invoiceLogo) {
+    (void)pickAndUpload(invoiceLogo ? OfficePicture::invoiceLogo : OfficePicture::image);
+}
+
+QCoro::Task<void> OfficeViewModel::pickAndUpload(OfficePicture picture) {
+    const auto record = state().officeRecord();
+    if (!record || !record->id || !canEditDetails()) co_return;
+    QPointer<OfficeViewModel> self(this);
+    // The uploads outlive this view model when the screen goes while the dialog is open.
+    auto pictures = m_deps.pictures;
+    bool uploaded = false;
+    if (pictures) uploaded = co_await pictures->pickAndUpload(picture, *record->id);
+    if (!self || isDisposed()) co_return;
+    if (uploaded)
+        toast().logInfo(context(), officePictureToast(picture, true));
+    else
+        toast().logError(context(), officePictureToast(picture, false));
 }
 
 QVariantList OfficeViewModel::tabs() const {

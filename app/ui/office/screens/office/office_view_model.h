@@ -27,7 +27,17 @@
 namespace halvex {
 
 class OfficeMeetingWriter;
+class OfficePictures;
 class OfficeSettingsWriter;
+enum class OfficePicture;
+struct RouteValue;
+class UniversalEntityService;
+
+// A file chosen in a file dialog: its name and content (none when it could not be read).
+struct PickedDocumentFile {
+    QString fileName;
+    std::optional<QByteArray> bytes;
+};
 
 // The practice screen ("Praxis"): the practice record, the lists its badges count with, the team
 // meetings and who acts on the device. Every settings choice is written at once through the office
@@ -40,12 +50,15 @@ class OfficeViewModel : public StateViewModel<OfficeState> {
     Q_PROPERTY(QVariantList meetings READ meetingRows NOTIFY meetingsChanged)
     Q_PROPERTY(OfficeDetailForm* details READ details CONSTANT)
     Q_PROPERTY(bool canEditDetails READ canEditDetails NOTIFY accessChanged)
+    // The documents tab's uploads, deletions and text editing need the practice-settings right too.
+    Q_PROPERTY(bool canEditDocuments READ canEditDetails NOTIFY accessChanged)
 public:
     struct Dependencies {
         Stream<std::optional<Office>> office;
         Stream<std::vector<Treatment>> treatments;
         Stream<std::vector<HeilpraktikerServiceBlock>> serviceBlocks;
         Stream<std::vector<Therapist>> therapists;
+        Stream<std::vector<OfficeDocument>> documents;
         // Every meeting row, deleted ones included.
         Stream<std::vector<TherapistMeeting>> meetings;
         Stream<AppLockState> lockStates;
@@ -72,12 +85,26 @@ public:
         std::function<bool(const QUrl&)> openUrl;
         // Whether the application was started from the bank's return address.
         std::function<bool()> startedFromBankReturn;
+        // None: the picture tiles upload nothing (and say so).
+        std::shared_ptr<OfficePictures> pictures;
+        // The sender domain's dialogs; the dialog host's when not given.
+        std::function<QCoro::Task<void>(QVariantList records)> showDnsRecords;
+        std::function<QCoro::Task<std::optional<QString>>()> askCloudflareToken;
+        // The documents tab: the file dialog for one PDF (name and bytes; none when cancelled), the upload
+        // to bucket "documents" answering the file's stored address, the row writes and the page pushes.
+        std::function<QCoro::Task<std::optional<PickedDocumentFile>>()> pickPdf;
+        std::function<QCoro::Task<QString>(QString path, QByteArray bytes)> uploadDocument;
+        std::function<QCoro::Task<std::optional<OfficeDocument>>(OfficeDocument)> addDocument;
+        std::function<QCoro::Task<bool>(qint64)> removeDocument;
+        std::function<void(QObject* context, const RouteValue& route)> push;
         // The confirmation dialog; the dialog host's DialogAlert when not given.
         std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;
         ToastService* toast = nullptr;
     };
     // From the service registry; a service that is not registered leaves its part silent.
     static Dependencies registryDependencies();
+    // The documents stream, the upload to bucket "documents" and the row writes over the entity service.
+    static void wireDocuments(Dependencies& d, UniversalEntityService& entities);
 
     explicit OfficeViewModel(QObject* parent = nullptr);
     OfficeViewModel(Dependencies deps, QObject* parent = nullptr);
@@ -122,6 +149,11 @@ public:
     // "invoiceVatId" focuses the VAT id, anything else the name. Nothing without the right.
     Q_INVOKABLE void openDetails(const QString& focusField = {});
 
+    // ---- Pictures: picked and stored at once, shown when the record comes back over its channel. Both
+    // need the practice-settings right.
+    Q_INVOKABLE void pickPicture(bool invoiceLogo);
+    QCoro::Task<void> pickAndUpload(OfficePicture picture);
+
     // ---- Bank account: connecting opens the bank's web form (https only); the status follows the
     // record, which only the backend writes. Both need the practice-settings right.
     Q_INVOKABLE void connectBank() { (void)connectBankAccount(); }
@@ -132,6 +164,21 @@ public:
     // The receipts fetch after a return from the bank; at most one per view model.
     QCoro::Task<void> fetchBankTransactions();
     int bankFetchCount() const { return m_bankFetches; }
+
+    // ---- Sender domain: connected from the e-mail's or website's own domain (no free-mail provider),
+    // its DNS records entered by hand or set through Cloudflare; a pending domain is verified once per
+    // screen. The status follows the record, which only the backend writes. All need the
+    // practice-settings right.
+    Q_INVOKABLE void connectDomain() { (void)connectEmailDomain(); }
+    Q_INVOKABLE void showDomainRecords() { (void)showEmailDomainDns(); }
+    Q_INVOKABLE void disconnectDomain() { (void)disconnectEmailDomain(); }
+    QCoro::Task<void> connectEmailDomain();
+    QCoro::Task<void> setupEmailDomainViaCloudflare();
+    // Nothing without records held.
+    QCoro::Task<void> showEmailDomainDns();
+    // Asks first.
+    QCoro::Task<void> disconnectEmailDomain();
+    bool autoVerifyAsked() const { return m_domainVerifyAsked; }
 
     // ---- Questionnaire PIN and meetings
     Q_INVOKABLE void setQuestionnairePin();
@@ -151,6 +198,22 @@ public:
     Q_INVOKABLE void deleteMeeting(qint64 id);
     QCoro::Task<void> onDeleteMeeting(TherapistMeeting meeting);
 
+    // ---- Documents: uploaded PDFs (newest first) and the cards of the two texts patients sign.
+    // The live documents whose type begins with "general", by creation time, newest first.
+    std::vector<OfficeDocument> generalDocuments() const;
+    // {id, title, fileUrl, deleteMessage} per general document.
+    Q_INVOKABLE QVariantList generalDocumentRows() const;
+    // The card of a signed text's kind: {title, subtitle}: "Eigener Text" when the kind's current row
+    // holds text, else "Standardtext".
+    Q_INVOKABLE QVariantMap practiceTextCard(const QString& kind) const;
+    Q_INVOKABLE void uploadDocument() { (void)createGeneralDocument(); }
+    Q_INVOKABLE void removeDocument(qint64 id) { (void)deleteDocument(id); }
+    // Opens a general document in the PDF viewer (nothing without a stored file).
+    Q_INVOKABLE void openDocument(qint64 id);
+    Q_INVOKABLE void editPracticeText(const QString& kind);
+    QCoro::Task<void> createGeneralDocument();
+    QCoro::Task<void> deleteDocument(qint64 id);
+
 Q_SIGNALS:
     // The acting person or their rights changed: the tabs and the PIN card read again.
     void accessChanged();
@@ -166,6 +229,11 @@ private:
     void setBankConnecting(bool on);
     // After each record: a pending connection (or a start from the return address) fetches once.
     void maybeHandleBankReturn();
+    void setDomainState(std::function<void(OfficeState&)> change);
+    QCoro::Task<void> askDnsSetupMethod(QVariantList records);
+    QCoro::Task<void> showDnsRecords(QVariantList records);
+    // After each record: a pending domain is verified once per view model.
+    void maybeAutoVerifyEmailDomain();
 
     Dependencies m_deps;
     AppLockState m_lock;
@@ -173,6 +241,7 @@ private:
     std::vector<TherapistMeeting> m_meetings;
     OfficeDetailForm m_details;
     bool m_bankReturnHandled = false;
+    bool m_domainVerifyAsked = false;
     int m_bankFetches = 0;
 };
 

@@ -71,10 +71,11 @@ Item {
             const screen = open("admin")
             samples.setAccess(screen.viewModel, data.role)
             waitForRendering(screen)
-            const pages = { stammdaten: "officeMasterDataTab", leistungen: "leistungenScreen",
+            const pages = { stammdaten: "officeMasterDataTab", raeume: "roomsScreen", berufsgenossenschaften: "accidentInsurersScreen",
+                            dokumente: "practiceFormsTabs", leistungen: "leistungenScreen",
                             einstellungen: "officeSettingsTab" }
-            const issues = { raeume: 132, berufsgenossenschaften: 132, benutzer: 131,
-                             dokumente: 132, historie: 131 }
+            // "Dokumente" holds the anamnesis forms' tab, which names its issue.
+            const issues = { dokumente: 140 }
             for (let i = 0; i < screen.tabKeys.length; ++i) {
                 const key = screen.tabKeys[i]
                 const page = findChild(screen, pages[key] || "officeTab_" + key)
@@ -88,6 +89,11 @@ Item {
             }
             verify(findChild(findChild(screen, "officeMasterDataTab"), "meetingsSection"))
             verify(findChild(findChild(screen, "officeMasterDataTab"), "officeDetailsSection"))
+            if (data.role === "admin") {
+                const team = findChild(screen, "officeTab_benutzer")
+                for (const section of ["usersSection", "invitationsSection", "devicesSection", "rolePermissionsSection"])
+                    verify(findChild(team, section), section)
+            }
         }
 
         function test_aSwitchOfPersonRebuildsTheTabsAndAChangedCountStartsAtTheFirst() {

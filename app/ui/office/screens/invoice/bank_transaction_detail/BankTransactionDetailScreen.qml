@@ -80,6 +80,7 @@ StackedDetailScreen {
             primaryAction: screen.loaded ? (() => screen.openAssignDialog()) : (() => screen.popPage())
             action1Label: screen.loaded && screen.pageValues.canMarkOtherIncome
                           ? (screen.pageValues.isSaving ? "Speichert..." : "Als sonstige Einnahme") : ""
+            action1Icon: Icons.Euro
             action1: screen.pageValues.isSaving ? null : (() => screen.confirmOtherIncome())
             body: Component {
                 BankTransactionDetailBody { page: screen.model }

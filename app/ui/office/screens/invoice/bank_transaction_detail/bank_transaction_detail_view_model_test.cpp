@@ -62,23 +62,39 @@ struct Fixture : LocalSyncServices {
 TEST(BankTransactionDetailViewModelTest, ShowsTheRowsReceiptAtOnceThenFollowsTheCacheUntilItIsGone) {
     Fixture f;
     BankTransaction row = f.addReceipt(5);
-    BankTransaction other = f.addReceipt(6);
-    // Opened by id alone, on a receipt no stream has read yet: nothing until the cache answers.
-    auto byId = f.open(6, std::nullopt);
-    EXPECT_FALSE(byId->state().loaded());
-    BankTransaction tapped = row;
-    tapped.purpose = u"aus der Tabelle"_qs;
-    auto vm = f.open(5, tapped);
-    // Before any delivery: the receipt the row handed over.
-    ASSERT_TRUE(vm->state().loaded());
-    EXPECT_EQ(vm->state().bankTransaction->purpose, u"aus der Tabelle"_qs);
-    ASSERT_TRUE(spinUntil([&] { return vm->state().bankTransaction->purpose == row.purpose; }));
-    ASSERT_TRUE(spinUntil([&] { return byId->state().loaded(); }));
+    {
+        // Before the receipt's feed delivers (a feed of the test's own, so nothing arrives by chance):
+        // the receipt the row handed over; opened by id alone, nothing.
+        auto feed = Stream<std::optional<BankTransaction>>::replaying();
+        auto withFeed = [&](qint64 id, std::optional<BankTransaction> initial) {
+            BankTransactionDetailViewModel::Dependencies d = f.deps(id);
+            d.transaction = feed;
+            auto vm = std::make_unique<BankTransactionDetailViewModel>(id, std::move(initial), std::move(d));
+            vm->attachContext(&f.screen);
+            return vm;
+        };
+        BankTransaction tapped = row;
+        tapped.purpose = u"aus der Tabelle"_qs;
+        auto vm = withFeed(5, tapped);
+        auto byId = withFeed(5, std::nullopt);
+        spinFor(20);
+        ASSERT_TRUE(vm->state().loaded());
+        EXPECT_EQ(vm->state().bankTransaction->purpose, u"aus der Tabelle"_qs);
+        EXPECT_FALSE(byId->state().loaded());
+        feed.add(row);
+        ASSERT_TRUE(spinUntil([&] { return vm->state().bankTransaction->purpose == row.purpose; }));
+        ASSERT_TRUE(spinUntil([&] { return byId->state().loaded(); }));
+    }
 
-    // Deleted elsewhere: none on both pages.
-    row.deleted = true, other.deleted = true;
+    // Over the cache: followed, and deleted elsewhere, none on both pages.
+    auto vm = f.open(5, row);
+    auto byId = f.open(5, std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return vm->state().loaded() && byId->state().loaded(); }));
+    row.purpose = u"Rechnung R2403-02345 Teil 2"_qs;
     await(f.db->bankTransactionDao().insertOrUpdate(row));
-    await(f.db->bankTransactionDao().insertOrUpdate(other));
+    EXPECT_TRUE(spinUntil([&] { return byId->state().bankTransaction && byId->state().bankTransaction->purpose == row.purpose; }));
+    row.deleted = true;
+    await(f.db->bankTransactionDao().insertOrUpdate(row));
     EXPECT_TRUE(spinUntil([&] { return !vm->state().loaded() && !byId->state().loaded(); }));
     EXPECT_TRUE(f.toasts.shown.empty());
 }

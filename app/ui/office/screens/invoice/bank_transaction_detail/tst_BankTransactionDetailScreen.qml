@@ -104,10 +104,13 @@ Item {
             verify(Qt.colorEqual(hints.color, ThemeHelpers.primaryContainer))
             compare(texts(hints).length, 1)
             verify(!find(screen, "assignedInvoiceSection"))
-            compare(screen.page.action1Label, "Als sonstige Einnahme")
+            // The button of the bottom bar.
+            const otherIncome = find(find(screen, "detailBottomBar"), "actionButton1")
+            verify(otherIncome !== null)
+            compare(otherIncome.label, "Als sonstige Einnahme")
 
             // The question; "Abbrechen" writes nothing.
-            screen.page.action1()
+            mouseClick(otherIncome)
             tryVerify(() => DialogHost.openCount === 1)
             const alert = find(root, "dialogAlert")
             compare(alert.title, "Als sonstige Einnahme markieren?")

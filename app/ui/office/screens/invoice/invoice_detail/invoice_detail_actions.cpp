@@ -3,6 +3,7 @@
 // which is set before the first wait and cleared on every way out, and reports with a toast.
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/billing/bank_api_debug_service.h"
 #include "data/billing/bank_transaction_service.h"
 #include "data/services/backend/backend_client.h"
@@ -22,16 +23,6 @@
 namespace halvex {
 
 namespace {
-
-QString describeFailure(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
-}
 
 // {"ok": true, …}
 bool answeredOk(const Json& answer) { return answer.is_object() && answer.value("ok", Json()) == Json(true); }
@@ -129,15 +120,15 @@ QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEur
             body["pdf_filename"] = pdf->pdfFilename.toStdString();
         }
     } catch (...) {
-        debugLog(u"⚠️ Restzahlungs-PDF fehlgeschlagen: "_qs + describeFailure(std::current_exception()));
+        debugLog(u"⚠️ Restzahlungs-PDF fehlgeschlagen: "_qs + exceptionText(std::current_exception()));
     }
     if (!self) co_return;
     bool sent = false;
     try {
-        if (!m_deps.backend) throw std::logic_error("no backend client");
-        sent = answeredOk(co_await invokeFunction(*m_deps.backend, u"send_partial_payment_notice"_qs, std::move(body)));
+        if (!m_deps.functions) throw std::logic_error("no server functions");
+        sent = answeredOk(co_await m_deps.functions(u"send_partial_payment_notice"_qs, std::move(body)));
     } catch (...) {
-        debugLog(u"❌ notifyPartialPayment failed: "_qs + describeFailure(std::current_exception()));
+        debugLog(u"❌ notifyPartialPayment failed: "_qs + exceptionText(std::current_exception()));
     }
     if (!self) co_return;
     if (sent)
@@ -158,12 +149,12 @@ QCoro::Task<bool> InvoiceDetailViewModel::markAsPaidManually(QString reason) {
     });
     bool paid = false;
     try {
-        if (!m_deps.backend) throw std::logic_error("no backend client");
-        paid = markedPaid(co_await invokeFunction(
-            *m_deps.backend, u"mark_invoices_paid"_qs,
+        if (!m_deps.functions) throw std::logic_error("no server functions");
+        paid = markedPaid(co_await m_deps.functions(
+            u"mark_invoices_paid"_qs,
             Json{{"invoice_ids", Json::array({id})}, {"payment_reason", reason.trimmed().toStdString()}}));
     } catch (...) {
-        debugLog(u"❌ markAsPaidManually failed: "_qs + describeFailure(std::current_exception()));
+        debugLog(u"❌ markAsPaidManually failed: "_qs + exceptionText(std::current_exception()));
     }
     if (!self) co_return paid;
     // The new status arrives through the invoice feed.
@@ -203,7 +194,7 @@ QCoro::Task<void> InvoiceDetailViewModel::confirmRefund() {
         if (!m_deps.entities) throw std::logic_error("no entity service");
         recorded = !(co_await m_deps.entities->addAll(std::vector<BankTransaction>{refund})).empty();
     } catch (...) {
-        debugLog(u"❌ confirmRefund failed: "_qs + describeFailure(std::current_exception()));
+        debugLog(u"❌ confirmRefund failed: "_qs + exceptionText(std::current_exception()));
     }
     if (!self) co_return;
     if (recorded)
@@ -230,18 +221,18 @@ QCoro::Task<void> InvoiceDetailViewModel::sendInvoiceManually() {
     });
     std::optional<invoice_editor::SendInvoiceAnswer> answer;
     try {
-        if (!m_deps.invoicePdf || !m_deps.backend) throw std::logic_error("invoice sending services missing");
+        if (!m_deps.invoicePdf || !m_deps.functions) throw std::logic_error("invoice sending services missing");
         const std::optional<InvoicePdfDocument> pdf = co_await m_deps.invoicePdf->buildDocumentForInvoiceId(id);
         if (!self) co_return;
         if (pdf) {
-            const Json response = co_await invokeFunction(*m_deps.backend, u"send_invoice_email"_qs,
+            const Json response = co_await m_deps.functions(u"send_invoice_email"_qs,
                                                           Json{{"invoice_ids", Json::array({id})},
                                                                {"pdf_base64", pdf->bytes.toBase64().toStdString()},
                                                                {"pdf_filename", pdf->pdfFilename.toStdString()}});
             answer = invoice_editor::SendInvoiceAnswer::read(response);
         }
     } catch (...) {
-        debugLog(u"❌ sendInvoiceManually failed: "_qs + describeFailure(std::current_exception()));
+        debugLog(u"❌ sendInvoiceManually failed: "_qs + exceptionText(std::current_exception()));
     }
     if (!self) co_return;
     if (answer && answer->ok && answer->sent > 0)
@@ -270,7 +261,7 @@ QCoro::Task<void> InvoiceDetailViewModel::downloadPdf() {
             saved = co_await DocumentOutput::shared()->save(u"Rechnung speichern"_qs, pdf->pdfFilename, u"pdf"_qs,
                                                             pdf->bytes);
     } catch (...) {
-        debugLog(u"❌ downloadPdf failed: "_qs + describeFailure(std::current_exception()));
+        debugLog(u"❌ downloadPdf failed: "_qs + exceptionText(std::current_exception()));
     }
     if (!self) co_return;
     if (!saved)
@@ -292,7 +283,7 @@ QCoro::Task<void> InvoiceDetailViewModel::printPdf() {
         if (!m_deps.invoicePdf) throw std::logic_error("no invoice PDF service");
         printed = co_await m_deps.invoicePdf->printPdfForInvoiceId(id);
     } catch (...) {
-        debugLog(u"❌ printPdf failed: "_qs + describeFailure(std::current_exception()));
+        debugLog(u"❌ printPdf failed: "_qs + exceptionText(std::current_exception()));
     }
     if (!self) co_return;
     if (!printed) toast().logError(context(), u"Rechnung konnte nicht gedruckt werden."_qs);
@@ -319,7 +310,7 @@ QCoro::Task<void> InvoiceDetailViewModel::exportLawyerPdf() {
             toast().logInfo(context(), u"Anwalts-Akte gespeichert."_qs);
         }
     } catch (...) {
-        debugLog(u"❌ exportLawyerPdf failed: "_qs + describeFailure(std::current_exception()));
+        debugLog(u"❌ exportLawyerPdf failed: "_qs + exceptionText(std::current_exception()));
         message = u"Anwalts-Export fehlgeschlagen."_qs;
     }
     if (self && message) toast().logError(context(), *message);
@@ -341,7 +332,7 @@ QCoro::Task<void> InvoiceDetailViewModel::fetchBankDataManually() {
         (void)co_await m_deps.bankApi->triggerFetch(officeId);
         fetched = true;
     } catch (...) {
-        debugLog(u"❌ fetchBankDataManually failed: "_qs + describeFailure(std::current_exception()));
+        debugLog(u"❌ fetchBankDataManually failed: "_qs + exceptionText(std::current_exception()));
     }
     if (!self) co_return;
     // The practice's state is read again either way: a failed fetch records its error there.

@@ -9,6 +9,7 @@
 #include "data/billing/money/money_format.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/backend/functions_client.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/lawyer_export/lawyer_export_service.h"
 #include "data/services/office/office_service.h"
@@ -103,6 +104,12 @@ InvoiceDetailViewModel::InvoiceDetailViewModel(const InvoiceDetailRouteArgs& arg
       m_invoiceId(args.invoiceId),
       m_readOnly(args.readOnly) {
     if (!m_deps.alert) m_deps.alert = [](DialogAlertArgs a) { return showDialogAlert(std::move(a)); };
+    if (BackendClient* backend = m_deps.backend) {
+        if (!m_deps.functions)
+            m_deps.functions = [backend](QString name, Json body) { return invokeFunction(*backend, std::move(name), std::move(body)); };
+        if (!m_deps.bankSyncState)
+            m_deps.bankSyncState = [backend](qint64 officeId) { return readBankSyncState(*backend, officeId); };
+    }
     connect(&m_search, &TextController::textChanged, this, [this] { notifyStateChanged(); });
     listenForInvoice();
     listenForBankTransactions();
@@ -248,8 +255,8 @@ QCoro::Task<void> InvoiceDetailViewModel::loadBankSyncState(std::optional<qint64
     QPointer<InvoiceDetailViewModel> self(this);
     std::optional<BankSyncStateRow> row;
     try {
-        if (!m_deps.backend) throw std::logic_error("no backend client");
-        row = co_await readBankSyncState(*m_deps.backend, *officeId);
+        if (!m_deps.bankSyncState) throw std::logic_error("no bank sync state");
+        row = co_await m_deps.bankSyncState(*officeId);
     } catch (const std::exception& e) {
         debugLog(u"⚠️ Bank sync state not loaded: "_qs + QString::fromUtf8(e.what()));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/billing/bank_sync_state.h"
 #include "data/entities/db/sent_email.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/invoice/invoice_detail/invoice_detail_figures.h"
@@ -73,8 +74,12 @@ public:
         BankTransactionService* bank = nullptr;
         // The refund receipt's insert.
         UniversalEntityService* entities = nullptr;
-        // The server functions and the table bank_sync_state.
+        // The server functions and the table bank_sync_state (when the two below are not given).
         BackendClient* backend = nullptr;
+        // A server function by name with its body: its JSON answer; throws when it is not reached.
+        std::function<QCoro::Task<Json>(QString, Json)> functions;
+        // The practice's row of bank_sync_state; throws when it is not read.
+        std::function<QCoro::Task<BankSyncStateRow>(qint64)> bankSyncState;
         InvoicePdfService* invoicePdf = nullptr;
         InvoiceCancellationService* cancellation = nullptr;
         // The lawyer file's PDF of the invoice.

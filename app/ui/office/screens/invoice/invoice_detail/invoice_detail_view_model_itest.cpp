@@ -1,19 +1,9 @@
 // The invoice detail at the stand-in, from a signed-in device with its encrypted cache: the feeds of
 // one invoice, each action with its request and toast (receipts, manual payment, refund, partial-payment
 // notice, resending, PDF, lawyer file, bank fetch) and the cancellation by storno.
-#include "ui/office/screens/invoice/invoice_detail/invoice_detail_view_model.h"
+#include "ui/office/screens/invoice/invoice_detail/invoice_detail_itest_device.h"
 
-#include "core/clock.h"
-#include "data/billing/bank_api_debug_service.h"
-#include "data/billing/bank_transaction_service.h"
-#include "data/billing/invoice_cancellation_service.h"
-#include "data/services/invoice_pdf/invoice_pdf_service.h"
-#include "data/services/patient/patient_service.h"
-#include "data/services/prescriptions/prescription_service.h"
-#include "stand_in.h"
 #include "test_support/pdf_tools.h"
-#include "test_support/recording_toasts.h"
-#include "test_support/signed_in_device.h"
 #include "utils/document_output.h"
 
 #include <gtest/gtest.h>
@@ -39,32 +29,16 @@ struct SaveDialog final : DocumentOutput {
     }
 };
 
-struct DetailFixture {
-    Practice practice = createPractice(u"Praxis am Rhein"_qs);
-    SignedInDevice admin{practice.adminEmail, TimerSource::system()};
-    PrescriptionServiceImpl prescriptions{admin.sync.entities, admin.sync.links, admin.details};
-    PatientServiceImpl patients{admin.sync.entities, admin.details, *admin.client,
-                                [this]() -> OfficeService& { return admin.sync.office; }};
-    BankTransactionServiceImpl bank{admin.sync.entities};
-    InvoicePdfServiceImpl pdf{*admin.client};
-    InvoiceCancellationService cancellation{admin.sync.entities, admin.sync.children};
-    BankApiDebugService bankApi{*admin.client};
+struct DetailFixture : InvoiceDetailDevice {
     std::shared_ptr<SaveDialog> dialog = std::make_shared<SaveDialog>();
-    RecordingToasts toasts;
     QObject screen;
-    Patient patient;
     // The function requests the device sent: name and body.
     std::vector<std::pair<QString, Json>> functionCalls;
     int bankSyncReads = 0;
     QByteArray lawyerFile = "%PDF-1.4 Akte";
 
-    DetailFixture() {
+    DetailFixture() : InvoiceDetailDevice(u"Praxis am Rhein"_qs) {
         DocumentOutput::setShared(dialog);
-        await(admin.sync.office.initialLoadFromRemote());
-        Patient p;
-        p.officeId = practice.officeId, p.firstName = u"Ida"_qs, p.lastName = u"Brandt"_qs;
-        p.email = uniqueEmail(u"ida"_qs);
-        patient = *await(admin.sync.entities.add(p));
         admin.client->setSendInterceptor([this](const HttpRequest& r) -> QCoro::Task<void> {
             if (r.path.startsWith(u"/functions/v1/"_qs))
                 functionCalls.emplace_back(r.path.mid(14), Json::parse(r.body.toStdString(), nullptr, false));
@@ -79,73 +53,16 @@ struct DetailFixture {
     }
 
     std::unique_ptr<InvoiceDetailViewModel> open(const Invoice& invoice, bool readOnly = false) {
-        SyncStack& s = admin.sync;
+        InvoiceDetailViewModel::Dependencies deps = dependencies(*invoice.id);
+        deps.lawyerExport = [this](Invoice) -> QCoro::Task<QByteArray> { co_return QByteArray(lawyerFile); };
         auto vm = std::make_unique<InvoiceDetailViewModel>(
-            InvoiceDetailRouteArgs{.invoiceId = *invoice.id, .readOnly = readOnly, .initialInvoice = invoice},
-            InvoiceDetailViewModel::Dependencies{
-                .invoice = s.entities.observeById<Invoice>(*invoice.id),
-                .bankTransactions = bank.observeBankTransactions(),
-                .prescriptions = prescriptions.observePrescriptionsWithDetails(),
-                .items = s.children.observeForParent<InvoiceItem>(*invoice.id),
-                .sentEmails = s.entities.observe<SentEmail>(),
-                .office = s.office.observeOffice(),
-                .patient = [this](qint64 id) { return patients.observePatientWithDetailsById(id); },
-                .bank = &bank,
-                .entities = &s.entities,
-                .backend = admin.client.client.get(),
-                .invoicePdf = &pdf,
-                .cancellation = &cancellation,
-                .lawyerExport = [this](Invoice) -> QCoro::Task<QByteArray> { co_return QByteArray(lawyerFile); },
-                .bankApi = &bankApi,
-                .toast = &toasts});
+            InvoiceDetailRouteArgs{.invoiceId = *invoice.id, .readOnly = readOnly, .initialInvoice = invoice}, std::move(deps));
         vm->attachContext(&screen);
         EXPECT_TRUE(spinUntil([&] { return vm->state().office && vm->bankSync().loaded && vm->state().patientWithDetails; },
                               10000));
         return vm;
     }
 
-    // An issued invoice with one line per amount: a draft with its lines, then issued.
-    Invoice issuedInvoice(std::vector<qint64> lineCents, std::function<void(Invoice&)> edit = {}) {
-        Invoice draft{.officeId = practice.officeId,
-                      .patientId = *patient.id,
-                      .createdAt = Clock::now(),
-                      .payerType = u"self_pay"_qs,
-                      .type = u"without_prescription"_qs,
-                      .status = u"draft"_qs,
-                      .currency = u"EUR"_qs};
-        for (qint64 c : lineCents) draft.totalCents += c;
-        if (edit) edit(draft);
-        std::optional<Invoice> stored = await(admin.sync.entities.add(draft));
-        EXPECT_TRUE(stored && stored->id);
-        std::vector<InvoiceItem> lines;
-        for (qint64 c : lineCents)
-            lines.push_back(InvoiceItem{.invoiceId = *stored->id,
-                                        .officeId = practice.officeId,
-                                        .description = u"Krankengymnastik"_qs,
-                                        .unitPriceCents = c,
-                                        .totalCents = c,
-                                        .createdAt = Clock::now()});
-        if (!lines.empty()) EXPECT_TRUE(await(admin.sync.children.replaceAllForParent(lines, *stored->id)));
-        stored->status = u"issued"_qs;
-        stored->publicInvoiceNumber = u"R2606-"_qs + QString::number(*stored->id);
-        EXPECT_TRUE(await(admin.sync.entities.update(*stored)));
-        return *stored;
-    }
-    // A receipt at the backend, pulled into the device's cache.
-    BankTransaction addReceipt(double euros, std::optional<qint64> matched = std::nullopt, const char* status = "unmatched") {
-        BankTransaction t;
-        t.officeId = practice.officeId, t.externalId = uniqueEmail(u"tx"_qs), t.hash = t.externalId;
-        t.amount = euros, t.currency = u"EUR"_qs, t.matchingStatus = QString::fromUtf8(status), t.matchedInvoiceId = matched;
-        t.counterpartyName = u"Ida Brandt"_qs, t.purpose = u"Physio"_qs;
-        t.bookingDate = t.valueDate = t.createdAt = t.updatedAt = Clock::now();
-        const BankTransaction stored = *await(admin.sync.entities.add(t));
-        return stored;
-    }
-    void pull() {
-        await(admin.sync.entities.initialLoadFromRemote<BankTransaction>());
-        await(admin.sync.entities.initialLoadFromRemote<Invoice>());
-        await(admin.sync.entities.initialLoadFromRemote<SentEmail>());
-    }
     Json backendRow(const char* table, qint64 id) { return readRow(table, id); }
     QStringList drainToasts(const QString& kind) {
         const QStringList out = toasts.of(kind);

@@ -1,6 +1,7 @@
 #include "ui/office/screens/leistungen/serviceblock/service_block_editor_view_model.h"
 
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/billing/heilpraktiker/heilpraktiker_catalog_loader.h"
 #include "data/billing/money/money_format.h"
 #include "data/di/service_registry.h"
@@ -17,20 +18,6 @@
 #include <set>
 
 namespace halvex {
-
-namespace {
-
-QString describe(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
-}
-
-}  // namespace
 
 bool operator==(const ServiceBlockEditorState& a, const ServiceBlockEditorState& b) {
     const bool sameBlock = a.block.has_value() == b.block.has_value() &&
@@ -298,7 +285,7 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
         failure = std::current_exception();
     }
     if (!self) co_return false;
-    debugLog(u"❌ saveBlock failed: "_qs + describe(failure));
+    debugLog(u"❌ saveBlock failed: "_qs + exceptionText(failure));
     toast().logError(context(), u"Leistungsblock konnte nicht gespeichert werden."_qs);
     finish(before);
     co_return false;

@@ -59,8 +59,12 @@ StackedDetailScreen {
                     width: parent ? parent.width : 0
                     form: screen.model ? screen.model.form : null
                     editMode: !!screen.model && screen.model.canEdit
-                    picture: ({ brandColor: screen.s.brandColor || "", privateOnly: !!screen.s.privateOnly })
+                    picture: ({ brandColor: screen.s.brandColor || "", privateOnly: !!screen.s.privateOnly,
+                                imageUrl: screen.s.imageUrl || "", invoiceLogoUrl: screen.s.invoiceLogoUrl || "" })
+                    pickImageAction: screen.model && screen.model.canEdit ? (() => screen.model.pickPicture(false)) : null
+                    pickLogoAction: screen.model && screen.model.canEdit ? (() => screen.model.pickPicture(true)) : null
                     bank: screen.s.bank || ({})
+                    emailDomain: screen.s.emailDomain || ({})
                     streetNames: screen.s.streetNames || []
                     localityNames: screen.s.localityNames || []
                     streetAction: name => screen.model.selectStreetName(name)

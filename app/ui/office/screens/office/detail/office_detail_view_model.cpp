@@ -4,6 +4,8 @@
 #include "data/di/service_registry.h"
 #include "data/entities/enums/patient_enums.h"
 #include "data/services/holiday/holiday_service.h"
+#include "data/services/office/office_pictures.h"
+#include "data/services/office/office_service.h"
 #include "data/services/office/office_settings_writer.h"
 #include "data/services/permissions/permission_service.h"
 #include "ui/office/navigation/app_router.h"
@@ -47,6 +49,8 @@ QStringList OfficeDetailState::localityNames() const {
 
 QVariantMap OfficeDetailState::bank() const { return OfficeState{}.withOffice(office).bank(); }
 
+QVariantMap OfficeDetailState::emailDomain() const { return OfficeState{}.withOffice(office).emailDomain(); }
+
 bool OfficeDetailState::privateOnly() const {
     return office && insuranceScopeFromValue(office->insuranceScope, office->gkvEnabled) == InsuranceScope::privateOnly;
 }
@@ -73,6 +77,8 @@ OfficeDetailViewModel::Dependencies OfficeDetailViewModel::registryDependencies(
     Dependencies d = writerDependencies(OfficeSettingsWriter::fromRegistry());
     if (registry.isRegistered<AddressService>()) d.address = &registry.get<AddressService>();
     if (registry.isReady<PermissionService>()) d.permissions = registry.get<PermissionService>().observe();
+    if (registry.isRegistered<OfficeService>()) d.office = registry.get<OfficeService>().observeOffice();
+    d.pictures = OfficePictures::fromRegistry();
     return d;
 }
 
@@ -193,6 +199,40 @@ void OfficeDetailViewModel::selectStreet(const Street& street) {
     setState(std::move(next));
     m_form.field(F::street).setText(street.name);
     Q_EMIT focusRequested(u"houseNumber"_qs);
+}
+
+void OfficeDetailViewModel::pickPicture(bool invoiceLogo) {
+    (void)pickAndUpload(invoiceLogo ? OfficePicture::invoiceLogo : OfficePicture::image);
+}
+
+QCoro::Task<void> OfficeDetailViewModel::pickAndUpload(OfficePicture picture) {
+    const auto& record = state().office;
+    if (!record || !record->id || !canEdit()) co_return;
+    QPointer<OfficeDetailViewModel> self(this);
+    auto pictures = m_deps.pictures;
+    bool uploaded = false;
+    if (pictures) uploaded = co_await pictures->pickAndUpload(picture, *record->id);
+    if (!self || isDisposed()) co_return;
+    if (!uploaded) {
+        toast().logError(context(), officePictureToast(picture, false));
+        co_return;
+    }
+    // The cached record; it may still be the one before the upload until the practice's channel
+    // delivers the changed row.
+    try {
+        if (const auto office = m_deps.office) {
+            const auto current = co_await office->first(FirstError::Throw);
+            if (!self || isDisposed()) co_return;
+            if (current && *current) {
+                OfficeDetailState next = state();
+                next.office = **current;
+                setState(std::move(next));
+            }
+        }
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ Praxis nicht neu gelesen: "_qs + QString::fromUtf8(e.what()));
+    }
+    if (self && !isDisposed()) toast().logInfo(context(), officePictureToast(picture, true));
 }
 
 bool OfficeDetailViewModel::hasUnsavedChanges() const {

@@ -17,7 +17,9 @@
 
 namespace halvex {
 
+class OfficePictures;
 class OfficeSettingsWriter;
+enum class OfficePicture;
 
 // The edit screen's state: the record being edited (the one the screen was opened with), the street
 // completions and the localities of a postal code that the user chooses between.
@@ -30,7 +32,10 @@ struct OfficeDetailState {
     Q_PROPERTY(bool isSaving MEMBER isSaving)
     Q_PROPERTY(bool privateOnly READ privateOnly)
     Q_PROPERTY(QString brandColor READ brandColor)
+    Q_PROPERTY(QString imageUrl READ imageUrl)
+    Q_PROPERTY(QString invoiceLogoUrl READ invoiceLogoUrl)
     Q_PROPERTY(QVariantMap bank READ bank)
+    Q_PROPERTY(QVariantMap emailDomain READ emailDomain)
 public:
     std::optional<Office> office;
     std::vector<Street> streetSuggestions;
@@ -45,8 +50,12 @@ public:
     // The IK field is left out for practices that bill privately only.
     bool privateOnly() const;
     QString brandColor() const { return office ? office->brandColor.value_or(QString()) : QString(); }
+    QString imageUrl() const { return office ? office->imageUrl.value_or(QString()) : QString(); }
+    QString invoiceLogoUrl() const { return office ? office->invoiceLogoUrl.value_or(QString()) : QString(); }
     // The bank tile's pill, as on the practice screen (without buttons here).
     QVariantMap bank() const;
+    // The sender-domain tile's pill and domain, as on the practice screen (without buttons here).
+    QVariantMap emailDomain() const;
 
     friend bool operator==(const OfficeDetailState& a, const OfficeDetailState& b);
 };
@@ -68,6 +77,10 @@ public:
         AddressService* address = nullptr;
         // The acting person's rights; editing needs the practice-settings right.
         Stream<OfficePermissions> permissions;
+        // None: the picture tiles upload nothing (and say so).
+        std::shared_ptr<OfficePictures> pictures;
+        // The local practice record, read once after an upload; none: not read.
+        std::optional<Stream<std::optional<Office>>> office;
         // The unsaved-changes dialog: true on "Verwerfen".
         std::function<QCoro::Task<std::optional<bool>>()> discardDialog;
         ToastService* toast = nullptr;
@@ -98,6 +111,10 @@ public:
     // The first street of the suggestions with that name; nothing without one.
     Q_INVOKABLE void selectStreetName(const QString& name);
     void selectStreet(const Street& street);
+
+    // A picture picked and stored; the record is then read again from the cache (the text fields stay).
+    Q_INVOKABLE void pickPicture(bool invoiceLogo);
+    QCoro::Task<void> pickAndUpload(OfficePicture picture);
 
     // True when the update was stored. One save at a time: a second while one runs gives false.
     QCoro::Task<bool> saveOffice();

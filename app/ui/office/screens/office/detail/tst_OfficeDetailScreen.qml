@@ -4,7 +4,8 @@ import Halvex
 import HalvexTest
 
 // "Praxis bearbeiten" over the sample practice: the editable block with the name focused, the checks
-// before saving, and the guard of unsaved edits on "Abbrechen" and Esc with its discard dialog.
+// before saving, the guard of unsaved edits on "Abbrechen" and Esc with its discard dialog, and the
+// tiles that only show their status here.
 Item {
     id: root
     width: 1200
@@ -87,6 +88,20 @@ Item {
             const screen = open("receptionist")
             verify(field(screen, "name").readMode)
             compare(findButton(screen, "Speichern"), null)
+        }
+
+        function test_bothTilesWithoutButtonsAndThePicturesPickable() {
+            const screen = open("domain-connected")
+            compare(findChild(screen, "officeEmailDomainPill").label, "Verbunden")
+            compare(findChild(screen, "officeEmailDomainName").text, "Absender-Domain: physio-stadtpark.de")
+            for (const name of ["officeEmailDomainConnect", "officeEmailDomainRemove", "officeEmailDomainRecords",
+                                "officeEmailDomainHint", "officeBankConnect", "officeBankDisconnect"])
+                verify(!findChild(screen, name).visible, name)
+            const tile = findChild(findChild(screen, "officePicture_Rechnungslogo"), "editableImage")
+            compare(typeof tile.action, "function")
+            // Without an uploader the tile says it failed.
+            mouseClick(tile)
+            tryVerify(() => toastTitles().indexOf("Logo konnte nicht hochgeladen werden.") >= 0)
         }
 
         function test_aRefusedFieldKeepsTheScreenWithItsToast_data() {

@@ -24,6 +24,16 @@ Item {
     property bool bankConnecting: false
     property var connectBankAction: null
     property var disconnectBankAction: null
+    // The sender-domain tile: OfficeState.emailDomain; the buttons only where the host gives its actions
+    // (the records button also needs "showsRecords").
+    property var emailDomain: ({})
+    property bool emailDomainConnecting: false
+    property var connectDomainAction: null
+    property var showDomainRecordsAction: null
+    property var disconnectDomainAction: null
+    // function(): picks and uploads the practice image or the invoice logo; null: the tiles do nothing.
+    property var pickImageAction: null
+    property var pickLogoAction: null
     // Appended after the four sections.
     default property alias furtherSections: grid.data
     readonly property int columns: width >= 1100 ? 3 : width >= 700 ? 2 : 1
@@ -123,6 +133,77 @@ Item {
                 Field { key: "website"; label: "Webseite" }
                 Field { key: "googleMapsUrl"; label: "Google-Maps-Link (Bewertungen)" }
                 Field { key: "invoiceOwnerName"; label: "Inhaber" }
+                SectionDivider { width: parent.width }
+                Column {
+                    id: domainTile
+                    objectName: "officeEmailDomainTile"
+                    readonly property string status: root.emailDomain.status || ""
+                    readonly property bool actions: !!root.connectDomainAction
+                    width: parent.width
+                    spacing: 0
+                    Item {
+                        width: parent.width
+                        height: Math.max(domainLabel.implicitHeight, domainPill.implicitHeight)
+                        Text {
+                            id: domainLabel
+                            anchors { left: parent.left; right: domainPill.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                            text: "Eigene E-Mail-Domain"
+                            color: root.ink
+                            font.pixelSize: 14
+                            elide: Text.ElideRight
+                        }
+                        StatusPill {
+                            id: domainPill
+                            objectName: "officeEmailDomainPill"
+                            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                            label: root.emailDomain.label || "Nicht verbunden"
+                            color: root.emailDomain.color || "#C34A36"
+                            tooltip: root.emailDomain.tooltip || ""
+                        }
+                    }
+                    TextBodySmall {
+                        objectName: "officeEmailDomainName"
+                        visible: domainTile.status === "connected" && !!root.emailDomain.domain
+                        topPadding: 4
+                        width: parent.width
+                        wrapMode: Text.WrapAnywhere
+                        color: root.ink
+                        text: "Absender-Domain: " + (root.emailDomain.domain || "")
+                    }
+                    Item { visible: domainTile.actions; width: 1; height: 8 }
+                    ButtonPrimary {
+                        objectName: "officeEmailDomainConnect"
+                        visible: domainTile.actions && domainTile.status === ""
+                        label: root.emailDomainConnecting ? "Bitte warten…" : "Domain verbinden"
+                        pressAction: root.emailDomainConnecting ? null : root.connectDomainAction
+                    }
+                    TextBodySmall {
+                        objectName: "officeEmailDomainHint"
+                        visible: domainTile.actions && (domainTile.status === "pending" || domainTile.status === "error")
+                        width: parent.width
+                        bottomPadding: 8
+                        wrapMode: Text.WordWrap
+                        color: root.ink
+                        text: "Die Domain wird automatisch überprüft. Sobald die DNS-Einträge aktiv sind, schaltet sie sich frei — meist innerhalb weniger Minuten (bei Cloudflare oft sofort), je nach DNS-Anbieter gelegentlich bis zu 24 Stunden."
+                    }
+                    Flow {
+                        width: parent.width
+                        spacing: 8
+                        visible: domainTile.actions && domainTile.status !== ""
+                        ButtonOutlined {
+                            objectName: "officeEmailDomainRecords"
+                            visible: (domainTile.status === "pending" || domainTile.status === "error")
+                                     && !!root.emailDomain.showsRecords && !!root.showDomainRecordsAction
+                            label: "DNS-Einträge"
+                            pressAction: root.showDomainRecordsAction
+                        }
+                        ButtonOutlined {
+                            objectName: "officeEmailDomainRemove"
+                            label: "Domain entfernen"
+                            pressAction: root.emailDomainConnecting ? null : root.disconnectDomainAction
+                        }
+                    }
+                }
             }
         }
         Section {
@@ -222,32 +303,23 @@ Item {
                 width: parent.width
                 spacing: 16
                 Repeater {
-                    model: [{ label: "Praxisbild", url: root.picture.imageUrl || "" },
-                            { label: "Rechnungslogo", url: root.picture.invoiceLogoUrl || "" }]
-                    Rectangle {
+                    model: [{ label: "Praxisbild", url: root.picture.imageUrl || "", action: root.pickImageAction, icon: 0xE0AF },
+                            { label: "Rechnungslogo", url: root.picture.invoiceLogoUrl || "", action: root.pickLogoAction, icon: 0xE3F4 }]
+                    Item {
                         required property var modelData
                         objectName: "officePicture_" + modelData.label
                         width: (parent.width - 16) / 2
-                        height: width * 0.66
-                        radius: 12
-                        clip: true
-                        color: ThemeHelpers.secondaryColor
-                        Image {
-                            id: picture
+                        height: 157
+                        EditableImage {
                             anchors.fill: parent
-                            source: modelData.url
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                        }
-                        Icon {
-                            visible: picture.status !== Image.Ready
-                            anchors.centerIn: parent
-                            size: 36
-                            codePoint: modelData.label === "Praxisbild" ? 0xE0AF : 0xE3F4
-                            color: ThemeHelpers.onSecondary
+                            imagePath: modelData.url
+                            action: modelData.action
+                            defaultIcon: modelData.icon
+                            backgroundColor: ThemeHelpers.secondaryColor
                         }
                         Rectangle {
                             anchors.fill: parent
+                            radius: 16
                             gradient: Gradient {
                                 GradientStop { position: 0.55; color: "transparent" }
                                 GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.55) }
@@ -258,6 +330,7 @@ Item {
                             text: modelData.label
                             color: "white"
                             font.pixelSize: 12
+                            elide: Text.ElideRight
                         }
                     }
                 }

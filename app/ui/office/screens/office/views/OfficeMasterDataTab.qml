@@ -27,10 +27,17 @@ Item {
             form: root.viewModel ? root.viewModel.details : null
             picture: root.state.picture || ({})
             openAction: root.canEdit ? (field => root.viewModel.openDetails(field)) : null
+            pickImageAction: root.canEdit ? (() => root.viewModel.pickPicture(false)) : null
+            pickLogoAction: root.canEdit ? (() => root.viewModel.pickPicture(true)) : null
             bank: root.state.bank || ({})
             bankConnecting: !!root.state.bankConnecting
             connectBankAction: root.canEdit ? (() => root.viewModel.connectBank()) : null
             disconnectBankAction: root.canEdit ? (() => root.viewModel.disconnectBank()) : null
+            emailDomain: root.state.emailDomain || ({})
+            emailDomainConnecting: !!root.state.emailDomainConnecting
+            connectDomainAction: root.canEdit ? (() => root.viewModel.connectDomain()) : null
+            showDomainRecordsAction: root.canEdit ? (() => root.viewModel.showDomainRecords()) : null
+            disconnectDomainAction: root.canEdit ? (() => root.viewModel.disconnectDomain()) : null
 
             MeetingsSection {
                 meetings: root.viewModel ? root.viewModel.meetings : []

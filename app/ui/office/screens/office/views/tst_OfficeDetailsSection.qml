@@ -5,7 +5,8 @@ import HalvexTest
 
 // The practice's master data on the tab: the masonry by width, the read-only fields of the sample
 // practice with their address line, editing only for the practice-settings right, the IK left out for a
-// private practice, and the bank tile per status.
+// private practice, the bank and sender-domain tiles per status, and the picture tiles that upload only
+// for the practice-settings right.
 Item {
     id: root
     width: 1300
@@ -77,6 +78,46 @@ Item {
             verify(!visibleField(tab, "name").canRequestEdit)
             verify(!findChild(tab, "officeBankConnect").visible)
             verify(!findChild(tab, "officeBankDisconnect").visible)
+            verify(!findChild(tab, "officeEmailDomainConnect").visible)
+            for (const label of ["Praxisbild", "Rechnungslogo"])
+                compare(findChild(findChild(tab, "officePicture_" + label), "editableImage").action, null, label)
+        }
+
+        function test_thePictureTilesUploadForThePracticeSettingsRight() {
+            const tab = open("admin", 1300)
+            for (const label of ["Praxisbild", "Rechnungslogo"])
+                compare(typeof findChild(findChild(tab, "officePicture_" + label), "editableImage").action, "function", label)
+        }
+
+        function test_theSenderDomainTilePerStatus_data() {
+            return [
+                { tag: "none", kind: "admin", label: "Nicht verbunden", color: "#c34a36", connect: true, hint: false, records: false, remove: false, domain: false },
+                { tag: "pending", kind: "domain-pending", label: "Wird verbunden", color: "#008ea8", connect: false, hint: true, records: false, remove: true, domain: false },
+                { tag: "pending with records", kind: "domain-records", label: "Wird verbunden", color: "#008ea8", connect: false, hint: true, records: true, remove: true, domain: false },
+                { tag: "error", kind: "domain-error", label: "Fehler", color: "#c34a36", connect: false, hint: true, records: false, remove: true, domain: false },
+                { tag: "connected", kind: "domain-connected", label: "Verbunden", color: "#318843", connect: false, hint: false, records: false, remove: true, domain: true },
+            ]
+        }
+        function test_theSenderDomainTilePerStatus(data) {
+            const tab = open(data.kind, 1300)
+            const pill = findChild(tab, "officeEmailDomainPill")
+            tryCompare(pill, "label", data.label)
+            compare(pill.color, Qt.color(data.color))
+            compare(findChild(tab, "officeEmailDomainConnect").visible, data.connect)
+            compare(findChild(tab, "officeEmailDomainHint").visible, data.hint)
+            tryCompare(findChild(tab, "officeEmailDomainRecords"), "visible", data.records)
+            compare(findChild(tab, "officeEmailDomainRemove").visible, data.remove)
+            compare(findChild(tab, "officeEmailDomainName").visible, data.domain)
+        }
+
+        function test_aFreeMailAddressIsRefusedWithTheDialog() {
+            const tab = open("domain-freemail", 1300)
+            tab.viewModel.attachContext(tab)
+            mouseClick(findChild(tab, "officeEmailDomainConnect"))
+            tryCompare(DialogHost, "openCount", 1)
+            const view = findChild(findChild(root, "dialogLayer"), "dialogAlert")
+            compare(view.title, "Eigene Domain nötig")
+            verify(view.message.indexOf("nicht mit Adressen wie Gmail, Outlook, GMX oder Web.de") > 0)
         }
 
         function test_aPrivatePracticeHasNoIkField() {

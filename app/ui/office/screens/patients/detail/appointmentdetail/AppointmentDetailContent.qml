@@ -94,7 +94,7 @@ StackedDetailScreen {
             barColor: content.pageValues.patientDeleted ? ThemeHelpers.error : "transparent"
             backgroundColor: content.pageValues.patientDeleted ? ThemeHelpers.error : ThemeHelpers.canvasColor
             tabControllerKey: content.pageValues.tabKey
-            titleWidget: content.pageValues.patientLoaded ? headerComponent : null
+            titleWidget: content.pageValues.headerReady ? headerComponent : null
             tabs: content.tabItems.map(t => ({
                 label: t.label, icon: t.icon,
                 badge: t.badge > 0 ? { tone: MainNavBadgeTone.Error, count: t.badge } : null

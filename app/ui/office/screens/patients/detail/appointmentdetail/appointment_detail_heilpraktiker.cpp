@@ -1,6 +1,7 @@
 // The appointment's Heilpraktiker fee items: loading them with the catalogue and the practice's service
 // blocks, and the edits that each write the whole list in one replacement of the appointment's rows.
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/billing/heilpraktiker/heilpraktiker_catalog_loader.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
@@ -21,16 +22,6 @@ std::vector<Row> liveInOrder(std::vector<Row> rows) {
     std::erase_if(rows, [](const Row& r) { return r.deleted; });
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.sortOrder < b.sortOrder; });
     return rows;
-}
-
-QString failureText(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
 }
 
 const QString kSaveFailed = u"Leistungen konnten nicht gespeichert werden."_qs;
@@ -113,7 +104,7 @@ QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
             catalogFailure = std::current_exception();
         }
         if (!*alive) co_return;
-        if (catalogFailure) debugLog(u"❌ load heilpraktiker catalog failed: "_qs + failureText(catalogFailure));
+        if (catalogFailure) debugLog(u"❌ load heilpraktiker catalog failed: "_qs + exceptionText(catalogFailure));
         heilpraktikerLoaded = true;
         announce(state().copyWith({.heilpraktikerItems = std::move(items),
                                    .heilpraktikerCatalog = std::move(catalog),
@@ -123,7 +114,7 @@ QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
     }
     if (!*alive) co_return;
     if (failure) {
-        debugLog(u"❌ _loadHeilpraktikerData failed: "_qs + failureText(failure));
+        debugLog(u"❌ _loadHeilpraktikerData failed: "_qs + exceptionText(failure));
         heilpraktikerLoadFailed = true;
         notify();
     }
@@ -188,10 +179,10 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
     if (!*alive) co_return false;
     if (failure) {
         if (adding) {
-            debugLog(u"❌ addServiceBlocksToAppointment failed: "_qs + failureText(failure));
+            debugLog(u"❌ addServiceBlocksToAppointment failed: "_qs + exceptionText(failure));
             toast().logError(context(), u"Block konnte nicht übernommen werden."_qs);
         } else {
-            debugLog(u"❌ _persistHeilpraktikerItems failed: "_qs + failureText(failure));
+            debugLog(u"❌ _persistHeilpraktikerItems failed: "_qs + exceptionText(failure));
             toast().logError(context(), kSaveFailed);
         }
         co_return true;

@@ -336,7 +336,8 @@ void AppointmentDetailPage::refresh() {
     page[u"hideTherapists"_qs] = vm.isSingleTherapistPractice;
     page[u"statusAppointment"_qs] = QVariant::fromValue(opened.copyWith({.appointment = current}));
     page[u"patientDeleted"_qs] = deleted;
-    page[u"patientLoaded"_qs] = loaded;
+    // The header shows the opened record's patient until the patient's own record is in; a blocker has none.
+    page[u"headerReady"_qs] = loaded || (!base.blocker && opened.patient.id.has_value());
     page[u"backgroundImage"_qs] = appointmentBackgroundImage(patient.gender, therapist.gender);
     QVariantList tabs;
     for (const auto& t : appointmentDetailTabs(vm, now)) {
@@ -474,6 +475,7 @@ void AppointmentDetailPage::refresh() {
         }
     const QString reason = trimmed(current.statusReason).isEmpty() ? trimmed(base.statusReason) : trimmed(current.statusReason);
     ov[u"appointment"_qs] = QVariantMap{
+        {u"id"_qs, base.id && *base.id > 0 ? QVariant(*base.id) : QVariant()},
         {u"dateTime"_qs, dateTimeText(base.start)},
         {u"duration"_qs, formatDuration(local(base.start), local(base.end))},
         {u"status"_qs, current.displayStatusLabel()},

@@ -86,7 +86,7 @@ public:
     Q_INVOKABLE void refresh();
 
     // {title, breadcrumbId, tabKey, headerTitle, patient, therapists, hideTherapists, statusAppointment,
-    //  patientDeleted, patientLoaded, backgroundImage, tabs [{kind, label, icon, badge}], therapistDay}
+    //  patientDeleted, headerReady, backgroundImage, tabs [{kind, label, icon, badge}], therapistDay}
     QVariantMap page() const { return m_page; }
     QVariantMap overview() const { return m_overview; }
     // The other-appointments tab: {rows [{id, start, canceled, current, appointment}], tappable}.

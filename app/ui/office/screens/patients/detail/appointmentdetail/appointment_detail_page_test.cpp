@@ -223,6 +223,30 @@ TEST(AppointmentDetailPageValues, OverviewPrescriptionCountHintsAndPatientCard) 
     EXPECT_FALSE(kinds.contains(u"reportMissing"_qs));
 }
 
+// The header shows from the opened record's patient at once, before the patient's own record is in; a
+// blocker has no patient and no header.
+TEST(AppointmentDetailPageValues, TheHeaderShowsTheOpenedRecordsPatientAtOnce) {
+    Appointment blocker = appt(2, 0, 14);
+    blocker.blocker = true;
+    struct Case {
+        const char* name;
+        Appointment appointment;
+        bool patientIn;
+        bool header;
+    } cases[] = {{"opened", appt(1, 0, 9), false, true},
+                 {"patient in", appt(1, 0, 9), true, true},
+                 {"blocker", blocker, false, false}};
+    for (const Case& c : cases) {
+        Page p(details(c.appointment));
+        if (c.patientIn) p.set({.patientWithDetails = PatientWithDetails{.patient = p.vm->state().appointment().patient}});
+        AppointmentDetailPage page;
+        page.open(std::move(p.vm));
+        EXPECT_EQ(page.page().value(u"headerReady"_qs).toBool(), c.header) << c.name;
+        if (c.header)
+            EXPECT_EQ(page.page().value(u"patient"_qs).toMap().value(u"lastName"_qs).toString(), u"Voss"_qs) << c.name;
+    }
+}
+
 // The page's actions against a signed-in router: what each pushes, with which arguments, and what the
 // page does with the value a pushed page closes with.
 struct RoutedPage {

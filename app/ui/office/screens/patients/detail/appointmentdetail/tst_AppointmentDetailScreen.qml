@@ -61,6 +61,8 @@ Item {
         function open(kind) {
             const screen = createTemporaryObject(screenComponent, stack, { kind: kind, target: samples.target(kind) })
             verify(screen.switcher.content !== null)
+            // The page draws its first frame, then builds the shown tab.
+            tryVerify(() => all(screen, "tabPageLoader").some(l => l.status === Loader.Ready))
             return screen
         }
         function content(screen) { return screen.switcher.content }

@@ -2,6 +2,7 @@
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 
 #include "core/debug_log.h"
+#include "core/exception_text.h"
 #include "data/services/office/office_image_uploader.h"
 #include "data/services/patient_image/patient_image_service.h"
 #include "ui/office/screens/patients/detail/patientdetail/images/patient_media.h"
@@ -18,16 +19,6 @@
 namespace halvex {
 
 namespace {
-
-QString errorText(std::exception_ptr e) {
-    try {
-        if (e) std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-    }
-    return u"unbekannter Fehler"_qs;
-}
 
 // The media file dialog over the dialog host: the chosen file's name and content.
 QCoro::Task<std::optional<PickedMediaFile>> pickMediaFileFromDialog() {
@@ -151,7 +142,7 @@ QCoro::Task<void> PatientDetailViewModel::uploadPatientMediaFromGallery() {
     }
     if (error) {
         debugLog((document ? u"❌ uploadPatientMediaFromGallery document error: "_qs
-                           : u"❌ uploadPatientMediaFromGallery video error: "_qs) + errorText(error));
+                           : u"❌ uploadPatientMediaFromGallery video error: "_qs) + exceptionText(error, u"unbekannter Fehler"_qs));
         toasts->logError(where.data(), failure);
     } else if (!created) {
         toasts->logError(where.data(), failure);

@@ -179,13 +179,14 @@ void PatientDetailPage::open(std::unique_ptr<PatientDetailViewModel> vm) {
     if (m_vm) m_vm->dispose();
     m_vm = std::move(vm);
     if (m_anamnesis) m_anamnesis->setController(&m_vm->anamneseEditController);
-    connect(m_vm.get(), &StateViewModelBase::stateChanged, this, &PatientDetailPage::refresh);
-    connect(m_vm.get(), &PatientDetailViewModel::changed, this, &PatientDetailPage::refresh);
+    const auto rebuild = [this] { m_refresh.request(m_vm.get()); };
+    connect(m_vm.get(), &StateViewModelBase::stateChanged, this, rebuild);
+    connect(m_vm.get(), &PatientDetailViewModel::changed, this, rebuild);
     for (TextController* c : {&m_vm->firstNameController, &m_vm->lastNameController, &m_vm->phoneController,
                               &m_vm->emailController, &m_vm->zipController, &m_vm->cityController,
                               &m_vm->streetController, &m_vm->houseNumberController, &m_vm->insuranceCompanyController,
                               &m_vm->insuranceNumberController, &m_vm->insuredPersonController})
-        connect(c, &TextController::textChanged, this, &PatientDetailPage::refresh);
+        connect(c, &TextController::textChanged, this, rebuild);
     if (m_context) m_vm->attachContext(m_context);
     refresh();
     Q_EMIT openedChanged();
@@ -262,16 +263,18 @@ QVariantList PatientDetailPage::actions(int tab, bool portrait) const {
 }
 
 void PatientDetailPage::refresh() {
+    m_refresh.ran();
     if (!m_vm || m_vm->isDisposed()) return;
     const PatientDetailViewModel& vm = *m_vm;
     const PatientDetailState& s = vm.state();
     const bool stored = s.stored();
     const bool single = vm.isSingleTherapistPractice();
 
+    QVariantMap reports;
     {
         const auto all = vm.state().allAppointments();
-        m_reports = reportsTabValues(std::vector<AppointmentWithDetails>(all.begin(), all.end()), Clock::now(),
-                                     [&vm](const AppointmentWithDetails& a) { return vm.reportContextLabelFor(a); });
+        reports = reportsTabValues(std::vector<AppointmentWithDetails>(all.begin(), all.end()), Clock::now(),
+                                   [&vm](const AppointmentWithDetails& a) { return vm.reportContextLabelFor(a); });
     }
 
     // ---- Frame and header
@@ -463,18 +466,30 @@ void PatientDetailPage::refresh() {
             {u"statusTooltip"_qs, sentEmailStatusTooltip(m)},
             {u"needsAction"_qs, isFailedEmailNeedingAction(m)}};
     }
-    m_messages = mails;
 
     const auto latest = latestAnamneseData(s.signatures());
     const QString anamnesis = latest ? QString::fromStdString(latest->dump()) : QString();
 
-    if (m_page != page || m_form != f || m_banner != b || m_anamnesisText != anamnesis) {
-        m_page = page;
-        m_form = f;
-        m_banner = b;
-        m_anamnesisText = anamnesis;
-    }
+    const bool same = m_page == page && m_form == f && m_banner == b && m_anamnesisText == anamnesis &&
+                      m_messages == mails && m_reports == reports;
+    m_page = std::move(page);
+    m_form = std::move(f);
+    m_banner = std::move(b);
+    m_anamnesisText = anamnesis;
+    m_messages = std::move(mails);
+    m_reports = std::move(reports);
+    QVariantList read = readByTheView();
+    if (same && read == m_readByTheView) return;
+    m_readByTheView = std::move(read);
     Q_EMIT changed();
+}
+
+QVariantList PatientDetailPage::readByTheView() const {
+    QVariantList out{editing(), editWarning(), highlight(), cardReading(), media(), tabs(false), tabs(true),
+                     prescriptionRows(QString(), true), mediaRows({}, QString())};
+    for (const bool portrait : {false, true})
+        for (int tab = 0; tab < int(visiblePatientTabs(portrait).size()); ++tab) out << QVariant(actions(tab, portrait));
+    return out;
 }
 
 // ---- Build and lifecycle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
+#include "ui/shared/view_model/feed_batched_call.h"
 #include "ui/shared/view_model/qml_answer.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -188,12 +189,18 @@ Q_SIGNALS:
     void closeRequested(int pages);
 
 private:
+    // Whatever the view reads beyond the value maps, as the last change announced it.
+    QVariantList readByTheView() const;
+
     std::unique_ptr<PatientDetailViewModel> m_vm;
     QPointer<QObject> m_context;
     QVariantMap m_page, m_form, m_banner;
     QString m_anamnesisText;
     QVariantMap m_reports;
     QVariantList m_messages;
+    QVariantList m_readByTheView;
+    // Feeds that arrive in one event-loop pass rebuild the values once.
+    FeedBatchedCall m_refresh{this, [this] { refresh(); }};
     QPointer<AnamneseSectionModel> m_anamnesis;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -3,7 +3,11 @@
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
 
+#include "data/services/app_lock/app_lock_service.h"
 #include "test_support/recording_toasts.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,66 @@ TEST(PatientPageTest, SixOrEightFieldsAreCheckedAndCountedInTheBadge) {
     EXPECT_EQ(vm.profileFields()[5].filled, false);
     EXPECT_EQ(vm.profileFields()[5].focus, QString());
     EXPECT_EQ(vm.patientMissingFieldCount(), 4);
+}
+
+// The feeds that reach the page in one event-loop pass rebuild its values once, after the pass; the
+// user's edits rebuild them at once, so the focus an edit asks for finds the edit mode shown, and a
+// rebuild that changes nothing announces nothing.
+TEST(PatientPageTest, FeedsRebuildOncePerPassEditsAtOnceAndNoChangeIsSilent) {
+    RecordingToasts toasts;
+    PatientDetailViewModel::Dependencies deps;
+    deps.toast = &toasts;
+    deps.permissions = Stream<OfficePermissions>::replaying();
+    deps.lockStates = Stream<AppLockState>::replaying();
+    PatientDetailPage page;
+    page.open(std::make_unique<PatientDetailViewModel>(savedPatient(), false, std::nullopt, std::nullopt, deps));
+    QCoreApplication::processEvents();
+    int changes = 0;
+    QObject::connect(&page, &PatientDetailPage::changed, [&] { ++changes; });
+    const auto primary = [&] { return page.actions(0, false)[0].toMap()[u"label"_qs].toString(); };
+    const auto merge = [&] { return page.actions(0, false)[2]; };
+
+    // A therapist took the device with a therapist's rights: two feeds, one rebuild after the pass.
+    const OfficePermissions therapistRights = OfficePermissions::resolve(UserRole::therapist, std::nullopt);
+    ASSERT_FALSE(therapistRights.can(OfficePermission::deleteRecords));
+    ASSERT_TRUE(page.form()[u"showAdmin"_qs].toBool());
+    deps.lockStates.add(AppLockState{.effectiveRole = UserRole::therapist});
+    deps.permissions.add(therapistRights);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(page.form()[u"showAdmin"_qs].toBool());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(page.form()[u"showAdmin"_qs].toBool());
+    EXPECT_FALSE(merge().isValid());
+
+    // A feed's rebuild waits; an edit in the same pass is shown when it returns, and the focus it asks
+    // for comes with the edit mode already on the page.
+    deps.lockStates.add(AppLockState{.effectiveRole = UserRole::admin});
+    // The view hears of the edit mode (a change announced with it) before the focus request reaches it.
+    std::vector<std::pair<bool, int>> atFocus;
+    auto* focus = qobject_cast<FocusRequest*>(page.focusRequest(u"firstName"_qs));
+    ASSERT_TRUE(focus);
+    QObject::connect(focus, &FocusRequest::requested,
+                     [&] { atFocus.emplace_back(page.page()[u"editing"_qs].toBool(), changes); });
+    page.edit();
+    EXPECT_EQ(atFocus, (std::vector<std::pair<bool, int>>{{true, 2}}));
+    EXPECT_EQ(primary(), u"Speichern"_qs);
+    const int afterEdit = changes;
+    page.text(u"street"_qs)->setProperty("text", u"Lindenweg"_qs);
+    EXPECT_EQ(page.form()[u"address"_qs].toString(), u"Lindenweg 3, 79098 Freiburg"_qs);
+    EXPECT_GT(changes, afterEdit);
+    // The feed's rebuild after the pass keeps the edit.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.editing());
+    EXPECT_EQ(page.text(u"street"_qs)->property("text").toString(), u"Lindenweg"_qs);
+    EXPECT_EQ(page.form()[u"address"_qs].toString(), u"Lindenweg 3, 79098 Freiburg"_qs);
+
+    // Nothing changed: no announcement.
+    const int settled = changes;
+    page.refresh();
+    deps.permissions.add(therapistRights);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, settled);
 }
 
 TEST(PatientPageTest, TheAddressLineAndThePreviousNames) {

@@ -1,5 +1,8 @@
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 
+#include "data/services/messages/failed_email_retry.h"
+#include "data/services/messages/sent_email_ignore.h"
+
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/database/app_database.h"
@@ -1304,35 +1307,12 @@ QCoro::Task<bool> PatientDetailViewModel::retryFailedEmail(SentEmail mail, QStri
     const auto alive = m_alive;
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
-    const Json body{{"sent_email_id", *mail.id}, {"recipient_email", recipient.toStdString()}};
-    Json answer;
-    bool answered = false;
-    try {
-        answer = co_await invokeFunction(*m_deps.backend, u"retry_failed_email"_qs, body);
-        answered = true;
-    } catch (const BackendException& e) {
-        // An answer with another status is a refusal, not a failed call.
-        if (e.status > 0) {
-            answer = e.body.is_object() ? e.body : Json{{"error", e.code.value_or(QString()).toStdString()}};
-            answered = true;
-            answer["ok"] = false;
-        } else {
-            debugLog(u"❌ retry_failed_email error: "_qs + e.message);
-        }
-    } catch (const std::exception& e) {
-        debugLog(u"❌ retry_failed_email error: "_qs + QString::fromUtf8(e.what()));
-    }
-    if (!answered) {
-        toasts->logError(view.data(), u"Erneutes Senden fehlgeschlagen."_qs);
-        co_return false;
-    }
-    if (!answer.is_object() || answer.value("ok", Json()) != Json(true)) {
-        QString error = u"Unbekannter Fehler"_qs;
-        if (answer.is_object() && answer.contains("error") && !answer["error"].is_null())
-            error = answer["error"].is_string() ? QString::fromStdString(answer["error"].get<std::string>())
-                                                : QString::fromStdString(answer["error"].dump());
-        debugLog(u"❌ Erneutes Senden fehlgeschlagen: "_qs + error);
-        toasts->logError(view.data(), u"Erneutes Senden fehlgeschlagen. Bitte erneut versuchen."_qs);
+    BackendClient& client = *m_deps.backend;
+    const FailedEmailRetryAnswer answer = co_await requestFailedEmailRetry(
+        [&client](QString name, Json body) { return invokeFunction(client, std::move(name), std::move(body)); },
+        *mail.id, recipient);
+    if (answer.kind != FailedEmailRetryAnswer::Kind::sent) {
+        toasts->logError(view.data(), failedEmailRetryToast(answer));
         co_return false;
     }
     if (*alive && !isDisposed() && mail.patientId && mail.patientId == state().patientId()) {
@@ -1350,14 +1330,7 @@ QCoro::Task<bool> PatientDetailViewModel::ignoreFailedEmail(SentEmail mail) {
     const auto alive = m_alive;
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
-    Json metadata = mail.metadata.is_object() ? mail.metadata : Json::object();
-    metadata["ignored"] = true;
-    bool ok = false;
-    try {
-        ok = co_await m_deps.entities->updateFields<SentEmail>(*mail.id, Json{{"metadata", metadata}});
-    } catch (...) {
-        ok = false;
-    }
+    const bool ok = co_await markSentEmailIgnored(*m_deps.entities, std::move(mail));
     if (!ok) toasts->logError(view.data(), u"E-Mail konnte nicht ignoriert werden."_qs);
     Q_UNUSED(alive);
     co_return ok;

@@ -52,10 +52,18 @@ Item {
             }
             return null
         }
+        // The tab pages' loaders under the item.
+        function loaders(item) {
+            let out = item.objectName === "tabPageLoader" ? [item] : []
+            for (let i = 0; i < item.children.length; ++i) out = out.concat(loaders(item.children[i]))
+            return out
+        }
         function screenOf(kind) {
             const screen = createTemporaryObject(screenComponent, root)
             samples.fill(screen.model, kind)
             wait(0)
+            // The page draws its first frame, then builds the shown tab (a new patient has none).
+            tryVerify(() => !screen.pageValues.stored || loaders(screen).some(l => l.status === Loader.Ready))
             return screen
         }
         function barLabels(screen) {

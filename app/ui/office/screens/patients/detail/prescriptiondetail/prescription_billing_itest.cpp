@@ -773,7 +773,9 @@ TEST(PrescriptionBillingITest, TheAbortTheBackSideAndTheAppointmentsOverview) {
     d.addAppointment(id, now.addMicros(-4 * dayUs), "missed");
     d.addAppointment(id, now.addMicros(-3 * dayUs), "canceledByPatient");
     d.addAppointment(id, now.addMicros(2 * dayUs), "planned");
-    ASSERT_TRUE(spinUntil([&] { return vm.state().appointments.size() + vm.state().canceledAppointments.size() == 5; }, 10000));
+    // The page's values follow the feed once its pass is over.
+    ASSERT_TRUE(spinUntil([&] { return page.appointments()[u"count"_qs].toInt() == 5; }, 10000));
+    ASSERT_EQ(vm.state().appointments.size() + vm.state().canceledAppointments.size(), 5u);
     await(vm.printBackSideDocumentation());
     ASSERT_EQ(d.documents.kinds(), QStringList{u"backSide"_qs});
     const auto& rows = d.documents.prints[0].rows;

@@ -230,8 +230,9 @@ void PrescriptionDetailPage::open(std::unique_ptr<PrescriptionDetailViewModel> v
     m_vm = std::move(vm);
     m_fallback = std::move(fallback);
     m_openedWithId = m_vm->state().prescription ? m_vm->state().prescription->prescription.id : std::nullopt;
-    connect(m_vm.get(), &StateViewModelBase::stateChanged, this, &PrescriptionDetailPage::refresh);
-    connect(m_vm.get(), &PrescriptionDetailViewModel::changed, this, &PrescriptionDetailPage::refresh);
+    const auto rebuild = [this] { m_refresh.request(m_vm.get()); };
+    connect(m_vm.get(), &StateViewModelBase::stateChanged, this, rebuild);
+    connect(m_vm.get(), &PrescriptionDetailViewModel::changed, this, rebuild);
     for (TextController* c : {&m_vm->numberOfAppointmentsController, &m_vm->firstNameController, &m_vm->lastNameController,
                               &m_vm->patientStreetController, &m_vm->patientHouseNumberController,
                               &m_vm->patientZipCodeController, &m_vm->patientCityController,
@@ -242,7 +243,7 @@ void PrescriptionDetailPage::open(std::unique_ptr<PrescriptionDetailViewModel> v
                               &m_vm->icd10CodeController, &m_vm->indicationKeyController,
                               &m_vm->approvalMarkController, &m_vm->frequencyPerWeekMinController,
                               &m_vm->frequencyPerWeekMaxController})
-        connect(c, &TextController::textChanged, this, &PrescriptionDetailPage::refresh);
+        connect(c, &TextController::textChanged, this, rebuild);
     if (m_context) m_vm->attachContext(m_context);
     refresh();
     Q_EMIT openedChanged();
@@ -288,7 +289,13 @@ QObject* PrescriptionDetailPage::focusRequest(const QString& name) const {
 }
 
 void PrescriptionDetailPage::refresh() {
+    m_refresh.ran();
     if (!m_vm || m_vm->isDisposed()) return;
+    const auto shown = [this] {
+        return std::make_tuple(m_page, m_overview, m_details, m_treatments, m_patientInfo, m_appointments, m_history,
+                               m_reports, m_notes, m_completeness, m_gkv);
+    };
+    const auto before = shown();
     const PrescriptionDetailViewModel& vm = *m_vm;
     const PrescriptionDetailState& s = vm.state();
     const Timestamp now = Clock::now();
@@ -355,6 +362,7 @@ void PrescriptionDetailPage::refresh() {
     // ---- Which parts the overview shows
     QVariantMap ov;
     ov[u"stored"_qs] = stored;
+    ov[u"prescriptionId"_qs] = r && r->id ? QVariant(*r->id) : QVariant();
     ov[u"orphan"_qs] = orphan;
     ov[u"showNoActive"_qs] = !stored && m_fallback.enabled;
     ov[u"showNewHint"_qs] = !stored && !m_fallback.enabled;
@@ -619,6 +627,9 @@ void PrescriptionDetailPage::refresh() {
         Q_EMIT gkvChanged();
     }
 
+    if (shown() == before && m_shownEditing == editing() && m_shownEditWarning == editWarning()) return;
+    m_shownEditing = editing();
+    m_shownEditWarning = editWarning();
     Q_EMIT changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+#include "ui/shared/view_model/feed_batched_call.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
@@ -254,6 +255,11 @@ private:
     QVariantList m_notes;
     QVariantMap m_completeness;
     QVariantMap m_gkv;
+    // Edit mode and warning as the last change announced them.
+    bool m_shownEditing = false;
+    bool m_shownEditWarning = false;
+    // Feeds that arrive in one event-loop pass rebuild the values once.
+    FeedBatchedCall m_refresh{this, [this] { refresh(); }};
     bool m_scanContinuesToBooking = false;
     int m_saves = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -20,6 +20,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "data/services/prescription_scan/prescription_scan_service.h"
+#include "data/services/text_recognition/text_recognition_service.h"
 #include "data/services/tracking/tracking_service.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "stand_in.h"
@@ -516,6 +517,48 @@ TEST(PrescriptionDetailViewModelITest, OnDeviceRecognitionAsksBeforeTheImageLeav
     EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Rezept erfolgreich aktualisiert."_qs));
     EXPECT_EQ(Prescription::fromJson(d.backendRow(u"prescription"_qs, *vm->state().prescription->prescription.id)).diagnosis,
               u"Aus der KI"_qs);
+    vm->dispose();
+}
+
+// A text recognition that reads every image as the same lines.
+struct FixedRecognition : TextRecognitionService {
+    std::vector<OcrLine> lines;
+    QCoro::Task<std::optional<OcrResult>> recognize(QByteArray) override { co_return std::optional(OcrResult{.lines = lines}); }
+};
+
+TEST(PrescriptionDetailViewModelITest, OnDeviceRecognitionFillsTheFormAndSavesItWithoutTheAi) {
+    ScanDevice d;
+    FixedRecognition recognition;
+    const QStringList texts = {u"Heilmittelverordnung"_qs, u"Krankenkasse: AOK Bayern"_qs, u"Diagnose: Lumbalgie"_qs,
+                               u"10 x Krankengymnastik"_qs, u"Arzt-Nr. 123 456 789"_qs, u"Datum 02.03.2026"_qs};
+    for (const QString& t : texts)
+        recognition.lines.push_back({.text = t, .left = 0.05, .top = 0.05 + 0.06 * double(recognition.lines.size()), .width = 0.3, .height = 0.02});
+    PrescriptionScanServiceImpl onDevice{*d.device, &recognition};
+    auto deps = d.scanDeps();
+    deps.scanner = &onDevice;
+    auto vm = d.open(std::nullopt, deps);
+    vm->scanEngine = PrescriptionScanEngine::ocr;
+    ASSERT_TRUE(d.process(*vm, jpeg(1200, 900)));
+    EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Rezept gescannt und gespeichert."_qs));
+    EXPECT_TRUE(d.toasts.of(u"error"_qs).isEmpty()) << d.toasts.of(u"error"_qs).join(u" | "_qs).toStdString();
+    // No question, nothing sent to the AI, and an open signature is no missing one.
+    EXPECT_TRUE(d.alerts.empty());
+    EXPECT_EQ(d.calls("gemini_scan"), 0);
+    EXPECT_EQ(d.calls("gemini_detect_mirror"), 0);
+
+    ASSERT_TRUE(vm->state().stored());
+    const Prescription saved = vm->state().prescription->prescription;
+    const Json row = d.backendRow(u"prescription"_qs, *saved.id);
+    EXPECT_EQ(row["number_of_appointments"], 10);
+    EXPECT_EQ(row["insured_type"], "law");
+    EXPECT_EQ(Prescription::fromJson(row).diagnosis, u"Lumbalgie"_qs);
+    EXPECT_EQ(Prescription::fromJson(row).doctorLanr, u"123456789"_qs);
+    EXPECT_EQ(Prescription::fromJson(row).date, Timestamp::localMidnight(QDate(2026, 3, 2)));
+    const Json links = d.links_(u"prescription_treatment"_qs, u"prescription_id"_qs, *saved.id);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]["treatment_id"].get<qint64>(), *d.treatments[0].id);
+    EXPECT_EQ(links[0]["count"].get<qint64>(), 10);
+    EXPECT_TRUE(saved.scanImagePath);
     vm->dispose();
 }
 

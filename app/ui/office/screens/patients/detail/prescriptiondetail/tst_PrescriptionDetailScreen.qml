@@ -150,7 +150,7 @@ Item {
             verify(screen.model.editWarning)
             tryCompare(DialogHost, "openCount", 1)
             // Another change while it is open opens no second one.
-            screen.model.refresh()
+            screen.model.text("numberOfAppointments").text = "9"
             wait(50)
             compare(DialogHost.openCount, 1)
             compare(topDialog().title, "Änderungen verwerfen?")

@@ -212,6 +212,10 @@ Column {
                         changedAction: v => root.model.setHomeVisit(v)
                     }
                 }
+                RecordHistoryButton {
+                    tableName: "appointment"
+                    recordId: appointmentCard.a.id || 0
+                }
                 SectionDivider { visible: (appointmentCard.a.nextAppointment || "") !== ""; width: parent.width }
                 OverviewField {
                     objectName: "fieldNextAppointment"

@@ -36,5 +36,9 @@ Section {
             icon: 0xE872
             pressAction: () => root.confirmDelete()
         }
+        RecordHistoryButton {
+            tableName: "patient"
+            recordId: root.f.patientId || 0
+        }
     }
 }

@@ -40,5 +40,9 @@ Section {
             icon: Icons.Delete
             pressAction: () => root.askDelete()
         }
+        RecordHistoryButton {
+            tableName: "prescription"
+            recordId: root.ov.prescriptionId || 0
+        }
     }
 }

@@ -1,0 +1,88 @@
+// The calendar after a sign-in: from the sign-in to the first frame of the week view with this week's
+// tiles, against a cache-wiped installation of the demo practice at the backend stand-in, over loading
+// this week's appointments alone through the same client (the floor); each run an installation of its
+// own in the helper program calendar_sign_in_frames (a GUI application).
+#include "bench_stand_in.h"
+
+#include <QMap>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace halvex;
+using namespace halvex::test;
+
+QMap<QByteArray, double> runHelper(const QStringList& args, bool& ok) {
+    QMap<QByteArray, double> values;
+    QProcess p;
+    p.start(QStringLiteral(HALVEX_CALENDAR_SIGN_IN_FRAMES_PATH), args);
+    ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        std::fprintf(stderr, "the calendar helper ended with %d (%s): %s\n", p.exitCode(),
+                     p.exitStatus() == QProcess::NormalExit ? "exit" : "crash", p.readAllStandardError().constData());
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2) values[parts[0]] = parts[1].toDouble();
+    }
+    return values;
+}
+
+// The demo practice through the program that fills it for the run script.
+bool fillWithDemoPractice(const StandIn& standIn, const Practice& practice) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HALVEX_BACKEND_URL"_qs, standIn.url());
+    env.insert(u"HALVEX_PUBLISHABLE_KEY"_qs, standIn.publishableKey());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HALVEX_DEMO_SEED_PATH), {u"--email"_qs, practice.adminEmail});
+    p.write((kPassword + u'\n').toUtf8());
+    p.closeWriteChannel();
+    const bool ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok) std::fprintf(stderr, "%s\n", p.readAllStandardError().constData());
+    return ok;
+}
+
+void BM_CalendarAfterSignIn(benchmark::State& state) {
+    StandIn& standIn = bench::sharedStandIn();
+    const Practice practice = createPractice(u"Praxis Wochenstart"_qs);
+    const QStringList login{standIn.url(), standIn.publishableKey(), practice.adminEmail, kPassword};
+    bool ok = false;
+    if (!fillWithDemoPractice(standIn, practice)) {
+        state.SkipWithError("the demo practice was not seeded");
+        return;
+    }
+    std::vector<double> shown, floors, ratios;
+    double tiles = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const auto values = runHelper(login, ok);
+            if (!ok || values.value("floor_ms") <= 0) {
+                state.SkipWithError("the calendar helper failed");
+                return;
+            }
+            shown.push_back(values.value("sign_in_ms"));
+            floors.push_back(values.value("floor_ms"));
+            ratios.push_back(values.value("sign_in_ms") / values.value("floor_ms"));
+            tiles = values.value("tiles");
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["sign_in_to_tiles_ms"] = median(shown);
+    state.counters["floor_ms"] = median(floors);
+    state.counters["ratio"] = median(ratios);
+    state.counters["tiles"] = tiles;
+    std::fprintf(stderr, "calendar after sign-in: %.0f tiles after %.1f ms, floor %.1f ms, ratio %.2f (median of 3)\n", tiles,
+                 median(shown), median(floors), median(ratios));
+}
+BENCHMARK(BM_CalendarAfterSignIn)->Name("CalendarAfterSignIn")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

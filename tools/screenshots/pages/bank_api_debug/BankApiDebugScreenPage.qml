@@ -1,0 +1,10 @@
+import QtQuick
+import Halvex
+
+// The bank test page over the whole window.
+Rectangle {
+    color: ThemeHelpers.canvasColor
+    BankApiDebugScreen {
+        anchors.fill: parent
+    }
+}
