@@ -1,6 +1,8 @@
 #include "channel_frame.h"
 
 #include "core/debug_log.h"
+#include "card_reader_channel.h"
+#include "platform/linux/pcsc_card_terminal.h"
 #include "platform/linux/sane_scanner.h"
 #include "platform/linux/tesseract_text_recognizer.h"
 #include "scanner_channel.h"
@@ -148,8 +150,8 @@ QCoro::Task<MethodAnswer> ChannelRegistry::invokeMethod(QString channel, QString
 }
 
 void registerNativeChannels(ChannelRegistry& registry) {
-    // The card reader registers between the scanner and text recognition once its channel is built.
     registry.registerChannel(scannerChannel(std::make_shared<SaneScanner>()));
+    registry.registerChannel(cardReaderChannel(std::make_shared<PcscCardTerminal>()));
     registry.registerChannel(textRecognitionChannel(std::make_shared<TesseractTextRecognizer>()));
 }
 

@@ -375,8 +375,10 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerLazySingleton<CalendarImportService>(
         [&entities = entities] { return std::make_unique<CalendarImportService>(entities); });
     // 57–59 GkvBillingService … (lazy).
-    // 60 The health-card reader over the platform's PC/SC channel.
-    registry.registerLazySingleton<CardReaderService>([] { return std::make_unique<CardReaderServiceImpl>(); });
+    // 60 The health-card reader over the host's card-reader channel.
+    registry.registerLazySingleton<CardReaderService>([&registry] {
+        return std::make_unique<CardReaderServiceImpl>(registry.isRegistered<HostMessenger>() ? &registry.get<HostMessenger>() : nullptr);
+    });
     // 61 — the form of address is read per request from the salutation service.
     registry.registerLazySingleton<HelpAssistantService>([&registry, &backend = backend] {
         return std::make_unique<HelpAssistantServiceImpl>(
