@@ -164,6 +164,20 @@ protected:
         return reached;
     }
 
+    // Whether the test itself gets the card exclusively: no other connection to it is left open.
+    static bool cardIsFree() {
+        SCARDCONTEXT context = 0;
+        if (SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context) != SCARD_S_SUCCESS) return false;
+        SCARDHANDLE handle = 0;
+        DWORD protocol = 0;
+        const QByteArray name = kReader.toUtf8();
+        const LONG rc = SCardConnect(context, name.constData(), SCARD_SHARE_EXCLUSIVE, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &handle,
+                                     &protocol);
+        if (rc == SCARD_S_SUCCESS) SCardDisconnect(handle, SCARD_LEAVE_CARD);
+        SCardReleaseContext(context);
+        return rc == SCARD_S_SUCCESS;
+    }
+
     MethodAnswer call(const QString& method, const QVariant& arguments = {}) {
         return await(registry.invokeMethod(kCardReaderChannel, method, arguments));
     }
@@ -219,6 +233,11 @@ TEST_F(PcscTest, TheChannelAnswersAsTheReadersAndTheCardDo) {
     expectSuccess(call(u"transmit"_qs, apdu("00A4040C06D27600000102")), QByteArray::fromHex("9000"));
     expectSuccess(call(u"transmit"_qs, apdu("00B0850000")), QByteArray::fromHex("6A82"));
     EXPECT_EQ(call(u"Transmit"_qs, apdu("00B0810000")).kind, MethodAnswer::Kind::NotImplemented);
+    // The second connect ended the first connection: one disconnect leaves the card free.
+    EXPECT_FALSE(cardIsFree());
+    expectSuccess(call(u"disconnect"_qs), QVariant());
+    EXPECT_TRUE(cardIsFree());
+    expectSuccess(call(u"connect"_qs), true);
 
     pullCard();
     ASSERT_TRUE(waitForCard(false));
