@@ -1,7 +1,11 @@
 #include "channel_frame.h"
 
 #include "core/debug_log.h"
+#include "card_reader_channel.h"
+#include "platform/linux/pcsc_card_terminal.h"
+#include "platform/linux/sane_scanner.h"
 #include "platform/linux/tesseract_text_recognizer.h"
+#include "scanner_channel.h"
 #include "text_recognition_channel.h"
 
 #include <QRegularExpression>
@@ -146,7 +150,8 @@ QCoro::Task<MethodAnswer> ChannelRegistry::invokeMethod(QString channel, QString
 }
 
 void registerNativeChannels(ChannelRegistry& registry) {
-    // Scanner and card reader register before text recognition, in this order, as their channels are built.
+    registry.registerChannel(scannerChannel(std::make_shared<SaneScanner>()));
+    registry.registerChannel(cardReaderChannel(std::make_shared<PcscCardTerminal>()));
     registry.registerChannel(textRecognitionChannel(std::make_shared<TesseractTextRecognizer>()));
 }
 

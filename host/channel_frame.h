@@ -82,9 +82,9 @@ private:
     std::map<QString, std::unique_ptr<MethodChannel>> m_channels;
 };
 
-// The host's native channels, created in this order once the window has its engine. Each device channel
-// adds its registration here as it is built: the scanner ("de.halvex.praxis/scanner"), the card reader
-// ("de.halvex.praxis/card_reader") and text recognition ("de.halvex.praxis/ocr").
+// The host's native channels, created in this order once the window has its engine: the scanner
+// ("de.halvex.praxis/scanner"), the card reader ("de.halvex.praxis/card_reader") and text recognition
+// ("de.halvex.praxis/ocr").
 void registerNativeChannels(ChannelRegistry& registry);
 
 }  // namespace halvex::host

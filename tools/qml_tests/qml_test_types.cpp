@@ -1,4 +1,5 @@
 #include "qml_test_types.h"
+#include "test_scanner_host.h"
 
 #include "calendar_samples.h"
 
@@ -390,6 +391,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestEventStore>("HalvexTest", 1, 0, "TestEventStore");
     qmlRegisterType<TestHaptics>("HalvexTest", 1, 0, "TestHaptics");
     qmlRegisterType<TestReport>("HalvexTest", 1, 0, "TestReport");
+    qmlRegisterType<TestScannerHost>("HalvexTest", 1, 0, "TestScannerHost");
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
     samples::registerBankReceiptSamples();

@@ -7,6 +7,12 @@
 #include "ui/office/screens/patients/detail/patientdetail/scanner/patient_scanner_controller.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/merge_patient_dialog.h"
 #include "ui/shared/views/dialog_host.h"
+#include "app_main.h"
+#include "data/di/service_registry.h"
+#include "data/services/scanner/scanner_service.h"
+#include "ui/shared/views/capture/scanner_capture_model.h"
+
+#include <qcoro/qcorosignal.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -140,6 +146,47 @@ std::function<void(QQuickItem*)> scannerSetup(QString tab, bool analysing, bool 
     };
 }
 
+// The host's scanners as the screenshots show them: two, or none; a listing or a scan held (it never
+// answers), or a scan that fails.
+struct ScreenshotScanners : QObject, HostMessenger {
+    Q_OBJECT
+public:
+    QVariantList devices;
+    bool holdListing = false;
+    std::optional<QString> scanFailure;  // none: the scan is held
+    QCoro::Task<MethodAnswer> invokeMethod(QString, QString method, QVariant) override {
+        const bool held = method == u"listDevices" ? holdListing : !scanFailure;
+        if (held) co_await qCoro(this, &ScreenshotScanners::never);
+        if (method == u"listDevices") co_return MethodAnswer::success(devices);
+        co_return MethodAnswer::error(u"scan_failed"_qs, *scanFailure);
+    }
+Q_SIGNALS:
+    void never();
+};
+
+enum class ScannerPane { searching, scanners, none, scanning, failed };
+
+std::function<void(QQuickItem*)> scannerPaneSetup(ScannerPane pane) {
+    return [pane](QQuickItem* root) {
+        static ScreenshotScanners host;
+        ServiceRegistry& registry = ServiceRegistry::instance();
+        if (!registry.isRegistered<ScannerService>()) registry.registerSingleton(std::make_unique<ScannerService>(&host));
+        host.devices.clear();
+        host.holdListing = pane == ScannerPane::searching;
+        host.scanFailure.reset();
+        if (pane == ScannerPane::failed) host.scanFailure = u"Scanner konnte nicht geoeffnet werden."_qs;
+        if (pane != ScannerPane::none)
+            host.devices = {QVariantMap{{u"id"_qs, u"genesys:libusb:001:004"_qs}, {u"name"_qs, u"Canon LiDE 300"_qs}},
+                            QVariantMap{{u"id"_qs, u"escl:http://127.0.0.1:8080"_qs}, {u"name"_qs, u"Brother ADS-1700W"_qs}}};
+        scannerSetup(u"scanner"_qs, false, false)(root);
+        if (pane != ScannerPane::scanning && pane != ScannerPane::failed) return;
+        QQuickItem* dialog = topDialog();
+        QQuickItem* view = dialog ? findItem(dialog, u"scannerCaptureView"_qs) : nullptr;
+        if (auto* model = view ? qobject_cast<ScannerCaptureModel*>(view->property("model").value<QObject*>()) : nullptr) model->scan();
+        settle(600);
+    };
+}
+
 Patient mergeSample(qint64 id, const QString& first, const QString& last) {
     Patient p;
     p.id = id, p.firstName = first, p.lastName = last;
@@ -178,6 +225,11 @@ std::vector<ScreenshotView> patientDetailScreenshotViews() {
         out.push_back({u"patient_detail_"_qs + QString::fromUtf8(kind), page, patientDetailSetup(QString::fromUtf8(kind))});
     out.push_back({u"patient_scanner_capture"_qs, page, scannerSetup(QString(), false, false)});
     out.push_back({u"patient_scanner_card"_qs, page, scannerSetup(u"card"_qs, false, false)});
+    out.push_back({u"patient_scanner_searching"_qs, page, scannerPaneSetup(ScannerPane::searching)});
+    out.push_back({u"patient_scanner_scanners"_qs, page, scannerPaneSetup(ScannerPane::scanners)});
+    out.push_back({u"patient_scanner_no_scanner"_qs, page, scannerPaneSetup(ScannerPane::none)});
+    out.push_back({u"patient_scanner_scanning"_qs, page, scannerPaneSetup(ScannerPane::scanning)});
+    out.push_back({u"patient_scanner_scan_failed"_qs, page, scannerPaneSetup(ScannerPane::failed)});
     out.push_back({u"patient_scanner_analysing"_qs, page, scannerSetup(QString(), true, false)});
     out.push_back({u"patient_scanner_mirrored"_qs, page, scannerSetup(QString(), true, true)});
     out.push_back({u"patient_merge_dialog"_qs, page, mergeSetup(true)});
@@ -191,3 +243,5 @@ std::vector<ScreenshotView> patientDetailScreenshotViews() {
 }
 
 }  // namespace halvex::screenshots
+
+#include "patient_detail_screenshots.moc"

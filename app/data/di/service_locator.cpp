@@ -47,6 +47,7 @@
 #include "data/database/migrations.h"
 #include "data/services/card_reader/card_reader_service.h"
 #include "data/services/prescription_scan/prescription_scan_service.h"
+#include "data/services/scanner/scanner_service.h"
 #include "data/services/text_recognition/text_recognition_service.h"
 #include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service_impl.h"
 #include "data/services/gkv_documents_pdf/gkv_co_payment_pdf_service_impl.h"
@@ -380,8 +381,10 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerLazySingleton<CalendarImportService>(
         [&entities = entities] { return std::make_unique<CalendarImportService>(entities); });
     // 57–59 GkvBillingService … (lazy).
-    // 60 The health-card reader over the platform's PC/SC channel.
-    registry.registerLazySingleton<CardReaderService>([] { return std::make_unique<CardReaderServiceImpl>(); });
+    // 60 The health-card reader over the host's card-reader channel.
+    registry.registerLazySingleton<CardReaderService>([&registry] {
+        return std::make_unique<CardReaderServiceImpl>(registry.isRegistered<HostMessenger>() ? &registry.get<HostMessenger>() : nullptr);
+    });
     // 61 — the form of address is read per request from the salutation service.
     registry.registerLazySingleton<HelpAssistantService>([&registry, &backend = backend] {
         return std::make_unique<HelpAssistantServiceImpl>(
@@ -478,6 +481,9 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     registry.registerLazySingleton<TextRecognitionService>([&registry] {
         return std::make_unique<TextRecognitionServiceImpl>(
             registry.isRegistered<HostMessenger>() ? &registry.get<HostMessenger>() : nullptr);
+    });
+    registry.registerLazySingleton<ScannerService>([&registry] {
+        return std::make_unique<ScannerService>(registry.isRegistered<HostMessenger>() ? &registry.get<HostMessenger>() : nullptr);
     });
     // 78 DetailNavigationManager, from the view layer.
     registry.registerLazySingleton<GkvBillingService>([&registry, &entities] {

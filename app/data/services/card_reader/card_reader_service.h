@@ -1,106 +1,76 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include "data/services/card_reader/egk_vsd_parser.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <exception>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace halvex {
 
+class HostMessenger;
+
+inline const QString kCardReaderChannel = QStringLiteral("de.halvex.praxis/card_reader");
+
 enum class CardReaderError { unsupportedPlatform, noReader, noCard, notAHealthCard, unreadableData, communicationFailed };
 
+// "unsupportedPlatform" …
 QString enumName(CardReaderError error);
+// What the user is told when a read failed with that error.
+QString userText(CardReaderError error);
+// What the user is told when a read failed in another way.
+inline const QString kCardReadFailedText = QStringLiteral("Die Karte konnte nicht gelesen werden.");
 
-// A failed card read. `detail` names the failing step (a PC/SC code, a status word), never card data.
+// A failed card read; `message` is the host's message when the failure came from the host.
 class CardReaderException : public std::exception {
 public:
-    explicit CardReaderException(CardReaderError error, QString detail = {});
+    explicit CardReaderException(CardReaderError error, std::optional<QString> message = std::nullopt);
     CardReaderError error() const { return m_error; }
-    const QString& detail() const { return m_detail; }
-    // "CardReaderException(noReader: …)".
+    const std::optional<QString>& message() const { return m_message; }
+    // "CardReaderException(noCard: null)".
     QString toString() const;
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
     CardReaderError m_error;
-    QString m_detail;
+    std::optional<QString> m_message;
     std::string m_what;
-};
-
-// The insured person as the statutory health card stores it.
-struct InsuredPersonData {
-    QString firstName;
-    QString lastName;
-    QString namePrefix;  // "Vorsatzwort", e.g. "von"
-    QString nameSuffix;  // "Namenszusatz", e.g. "Freiherr"
-    QString title;
-    QString street;
-    QString houseNumber;
-    QString postalCode;
-    QString city;
-    QString sex;  // one letter: "M", "W", "D" or "X"
-    std::optional<QDate> birthDate;
-    QString insuranceNumber;  // KVNR
-    QString insurerName;
-    QString insurerId;  // "Kostenträgerkennung"
-
-    // The non-blank name prefix, first name, name suffix and last name, joined by spaces.
-    QString fullName() const;
-    friend bool operator==(const InsuredPersonData&, const InsuredPersonData&) = default;
-};
-
-// The card terminal as the operating system offers it: the calls of the PC/SC API that a card read
-// needs. Every call throws a CardReaderException on failure.
-class CardChannel {
-public:
-    virtual ~CardChannel() = default;
-    virtual QStringList listReaders() = 0;
-    // Connects to the card in the reader (shared, T=0 or T=1).
-    virtual void connect(const QString& reader) = 0;
-    // One command APDU; the response with its two status bytes at the end.
-    virtual QByteArray transmit(const QByteArray& apdu) = 0;
-    virtual void disconnect() = 0;
 };
 
 class CardReaderService {
 public:
     virtual ~CardReaderService() = default;
-    // The person on the statutory health card in the first reader holding a card; throws
-    // CardReaderException.
+    // The person on the statutory health card in the first reader: a usable record, or a
+    // CardReaderException; other failures (a host without the card-reader channel) pass unchanged.
     virtual QCoro::Task<InsuredPersonData> readInsuranceCard() = 0;
 };
 
 // Reads the card's personal and insurance data (gzip-compressed XML files of the health-care
-// application) over a card channel, on a worker thread: a PC/SC read blocks while the card answers.
+// application DF.HCA) through the host's channel "de.halvex.praxis/card_reader", one command after the
+// other; two reads must not overlap, as they share the host's one card connection.
 class CardReaderServiceImpl : public CardReaderService {
 public:
-    using ChannelFactory = std::function<std::unique_ptr<CardChannel>()>;
-    // Without a factory the platform's channel is used.
-    explicit CardReaderServiceImpl(ChannelFactory factory = {});
+    explicit CardReaderServiceImpl(HostMessenger* messenger) : m_messenger(messenger) {}
     QCoro::Task<InsuredPersonData> readInsuranceCard() override;
-
-    // The whole read on the calling thread.
-    static InsuredPersonData readWith(CardChannel& channel);
+    // The host's reader names in its order; empty when it lists none or its listing failed.
+    QCoro::Task<QStringList> listReaders();
 
 private:
-    ChannelFactory m_factory;
+    // The channel call's value; a host error as a CardReaderException, no channel as std::runtime_error.
+    QCoro::Task<QVariant> call(QString method, QVariant arguments);
+    // The card's response with at least its status word.
+    QCoro::Task<QByteArray> transmit(QByteArray apdu);
+    // The whole file by its short identifier; none when the card refuses it.
+    QCoro::Task<std::optional<QByteArray>> readFile(int sfi);
+    QCoro::Task<InsuredPersonData> readSelectedCard();
+
+    HostMessenger* m_messenger;
 };
-
-// The platform's card channel (PC/SC on Linux).
-std::unique_ptr<CardChannel> makePlatformCardChannel();
-
-// gzip data inflated; none when it is not valid gzip.
-std::optional<QByteArray> gunzipBytes(const QByteArray& data);
-// The person from the card's personal-data XML and insurance-data XML (ISO-8859-15 or UTF-8, as the
-// declaration says); none when the personal data hold no name.
-std::optional<InsuredPersonData> parseInsuredPersonXml(const QByteArray& personal, const QByteArray& insurance);
 
 }  // namespace halvex

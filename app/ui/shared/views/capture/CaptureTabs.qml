@@ -85,19 +85,13 @@ Item {
             pressAction: () => chooser.open()
         }
 
-        Column {
+        Loader {
             objectName: "captureScanner"
-            visible: root.source === "scanner"
-            anchors.centerIn: parent
-            width: parent.width - 32
-            spacing: 12
-            Icon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: 0xE329; size: 48; color: root.foreground }
-            TextBodyMedium {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                color: root.foreground
-                text: "Kein Dokumentenscanner gefunden."
+            anchors.fill: parent
+            active: root.source === "scanner"
+            sourceComponent: ScannerCaptureView {
+                foreground: root.foreground
+                onCaptured: bytes => root.deliver(bytes)
             }
         }
 

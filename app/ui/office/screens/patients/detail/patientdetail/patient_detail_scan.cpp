@@ -44,22 +44,6 @@ std::optional<QDate> parseIsoDate(const QString& text) {
     return std::nullopt;
 }
 
-QString cardErrorToast(CardReaderError error) {
-    switch (error) {
-    case CardReaderError::unsupportedPlatform: return u"Das Kartenlesen gibt es nur in der Windows- und der Mac-App."_qs;
-    case CardReaderError::noReader:
-        return u"Es ist kein Kartenlesegerät angeschlossen. Bitte Gerät einstecken und erneut versuchen."_qs;
-    case CardReaderError::noCard: return u"Es steckt keine Karte im Lesegerät."_qs;
-    case CardReaderError::notAHealthCard:
-        return u"Diese Karte ist keine Gesundheitskarte. Für Berufsgenossenschaften gibt es keine Karte — dort die Daten bitte von Hand erfassen."_qs;
-    case CardReaderError::unreadableData:
-        return u"Die Karte konnte gelesen werden, enthielt aber keine verwertbaren Versichertendaten."_qs;
-    case CardReaderError::communicationFailed:
-        return u"Die Verbindung zum Lesegerät ist abgebrochen. Bitte Karte neu einstecken und erneut versuchen."_qs;
-    }
-    return u"Die Karte konnte nicht gelesen werden."_qs;
-}
-
 }  // namespace
 
 // ---- Identity-document scan
@@ -172,16 +156,16 @@ QCoro::Task<bool> PatientDetailViewModel::readInsuranceCard() {
     std::optional<InsuredPersonData> card;
     std::optional<QString> failure;
     if (!m_deps.cardReader) {
-        failure = cardErrorToast(CardReaderError::unsupportedPlatform);
+        failure = userText(CardReaderError::unsupportedPlatform);
     } else {
         try {
             card = co_await m_deps.cardReader->readInsuranceCard();
         } catch (const CardReaderException& e) {
             debugLog(u"Kartenleser: "_qs + e.toString());
-            failure = cardErrorToast(e.error());
+            failure = userText(e.error());
         } catch (const std::exception& e) {
             debugLog(u"Kartenleser: unerwarteter Fehler: "_qs + QString::fromUtf8(e.what()));
-            failure = u"Die Karte konnte nicht gelesen werden."_qs;
+            failure = kCardReadFailedText;
         }
     }
     if (!*alive) co_return false;
@@ -206,7 +190,7 @@ void PatientDetailViewModel::prefillFromInsuranceCard(const InsuredPersonData& c
     fill(card.lastName, lastNameController);
     fill(card.street, streetController);
     fill(card.houseNumber, houseNumberController);
-    fill(card.postalCode, zipController);
+    fill(card.zipCode, zipController);
     fill(card.city, cityController);
     fill(card.insurerName, insuranceCompanyController);
     fill(card.insuranceNumber, insuranceNumberController);

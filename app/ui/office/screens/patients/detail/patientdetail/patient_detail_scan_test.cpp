@@ -291,9 +291,10 @@ TEST(PatientScanPrefillTest, ADocumentScanFillsTheFormTellsAndClosesItsOwnScanne
 }
 
 TEST(PatientScanPrefillTest, AHealthCardFillsTheFormAndEachReaderErrorHasItsToast) {
-    InsuredPersonData card{.firstName = u" Jörg "_qs, .lastName = u"Müller"_qs, .namePrefix = u"von"_qs, .street = u"  "_qs,
-                           .houseNumber = u"3a"_qs, .postalCode = u"79098"_qs, .city = u"Freiburg"_qs, .sex = u"w"_qs,
-                           .birthDate = QDate(1985, 2, 10), .insuranceNumber = u"A123456780"_qs, .insurerName = u"AOK"_qs};
+    InsuredPersonData card{.firstName = u" Jörg "_qs, .lastName = u"Müller"_qs, .namePrefix = u"von"_qs,
+                           .birthDate = QDate(1985, 2, 10), .sex = u"w"_qs, .street = u"  "_qs, .houseNumber = u"3a"_qs,
+                           .zipCode = u"79098"_qs, .city = u"Freiburg"_qs, .insuranceNumber = u"A123456780"_qs,
+                           .insurerName = u"AOK"_qs};
     {
         Harness h;
         auto vm = h.open(std::nullopt);

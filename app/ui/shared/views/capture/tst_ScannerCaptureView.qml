@@ -1,0 +1,133 @@
+import QtQuick
+import QtTest
+import Halvex
+import HalvexTest
+
+Item {
+    id: root
+    width: 700
+    height: 500
+
+    TestScannerHost { id: host }
+    property var captured: []
+    Component {
+        id: viewComponent
+        ScannerCaptureView {
+            id: view
+            anchors.fill: parent
+            model: host.newModel(view)
+            onCaptured: bytes => root.captured = root.captured.concat([bytes])
+        }
+    }
+
+    TestCase {
+        name: "ScannerCaptureView"
+        when: windowShown
+
+        readonly property var twoScanners: [{ id: "usb:1", name: "  Flachbett  " }, { id: "net:2", name: "   " }]
+
+        function init() {
+            root.captured = []
+            host.devices = []
+            host.holdListing = false
+        }
+        function busyText(v) { return findChild(v, "scannerBusy").visible ? findChild(v, "scannerBusyText").text : "" }
+        // The host's answer reaches the pane on the next turns of the event loop.
+        function settle(v) { tryVerify(() => !v.model.scanning && !v.model.loading) }
+        function shown(v) {
+            return ["scannerBusy", "scannerNone", "scannerDevices"].filter(n => findChild(v, n).visible)
+        }
+
+        function test_the_four_states_in_turn() {
+            host.holdListing = true
+            const v = createTemporaryObject(viewComponent, root)
+            compare(shown(v), ["scannerBusy"])
+            compare(busyText(v), "Scanner werden gesucht …")
+            host.releaseListing()
+            tryCompare(v.model, "loading", false)
+            compare(shown(v), ["scannerNone"])
+            compare(findChild(v, "scannerNoneText").text,
+                    "Kein Scanner gefunden. Verbinde einen USB- oder Netzwerkscanner und suche erneut.")
+
+            host.holdListing = false
+            host.devices = twoScanners
+            mouseClick(findChild(v, "scannerSearchAgainNone"))
+            compare(shown(v), ["scannerDevices"])
+            mouseClick(findChild(v, "scannerScan"))
+            compare(shown(v), ["scannerBusy"])
+            compare(busyText(v), "Scan läuft … bitte warten.")
+            host.answerScan("JPEG-Seite")
+            settle(v)
+            compare(shown(v), ["scannerDevices"])
+            compare(root.captured.length, 1)
+        }
+
+        function test_names_fall_back_to_the_id_and_a_new_search_selects_the_first_again() {
+            host.devices = twoScanners
+            const v = createTemporaryObject(viewComponent, root)
+            const choice = findChild(v, "scannerChoice")
+            compare(choice.items, ["usb:1", "net:2"])
+            compare(choice.valueText, "Flachbett")
+            compare(choice.itemLabel("net:2"), "net:2")
+            choice.changedAction("net:2")
+            compare(choice.valueText, "net:2")
+            mouseClick(findChild(v, "scannerSearchAgain"))
+            compare(v.model.selectedDeviceId, "usb:1")
+            compare(choice.valueText, "Flachbett")
+            mouseClick(findChild(v, "scannerScan"))
+            compare(host.lastDeviceId, "usb:1")
+            host.answerScan(null)
+            settle(v)
+        }
+
+        function test_a_second_press_during_a_scan_sends_no_second_scan() {
+            host.devices = twoScanners
+            const v = createTemporaryObject(viewComponent, root)
+            const before = host.scans
+            const scan = findChild(v, "scannerScan")
+            mouseClick(scan)
+            v.model.scan()
+            compare(host.scans, before + 1)
+            host.answerScan("Seite")
+            settle(v)
+            compare(root.captured.length, 1)
+            compare(root.captured[0].byteLength, 5)
+        }
+
+        function test_what_a_scan_without_a_page_or_a_failed_scan_shows() {
+            const cases = [
+                { tag: "zero bytes", answer: s => host.answerScan(""), text: "Es wurde kein Bild gescannt." },
+                { tag: "nothing", answer: s => host.answerScan(null), text: "Es wurde kein Bild gescannt." },
+                { tag: "host error", answer: s => host.failScan("Scanner konnte nicht geoeffnet werden."),
+                  text: "Scanner konnte nicht geoeffnet werden." },
+                { tag: "host error without a message", answer: s => host.failScan(""), text: "Scan fehlgeschlagen." },
+            ]
+            host.devices = twoScanners
+            const v = createTemporaryObject(viewComponent, root)
+            const error = findChild(v, "scannerError")
+            for (const c of cases) {
+                mouseClick(findChild(v, "scannerScan"))
+                verify(!error.visible, c.tag)
+                c.answer()
+                settle(v)
+                compare(error.text, c.text, c.tag)
+                verify(error.visible, c.tag)
+            }
+            compare(root.captured.length, 0)
+            // The next search clears the message.
+            mouseClick(findChild(v, "scannerSearchAgain"))
+            verify(!error.visible)
+        }
+
+        function test_a_late_answer_after_the_view_went_is_dropped() {
+            host.devices = twoScanners
+            const v = createTemporaryObject(viewComponent, root)
+            mouseClick(findChild(v, "scannerScan"))
+            v.destroy()
+            wait(0)
+            host.answerScan("Seite")
+            wait(50)
+            compare(root.captured.length, 0)
+        }
+    }
+}

@@ -1,0 +1,159 @@
+#include "channel_frame.h"
+#include "scanner_channel.h"
+
+#include "data/services/scanner/scanner_service.h"
+#include "test_support/test_util.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace halvex::host {
+namespace {
+
+using halvex::test::await;
+
+// The real channel over SANE's test backend, configured by files of the test's own (SANE_CONFIG_DIR);
+// called the way the application calls it.
+class SaneScannerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        previous = qgetenv("SANE_CONFIG_DIR");
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(dir.path()));
+        registerNativeChannels(registry);
+        configure("");
+    }
+    void TearDown() override {
+        if (previous.isEmpty()) qunsetenv("SANE_CONFIG_DIR");
+        else qputenv("SANE_CONFIG_DIR", previous);
+    }
+
+    // Two virtual scanners of 51 × 77 mm at 50 dpi (100 × 151 pixels) with these further settings.
+    void configure(const QByteArray& settings, const QByteArray& backends = "test\n") {
+        write(u"dll.conf"_qs, backends);
+        write(u"test.conf"_qs, "number_of_devices 2\nresolution 50\ntl_x 0\ntl_y 0\nbr_x 51\nbr_y 77\n"
+                               "enable-test-options true\n" + settings);
+    }
+    void write(const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    MethodAnswer call(const QString& method, const QVariant& arguments) {
+        return await(registry.invokeMethod(kScannerChannel, method, arguments));
+    }
+
+    QTemporaryDir dir;
+    QByteArray previous;
+    ChannelRegistry registry;
+    ScannerService client{&registry};
+};
+
+TEST_F(SaneScannerTest, ListsWhatSaneFindsInItsOrder) {
+    const std::vector<ScannerDevice> expected = {{u"test:0"_qs, u"Noname frontend-tester"_qs},
+                                                 {u"test:1"_qs, u"Noname frontend-tester"_qs}};
+    EXPECT_EQ(await(client.listDevices()), expected);
+    configure("", "# no backend\n");
+    EXPECT_TRUE(await(client.listDevices()).empty());
+}
+
+TEST_F(SaneScannerTest, APageInEveryModeIsOneJpegOfItsSize) {
+    struct Case {
+        const char* name;
+        QByteArray settings;
+        bool grey;
+        QRgb topLeft;
+        QSize size = QSize(100, 151);
+    };
+    const std::vector<Case> cases = {
+        {"grey", "mode Gray\ndepth 8\ntest-picture \"Solid black\"\n", true, qRgb(0, 0, 0)},
+        {"grey, 16 bits", "mode Gray\ndepth 16\ntest-picture \"Solid white\"\n", true, qRgb(255, 255, 255)},
+        {"lineart black", "mode Gray\ndepth 1\ntest-picture \"Solid black\"\n", true, qRgb(0, 0, 0)},
+        {"lineart white", "mode Gray\ndepth 1\ntest-picture \"Solid white\"\n", true, qRgb(255, 255, 255)},
+        {"colour", "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n", false, 0},
+        {"colour, one frame per colour", "mode Color\ndepth 8\nthree-pass true\ntest-picture \"Color pattern\"\n", false, 0},
+        {"colour, 16 bits", "mode Color\ndepth 16\nthree-pass true\ntest-picture \"Color pattern\"\n", false, 0},
+        // The test backend's hand scanner has a width of its own and ends the page after a random length.
+        {"length unknown (hand scanner)", "mode Gray\ndepth 8\nhand-scanner true\ntest-picture \"Solid black\"\n", true,
+         qRgb(0, 0, 0), QSize()},
+    };
+    QByteArray colourPage;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(c.settings);
+        const std::optional<QByteArray> bytes = await(client.scan(u"test:0"_qs));
+        ASSERT_TRUE(bytes);
+        EXPECT_TRUE(bytes->startsWith("\xFF\xD8\xFF")) << "JPEG";
+        const QImage page = QImage::fromData(*bytes, "JPEG");
+        ASSERT_FALSE(page.isNull());
+        if (c.size.isValid()) EXPECT_EQ(page.size(), c.size);
+        EXPECT_EQ(page.isGrayscale(), c.grey);
+        if (c.grey) {
+            EXPECT_LE(qAbs(qGray(page.pixel(0, 0)) - qGray(c.topLeft)), 2);
+            EXPECT_LE(qAbs(qGray(page.pixel(page.width() - 1, page.height() - 1)) - qGray(c.topLeft)), 2);
+        } else if (QByteArray(c.name).contains("16")) {
+            // The test backend's 16-bit pattern has colours of its own.
+        } else if (colourPage.isEmpty()) {
+            colourPage = *bytes;
+        } else {
+            // The same page, however SANE delivers its colours.
+            EXPECT_EQ(*bytes, colourPage);
+        }
+    }
+}
+
+TEST_F(SaneScannerTest, FailuresAnswerTheChannelsCodesAndMessages) {
+    struct Case {
+        const char* name;
+        QVariant arguments;
+        QByteArray settings;
+        QString code;
+        QString message;
+    };
+    const QVariantMap first{{u"deviceId"_qs, u"test:0"_qs}};
+    const std::vector<Case> cases = {
+        {"no arguments", QVariant(), "", u"device_not_found"_qs, u"Kein Scanner ausgewaehlt."_qs},
+        {"empty id", QVariantMap{{u"deviceId"_qs, u""_qs}}, "", u"device_not_found"_qs, u"Kein Scanner ausgewaehlt."_qs},
+        {"id as a number", QVariantMap{{u"deviceId"_qs, 7}}, "", u"device_not_found"_qs, u"Kein Scanner ausgewaehlt."_qs},
+        {"unknown device", QVariantMap{{u"deviceId"_qs, u"test:9"_qs}}, "", u"scan_failed"_qs,
+         u"Scanner konnte nicht geoeffnet werden."_qs},
+        {"feeder jammed", first, "read-status-code \"SANE_STATUS_JAMMED\"\n", u"scan_failed"_qs, u"Scan fehlgeschlagen."_qs},
+        {"device I/O", first, "read-status-code \"SANE_STATUS_IO_ERROR\"\n", u"scan_failed"_qs, u"Scan fehlgeschlagen."_qs},
+        {"no documents", first, "read-status-code \"SANE_STATUS_NO_DOCS\"\n", u"scan_failed"_qs, u"Scan fehlgeschlagen."_qs},
+        {"unsupported", first, "read-status-code \"SANE_STATUS_UNSUPPORTED\"\n", u"scan_failed"_qs,
+         u"Uebertragung wird vom Scanner nicht unterstuetzt."_qs},
+        {"device out of memory", first, "read-status-code \"SANE_STATUS_NO_MEM\"\n", u"scan_failed"_qs,
+         u"Speicher fuer den Scan konnte nicht angelegt werden."_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(c.settings);
+        const MethodAnswer a = call(u"scan"_qs, c.arguments);
+        EXPECT_EQ(a.kind, MethodAnswer::Kind::Error);
+        EXPECT_EQ(a.code, c.code);
+        EXPECT_EQ(a.message, c.message);
+    }
+    // The client hands the host's message on.
+    configure("read-status-code \"SANE_STATUS_JAMMED\"\n");
+    try {
+        await(client.scan(u"test:1"_qs));
+        ADD_FAILURE() << "no exception";
+    } catch (const ScannerException& e) {
+        EXPECT_EQ(e.message, u"Scan fehlgeschlagen."_qs);
+    }
+}
+
+TEST_F(SaneScannerTest, AScanCancelledAtTheDeviceIsNoPageAndOtherMethodsAreNotImplemented) {
+    configure("read-status-code \"SANE_STATUS_CANCELLED\"\n");
+    const MethodAnswer a = call(u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}});
+    EXPECT_EQ(a.kind, MethodAnswer::Kind::Success);
+    EXPECT_FALSE(a.value.isValid());
+    EXPECT_EQ(await(client.scan(u"test:0"_qs)), std::nullopt);
+    EXPECT_EQ(call(u"scanAll"_qs, QVariant()).kind, MethodAnswer::Kind::NotImplemented);
+}
+
+}  // namespace
+}  // namespace halvex::host

@@ -1,0 +1,32 @@
+#include "scanner_channel.h"
+
+#include "channel_worker.h"
+
+namespace halvex::host {
+
+std::unique_ptr<MethodChannel> scannerChannel(std::shared_ptr<DocumentScanner> scanner) {
+    auto channel = std::make_unique<MethodChannel>(kScannerChannel);
+    auto worker = std::make_shared<ChannelWorker>();
+
+    channel->setMethod(u"listDevices"_qs, [scanner, worker](const MethodCall&, std::shared_ptr<MethodResult> result) {
+        worker->run(std::move(result), [scanner] { return scanner->listDevices(); },
+                 [](MethodResult& r, const std::vector<ScannerDeviceEntry>& devices) {
+                     QVariantList list;
+                     for (const ScannerDeviceEntry& d : devices) list << QVariantMap{{u"id"_qs, d.id}, {u"name"_qs, d.name}};
+                     r.success(list);
+                 });
+    });
+
+    channel->setMethod(u"scan"_qs, [scanner, worker](const MethodCall& call, std::shared_ptr<MethodResult> result) {
+        const QString deviceId = args::text(call.arguments, u"deviceId"_qs).value_or(QString());
+        if (deviceId.isEmpty()) return result->error(u"device_not_found"_qs, u"Kein Scanner ausgewaehlt."_qs);
+        worker->run(std::move(result), [scanner, deviceId] { return scanner->scan(deviceId); },
+                 [](MethodResult& r, const ScanOutcome& outcome) {
+                     if (!outcome.error.isEmpty()) return r.error(u"scan_failed"_qs, outcome.error);
+                     r.success(outcome.bytes.isEmpty() ? QVariant() : QVariant(outcome.bytes));
+                 });
+    });
+    return channel;
+}
+
+}  // namespace halvex::host

@@ -1,0 +1,36 @@
+#include "test_scanner_host.h"
+
+#include <qcoro/qcorosignal.h>
+
+namespace halvex::qmltest {
+
+QCoro::Task<MethodAnswer> TestScannerHost::invokeMethod(QString channel, QString method, QVariant arguments) {
+    if (channel != kScannerChannel) co_return MethodAnswer::notImplemented();
+    if (method == u"listDevices") {
+        if (m_holdListing) co_await qCoro(this, &TestScannerHost::listingReleased);
+        co_return MethodAnswer::success(m_devices);
+    }
+    if (method != u"scan") co_return MethodAnswer::notImplemented();
+    ++m_scans;
+    m_lastDeviceId = arguments.toMap().value(u"deviceId"_qs).toString();
+    Q_EMIT changed();
+    co_await qCoro(this, &TestScannerHost::scanAnswered);
+    co_return MethodAnswer(m_scanAnswer);
+}
+
+ScannerCaptureModel* TestScannerHost::newModel(QObject* owner) { return new ScannerCaptureModel(m_service.get(), owner); }
+
+void TestScannerHost::releaseListing() { Q_EMIT listingReleased(); }
+
+void TestScannerHost::answerScan(const QVariant& bytes) {
+    if (bytes.isNull() || !bytes.isValid()) m_scanAnswer = MethodAnswer::success();
+    else m_scanAnswer = MethodAnswer::success(bytes.typeId() == QMetaType::QString ? bytes.toString().toUtf8() : bytes.toByteArray());
+    Q_EMIT scanAnswered();
+}
+
+void TestScannerHost::failScan(const QString& message) {
+    m_scanAnswer = MethodAnswer::error(u"scan_failed"_qs, message);
+    Q_EMIT scanAnswered();
+}
+
+}  // namespace halvex::qmltest

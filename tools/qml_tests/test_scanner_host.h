@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app_main.h"
+#include "data/services/scanner/scanner_service.h"
+#include "ui/shared/views/capture/scanner_capture_model.h"
+
+#include <QObject>
+#include <QVariantList>
+
+#include <memory>
+
+namespace halvex::qmltest {
+
+// A host whose scanner channel answers as a test says: the listing from `devices` (held while
+// holdListing until releaseListing()), each scan held until the test answers it.
+class TestScannerHost : public QObject, public HostMessenger {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList devices MEMBER m_devices NOTIFY changed)
+    Q_PROPERTY(bool holdListing MEMBER m_holdListing NOTIFY changed)
+    Q_PROPERTY(int scans READ scans NOTIFY changed)
+    Q_PROPERTY(QString lastDeviceId READ lastDeviceId NOTIFY changed)
+public:
+    explicit TestScannerHost(QObject* parent = nullptr) : QObject(parent), m_service(std::make_unique<ScannerService>(this)) {}
+    QCoro::Task<MethodAnswer> invokeMethod(QString channel, QString method, QVariant arguments) override;
+
+    int scans() const { return m_scans; }
+    const QString& lastDeviceId() const { return m_lastDeviceId; }
+
+    // A pane's state over this host, owned by `owner` (the view: it goes with it).
+    Q_INVOKABLE halvex::ScannerCaptureModel* newModel(QObject* owner);
+    Q_INVOKABLE void releaseListing();
+    // Answers the running scan with these bytes (a text: its UTF-8 bytes, so "" is an empty byte list;
+    // null: nothing).
+    Q_INVOKABLE void answerScan(const QVariant& bytes);
+    Q_INVOKABLE void failScan(const QString& message);
+
+Q_SIGNALS:
+    void changed();
+    void listingReleased();
+    void scanAnswered();
+
+private:
+    QVariantList m_devices;
+    bool m_holdListing = false;
+    int m_scans = 0;
+    QString m_lastDeviceId;
+    MethodAnswer m_scanAnswer;
+    std::unique_ptr<ScannerService> m_service;
+};
+
+}  // namespace halvex::qmltest
