@@ -15,6 +15,9 @@ Item {
     property var value: null
     // function(Date): called with a newly picked date (local midnight).
     property var changedAction: null
+    // function(): called when the shown date is removed (the cross beside it, or Delete/Backspace on
+    // the field); null: the date cannot be removed.
+    property var clearedAction: null
     property bool readMode: false
     property bool isBirthday: false
     property bool highlightWhenEmpty: false
@@ -27,6 +30,7 @@ Item {
 
     readonly property bool hasValue: DatePicking.dayOf(value) > 0
     readonly property bool showsHighlight: highlightWhenEmpty && !hasValue
+    readonly property bool clearable: !readMode && hasValue && typeof clearedAction === "function"
     readonly property string valueText: hasValue ? DatePicking.formatDay(DatePicking.dayOf(value)) : "-"
     readonly property string readText: DatePicking.readText(value, isBirthday)
     readonly property bool showsBirthdayIcon: isBirthday && DatePicking.isBirthdayToday(value)
@@ -66,6 +70,9 @@ Item {
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             event.accepted = true
             selectDate()
+        } else if (clearable && (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace)) {
+            event.accepted = true
+            clearedAction()
         }
     }
 
@@ -91,7 +98,7 @@ Item {
             y: 18
             height: 32
             anchors.left: parent.left
-            anchors.right: calendarIcon.left
+            anchors.right: root.clearable ? clearIcon.left : calendarIcon.left
             anchors.rightMargin: 8
             text: root.valueText
             color: root.contentColor
@@ -103,6 +110,17 @@ Item {
             y: 18 + 6
             anchors.right: parent.right
             codePoint: FormIcons.Calendar
+            size: 20
+            color: ThemeHelpers.withAlpha(root.contentColor, 0.7)
+        }
+        Icon {
+            id: clearIcon
+            objectName: "dateClearIcon"
+            visible: root.clearable
+            y: 18 + 6
+            anchors.right: calendarIcon.left
+            anchors.rightMargin: 8
+            codePoint: FormIcons.Close
             size: 20
             color: ThemeHelpers.withAlpha(root.contentColor, 0.7)
         }
@@ -122,6 +140,16 @@ Item {
             enabled: !root.readMode
             cursorShape: Qt.PointingHandCursor
             onClicked: root.selectDate()
+        }
+        MouseArea {
+            objectName: "dateClearArea"
+            visible: root.clearable
+            x: clearIcon.x - 6
+            y: 18
+            width: clearIcon.width + 12
+            height: 32
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.clearedAction()
         }
     }
 

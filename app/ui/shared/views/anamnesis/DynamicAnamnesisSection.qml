@@ -219,6 +219,7 @@ Column {
                 const iso = AnamnesisFormRules.isoDateOf(d)
                 root.report(field.id, iso === "" ? null : iso)
             }
+            clearedAction: () => root.report(field.id, null)
         }
     }
     Component {
