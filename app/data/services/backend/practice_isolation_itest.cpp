@@ -3,6 +3,8 @@
 #include "stand_in.h"
 #include "test_support/test_util.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -262,8 +264,21 @@ TEST_F(PracticeRowsTest, EachAccountSeesItsOwnPracticeAndProfilesOnly) {
 TEST_F(PracticeRowsTest, SharedCataloguesAreReadOnly) {
     BackendClient& a = *clientA->client;
     auto s = serviceClient();
-    await(s->from(u"default_treatment"_qs).insert({{"name", "KG"}, {"duration", 20}, {"price_cents", 2500}}).execute());
-    await(s->from(u"default_heilpraktiker_service"_qs).insert({{"type", "GebüH"}, {"code", "1"}, {"name", "Erstanamnese"}}).execute());
+    // The shared catalogue rows of this test leave with it: other tests count the catalogues.
+    const qint64 treatment = await(s->from(u"default_treatment"_qs)
+                                       .insert({{"name", "KG"}, {"duration", 20}, {"price_cents", 2500}})
+                                       .select(u"id"_qs)
+                                       .rows())[0]["id"]
+                                 .get<qint64>();
+    const qint64 service = await(s->from(u"default_heilpraktiker_service"_qs)
+                                     .insert({{"type", "GebüH"}, {"code", "1"}, {"name", "Erstanamnese"}})
+                                     .select(u"id"_qs)
+                                     .rows())[0]["id"]
+                               .get<qint64>();
+    const auto removeRows = qScopeGuard([&] {
+        await(s->from(u"default_treatment"_qs).remove().eq(u"id"_qs, treatment).execute());
+        await(s->from(u"default_heilpraktiker_service"_qs).remove().eq(u"id"_qs, service).execute());
+    });
     await(s->from(u"app_version"_qs).upsert({{"platform", "windows"}, {"latest_version", "1.2.3"}, {"min_version", "1.0.0"}}).execute());
     await(s->from(u"plz_geocache"_qs).upsert({{"zip", "10115"}, {"latitude", 52.532}, {"longitude", 13.3849}}).execute());
     for (const char* t : {"default_treatment", "default_heilpraktiker_service", "app_version", "plz_geocache"}) {
