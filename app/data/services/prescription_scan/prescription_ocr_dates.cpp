@@ -66,12 +66,12 @@ std::optional<QString> extractInsuranceCompany(const OcrDocument& doc) {
             out.push_back(rx(u"(?<![A-Za-zÄÖÜäöüß])"_qs + QRegularExpression::escape(n) + u"(?![A-Za-zÄÖÜäöüß])"_qs, true));
         return out;
     }();
-    // The label is taken whole (atomic): a bare "Krankenkasse bzw. Kostenträger" must not give its own
+    // Labels are taken whole (atomic): a bare "Krankenkasse bzw. Kostenträger" must not give its own
     // last words as the value.
     static const auto labelled =
         rx(uR"((?>(?:krankenkasse|kostentr[äa]ger|versicherung)\s*(?:bzw\.?\s*kostentr[äa]ger)?)\s*[:\-]?\s*(.{2,40}))"_qs,
            true);
-    static const auto label = rx(uR"(krankenkasse|kostentr[äa]ger)"_qs, true);
+    static const auto label = rx(uR"((?>(?:krankenkasse|kostentr[äa]ger)\s*(?:bzw\.?\s*kostentr[äa]ger)?))"_qs, true);
     for (size_t k = 0; k < known.size(); ++k)
         if (hasMatch(patterns[k], doc.text())) return known[qsizetype(k)];
     for (const OcrLine& line : doc.lines())

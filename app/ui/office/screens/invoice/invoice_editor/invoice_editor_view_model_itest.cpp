@@ -9,6 +9,7 @@
 #include "data/billing/invoice_number_service.h"
 #include "data/billing/invoice_rules.h"
 #include "data/crypto/file_crypto.h"
+#include "data/services/appointments/appointment_service.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
@@ -70,7 +71,11 @@ struct EditorFixture {
         a.officeId = practice.officeId, a.patientId = *patient.id, a.therapistId = therapistId;
         a.prescriptionId = prescriptionId, a.start = march(day), a.end = march(day).addMicros(30 * kMinute);
         a.status = QString::fromUtf8(status);
-        return *await(admin.sync.entities.add(a));
+        const Appointment added = *await(admin.sync.entities.add(a));
+        // As in the calendar, the editor opens on an appointment its read model already lists.
+        EXPECT_TRUE(await(untilListed(admin.appointments.observeAppointmentsWithDetails(), {*added.id},
+                                      std::chrono::seconds(10))));
+        return added;
     }
 
     std::unique_ptr<InvoiceEditorViewModel> open(InvoiceEditorRouteArgs args) {

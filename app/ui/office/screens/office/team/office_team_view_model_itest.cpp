@@ -8,6 +8,7 @@
 #include "data/services/app_lock/app_lock_service_impl.h"
 #include "data/services/app_lock/unlock_pin_service.h"
 #include "data/services/user_profile/user_profile_service.h"
+#include "data/services/office/office_image_uploader.h"
 #include "test_support/session_harness.h"
 
 #include "data/services/backend/functions_client.h"
@@ -59,6 +60,7 @@ TEST(OfficeTeamBackend, DeleteUserShowsEachRefusalAndRemovesTheAccount) {
 struct TeamDevice : SessionHarness {
     UnlockPinService copies{*device};
     std::unique_ptr<AppLockServiceImpl> lock;
+    std::unique_ptr<OfficeImageUploader> images;
     std::unique_ptr<UserProfileServiceImpl> profiles;
     RecordingToasts toasts;
     std::optional<QString> nextPin;
@@ -76,8 +78,8 @@ struct TeamDevice : SessionHarness {
             local.sql(u"UPDATE user_profile SET role = 'admin' WHERE uuid = ?"_qs, {device->auth().currentSession()->userId()});
         lock = createAppLockService(*device, sync.entities, *local.db, [this] { return &copies; });
         registry.registerReference<AppLockService>(*lock);
-        profiles = std::make_unique<UserProfileServiceImpl>(*device, sync.entities, local.db->userProfileDao(),
-                                                            [this] { return sync.office.getOfficeId(); });
+        images = std::make_unique<OfficeImageUploader>(*device, [this] { return sync.office.getOfficeId(); });
+        profiles = std::make_unique<UserProfileServiceImpl>(*device, sync.entities, local.db->userProfileDao(), *images);
         registry.registerReference<UserProfileService>(*profiles);
         EXPECT_TRUE(spinUntil([&] { return lock->currentState().effectiveRole == UserRole::admin; }, 10000));
     }
