@@ -88,6 +88,7 @@ std::vector<AppointmentWithDetails> demoAppointments() {
             a.appointment.start = Timestamp::localFromParts(today.addDays(-7 * ((n + k * 5) % 10) + k), QTime(8 + n % 9, 0));
             a.appointment.end = a.appointment.start.addMicros(qint64(30) * 60'000'000);
             a.appointment.status = u"completed"_qs;
+            if (n % 5 != 4) a.appointment.prescriptionId = 700 + n;
             a.therapist = therapists[std::size_t(n % 2)];
             a.patient = p;
             a.painArea = area;
@@ -109,10 +110,63 @@ std::vector<AppointmentWithDetails> demoAppointments() {
                     a.appointment.start = Timestamp::localFromParts(monday.addDays(7 * week + day), QTime(8 + t + (k * 3) / 5, (k * 3 % 5) * 12));
                     a.appointment.end = a.appointment.start.addMicros(qint64(30) * 60'000'000);
                     a.appointment.status = week < 0 ? u"completed"_qs : u"planned"_qs;
+                    // Now and then a patient did not come or called off.
+                    const std::size_t outcome = std::size_t(week * 13 + day * 5 + k * 7 + 400) % 37;
+                    if (week < 0 && outcome < 5)
+                        a.appointment.status = outcome < 2 ? u"didNotShowUp"_qs : outcome < 3 ? u"canceledByPatient"_qs
+                                                           : outcome < 4 ? u"canceledLate"_qs : u"canceledByOffice"_qs;
                     out.push_back(a);
                 }
             }
         }
+    }
+    // Six new patients in the last four weeks.
+    for (int n = 0; n < 6; ++n) {
+        AppointmentWithDetails a = out[std::size_t(n * 7)];
+        a.appointment.id = appointmentId++;
+        a.patient.id = 160 + n, a.appointment.patientId = 160 + n, a.appointment.prescriptionId.reset();
+        a.patient.lastName = demo::kLastNames[std::size_t(49 - n)].toString();
+        a.appointment.start = Timestamp::localFromParts(today.addDays(-3 - n * 4), QTime(9 + n, 30));
+        a.appointment.end = a.appointment.start.addMicros(qint64(45) * 60'000'000);
+        out.push_back(a);
+    }
+    return out;
+}
+
+// One prescription for most demo patients (some closed, some still running), and two no appointment
+// was ever booked for.
+std::vector<Prescription> demoPrescriptions() {
+    const QDate today = Clock::now().toLocal().date();
+    std::vector<Prescription> out;
+    for (int n = 0; n < 50; ++n) {
+        Prescription p;
+        p.id = 700 + n, p.officeId = 1, p.patientId = 100 + n;
+        p.createdAt = Timestamp::localMidnight(today.addDays(-80 + n % 10));
+        p.date = p.createdAt;
+        p.numberOfAppointments = n % 3 == 0 ? 1 + n % 4 : 6;
+        if (n % 2 == 0) p.noMoreAppointmentsConfirmedAt = Timestamp::localMidnight(today.addDays(-3));
+        out.push_back(p);
+    }
+    for (int k = 0; k < 2; ++k) {
+        Prescription p;
+        p.id = 800 + k, p.officeId = 1, p.patientId = 100 + k;
+        p.createdAt = Timestamp::localMidnight(today.addDays(-100 - k * 20));
+        p.numberOfAppointments = 6;
+        out.push_back(p);
+    }
+    return out;
+}
+
+// Seven patients waiting, two of them urgently.
+std::vector<WaitlistEntry> demoWaitlist() {
+    const Timestamp now = Clock::now();
+    std::vector<WaitlistEntry> out;
+    for (int k = 0; k < 7; ++k) {
+        WaitlistEntry e;
+        e.id = 900 + k, e.officeId = 1, e.patientId = 130 + k, e.durationDays = 42;
+        e.createdAt = now.addMicros(-qint64(3 + k * 4) * 86'400'000'000);
+        e.urgency = k % 3 == 1 ? u"high"_qs : u"normal"_qs;
+        out.push_back(e);
     }
     return out;
 }
@@ -132,6 +186,8 @@ QObject* sampleStatisticsViewModel(const QString& kind, QObject* parent) {
         d.therapists = replayingOf(demoTherapists());
         d.workingHours = replayingOf(demoWorkingHours());
         d.absences = replayingOf(demoAbsences());
+        d.prescriptions = replayingOf(demoPrescriptions());
+        d.waitlistEntries = replayingOf(demoWaitlist());
     }
     static HolidayServiceImpl holidays;
     d.holidays = &holidays;

@@ -86,22 +86,13 @@ SystemUiOverlayThemed {
         }
     }
 
-    // The operations tab: so far the utilisation per therapist.
+    // The operations tab over its own time range.
     Component {
         id: operationsTab
-        Flickable {
-            id: operations
+        OperationsStatsTab {
             objectName: "statisticsTab_betrieb"
-            contentHeight: therapists.height + 32
-            clip: true
-            StatisticsTherapistUtilization {
-                id: therapists
-                x: 16
-                y: 16
-                width: operations.width - 32
-                viewModel: screen.viewModel
-                revision: screen.revision
-            }
+            viewModel: screen.viewModel
+            revision: screen.revision
         }
     }
 

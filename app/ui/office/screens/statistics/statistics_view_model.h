@@ -17,6 +17,7 @@
 #include "data/entities/enums/staff_enums.h"
 #include "data/entities/office_permissions.h"
 #include "ui/office/screens/statistics/statistics_filters.h"
+#include "ui/office/screens/statistics/statistics_operations.h"
 #include "ui/office/screens/statistics/statistics_utilization.h"
 #include "ui/shared/view_model/state_view_model.h"
 
@@ -73,6 +74,7 @@ class StatisticsViewModel : public StateViewModel<StatisticsState> {
     Q_PROPERTY(bool selectedGenderSet READ selectedGenderSet NOTIFY stateChanged)
     Q_PROPERTY(bool selectedAgeGroupSet READ selectedAgeGroupSet NOTIFY stateChanged)
     Q_PROPERTY(bool messagingEnabled READ messagingEnabled NOTIFY messagingEnabledChanged)
+    Q_PROPERTY(int operationsTimeRangeIndex READ operationsTimeRangeIndex NOTIFY stateChanged)
 public:
     struct Dependencies {
         Stream<std::vector<AppointmentWithDetails>> appointments;
@@ -147,6 +149,14 @@ public:
     std::vector<WeeklyUtilizationPoint> weeklyUtilizationPoints();
     std::vector<TherapistUtilization> therapistUtilizations();
     SmallBusinessUsage smallBusinessUsage();
+    // The operations tab's figures, over its own time range.
+    std::vector<AppointmentStatusCount> appointmentStatusCounts();
+    PeakHoursData peakHoursData();
+    PrescriptionUtilizationStats prescriptionUtilization();
+    WaitlistStatistics waitlistStatistics();
+    std::vector<NewPatientsMonth> newPatientsPerMonth();
+    qint64 newPatientsLast30Days();
+    std::map<qint64, Timestamp> firstAppointmentByPatientId();
 
     // How often a figure has been computed since the view model was created.
     int computations(const QString& key) const { return m_computations.value(key); }
@@ -182,6 +192,17 @@ public:
     Q_INVOKABLE bool weekLabelVisible(int index, int pointCount, int step) const { return weekLabelShown(index, pointCount, step); }
     // The therapist rows: [{name, percent, fraction, color, tooltip}].
     Q_INVOKABLE QVariantList therapistRows();
+    // The operations tab: the time range, the four cards ({label, value, caption, icon}), the two pies
+    // ({empty, sections: [{value, color, radius}], legend: [{color, text}]}, the prescriptions' with
+    // their "Ohne Termin" line), the new-patient bars ({bars: [{label, count, tooltip}], maxCount, step})
+    // and the peak hours ({empty, dayLabels, rows: [{label, cells: [{opacity, tooltip}]}]}).
+    Q_INVOKABLE void selectOperationsTimeRangeIndex(int index);
+    Q_INVOKABLE QVariantList operationsKpis();
+    Q_INVOKABLE QVariantMap appointmentStatusPie();
+    Q_INVOKABLE QVariantMap prescriptionPie();
+    Q_INVOKABLE QVariantMap newPatientsChart();
+    Q_INVOKABLE int newPatientsLabelStep(int barCount, qreal chartWidth) const;
+    Q_INVOKABLE QVariantMap peakHours();
 
     void dispose() override;
 
@@ -205,6 +226,7 @@ private:
     bool selectedTimeRangeSet() const { return m_selectedTimeRange.has_value(); }
     bool selectedGenderSet() const { return m_selectedGender.has_value(); }
     bool selectedAgeGroupSet() const { return m_selectedAgeGroup.has_value(); }
+    int operationsTimeRangeIndex() const { return int(m_operationsTimeRange); }
 
     void onAppointments(const std::vector<AppointmentWithDetails>& list);
     void onOffice(const std::optional<Office>& office);

@@ -167,5 +167,59 @@ Item {
                 verify(row.tooltip.endsWith(" Minuten gebucht"))
             }
         }
+
+        function openOperations(kind) {
+            const screen = open(kind)
+            const layout = findChild(screen, "statisticsTabs")
+            tryVerify(() => layout !== null && screen.tabKeys.length >= 2)
+            layout.tabSelection.select(screen.tabKeys.indexOf("betrieb"))
+            const tab = findChild(screen, "statisticsTab_betrieb")
+            tryVerify(() => tab !== null && tab.visible && tab.width > 0)
+            return tab
+        }
+
+        function test_operationsTabSections_data() {
+            return [
+                { tag: "demo", kind: "demo", noData: 0 },
+                { tag: "empty", kind: "empty", noData: 5 },
+            ]
+        }
+        function test_operationsTabSections(data) {
+            const tab = openOperations(data.kind)
+            compare(visibleNamed(tab, "statisticsKpiCard").length, 4)
+            compare(visibleNamed(tab, "statisticsNoData").length, data.noData)
+            const status = findChild(tab, "appointmentStatusSection")
+            const newPatients = findChild(tab, "newPatientsSection")
+            const peak = findChild(tab, "peakHoursSection")
+            // From 900 wide the outcomes and the new patients stand side by side, equally high.
+            compare(status.y, newPatients.y)
+            compare(status.height, newPatients.height)
+            verify(peak.y >= status.y + status.height + 16)
+            if (data.kind !== "demo") return
+            const pie = visibleNamed(status, "pieWithLegend")[0]
+            compare(pie.legendBelow, false)
+            compare(visibleNamed(pie, "pieLegendRow").length, tab.statusPie.legend.length)
+            verify(/^Stattgefunden: \d+ \(\d+%\)$/.test(tab.statusPie.legend[0].text))
+            const rows = tab.peakHours.rows.length
+            verify(rows >= 13)
+            compare(visibleNamed(peak, "peakHoursCell").length, rows * tab.peakHours.dayLabels.length)
+            compare(visibleNamed(peak, "peakHoursLabel")[0].text, "07 Uhr")
+            compare(visibleNamed(newPatients, "newPatientsBar").length, 12)
+            verify(findChild(tab, "prescriptionWithoutAppointments").text.startsWith("Ohne Termin: "))
+        }
+
+        function test_operationsTabStacksBelow900() {
+            root.width = 800
+            const tab = openOperations("demo")
+            const status = findChild(tab, "appointmentStatusSection")
+            const newPatients = findChild(tab, "newPatientsSection")
+            tryVerify(() => newPatients.y >= status.y + status.height + 16)
+            compare(status.width, tab.available)
+            compare(findChild(tab, "operationsTimeRangeDropDown").width, 320)
+            // Choosing a range reaches the view model.
+            tab.viewModel.selectOperationsTimeRangeIndex(1)
+            tryCompare(tab.viewModel, "operationsTimeRangeIndex", 1)
+            root.width = 1400
+        }
     }
 }
