@@ -75,6 +75,13 @@ std::vector<ScreenshotView> statisticsScreenshotViews() {
         {u"statistics_operations"_qs, page, setUp(u"demo"_qs, {}, u"betrieb"_qs)},
         {u"statistics_operations_lower"_qs, page, setUp(u"demo"_qs, {}, u"betrieb"_qs, u"peakHoursSection"_qs)},
         {u"statistics_operations_empty"_qs, page, setUp(u"empty"_qs, {}, u"betrieb"_qs)},
+        {u"statistics_finance"_qs, page, setUp(u"demo"_qs, {}, u"finanzen"_qs)},
+        {u"statistics_finance_lower"_qs, page, setUp(u"demo"_qs, {}, u"finanzen"_qs, u"paymentDurationSection"_qs)},
+        {u"statistics_finance_warning"_qs, page, setUp(u"financeWarning"_qs, {}, u"finanzen"_qs)},
+        {u"statistics_finance_3months"_qs, page, setUp(u"demo"_qs, [](QObject* vm) {
+             QMetaObject::invokeMethod(vm, "selectFinanceTimeRangeIndex", Q_ARG(int, 0));
+         }, u"finanzen"_qs, u"paymentDurationSection"_qs)},
+        {u"statistics_finance_empty"_qs, page, setUp(u"empty"_qs, {}, u"finanzen"_qs, u"paymentDurationSection"_qs)},
     };
 }
 

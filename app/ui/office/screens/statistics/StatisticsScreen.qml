@@ -29,7 +29,7 @@ SystemUiOverlayThemed {
     }
     Component.onDestruction: if (viewModel) viewModel.dispose()
 
-    function contentFor(key) { return key === "auslastung" ? complaintsTab : key === "betrieb" ? operationsTab : laterTab }
+    function contentFor(key) { return key === "auslastung" ? complaintsTab : key === "betrieb" ? operationsTab : financeTab }
 
     TabBarBlurredLayout {
         id: layout
@@ -96,14 +96,13 @@ SystemUiOverlayThemed {
         }
     }
 
-    // The finance tab, whose figures are not built yet.
+    // The finance tab, only with the right to the finance figures.
     Component {
-        id: laterTab
-        Item {
-            StatisticsNoData {
-                width: parent.width
-                height: 220
-            }
+        id: financeTab
+        FinanceStatsTab {
+            objectName: "statisticsTab_finanzen"
+            viewModel: screen.viewModel
+            revision: screen.revision
         }
     }
 }
