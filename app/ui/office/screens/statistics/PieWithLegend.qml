@@ -39,7 +39,7 @@ Item {
                 readonly property real gap: root.pieSections.length > 1 ? 4 / ringRadius * 180 / Math.PI : 0
                 readonly property real start: {
                     let sum = 0
-                    for (let k = 0; k < index; ++k) sum += root.pieSections[k].value
+                    for (let k = 0; k < index && k < root.pieSections.length; ++k) sum += root.pieSections[k].value
                     return root.total > 0 ? sum / root.total * 360 * root.progress - 90 : -90
                 }
                 readonly property real sweep: root.total > 0 ? modelData.value / root.total * 360 * root.progress : 0
