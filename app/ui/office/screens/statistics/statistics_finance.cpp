@@ -12,7 +12,8 @@ namespace {
 constexpr qint64 kFinanceDayMicros = 86'400'000'000;
 
 Timestamp thirtyDayLine(const Timestamp& now) { return now.addMicros(-30 * kFinanceDayMicros); }
-QString normalised(const QString& text) { return text.trimmed().toLower(); }
+// Trimmed and case-blind, without copying the text.
+bool reads(const QString& text, QStringView word) { return QStringView(text).trimmed().compare(word, Qt::CaseInsensitive) == 0; }
 Timestamp referenceDate(const Invoice& invoice) { return invoice.issuedAt.value_or(invoice.createdAt); }
 
 }  // namespace
@@ -40,12 +41,12 @@ Timestamp financeWindowStart(const Timestamp& now, int months) {
     return Timestamp::localMidnight(QDate(today.year(), today.month(), 1).addMonths(-(months - 1)));
 }
 
-bool isPaidInvoice(const Invoice& invoice) { return normalised(invoice.status) == u"paid"; }
+bool isPaidInvoice(const Invoice& invoice) { return reads(invoice.status, u"paid"); }
 
 bool isOpenInvoice(const Invoice& invoice) {
-    if (normalised(invoice.type) == u"storno") return false;
-    const QString s = normalised(invoice.status);
-    return s != u"paid" && s != u"draft" && s != u"cancelled" && s != u"canceled";
+    if (reads(invoice.type, u"storno")) return false;
+    const QString& s = invoice.status;
+    return !reads(s, u"paid") && !reads(s, u"draft") && !reads(s, u"cancelled") && !reads(s, u"canceled");
 }
 
 std::map<qint64, Timestamp> paymentDateByInvoiceId(const std::vector<BankTransaction>& transactions) {
@@ -78,20 +79,24 @@ qint64 outstandingCents(const Invoice& invoice, const std::map<qint64, qint64>& 
 
 std::vector<RevenueMonth> computeMonthlyRevenue(const FinanceInputs& in) {
     const std::map<qint64, Timestamp> dates = paymentDateByInvoiceId(*in.transactions);
-    std::map<std::pair<int, int>, qint64> perMonth;
-    for (const Invoice& i : *in.invoices) {
-        if (!isPaidInvoice(i)) continue;
-        const QDate d = paidOnDate(i, dates).toLocal().date();
-        perMonth[{d.year(), d.month()}] += i.totalCents;
-    }
     const QDate today = in.now.toLocal().date();
     const QDate current(today.year(), today.month(), 1);
+    // The months' local starts, and the end of the current one: each payment date is placed by a
+    // binary search instead of a conversion to a local date.
+    std::vector<qint64> bounds;
     std::vector<RevenueMonth> out;
     for (int n = in.months - 1; n >= 0; --n) {
         const QDate m = current.addMonths(-n);
-        const auto it = perMonth.find({m.year(), m.month()});
-        out.push_back({it == perMonth.end() ? 0 : it->second,
-                       QStringLiteral("%1/%2").arg(m.month(), 2, 10, QChar(u'0')).arg(m.year() % 100)});
+        bounds.push_back(Timestamp::localMidnight(m).micros());
+        out.push_back({0, QStringLiteral("%1/%2").arg(m.month(), 2, 10, QChar(u'0')).arg(m.year() % 100)});
+    }
+    bounds.push_back(Timestamp::localMidnight(current.addMonths(1)).micros());
+    for (const Invoice& i : *in.invoices) {
+        if (!isPaidInvoice(i)) continue;
+        const qint64 t = paidOnDate(i, dates).micros();
+        if (t < bounds.front() || t >= bounds.back()) continue;
+        const auto it = std::upper_bound(bounds.begin(), bounds.end(), t);
+        out[std::size_t(it - bounds.begin() - 1)].cents += i.totalCents;
     }
     return out;
 }
