@@ -4,7 +4,8 @@
 // every figure of the screen computed once after one notification, against one SQL statement over the
 // same cache that counts the appointments per week and status and sums the invoices per month (the
 // floor: every row visited once inside the database engine, without the figures' rules).
-// Measured on the shared build machine (load about 24): the figures 110 ms, the SQL pass 134 ms, ratio 0.82.
+// Measured on the shared build machine with the operations and finance figures: the figures 191 ms, the
+// SQL pass 96 ms, ratio 1.98.
 #include "core/clock.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/appointment_dao.h"
@@ -272,6 +273,19 @@ void BM_StatisticsFiguresVsSqlPass(benchmark::State& state) {
         weeks = vm.weeklyUtilizationPoints().size();
         benchmark::DoNotOptimize(vm.therapistUtilizations());
         benchmark::DoNotOptimize(vm.smallBusinessUsage());
+        benchmark::DoNotOptimize(vm.appointmentStatusCounts());
+        benchmark::DoNotOptimize(vm.peakHoursData());
+        benchmark::DoNotOptimize(vm.prescriptionUtilization());
+        benchmark::DoNotOptimize(vm.waitlistStatistics());
+        benchmark::DoNotOptimize(vm.newPatientsPerMonth());
+        benchmark::DoNotOptimize(vm.newPatientsLast30Days());
+        benchmark::DoNotOptimize(vm.monthlyRevenue());
+        benchmark::DoNotOptimize(vm.receivablesBreakdown());
+        benchmark::DoNotOptimize(vm.openReceivables());
+        benchmark::DoNotOptimize(vm.overdueReceivables());
+        benchmark::DoNotOptimize(vm.paidLast30DaysCents());
+        benchmark::DoNotOptimize(vm.averagePaymentDays());
+        benchmark::DoNotOptimize(vm.paymentDurationBuckets());
         figuresNs += double(t.nsecsElapsed());
 
         t.restart();

@@ -41,7 +41,7 @@ std::function<void(QQuickItem*)> setUp(QString kind, std::function<void(QObject*
         }
         settle(600);
         if (!scrollTo.isEmpty()) {
-            QQuickItem* page = visualItem(screen, u"statisticsTab_auslastung"_qs);
+            QQuickItem* page = visualItem(screen, u"statisticsTab_"_qs + (tabKey.isEmpty() ? u"auslastung"_qs : tabKey));
             QQuickItem* target = page ? visualItem(page, scrollTo) : nullptr;
             if (page && target) {
                 const qreal bottom = target->mapToItem(page->property("contentItem").value<QQuickItem*>(), QPointF(0, target->height())).y();
@@ -72,6 +72,16 @@ std::vector<ScreenshotView> statisticsScreenshotViews() {
         {u"statistics_weekly_empty"_qs, page, setUp(u"empty"_qs, {}, {}, u"weeklyUtilizationSection"_qs)},
         {u"statistics_therapists"_qs, page, setUp(u"demo"_qs, {}, u"betrieb"_qs)},
         {u"statistics_therapists_empty"_qs, page, setUp(u"empty"_qs, {}, u"betrieb"_qs)},
+        {u"statistics_operations"_qs, page, setUp(u"demo"_qs, {}, u"betrieb"_qs)},
+        {u"statistics_operations_lower"_qs, page, setUp(u"demo"_qs, {}, u"betrieb"_qs, u"peakHoursSection"_qs)},
+        {u"statistics_operations_empty"_qs, page, setUp(u"empty"_qs, {}, u"betrieb"_qs)},
+        {u"statistics_finance"_qs, page, setUp(u"demo"_qs, {}, u"finanzen"_qs)},
+        {u"statistics_finance_lower"_qs, page, setUp(u"demo"_qs, {}, u"finanzen"_qs, u"paymentDurationSection"_qs)},
+        {u"statistics_finance_warning"_qs, page, setUp(u"financeWarning"_qs, {}, u"finanzen"_qs)},
+        {u"statistics_finance_3months"_qs, page, setUp(u"demo"_qs, [](QObject* vm) {
+             QMetaObject::invokeMethod(vm, "selectFinanceTimeRangeIndex", Q_ARG(int, 0));
+         }, u"finanzen"_qs, u"paymentDurationSection"_qs)},
+        {u"statistics_finance_empty"_qs, page, setUp(u"empty"_qs, {}, u"finanzen"_qs, u"paymentDurationSection"_qs)},
     };
 }
 

@@ -88,6 +88,7 @@ std::vector<AppointmentWithDetails> demoAppointments() {
             a.appointment.start = Timestamp::localFromParts(today.addDays(-7 * ((n + k * 5) % 10) + k), QTime(8 + n % 9, 0));
             a.appointment.end = a.appointment.start.addMicros(qint64(30) * 60'000'000);
             a.appointment.status = u"completed"_qs;
+            if (n % 5 != 4) a.appointment.prescriptionId = 700 + n;
             a.therapist = therapists[std::size_t(n % 2)];
             a.patient = p;
             a.painArea = area;
@@ -109,34 +110,191 @@ std::vector<AppointmentWithDetails> demoAppointments() {
                     a.appointment.start = Timestamp::localFromParts(monday.addDays(7 * week + day), QTime(8 + t + (k * 3) / 5, (k * 3 % 5) * 12));
                     a.appointment.end = a.appointment.start.addMicros(qint64(30) * 60'000'000);
                     a.appointment.status = week < 0 ? u"completed"_qs : u"planned"_qs;
+                    // Now and then a patient did not come or called off.
+                    const std::size_t outcome = std::size_t(week * 13 + day * 5 + k * 7 + 400) % 37;
+                    if (week < 0 && outcome < 5)
+                        a.appointment.status = outcome < 2 ? u"didNotShowUp"_qs : outcome < 3 ? u"canceledByPatient"_qs
+                                                           : outcome < 4 ? u"canceledLate"_qs : u"canceledByOffice"_qs;
                     out.push_back(a);
                 }
             }
         }
     }
+    // Six new patients in the last four weeks.
+    for (int n = 0; n < 6; ++n) {
+        AppointmentWithDetails a = out[std::size_t(n * 7)];
+        a.appointment.id = appointmentId++;
+        a.patient.id = 160 + n, a.appointment.patientId = 160 + n, a.appointment.prescriptionId.reset();
+        a.patient.lastName = demo::kLastNames[std::size_t(49 - n)].toString();
+        a.appointment.start = Timestamp::localFromParts(today.addDays(-3 - n * 4), QTime(9 + n, 30));
+        a.appointment.end = a.appointment.start.addMicros(qint64(45) * 60'000'000);
+        out.push_back(a);
+    }
     return out;
+}
+
+// One prescription for most demo patients (some closed, some still running), and two no appointment
+// was ever booked for.
+std::vector<Prescription> demoPrescriptions() {
+    const QDate today = Clock::now().toLocal().date();
+    std::vector<Prescription> out;
+    for (int n = 0; n < 50; ++n) {
+        Prescription p;
+        p.id = 700 + n, p.officeId = 1, p.patientId = 100 + n;
+        p.createdAt = Timestamp::localMidnight(today.addDays(-80 + n % 10));
+        p.date = p.createdAt;
+        p.numberOfAppointments = n % 3 == 0 ? 1 + n % 4 : 6;
+        if (n % 2 == 0) p.noMoreAppointmentsConfirmedAt = Timestamp::localMidnight(today.addDays(-3));
+        out.push_back(p);
+    }
+    for (int k = 0; k < 2; ++k) {
+        Prescription p;
+        p.id = 800 + k, p.officeId = 1, p.patientId = 100 + k;
+        p.createdAt = Timestamp::localMidnight(today.addDays(-100 - k * 20));
+        p.numberOfAppointments = 6;
+        out.push_back(p);
+    }
+    return out;
+}
+
+// Seven patients waiting, two of them urgently.
+std::vector<WaitlistEntry> demoWaitlist() {
+    const Timestamp now = Clock::now();
+    std::vector<WaitlistEntry> out;
+    for (int k = 0; k < 7; ++k) {
+        WaitlistEntry e;
+        e.id = 900 + k, e.officeId = 1, e.patientId = 130 + k, e.durationDays = 42;
+        e.createdAt = now.addMicros(-qint64(3 + k * 4) * 86'400'000'000);
+        e.urgency = k % 3 == 1 ? u"high"_qs : u"normal"_qs;
+        out.push_back(e);
+    }
+    return out;
+}
+
+// Two years of invoices: 25 a month, the older ones paid by bank transfer within a few days to several
+// weeks, the recent ones partly open, some long overdue, a partial payment, a draft and a cancellation.
+struct DemoFinance {
+    std::vector<Invoice> invoices;
+    std::vector<BankTransaction> transactions;
+    std::vector<InvoiceItem> items;
+    std::vector<AppointmentWithDetails> appointments;  // without prescription, this year
+    std::vector<Prescription> prescriptions;           // the placeholder prescription they hang on
+};
+
+DemoFinance demoFinance(qint64 smallBusinessCents) {
+    const Timestamp now = Clock::now();
+    const QDate today = now.toLocal().date();
+    constexpr qint64 kDay = 86'400'000'000;
+    DemoFinance f;
+    qint64 id = 5000;
+    const auto pay = [&](const Invoice& invoice, qint64 cents, int afterDays, QString status = u"matched"_qs) {
+        BankTransaction t;
+        t.id = id++, t.officeId = 1, t.matchedInvoiceId = invoice.id, t.matchingStatus = std::move(status);
+        t.amount = double(cents) / 100.0, t.currency = u"EUR"_qs;
+        t.bookingDate = Timestamp::localMidnight(invoice.createdAt.toLocal().date().addDays(afterDays));
+        t.createdAt = t.bookingDate, t.updatedAt = t.bookingDate;
+        f.transactions.push_back(t);
+    };
+    for (int day = 730; day >= 0; day -= 1) {
+        if (day % 29 == 5 || QDate(today.addDays(-day)).dayOfWeek() > 5) continue;
+        const int n = day % 3 == 0 ? 2 : 1;
+        for (int k = 0; k < n; ++k) {
+            Invoice i;
+            i.id = id++, i.officeId = 1, i.patientId = 100 + (day + k) % 50, i.payerType = u"self_pay"_qs;
+            i.type = u"invoice"_qs, i.currency = u"EUR"_qs;
+            i.createdAt = Timestamp::localFromParts(today.addDays(-day), QTime(10 + k, 15));
+            i.issuedAt = i.createdAt;
+            i.totalCents = 4'680 + ((day * 37 + k * 101) % 24) * 1'150;
+            const int delay = 2 + (day * 7 + k * 11) % 45;
+            if (day > delay || day % 5 == 0) {
+                i.status = u"paid"_qs;
+                if (day > delay) pay(i, i.totalCents, delay);
+            } else {
+                i.status = u"issued"_qs;
+            }
+            // Now and then one stays open for long, or was paid only in part.
+            if (day > 45 && day < 200 && day % 23 == 0) i.status = u"issued"_qs;
+            if (day > 35 && day < 120 && day % 31 == 0) {
+                i.status = u"issued"_qs;
+                pay(i, i.totalCents / 2, 14, u"amount_mismatch"_qs);
+            }
+            f.invoices.push_back(i);
+        }
+    }
+    Invoice draft = f.invoices.back();
+    draft.id = id++, draft.status = u"draft"_qs, draft.issuedAt.reset();
+    Invoice storno = f.invoices[f.invoices.size() - 3];
+    storno.id = id++, storno.type = u"storno"_qs, storno.status = u"issued"_qs, storno.totalCents = -storno.totalCents;
+    f.invoices.push_back(draft);
+    f.invoices.push_back(storno);
+
+    // Treatments without prescription this year, billed on paid invoices.
+    Prescription orphan;
+    orphan.id = 990, orphan.officeId = 1, orphan.patientId = 104, orphan.type = u"orphan"_qs;
+    orphan.createdAt = Timestamp::localMidnight(QDate(today.year(), 1, 2));
+    f.prescriptions.push_back(orphan);
+    constexpr int kTreatments = 40;
+    const QDate first(today.year(), 1, 2);
+    const qint64 span = std::max<qint64>(1, first.daysTo(today));
+    for (int k = 0; k < kTreatments; ++k) {
+        AppointmentWithDetails a;
+        a.appointment.id = id++, a.appointment.officeId = 1, a.appointment.patientId = 104, a.appointment.therapistId = 1;
+        a.appointment.prescriptionId = 990, a.appointment.status = u"completed"_qs;
+        a.appointment.start = Timestamp::localFromParts(first.addDays(qint64(k) * span / kTreatments), QTime(17, 0));
+        a.appointment.end = a.appointment.start.addMicros(qint64(30) * 60'000'000);
+        a.patient.id = 104, a.patient.firstName = u"Sabine"_qs, a.patient.lastName = demo::kLastNames[4].toString();
+        f.appointments.push_back(a);
+        // One invoice per treatment, paid by transfer a few days later.
+        Invoice billed;
+        billed.id = id++, billed.officeId = 1, billed.patientId = 104, billed.type = u"invoice"_qs, billed.status = u"paid"_qs;
+        billed.payerType = u"self_pay"_qs, billed.currency = u"EUR"_qs;
+        billed.createdAt = a.appointment.end, billed.issuedAt = billed.createdAt;
+        billed.totalCents = smallBusinessCents / kTreatments + (k == 0 ? smallBusinessCents % kTreatments : 0);
+        InvoiceItem item;
+        item.id = id++, item.invoiceId = *billed.id, item.officeId = 1, item.appointmentId = a.appointment.id;
+        item.unitPriceCents = billed.totalCents, item.totalCents = billed.totalCents;
+        f.items.push_back(item);
+        const int delay = 3 + k % 9;
+        if (billed.createdAt.addMicros(delay * kDay) < now) pay(billed, billed.totalCents, delay);
+        else billed.status = u"issued"_qs;
+        f.invoices.push_back(billed);
+    }
+    return f;
 }
 
 }  // namespace
 
 QObject* sampleStatisticsViewModel(const QString& kind, QObject* parent) {
     StatisticsViewModel::Dependencies d;
-    if (kind == u"loading")
+    const bool withRecords = kind != u"empty" && kind != u"loading";
+    // The year's treatments without prescription: well below the limit, or close to it.
+    const DemoFinance finance = withRecords ? demoFinance(kind == u"financeWarning" ? 2'462'040 : 1'385'000) : DemoFinance{};
+    if (kind == u"loading") {
         d.appointments = Stream<std::vector<AppointmentWithDetails>>::replaying();
-    else
-        d.appointments = replayingOf(kind == u"empty" ? std::vector<AppointmentWithDetails>{} : demoAppointments());
+    } else {
+        std::vector<AppointmentWithDetails> appointments = withRecords ? demoAppointments() : std::vector<AppointmentWithDetails>{};
+        appointments.insert(appointments.end(), finance.appointments.begin(), finance.appointments.end());
+        d.appointments = replayingOf(std::move(appointments));
+    }
     Office office;
     office.id = 1, office.name = demo::kPracticeName.toString(), office.zip = demo::kPracticeZip.toString();
     d.office = replayingOf(std::optional<Office>(office));
-    if (kind != u"empty" && kind != u"loading") {
+    if (withRecords) {
         d.therapists = replayingOf(demoTherapists());
         d.workingHours = replayingOf(demoWorkingHours());
         d.absences = replayingOf(demoAbsences());
+        std::vector<Prescription> prescriptions = demoPrescriptions();
+        prescriptions.insert(prescriptions.end(), finance.prescriptions.begin(), finance.prescriptions.end());
+        d.prescriptions = replayingOf(std::move(prescriptions));
+        d.invoices = replayingOf(finance.invoices);
+        d.bankTransactions = replayingOf(finance.transactions);
+        d.invoiceItems = replayingOf(finance.items);
+        d.waitlistEntries = replayingOf(demoWaitlist());
     }
     static HolidayServiceImpl holidays;
     d.holidays = &holidays;
-    const bool finance = kind != u"noFinance";
-    d.can = [finance](OfficePermission p) { return p != OfficePermission::financeStatistics || finance; };
+    const bool financeRight = kind != u"noFinance";
+    d.can = [financeRight](OfficePermission p) { return p != OfficePermission::financeStatistics || financeRight; };
     d.messagingEnabled = replayingOf(kind != u"noMessaging");
     auto* vm = new StatisticsViewModel(std::move(d), parent);
     return vm;

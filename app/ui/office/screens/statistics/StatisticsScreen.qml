@@ -29,7 +29,7 @@ SystemUiOverlayThemed {
     }
     Component.onDestruction: if (viewModel) viewModel.dispose()
 
-    function contentFor(key) { return key === "auslastung" ? complaintsTab : key === "betrieb" ? operationsTab : laterTab }
+    function contentFor(key) { return key === "auslastung" ? complaintsTab : key === "betrieb" ? operationsTab : financeTab }
 
     TabBarBlurredLayout {
         id: layout
@@ -86,33 +86,23 @@ SystemUiOverlayThemed {
         }
     }
 
-    // The operations tab: so far the utilisation per therapist.
+    // The operations tab over its own time range.
     Component {
         id: operationsTab
-        Flickable {
-            id: operations
+        OperationsStatsTab {
             objectName: "statisticsTab_betrieb"
-            contentHeight: therapists.height + 32
-            clip: true
-            StatisticsTherapistUtilization {
-                id: therapists
-                x: 16
-                y: 16
-                width: operations.width - 32
-                viewModel: screen.viewModel
-                revision: screen.revision
-            }
+            viewModel: screen.viewModel
+            revision: screen.revision
         }
     }
 
-    // The finance tab, whose figures are not built yet.
+    // The finance tab, only with the right to the finance figures.
     Component {
-        id: laterTab
-        Item {
-            StatisticsNoData {
-                width: parent.width
-                height: 220
-            }
+        id: financeTab
+        FinanceStatsTab {
+            objectName: "statisticsTab_finanzen"
+            viewModel: screen.viewModel
+            revision: screen.revision
         }
     }
 }

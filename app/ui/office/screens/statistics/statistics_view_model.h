@@ -17,6 +17,8 @@
 #include "data/entities/enums/staff_enums.h"
 #include "data/entities/office_permissions.h"
 #include "ui/office/screens/statistics/statistics_filters.h"
+#include "ui/office/screens/statistics/statistics_finance.h"
+#include "ui/office/screens/statistics/statistics_operations.h"
 #include "ui/office/screens/statistics/statistics_utilization.h"
 #include "ui/shared/view_model/state_view_model.h"
 
@@ -73,6 +75,8 @@ class StatisticsViewModel : public StateViewModel<StatisticsState> {
     Q_PROPERTY(bool selectedGenderSet READ selectedGenderSet NOTIFY stateChanged)
     Q_PROPERTY(bool selectedAgeGroupSet READ selectedAgeGroupSet NOTIFY stateChanged)
     Q_PROPERTY(bool messagingEnabled READ messagingEnabled NOTIFY messagingEnabledChanged)
+    Q_PROPERTY(int operationsTimeRangeIndex READ operationsTimeRangeIndex NOTIFY stateChanged)
+    Q_PROPERTY(int financeTimeRangeIndex READ financeTimeRangeIndex NOTIFY stateChanged)
 public:
     struct Dependencies {
         Stream<std::vector<AppointmentWithDetails>> appointments;
@@ -137,6 +141,9 @@ public:
     // The operations tab's own time range (the therapist utilisation reads it).
     StatisticsTimeRange operationsTimeRange() const { return m_operationsTimeRange; }
     void selectOperationsTimeRange(StatisticsTimeRange v);
+    // The finance tab's window.
+    FinanceTimeRange financeTimeRange() const { return m_financeTimeRange; }
+    void selectFinanceTimeRange(FinanceTimeRange v);
 
     // ---- Figures (memoised under their names)
     std::vector<PainArea> filteredPainAreas();
@@ -147,6 +154,22 @@ public:
     std::vector<WeeklyUtilizationPoint> weeklyUtilizationPoints();
     std::vector<TherapistUtilization> therapistUtilizations();
     SmallBusinessUsage smallBusinessUsage();
+    // The operations tab's figures, over its own time range.
+    std::vector<AppointmentStatusCount> appointmentStatusCounts();
+    PeakHoursData peakHoursData();
+    PrescriptionUtilizationStats prescriptionUtilization();
+    WaitlistStatistics waitlistStatistics();
+    std::vector<NewPatientsMonth> newPatientsPerMonth();
+    qint64 newPatientsLast30Days();
+    std::map<qint64, Timestamp> firstAppointmentByPatientId();
+    // The finance tab's figures, over its window.
+    std::vector<RevenueMonth> monthlyRevenue();
+    std::vector<ReceivablesShare> receivablesBreakdown();
+    ReceivablesTotal openReceivables();
+    ReceivablesTotal overdueReceivables();
+    qint64 paidLast30DaysCents();
+    std::optional<qint64> averagePaymentDays();
+    std::vector<PaymentDurationBucket> paymentDurationBuckets();
 
     // How often a figure has been computed since the view model was created.
     int computations(const QString& key) const { return m_computations.value(key); }
@@ -182,6 +205,29 @@ public:
     Q_INVOKABLE bool weekLabelVisible(int index, int pointCount, int step) const { return weekLabelShown(index, pointCount, step); }
     // The therapist rows: [{name, percent, fraction, color, tooltip}].
     Q_INVOKABLE QVariantList therapistRows();
+    // The operations tab: the time range, the four cards ({label, value, caption, icon}), the two pies
+    // ({empty, sections: [{value, color, radius}], legend: [{color, text}]}, the prescriptions' with
+    // their "Ohne Termin" line), the new-patient bars ({bars: [{label, count, tooltip}], maxCount, step})
+    // and the peak hours ({empty, dayLabels, rows: [{label, cells: [{opacity, tooltip}]}]}).
+    Q_INVOKABLE void selectOperationsTimeRangeIndex(int index);
+    Q_INVOKABLE QVariantList operationsKpis();
+    Q_INVOKABLE QVariantMap appointmentStatusPie();
+    Q_INVOKABLE QVariantMap prescriptionPie();
+    Q_INVOKABLE QVariantMap newPatientsChart();
+    Q_INVOKABLE int newPatientsLabelStep(int barCount, qreal chartWidth) const;
+    Q_INVOKABLE QVariantMap peakHours();
+    // The finance tab, all empty without the right to the finance figures: the window's items, the
+    // four cards, the small-business section ({firstLine, secondLine, subtitle, fraction, barColor,
+    // warning}), the revenue bars ({empty, subtitle, bars: [{label, value, tooltip}], interval, top,
+    // axisLabels: [{value, label}]}), the receivables pie and the payment-time bars ({empty, bars:
+    // [{label, value, count, color, tooltip}], step, top, axisLabels}).
+    Q_INVOKABLE QVariantList financeTimeRangeItems() const;
+    Q_INVOKABLE void selectFinanceTimeRangeIndex(int index);
+    Q_INVOKABLE QVariantList financeKpis();
+    Q_INVOKABLE QVariantMap smallBusinessSection();
+    Q_INVOKABLE QVariantMap revenueChart();
+    Q_INVOKABLE QVariantMap receivablesPie();
+    Q_INVOKABLE QVariantMap paymentDurationChart();
 
     void dispose() override;
 
@@ -205,6 +251,10 @@ private:
     bool selectedTimeRangeSet() const { return m_selectedTimeRange.has_value(); }
     bool selectedGenderSet() const { return m_selectedGender.has_value(); }
     bool selectedAgeGroupSet() const { return m_selectedAgeGroup.has_value(); }
+    int operationsTimeRangeIndex() const { return int(m_operationsTimeRange); }
+    int financeTimeRangeIndex() const { return int(m_financeTimeRange); }
+    bool canSeeFinance() const { return m_deps.can && m_deps.can(OfficePermission::financeStatistics); }
+    FinanceInputs financeInputs() const;
 
     void onAppointments(const std::vector<AppointmentWithDetails>& list);
     void onOffice(const std::optional<Office>& office);
@@ -231,6 +281,7 @@ private:
     std::optional<StatisticsGender> m_selectedGender;
     std::optional<StatisticsTimeRange> m_selectedTimeRange;
     StatisticsTimeRange m_operationsTimeRange = StatisticsTimeRange::last12Months;
+    FinanceTimeRange m_financeTimeRange = FinanceTimeRange::months12;
     std::vector<Invoice> m_invoices;
     std::vector<BankTransaction> m_bankTransactions;
     std::vector<InvoiceItem> m_invoiceItems;

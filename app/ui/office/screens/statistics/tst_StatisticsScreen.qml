@@ -167,5 +167,106 @@ Item {
                 verify(row.tooltip.endsWith(" Minuten gebucht"))
             }
         }
+
+        function openOperations(kind) {
+            const screen = open(kind)
+            const layout = findChild(screen, "statisticsTabs")
+            tryVerify(() => layout !== null && screen.tabKeys.length >= 2)
+            layout.tabSelection.select(screen.tabKeys.indexOf("betrieb"))
+            const tab = findChild(screen, "statisticsTab_betrieb")
+            tryVerify(() => tab !== null && tab.visible && tab.width > 0)
+            return tab
+        }
+
+        function test_operationsTabSections_data() {
+            return [
+                { tag: "demo", kind: "demo", noData: 0 },
+                { tag: "empty", kind: "empty", noData: 5 },
+            ]
+        }
+        function test_operationsTabSections(data) {
+            const tab = openOperations(data.kind)
+            compare(visibleNamed(tab, "statisticsKpiCard").length, 4)
+            compare(visibleNamed(tab, "statisticsNoData").length, data.noData)
+            const status = findChild(tab, "appointmentStatusSection")
+            const newPatients = findChild(tab, "newPatientsSection")
+            const peak = findChild(tab, "peakHoursSection")
+            // From 900 wide the outcomes and the new patients stand side by side, equally high.
+            compare(status.y, newPatients.y)
+            compare(status.height, newPatients.height)
+            verify(peak.y >= status.y + status.height + 16)
+            if (data.kind !== "demo") return
+            const pie = visibleNamed(status, "pieWithLegend")[0]
+            compare(pie.legendBelow, false)
+            compare(visibleNamed(pie, "pieLegendRow").length, tab.statusPie.legend.length)
+            verify(/^Stattgefunden: \d+ \(\d+%\)$/.test(tab.statusPie.legend[0].text))
+            const rows = tab.peakHours.rows.length
+            verify(rows >= 13)
+            compare(visibleNamed(peak, "peakHoursCell").length, rows * tab.peakHours.dayLabels.length)
+            compare(visibleNamed(peak, "peakHoursLabel")[0].text, "07 Uhr")
+            compare(visibleNamed(newPatients, "newPatientsBar").length, 12)
+            verify(findChild(tab, "prescriptionWithoutAppointments").text.startsWith("Ohne Termin: "))
+        }
+
+        function test_operationsTabStacksBelow900() {
+            root.width = 800
+            const tab = openOperations("demo")
+            const status = findChild(tab, "appointmentStatusSection")
+            const newPatients = findChild(tab, "newPatientsSection")
+            tryVerify(() => newPatients.y >= status.y + status.height + 16)
+            compare(status.width, tab.available)
+            compare(findChild(tab, "operationsTimeRangeDropDown").width, 320)
+            // Choosing a range reaches the view model.
+            tab.viewModel.selectOperationsTimeRangeIndex(1)
+            tryCompare(tab.viewModel, "operationsTimeRangeIndex", 1)
+            root.width = 1400
+        }
+
+        function openFinance(kind) {
+            const screen = open(kind)
+            const layout = findChild(screen, "statisticsTabs")
+            tryVerify(() => layout !== null && screen.tabKeys.length === 3)
+            layout.tabSelection.select(screen.tabKeys.indexOf("finanzen"))
+            const tab = findChild(screen, "statisticsTab_finanzen")
+            tryVerify(() => tab !== null && tab.visible && tab.width > 0)
+            return { screen: screen, tab: tab }
+        }
+
+        function test_financeTabSections_data() {
+            return [
+                { tag: "demo", kind: "demo", empty: false, warning: false },
+                { tag: "near the limit", kind: "financeWarning", empty: false, warning: true },
+                { tag: "empty", kind: "empty", empty: true, warning: false },
+            ]
+        }
+        function test_financeTabSections(data) {
+            const opened = openFinance(data.kind)
+            const tab = opened.tab
+            compare(visibleNamed(tab, "statisticsKpiCard").length, 4)
+            const small = findChild(tab, "smallBusinessSection")
+            compare(small.warning, data.warning)
+            compare(small.darkSurface, !data.warning)
+            compare(small.counter, data.warning ? 1 : 0)
+            // The tab carries the badge exactly while the warning holds.
+            compare(!!opened.screen.tabList[2].badge, data.warning)
+            verify(findChild(tab, "smallBusinessFirstLine").text.endsWith(" von 25.000,00 € ausgeschöpft"))
+            compare(findChild(tab, "revenueEmpty").visible, data.empty)
+            compare(findChild(tab, "receivablesEmpty").visible, data.empty)
+            const duration = findChild(tab, "paymentDurationSection")
+            compare(visibleNamed(duration, "statisticsNoData").length, data.empty ? 1 : 0)
+            const receivables = findChild(tab, "receivablesSection")
+            compare(receivables.y, duration.y)
+            if (data.empty) return
+            compare(visibleNamed(findChild(tab, "revenueSection"), "financeBar").length, 12)
+            compare(visibleNamed(receivables, "pieLegendRow").length, 3)
+            compare(visibleNamed(duration, "financeBar").length, 4)
+            const labels = visibleNamed(findChild(tab, "revenueSection"), "financeAxisLabel").map(l => l.text)
+            compare(labels[0], "0 €")
+            verify(labels.every(t => t.endsWith(" €")))
+            // Three months: three bars.
+            tab.viewModel.selectFinanceTimeRangeIndex(0)
+            tryCompare(tab.viewModel, "financeTimeRangeIndex", 0)
+            tryVerify(() => visibleNamed(findChild(tab, "revenueSection"), "financeBar").length === 3)
+        }
     }
 }
