@@ -2,8 +2,10 @@
 // narrow and a wide window size: <out>/<name>-800x600.png and <out>/<name>-1600x1000.png.
 // --desktop renders them on the X display instead, with the platform's own scene graph (OpenGL and the
 // threaded render loop, as on a desktop); --size WxH renders one size only; --shard I/N renders every
-// N-th view from the I-th (counted from 0), so that N processes share the views.
-// Usage: halvex_screenshots --out DIR [--list] [--desktop] [--size WxH] [--shard I/N] [NAME …]
+// N-th view from the I-th (counted from 0), so that N processes share the views; --settle MS waits that
+// long after a view's setup before it is taken (700 ms; the test suite, which checks that every view
+// renders, takes less).
+// Usage: halvex_screenshots --out DIR [--list] [--desktop] [--size WxH] [--shard I/N] [--settle MS] [NAME …]
 
 #include "screenshot_views.h"
 
@@ -32,7 +34,7 @@ using namespace halvex::screenshots;
 
 namespace {
 
-bool render(const ScreenshotView& view, QSize size, const QString& outDir) {
+bool render(const ScreenshotView& view, QSize size, const QString& outDir, int settleMs) {
     ToastOverlayModel::instance()->clear();
     // Every view as on a device that has seen no one-time hint yet.
     QCoro::waitFor(OneTimeHints::memory().resetAll());
@@ -52,7 +54,7 @@ bool render(const ScreenshotView& view, QSize size, const QString& outDir) {
     settle(100);
     if (view.setup) view.setup(window.rootObject());
     // Lets transitions end and pictures load.
-    settle(700);
+    settle(settleMs);
     const QImage image = window.grabWindow();
     const QString file = u"%1/%2-%3x%4.png"_qs.arg(outDir, view.name).arg(size.width()).arg(size.height());
     if (image.isNull() || !image.save(file)) {
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
     QStringList names;
     QList<QSize> sizes{QSize(800, 600), QSize(1600, 1000)};
     int shard = 0, shards = 1;
+    int settleMs = 700;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--out" && i + 1 < args.size()) {
             outDir = args[++i];
@@ -107,6 +110,13 @@ int main(int argc, char** argv) {
             shards = in.size() == 2 ? in[1].toInt() : 0;
             if (shards < 1 || shard < 0 || shard >= shards) {
                 std::fprintf(stderr, "--shard takes INDEX/COUNT\n");
+                return 1;
+            }
+        } else if (args[i] == u"--settle" && i + 1 < args.size()) {
+            bool ok = false;
+            settleMs = args[++i].toInt(&ok);
+            if (!ok || settleMs < 0) {
+                std::fprintf(stderr, "--settle takes milliseconds\n");
                 return 1;
             }
         } else if (args[i] == u"--list") {
@@ -129,7 +139,7 @@ int main(int argc, char** argv) {
         names.removeAll(view.name);
         if (!ours) continue;
         for (QSize size : sizes) {
-            if (!render(view, size, outDir)) ++failures;
+            if (!render(view, size, outDir, settleMs)) ++failures;
             ++rendered;
         }
     }
