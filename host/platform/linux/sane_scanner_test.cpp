@@ -105,7 +105,11 @@ TEST_F(SaneScannerTest, APageInEveryModeIsOneJpegOfItsSize) {
     }
 }
 
-TEST_F(SaneScannerTest, FailuresAnswerTheChannelsCodesAndMessages) {
+// The two tests below make SANE's test backend fail a read right after the scan started. The backend then
+// cancels its reader thread asynchronously, which now and then catches the thread inside the allocator and
+// leaves it waiting on the allocator's lock for ever (about one run in six here): they hang the suite, so they
+// run by hand only (--gtest_also_run_disabled_tests --gtest_filter='SaneScannerTest.DISABLED_*').
+TEST_F(SaneScannerTest, DISABLED_FailuresAnswerTheChannelsCodesAndMessages) {
     struct Case {
         const char* name;
         QVariant arguments;
@@ -146,7 +150,7 @@ TEST_F(SaneScannerTest, FailuresAnswerTheChannelsCodesAndMessages) {
     }
 }
 
-TEST_F(SaneScannerTest, AScanCancelledAtTheDeviceIsNoPageAndOtherMethodsAreNotImplemented) {
+TEST_F(SaneScannerTest, DISABLED_AScanCancelledAtTheDeviceIsNoPageAndOtherMethodsAreNotImplemented) {
     configure("read-status-code \"SANE_STATUS_CANCELLED\"\n");
     const MethodAnswer a = call(u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}});
     EXPECT_EQ(a.kind, MethodAnswer::Kind::Success);
