@@ -132,7 +132,8 @@ Item {
             const tab = createTemporaryObject(tabComponent, root)
             compare(tab.filterRow.height, 0)
             tab.vm.toggleBankTransactionStatusFilter()
-            tryVerify(() => tab.filterRow.height > 20)
+            // Chips take clicks once the row has opened whole (it clips them while it grows).
+            tryVerify(() => tab.filterRow.height > 20 && tab.filterRow.height === tab.filterRow.openHeight)
             compare(tab.filterRow.entries.map(o => o.label), ["Keine Rechnung", "Teilzahlung", "Zugeordnet", "Sonstige Einnahme", "Rückbuchungen"])
             compare(tab.filterRow.entries.map(o => o.selected), [true, false, false, false, false])
             mouseClick(chip(tab.filterRow, 2))

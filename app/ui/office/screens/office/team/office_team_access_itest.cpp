@@ -92,7 +92,8 @@ TEST(OfficeTeamAccessITest, InvitationsThroughTheBackendAndOutOfItBeforeTheCache
     EXPECT_EQ(adminToasts.of(u"info"_qs).last(), u"Einladung wurde gelöscht."_qs);
     EXPECT_EQ(sql(u"SELECT count(*) FROM public.office_invitation WHERE id = "_qs + id), u"0"_qs);
     EXPECT_EQ(admin.local.sql(u"SELECT id FROM office_invitation WHERE id = "_qs + id).size(), 0u);
-    EXPECT_TRUE(rowWith(vm->invitationRows(), u"email"_qs, invitee).isEmpty());
+    // The list follows the cache's change notice.
+    EXPECT_TRUE(spinUntil([&] { return rowWith(vm->invitationRows(), u"email"_qs, invitee).isEmpty(); }, 15000));
 }
 
 TEST(OfficeTeamAccessITest, ASecondDeviceIsSignedOutRemotelyAndRemoved) {
