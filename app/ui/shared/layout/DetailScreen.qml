@@ -237,6 +237,7 @@ Item {
             selection: selection
             scrollable: root.toolbarTabsScrollable
             screenWidth: root.screenWidth
+            fadeColor: root.resolvedBarColor
             onTabTapped: index => root.tabChanged(index)
         }
 

@@ -452,6 +452,7 @@ Item {
             blurRadius: 3
             cornerRadius: view.headerBorderRadius
             backdrop: scroller
+            backdropColor: view.backgroundColor
             barHeight: page.fixedHeader ? view.headerHeight + 1 : -1
 
             Loader {
