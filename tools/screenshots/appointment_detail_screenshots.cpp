@@ -57,6 +57,7 @@ std::vector<ScreenshotView> appointmentDetailScreenshotViews() {
         out.push_back({u"appointment_detail_"_qs + QString::fromUtf8(kind), page, appointmentSetup(QString::fromUtf8(kind))});
     out.push_back({u"appointment_detail_prescription"_qs, page, appointmentSetup(u"planned"_qs, u"prescription"_qs)});
     out.push_back({u"appointment_detail_orphan"_qs, page, appointmentSetup(u"orphan"_qs, u"prescription"_qs)});
+    out.push_back({u"appointment_detail_reports"_qs, page, appointmentSetup(u"firstVisit"_qs, u"reports"_qs)});
     out.push_back({u"appointment_detail_images"_qs, page, appointmentSetup(u"images"_qs, u"media"_qs)});
     out.push_back({u"appointment_detail_images_empty"_qs, page, appointmentSetup(u"none"_qs, u"media"_qs)});
     out.push_back({u"appointment_detail_heilpraktiker_items"_qs, page, appointmentSetup(u"heilpraktiker"_qs, u"heilpraktiker"_qs)});

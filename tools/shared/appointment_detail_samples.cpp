@@ -62,16 +62,20 @@ Sample build(const QString& kind, std::optional<qint64> wanted) {
     const bool withPrescription = kind != u"none" && kind != u"blocker" && kind != u"heilpraktiker";
     std::vector<Appointment> rows;
     qint64 openedId = 704;
+    // "firstVisit": a new prescription whose first appointment is the shown one.
+    const bool firstVisit = kind == u"firstVisit";
     if (withPrescription && !orphan) {
-        rows.push_back(row(701, daysFromNow(-14, 8, 30), u"completed"_qs, pid, 500));
-        rows.back().report = u"Befundaufnahme, Schmerz 6/10 bei Rumpfbeuge. Mobilisation LWS, Hausaufgaben erklärt."_qs;
-        rows.push_back(row(702, daysFromNow(-9, 9), u"completed"_qs, pid, 500));
-        rows.back().report = u"Beweglichkeit deutlich besser, Schmerz 4/10."_qs;
-        rows.push_back(row(703, daysFromNow(-4, 11), u"completed"_qs, pid, 500));
+        if (!firstVisit) {
+            rows.push_back(row(701, daysFromNow(-14, 8, 30), u"completed"_qs, pid, 500));
+            rows.back().report = u"Befundaufnahme, Schmerz 6/10 bei Rumpfbeuge. Mobilisation LWS, Hausaufgaben erklärt."_qs;
+            rows.push_back(row(702, daysFromNow(-9, 9), u"completed"_qs, pid, 500));
+            rows.back().report = u"Beweglichkeit deutlich besser, Schmerz 4/10."_qs;
+            rows.push_back(row(703, daysFromNow(-4, 11), u"completed"_qs, pid, 500));
+        }
         rows.push_back(row(704, hourFromNow(1), u"planned"_qs, pid, 500));
         rows.push_back(row(705, daysFromNow(3, 10), u"planned"_qs, pid, 500));
         rows.push_back(row(706, daysFromNow(8, 10), u"planned"_qs, pid, 500));
-        Appointment& o = rows[3];
+        Appointment& o = rows[firstVisit ? 0 : 3];
         if (kind == u"pastPlanned") o.start = hourFromNow(-3), o.end = hourFromNow(-2.5);
         if (kind == u"requested") o.status = u"requested"_qs;
         if (kind == u"canceled") o.status = u"canceledLate"_qs, o.statusReason = u"Kurzfristig krank gemeldet"_qs;

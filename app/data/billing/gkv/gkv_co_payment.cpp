@@ -54,7 +54,7 @@ GkvCoPaymentResult gkvCoPaymentFor(const Prescription& p, const std::optional<Pa
     } else if (!p.coPaymentReminderSentAt) {
         r.warning = openWarning(
             u"Zuzahlung offen — erst kassieren oder die schriftliche Zahlungsaufforderung erstellen "
-            u"(Rezept-Detail, Section \"Zuzahlung\")."_qs);
+            u"(Rezept-Detail, Abschnitt \"Zuzahlung\")."_qs);
     } else {
         const Timestamp due = p.coPaymentReminderSentAt->addMicros(GkvCoPayment::kPaymentPeriodSeconds * 1000000);
         if (now > due)

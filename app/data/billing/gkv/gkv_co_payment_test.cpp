@@ -55,7 +55,7 @@ TEST(GkvCoPaymentTest, MarkRetainedAmountAndOpenWarning) {
     const Timestamp now = local(2025, 6, 20, 12);
     const QString openA =
         u"Zuzahlung offen — erst kassieren oder die schriftliche Zahlungsaufforderung erstellen (Rezept-Detail, "
-        u"Section \"Zuzahlung\")."_qs;
+        u"Abschnitt \"Zuzahlung\")."_qs;
     const std::vector<MarkCase> cases = {
         {.name = "exempt patient, liable prescription", .patientExempt = true, .cents = 0, .mark = 1},
         {.name = "exempt prescription", .status = u"exempt"_qs, .cents = 0, .mark = 1},

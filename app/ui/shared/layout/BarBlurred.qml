@@ -24,8 +24,8 @@ Item {
     property real rightPadding: padding
     property real bottomPadding: padding
     property real barHeight: -1
-    // What the bar lies over: a sibling in the bar's parent (a page's content). Renderers without the
-    // surface's own blur blur that item under a square bar instead.
+    // What the bar lies over: an item behind it that does not contain it (a page's content). Renderers
+    // without the surface's own blur blur that item under the bar.
     property Item backdrop: null
     // The opaque ground the backdrop is drawn on (the page colour); the blurred copy lies on it.
     property color backdropColor: ThemeHelpers.secondaryColor
@@ -37,38 +37,17 @@ Item {
     implicitHeight: barHeight >= 0 ? barHeight : inner.childrenRect.height + topPadding + bottomPadding
     height: implicitHeight
 
-    // Built only where it draws, once the window's renderer is known: the software renderer has the
-    // surface's own blur, and the effect compiles its shaders when it is made.
-    Loader {
-        id: blurBehind
+    // Renderers without the surface's own blur blur the backdrop item under the bar, inside its corners.
+    BackdropBlur {
         objectName: "barBlurBehind"
         anchors.fill: parent
-        active: root.backdrop !== null && !root.transparent && root.blurRadius > 0
-                && GraphicsInfo.api !== GraphicsInfo.Software && GraphicsInfo.api !== GraphicsInfo.Unknown
-                && root.topLeftRadius === 0 && root.topRightRadius === 0 && root.bottomLeftRadius === 0 && root.bottomRightRadius === 0
-        sourceComponent: Item {
-            ShaderEffectSource {
-                id: behind
-                sourceItem: root.backdrop
-                sourceRect: root.backdrop ? Qt.rect(root.x - root.backdrop.x, root.y - root.backdrop.y, root.width, root.height)
-                                          : Qt.rect(0, 0, 0, 0)
-                width: root.width
-                height: root.height
-                visible: false
-            }
-            Rectangle {
-                anchors.fill: parent
-                color: root.backdropColor
-            }
-            GaussianBlur {
-                anchors.fill: parent
-                source: behind
-                // The surface's blur: a Gaussian of that sigma, sampled three sigmas out.
-                deviation: root.blurRadius
-                radius: Math.ceil(root.blurRadius * 3)
-                samples: 2 * radius + 1
-            }
-        }
+        backdrop: root.transparent ? null : root.backdrop
+        ground: root.backdropColor
+        blurRadius: root.blurRadius
+        topLeftRadius: root.topLeftRadius
+        topRightRadius: root.topRightRadius
+        bottomLeftRadius: root.bottomLeftRadius
+        bottomRightRadius: root.bottomRightRadius
     }
     SurfaceBox {
         id: surface

@@ -3,7 +3,8 @@ import Halvex
 
 // One title of a table header: the title (one line), a red counter pill when the badge count is at
 // least 1 (with its tooltip when not blank), and for a sortable column a 14 × 14 arrow that shows the
-// direction of the sorted column. A sortable title is a tap target.
+// direction of the sorted column. A sortable title is a tap target. A title cut for lack of room shows
+// its full text in a tooltip.
 Item {
     id: root
     property string title: ""
@@ -28,15 +29,21 @@ Item {
         spacing: 4
         width: Math.min(root.width, root.implicitWidth)
         anchors.verticalCenter: parent.verticalCenter
-        TextTableTitle {
-            id: titleText
-            objectName: "columnTitleText"
-            width: Math.min(implicitWidth, root.width - (badge.visible ? 4 + badge.width : 0) - (root.sortable ? 18 : 0))
-            text: root.title
-            compact: root.compact
-            onPrimaryContainer: root.onPrimaryContainer
-            color: root.hasColor ? root.titleColor : (root.onPrimaryContainer ? ThemeHelpers.onPrimaryContainer : textStyle.color)
+        TooltipDefault {
+            objectName: "columnTitleTooltip"
+            width: Math.max(0, Math.min(implicitWidth, root.width - (badge.visible ? 4 + badge.width : 0) - (root.sortable ? 18 : 0)))
+            height: implicitHeight
+            message: root.title
+            tooltipVisible: titleText.truncated
             anchors.verticalCenter: parent.verticalCenter
+            TextTableTitle {
+                id: titleText
+                objectName: "columnTitleText"
+                text: root.title
+                compact: root.compact
+                onPrimaryContainer: root.onPrimaryContainer
+                color: root.hasColor ? root.titleColor : (root.onPrimaryContainer ? ThemeHelpers.onPrimaryContainer : textStyle.color)
+            }
         }
         TooltipDefault {
             id: badge

@@ -76,7 +76,9 @@ Item {
     readonly property bool tabsInToolbar: hasTabs && !portrait
     readonly property bool wideTabs: tabsInToolbar
     readonly property bool toolbarTabsScrollable: tabsInToolbar && 160 + tabsWidth + 48 + 48 > screenWidth
-    readonly property real titleMaxWidth: toolbarTabsScrollable ? 0.4 * screenWidth : Math.max(0, width - tabsWidth - 96)
+    // The title keeps at least 40 % of a narrow window (the tabs then scroll beside it).
+    readonly property real titleMaxWidth: toolbarTabsScrollable ? 0.4 * screenWidth
+        : Math.max(0, width - tabsWidth - 96, Math.min(0.4 * screenWidth, width - 96 - 160))
     readonly property bool showsCrumbs: crumbsShown && trail.crumbs.length > 0 && !hideToolbar
     readonly property real crumbRowHeight: showsCrumbs ? 26 : 0
     readonly property real contentTop: hideToolbar ? 48
@@ -235,6 +237,7 @@ Item {
             selection: selection
             scrollable: root.toolbarTabsScrollable
             screenWidth: root.screenWidth
+            fadeColor: root.resolvedBarColor
             onTabTapped: index => root.tabChanged(index)
         }
 

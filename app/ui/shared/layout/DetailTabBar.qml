@@ -5,13 +5,16 @@ import Halvex
 // on-primary in body small below a screen width of 600 and title small from it, a 1-pixel indicator in
 // on-secondary under the selected tab, no divider. A tap reports the index and selects the tab. A bar
 // that is not scrollable gives each tab its label's width and shares the rest out evenly; when even the
-// labels do not fit, it scrolls.
+// labels do not fit, it scrolls: with the ordinary mouse wheel too, and a fade with an arrow at each
+// side that has more tabs shows that it does.
 Item {
     id: root
     property var tabs: []
     property var selection: null
     property bool scrollable: false
     property real screenWidth: Window.width > 0 ? Window.width : width
+    // The ground the edge fades blend into.
+    property color fadeColor: ThemeHelpers.withAlpha(ThemeHelpers.primaryColor, 0.9)
     signal tabTapped(int index)
 
     readonly property var labelStyle: screenWidth < 600 ? ThemeHelpers.bodySmall : ThemeHelpers.titleSmall
@@ -24,6 +27,8 @@ Item {
     // The sum of the tabs' natural widths (label or icon, and 32 of padding each).
     readonly property real naturalWidth: LayoutRules.tabsWidth(labels, ThemeHelpers.styledFont(labelStyle))
     readonly property bool scrolls: scrollable || naturalWidth > width
+    readonly property bool canScrollBack: flick.interactive && flick.contentX > 1
+    readonly property bool canScrollOn: flick.interactive && flick.contentX < flick.contentWidth - flick.width - 1
     readonly property real extraPerTab: scrolls ? 0 : Math.max(0, width - naturalWidth) / Math.max(1, tabs.length)
 
     implicitHeight: 72
@@ -117,6 +122,55 @@ Item {
                         }
                     }
                 }
+            }
+        }
+    }
+
+    // A vertical wheel scrolls the row sideways; presses and clicks pass to the tabs.
+    MouseArea {
+        objectName: "tabWheelArea"
+        anchors.fill: parent
+        enabled: flick.interactive
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
+                          ? (Math.abs(wheel.pixelDelta.x) > Math.abs(wheel.pixelDelta.y) ? wheel.pixelDelta.x : wheel.pixelDelta.y)
+                          : (Math.abs(wheel.angleDelta.x) > Math.abs(wheel.angleDelta.y) ? wheel.angleDelta.x : wheel.angleDelta.y) / 2
+            root.scrollBy(-delta)
+        }
+    }
+
+    function scrollBy(dx) {
+        flick.contentX = Math.max(0, Math.min(flick.contentWidth - flick.width, flick.contentX + dx))
+    }
+
+    Repeater {
+        model: [
+            { objectName: "tabScrollBack", leading: true },
+            { objectName: "tabScrollOn", leading: false }
+        ]
+        delegate: Item {
+            id: edge
+            required property var modelData
+            objectName: modelData.objectName
+            visible: modelData.leading ? root.canScrollBack : root.canScrollOn
+            width: 56
+            height: root.height
+            x: modelData.leading ? 0 : root.width - width
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: edge.modelData.leading ? root.fadeColor : "transparent" }
+                    GradientStop { position: 1; color: edge.modelData.leading ? "transparent" : root.fadeColor }
+                }
+            }
+            ButtonIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                x: edge.modelData.leading ? 0 : parent.width - width
+                icon: edge.modelData.leading ? Icons.ChevronLeft : Icons.ChevronRight
+                color: ThemeHelpers.onPrimary
+                pressAction: function() { root.scrollBy((edge.modelData.leading ? -0.6 : 0.6) * flick.width) }
             }
         }
     }

@@ -31,6 +31,10 @@ Item {
     property int counter: 0
     property color counterColor: ThemeHelpers.error
     property Component trailing: null
+    // What the card lies over, when that is not one of its parents (a panel over a calendar): renderers
+    // without the surface's own blur blur it under the card. backdropColor is the ground it lies on.
+    property Item backdrop: null
+    property color backdropColor: ThemeHelpers.secondaryColor
     default property alias content: body.data
 
     // On-primary at alpha 0.18: the section border and the base of the table-row divider.
@@ -50,6 +54,16 @@ Item {
     // Content without a colour of its own takes the card's text colour (dark on a light card).
     Surface.contentColor: root.foreground
 
+    BackdropBlur {
+        anchors.fill: parent
+        backdrop: root.blurred ? root.backdrop : null
+        ground: root.backdropColor
+        blurRadius: surface.blurRadius
+        topLeftRadius: surface.topLeftRadius
+        topRightRadius: surface.topRightRadius
+        bottomLeftRadius: surface.bottomLeftRadius
+        bottomRightRadius: surface.bottomRightRadius
+    }
     SurfaceBox {
         id: surface
         objectName: "sectionSurface"

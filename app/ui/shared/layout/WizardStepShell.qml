@@ -32,7 +32,7 @@ Item {
             width: parent.width
             text: root.eyebrow.toUpperCase()
             fontWeight: Font.Bold
-            font.letterSpacing: 0.8
+            letterSpacing: 0.8
             color: ThemeHelpers.primaryColor
         }
         Item { width: 1; height: 4 }

@@ -96,6 +96,16 @@ double colorLuminance(const QColor& color) {
     return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
 }
 
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = colorLuminance(a), lb = colorLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableTextOn(const QColor& background, const QColor& preferred) {
+    if (contrastRatio(background, preferred) >= 4.5) return preferred;
+    return ThemeHelpers().onPrimaryContainer();
+}
+
 QVariantMap LayoutRules::nextSort(int sortedIndex, bool ascending, int tapped) const {
     SortChoice current{sortedIndex >= 0 ? std::optional<int>(sortedIndex) : std::nullopt, ascending};
     const SortChoice next = nextSortChoice(current, tapped);

@@ -68,6 +68,11 @@ std::vector<double> columnWidths(const std::vector<ColumnSize>& columns, double 
 
 // The relative luminance of a colour (0 … 1) as the design rules use it.
 double colorLuminance(const QColor& color);
+// The contrast ratio of two opaque colours (1 … 21).
+double contrastRatio(const QColor& a, const QColor& b);
+// Text on `background`: `preferred` when it keeps a contrast of at least 4.5 : 1, else the theme's
+// dark text colour (on-primary-container).
+QColor readableTextOn(const QColor& background, const QColor& preferred);
 
 // The layout rules for QML (singleton LayoutRules).
 class LayoutRules : public QObject {
@@ -102,6 +107,9 @@ public:
     Q_INVOKABLE double luminance(const QColor& color) const { return colorLuminance(color); }
     // The foreground on a colour: on-primary-container when it is light, else on-primary.
     Q_INVOKABLE QColor foregroundOn(const QColor& color) const;
+    Q_INVOKABLE QColor readableOn(const QColor& background, const QColor& preferred) const {
+        return readableTextOn(background, preferred);
+    }
     // That foreground at alpha 0.18, the thin border colour on a surface of the colour.
     Q_INVOKABLE QColor borderOn(const QColor& color) const;
     // The colour with its alpha replaced (0 … 255); darken mixes it 10 % toward black first.

@@ -114,6 +114,27 @@ TEST(LayoutRulesTest, ColumnWidthsShareTheFreeWidthByFlex) {
     EXPECT_DOUBLE_EQ(crowded[0], 0);
 }
 
+TEST(LayoutRulesTest, TextFallsBackToTheDarkColourBelowFourAndAHalfToOne) {
+    ThemeHelpers theme;
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(169, 211, 185), Qt::white), 1.65, 0.01);
+    struct Case {
+        QColor background;
+        QColor expected;
+    };
+    const std::vector<Case> cases = {
+        {QColor(0xFF06675Fu), theme.onPrimary()},             // the dark teal keeps white
+        {QColor(169, 211, 185), theme.onPrimaryContainer()},  // a faded past tile
+        {QColor(0xFFC34A36u), theme.onPrimary()},             // the error red holds 4.5 : 1
+        {Qt::white, theme.onPrimaryContainer()},
+    };
+    for (const Case& c : cases) {
+        const QColor text = readableTextOn(c.background, theme.onPrimary());
+        EXPECT_EQ(text, c.expected) << c.background.name().toStdString();
+        EXPECT_GE(contrastRatio(c.background, text), 4.5) << c.background.name().toStdString();
+    }
+}
+
 TEST(LayoutRulesTest, LightColoursTakeTheContainerForeground) {
     LayoutRules rules;
     ThemeHelpers theme;

@@ -17,6 +17,15 @@ Item {
     Component { id: emptyOnPrimary; TextEmptyListOnPrimary { width: 300; message: "Keine Einträge" } }
     Component { id: frame; SystemUiOverlayThemed { width: 300; height: 300 } }
     Component { id: progress; WizardProgressBar { width: 300; label: "Schritt 1 von 4" } }
+    Component {
+        id: narrowTabs
+        DetailTabBar {
+            width: 360
+            screenWidth: 800
+            tabs: ["Übersicht", "Rezepte", "Termine", "Berichte", "Beschwerden", "Dokumente", "Nachrichten"]
+                  .map(l => ({ label: l, icon: 0xE88E }))
+        }
+    }
     Component { id: step; WizardStepShell { width: 400; eyebrow: "Rechtliches"; title: "Bedingungen" } }
     Component { id: choiceCard; WizardChoiceCard { width: 300; title: "Sie" } }
     Component { id: floating; ToolbarFloating { width: 800; Item { height: 40 } } }
@@ -238,8 +247,31 @@ Item {
             tryCompare(p, "shownFraction", 0.5)
         }
 
+        function test_aNarrowTabRowShowsThatItScrollsAndTakesTheWheel() {
+            const bar = createTemporaryObject(narrowTabs, root)
+            const back = findChild(bar, "tabScrollBack"), on = findChild(bar, "tabScrollOn")
+            verify(bar.scrolls)
+            verify(!back.visible)
+            tryVerify(() => on.visible)
+            // The ordinary (vertical) wheel scrolls the row sideways.
+            mouseWheel(bar, 100, 36, 0, -120)
+            tryVerify(() => back.visible)
+            for (let i = 0; i < 20; ++i) mouseWheel(bar, 100, 36, 0, -120)
+            tryVerify(() => !on.visible)
+            verify(back.visible)
+            // A tap still reaches the tab under the pointer.
+            let tapped = -1
+            bar.tabTapped.connect(i => tapped = i)
+            mouseClick(bar, bar.width - 100, 36)
+            verify(tapped >= 4)
+        }
+
         function test_wizardStepAndCard() {
-            compare(findChild(createTemporaryObject(step, root), "wizardEyebrow").text, "RECHTLICHES")
+            const eyebrow = findChild(createTemporaryObject(step, root), "wizardEyebrow")
+            compare(eyebrow.text, "RECHTLICHES")
+            // Spaced capitals in the style's own family, not a fallback face.
+            compare(eyebrow.font.family, ThemeHelpers.styledFont(ThemeHelpers.bodySmall, Font.Bold).family)
+            fuzzyCompare(eyebrow.font.letterSpacing, 0.8, 0.01)
             const c = createTemporaryObject(choiceCard, root)
             const surface = findChild(c, "choiceCardSurface")
             compare(surface.border.width, 1.5)

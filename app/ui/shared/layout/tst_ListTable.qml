@@ -162,6 +162,16 @@ Item {
             compare(grabImage(root).pixel(centre.x, centre.y), ThemeHelpers.error)
         }
 
+        function test_aCutTitleCarriesItsFullTextInATooltip() {
+            const h = createTemporaryObject(header, root, { screenWidth: 800 })
+            const tip = () => findChild(findChild(h, "headerColumn1"), "columnTitleTooltip")
+            verify(!tip().tooltipVisible)
+            h.columns = [{ title: "Nächster Termin", width: 60 }, { title: "Rezept vom", width: 50 }, { title: "Status" }]
+            tryVerify(() => tip() !== null && tip().tooltipVisible)
+            compare(tip().message, "Rezept vom")
+            verify(!findChild(findChild(h, "headerColumn2"), "columnTitleTooltip").tooltipVisible)
+        }
+
         function test_hoverShowsIconCellsWithoutATapAction() {
             const r = createTemporaryObject(row, root, { screenWidth: 900 })
             const editCell = findChild(r, "cell3")

@@ -78,7 +78,8 @@ Rectangle {
             text: root.text
             onTextEdited: { root.controller.text = text; root.edited(text) }
             placeholderText: root.hint
-            placeholderTextColor: ThemeHelpers.onSecondaryContainer
+            // The hint is drawn by FieldHint, after the caret.
+            placeholderTextColor: "transparent"
             color: ThemeHelpers.onPrimaryContainer
             selectionColor: ThemeHelpers.secondaryColor
             font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
@@ -87,6 +88,7 @@ Rectangle {
             passwordCharacter: "•"
             selectByMouse: true
             onAccepted: root.submitted(text)
+            FieldHint { input: parent; text: root.hint }
         }
     }
     Component {
@@ -99,7 +101,8 @@ Rectangle {
             text: root.text
             onTextChanged: if (root.controller.text !== text) { root.controller.text = text; root.edited(text) }
             placeholderText: root.hint
-            placeholderTextColor: ThemeHelpers.onSecondaryContainer
+            // The hint is drawn by FieldHint, after the caret.
+            placeholderTextColor: "transparent"
             color: ThemeHelpers.onPrimaryContainer
             selectionColor: ThemeHelpers.secondaryColor
             font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
@@ -109,6 +112,7 @@ Rectangle {
             FontMetrics { id: metrics; font: outlinedArea.font }
             implicitHeight: Math.max(root.minLines * metrics.height, Math.min(contentHeight, root.maxLines * metrics.height))
             clip: true
+            FieldHint { input: outlinedArea; text: root.hint }
         }
     }
 

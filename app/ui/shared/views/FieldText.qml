@@ -282,8 +282,8 @@ Item {
                 text: root.hint
                 font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
                 color: ThemeHelpers.withAlpha(root.contentColor, 0.5)
-                // Past the 2-px cursor, which stands at the start of the empty input.
-                x: 4
+                // Past the 2-px cursor, which stands at the start of the empty input, and a gap.
+                x: 2 + 4
                 y: 18 + (root.input ? root.input.topPadding : 0)
                 width: parent.width - x
                 elide: Text.ElideRight

@@ -40,12 +40,19 @@ Item {
             const s = createTemporaryObject(searchComponent, testCase,
                                             { controller: c, showFilterButton: true, filterAction: function() { testCase.filterClicks++ } })
             compare(s.input.placeholderText, "Suchen")
+            // The hint begins after the caret, which stands at the start of the empty line.
+            const hint = findChild(s.input, "fieldHint")
+            verify(hint.visible)
+            compare(hint.text, "Suchen")
+            s.focusInput()
+            verify(hint.x >= s.input.cursorRectangle.x + s.input.cursorRectangle.width + 1)
             compare(s.trailing, "filter")
             mouseClick(s.trailingButton)
             compare(testCase.filterClicks, 1)
             s.focusInput()
             keyClick("w")
             compare(c.text, "w")
+            verify(!hint.visible)
             compare(s.trailing, "clear")
             mouseClick(s.trailingButton)  // empties the caller's controller
             compare(c.text, "")

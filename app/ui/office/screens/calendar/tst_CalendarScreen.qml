@@ -394,12 +394,16 @@ Item {
             owner.secondaryAction()
             tryVerify(() => one(s, "quickViewPanel") !== null)
             const panel = one(s, "quickViewPanel")
+            const dismissals = createTemporaryQmlObject(
+                "import QtTest; import Halvex; SignalSpy { target: AppointmentTileValues; signalName: \"tooltipsDismissed\" }", root)
             compare(findChild(panel, "quickViewTitle").text, "Anna Koch")
             verify(findChild(panel, "quickViewSummary").text.endsWith("4 von 10 Terminen"))
             compare(s.quickViewAppointmentId, 22)
             // Up within Katrin's column, right to Daniel's 09:30, right again to Thursday.
             keyClick(Qt.Key_Up)
             tryCompare(s, "quickViewAppointmentId", 21)
+            // The tile left behind keeps no tooltip over the panel.
+            verify(dismissals.count >= 1)
             keyClick(Qt.Key_Right)
             tryCompare(s, "quickViewAppointmentId", 23)
             keyClick(Qt.Key_Right)

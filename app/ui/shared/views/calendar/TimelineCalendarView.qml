@@ -446,10 +446,13 @@ Item {
             objectName: "timelineHeaderBar"
             width: page.width
             color: ThemeHelpers.primaryContainer
-            alpha: 150
+            // Translucent over the blurred tiles where the renderer blurs the backdrop item (GPU); the
+            // software renderer's own blur is too faint for tiles under the heads: nearly opaque there.
+            alpha: GraphicsInfo.api === GraphicsInfo.Software ? 235 : 150
             blurRadius: 3
             cornerRadius: view.headerBorderRadius
             backdrop: scroller
+            backdropColor: view.backgroundColor
             barHeight: page.fixedHeader ? view.headerHeight + 1 : -1
 
             Loader {

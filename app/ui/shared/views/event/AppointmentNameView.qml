@@ -16,7 +16,7 @@ TileFace {
     text: !model ? "" : variant === "full" ? model.nameFull : variant === "short" ? model.nameShort
                        : variant === "initials" ? model.initials : model.initialsStacked
     font: ThemeHelpers.styledFont(ThemeHelpers.bodySmallOnSecondary)
-    textColor: ThemeHelpers.bodySmallOnSecondary.color
+    textColor: model && model.textColor !== undefined ? model.textColor : ThemeHelpers.bodySmallOnSecondary.color
     maximumLineCount: stacked ? 2 : lines
     wrap: !stacked
 }

@@ -59,7 +59,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: root.compact ? root.model.compactTimeRange : root.model.timeRange
                 font.pixelSize: 10
-                color: ThemeHelpers.onSecondary
+                color: root.model.textColor !== undefined ? root.model.textColor : ThemeHelpers.onSecondary
                 opacity: 0.85
                 elide: Text.ElideRight
                 maximumLineCount: 1

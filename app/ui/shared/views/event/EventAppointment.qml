@@ -94,7 +94,7 @@ Item {
         readonly property bool showsInitials: root.size === "xs" && !tileModel.isBlocker
         text: showsInitials ? tileModel.initialsStacked : ""
         font: ThemeHelpers.styledFont(ThemeHelpers.bodySmallOnSecondary)
-        textColor: ThemeHelpers.bodySmallOnSecondary.color
+        textColor: tileModel.textColor
         maximumLineCount: 2
         wrap: false
         // The home-visit badge and the count badge.
@@ -246,8 +246,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         text: root.resizing ? tileModel.resizePreviewText(root.resizingTop, root.deltaMinutes) : ""
                         color: "white"
-                        font.pixelSize: 11
-                        font.weight: 600
+                        font: ThemeHelpers.styledFont(ThemeHelpers.bodySmall, Font.DemiBold)
                         wrapMode: Text.Wrap
                     }
                 }
@@ -355,7 +354,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 6
                 text: tileModel.dragLabel
-                color: ThemeHelpers.onSecondary
+                color: tileModel.textColor
                 maxLines: 2
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

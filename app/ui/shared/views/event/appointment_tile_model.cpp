@@ -1,6 +1,7 @@
 #include "ui/shared/views/event/appointment_tile_model.h"
 
 #include "core/clock.h"
+#include "ui/shared/layout/layout_rules.h"
 #include "ui/shared/theme/material_theme.h"
 #include "ui/shared/views/event/appointment_indicators.h"
 #include "ui/shared/views/event/appointment_tile_rules.h"
@@ -79,6 +80,8 @@ void AppointmentTileModel::recomputeParallel() {
     m_halfWidth = half;
     Q_EMIT parallelChanged();
 }
+
+QColor AppointmentTileModel::textColor() const { return readableTextOn(m_fill, appTheme().colors.onSecondary); }
 
 void AppointmentTileModel::recompute() {
     m_status = {};

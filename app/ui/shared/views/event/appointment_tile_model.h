@@ -29,6 +29,8 @@ class AppointmentTileModel : public QObject {
     Q_PROPERTY(QColor paletteColor READ paletteColor NOTIFY changed)
     Q_PROPERTY(QColor darkColor READ darkColor NOTIFY changed)
     Q_PROPERTY(QColor fillColor READ fillColor NOTIFY changed)
+    // The tile's text: on-secondary (white), or the dark text colour where white would be illegible.
+    Q_PROPERTY(QColor textColor READ textColor NOTIFY changed)
     Q_PROPERTY(QDateTime start READ start NOTIFY changed)
     Q_PROPERTY(QDateTime end READ end NOTIFY changed)
     Q_PROPERTY(QString timeRange READ timeRange NOTIFY changed)
@@ -97,6 +99,7 @@ public:
     QColor paletteColor() const;
     QColor darkColor() const;
     QColor fillColor() const { return m_fill; }
+    QColor textColor() const;
     QDateTime start() const;
     QDateTime end() const;
     QString timeRange() const;

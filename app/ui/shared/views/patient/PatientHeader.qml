@@ -82,14 +82,21 @@ Item {
         width: Math.max(0, root.width - x)
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
-        TextTitleLarge {
-            id: titleText
-            objectName: "patientHeaderTitle"
+        // A name cut for lack of room shows in full in a tooltip.
+        TooltipDefault {
+            objectName: "patientHeaderTitleTooltip"
             width: Math.min(implicitWidth, parent.width)
-            color: ThemeHelpers.onPrimary
-            maxLines: 1
-            elide: Text.ElideRight
-            text: root.displayName
+            height: implicitHeight
+            message: root.displayName
+            tooltipVisible: titleText.truncated
+            TextTitleLarge {
+                id: titleText
+                objectName: "patientHeaderTitle"
+                color: ThemeHelpers.onPrimary
+                maxLines: 1
+                elide: Text.ElideRight
+                text: root.displayName
+            }
         }
         Flickable {
             id: pills

@@ -79,6 +79,8 @@ Item {
                 objectName: "quickViewPanelSlot"
                 active: root.quickViewOpen
                 sourceComponent: root.quickViewPanel
+                // Behind the panel lies the calendar card: its blurred copy is the panel's backdrop.
+                onLoaded: if (item && item.backdrop !== undefined) item.backdrop = hint
                 width: area.width * 0.4
                 anchors {
                     top: parent.top

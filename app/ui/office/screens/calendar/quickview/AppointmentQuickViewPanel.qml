@@ -13,6 +13,9 @@ Section {
     alpha: 235
     // The tiles' tooltips go with the panel.
     Component.onDestruction: AppointmentTileValues.dismissTooltips()
+    // Stepping to another appointment (arrow keys) closes the tooltip of the tile left behind.
+    readonly property var shownAppointmentId: viewModel ? viewModel.quickViewAppointmentId : null
+    onShownAppointmentIdChanged: AppointmentTileValues.dismissTooltips()
     cornerSize: 1
 
     Item {

@@ -93,4 +93,13 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tap()
     }
+    // A name cut for lack of room shows in full in a tooltip (hover only; taps reach the chip).
+    TooltipDefault {
+        objectName: "chipNameTooltip"
+        anchors.fill: parent
+        message: root.therapist.name || ""
+        tooltipVisible: name.truncated
+        backgroundColor: root.therapistColor
+        Item {}
+    }
 }

@@ -151,7 +151,8 @@ Item {
                         id: blockTitle
                         objectName: "weekBlockTitle"
                         anchors.centerIn: parent
-                        color: ThemeHelpers.onPrimaryContainer
+                        // The title stands on the calendar's dark head.
+                        color: ThemeHelpers.onPrimary
                         wrapMode: Text.NoWrap
                         text: CalendarViewRules.weekBlockTitle(block.monday, view.includeWeekends)
                     }

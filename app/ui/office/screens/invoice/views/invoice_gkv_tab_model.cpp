@@ -155,7 +155,8 @@ QVariantList InvoiceGkvTabModel::runs() const {
 }
 
 QString InvoiceGkvTabModel::runsSubtitle() const {
-    return m_runs.empty() ? u"Noch keine Abrechnung erstellt"_qs : QString::number(m_runs.size()) + u" Läufe"_qs;
+    if (m_runs.empty()) return u"Noch keine Abrechnung erstellt"_qs;
+    return QString::number(m_runs.size()) + (m_runs.size() == 1 ? u" Lauf"_qs : u" Läufe"_qs);
 }
 
 QCoro::Task<void> InvoiceGkvTabModel::load() {
@@ -202,7 +203,7 @@ QCoro::Task<void> InvoiceGkvTabModel::createRun(int groupIndex) {
     const std::optional<bool> confirmed = co_await showDialogAlert(DialogAlertArgs{
         .title = u"Abrechnung erstellen?"_qs,
         .message = prescriptionCount(qint64(ready.size())) + u" für "_qs + quoted(ready.front().insurerName) +
-                   u" werden zu einer Sammelabrechnung über "_qs + formatPriceListCents(readyTotal) +
+                   (ready.size() == 1 ? u" wird"_qs : u" werden"_qs) + u" zu einer Sammelabrechnung über "_qs + formatPriceListCents(readyTotal) +
                    u" zusammengefasst. Die Exportdatei wird anschließend gespeichert und beim Rechenzentrum eingereicht."_qs,
         .maximumWidth = 380,
         .confirmLabel = u"Erstellen"_qs});

@@ -176,7 +176,7 @@ TEST_F(InvoiceGkvTabTest, GroupsPillsIkHintAndRuns) {
     EXPECT_EQ(row(0, 0)[u"coPayment"_qs], u"15,00 €"_qs);
     EXPECT_EQ(row(0, 0)[u"amount"_qs], u"50,00 €"_qs);
 
-    EXPECT_EQ(tab.runsSubtitle(), u"1 Läufe"_qs);
+    EXPECT_EQ(tab.runsSubtitle(), u"1 Lauf"_qs);
     const QVariantMap run = tab.runs().value(0).toMap();
     EXPECT_EQ(run[u"number"_qs], u"GKV-7"_qs);
     EXPECT_EQ(run[u"date"_qs], u"03.02.2025"_qs);
@@ -213,6 +213,7 @@ TEST_F(InvoiceGkvTabTest, CreatingARunSavesItsFileAndReloads) {
     EXPECT_EQ(runsChanged, 1);
     EXPECT_FALSE(tab.busy());
     EXPECT_EQ(tab.runs().size(), 2);
+    EXPECT_EQ(tab.runsSubtitle(), u"2 Läufe"_qs);
 
     // A cancelled save still leaves the run created.
     output->cancel = true;
@@ -222,6 +223,19 @@ TEST_F(InvoiceGkvTabTest, CreatingARunSavesItsFileAndReloads) {
     EXPECT_EQ(billing.created.size(), 2u);
     EXPECT_EQ(toasts.of(u"info"_qs).size(), 2);
     EXPECT_TRUE(toasts.of(u"error"_qs).isEmpty());
+}
+
+TEST_F(InvoiceGkvTabTest, ASingleReadyPrescriptionIsNamedInTheSingular) {
+    await(tab.load());
+    auto creating = tab.createRun(1);
+    QQuickItem* dialog = topView();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("message").toString(),
+              u"1 Rezept für \"BKK Muster\" wird zu einer Sammelabrechnung über 40,00 € zusammengefasst. Die "
+              u"Exportdatei wird anschließend gespeichert und beim Rechenzentrum eingereicht."_qs);
+    answer(false);
+    await(std::move(creating));
+    EXPECT_TRUE(billing.created.empty());
 }
 
 TEST_F(InvoiceGkvTabTest, EveryFailureShowsItsToast) {

@@ -377,7 +377,24 @@ Item {
             verify(reports !== null)
             compare(reports.empty, true)
             verify(find(reports, "reportsEmpty") !== null)
+            // find() sees only shown items.
             verify(find(reports, "openAppointmentButton") !== null)
+            verify(find(reports, "reportsEmptyHint") !== null)
+            compare(find(reports, "createCurrentReportButton"), null)
+
+            // On the appointment page the empty tab offers this appointment's own report instead.
+            const opened = []
+            reports.model = { reports: { missing: [], cards: [], openId: 4 }, markedAppointmentId: 7,
+                              openReport: id => opened.push(id), openAppointment: id => opened.push(-id) }
+            compare(find(reports, "reportsEmptyHint"), null)
+            compare(find(reports, "openAppointmentButton"), null)
+            const create = find(reports, "createCurrentReportButton")
+            verify(create !== null)
+            compare(create.label, "Bericht für diesen Termin erstellen")
+            create.pressAction()
+            compare(opened, [7])
+            reports.model = p
+
             const notes = createTemporaryObject(Qt.createComponent("qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/prescriptiondetail/views/PrescriptionNotesTab.qml"),
                                                 root, { notes: p.notes, width: 600, height: 600 })
             verify(find(notes, "notesEmpty") !== null)

@@ -45,6 +45,7 @@ Item {
         points: root.points
         strokeWidth: root.strokeWidth
         clearStrokes: true
+        revealColor: ThemeHelpers.error
         figureColor: ThemeHelpers.onPrimary
         backdrop: beneath
     }

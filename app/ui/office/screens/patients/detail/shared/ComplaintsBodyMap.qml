@@ -97,6 +97,7 @@ Item {
                             points: root.model.points
                             strokeWidth: 18
                             clearStrokes: true
+                            revealColor: ThemeHelpers.error
                             figureColor: ThemeHelpers.onPrimary
                             backdrop: beneath
                         }

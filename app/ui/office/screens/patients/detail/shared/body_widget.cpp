@@ -192,6 +192,7 @@ void BodyWidget::setClearStrokes(bool clear) { HALVEX_BODY_SET(m_clear, clear) }
 void BodyWidget::setFigureColor(const QColor& c) { HALVEX_BODY_SET(m_figureColor, c) }
 void BodyWidget::setStrokeColor(const QColor& c) { HALVEX_BODY_SET(m_strokeColor, c) }
 void BodyWidget::setPenColor(const QColor& c) { HALVEX_BODY_SET(m_penColor, c) }
+void BodyWidget::setRevealColor(const QColor& c) { HALVEX_BODY_SET(m_revealColor, c) }
 void BodyWidget::setBackdrop(BodyBackdrop* b) { HALVEX_BODY_SET(m_backdrop, b) }
 
 #undef HALVEX_BODY_SET
@@ -363,12 +364,25 @@ void BodyWidget::paintBody(QPainter& painter, const QTransform& toDevice) const 
             }
             p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             p.drawImage(box, mask);
+            if (m_revealColor.isValid()) {
+                // The figure beneath in its own colour, exactly along the strokes.
+                QImage reveal = mask;
+                {
+                    QPainter r(&reveal);
+                    r.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                    QImage beneath = tintedBodyFigure(m_revealColor, pixels);
+                    beneath.setDevicePixelRatio(dpr);
+                    if (!beneath.isNull()) r.drawImage(box, beneath);
+                }
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                p.drawImage(box, reveal);
+            }
         }
     }
     painter.drawImage(box, layer);
 
     // Where the strokes erased the surface, the pixels kept beneath it show through.
-    if (!m_clear || !m_backdrop || m_backdrop->captured().isNull() || !painter.device()) return;
+    if (!m_clear || m_revealColor.isValid() || !m_backdrop || m_backdrop->captured().isNull() || !painter.device()) return;
     const QRect own = devicePixels(box, toDevice, dpr);
     QImage reveal = mask;
     {

@@ -50,8 +50,9 @@ private:
 // The body figure (front and back) with the strokes of complaints drawn on it. The box is
 // height × 800 / 1100 wide; the points are fractions of it. Editable, it reports each pointer position
 // as a relative point and a break (null) when a stroke ends or a new one begins; it never changes its
-// points itself. With clearStrokes the strokes erase the surface: what the backdrop kept beneath
-// shows through them.
+// points itself. With clearStrokes the strokes erase the surface: with a reveal colour the figure in
+// that colour (the one drawn beneath) is drawn in their place, else what the backdrop kept beneath
+// shows through them. The reveal does not depend on the renderer keeping what lies beneath.
 class BodyWidget : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -62,6 +63,7 @@ class BodyWidget : public QQuickItem {
     Q_PROPERTY(QColor figureColor READ figureColor WRITE setFigureColor NOTIFY appearanceChanged)
     Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY appearanceChanged)
     Q_PROPERTY(QColor penColor READ penColor WRITE setPenColor NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor revealColor READ revealColor WRITE setRevealColor NOTIFY appearanceChanged)
     Q_PROPERTY(BodyBackdrop* backdrop READ backdrop WRITE setBackdrop NOTIFY appearanceChanged)
     Q_PROPERTY(bool penCursorReady READ penCursorReady NOTIFY penCursorReadyChanged)
     Q_PROPERTY(int segmentCount READ segmentCount NOTIFY pointsChanged)
@@ -84,6 +86,8 @@ public:
     void setStrokeColor(const QColor& c);
     QColor penColor() const { return m_penColor; }
     void setPenColor(const QColor& c);
+    QColor revealColor() const { return m_revealColor; }
+    void setRevealColor(const QColor& c);
     BodyBackdrop* backdrop() const { return m_backdrop; }
     void setBackdrop(BodyBackdrop* b);
     bool penCursorReady() const { return m_penCursor.has_value(); }
@@ -131,6 +135,7 @@ private:
     QColor m_figureColor = Qt::white;
     QColor m_strokeColor = QColor(0xC3, 0x4A, 0x36);
     QColor m_penColor = QColor(0xC3, 0x4A, 0x36);
+    QColor m_revealColor;
     QPointer<BodyBackdrop> m_backdrop;
     std::optional<QCursor> m_penCursor;
     bool m_penCursorRequested = false;

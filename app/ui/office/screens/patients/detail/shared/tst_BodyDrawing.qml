@@ -36,6 +36,25 @@ Item {
         }
     }
     Component {
+        id: revealComponent
+        Rectangle {
+            width: 400
+            height: 520
+            color: "#06675F"
+            property alias body: revealBody
+            BodyWidget {
+                id: revealBody
+                x: 10
+                y: 10
+                height: 500
+                strokeWidth: 18
+                clearStrokes: true
+                figureColor: ThemeHelpers.onPrimary
+                revealColor: ThemeHelpers.error
+            }
+        }
+    }
+    Component {
         id: mapComponent
         ComplaintsBodyMap { width: 900; height: 760 }
     }
@@ -58,6 +77,26 @@ Item {
         }
         function shape(points) {
             return points.map(p => p ? Math.round(p.x * 100) / 100 + "," + Math.round(p.y * 100) / 100 : "|").join(" ")
+        }
+
+        // Along its strokes the light figure gives way to the figure in the error colour.
+        function test_strokesRevealTheErrorColouredFigure() {
+            const frame = createTemporaryObject(revealComponent, root)
+            const body = frame.body
+            const redAlong = () => {
+                const image = grabImage(frame)
+                let red = 0
+                for (let x = 10; x < 10 + body.width; x += 2) {
+                    const c = image.pixel(x, 10 + body.height * 0.4)
+                    if (c.r > 0.6 && c.g < 0.43 && c.b < 0.4) ++red
+                }
+                return red
+            }
+            waitForRendering(frame)
+            compare(redAlong(), 0)
+            body.points = [{ x: 0.02, y: 0.4 }, { x: 0.98, y: 0.4 }]
+            waitForRendering(frame)
+            verify(redAlong() > 10, "red pixels along the stroke: " + redAlong())
         }
 
         function test_theBoxHasTheFigureProportion() {

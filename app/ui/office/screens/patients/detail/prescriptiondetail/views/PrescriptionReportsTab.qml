@@ -12,6 +12,9 @@ Item {
     readonly property var missing: r.missing || []
     readonly property var cards: r.cards || []
     readonly property bool empty: missing.length === 0 && cards.length === 0
+    // Set on the appointment page: the empty state offers this appointment's own report.
+    readonly property real currentAppointmentId: model && model.markedAppointmentId !== undefined
+                                                 ? model.markedAppointmentId : 0
 
     Column {
         objectName: "reportsEmpty"
@@ -22,6 +25,8 @@ Item {
         Icon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: 0xE873; size: 40; color: ThemeHelpers.onPrimary }
         TextTitleMedium { anchors.horizontalCenter: parent.horizontalCenter; text: "Noch keine Berichte"; color: ThemeHelpers.onPrimary }
         TextBodyMedium {
+            objectName: "reportsEmptyHint"
+            visible: root.currentAppointmentId === 0
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -29,8 +34,16 @@ Item {
             text: "Berichte werden am Termin erfasst — dort auf „Bericht erstellen\"."
         }
         ButtonOutlined {
+            objectName: "createCurrentReportButton"
+            visible: root.currentAppointmentId !== 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            label: "Bericht für diesen Termin erstellen"
+            icon: 0xE89C
+            pressAction: () => root.model.openReport(root.currentAppointmentId)
+        }
+        ButtonOutlined {
             objectName: "openAppointmentButton"
-            visible: root.r.openId !== undefined && root.r.openId !== null
+            visible: root.currentAppointmentId === 0 && root.r.openId !== undefined && root.r.openId !== null
             anchors.horizontalCenter: parent.horizontalCenter
             label: "Termin öffnen"
             icon: Icons.Event
