@@ -69,23 +69,44 @@ void RealtimeApi::listen() {
     m_listener = PQconnectdb(m_settings.database.c_str());
     if (PQstatus(m_listener) != CONNECTION_OK) {
         std::fprintf(stderr, "❌ realtime: %s\n", PQerrorMessage(m_listener));
+        PQfinish(m_listener);
+        m_listener = nullptr;
+        scheduleListen();
         return;
     }
-    PQclear(PQexec(m_listener, "LISTEN stand_in_realtime"));
-    // Changes from before this gateway started have no subscribers.
-    try {
-        m_pg.transaction([&] {
-            m_pg.exec("SELECT set_config('role', 'service_role', true)");
-            m_pg.exec("DELETE FROM stand_in.realtime_change");
-        });
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "❌ realtime: %s\n", e.what());
+    PGresult* listening = PQexec(m_listener, "LISTEN stand_in_realtime");
+    const bool ok = PQresultStatus(listening) == PGRES_COMMAND_OK;
+    PQclear(listening);
+    if (!ok) {
+        std::fprintf(stderr, "❌ realtime: %s\n", PQerrorMessage(m_listener));
+        PQfinish(m_listener);
+        m_listener = nullptr;
+        scheduleListen();
+        return;
+    }
+    m_listenDelayMs = 0;
+    if (!m_listenedBefore) {
+        m_listenedBefore = true;
+        // Changes from before this gateway started have no subscribers.
+        try {
+            m_pg.transaction([&] {
+                m_pg.exec("SELECT set_config('role', 'service_role', true)");
+                m_pg.exec("DELETE FROM stand_in.realtime_change");
+            });
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "❌ realtime: %s\n", e.what());
+        }
+    } else {
+        std::fprintf(stderr, "📡 realtime: change feed connected again\n");
+        // What was logged while the listener was away.
+        requestRead();
     }
     m_notifier = new QSocketNotifier(PQsocket(m_listener), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        if (!PQconsumeInput(m_listener)) {
+        if (!m_listener) return;
+        if (!PQconsumeInput(m_listener) || PQstatus(m_listener) != CONNECTION_OK) {
             std::fprintf(stderr, "❌ realtime: %s\n", PQerrorMessage(m_listener));
-            m_notifier->setEnabled(false);
+            listenerLost();
             return;
         }
         bool notified = false;
@@ -95,6 +116,34 @@ void RealtimeApi::listen() {
         }
         if (notified) requestRead();
     });
+}
+
+void RealtimeApi::listenerLost() {
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    if (m_listener) PQfinish(m_listener);
+    m_listener = nullptr;
+    for (auto& [socket, connection] : m_connections) {
+        if (!connection.socket) continue;
+        for (const auto& [topic, channel] : connection.channels)
+            send(socket, topic, "phx_error", Json::object(), channel.joinRef, channel.joinRef);
+        connection.channels.clear();
+    }
+    scheduleListen();
+}
+
+void RealtimeApi::scheduleListen() {
+    if (!m_listenRetry) {
+        m_listenRetry = new QTimer(this);
+        m_listenRetry->setSingleShot(true);
+        connect(m_listenRetry, &QTimer::timeout, this, [this] { listen(); });
+    }
+    if (m_listenRetry->isActive()) return;
+    m_listenDelayMs = m_listenDelayMs == 0 ? 100 : std::min(m_listenDelayMs * 2, 5000);
+    m_listenRetry->start(m_listenDelayMs);
 }
 
 void RealtimeApi::accept(std::unique_ptr<QWebSocket> owned) {
@@ -345,7 +394,8 @@ void RealtimeApi::requestRead() {
 
 std::vector<RealtimeApi::Change> RealtimeApi::takeChanges() {
     std::vector<Change> changes;
-    try {
+    // A connection the database closed (a restart) fails once and is opened anew for the second try.
+    for (int attempt = 1; attempt <= 2; ++attempt) try {
         const auto res = m_pg.transaction([&] {
             m_pg.exec("SELECT set_config('role', 'service_role', true)");
             // An array of sequence numbers, so that the plan stays an index lookup whatever the table's
@@ -369,6 +419,7 @@ std::vector<RealtimeApi::Change> RealtimeApi::takeChanges() {
             c.commitTimestamp = res.text(r, 8);
             changes.push_back(std::move(c));
         }
+        break;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "❌ realtime drain: %s\n", e.what());
     }

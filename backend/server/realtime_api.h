@@ -24,6 +24,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 class QTcpSocket;
 class QWebSocketServer;
 
@@ -88,7 +89,13 @@ private:
     bool authorize(Channel& channel, const std::string& token, std::string& reason);
     void send(QWebSocket* socket, const std::string& topic, const std::string& event, const Json& payload,
               const Json& ref = nullptr, const Json& joinRef = nullptr);
+    // Connects the change feed's listener; without the database it tries again with a growing delay.
     void listen();
+    // The listener's connection broke (the database restarted): every joined channel is told with a
+    // channel error, as the platform does, so that its client joins again and catches up; the listener
+    // connects again.
+    void listenerLost();
+    void scheduleListen();
     // The change log is read on a thread of its own and its changes handed out on the network thread in
     // short slices, so that a large write never holds up the gateway's answers.
     void requestRead();
@@ -103,6 +110,9 @@ private:
     Pg& m_pg;
     PGconn* m_listener = nullptr;
     QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_listenRetry = nullptr;
+    int m_listenDelayMs = 0;       // the wait before the next attempt; 0 after a success
+    bool m_listenedBefore = false;  // the change log is emptied only at the first connection
     QWebSocketServer* m_server = nullptr;
     std::map<QWebSocket*, Connection> m_connections;
     std::map<std::string, Json> m_columns;

@@ -163,6 +163,15 @@ void StandIn::restartGateway() {
     if (startGateway(quint16(QUrl(m_url).port())) != m_url) throw std::runtime_error("localbackend came back on another address");
 }
 
+void StandIn::restartDatabase() {
+    QFile portFile(m_clusterDir + u"/port"_qs);
+    if (!portFile.open(QIODevice::ReadOnly)) throw std::runtime_error("the cluster has no port file");
+    const QString port = QString::fromLatin1(portFile.readAll().trimmed());
+    run(clusterScript(), {u"stop"_qs, m_clusterDir});
+    if (run(clusterScript(), {u"start"_qs, m_clusterDir, port}).trimmed() != port)
+        throw std::runtime_error("the cluster came back on another port");
+}
+
 void StandIn::stop() {
     stopGateway();
     if (!m_clusterDir.isEmpty()) {

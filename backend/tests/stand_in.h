@@ -29,6 +29,9 @@ public:
     void stop();
     // Stops the gateway and starts it again on its address; the database keeps everything.
     void restartGateway();
+    // Stops the PostgreSQL cluster and starts it again on its port, as `pg_ctl restart` does; the
+    // gateway keeps running.
+    void restartDatabase();
 
     QString url() const { return m_url; }
     QString publishableKey() const { return m_publishableKey; }

@@ -112,6 +112,7 @@
 #include "data/services/storage_files/storage_files.h"
 #include "data/services/sync_progress/sync_progress_service.h"
 #include "data/services/sync_state/sync_state_service.h"
+#include "data/services/universal/leftover_placeholders.h"
 #include "data/services/toast/toast_service_impl.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/user_profile/user_profile_service.h"
@@ -232,6 +233,12 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
         backend, syncState, [&registry]() -> OfficeService& { return registry.get<OfficeService>(); }));
     auto& children = registry.registerSingleton(std::make_unique<UniversalOneToManyService>(backend, syncState));
     registerSyncTables(entities, associations, children, registry.get<db::AppDatabase>());
+    // Placeholders of optimistic inserts never outlive their run: those an earlier run left go before
+    // anything reads the cache, and the next load of their tables is a full one.
+    {
+        SyncStateServiceImpl watermarks(registry.get<db::SyncStateDao>());
+        co_await removeLeftoverPlaceholders({&entities, &associations, &children}, watermarks);
+    }
     // 10
     registry.registerSingleton(std::make_unique<UniversalDetailsService>(*context.crashReporter));
     // 11

@@ -484,5 +484,41 @@ TEST(Salutation, FollowsThePracticeRecordOnceBound) {
     EXPECT_EQ(s.current(), Salutation::informal);
 }
 
+// Placeholders of optimistic inserts that an earlier run left in the cache (it was killed before the
+// answers came) are gone before any service of the registry reads the cache, and the next load of their
+// tables is a full one; other tables keep their watermarks.
+TEST(ServiceLocator, PlaceholdersLeftByAnEarlierRunAreRemovedBeforeTheServicesStart) {
+    LocatorFixture f;
+    QDir().mkpath(f.context.location.folder);
+    const Timestamp synced = Timestamp::fromMillis(1767225600000, true);
+    {
+        auto earlier = test::openTestDatabase(f.context.location.currentPath());
+        Patient shown;
+        shown.id = -1767225600123;
+        shown.officeId = 1;
+        shown.firstName = u"Clara"_qs;
+        shown.lastName = u"Platzhalter"_qs;
+        shown.deleted = false;
+        Patient stored = shown;
+        stored.id = 7;
+        stored.lastName = u"Gespeichert"_qs;
+        await(earlier->patientsDao().insertAll({shown, stored}));
+        SyncStateServiceImpl watermarks(earlier->syncStateDao());
+        await(watermarks.setLastSync(u"patient"_qs, synced));
+        await(watermarks.setLastSync(u"room"_qs, synced));
+        await(earlier->core()->close());
+    }
+    ServiceRegistry r;
+    await(initServiceLocator(r, f.context));
+    auto& d = r.get<db::AppDatabase>();
+    const auto ids = f.rows(d, u"SELECT id FROM patient ORDER BY id"_qs);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0].integer(u"id"), 7);
+    SyncStateServiceImpl watermarks(d.syncStateDao());
+    EXPECT_FALSE(await(watermarks.getLastSync(u"patient"_qs)));
+    EXPECT_EQ(await(watermarks.getLastSync(u"room"_qs)), synced);
+    await(r.reset());
+}
+
 }  // namespace
 }  // namespace halvex

@@ -9,6 +9,8 @@
 #include "data/services/sync_state/sync_state_service.h"
 #include "data/services/universal/async_support.h"
 #include "data/services/universal/page_scan.h"
+#include "data/database/database_core.h"
+#include "data/database/sqlite_connection.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -326,6 +328,43 @@ void BaseUniversalService::removePendingPlaceholders(const QString& table, const
     if (it == m_pendingPlaceholders.end()) return;
     for (qint64 id : ids)
         if (auto one = it->second.find(id); one != it->second.end()) it->second.erase(one);
+}
+
+QCoro::Task<int> BaseUniversalService::deletePlaceholderRows(std::shared_ptr<db::DatabaseCore> core, QString localTable) {
+    const int deleted = co_await core->run(
+        [sql = u"DELETE FROM "_qs + localTable + u" WHERE id < 0"_qs](db::SqliteConnection& c) { return c.execute(sql, {}); });
+    if (deleted > 0) core->announce(localTable);
+    co_return deleted;
+}
+
+QCoro::Task<QStringList> BaseUniversalService::removeLeftoverPlaceholders() {
+    QPointer<BaseUniversalService> self(this);
+    QStringList tables;
+    std::vector<std::shared_ptr<TableOps>> all;
+    for (const auto& name : m_order) all.push_back(m_entries.at(name).ops);
+    for (const auto& ops : all) {
+        // Placeholders of this run are in flight and stay.
+        if (auto pending = m_pendingPlaceholders.find(ops->table); pending != m_pendingPlaceholders.end() &&
+                                                                  !pending->second.empty())
+            continue;
+        QString failure;
+        int deleted = 0;
+        try {
+            deleted = co_await ops->deletePlaceholders();
+        } catch (const std::exception& e) {
+            failure = errorText(e);
+        }
+        if (!self) co_return tables;
+        if (!failure.isEmpty()) {
+            debugLog(u"⚠️ Platzhalter in "_qs + ops->table + u" nicht entfernt: "_qs + failure);
+            continue;
+        }
+        if (deleted == 0) continue;
+        debugLog(u"🧹 "_qs + QString::number(deleted) + u" Platzhalter eines frueheren Laufs aus "_qs + ops->table +
+                 u" entfernt — die Tabelle wird voll neu geladen."_qs);
+        tables << ops->table;
+    }
+    co_return tables;
 }
 
 std::set<qint64> BaseUniversalService::protectedIds(const QString& table) const {

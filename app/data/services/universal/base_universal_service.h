@@ -205,6 +205,11 @@ public:
     void noteLocalWrites(const QString& table, const std::vector<qint64>& ids);
     // Placeholder ids of writes in flight; a prune never removes them.
     void addPendingPlaceholders(const QString& table, const std::vector<qint64>& ids);
+    // Deletes the placeholder rows that an earlier run of the program left in the cache (it ended
+    // between an optimistic insert and its answer); the tables that held any. Runs at start-up, before
+    // anything reads the cache; the caller makes the next load of those tables a full one, which brings
+    // the rows whose inserts reached the backend.
+    QCoro::Task<QStringList> removeLeftoverPlaceholders();
     void removePendingPlaceholders(const QString& table, const std::vector<qint64>& ids);
 
     // ---- Writes: the backend first, then the row it returned into the cache
@@ -213,12 +218,14 @@ public:
     // at once. The stored record as the backend returned it, or none on failure.
     template <typename T>
     QCoro::Task<std::optional<T>> add(T record, bool optimistic = false);
-    // Updates the row with the record's full backend row; true when the backend changed it.
+    // Updates the row of the record; true when the backend changed it. With `base`, the version of the
+    // row the record was edited from, only the columns in which the two differ are sent, so that what
+    // another device changed meanwhile in the other columns stays; without it the whole row is sent.
     template <typename T>
-    QCoro::Task<bool> update(T record);
+    QCoro::Task<bool> update(T record, std::optional<T> base = std::nullopt);
     // As update, silent; the backend's error or a logic_error when no row changed.
     template <typename T>
-    QCoro::Task<void> updateOrThrow(T record);
+    QCoro::Task<void> updateOrThrow(T record, std::optional<T> base = std::nullopt);
     // Updates every record at once; true when every row was changed.
     template <typename T>
     QCoro::Task<bool> updateAll(std::vector<T> records);
@@ -227,6 +234,12 @@ public:
     QCoro::Task<bool> delete_(qint64 id);
 
     void rememberOwnWrite(const QString& table, const Json& row) { m_echoFilter.remember(table, row); }
+    // Writes a row that the backend returned to a write of this device into the cache as the write
+    // path does; the record, or none when that failed (logged).
+    template <typename T>
+    QCoro::Task<std::optional<T>> mirrorOwnWrite(Json row, QString operation) {
+        return mirrorReturnedRow<T>(configPtr<T>(), std::move(row), std::move(operation));
+    }
     OwnWriteEchoFilter& echoFilter() { return m_echoFilter; }
 
     // The table a foreign-key violation (23503) found a row missing in: the one its details name, else
@@ -247,6 +260,8 @@ protected:
         // Ids of all local rows, deleted ones included.
         std::function<QCoro::Task<std::vector<qint64>>()> localIds;
         std::function<QCoro::Task<void>(std::vector<qint64> ids)> deleteIds;
+        // Deletes the local rows with placeholder ids; their number.
+        std::function<QCoro::Task<int>()> deletePlaceholders;
     };
 
     struct Entry {
@@ -259,6 +274,7 @@ protected:
     };
 
     const Entry& entryFor(const QString& typeName) const;
+    std::shared_ptr<TableOps> opsFor(const QString& table) const { return m_loaders.at(table); }
 
     template <typename T>
     std::shared_ptr<EntityConfig<T>> configPtr() const {
@@ -271,6 +287,8 @@ protected:
 
     // Reads a returned row, writes it locally, remembers it as an own write; a failure is only logged
     // ("⚠️ <operation>: failed to mirror to local DAO: <error>"). The record, or none when it failed.
+    // The row is written in turn with the pages of a load and the realtime batches of its table, so
+    // that a page read before this write cannot replace it afterwards.
     template <typename T>
     QCoro::Task<std::optional<T>> mirrorReturnedRow(std::shared_ptr<EntityConfig<T>> config, Json row,
                                                     QString operation) {
@@ -278,7 +296,7 @@ protected:
         std::optional<T> stored;
         try {
             T record = config->fromJson(row);
-            co_await config->dao->insertOrUpdate(record);
+            co_await writeRowsInOrder(opsFor(config->tableName), Json::array({row}));
             stored = std::move(record);
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
@@ -294,7 +312,8 @@ protected:
         co_return stored;
     }
 
-    // Reads rows, writes them with one insertAll and notes them as written; errors reach the caller.
+    // Reads rows, writes them with one insertAll (in turn, as mirrorReturnedRow) and notes them as
+    // written; errors reach the caller.
     template <typename T>
     QCoro::Task<std::vector<T>> storeReturnedRows(std::shared_ptr<EntityConfig<T>> config, const Json& rows,
                                                   bool remember) {
@@ -304,7 +323,7 @@ protected:
             records.push_back(config->fromJson(row));
             if (const auto id = recordIdOf(records.back())) ids.push_back(*id);
         }
-        co_await config->dao->insertAll(records);
+        if (!records.empty()) co_await writeRowsInOrder(opsFor(config->tableName), rows);
         if (remember)
             for (const auto& row : rows) rememberOwnWrite(config->tableName, row);
         noteLocalWrites(config->tableName, ids);
@@ -362,6 +381,7 @@ protected:
         ops->writeRows = [base](Json rows) { return writeRowsWith<T>(base, std::move(rows)); };
         ops->localIds = [base] { return base->dao->getAllIds(); };
         ops->deleteIds = [base](std::vector<qint64> ids) { return base->dao->deleteByIds(ids); };
+        ops->deletePlaceholders = [base] { return deletePlaceholderRows(base->dao->core(), base->dao->tableName()); };
         Entry e{kind, name, std::move(associationTypes), std::static_pointer_cast<void>(config), base.get(), ops};
         if (!m_entries.count(name)) m_order.push_back(name);
         // A re-registration under another table leaves the old table without a loader.
@@ -371,6 +391,8 @@ protected:
         m_loaders[ops->table] = ops;
         logRegistered(name);
     }
+
+    static QCoro::Task<int> deletePlaceholderRows(std::shared_ptr<db::DatabaseCore> core, QString localTable);
 
     // A backend row its reader refused: the row's id ("?" without one) and the reader's error.
     struct UnreadRow {
@@ -496,6 +518,23 @@ Json insertRowOf(const T& record) {
     if (row.is_object()) row.erase("id");
     return row;
 }
+// What an update of the record sends: with a base, the columns of its backend row whose values differ
+// from the base's (cipher texts are equal for equal texts), and `id` alone when none differs, so that
+// the backend still answers with the row; without one the whole row.
+template <typename T>
+Json updateRowOf(const T& record, const std::optional<T>& base) {
+    Json row = record.toJson();
+    if (!base || !row.is_object()) return row;
+    const Json was = base->toJson();
+    Json patch = Json::object();
+    for (auto& [column, value] : row.items()) {
+        if (column == "id") continue;
+        const auto old = was.is_object() ? was.find(column) : was.end();
+        if (old == was.end() || *old != value) patch[column] = value;
+    }
+    if (patch.empty()) patch["id"] = row["id"];
+    return patch;
+}
 }  // namespace detail
 
 template <typename T>
@@ -563,7 +602,7 @@ QCoro::Task<std::optional<T>> BaseUniversalService::add(T record, bool optimisti
 }
 
 template <typename T>
-QCoro::Task<bool> BaseUniversalService::update(T record) {
+QCoro::Task<bool> BaseUniversalService::update(T record, std::optional<T> base) {
     if (!record.id) throw std::invalid_argument("Entity must have an ID to be updated.");
     auto config = configPtr<T>();
     const QString table = config->tableName;
@@ -574,7 +613,8 @@ QCoro::Task<bool> BaseUniversalService::update(T record) {
     Json rows;
     try {
         // A placeholder exists only here: the backend has no such row.
-        if (id > 0) rows = co_await m_client.from(table).update(record.toJson()).eq(u"id"_qs, id).select().rows();
+        if (id > 0)
+            rows = co_await m_client.from(table).update(detail::updateRowOf(record, base)).eq(u"id"_qs, id).select().rows();
     } catch (...) {
         error = std::current_exception();
     }
@@ -595,13 +635,14 @@ QCoro::Task<bool> BaseUniversalService::update(T record) {
 }
 
 template <typename T>
-QCoro::Task<void> BaseUniversalService::updateOrThrow(T record) {
+QCoro::Task<void> BaseUniversalService::updateOrThrow(T record, std::optional<T> base) {
     if (!record.id) throw std::invalid_argument("Entity must have an ID to be updated.");
     auto config = configPtr<T>();
     const QString table = config->tableName;
     const qint64 id = *record.id;
     Json rows;
-    if (id > 0) rows = co_await m_client.from(table).update(record.toJson()).eq(u"id"_qs, id).select().rows();
+    if (id > 0)
+        rows = co_await m_client.from(table).update(detail::updateRowOf(record, base)).eq(u"id"_qs, id).select().rows();
     if (!rows.is_array() || rows.empty())
         throw std::logic_error((u"update betraf keine Zeile: "_qs + table + u'#' + QString::number(id) +
                                 u" existiert remote nicht (mehr) oder ist nicht sichtbar."_qs)

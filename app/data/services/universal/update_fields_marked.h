@@ -35,11 +35,7 @@ QCoro::Task<bool> updateFieldsMarked(UniversalEntityService& service, qint64 id,
         co_return false;
     }
     if (!rows.is_array() || rows.empty()) co_return false;
-    try {
-        co_await config.dao->insertOrUpdate(config.fromJson(rows[0]));
-    } catch (const std::exception& e) {
-        debugLog(u"⚠️ updateFields: failed to mirror to local DAO: "_qs + QString::fromUtf8(e.what()));
-    }
+    co_await service.mirrorOwnWrite<T>(rows[0], u"updateFields"_qs);
     co_return true;
 }
 

@@ -196,7 +196,8 @@ QCoro::Task<void> CalendarViewModel::pushStatusUpdate(AppointmentWithDetails unc
     std::exception_ptr error;
     bool ok = false;
     try {
-        if (entities) ok = co_await entities->update(changed);
+        // Only what the change touched: what another device changed meanwhile stays.
+        if (entities) ok = co_await entities->update(changed, std::optional<Appointment>(unchanged.appointment));
         if (!ok) {
             debugLog(u"❌ Status write refused for appointment "_qs + idText(id));
             if (dao) co_await dao->insertOrUpdate(unchanged.appointment);
@@ -394,7 +395,8 @@ QCoro::Task<void> CalendarViewModel::markAllAppointmentsCompletedForDay(QDate da
     try {
         co_await dao->insertAll(copies);
         std::vector<QCoro::Task<bool>> writes;
-        for (const Appointment& c : copies) writes.push_back(entities->update(c));
+        for (std::size_t i = 0; i < copies.size(); ++i)
+            writes.push_back(entities->update(copies[i], std::optional<Appointment>(candidates[i])));
         for (std::size_t i = 0; i < writes.size(); ++i)
             if (!co_await std::move(writes[i])) failed.push_back(candidates[i]);
         if (!failed.empty()) co_await dao->insertAll(failed);
@@ -503,7 +505,7 @@ QCoro::Task<void> CalendarViewModel::rescheduleAppointment(AppointmentWithDetail
     QPointer<CalendarViewModel> self(this);
     std::exception_ptr error;
     try {
-        co_await entities->updateOrThrow(moved);
+        co_await entities->updateOrThrow(moved, std::optional<Appointment>(unchanged));
     } catch (...) {
         error = std::current_exception();
     }
@@ -519,16 +521,16 @@ QCoro::Task<void> CalendarViewModel::rescheduleAppointment(AppointmentWithDetail
     QPointer<QObject> screen = context();
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
     ToastService* toasts = &toast();
-    auto undo = [entities, dao, unchanged, mail, screen, toasts] {
-        [](UniversalEntityService* entities, db::AppointmentDao* dao, Appointment unchanged, bool mail,
+    auto undo = [entities, dao, unchanged, moved, mail, screen, toasts] {
+        [](UniversalEntityService* entities, db::AppointmentDao* dao, Appointment unchanged, Appointment moved, bool mail,
            QPointer<QObject> screen, ToastService* toasts) -> QCoro::Task<void> {
-            if (!co_await entities->update(unchanged)) co_return;
+            if (!co_await entities->update(unchanged, std::optional<Appointment>(moved))) co_return;
             if (dao) co_await dao->insertOrUpdate(unchanged);
             if (mail && screen && isContextMounted(screen))
                 toasts->logInfoWithAction(screen, u"Verschieben rückgängig gemacht. Die vorbereitete E-Mail wartet weiter "
                                                   u"unter Nachrichten › Freigabe — dort bitte prüfen oder verwerfen."_qs,
                                           kToMail, [] { openPendingMails(); });
-        }(entities, dao, unchanged, mail, screen, toasts);
+        }(entities, dao, unchanged, moved, mail, screen, toasts);
     };
     if (mail)
         toast().logInfoWithAction(context(), u"Termin verschoben."_qs + kMailHint, kUndo, undo, kToMail,
@@ -554,7 +556,7 @@ QCoro::Task<void> CalendarViewModel::resizeAppointment(AppointmentWithDetails ap
     QPointer<CalendarViewModel> self(this);
     std::exception_ptr error;
     try {
-        co_await entities->updateOrThrow(resized);
+        co_await entities->updateOrThrow(resized, std::optional<Appointment>(unchanged));
     } catch (...) {
         error = std::current_exception();
     }
@@ -566,10 +568,12 @@ QCoro::Task<void> CalendarViewModel::resizeAppointment(AppointmentWithDetails ap
         co_return;
     }
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
-    toast().logInfoWithAction(context(), u"Termindauer angepasst."_qs, kUndo, [entities, dao, unchanged] {
-        [](UniversalEntityService* entities, db::AppointmentDao* dao, Appointment unchanged) -> QCoro::Task<void> {
-            if (co_await entities->update(unchanged) && dao) co_await dao->insertOrUpdate(unchanged);
-        }(entities, dao, unchanged);
+    toast().logInfoWithAction(context(), u"Termindauer angepasst."_qs, kUndo, [entities, dao, unchanged, resized] {
+        [](UniversalEntityService* entities, db::AppointmentDao* dao, Appointment unchanged,
+           Appointment resized) -> QCoro::Task<void> {
+            if (co_await entities->update(unchanged, std::optional<Appointment>(resized)) && dao)
+                co_await dao->insertOrUpdate(unchanged);
+        }(entities, dao, unchanged, resized);
     });
 }
 

@@ -353,5 +353,54 @@ TEST_F(CalendarActionsITest, DayNotesAbsencesBlockersAndTheBulkCompletion) {
     }
 }
 
+// Each device changes the appointment from the tile it shows: a status change on one, a move on the
+// other, at the same moment. Both stay, at the backend and in both caches.
+TEST_F(CalendarActionsITest, AStatusChangeAndAMoveOnTwoDevicesAtOnceBothStay) {
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(8 - today.dayOfWeek());
+    Practice practice = createPractice(u"Praxis Zwei Kalender"_qs);
+    const qint64 katrin = addTherapist(practice, u"Katrin"_qs, u"Engel"_qs);
+    TimerSource& realtime = TimerSource::system();
+    Device a(practice.adminEmail, realtime), b(practice.adminEmail, realtime);
+    Patient lena;
+    lena.officeId = practice.officeId, lena.firstName = u"Lena"_qs, lena.lastName = u"Vogt"_qs;
+    const auto patient = await(a.sync.entities.add(lena));
+    ASSERT_TRUE(patient && patient->id);
+    Appointment x;
+    x.officeId = practice.officeId, x.patientId = *patient->id, x.therapistId = katrin, x.start = at(monday, 9);
+    x.end = at(monday, 9, 30);
+    const qint64 id = *await(a.sync.entities.add(x))->id;
+    for (Device* d : {&a, &b}) {
+        await(d->load());
+        d->sync.entities.startSubscription<Appointment>();
+        ASSERT_TRUE(spinUntil([&] {
+            auto* ch = d->sync.entities.channelSupervisor().channel(u"appointment"_qs);
+            return ch && ch->isJoined();
+        }, 10000));
+    }
+    ActionToasts aToasts, bToasts;
+    auto va = a.open(aToasts);
+    auto vb = b.open(bToasts);
+    ASSERT_TRUE(spinUntil([&] { return va->state().therapists.size() == 1 && a.shown(id) && b.shown(id); }, 10000));
+    const Therapist katrinT = va->state().therapists[0];
+
+    auto move = va->rescheduleAppointment(*a.shown(id), at(monday, 14), katrinT);
+    auto status = vb->cycleAppointmentStatus(*b.shown(id));
+    await(std::move(move));
+    await(std::move(status));
+
+    const auto bothKept = [&](const std::optional<Appointment>& row) {
+        return row && row->status == u"completed"_qs && row->start.isSameInstant(at(monday, 14)) &&
+               row->end.isSameInstant(at(monday, 14, 30));
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        const Json rows = await(a.client->from(u"appointment"_qs).select().eq(u"id"_qs, id).rows());
+        return rows.size() == 1 && bothKept(Appointment::fromJson(rows[0]));
+    }, 10000)) << "the backend lost one of the changes";
+    for (Device* d : {&a, &b})
+        EXPECT_TRUE(spinUntil([&] { return bothKept(await(d->local.db->appointmentDao().getById(id))); }, 10000))
+            << (d == &a ? "device A" : "device B");
+}
+
 }  // namespace
 }  // namespace halvex

@@ -244,6 +244,7 @@ void PatientDetailViewModel::focusAfterFirstFrame(FocusRequest& focus) {
 void PatientDetailViewModel::initializeWithPatient(const PatientWithDetails& p) {
     m_pendingPreferences.clear();
     const Patient& r = p.patient;
+    m_formBase = r;
     const auto text = [](const std::optional<QString>& v) { return v.value_or(QString()); };
     m_loading = true;
     firstNameController.setText(r.firstName);
@@ -858,26 +859,33 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
         if (p.insuranceType && !m_insuranceTypeTouched && s.insuranceType() &&
             insuranceTypeFromDbValue(p.insuranceType) == s.insuranceType())
             p.insuranceType = dbValue(*s.insuranceType());
+        // The record the editors were loaded from: an editor left as it was keeps its stored value.
+        const std::optional<Patient> loaded = old && m_formBase && m_formBase->id == old->id ? m_formBase : old;
+        const auto edited = [&](const TextController& c, std::optional<QString> Patient::*field) -> std::optional<QString> {
+            const QString now = text(c);
+            if (loaded && ((*loaded).*field).value_or(QString()).trimmed() == now) return (*loaded).*field;
+            return now;
+        };
         p.firstName = text(firstNameController);
         p.lastName = text(lastNameController);
         p.birthDate = s.birthDate();
-        p.street = text(streetController);
-        p.houseNumber = text(houseNumberController);
-        p.zip = text(zipController);
-        p.city = text(cityController);
-        p.phoneNumber = text(phoneController);
-        p.email = text(emailController);
-        p.notes = text(notesController);
-        p.doctor = text(doctorController);
-        p.insuranceCompany = text(insuranceCompanyController);
-        p.insuranceNumber = text(insuranceNumberController);
+        p.street = edited(streetController, &Patient::street);
+        p.houseNumber = edited(houseNumberController, &Patient::houseNumber);
+        p.zip = edited(zipController, &Patient::zip);
+        p.city = edited(cityController, &Patient::city);
+        p.phoneNumber = edited(phoneController, &Patient::phoneNumber);
+        p.email = edited(emailController, &Patient::email);
+        p.notes = edited(notesController, &Patient::notes);
+        p.doctor = edited(doctorController, &Patient::doctor);
+        p.insuranceCompany = edited(insuranceCompanyController, &Patient::insuranceCompany);
+        p.insuranceNumber = edited(insuranceNumberController, &Patient::insuranceNumber);
         p.beihilfe = s.beihilfe();
         p.coPaymentExempt = s.coPaymentExempt();
         p.coPaymentExemptUntil = s.coPaymentExemptUntil();
-        p.insuredPerson = text(insuredPersonController);
-        p.availability = text(availabilityController);
+        p.insuredPerson = edited(insuredPersonController, &Patient::insuredPerson);
+        p.availability = edited(availabilityController, &Patient::availability);
         p.therapistId = therapistId;
-        if (old) p = p.recordNameChangeFrom(*old);
+        if (loaded) p = p.recordNameChangeFrom(*loaded);
 
         if (m_deps.patients && needsZipGeocoding(old ? &*old : nullptr, p.zip)) {
             PatientService* patients = m_deps.patients;
@@ -921,7 +929,8 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
 
         co_await saveAnamneseChanges();
         if (!*alive) co_return;
-        const bool updated = co_await entities->update(p);
+        // Only what differs from the record the form was loaded from: what another device changed since stays.
+        const bool updated = co_await entities->update(p, loaded);
         if (!*alive) co_return;
         if (!updated && !isRetry && co_await dropVanishedTherapistAssignment(therapistId)) {
             if (!*alive) co_return;

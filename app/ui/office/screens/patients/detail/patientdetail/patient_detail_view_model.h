@@ -424,6 +424,8 @@ private:
     Dependencies m_deps;
     std::unique_ptr<NameService> m_nameService;
     std::map<QString, Json> m_pendingPreferences;
+    // The record the editors were last loaded from: a save sends only what differs from it.
+    std::optional<Patient> m_formBase;
     std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_firstFrameDone = false;
     bool m_patientListenersStarted = false;

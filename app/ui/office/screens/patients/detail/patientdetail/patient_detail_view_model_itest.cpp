@@ -79,7 +79,10 @@ struct Device {
     QString clipboard;
 
     explicit Device(const QString& name, std::optional<QString> email = std::nullopt)
-        : practice(createPractice(name)),
+        : Device(createPractice(name), std::move(email)) {}
+    // Another device of a practice.
+    Device(Practice existing, std::optional<QString> email)
+        : practice(std::move(existing)),
           client(signedIn(email.value_or(practice.adminEmail))),
           sync(*client, *local.db, TimerSource::system()),
           address(*client) {
@@ -350,6 +353,42 @@ TEST(PatientDetailViewModelITest, AnUpdateKeepsTheNameHistoryTheStoredRowAndANew
     EXPECT_EQ(vm->notesController.text(), u"kommt mit Rollator"_qs);
     EXPECT_FALSE(vm->pendingPreferences().empty());
     Device::settle(*vm);
+}
+
+// Two devices edit one patient from forms opened on the same version: the front desk saves a phone
+// number, which reaches the other device while its form still shows the old one; that one then saves a
+// note. Both stay, at the backend and in both caches.
+TEST(PatientDetailViewModelITest, TwoDevicesSavingDifferentFieldsOfOnePatientKeepBoth) {
+    Device front(u"Praxis Zwei Empfaenge"_qs);
+    Device room(front.practice, std::nullopt);
+    addTherapist(front.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 id = addPatientRow(*front.client, front.practice.officeId, "Ida", "Brandt");
+    front.load();
+    room.load();
+    auto atFront = front.open(PatientWithDetails{.patient = *front.cached(id)});
+    auto inRoom = room.open(PatientWithDetails{.patient = *room.cached(id)});
+    atFront->editPatient();
+    inRoom->editPatient();
+    atFront->phoneController.setText(u"0761 4711"_qs);
+    await(atFront->savePatient());
+    ASSERT_TRUE(front.toasts.has(u"info"_qs, u"Patient erfolgreich aktualisiert: Ida Brandt"_qs));
+    ASSERT_TRUE(spinUntil([&] { return room.cached(id)->phoneNumber == u"0761 4711"_qs; }, 10000));
+    EXPECT_EQ(inRoom->phoneController.text(), QString()) << "the open form keeps what it was opened with";
+    inRoom->notesController.setText(u"Termine nur vormittags"_qs);
+    await(inRoom->savePatient());
+    ASSERT_TRUE(room.toasts.has(u"info"_qs, u"Patient erfolgreich aktualisiert: Ida Brandt"_qs));
+
+    const Json row = DecryptedRow(u"patient", room.backendRow(u"patient"_qs, id)).json();
+    EXPECT_EQ(row["phone_number"], "0761 4711");
+    EXPECT_EQ(row["notes"], "Termine nur vormittags");
+    for (Device* d : {&front, &room})
+        EXPECT_TRUE(spinUntil([&] {
+            const auto p = d->cached(id);
+            return p && p->phoneNumber == u"0761 4711"_qs && p->notes == u"Termine nur vormittags"_qs;
+        }, 10000)) << (d == &front ? "front desk" : "treatment room");
+    EXPECT_EQ(inRoom->phoneController.text(), u"0761 4711"_qs);
+    Device::settle(*atFront);
+    Device::settle(*inRoom);
 }
 
 TEST(PatientDetailViewModelITest, AVanishedTherapistIsDroppedAndTheSaveRetried) {
