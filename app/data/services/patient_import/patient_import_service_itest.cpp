@@ -26,8 +26,15 @@ struct MappingHarness {
     Practice practice = createPractice(u"Praxis Import"_qs);
     TestClient client = signedIn(practice.adminEmail);
     PatientImportService service{*client};
-    // A header unique to this run, so that scripts of other runs never match.
-    QString marker = u"Spalte "_qs + QUuid::createUuid().toString(QUuid::Id128);
+    // A header unique to this run, so that scripts of other runs never match; letters only, as a header
+    // with three digits in a row reads like data and is not sent.
+    QString marker = u"Spalte "_qs + letters(QUuid::createUuid().toString(QUuid::Id128));
+
+    static QString letters(QString word) {
+        for (QChar& c : word)
+            if (c.isDigit()) c = QChar(u'g' + (c.unicode() - u'0'));
+        return word;
+    }
 
     void script(int status, const Json& body) {
         scriptFunction("map_patient_import_columns", Json{{"headers", Json::array({marker.toStdString()})}}, status, body);

@@ -112,7 +112,7 @@ Flow {
             ButtonOutlined {
                 id: outlinedButton
                 visible: modelData.outlined === true
-                objectName: visible ? modelData.name : ""
+                objectName: modelData.outlined === true ? modelData.name : ""
                 anchors.verticalCenter: parent.verticalCenter
                 label: modelData.label
                 icon: modelData.icon
@@ -121,7 +121,7 @@ Flow {
             ButtonPrimary {
                 id: button
                 visible: modelData.outlined !== true
-                objectName: visible ? modelData.name : ""
+                objectName: modelData.outlined !== true ? modelData.name : ""
                 anchors.verticalCenter: parent.verticalCenter
                 label: modelData.label
                 icon: modelData.icon

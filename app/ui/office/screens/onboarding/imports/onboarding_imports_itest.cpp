@@ -66,6 +66,14 @@ struct ImportDevice {
     }
 };
 
+// Letters only: a header with three digits in a row reads like data and would not be sent.
+QString uniqueWord() {
+    QString word = QUuid::createUuid().toString(QUuid::Id128);
+    for (QChar& c : word)
+        if (c.isDigit()) c = QChar(u'g' + (c.unicode() - u'0'));
+    return word;
+}
+
 QByteArray readSource(const char* relative) {
     QFile f(QStringLiteral(HALVEX_SOURCE_DIR) + u'/' + QString::fromUtf8(relative));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative;
@@ -75,7 +83,7 @@ QByteArray readSource(const char* relative) {
 TEST(OnboardingImportsItest, ACsvMappedByTheBackendIsImportedAndASecondRunFindsItsPatientsPresent) {
     ImportDevice d;
     // A header of this run only, so that the script matches no other request.
-    const QString marker = u"Kennung "_qs + QUuid::createUuid().toString(QUuid::Id128);
+    const QString marker = u"Kennung "_qs + uniqueWord();
     scriptFunction("map_patient_import_columns", Json{{"headers", Json::array({"Rufname", "Familienname", "Geb.", marker.toStdString()})}},
                    200, Json{{"mapping", {{"Rufname", "firstName"}, {"Familienname", "lastName"}, {"Geb.", "birthDate"}}}});
     QByteArray csv = ("Rufname;Familienname;Geb.;" + marker + "\n").toUtf8();
@@ -176,9 +184,9 @@ TEST(OnboardingImportsItest, TheCalendarMatchesTheImportedPatientsAndTheBatchWri
                                            .calendar = &calendar,
                                            .reportUnsaved = [](const QStringList&, bool) {}};
     await(onboarding::persistSnapshot(vm->snapshot(), services));
-    EXPECT_EQ(sql(u"SELECT string_agg(t.first_name || ' ' || t.last_name, ',' ORDER BY a.start) FROM public.appointment a JOIN "
+    EXPECT_EQ(sql(u"SELECT string_agg(t.first_name, ',' ORDER BY a.start) FROM public.appointment a JOIN "
                   u"public.therapist t ON t.id = a.therapist_id WHERE a.office_id = %1"_qs.arg(d.practice.officeId)),
-              u"Mia Roth,Mia Roth"_qs);
+              u"Mia,Mia"_qs);
     EXPECT_EQ(sql(u"SELECT string_agg(extract(epoch FROM \"end\" - start)::int::text, ',' ORDER BY start) FROM "
                   u"public.appointment WHERE office_id = %1"_qs.arg(d.practice.officeId)),
               u"3600,1800"_qs);

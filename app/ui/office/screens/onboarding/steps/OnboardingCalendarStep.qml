@@ -17,7 +17,6 @@ Item {
         id: shown
         width: parent.width
         sourceComponent: !step.model ? null : step.model.loading ? loadingView : step.model.loaded ? loadedView : idleView
-        implicitHeight: item ? item.implicitHeight : 0
     }
 
     Component {

@@ -19,7 +19,6 @@ Item {
         sourceComponent: step.phase === "mapping" ? mappingView
                        : step.phase === "importing" ? importingView
                        : step.phase === "finished" ? finishedView : idleView
-        implicitHeight: item ? item.implicitHeight : 0
     }
 
     component ErrorLine: TextBodySmall {
@@ -122,20 +121,45 @@ Item {
                         onPrimaryContainer: true
                         blurredBackground: false
                         transparentBackground: true
-                        sidePadding: 0
+                        sidePadding: 8
+                        compact: true
                         columns: [{ title: "Name", weight: 3 }, { title: "Geburtsdatum", weight: 2 },
                                   { title: "Kontakt", weight: 3 }, { title: "Ort", weight: 2 }]
                     }
                     Repeater {
                         model: preview.any ? step.model.previewRows : []
-                        TableBodyRow {
+                        // A body row of the table, its cells weighted like the header's.
+                        Item {
+                            id: previewRow
                             required property var modelData
                             objectName: "importPreviewRow"
                             width: preview.width
-                            outerPadding: 0
-                            textColor: ThemeHelpers.onPrimaryContainer
-                            cells: [{ text: modelData.name, weight: 3 }, { text: modelData.birthDate, weight: 2 },
-                                    { text: modelData.contact, weight: 3 }, { text: modelData.place, weight: 2 }]
+                            height: 36
+                            readonly property var cells: [{ text: modelData.name, weight: 3 }, { text: modelData.birthDate, weight: 2 },
+                                                          { text: modelData.contact, weight: 3 }, { text: modelData.place, weight: 2 }]
+                            Row {
+                                anchors.fill: parent
+                                anchors.leftMargin: 8
+                                Repeater {
+                                    model: previewRow.cells
+                                    TextBodySmall {
+                                        required property var modelData
+                                        width: (previewRow.width - 8) * modelData.weight / 10
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        rightPadding: 8
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        text: modelData.text
+                                        onPrimaryContainer: true
+                                    }
+                                }
+                            }
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: 1
+                                color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimaryContainer, 0.08)
+                            }
                         }
                     }
                     TextBodySmall {
