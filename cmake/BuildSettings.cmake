@@ -1,6 +1,7 @@
 # Settings of the build. None has a value in the source; scripts/run and scripts/test fill them for development.
 set(HALVEX_DATABASE_KEY "" CACHE STRING "Local database key: 64 hexadecimal digits")
 set(HALVEX_BACKEND_URL "" CACHE STRING "Base address of the backend")
+set(HALVEX_WEB_APP_URL "https://app.halvex.de" CACHE STRING "Base address (scheme and host) of the practice's web application")
 set(HALVEX_PUBLISHABLE_KEY "" CACHE STRING "Publishable API key of the backend")
 set(HALVEX_CRASH_DSN "" CACHE STRING "Crash-report DSN")
 set(HALVEX_DOWNLOADS_URL "" CACHE STRING "Address of the product's downloads page")

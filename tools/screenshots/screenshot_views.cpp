@@ -32,6 +32,7 @@
 #endif
 #include "leistungen_screenshots.h"
 #include "statistics_screenshots.h"
+#include "onboarding_import_screenshots.h"
 #include "therapists_screenshots.h"
 #include "office_catalog_screenshots.h"
 #include "communication_screenshots.h"
@@ -406,6 +407,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : workingTimeScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : statisticsScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : questionnaireScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : onboardingImportScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

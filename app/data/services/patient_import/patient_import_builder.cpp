@@ -239,8 +239,8 @@ QCoro::Task<PatientImportResult> PatientImportService::importPatients(PatientImp
     }
     if (imported > 0) co_await m_entities->initialLoadFromRemote<Patient>();
     debugLog(u"📥 Patient import: "_qs + QString::number(imported) + u" imported, "_qs +
-             QString::number(built.skipped + duplicates) + u" skipped"_qs);
-    co_return PatientImportResult{.imported = imported, .skipped = built.skipped + duplicates};
+             QString::number(built.skipped) + u" without a name, "_qs + QString::number(duplicates) + u" already present"_qs);
+    co_return PatientImportResult{.imported = imported, .skipped = built.skipped, .existing = duplicates};
 }
 
 }  // namespace halvex

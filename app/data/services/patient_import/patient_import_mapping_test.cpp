@@ -98,5 +98,35 @@ TEST(PatientImportMappingTest, CallsThatFailBeforeAnAnswerGiveNoneAndAnErrorLine
     EXPECT_TRUE(log.contains(u"❌ map_patient_import_columns error: invalid JSON answer"_qs)) << log.lines().join(u'\n').toStdString();
 }
 
+TEST(PatientImportMappingTest, OnlyARowThatReadsLikeHeadersIsSentToTheBackend) {
+    struct Case {
+        QStringList row;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {{u"Vorname"_qs, u"Nachname"_qs, u"Geb.-Datum [TT.MM.JJJJ]"_qs, u"PLZ 2"_qs, u"Telefon 1"_qs}, true},
+        {{u"Patientenname (voll)"_qs, u""_qs, u"Wohnort"_qs}, true},
+        {{u"Anna"_qs, u"Müller"_qs, u"05.03.1961"_qs}, false},         // a date
+        {{u"Anna"_qs, u"Müller"_qs, u"5.3.61"_qs}, false},
+        {{u"Anna Müller"_qs, u"anna@example.de"_qs}, false},          // an address
+        {{u"Müller"_qs, u"0171 2345678"_qs}, false},                  // a phone number
+        {{u"Hauptstraße 12"_qs, u"80331"_qs}, false},                 // a postcode
+        {{u""_qs, u"  "_qs}, false},                                  // nothing to send
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.join(u" | "_qs).toStdString());
+        EXPECT_EQ(PatientImportService::looksLikeHeaders(c.row), c.sent);
+        int calls = 0;
+        PatientImportService service([&calls](QString, Json) -> QCoro::Task<Json> {
+            ++calls;
+            co_return Json{{"mapping", Json::object()}};
+        });
+        const auto answer = test::await(service.requestAiMapping(c.row));
+        EXPECT_EQ(calls, c.sent ? 1 : 0);
+        EXPECT_EQ(answer.has_value(), c.sent);
+    }
+}
+
 }  // namespace
 }  // namespace halvex

@@ -3,6 +3,8 @@
 #include "core/debug_log.h"
 #include "data/services/backend/backend_exception.h"
 
+#include <QRegularExpression>
+
 #include <utility>
 
 namespace halvex {
@@ -13,7 +15,22 @@ PatientImportService::PatientImportService(FunctionInvoker invoke, UniversalEnti
 PatientImportService::PatientImportService(BackendClient& client, UniversalEntityService* entities)
     : PatientImportService(functionInvokerFor(client), entities) {}
 
+bool PatientImportService::looksLikeHeaders(const QStringList& headers) {
+    static const QRegularExpression dataLike(uR"(@|\d{3}|\d{1,2}\s*[./-]\s*\d{1,2}\s*[./-]\s*\d{2})"_qs);
+    bool any = false;
+    for (const QString& h : headers) {
+        if (h.trimmed().isEmpty()) continue;
+        any = true;
+        if (dataLike.match(h).hasMatch()) return false;
+    }
+    return any;
+}
+
 QCoro::Task<std::optional<PatientImportMapping>> PatientImportService::requestAiMapping(QStringList headers) {
+    if (!looksLikeHeaders(headers)) {
+        debugLog(u"ℹ️ map_patient_import_columns: the first row reads like data and is not sent"_qs);
+        co_return std::nullopt;
+    }
     Json names = Json::array();
     for (const QString& h : headers) names.push_back(h.toStdString());
     Json answer;

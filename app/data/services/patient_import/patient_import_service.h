@@ -72,10 +72,12 @@ struct PatientImportBuildResult {
     int skipped = 0;
 };
 
-// What an import stored: `skipped` counts the nameless rows and the patients left out as duplicates.
+// What an import stored: `skipped` counts the rows without any name, `existing` the patients left out
+// because the practice has them already (or an earlier batch sent them).
 struct PatientImportResult {
     int imported = 0;
     int skipped = 0;
+    int existing = 0;
 
     friend bool operator==(const PatientImportResult&, const PatientImportResult&) = default;
 };
@@ -128,8 +130,13 @@ public:
     static PatientImportMapping heuristicMapping(const QStringList& headers);
 
     // The backend's proposal (server function "map_patient_import_columns"), or none when it gives no
-    // usable answer; failures go to the debug log only.
+    // usable answer; failures go to the debug log only. Headers that do not look like headers (see
+    // looksLikeHeaders) are not sent, and give none.
     QCoro::Task<std::optional<PatientImportMapping>> requestAiMapping(QStringList headers);
+    // False when a cell reads like a patient's data rather than a column title: an e-mail address, a
+    // date or three digits in a row (phone, postcode, birth year, insurance number); also false when
+    // every cell is empty. A file without a header row has its first patient here.
+    static bool looksLikeHeaders(const QStringList& headers);
 
     // Lower case, ä ö ü ß spelled out, then everything but a–z and 0–9 dropped ("E-Mail" → "email").
     static QString normalizeHeader(const QString& header);

@@ -26,8 +26,15 @@ struct MappingHarness {
     Practice practice = createPractice(u"Praxis Import"_qs);
     TestClient client = signedIn(practice.adminEmail);
     PatientImportService service{*client};
-    // A header unique to this run, so that scripts of other runs never match.
-    QString marker = u"Spalte "_qs + QUuid::createUuid().toString(QUuid::Id128);
+    // A header unique to this run, so that scripts of other runs never match; letters only, as a header
+    // with three digits in a row reads like data and is not sent.
+    QString marker = u"Spalte "_qs + letters(QUuid::createUuid().toString(QUuid::Id128));
+
+    static QString letters(QString word) {
+        for (QChar& c : word)
+            if (c.isDigit()) c = QChar(u'g' + (c.unicode() - u'0'));
+        return word;
+    }
 
     void script(int status, const Json& body) {
         scriptFunction("map_patient_import_columns", Json{{"headers", Json::array({marker.toStdString()})}}, status, body);
@@ -129,7 +136,7 @@ TEST(PatientImportServiceITest, PatientsAreSentInBatchesOfAHundredAndASecondImpo
     ImportHarness h;
     const auto built = h.built(250, 2);
     const auto first = await(h.service.importPatients(built));
-    EXPECT_EQ(first, (PatientImportResult{.imported = 250, .skipped = 2}));
+    EXPECT_EQ(first, (PatientImportResult{.imported = 250, .skipped = 2, .existing = 0}));
     EXPECT_EQ(h.insertSizes, (std::vector<int>{100, 100, 50}));
     EXPECT_EQ(h.remoteCount(), 250u);
     EXPECT_GE(h.reloads, 1);
@@ -142,7 +149,7 @@ TEST(PatientImportServiceITest, PatientsAreSentInBatchesOfAHundredAndASecondImpo
 
     h.insertSizes.clear();
     h.reloads = 0;
-    EXPECT_EQ(await(h.service.importPatients(built)), (PatientImportResult{.imported = 0, .skipped = 252}));
+    EXPECT_EQ(await(h.service.importPatients(built)), (PatientImportResult{.imported = 0, .skipped = 2, .existing = 250}));
     EXPECT_TRUE(h.insertSizes.empty());
     EXPECT_EQ(h.reloads, 0);
     EXPECT_EQ(h.remoteCount(), 250u);
@@ -160,7 +167,7 @@ TEST(PatientImportServiceITest, DuplicatesOfTheCacheAndOfEarlierBatchesAreLeftOu
     built.patients[130] = Patient{.firstName = u" greta"_qs, .lastName = u"SOMMER "_qs, .officeId = h.practice.officeId};
     h.insertSizes.clear();
     const auto result = await(h.service.importPatients(built));
-    EXPECT_EQ(result, (PatientImportResult{.imported = 148, .skipped = 2}));
+    EXPECT_EQ(result, (PatientImportResult{.imported = 148, .skipped = 0, .existing = 2}));
     EXPECT_EQ(h.insertSizes, (std::vector<int>{100, 48}));
     EXPECT_EQ(h.remoteCount(), 149u);
 }

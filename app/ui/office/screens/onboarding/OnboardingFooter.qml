@@ -10,7 +10,7 @@ Flow {
     readonly property OnboardingViewModel vm: viewModel
     readonly property string step: vm ? vm.currentStep : ""
 
-    // The primary actions of the current step: {name, label, icon, action (null: disabled)}.
+    // The actions of the current step: {name, label, icon, action (null: disabled), outlined}.
     readonly property var primaryActions: {
         if (!vm) return []
         const proceed = vm.canProceed ? () => vm.next() : null
@@ -23,6 +23,39 @@ Flow {
             return [vm.state.startMode === "demo"
                     ? { name: "onboardingNext", label: "Demo-Praxis öffnen", icon: 0xEB9B, action: proceed }
                     : { name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: proceed }]
+        case "import": {
+            const m = vm.importStep
+            if (m.phase === "idle")
+                return [{ name: "importSkip", label: "Ohne Import fortfahren", icon: 0, outlined: true, action: () => vm.next() },
+                        { name: "importPick", label: "Datei auswählen", icon: 0xE9FC, action: () => m.pickImportFile() }]
+            if (m.phase === "mapping")
+                return [{ name: "importOtherFile", label: "Andere Datei wählen", icon: 0xE9FC, outlined: true, action: () => m.resetImportFile() },
+                        { name: "importRun", label: m.importButtonLabel, icon: 0xE7F0, action: m.importCount > 0 ? () => m.runImport() : null }]
+            if (m.phase === "finished")
+                return [{ name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: () => vm.next() }]
+            return []
+        }
+        case "calendarImport": {
+            const m = vm.calendarStep
+            if (m.loading) return []
+            if (!m.loaded)
+                return [{ name: "calendarSkip", label: "Ohne Kalender fortfahren", icon: 0, outlined: true, action: () => vm.next() },
+                        { name: "calendarPick", label: "Kalender-Datei auswählen", icon: 0, action: () => m.pickCalendarFile() }]
+            return [{ name: "calendarOtherFile", label: "Andere Datei wählen", icon: 0, outlined: true, action: () => m.resetCalendarFile() },
+                    { name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: () => vm.next() }]
+        }
+        case "bankConnect": {
+            const m = vm.connectStep
+            return [{ name: "connectLater", label: "Später verbinden", icon: 0, outlined: true, action: () => vm.next() },
+                    m.bankStarted ? { name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: () => vm.next() }
+                                  : { name: "bankConnect", label: "Bank verbinden", icon: 0xE84F, action: m.bankRunning ? null : () => m.startBankConnect() }]
+        }
+        case "domainConnect": {
+            const m = vm.connectStep
+            return [{ name: "connectLater", label: "Später verbinden", icon: 0, outlined: true, action: () => vm.next() },
+                    m.domainConnected ? { name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: () => vm.next() }
+                                      : { name: "domainConnect", label: "Adresse verbinden", icon: 0xE0E6, action: m.domainConnecting ? null : () => m.startDomainConnect() }]
+        }
         case "done":
             return [{ name: "onboardingFinish", label: "Jetzt loslegen", icon: 0xEB9B, action: () => vm.finish() }]
         default:
@@ -73,12 +106,22 @@ Flow {
         model: footer.primaryActions
         Item {
             required property var modelData
-            implicitWidth: button.implicitWidth + 4
+            implicitWidth: (modelData.outlined ? outlinedButton.implicitWidth : button.implicitWidth) + 4
             width: implicitWidth
             height: footer.lineHeight
+            ButtonOutlined {
+                id: outlinedButton
+                visible: modelData.outlined === true
+                objectName: modelData.outlined === true ? modelData.name : ""
+                anchors.verticalCenter: parent.verticalCenter
+                label: modelData.label
+                icon: modelData.icon
+                pressAction: modelData.action
+            }
             ButtonPrimary {
                 id: button
-                objectName: modelData.name
+                visible: modelData.outlined !== true
+                objectName: modelData.outlined !== true ? modelData.name : ""
                 anchors.verticalCenter: parent.verticalCenter
                 label: modelData.label
                 icon: modelData.icon

@@ -25,13 +25,19 @@ SystemUiOverlayThemed {
     Keys.onEscapePressed: (event) => event.accepted = true
 
     // The bodies by step; a step whose body is not there yet shows the empty card.
-    property var stepViews: ({ welcome: welcomeView, privacy: privacyView })
+    property var stepViews: ({ welcome: welcomeView, privacy: privacyView, import: importView,
+                               calendarImport: calendarView, bankConnect: bankView, domainConnect: domainView })
     Component { id: welcomeView; OnboardingWelcomeStep {} }
     Component {
         id: privacyView
         // What is left of the window's height beside the other parts of the screen.
         OnboardingPrivacyStep { boxHeight: screen.height - 480 }
     }
+
+    Component { id: importView; OnboardingImportStep {} }
+    Component { id: calendarView; OnboardingCalendarStep {} }
+    Component { id: bankView; OnboardingBankStep {} }
+    Component { id: domainView; OnboardingDomainStep {} }
 
     Component { id: ownViewModel; OnboardingViewModel {} }
 

@@ -33,6 +33,9 @@ OnboardingViewModel::Dependencies OnboardingViewModel::registryDependencies() {
         };
         auto task = run(std::move(snapshot));
     };
+    d.importStep = OnboardingImportModel::registryDependencies();
+    d.calendarStep = OnboardingCalendarModel::registryDependencies();
+    d.connectStep = OnboardingConnectModel::registryDependencies();
     return d;
 }
 
@@ -63,7 +66,10 @@ OnboardingViewModel::OnboardingViewModel(std::function<void()> onDone, Onboardin
       m_senderEmail(input()),
       m_hoursFreeText(input()),
       m_houseNumberFocusRequest(new FocusRequest(this)),
-      m_hoursFreeTextFocusRequest(new FocusRequest(this)) {
+      m_hoursFreeTextFocusRequest(new FocusRequest(this)),
+      m_importStep(new OnboardingImportModel(*this, m_deps.importStep, this)),
+      m_calendarStep(new OnboardingCalendarModel(*this, m_deps.calendarStep, this)),
+      m_connectStep(new OnboardingConnectModel(*this, m_deps.connectStep, this)) {
     // The PIN step's button follows every keystroke.
     for (TextController* pin : {m_pin, m_pinConfirm})
         connect(pin, &TextController::textChanged, this, [this] { notifyStateChanged(); });

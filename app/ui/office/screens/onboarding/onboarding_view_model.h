@@ -2,6 +2,9 @@
 
 #include "data/entities/db/office.h"
 #include "data/services/salutation/name_service.h"
+#include "ui/office/screens/onboarding/connect/onboarding_connect_model.h"
+#include "ui/office/screens/onboarding/imports/onboarding_calendar_model.h"
+#include "ui/office/screens/onboarding/imports/onboarding_import_model.h"
 #include "ui/office/screens/onboarding/onboarding_persistence.h"
 #include "ui/office/screens/onboarding/onboarding_state.h"
 #include "ui/office/screens/onboarding/onboarding_steps.h"
@@ -65,6 +68,9 @@ class OnboardingViewModel : public StateViewModel<OnboardingState> {
     Q_PROPERTY(TextController* hoursFreeTextInput READ hoursFreeTextInput CONSTANT)
     Q_PROPERTY(FocusRequest* houseNumberFocus READ houseNumberFocus CONSTANT)
     Q_PROPERTY(FocusRequest* hoursFreeTextFocus READ hoursFreeTextFocus CONSTANT)
+    Q_PROPERTY(OnboardingImportModel* importStep READ importStep CONSTANT)
+    Q_PROPERTY(OnboardingCalendarModel* calendarStep READ calendarStep CONSTANT)
+    Q_PROPERTY(OnboardingConnectModel* connectStep READ connectStep CONSTANT)
 
 public:
     // How the privacy acceptance ended.
@@ -79,6 +85,9 @@ public:
         // Starts the save batch with the snapshot; never waited for.
         std::function<void(OnboardingSnapshot snapshot)> persist;
         ToastService* toast = nullptr;
+        OnboardingImportModel::Dependencies importStep;
+        OnboardingCalendarModel::Dependencies calendarStep;
+        OnboardingConnectModel::Dependencies connectStep;
     };
     static Dependencies registryDependencies();
 
@@ -158,6 +167,10 @@ public:
     FocusRequest* houseNumberFocus() const { return m_houseNumberFocusRequest; }
     FocusRequest* hoursFreeTextFocus() const { return m_hoursFreeTextFocusRequest; }
     NameService& nameService() { return m_names; }
+    // The patient import, calendar import, and bank and sender-domain steps.
+    OnboardingImportModel* importStep() const { return m_importStep; }
+    OnboardingCalendarModel* calendarStep() const { return m_calendarStep; }
+    OnboardingConnectModel* connectStep() const { return m_connectStep; }
     // The ids of the practice's therapists offered by the calendar step.
     std::vector<qint64> existingTherapistIds() const { return m_existingTherapistIds; }
     void setExistingTherapistIds(std::vector<qint64> ids) { m_existingTherapistIds = std::move(ids); }
@@ -212,6 +225,9 @@ private:
     TextController* m_hoursFreeText;
     FocusRequest* m_houseNumberFocusRequest;
     FocusRequest* m_hoursFreeTextFocusRequest;
+    OnboardingImportModel* m_importStep;
+    OnboardingCalendarModel* m_calendarStep;
+    OnboardingConnectModel* m_connectStep;
 };
 
 }  // namespace halvex
