@@ -13,6 +13,7 @@ Item {
     readonly property bool busy: revision >= 0 && viewModel ? viewModel.isGeneratingCustomChart : false
     readonly property real controlsWidth: pill.width + 8 + feedback.width + 8 + createBox.width
 
+    height: implicitHeight
     implicitHeight: oneLine ? Math.max(field.implicitHeight, 48) : field.implicitHeight + 8 + Math.max(48, feedback.implicitHeight)
 
     TooltipDefault {
@@ -61,6 +62,7 @@ Item {
         ProgressRing {
             objectName: "customChartProgress"
             visible: root.busy
+            color: ThemeHelpers.onPrimary
             x: 12
             width: 24
             height: 24

@@ -41,6 +41,7 @@ Flickable {
             readonly property bool sideBySide: inner >= 700
             Item {
                 width: parent.width
+                height: implicitHeight
                 implicitHeight: !root.isAdmin ? rangeDropDown.implicitHeight
                                 : rangeBar.sideBySide ? Math.max(rangeDropDown.implicitHeight, promptRow.implicitHeight)
                                 : rangeDropDown.implicitHeight + 8 + promptRow.implicitHeight

@@ -73,7 +73,7 @@ StackedDetailScreen {
                 Item {
                     id: content
                     readonly property SelectionEmailViewModel m: screen.model
-                    readonly property bool wide: ScreenShape.isScreenWidthBigger(content, 900)
+                    readonly property bool wide: screen.screenWidth > 900
                     readonly property real mainWidth: wide ? (width - 16) * 2 / 3 : width
                     width: parent ? parent.width : 0
                     height: wide ? Math.max(left.height, right.height) : left.height + 16 + right.height

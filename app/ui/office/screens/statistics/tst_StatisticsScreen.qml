@@ -233,7 +233,7 @@ Item {
             verify(!section.visible && !errorCard.visible)
 
             vm.customChartPrompt.text = "Patienten nach Alter"
-            mouseClick(findChild(row, "customChartCreateButton"))
+            findChild(row, "customChartCreateButton").pressAction()
             tryVerify(() => section.visible)
             compare(section.title, "Patienten nach Alter")
             const pie = visibleNamed(section, "customChartPie")
@@ -267,7 +267,7 @@ Item {
             tryVerify(() => section.visible && !errorCard.visible)
             compare(section.chart.axisWidth, 56)
             verify(section.chart.axisLabels[1].label.endsWith(" €"))
-            mouseClick(findChild(section, "customChartRemoveButton"))
+            findChild(section, "customChartRemoveButton").pressAction()
             tryVerify(() => !section.visible)
             compare(vm.customChartPrompt.text, "")
         }
