@@ -4,8 +4,9 @@
 // every figure of the screen computed once after one notification, against one SQL statement over the
 // same cache that counts the appointments per week and status and sums the invoices per month (the
 // floor: every row visited once inside the database engine, without the figures' rules).
-// Measured on the shared build machine with the operations and finance figures: the figures 191 ms, the
-// SQL pass 96 ms, ratio 1.98.
+// Measured on the shared build machine (under load) with the operations and finance figures, the chart
+// asked for in words (appointments per therapist) and the catchment map's places: the figures 272 ms,
+// the SQL pass 155 ms, ratio 1.75.
 #include "core/clock.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/appointment_dao.h"
@@ -252,13 +253,19 @@ void BM_StatisticsFiguresVsSqlPass(benchmark::State& state) {
         .permissionChanges = {},
         .messagingEnabled = {},
         .holidays = &holidays,
-        .toast = nullptr});
+        .toast = nullptr,
+        // The chart asked for in words: appointments per therapist, the custom chart's heaviest source.
+        .callFunction = [](QString, Json) -> QCoro::Task<Json> {
+            co_return Json{{"spec", {{"source", "appointments"}, {"dimension", "therapist"}, {"chartType", "bar"}}}};
+        }});
     while (vm.activeAppointments().size() < std::size_t(kAppointments * 0.9) || vm.invoiceItems().size() < kInvoices ||
            vm.waitlistEntries().size() < kWaitlist || vm.activeTherapists().size() < kTherapists || !vm.officeZip() ||
            vm.workingHours().empty() || vm.absences().empty() || vm.shifts().empty() || vm.prescriptions().empty() ||
            vm.bankTransactions().empty() || vm.patients().size() < kPatients)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     UniversalDetailsService::setCombineDebounce(savedWindow);
+    vm.customChartPromptController()->setText(u"Termine je Therapeut"_qs);
+    await(vm.generateCustomChartNow());
 
     double figuresNs = 0, sqlNs = 0;
     std::size_t weeks = 0, sqlRows = 0;
@@ -286,6 +293,8 @@ void BM_StatisticsFiguresVsSqlPass(benchmark::State& state) {
         benchmark::DoNotOptimize(vm.paidLast30DaysCents());
         benchmark::DoNotOptimize(vm.averagePaymentDays());
         benchmark::DoNotOptimize(vm.paymentDurationBuckets());
+        benchmark::DoNotOptimize(vm.customChartData());
+        benchmark::DoNotOptimize(vm.patientHeatPoints());
         figuresNs += double(t.nsecsElapsed());
 
         t.restart();

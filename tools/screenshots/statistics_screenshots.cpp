@@ -53,10 +53,34 @@ std::function<void(QQuickItem*)> setUp(QString kind, std::function<void(QObject*
     };
 }
 
+void setPrompt(QObject* vm, const QString& question) {
+    if (auto* prompt = vm->property("customChartPrompt").value<QObject*>()) prompt->setProperty("text", question);
+}
+
+// Asks the sample chart function and waits for its answer.
+std::function<void(QObject*)> ask(QString question) {
+    return [question](QObject* vm) {
+        setPrompt(vm, question);
+        QMetaObject::invokeMethod(vm, "generateCustomChart");
+        for (int i = 0; i < 50 && vm->property("isGeneratingCustomChart").toBool(); ++i) settle(20);
+    };
+}
+
+// The selection e-mail page with the sample of `kind`.
+std::function<void(QQuickItem*)> mailPage(QString kind) {
+    return [kind](QQuickItem* root) {
+        auto* screen = root->findChild<QQuickItem*>(u"shotScreen"_qs);
+        if (!screen) return;
+        screen->setProperty("model", QVariant::fromValue(samples::sampleSelectionEmail(kind, screen)));
+        settle(800);
+    };
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> statisticsScreenshotViews() {
     const QUrl page(u"qrc:/screenshots/pages/StatisticsScreenPage.qml"_qs);
+    const QUrl email(u"qrc:/screenshots/pages/SelectionEmailScreenPage.qml"_qs);
     return {
         {u"statistics_demo"_qs, page, setUp(u"demo"_qs)},
         {u"statistics_loading"_qs, page, setUp(u"loading"_qs)},
@@ -75,6 +99,22 @@ std::vector<ScreenshotView> statisticsScreenshotViews() {
         {u"statistics_operations"_qs, page, setUp(u"demo"_qs, {}, u"betrieb"_qs)},
         {u"statistics_operations_lower"_qs, page, setUp(u"demo"_qs, {}, u"betrieb"_qs, u"peakHoursSection"_qs)},
         {u"statistics_operations_empty"_qs, page, setUp(u"empty"_qs, {}, u"betrieb"_qs)},
+        {u"statistics_chart_bars"_qs, page, setUp(u"demo"_qs, ask(u"Wie viele Termine je Wochentag?"_qs), u"betrieb"_qs)},
+        {u"statistics_chart_pie"_qs, page, setUp(u"demo"_qs, ask(u"Patienten nach Alter"_qs), u"betrieb"_qs)},
+        {u"statistics_chart_euro"_qs, page, setUp(u"demo"_qs, ask(u"Umsatz je Monat"_qs), u"betrieb"_qs)},
+        {u"statistics_chart_busy"_qs, page, setUp(u"demo"_qs, [](QObject* vm) {
+             ask(u"Patienten nach Alter"_qs)(vm);
+             setPrompt(vm, u"Wie lange warten Neupatienten?"_qs);
+             QMetaObject::invokeMethod(vm, "generateCustomChart");
+         }, u"betrieb"_qs)},
+        {u"statistics_chart_unusable"_qs, page, setUp(u"demo"_qs, [](QObject* vm) {
+             ask(u"Patienten nach Alter"_qs)(vm);
+             ask(u"Welcher Therapeut hat die meisten Patienten?"_qs)(vm);
+         }, u"betrieb"_qs)},
+        {u"statistics_chart_unsupported"_qs, page, setUp(u"demo"_qs, ask(u"Wie wird das Wetter?"_qs), u"betrieb"_qs)},
+        {u"selection_email_plain"_qs, email, mailPage(u"plain"_qs)},
+        {u"selection_email_html"_qs, email, mailPage(u"html"_qs)},
+        {u"selection_email_empty"_qs, email, mailPage(u"empty"_qs)},
         {u"statistics_finance"_qs, page, setUp(u"demo"_qs, {}, u"finanzen"_qs)},
         {u"statistics_finance_lower"_qs, page, setUp(u"demo"_qs, {}, u"finanzen"_qs, u"paymentDurationSection"_qs)},
         {u"statistics_finance_warning"_qs, page, setUp(u"financeWarning"_qs, {}, u"finanzen"_qs)},

@@ -3,11 +3,13 @@
 #include "core/clock.h"
 #include "data/services/demo_data/demo_data_samples.h"
 #include "data/services/holiday/holiday_service.h"
+#include "ui/office/screens/statistics/selection_email_view_model.h"
 #include "ui/office/screens/statistics/statistics_view_model.h"
 
 #include <QTime>
 
 #include <cmath>
+#include <set>
 
 namespace halvex::samples {
 
@@ -296,7 +298,74 @@ QObject* sampleStatisticsViewModel(const QString& kind, QObject* parent) {
     const bool financeRight = kind != u"noFinance";
     d.can = [financeRight](OfficePermission p) { return p != OfficePermission::financeStatistics || financeRight; };
     d.messagingEnabled = replayingOf(kind != u"noMessaging");
+    if (withRecords) {
+        std::vector<Patient> patients;
+        std::set<qint64> seen;
+        for (const AppointmentWithDetails& a : demoAppointments())
+            if (a.patient.id && seen.insert(*a.patient.id).second) patients.push_back(a.patient);
+        d.patients = replayingOf(std::move(patients));
+    }
+    // The chart function answers the sample questions as a language model might.
+    d.callFunction = [](QString, Json body) -> QCoro::Task<Json> {
+        const QString question = QString::fromStdString(body.value("prompt", std::string()));
+        if (question.contains(u"lange")) {  // an answer that does not come while the picture is taken
+            Stream<int> never;
+            co_await never.first();
+        }
+        if (question.contains(u"Wetter"))
+            co_return Json{{"unsupported", true}, {"reason", "Zum Wetter hat die Praxis keine Daten."}};
+        if (question.contains(u"Alter"))
+            co_return Json{{"spec", {{"source", "patients"}, {"dimension", "age"}, {"chartType", "pie"}, {"title", "Patienten nach Alter"},
+                                     {"ageThresholds", {18, 30, 50, 65}}}}};
+        if (question.contains(u"Wochentag"))
+            co_return Json{{"spec", {{"source", "appointments"}, {"dimension", "weekday"}, {"chartType", "bar"},
+                                     {"title", "Termine je Wochentag"}, {"statusFilter", {"completed"}}}}};
+        if (question.contains(u"Umsatz"))
+            co_return Json{{"spec", {{"source", "invoices"}, {"dimension", "month"}, {"measure", "sumEuro"}, {"chartType", "bar"},
+                                     {"title", "Rechnungsbeträge je Monat"}}}};
+        co_return Json{{"spec", {{"source", "patients"}, {"dimension", "therapist"}}}};
+    };
     auto* vm = new StatisticsViewModel(std::move(d), parent);
+    return vm;
+}
+
+QObject* sampleSelectionEmail(const QString& kind, QObject* parent) {
+    SelectionEmailViewModel::Dependencies d;
+    d.getOffice = []() -> QCoro::Task<std::optional<Office>> {
+        Office o;
+        o.id = 1, o.name = demo::kPracticeName.toString();
+        o.emailFooterHtml = u"<p>{{praxis_name}} · Kaiser-Joseph-Straße 12 · 79098 Freiburg<br>Telefon 0761 123456</p>"_qs;
+        co_return o;
+    };
+    d.patientsByIds = [](std::vector<qint64> ids) -> QCoro::Task<std::vector<Patient>> {
+        std::vector<Patient> out;
+        std::set<qint64> wanted(ids.begin(), ids.end());
+        std::set<qint64> seen;
+        for (const AppointmentWithDetails& a : demoAppointments())
+            if (a.patient.id && wanted.count(*a.patient.id) && seen.insert(*a.patient.id).second) out.push_back(a.patient);
+        co_return out;
+    };
+    d.call = [](QString, Json) -> QCoro::Task<Json> { co_return Json{{"sent", 21}, {"skipped", 2}, {"skipped_unsubscribed", 2}}; };
+    std::vector<qint64> ids;
+    std::set<qint64> seen;
+    for (const AppointmentWithDetails& a : demoAppointments())
+        if (a.patient.id && a.patient.email && seen.insert(*a.patient.id).second && ids.size() < 23) ids.push_back(*a.patient.id);
+    auto* vm = new SelectionEmailViewModel(SelectionEmailRouteArgs{.recipientPatientIds = ids,
+                                                                   .recipientCount = qint64(ids.size()),
+                                                                   .ageGroupText = u"35 bis 45"_qs,
+                                                                   .genderText = u"Weiblich"_qs,
+                                                                   .timeRangeText = u"Letzte 3 Monate"_qs},
+                                           std::move(d), parent);
+    if (kind == u"plain") {
+        vm->subjectController()->setText(u"Neu bei {{praxis_name}}: Rückenfit-Kurs"_qs);
+        vm->bodyController()->setText(u"{{anrede_lieb}} {{patient_vorname}},\n\nab Mai bieten wir dienstags um 18 Uhr einen "
+                                      u"Rückenfit-Kurs an. Die Plätze sind begrenzt – melde dich gern direkt bei uns.\n\nHerzliche Grüße\n"
+                                      u"dein Team von {{praxis_name}}"_qs);
+    } else if (kind == u"html") {
+        vm->setFormat(true);
+        vm->bodyController()->setText(u"<p>{{anrede_lieb}} {{patient_vorname}},</p><p>unsere <b>neuen Öffnungszeiten</b> ab Juni:</p>"
+                                      u"<ul><li>Mo–Do 7:30–19:00 Uhr</li><li>Fr 7:30–15:00 Uhr</li></ul><p>Bis bald!</p>"_qs);
+    }
     return vm;
 }
 

@@ -12,4 +12,8 @@ namespace halvex::samples {
 // with messaging switched off), "noFinance" ("demo" without the finance right).
 QObject* sampleStatisticsViewModel(const QString& kind, QObject* parent);
 
+// The e-mail to a selection of 23 patients: "plain" (a text with placeholders), "html" (an HTML body),
+// "empty" (as the page opens).
+QObject* sampleSelectionEmail(const QString& kind, QObject* parent);
+
 }  // namespace halvex::samples

@@ -1,5 +1,7 @@
 #include "ui/office/navigation/routes.h"
 
+#include "ui/office/screens/statistics/selection_email_route_args.h"
+
 namespace halvex {
 
 namespace {
@@ -107,6 +109,8 @@ std::vector<RouteDefinition> buildTable() {
                  "ui/office/screens/patients/detail/appointmentdetail/report/ReportScreen.qml"),
         withPage(withArgs<EmailTemplateDetailRouteArgs>(QStringLiteral("EmailTemplateDetailRoute"), aor, false),
                  "ui/office/screens/communication/templatedetail/EmailTemplateDetailScreen.qml"),
+        withPage(withArgs<SelectionEmailRouteArgs>(QStringLiteral("SelectionEmailRoute"), aor, false),
+                 "ui/office/screens/statistics/SelectionEmailScreen.qml"),
         withPage(withArgs<SentEmailDetailRouteArgs>(QStringLiteral("SentEmailDetailRoute"), aor, false),
                  "ui/office/screens/communication/sentemaildetail/SentEmailDetailScreen.qml"),
         withPage(withArgs<PendingAppointmentMailRouteArgs>(QStringLiteral("PendingAppointmentMailRoute"), aor, false),

@@ -41,6 +41,7 @@ TEST(RouteTableTest, EveryRouteHasItsNamePathGuardsAndArguments) {
         {"WaitlistEntryRoute", "/waitlist-entry-route", ao, "WaitlistEntryRouteArgs"},
         {"ReportRoute", "/report-route", aor, "ReportRouteArgs"},
         {"EmailTemplateDetailRoute", "/email-template-detail-route", aor, "EmailTemplateDetailRouteArgs"},
+        {"SelectionEmailRoute", "/selection-email-route", aor, "SelectionEmailRouteArgs"},
         {"SentEmailDetailRoute", "/sent-email-detail-route", aor, "SentEmailDetailRouteArgs"},
         {"PendingAppointmentMailRoute", "/pending-appointment-mail-route", aor, "PendingAppointmentMailRouteArgs"},
         {"BriefversandDetailRoute", "/briefversand-detail-route", aor, "BriefversandDetailRouteArgs"},

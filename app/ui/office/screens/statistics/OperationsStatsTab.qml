@@ -13,6 +13,9 @@ Flickable {
     readonly property real available: width - 32
     readonly property bool wide: available >= 900
     readonly property real halfWidth: wide ? (available - 16) / 2 : available
+    readonly property bool isAdmin: revision >= 0 && viewModel ? viewModel.canSeeFinanceStatistics : false
+    readonly property string chartError: revision >= 0 && viewModel ? viewModel.customChartError : ""
+    readonly property bool hasChart: revision >= 0 && viewModel ? viewModel.hasCustomChart : false
     readonly property var kpis: revision >= 0 && viewModel ? viewModel.operationsKpis() : []
     readonly property var statusPie: revision >= 0 && viewModel ? viewModel.appointmentStatusPie() : ({ empty: true })
     readonly property var prescriptionPie: revision >= 0 && viewModel ? viewModel.prescriptionPie() : ({ empty: true })
@@ -30,12 +33,23 @@ Flickable {
         spacing: 16
 
         Section {
+            id: rangeBar
             objectName: "operationsTimeRangeBar"
             width: parent.width
             padding: 16
+            readonly property real inner: root.available - 32
+            readonly property bool sideBySide: inner >= 700
+            Item {
+                width: parent.width
+                height: implicitHeight
+                implicitHeight: !root.isAdmin ? rangeDropDown.implicitHeight
+                                : rangeBar.sideBySide ? Math.max(rangeDropDown.implicitHeight, promptRow.implicitHeight)
+                                : rangeDropDown.implicitHeight + 8 + promptRow.implicitHeight
             EditableDropDown {
+                id: rangeDropDown
                 objectName: "operationsTimeRangeDropDown"
-                width: root.available - 32 >= 500 ? 320 : root.available - 32
+                width: root.isAdmin ? (rangeBar.sideBySide ? 320 : parent.width)
+                                    : (rangeBar.inner >= 500 ? 320 : parent.width)
                 icon: 0xE916
                 placeholder: "Zeitraum"
                 items: root.viewModel ? root.viewModel.timeRangeItems() : []
@@ -43,6 +57,48 @@ Flickable {
                 value: root.revision >= 0 && root.viewModel ? items[root.viewModel.operationsTimeRangeIndex] : null
                 changedAction: item => root.viewModel.selectOperationsTimeRangeIndex(item.value)
             }
+            CustomChartPromptRow {
+                id: promptRow
+                visible: root.isAdmin
+                readonly property bool side: rangeBar.sideBySide
+                x: side ? rangeDropDown.width + 16 : 0
+                y: side ? 0 : rangeDropDown.implicitHeight + 8
+                width: side ? parent.width - rangeDropDown.width - 16 : parent.width
+                viewModel: root.viewModel
+                revision: root.revision
+            }
+            }
+        }
+
+        Section {
+            objectName: "customChartErrorCard"
+            visible: root.isAdmin && root.chartError.length > 0
+            width: parent.width
+            padding: 16
+            Row {
+                spacing: 12
+                width: parent.width
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    codePoint: 0xE88E
+                    size: 22
+                    color: ThemeHelpers.onPrimary
+                }
+                TextBodyMedium {
+                    objectName: "customChartErrorText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 34
+                    text: root.chartError
+                    color: ThemeHelpers.onPrimary
+                }
+            }
+        }
+
+        CustomChartSection {
+            visible: root.isAdmin && root.hasChart
+            width: parent.width
+            viewModel: root.viewModel
+            revision: root.revision
         }
 
         Flow {

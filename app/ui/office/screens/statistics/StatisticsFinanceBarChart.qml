@@ -12,6 +12,8 @@ Item {
     property real axisTop: 1
     property real axisWidth: 52
     property real barWidth: 16
+    // Only every labelStep-th bar is labelled.
+    property int labelStep: 1
     property color barColor: ThemeHelpers.onPrimary
     property color tooltipColor: ThemeHelpers.primaryColor
 
@@ -63,6 +65,7 @@ Item {
             }
             Text {
                 objectName: "financeBarLabel"
+                visible: bar.index % Math.max(1, root.labelStep) === 0
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: root.plotHeight + 6
                 text: bar.modelData.label

@@ -57,9 +57,11 @@ SystemUiOverlayThemed {
                 width: page.width - 32
                 spacing: 16
                 StatisticsFilterBar {
+                    id: filterBar
                     width: parent.width
                     viewModel: screen.viewModel
                     revision: screen.revision
+                    openEmail: () => screen.viewModel.openSelectionEmail(filterBar)
                 }
                 TextBodyLarge {
                     objectName: "complaintsLoading"

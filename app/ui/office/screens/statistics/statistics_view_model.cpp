@@ -4,6 +4,8 @@
 #include "data/database/app_database.h"
 #include "data/database/daos/invoice_item_dao.h"
 #include "data/di/service_registry.h"
+#include "data/services/ai_input_log/ai_input_log_service.h"
+#include "data/services/backend/functions_client.h"
 #include "data/services/appointmentfinder/scheduling_utils.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/holiday/holiday_service.h"
@@ -12,6 +14,9 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
+#include "ui/office/navigation/navigation_helpers.h"
+#include "ui/office/navigation/routes.h"
+#include "ui/office/screens/statistics/selection_email_route_args.h"
 #include "ui/shared/views/main_nav_badge.h"
 
 namespace halvex {
@@ -80,6 +85,20 @@ StatisticsViewModel::Dependencies StatisticsViewModel::registryDependencies() {
     }
     d.messagingEnabled = MessagingSwitch::changes();
     if (registry.isRegistered<HolidayService>()) d.holidays = &registry.get<HolidayService>();
+    if (registry.isReady<BackendClient>()) {
+        BackendClient* backend = &registry.get<BackendClient>();
+        d.callFunction = [backend](QString name, Json body) { return invokeFunction(*backend, std::move(name), std::move(body)); };
+    }
+    if (registry.isReady<BackendClient>()) {
+        BackendClient* backend = &registry.get<BackendClient>();
+        d.lookupZip = [backend](QString zip) {
+            return backend->from(u"plz_geocache"_qs).select(u"latitude,longitude"_qs).eq(u"zip"_qs, zip.toStdString()).rows();
+        };
+    }
+    if (registry.isReady<AiInputLogService>()) {
+        AiInputLogService* log = &registry.get<AiInputLogService>();
+        d.logAiInput = [log](QString source, QString text) { return log->log(std::move(source), std::move(text)); };
+    }
     return d;
 }
 
@@ -173,7 +192,10 @@ void StatisticsViewModel::onAppointments(const std::vector<AppointmentWithDetail
 
 void StatisticsViewModel::onOffice(const std::optional<Office>& office) {
     std::optional<QString> zip = office ? office->zip : std::nullopt;
+    const bool zipChanged = !m_officeZipSeen || zip != m_officeZip;
+    m_officeZipSeen = true;
     m_officeZip = std::move(zip);
+    if (zipChanged) (void)resolveOfficeLocation(m_officeZip.value_or(QString()));
     m_schedulingMode = officeSchedulingMode(office);
     notifyListeners();
 }
@@ -228,6 +250,15 @@ QVariantList StatisticsViewModel::tabs() {
         out << tab(u"finanzen"_qs, u"Finanzen"_qs, 0xE227, badge);
     }
     return out;
+}
+
+void StatisticsViewModel::openSelectionEmail(QObject* context) {
+    const std::vector<qint64> ids = selectedPatientIdsForDirectEmail();
+    (void)pushRoute(context, routeTo(SelectionEmailRouteArgs{.recipientPatientIds = ids,
+                                                             .recipientCount = qint64(ids.size()),
+                                                             .ageGroupText = selectedAgeGroupLabel(),
+                                                             .genderText = selectedGenderLabel(),
+                                                             .timeRangeText = selectedTimeRangeLabel()}));
 }
 
 bool StatisticsViewModel::showsComplaintsLoading() { return state().isLoading && filteredPainAreas().empty(); }

@@ -16,11 +16,13 @@
 #include "data/entities/db/waitlist_entry.h"
 #include "data/entities/enums/staff_enums.h"
 #include "data/entities/office_permissions.h"
+#include "ui/office/screens/statistics/statistics_custom_chart.h"
 #include "ui/office/screens/statistics/statistics_filters.h"
 #include "ui/office/screens/statistics/statistics_finance.h"
 #include "ui/office/screens/statistics/statistics_operations.h"
 #include "ui/office/screens/statistics/statistics_utilization.h"
 #include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/text_controller.h"
 
 #include <QHash>
 #include <QVariantList>
@@ -35,6 +37,14 @@
 namespace halvex {
 
 class HolidayService;
+
+// One place of the catchment map: where the first patient seen there lives, and how many live there.
+struct StatisticsPatientHeatPoint {
+    double latitude = 0;
+    double longitude = 0;
+    double weight = 0;
+    friend bool operator==(const StatisticsPatientHeatPoint&, const StatisticsPatientHeatPoint&) = default;
+};
 
 // The statistics screen's state: loading until the first appointment list arrived. The pain areas are
 // always empty; the screen reads the selection's pain areas from the view model.
@@ -77,6 +87,11 @@ class StatisticsViewModel : public StateViewModel<StatisticsState> {
     Q_PROPERTY(bool messagingEnabled READ messagingEnabled NOTIFY messagingEnabledChanged)
     Q_PROPERTY(int operationsTimeRangeIndex READ operationsTimeRangeIndex NOTIFY stateChanged)
     Q_PROPERTY(int financeTimeRangeIndex READ financeTimeRangeIndex NOTIFY stateChanged)
+    Q_PROPERTY(TextController* customChartPrompt READ customChartPromptController CONSTANT)
+    Q_PROPERTY(bool isGeneratingCustomChart READ isGeneratingCustomChart NOTIFY stateChanged)
+    Q_PROPERTY(QString customChartError READ customChartErrorText NOTIFY stateChanged)
+    Q_PROPERTY(bool hasCustomChart READ hasCustomChart NOTIFY stateChanged)
+    Q_PROPERTY(bool canSeeFinanceStatistics READ canSeeFinance NOTIFY stateChanged)
 public:
     struct Dependencies {
         Stream<std::vector<AppointmentWithDetails>> appointments;
@@ -98,6 +113,12 @@ public:
         Stream<bool> messagingEnabled;
         HolidayService* holidays = nullptr;
         ToastService* toast = nullptr;
+        // A server function with a JSON body: its answer, or throws.
+        std::function<QCoro::Task<Json>(QString name, Json body)> callFunction;
+        // The AI input log (source, text).
+        std::function<QCoro::Task<void>(QString source, QString text)> logAiInput;
+        // The rows of the postcode table for one postcode (columns latitude, longitude).
+        std::function<QCoro::Task<Json>(QString zip)> lookupZip;
     };
     static Dependencies registryDependencies();
 
@@ -171,6 +192,31 @@ public:
     std::optional<qint64> averagePaymentDays();
     std::vector<PaymentDurationBucket> paymentDurationBuckets();
 
+    // ---- The chart asked for in words (operations tab, with the right to the finance figures)
+    TextController* customChartPromptController() { return &m_customChartPrompt; }
+    const std::optional<CustomChartSpec>& customChartSpec() const { return m_customChartSpec; }
+    bool isGeneratingCustomChart() const { return m_isGeneratingCustomChart; }
+    const std::optional<QString>& customChartError() const { return m_customChartError; }
+    // Asks the chart function for the trimmed question; nothing while a request runs or for an empty one.
+    Q_INVOKABLE void generateCustomChart() { (void)generateCustomChartNow(); }
+    QCoro::Task<void> generateCustomChartNow();
+    // Removes the chart and the error and empties the question.
+    Q_INVOKABLE void clearCustomChart();
+    std::vector<CustomChartEntry> customChartData();
+    // The chart section: {title, chartType, empty, bars: [{label, value, color, tooltip}], axisLabels:
+    // [{value, label}], top, axisWidth, barWidth, labelStep, sections, legend}; empty without a chart.
+    Q_INVOKABLE QVariantMap customChart();
+
+    // ---- The catchment map
+    // The selection's patients by place, in the order their places first occur.
+    std::vector<StatisticsPatientHeatPoint> patientHeatPoints();
+    // The practice's position, none until a lookup of its postcode succeeded.
+    const std::optional<GeoPosition>& officeLocation() const { return m_officeLocation; }
+    // Looks the postcode up; applies the answer only while it is still the practice's postcode.
+    QCoro::Task<void> resolveOfficeLocation(QString zip);
+    // The map: {points: [{lat, lon, weight}], hasPoints, latitude, longitude, mapKey, heatKey}.
+    Q_INVOKABLE QVariantMap catchmentMap();
+
     // How often a figure has been computed since the view model was created.
     int computations(const QString& key) const { return m_computations.value(key); }
 
@@ -189,6 +235,8 @@ public:
     Q_INVOKABLE void selectAgeGroupIndex(int index);
     Q_INVOKABLE int selectionCount();
     Q_INVOKABLE QString emailButtonHint();
+    // Pushes the e-mail page for the patients of the selection.
+    Q_INVOKABLE void openSelectionEmail(QObject* context);
     // The e-mail button's text for a cell width.
     Q_INVOKABLE QString emailButtonText(qreal cellWidth);
     // The body map's points in 0 … 1 ({x, y} or null between strokes).
@@ -255,6 +303,8 @@ private:
     int financeTimeRangeIndex() const { return int(m_financeTimeRange); }
     bool canSeeFinance() const { return m_deps.can && m_deps.can(OfficePermission::financeStatistics); }
     FinanceInputs financeInputs() const;
+    QString customChartErrorText() const { return m_customChartError.value_or(QString()); }
+    bool hasCustomChart() const { return m_customChartSpec.has_value(); }
 
     void onAppointments(const std::vector<AppointmentWithDetails>& list);
     void onOffice(const std::optional<Office>& office);
@@ -290,6 +340,12 @@ private:
     std::vector<WaitlistEntry> m_waitlistEntries;
     std::vector<Therapist> m_activeTherapists;
     bool m_messagingEnabled = true;
+    std::optional<GeoPosition> m_officeLocation;
+    bool m_officeZipSeen = false;
+    TextController m_customChartPrompt;
+    std::optional<CustomChartSpec> m_customChartSpec;
+    bool m_isGeneratingCustomChart = false;
+    std::optional<QString> m_customChartError;
     Subscription m_permissionSub;
     Subscription m_messagingSub;
 };

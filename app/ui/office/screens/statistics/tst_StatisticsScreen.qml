@@ -222,6 +222,62 @@ Item {
             root.width = 1400
         }
 
+        function test_customChartAskedInWords() {
+            const tab = openOperations("demo")
+            const row = findChild(tab, "customChartPromptRow")
+            verify(row.visible)
+            verify(row.oneLine)
+            const vm = tab.viewModel
+            const section = findChild(tab, "customChartSection")
+            const errorCard = findChild(tab, "customChartErrorCard")
+            verify(!section.visible && !errorCard.visible)
+
+            vm.customChartPrompt.text = "Patienten nach Alter"
+            findChild(row, "customChartCreateButton").pressAction()
+            tryVerify(() => section.visible)
+            compare(section.title, "Patienten nach Alter")
+            const pie = visibleNamed(section, "customChartPie")
+            compare(pie.length, 1)
+            verify(visibleNamed(pie[0], "pieLegendRow").length >= 2)
+            verify(/^unter 18: \d+ \(\d+%\)$/.test(section.chart.legend[0].text))
+            compare(vm.customChartPrompt.text, "Patienten nach Alter")
+
+            // Bars of the weekdays, Monday first.
+            vm.customChartPrompt.text = "Wie viele Termine je Wochentag?"
+            vm.generateCustomChart()
+            tryVerify(() => section.title === "Termine je Wochentag")
+            compare(visibleNamed(section, "customChartBars").length, 1)
+            compare(section.chart.bars[0].label, "Mo")
+            verify(visibleNamed(section, "financeBar").length >= 5)
+
+            // An unusable answer keeps the chart under its error card; an unsupported one removes it.
+            vm.customChartPrompt.text = "Welcher Therapeut hat die meisten Patienten?"
+            vm.generateCustomChart()
+            tryVerify(() => errorCard.visible)
+            compare(findChild(errorCard, "customChartErrorText").text, "Die KI-Antwort war nicht verwertbar — bitte noch einmal versuchen.")
+            verify(section.visible)
+            vm.customChartPrompt.text = "Wie wird das Wetter?"
+            vm.generateCustomChart()
+            tryVerify(() => !section.visible)
+            compare(findChild(errorCard, "customChartErrorText").text, "Zum Wetter hat die Praxis keine Daten.")
+
+            // "Chart entfernen" empties the field too.
+            vm.customChartPrompt.text = "Umsatz je Monat"
+            vm.generateCustomChart()
+            tryVerify(() => section.visible && !errorCard.visible)
+            compare(section.chart.axisWidth, 56)
+            verify(section.chart.axisLabels[1].label.endsWith(" €"))
+            findChild(section, "customChartRemoveButton").pressAction()
+            tryVerify(() => !section.visible)
+            compare(vm.customChartPrompt.text, "")
+        }
+
+        function test_customChartNeedsTheFinanceRight() {
+            const tab = openOperations("noFinance")
+            verify(!findChild(tab, "customChartPromptRow").visible)
+            compare(findChild(tab, "operationsTimeRangeDropDown").width, 320)
+        }
+
         function openFinance(kind) {
             const screen = open(kind)
             const layout = findChild(screen, "statisticsTabs")
