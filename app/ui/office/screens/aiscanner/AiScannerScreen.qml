@@ -32,7 +32,8 @@ DetailScreen {
             TextBodyMedium {
                 id: hint
                 objectName: "aiScannerHint"
-                anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 72; leftMargin: 24; rightMargin: 24 }
+                // The free band under the title bar.
+                anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: Math.max(72, screen.contentTop); leftMargin: 24; rightMargin: 24 }
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 color: ThemeHelpers.onPrimary
