@@ -55,6 +55,7 @@ struct Harness {
     QByteArray flipped;  // the mirror check's answer; empty: unchanged
     std::function<QCoro::Task<QByteArray>(QByteArray)> mirror;  // replaces `flipped` when set
     QByteArray scanned;  // what the scan was given
+    std::optional<ScanDocumentResult> lastScan;  // what the scan answered
     int closed = 0;
     std::vector<RouteValue> opened;
     QObject screen;
@@ -75,7 +76,8 @@ struct Harness {
         };
         d.scanDocument = [this](QByteArray image) -> QCoro::Task<std::optional<ScanDocumentResult>> {
             scanned = image;
-            co_return co_await scan(image);
+            lastScan = co_await scan(image);
+            co_return std::optional<ScanDocumentResult>(lastScan);
         };
         d.readCard = [this]() -> QCoro::Task<InsuredPersonData> { co_return co_await card(); };
         d.toast = &toasts;

@@ -116,15 +116,14 @@ void AiScannerViewModel::error(const QString& text) {
 }
 
 void AiScannerViewModel::closeAndOpen(std::optional<RouteValue> route) {
-    QObject* context = m_context.data();
+    // Closing may take this model with the screen: nothing of it is used afterwards.
+    const QPointer<QObject> context = m_context;
+    const auto close = m_deps.closeScreen;
+    const auto openPage = m_deps.openPage;
     m_closed = true;
-    if (m_deps.closeScreen) m_deps.closeScreen(context);
-    if (route) open(std::move(*route));
-}
-
-void AiScannerViewModel::open(RouteValue route) {
-    debugLog(u"KI-Scanner: öffne "_qs + route.name);
-    if (m_deps.openPage) m_deps.openPage(m_context.data(), std::move(route));
+    if (route) debugLog(u"KI-Scanner: öffne "_qs + route->name);
+    if (close) close(context.data());
+    if (route && openPage) openPage(context.data(), std::move(*route));
 }
 
 void AiScannerViewModel::failScan() {

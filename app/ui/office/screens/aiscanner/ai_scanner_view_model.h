@@ -103,8 +103,8 @@ private:
     // The page of an existing prescription: the invoice editor when billable, its issued or paid invoice
     // when billed, else the prescription itself.
     QCoro::Task<RouteValue> routeForExistingPrescription(PrescriptionWithDetails prescription, PatientWithDetails patient);
+    // Closes the screen, then opens the route; the last step of every flow.
     void closeAndOpen(std::optional<RouteValue> route);
-    void open(RouteValue route);
     void info(const QString& text);
     void error(const QString& text);
     void failScan();
