@@ -44,6 +44,7 @@
 #include "planner_samples.h"
 #include "wizard_samples.h"
 #include "onboarding_fixture.h"
+#include "ui/shared/views/capture/capture_devices.h"
 #include "questionnaire_samples.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
@@ -379,6 +380,10 @@ void TestComplaints::fill(QObject* target, const QString& kind) {
     }
 }
 
+TestCamera::~TestCamera() { CaptureDevices::setCameraPresent(std::nullopt); }
+void TestCamera::setPresent(bool present) { CaptureDevices::setCameraPresent(present); }
+void TestCamera::reset() { CaptureDevices::setCameraPresent(std::nullopt); }
+
 void registerQmlTestTypes() {
     qmlRegisterType<TestSession>("HalvexTest", 1, 0, "TestSession");
     qmlRegisterType<TestCommunication>("HalvexTest", 1, 0, "TestCommunication");
@@ -392,6 +397,7 @@ void registerQmlTestTypes() {
     qmlRegisterType<TestHaptics>("HalvexTest", 1, 0, "TestHaptics");
     qmlRegisterType<TestReport>("HalvexTest", 1, 0, "TestReport");
     qmlRegisterType<TestScannerHost>("HalvexTest", 1, 0, "TestScannerHost");
+    qmlRegisterType<TestCamera>("HalvexTest", 1, 0, "TestCamera");
     tools::registerAppointmentSamples();
     tools::registerCalendarSamples();
     samples::registerBankReceiptSamples();

@@ -36,6 +36,16 @@ public:
     Q_INVOKABLE void writeSameState() { setState(state()); }
 };
 
+// Lets QML tests say whether the machine has a camera (for the capture tabs' detection).
+class TestCamera : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~TestCamera() override;
+    Q_INVOKABLE void setPresent(bool present);
+    Q_INVOKABLE void reset();
+};
+
 // Lets QML tests fix and step the application clock.
 class TestClock : public QObject {
     Q_OBJECT

@@ -132,7 +132,7 @@ std::function<void(QQuickItem*)> scannerSetup(QString tab, bool analysing, bool 
         QQuickItem* scanner = topDialog();
         if (!scanner) return;
         if (!tab.isEmpty())
-            if (QQuickItem* tabs = findItem(scanner, u"patientScannerTabs"_qs)) QMetaObject::invokeMethod(tabs, "select", Q_ARG(QVariant, tab));
+            if (QQuickItem* tabs = findItem(scanner, u"captureDialogTabs"_qs)) QMetaObject::invokeMethod(tabs, "selectSource", Q_ARG(QVariant, tab));
         if (analysing) {
             // Not handed on: the screenshot keeps the analysing view.
             scanner->setProperty("captureAction", QVariant());

@@ -43,6 +43,7 @@
 #include "waitlist_screenshots.h"
 #include "planner_screenshots.h"
 #include "questionnaire_screenshots.h"
+#include "capture_screenshots.h"
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
@@ -408,6 +409,7 @@ const std::vector<ScreenshotView>& screenshotViews() {
         for (auto& v : statisticsScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : questionnaireScreenshotViews()) all.push_back(std::move(v));
         for (auto& v : onboardingImportScreenshotViews()) all.push_back(std::move(v));
+        for (auto& v : captureScreenshotViews()) all.push_back(std::move(v));
         return all;
     }();
     return views;

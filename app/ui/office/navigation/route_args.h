@@ -107,7 +107,8 @@ std::shared_ptr<const RouteArgs> makeRouteArgs(T value) {
 using route_values::Action;
 using route_values::AsyncAnswer;
 using route_values::LicenseEntry;
-using ScanData = std::map<QString, QString>;
+// The scan data map of a document or prescription scan, in its keys' order.
+using ScanData = Json;
 
 // Every record carries the page's optional view key, which no caller sets.
 

@@ -41,6 +41,13 @@ Json content(const TherapistWithDetails& v) {
                         listContent(v.workingHours), listContent(v.shifts), listContent(v.meetings)});
 }
 
+QString text(const Json& v) {
+    if (!v.is_object()) return QString::fromUtf8(v.type_name());
+    QStringList keys;
+    for (const auto& [key, value] : v.items()) keys << QString::fromStdString(key);
+    return u"Json{"_qs + keys.join(u", "_qs) + u'}';
+}
+
 QString recordText(const char* type, std::optional<qint64> id) {
     return QString::fromUtf8(type) + QStringLiteral("(id: ") + (id ? QString::number(*id) : QStringLiteral("null")) +
            u')';

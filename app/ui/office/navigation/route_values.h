@@ -106,6 +106,7 @@ inline bool equal(const QDateTime& a, const QDateTime& b) { return a == b; }
 inline bool equal(const Action&, const Action&) { return true; }
 inline bool equal(const AsyncAnswer&, const AsyncAnswer&) { return true; }
 inline bool equal(const LicenseEntry& a, const LicenseEntry& b) { return a == b; }
+inline bool equal(const Json& a, const Json& b) { return a == b; }
 template <typename R>
 requires requires(const R& r) { content(r); }
 bool equal(const R& a, const R& b) { return content(a) == content(b); }
@@ -118,6 +119,7 @@ inline std::size_t hash(const QDateTime& v) { return std::hash<qint64>{}(v.toMSe
 inline std::size_t hash(const Action&) { return 0; }
 inline std::size_t hash(const AsyncAnswer&) { return 0; }
 inline std::size_t hash(const LicenseEntry& v) { return combine(qHash(v.packages.join(u'\n')), qHash(v.text)); }
+inline std::size_t hash(const Json& v) { return std::hash<std::string>{}(v.dump()); }
 template <typename R>
 requires requires(const R& r) { content(r); }
 std::size_t hash(const R& r) { return std::hash<std::string>{}(content(r).dump()); }
@@ -129,6 +131,8 @@ inline QString text(const QString& v) { return v; }
 inline QString text(const QDateTime& v) { return v.toString(Qt::ISODateWithMs); }
 inline QString text(const Action& v) { return v ? QStringLiteral("Closure") : QStringLiteral("null"); }
 inline QString text(const AsyncAnswer& v) { return v ? QStringLiteral("Closure") : QStringLiteral("null"); }
+// Only the keys: scan data holds patient data and images, and route texts reach the debug log.
+QString text(const Json& v);
 inline QString text(const LicenseEntry& v) {
     return QStringLiteral("LicenseEntry(") + v.packages.join(QStringLiteral(", ")) + u')';
 }

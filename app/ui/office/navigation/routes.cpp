@@ -101,7 +101,7 @@ std::vector<RouteDefinition> buildTable() {
         withPage(plain(QStringLiteral("AppointmentRequestsRoute"), ao),
                  "ui/office/screens/appointmentrequests/AppointmentRequestsScreen.qml"),
         withPage(plain(QStringLiteral("WaitlistRoute"), ao), "ui/office/screens/waitlist/WaitlistScreen.qml"),
-        plain(QStringLiteral("AiScannerRoute"), ao),
+        withPage(plain(QStringLiteral("AiScannerRoute"), ao), "ui/office/screens/aiscanner/AiScannerScreen.qml"),
         withPage(plain(QStringLiteral("GkvStammdatenImportRoute"), ao), "ui/office/screens/invoice/gkv_import/GkvStammdatenImportScreen.qml"),
         withPage(withArgs<WaitlistEntryRouteArgs>(QStringLiteral("WaitlistEntryRoute"), ao, true),
                  "ui/office/screens/waitlist/entry/WaitlistEntryScreen.qml"),

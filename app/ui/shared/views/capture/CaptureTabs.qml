@@ -1,154 +1,245 @@
 import QtQuick
-import QtQuick.Dialogs
+import QtQuick.Controls.Basic
 import Halvex
 
-// The capture sources as tabs: the camera (with an upload button for an image or a PDF's first page
-// when showUploadButton), the document scanner, the health-card reader when cardReadAction is given and
-// a file tab when filePickAction is given. Every captured or uploaded image goes to capturedAction; the
-// source used last is remembered. Without a camera the camera tab shows why; the other sources work.
+// The capture sources of every capture dialog: the camera (when the machine has one; with the upload
+// button when showUploadButton), the document scanner, the health card when cardReadAction is given
+// and a file pane when filePickAction is given. Several sources show as swipeable tabs, one fills the
+// view. Captured and uploaded images go to capturedAction; the card and file panes only run their
+// operation (which may answer later through then()). The source chosen last is remembered per device.
 Item {
     id: root
     objectName: "captureTabs"
     property var capturedAction: null
     property var cardReadAction: null
     property var filePickAction: null
-    property bool showDataProtectionHint: false
+    property bool showPrivacyNotice: false
     property bool showUploadButton: false
-    // Set by the caller while its card read runs.
+    // Set by an opener whose card read runs on its own.
     property bool cardBusy: false
     property color foreground: ThemeHelpers.onPrimaryContainer
 
+    // Detection: once, when the view is made.
+    property bool detected: false
+    property bool hasCamera: false
+    property string lastSource: ""
+
     readonly property var sources: {
-        const list = [{ key: "camera", label: "Kamera", icon: 0xE412 }, { key: "scanner", label: "Scanner", icon: 0xE329 }]
-        if (typeof cardReadAction === "function") list.push({ key: "card", label: "Gesundheitskarte", icon: 0xE870 })
-        if (typeof filePickAction === "function") list.push({ key: "file", label: "Datei", icon: 0xE2C6 })
+        if (!detected) return []
+        const list = []
+        if (hasCamera) list.push("camera")
+        list.push("scanner")
+        if (typeof cardReadAction === "function") list.push("card")
+        if (typeof filePickAction === "function") list.push("upload")
         return list
     }
-    property string source: ""
-    readonly property alias fileChooser: chooser
+    // The tab controller: made for a number of sources, kept while that number stays.
+    property int controllerSourceCount: 0
+    property int currentIndex: 0
+    readonly property string currentSource: sources.length === 0 ? ""
+                                            : sources[Math.min(currentIndex, sources.length - 1)]
 
-    Component.onCompleted: {
-        const last = CaptureSourceMemory.last()
-        source = sources.some(s => s.key === last) ? last : "camera"
+    readonly property var labels: ({ camera: "Fotografieren", scanner: "Scannen", card: "Karte", upload: "Hochladen" })
+    readonly property var icons: ({ camera: 0xE412, scanner: 0xE329, card: 0xE870, upload: 0xE2C6 })
+
+    Component.onCompleted: detect()
+    onSourcesChanged: ensureController()
+    onCurrentIndexChanged: if (swipe.currentIndex !== currentIndex) swipe.setCurrentIndex(currentIndex)
+
+    function detect() {
+        if (detected) return
+        let camera = true
+        try { camera = CaptureDevices.hasCamera() } catch (e) { camera = true }
+        let last = ""
+        try { last = CaptureSourceMemory.last() } catch (e) { last = "" }
+        hasCamera = camera
+        lastSource = last
+        detected = true
     }
-    function select(key) {
-        source = key
-        CaptureSourceMemory.remember(key)
+    function ensureController() {
+        if (sources.length < 2) return
+        if (controllerSourceCount === sources.length) return
+        controllerSourceCount = sources.length
+        const i = sources.indexOf(lastSource)
+        currentIndex = i >= 0 ? i : 0
+    }
+    function selectTab(index) {
+        if (index < 0 || index >= sources.length || index === currentIndex) return
+        currentIndex = index
+        if (!swipe.contentItem.moving) rememberSource()
+    }
+    function selectSource(name) { selectTab(sources.indexOf(name)) }
+    function rememberSource() {
+        if (sources.length < 2) return
+        try { CaptureSourceMemory.remember(currentSource) } catch (e) {}
     }
     function deliver(bytes) {
         if (bytes && typeof capturedAction === "function") capturedAction(bytes)
     }
-    function deliverFile(url) {
-        CapturedFile.readImage(url).then(bytes => { if (bytes) root.deliver(bytes) })
+
+    BusyIndicator {
+        objectName: "captureDetecting"
+        visible: !root.detected
+        running: visible
+        anchors.centerIn: parent
+    }
+
+    Rectangle {
+        id: notice
+        objectName: "capturePrivacyNotice"
+        visible: root.showPrivacyNotice && root.detected
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: visible ? noticeRow.implicitHeight + 24 : 0
+        radius: 16
+        color: "#C34A36"
+        Row {
+            id: noticeRow
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
+            spacing: 12
+            Icon { id: noticeIcon; codePoint: 0xE32A; size: 24; color: ThemeHelpers.onPrimary; anchors.verticalCenter: parent.verticalCenter }
+            TextBodyMedium {
+                objectName: "capturePrivacyText"
+                width: noticeRow.width - noticeIcon.width - noticeRow.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                wrapMode: Text.WordWrap
+                color: ThemeHelpers.onPrimary
+                text: "Es dürfen nur Rezepte oder Dokumente von Patienten gescannt werden, die den Datenschutzbestimmungen zugestimmt haben."
+            }
+        }
     }
 
     Row {
-        id: tabRow
-        objectName: "captureTabRow"
+        id: tabBar
+        objectName: "captureTabBar"
+        visible: root.sources.length > 1
+        height: visible ? 48 : 0
+        anchors { top: notice.bottom; topMargin: notice.visible ? 12 : 0; horizontalCenter: parent.horizontalCenter }
         spacing: 8
         Repeater {
             model: root.sources
-            ButtonSurface {
-                required property var modelData
-                objectName: "captureTab_" + modelData.key
-                label: modelData.label
-                icon: modelData.icon
-                fill: root.source === modelData.key ? ThemeHelpers.primaryColor : "transparent"
-                foreground: root.source === modelData.key ? ThemeHelpers.onPrimary : root.foreground
-                borderColor: root.source === modelData.key ? ThemeHelpers.primaryColor : root.foreground
-                borderWidth: 1
-                onActivated: root.select(modelData.key)
+            Item {
+                id: tab
+                required property string modelData
+                required property int index
+                readonly property bool selected: root.currentIndex === index
+                objectName: "captureTab_" + modelData
+                width: tabContent.implicitWidth + 32
+                height: tabBar.height
+                opacity: selected ? 1 : 0.6
+                Row {
+                    id: tabContent
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Icon { codePoint: root.icons[tab.modelData]; size: 22; color: root.foreground; anchors.verticalCenter: parent.verticalCenter }
+                    TextTitleSmall {
+                        objectName: "captureTabLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: root.foreground
+                        text: root.labels[tab.modelData]
+                    }
+                }
+                Rectangle {
+                    visible: tab.selected
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    height: 3
+                    radius: 1.5
+                    color: root.foreground
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.selectTab(tab.index)
+                }
             }
         }
     }
 
-    Item {
-        id: body
-        anchors { top: tabRow.bottom; topMargin: 12; left: parent.left; right: parent.right; bottom: hint.top
-                  bottomMargin: hint.visible ? 8 : 0 }
+    SwipeView {
+        id: swipe
+        objectName: "captureSwipe"
+        visible: root.detected
+        anchors { top: tabBar.bottom; topMargin: 12; left: parent.left; right: parent.right; bottom: parent.bottom }
+        clip: true
+        interactive: root.sources.length > 1
+        currentIndex: root.currentIndex
+        // A swipe moves the current tab; any other change (the panes made anew for other sources) is
+        // undone, the controller keeps its tab.
+        onCurrentIndexChanged: {
+            if (currentIndex === root.currentIndex) return
+            if (contentItem.moving) {
+                root.currentIndex = currentIndex
+                return
+            }
+            Qt.callLater(() => { if (swipe.currentIndex !== root.currentIndex) swipe.setCurrentIndex(root.currentIndex) })
+        }
+        Repeater {
+            model: root.sources
+            Loader {
+                required property string modelData
+                objectName: "capturePane_" + modelData
+                active: SwipeView.isCurrentItem
+                sourceComponent: modelData === "camera" ? cameraPane
+                                 : modelData === "scanner" ? scannerPane
+                                 : modelData === "card" ? cardPane : uploadPane
+            }
+        }
+    }
 
-        Loader {
-            objectName: "captureCamera"
-            anchors.fill: parent
-            active: root.source === "camera"
-            sourceComponent: UnifiedCameraView {
+    // A swipe is stored when it settles.
+    Connections {
+        target: swipe.contentItem
+        function onMovementEnded() {
+            root.currentIndex = swipe.currentIndex
+            root.rememberSource()
+        }
+    }
+
+    Component {
+        id: cameraPane
+        Item {
+            UnifiedCameraView {
+                anchors.fill: parent
                 radius: 24
                 capturedAction: bytes => root.deliver(bytes)
             }
+            CameraImageUploadButton {
+                visible: root.showUploadButton
+                x: parent.width / 2 + 44
+                y: parent.height - 32 - height
+                capturedAction: bytes => root.deliver(bytes)
+            }
         }
-        ButtonPrimary {
-            objectName: "captureUpload"
-            visible: root.source === "camera" && root.showUploadButton
-            anchors { left: parent.left; bottom: parent.bottom; margins: 16 }
-            label: "Hochladen"
+    }
+    Component {
+        id: scannerPane
+        ScannerCaptureView {
+            foreground: root.foreground
+            onCaptured: bytes => root.deliver(bytes)
+        }
+    }
+    Component {
+        id: cardPane
+        CaptureActionPane {
+            objectName: "captureCardPane"
+            icon: 0xE870
+            foreground: root.foreground
+            text: "Versichertenkarte ins Lesegerät stecken und einlesen — die Stammdaten werden übernommen."
+            buttonLabel: "Karte einlesen"
+            busyLabel: "Karte wird gelesen…"
+            action: root.cardReadAction
+            externalBusy: root.cardBusy
+        }
+    }
+    Component {
+        id: uploadPane
+        CaptureActionPane {
+            objectName: "captureUploadPane"
             icon: 0xE2C6
-            pressAction: () => chooser.open()
+            foreground: root.foreground
+            text: "Datei vom Gerät auswählen — PDF oder Bild."
+            buttonLabel: "Datei auswählen"
+            busyLabel: "Datei wird geöffnet…"
+            action: root.filePickAction
         }
-
-        Loader {
-            objectName: "captureScanner"
-            anchors.fill: parent
-            active: root.source === "scanner"
-            sourceComponent: ScannerCaptureView {
-                foreground: root.foreground
-                onCaptured: bytes => root.deliver(bytes)
-            }
-        }
-
-        Column {
-            objectName: "captureCard"
-            visible: root.source === "card"
-            anchors.centerIn: parent
-            width: parent.width - 32
-            spacing: 16
-            Icon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: 0xE870; size: 48; color: root.foreground }
-            TextBodyMedium {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                color: root.foreground
-                text: "Stecke die Gesundheitskarte in das Lesegerät."
-            }
-            ButtonPrimary {
-                objectName: "captureReadCard"
-                anchors.horizontalCenter: parent.horizontalCenter
-                label: root.cardBusy ? "Karte wird gelesen …" : "Karte lesen"
-                icon: 0xE870
-                pressAction: root.cardBusy ? null : () => root.cardReadAction()
-            }
-        }
-
-        Column {
-            objectName: "captureFile"
-            visible: root.source === "file"
-            anchors.centerIn: parent
-            spacing: 16
-            ButtonPrimary {
-                objectName: "capturePickFile"
-                label: "Datei auswählen"
-                icon: 0xE2C8
-                pressAction: () => root.filePickAction()
-            }
-        }
-    }
-
-    TextBodySmall {
-        id: hint
-        objectName: "captureDataProtectionHint"
-        visible: root.showDataProtectionHint
-        height: visible ? implicitHeight : 0
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        wrapMode: Text.WordWrap
-        color: root.foreground
-        text: "Es dürfen nur Rezepte oder Dokumente von Patienten gescannt werden, die den Datenschutzbestimmungen zugestimmt haben."
-    }
-
-    FileDialog {
-        id: chooser
-        objectName: "captureFileChooser"
-        title: "Bild oder PDF auswählen"
-        fileMode: FileDialog.OpenFile
-        nameFilters: ["Bilder und PDF (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP *.webp *.WEBP *.pdf *.PDF)"]
-        onAccepted: root.deliverFile(selectedFile.toString())
     }
 }

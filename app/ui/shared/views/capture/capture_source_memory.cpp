@@ -23,13 +23,22 @@ Preferences* preferences() {
 }  // namespace
 
 QString CaptureSourceMemory::last() const {
-    if (Preferences* p = preferences()) return p->getString(kKey).value_or(QString());
+    if (Preferences* p = preferences()) {
+        try {
+            return p->getString(kKey).value_or(QString());
+        } catch (...) {
+            return {};
+        }
+    }
     return inMemory();
 }
 
 void CaptureSourceMemory::remember(const QString& source) {
     if (Preferences* p = preferences()) {
-        p->setString(kKey, source);
+        try {
+            p->setString(kKey, source);
+        } catch (...) {
+        }
         return;
     }
     inMemory() = source;

@@ -6,7 +6,7 @@
 
 namespace halvex {
 
-// The capture source used last ("camera", "scanner", "card", "file"), kept in the device's
+// The capture source used last ("camera", "scanner", "card", "upload"), kept in the device's
 // preferences under "capture_tabs_last_source" (in memory only when there are none).
 class CaptureSourceMemory : public QObject {
     Q_OBJECT

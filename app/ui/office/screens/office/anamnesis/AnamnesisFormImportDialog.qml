@@ -81,7 +81,7 @@ DialogFullResponsive {
                     anchors.margins: 16
                     capturedAction: bytes => importer.capture(bytes)
                     filePickAction: () => importer.pickFile()
-                    showDataProtectionHint: false
+                    showPrivacyNotice: false
                     showUploadButton: false
                 }
 

@@ -166,13 +166,7 @@ void PatientDetailPage::openRoute(QObject* router, int entryId) {
     const auto args = r ? r->argsFor(entryId) : nullptr;
     const auto* a = args ? args->as<PatientDetailRouteArgs>() : nullptr;
     if (!a) return;
-    std::optional<Json> scan;
-    if (a->prefilledScanData) {
-        Json data = Json::object();
-        for (const auto& [key, value] : *a->prefilledScanData) data[key.toStdString()] = value.toStdString();
-        scan = std::move(data);
-    }
-    open(std::make_unique<PatientDetailViewModel>(a->patientWithDetails, a->focusPhone, a->initialSearchName, scan,
+    open(std::make_unique<PatientDetailViewModel>(a->patientWithDetails, a->focusPhone, a->initialSearchName, a->prefilledScanData,
                                                   PatientDetailViewModel::registryDependencies()));
 }
 

@@ -914,13 +914,7 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
             startPatientListeners();
             if (pendingPrescriptionScan) {
                 const Json scan = *std::exchange(pendingPrescriptionScan, std::nullopt);
-                if (mounted()) {
-                    ScanData data;
-                    for (const auto& [k, v] : scan.items())
-                        data[QString::fromStdString(k)] =
-                            v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
-                    navigateTo(routeTo(PrescriptionDetailRouteArgs{.patient = created, .prefilledScanData = data}));
-                }
+                if (mounted()) navigateTo(routeTo(PrescriptionDetailRouteArgs{.patient = created, .prefilledScanData = scan}));
             } else {
                 promptCreatePrescriptionAfterCreate(created);
             }

@@ -210,11 +210,7 @@ void PrescriptionDetailPage::openRoute(QObject* router, int entryId) {
     const auto* a = args ? args->as<PrescriptionDetailRouteArgs>() : nullptr;
     if (!a) return;
     PrescriptionDetailOptions options{.carryoverFromScan = a->carryoverFromScan, .startInEditMode = a->startInEditMode};
-    if (a->prefilledScanData) {
-        Json data = Json::object();
-        for (const auto& [key, value] : *a->prefilledScanData) data[key.toStdString()] = value.toStdString();
-        options.prefilledScanData = std::move(data);
-    }
+    options.prefilledScanData = a->prefilledScanData;
     auto deps = PrescriptionDetailViewModel::registryDependencies();
     open(std::make_unique<PrescriptionDetailViewModel>(a->patient, a->prescriptionWithDetails, deps, options),
          {.enabled = a->showAppointmentsWithoutPrescriptionFallback,

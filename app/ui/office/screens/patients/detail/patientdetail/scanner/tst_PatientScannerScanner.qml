@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Qt.labs.lottieqt
 import Halvex
+import HalvexTest
 
 Item {
     id: root
@@ -10,6 +11,7 @@ Item {
 
     property var delivered: []
     property int cardReads: 0
+    TestCamera { id: camera }
     Component {
         id: scannerComponent
         PatientScannerScanner {
@@ -27,45 +29,46 @@ Item {
             root.delivered = []
             root.cardReads = 0
             CaptureSourceMemory.remember("")
+            camera.setPresent(true)
         }
+        function cleanup() { camera.reset() }
         function photo() {
             return CapturedFile.read(Qt.resolvedUrl("../../../../../../../assets/images/background/prescription.webp").toString())
         }
         function opened() {
             const s = createTemporaryObject(scannerComponent, root)
             verify(s)
-            tryVerify(() => findChild(s, "patientScannerTabs") !== null)
+            tryVerify(() => findChild(s, "captureDialogTabs") !== null && findChild(s, "captureDialogTabs").detected)
             return s
         }
 
         function test_before_a_capture_the_tabs_offer_camera_with_upload_scanner_and_card() {
             const s = opened()
-            compare(findChild(s, "patientScannerTitle").text, "Ausweis oder Visitenkarte scannen")
-            compare(findChild(s, "patientScannerInstruction").text,
+            compare(findChild(s, "captureDialogTitle").text, "Ausweis oder Visitenkarte scannen")
+            compare(findChild(s, "captureDialogHint").text,
                     "Halte den Ausweis oder die Visitenkarte vor die Kamera und klicke den Button zum Fotografieren — oder lade ein vorhandenes Bild oder PDF hoch.")
-            const tabs = findChild(s, "patientScannerTabs")
+            const tabs = findChild(s, "captureDialogTabs")
             verify(tabs.visible)
-            compare(tabs.sources.map(t => t.key), ["camera", "scanner", "card"])
-            compare(tabs.source, "camera")
-            verify(findChild(s, "captureUpload").visible)
-            verify(findChild(s, "captureDataProtectionHint").visible)
-            compare(findChild(s, "captureDataProtectionHint").text,
-                    "Es dürfen nur Rezepte oder Dokumente von Patienten gescannt werden, die den Datenschutzbestimmungen zugestimmt haben.")
-            // This machine has no camera: the camera tab says so, the other sources stay usable.
+            compare(tabs.sources, ["camera", "scanner", "card"])
+            compare(tabs.currentSource, "camera")
+            tryVerify(() => findChild(s, "cameraImageUploadButton") !== null)
+            verify(findChild(s, "cameraImageUploadButton").visible)
+            verify(findChild(s, "capturePrivacyNotice").visible)
+            // The camera found at detection is a stand-in here: its pane says it cannot start.
             tryVerify(() => findChild(s, "cameraError") && findChild(s, "cameraError").visible && findChild(s, "cameraError").text !== "")
-            verify(!findChild(s, "patientScannerAnalysing").visible)
+            verify(!findChild(s, "captureDialogAnalysing").visible)
         }
 
         function test_the_card_tab_reads_through_the_callers_action_and_is_remembered() {
             const s = opened()
             mouseClick(findChild(s, "captureTab_card"))
-            verify(findChild(s, "captureCard").visible)
-            verify(!findChild(s, "captureUpload").visible)
-            mouseClick(findChild(s, "captureReadCard"))
+            tryVerify(() => findChild(s, "captureCardPane") !== null)
+            verify(findChild(s, "cameraImageUploadButton") === null)
+            findChild(findChild(s, "captureCardPane"), "capturePaneButton").pressAction()
             compare(root.cardReads, 1)
             // The next scanner starts where the last one was left.
             const again = opened()
-            compare(findChild(again, "patientScannerTabs").source, "card")
+            compare(findChild(again, "captureDialogTabs").currentSource, "card")
         }
 
         function test_a_capture_is_shown_analysed_and_handed_on_once() {
@@ -74,10 +77,10 @@ Item {
             verify(bytes.byteLength > 1000)
             s.controller.capture(bytes)
             verify(s.controller.analysing)
-            compare(findChild(s, "patientScannerInstruction").text, "Ausweis oder Visitenkarte wird analysiert.")
-            verify(findChild(s, "patientScannerAnalysing").visible)
-            verify(!findChild(s, "patientScannerTabs").visible)
-            const image = findChild(s, "patientScannerImage")
+            compare(findChild(s, "captureDialogHint").text, "Ausweis oder Visitenkarte wird analysiert.")
+            verify(findChild(s, "captureDialogAnalysing").visible)
+            verify(!findChild(s, "captureDialogTabs").visible)
+            const image = findChild(s, "captureAnalysingImage")
             tryCompare(image, "status", Image.Ready)
             compare(image.fillMode, Image.PreserveAspectCrop)
             // Without an answer from the backend the image goes on as captured.
@@ -92,8 +95,8 @@ Item {
             const s = opened()
             s.controller.capture(photo())
             tryVerify(() => root.delivered.length === 1)
-            const image = findChild(s, "patientScannerImage")
-            const mirror = findChild(s, "patientScannerMirror")
+            const image = findChild(s, "captureAnalysingImage")
+            const mirror = findChild(s, "captureMirrorButton")
             verify(mirror.visible)
             mouseClick(mirror)
             verify(s.controller.mirroredDisplay)
@@ -102,7 +105,7 @@ Item {
             verify(!s.controller.mirroredDisplay)
             compare(image.transform[0].xScale, 1)
             compare(root.delivered.length, 1)
-            const row = findChild(s, "patientScannerAnimations")
+            const row = findChild(s, "captureAnalysingAnimations")
             const animations = []
             for (let i = 0; i < row.children.length; ++i)
                 if (row.children[i].status !== undefined) animations.push(row.children[i])
