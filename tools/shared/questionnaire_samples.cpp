@@ -186,7 +186,7 @@ QObject* samplePatientAnamneseViewModel(const QString& variant, QObject* parent)
         vm->updatePainLevel(0, 6);
         vm->togglePainCharacter(0, u"ziehend"_qs);
         vm->togglePainCharacter(0, u"dumpf"_qs);
-        for (const QPointF& pt : {QPointF(0.46, 0.48), QPointF(0.5, 0.5), QPointF(0.54, 0.48)})
+        for (const QPointF& pt : {QPointF(0.25, 0.44), QPointF(0.28, 0.46), QPointF(0.31, 0.44)})
             vm->addBodyPoint(0, QVariantMap{{u"x"_qs, pt.x()}, {u"y"_qs, pt.y()}});
         vm->addBodyPoint(0, QVariant());
         vm->toggleCondition(u"Bluthochdruck"_qs);

@@ -1299,8 +1299,10 @@ TEST(PatientDetailViewModelITest, AQuestionnaireWalkedThroughIsTakenOverHere) {
                   u"WHERE patient_id = %1"_qs.arg(patientId)),
               u"anamnese:new,complaint_proposal:pending,questionnaire:pending"_qs);
     EXPECT_EQ(sql(u"SELECT anamnesis_completed_at IS NOT NULL FROM public.prescription WHERE id = %1"_qs.arg(prescriptionId)), u"t"_qs);
-    EXPECT_EQ(sql(u"SELECT name || '/' || contacted FROM public.patient_referral WHERE patient_id = %1"_qs.arg(patientId)),
-              u"Jonas Weber/false"_qs);
+    EXPECT_EQ(sql(u"SELECT count(*) || '/' || bool_or(contacted) FROM public.patient_referral WHERE patient_id = %1"_qs.arg(patientId)),
+              u"1/false"_qs);
+    EXPECT_EQ(FieldCrypto::instance().decrypt(sql(u"SELECT name FROM public.patient_referral WHERE patient_id = %1"_qs.arg(patientId))),
+              u"Jonas Weber"_qs);
 
     // The patient page lists the changes and takes them over; the complaint becomes a record with its drawing.
     auto vm = d.open(PatientWithDetails{.patient = *d.cached(patientId)});

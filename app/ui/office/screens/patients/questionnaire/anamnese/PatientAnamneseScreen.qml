@@ -50,11 +50,25 @@ StackedDetailScreen {
     // Beside the title while a practice's form is shown.
     Component {
         id: progressTitle
-        AnamnesisFormProgress {
-            objectName: "anamneseProgress"
-            fields: screen.m ? screen.m.fields : []
-            controllers: screen.m ? screen.m.controllers : ({})
-            answers: screen.m ? screen.m.state.customValues : ({})
+        Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: 24
+                TextPageTitle {
+                    objectName: "anamneseTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: screen.m ? screen.m.title : ""
+                    maxLines: 1
+                    wrapMode: Text.NoWrap
+                }
+                AnamnesisFormProgress {
+                    objectName: "anamneseProgress"
+                    anchors.verticalCenter: parent.verticalCenter
+                    fields: screen.m ? screen.m.fields : []
+                    controllers: screen.m ? screen.m.controllers : ({})
+                    answers: screen.m ? screen.m.state.customValues : ({})
+                }
+            }
         }
     }
     NumberAnimation { id: scrollAnimation; property: "contentY"; duration: 300; easing.type: Easing.OutCubic }

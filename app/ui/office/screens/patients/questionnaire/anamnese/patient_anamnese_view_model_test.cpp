@@ -105,7 +105,7 @@ TEST(PatientAnamnese, SummarisesTheComplaintsAndStoresTheDefaultQuestionsInOrder
     vm->descriptionAt(0)->setText(u"  Zerrung "_qs);
     vm->updateComplaintDuration(0, u"1–4 Wochen"_qs);
     vm->updatePainLevel(0, 5.6);
-    for (const char* c : {"stechend", "brennend", "dumpf", "brennend"}) vm->togglePainCharacter(0, QString::fromUtf8(c));
+    for (const char* c : {"stechend", "brennend", "dumpf", "brennend", "brennend"}) vm->togglePainCharacter(0, QString::fromUtf8(c));
     vm->addBodyPoint(0, QVariantMap{{u"x"_qs, 0.5}, {u"y"_qs, 0.25}});
     vm->addComplaint();
     vm->addComplaint();
@@ -220,26 +220,29 @@ TEST(PatientAnamnese, ChoosesTheFormOnceByThePatientsFormThenTheTypeThenPhysioth
         QString type;
         std::vector<AnamnesisForm> forms;
         QString chosen;
+        QString afterwards;  // once a form of the type is added
     };
     const std::vector<Case> cases{
         {"own", 3, u"sporttherapie"_qs,
          {form(1, "Physio", u"physiotherapie"_qs, fields), form(2, "Sport", u"sporttherapie"_qs, fields), form(3, "Eigen", std::nullopt, fields)},
-         u"Eigen"_qs},
+         u"Eigen"_qs, u"Eigen"_qs},
         {"type", 9, u"sporttherapie"_qs,
-         {form(1, "Physio", u"physiotherapie"_qs, fields), form(2, "Sport", u"sporttherapie"_qs, fields)}, u"Sport"_qs},
+         {form(1, "Physio", u"physiotherapie"_qs, fields), form(2, "Sport", u"sporttherapie"_qs, fields)}, u"Sport"_qs, u"Sport"_qs},
         {"physio", std::nullopt, u"heilpraktiker"_qs,
-         {form(2, "Sport", u"sporttherapie"_qs, fields), form(1, "Physio", u"physiotherapie"_qs, fields)}, u"Physio"_qs},
-        {"deleted", 1, u"heilpraktiker"_qs, {form(1, "Alt", u"physiotherapie"_qs, fields, true, true)}, QString()},
-        {"none", std::nullopt, u"heilpraktiker"_qs, {form(2, "Sport", u"sporttherapie"_qs, fields)}, QString()},
+         {form(2, "Sport", u"sporttherapie"_qs, fields), form(1, "Physio", u"physiotherapie"_qs, fields)}, u"Physio"_qs, u"Physio"_qs},
+        // Only deleted forms: no choice yet, a later list still chooses.
+        {"deleted", 1, u"heilpraktiker"_qs, {form(1, "Alt", u"physiotherapie"_qs, fields, true, true)}, QString(), u"Neu"_qs},
+        // Forms, none matching: the default questions for good.
+        {"none", std::nullopt, u"heilpraktiker"_qs, {form(2, "Sport", u"sporttherapie"_qs, fields)}, QString(), QString()},
     };
     for (const Case& c : cases) {
         Page p;
         auto vm = p.open(41, "male", c.patientForm, c.type);
         p.forms.add(c.forms);
         EXPECT_EQ(vm->state().formName, c.chosen) << c.name;
-        // A form added later never changes the choice.
+        // A form added later changes no choice once made.
         p.forms.add({form(7, "Neu", c.type, fields)});
-        EXPECT_EQ(vm->state().formName, c.chosen) << c.name;
+        EXPECT_EQ(vm->state().formName, c.afterwards) << c.name;
     }
 
     Page p;

@@ -65,6 +65,7 @@ StackedDetailScreen {
                             width: parent.width
                             title: "Empfehlung"
                             subtitle: "Optional"
+                            darkSurface: false
                             icon: 0xE7FE
                             padding: 16
                             Column {

@@ -36,7 +36,7 @@ struct Page {
     int failSignatures = 0;
     int failReferrals = 0;
     std::vector<RouteValue> pushed;
-    Stream<QVariant> anamneseResult;
+    Stream<QVariant> anamneseResult = Stream<QVariant>::replaying();
     std::vector<bool> modeCalls;
     int locks = 0;
 
