@@ -3,8 +3,9 @@
 // otherwise). Each round presses and releases a list row that opens one page through the router with
 // the records the lists hand over (the patient list's row, the patient's prescription, an appointment
 // tile), then times the first frame that shows the page's header and the frame after which nothing in
-// the window changes for 300 ms; then the page is popped again. The floor is a page of a route without
-// a screen of its own (the router's placeholder), pushed the same way with the same transition.
+// the window changes for 300 ms; then the page is popped again. The floor is a trivial page (the
+// questionnaire's completion page: a colour, an icon, two texts and a button), pushed the same way
+// with the same transition.
 // Usage: page_open_frames ROUNDS [PAGE] → per page "<name>_first_ms N" and "<name>_settled_ms N"
 // (medians); PAGE: only that page, for profiling.
 // PAGE_OPEN_TRACE=1 prints the last round's passes: when each began, its events and its frame in ms.
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
     if (!settleFirstPage()) return 1;
 
     std::vector<Page> pages{
-        {"empty", u"placeholderPage"_qs, u"Diese Ansicht ist noch in Arbeit."_qs,
+        {"empty", u"patientQuestionnaireCompleteScreen"_qs, u"Fragebogen abgeschlossen"_qs,
          RouteValue{u"PatientQuestionnaireCompleteRoute"_qs}},
         {"patient", u"patientDetailScreen"_qs, patient->patient.lastName,
          routeTo(PatientDetailRouteArgs{.patientWithDetails = patient})},

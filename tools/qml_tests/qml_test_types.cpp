@@ -264,6 +264,15 @@ QObject* TestOfficeCatalog::editor(const QString& kind, const QString& variant, 
 QObject* TestQuestionnaire::documents(const QString& variant, QObject* parent) {
     return samples::samplePatientDocumentsViewModel(variant, parent);
 }
+QObject* TestQuestionnaire::overview(const QString& variant, QObject* parent) {
+    return samples::samplePatientFormOverviewViewModel(variant, parent);
+}
+QObject* TestQuestionnaire::masterData(const QString& variant, QObject* parent) {
+    return samples::samplePatientQuestionnaireViewModel(variant, parent);
+}
+QObject* TestQuestionnaire::anamnese(const QString& variant, QObject* parent) {
+    return samples::samplePatientAnamneseViewModel(variant, parent);
+}
 QObject* TestOfficeCatalog::insurers(const QString& kind, QObject* parent) {
     return samples::sampleAccidentInsurersViewModel(kind, parent);
 }

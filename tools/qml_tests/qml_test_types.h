@@ -308,6 +308,9 @@ class TestQuestionnaire : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE QObject* documents(const QString& variant, QObject* parent);
+    Q_INVOKABLE QObject* overview(const QString& variant, QObject* parent);
+    Q_INVOKABLE QObject* masterData(const QString& variant, QObject* parent);
+    Q_INVOKABLE QObject* anamnese(const QString& variant, QObject* parent);
 };
 
 // The sample messages screen: create(kind, parent), kinds as in communication_samples.h; calls(vm, what)

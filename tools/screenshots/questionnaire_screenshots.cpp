@@ -2,6 +2,8 @@
 
 #include "questionnaire_samples.h"
 
+#include <algorithm>
+
 #include <QQuickItem>
 #include <QtMath>
 
@@ -74,9 +76,33 @@ std::function<void(QQuickItem*)> documents(QString variant, bool read, const cha
     };
 }
 
+// A questionnaire page given a sample view model; `then` runs once it is shown.
+std::function<void(QQuickItem*)> questionnairePage(const char* screenName, QObject* (*sample)(const QString&, QObject*), QString variant,
+                                      std::function<void(QQuickItem*, QObject*)> then = {}) {
+    return [=](QQuickItem* root) {
+        auto* screen = root->findChild<QQuickItem*>(QString::fromLatin1(screenName));
+        if (!screen) return;
+        QObject* vm = sample(variant, screen);
+        screen->setProperty("model", QVariant::fromValue(vm));
+        settle(600);
+        if (then) {
+            then(screen, vm);
+            settle(400);
+        }
+    };
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> questionnaireScreenshotViews() {
+    const QUrl overview(u"qrc:/screenshots/pages/PatientFormOverviewScreenPage.qml"_qs);
+    const QUrl masterData(u"qrc:/screenshots/pages/PatientQuestionnaireScreenPage.qml"_qs);
+    const QUrl anamnese(u"qrc:/screenshots/pages/PatientAnamneseScreenPage.qml"_qs);
+    const QUrl complete(u"qrc:/screenshots/pages/PatientQuestionnaireCompleteScreenPage.qml"_qs);
+    const auto scrollToEnd = [](QQuickItem* screen, QObject*) {
+        if (auto* flick = anyItem(screen, u"detailScroll"_qs))
+            flick->setProperty("contentY", std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height()));
+    };
     const QUrl page(u"qrc:/screenshots/pages/PatientDocumentsScreenPage.qml"_qs);
     return {
         {u"patient_documents"_qs, page, documents(u"three"_qs, false)},
@@ -85,6 +111,23 @@ std::vector<ScreenshotView> questionnaireScreenshotViews() {
         {u"patient_documents_checking"_qs, page, documents(u"slow"_qs, true, "Freiburg", 1)},
         {u"patient_documents_consent"_qs, page, documents(u"consent"_qs, false)},
         {u"patient_documents_all_signed"_qs, page, documents(u"signed"_qs, false)},
+        {u"questionnaire_overview"_qs, overview, questionnairePage("patientFormOverviewScreen", samples::samplePatientFormOverviewViewModel, u"documents"_qs)},
+        {u"questionnaire_overview_short"_qs, overview, questionnairePage("patientFormOverviewScreen", samples::samplePatientFormOverviewViewModel, u"short"_qs)},
+        {u"questionnaire_overview_formal"_qs, overview, questionnairePage("patientFormOverviewScreen", samples::samplePatientFormOverviewViewModel, u"formal"_qs)},
+        {u"questionnaire_master_data"_qs, masterData, questionnairePage("patientQuestionnaireScreen", samples::samplePatientQuestionnaireViewModel, u"filled"_qs)},
+        {u"questionnaire_master_data_end"_qs, masterData,
+         questionnairePage("patientQuestionnaireScreen", samples::samplePatientQuestionnaireViewModel, u"private"_qs, scrollToEnd)},
+        {u"questionnaire_master_data_new"_qs, masterData, questionnairePage("patientQuestionnaireScreen", samples::samplePatientQuestionnaireViewModel, u"new"_qs)},
+        {u"questionnaire_anamnese"_qs, anamnese, questionnairePage("patientAnamneseScreen", samples::samplePatientAnamneseViewModel, u"default"_qs)},
+        {u"questionnaire_anamnese_answered"_qs, anamnese, questionnairePage("patientAnamneseScreen", samples::samplePatientAnamneseViewModel, u"answered"_qs)},
+        {u"questionnaire_anamnese_answered_end"_qs, anamnese,
+         questionnairePage("patientAnamneseScreen", samples::samplePatientAnamneseViewModel, u"answered"_qs, scrollToEnd)},
+        {u"questionnaire_anamnese_form"_qs, anamnese, questionnairePage("patientAnamneseScreen", samples::samplePatientAnamneseViewModel, u"form"_qs,
+                                                                        [](QQuickItem*, QObject* vm) {
+                                                                            QMetaObject::invokeMethod(vm, "pressMain");
+                                                                            settle(600);
+                                                                        })},
+        {u"questionnaire_complete"_qs, complete, [](QQuickItem*) { settle(400); }},
     };
 }
 

@@ -3,7 +3,7 @@
 // sole therapist and its location, the prescription offer leading into the planner, an update with name
 // history and a new anamnesis row, the retry after the assigned therapist vanished, and deleting with and
 // without the right to; a failed mail sent again or ignored, the questionnaire link, and the review of
-// what patients proposed in the questionnaire.
+// what patients proposed in the questionnaire, a questionnaire walked through included.
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 
 #include "core/clock.h"
@@ -32,6 +32,8 @@
 #include "ui/office/navigation/route_args.h"
 #include "ui/shared/views/qr/form_qr_code.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_review_model.h"
+#include "ui/office/screens/patients/questionnaire/anamnese/patient_anamnese_view_model.h"
+#include "ui/office/screens/patients/questionnaire/masterdata/patient_questionnaire_view_model.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -1250,6 +1252,117 @@ TEST(PatientDetailViewModelITest, ATherapistCannotMerge) {
     EXPECT_FALSE(await(vm->mergeDuplicateInto(source)));
     EXPECT_TRUE(d.toasts.has(u"error"_qs, u"Zusammenführen fehlgeschlagen."_qs));
     EXPECT_EQ(d.backendRow(u"patient"_qs, source)["deleted"], false);
+    Device::settle(*vm);
+}
+
+// The master-data page and the anamnesis page of the questionnaire walked through against the stand-in
+// (the address lookup scripted), then what they proposed taken over here.
+TEST(PatientDetailViewModelITest, AQuestionnaireWalkedThroughIsTakenOverHere) {
+    Device d(u"Praxis am Seepark"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    sql(u"INSERT INTO public.prescription (office_id, patient_id, number_of_appointments) VALUES (%1, %2, 6);"_qs
+            .arg(d.practice.officeId)
+            .arg(patientId));
+    const qint64 prescriptionId = sql(u"SELECT id FROM public.prescription WHERE patient_id = %1"_qs.arg(patientId)).toLongLong();
+    d.load();
+    const std::optional<Patient> stored = d.cached(patientId);
+    ASSERT_TRUE(stored);
+    const PatientWithDetails patient{.patient = *stored};
+    int locks = 0;
+
+    PatientAnamneseViewModel::Dependencies a;
+    a.forms = d.sync.entities.observe<AnamnesisForm>();
+    a.getOfficeId = [&d] { return d.sync.office.getOfficeId(); };
+    a.addAll = [&d](std::vector<PatientSignature> rows) { return d.sync.entities.addAll(std::move(rows)); };
+    a.updatePrescription = [&d](qint64 id, Json fields) { return d.sync.entities.updateFields<Prescription>(id, std::move(fields)); };
+    a.setQuestionnaireMode = [](bool) {};
+    a.lock = [&locks] { ++locks; };
+    a.toast = &d.toasts;
+    std::unique_ptr<PatientAnamneseViewModel> anamnese;
+
+    PatientQuestionnaireViewModel::Dependencies m;
+    m.address = std::make_shared<AddressServiceImpl>(*d.client);
+    m.office = d.sync.office.observeOffice();
+    m.therapists = d.sync.entities.observe<Therapist>();
+    m.getOfficeId = [&d] { return d.sync.office.getOfficeId(); };
+    m.addSignatures = [&d](std::vector<PatientSignature> rows) { return d.sync.entities.addAll(std::move(rows)); };
+    m.addReferral = [&d](PatientReferral row) { return d.sync.entities.add(std::move(row)); };
+    m.setQuestionnaireMode = [](bool) {};
+    m.lock = [&locks] { ++locks; };
+    m.toast = &d.toasts;
+    // The anamnesis page as the router would push it: filled in, then "Fertig".
+    m.push = [&](QObject*, RouteValue route) -> QCoro::Task<QVariant> {
+        const auto* args = route.args->as<PatientAnamneseRouteArgs>();
+        EXPECT_TRUE(args);
+        anamnese = std::make_unique<PatientAnamneseViewModel>(*args, a);
+        anamnese->attachContext(&d.screen);
+        QVariant result;
+        QObject::connect(anamnese.get(), &PatientAnamneseViewModel::closeRequested, [&result](const QVariant& r) { result = r; });
+        anamnese->descriptionAt(0)->setText(u"Knie rechts"_qs);
+        anamnese->updatePainLevel(0, 7);
+        anamnese->togglePainCharacter(0, u"stechend"_qs);
+        anamnese->addBodyPoint(0, QVariantMap{{u"x"_qs, 0.42}, {u"y"_qs, 0.71}});
+        anamnese->toggleCondition(u"Arthrose"_qs);
+        co_await anamnese->mainFlow();
+        co_return QVariant(result);
+    };
+    PatientQuestionnaireRouteArgs args{.patientWithDetails = patient, .pageOffset = 1, .pagesAfter = 1,
+                                       .appointmentType = u"physiotherapie"_qs, .prescriptionId = prescriptionId};
+    auto page = std::make_unique<PatientQuestionnaireViewModel>(args, m);
+    page->attachContext(&d.screen);
+
+    scriptFunction("lookup_address", Json{{"type", "locality"}, {"postal_code", "79098"}}, 200,
+                   Json{{"ok", true},
+                        {"results", Json::array({{{"postalCode", "79098"}, {"name", "Freiburg im Breisgau"},
+                                                  {"municipality", {{"key", "08311000"}}}}})}});
+    page->input(u"city"_qs)->setText(u""_qs);
+    page->input(u"zip"_qs)->setText(u"79098"_qs);
+    ASSERT_TRUE(spinUntil([&] { return page->input(u"city"_qs)->text() == u"Freiburg im Breisgau"; }, 10000));
+    scriptFunction("lookup_address", Json{{"type", "streets"}, {"locality", "Freiburg im Breisgau"}}, 200,
+                   Json{{"ok", true}, {"results", Json::array({{{"name", "Kaiser-Joseph-Straße"}}, {{"name", "Kaiser-Joseph-Straße"}},
+                                                                {{"name", "Kaiserstuhlstraße"}}})}});
+    page->input(u"street"_qs)->setText(u"Kaiser"_qs);
+    ASSERT_TRUE(spinUntil([&] { return page->state().streetSuggestions().size() == 2; }, 10000));
+    page->selectStreet(u"Kaiser-Joseph-Straße"_qs);
+    page->input(u"houseNumber"_qs)->setText(u"12"_qs);
+    page->referralName()->setText(u"Jonas Weber"_qs);
+    QVariant closed;
+    QObject::connect(page.get(), &PatientQuestionnaireViewModel::closeRequested, [&closed](const QVariant& r) { closed = r; });
+    await(page->mainFlow());
+    ASSERT_EQ(closed, QVariant(true)) << d.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
+    EXPECT_EQ(locks, 0);
+
+    // Each row once, with its review status; the prescription's anamnesis is marked.
+    EXPECT_EQ(sql(u"SELECT string_agg(document_type || ':' || review_status, ',' ORDER BY id) FROM public.patient_signature "
+                  u"WHERE patient_id = %1"_qs.arg(patientId)),
+              u"anamnese:new,complaint_proposal:pending,questionnaire:pending"_qs);
+    EXPECT_EQ(sql(u"SELECT anamnesis_completed_at IS NOT NULL FROM public.prescription WHERE id = %1"_qs.arg(prescriptionId)), u"t"_qs);
+    EXPECT_EQ(sql(u"SELECT count(*) || '/' || bool_or(contacted) FROM public.patient_referral WHERE patient_id = %1"_qs.arg(patientId)),
+              u"1/false"_qs);
+    EXPECT_EQ(FieldCrypto::instance().decrypt(sql(u"SELECT name FROM public.patient_referral WHERE patient_id = %1"_qs.arg(patientId))),
+              u"Jonas Weber"_qs);
+
+    // The patient page lists the changes and takes them over; the complaint becomes a record with its drawing.
+    auto vm = d.open(PatientWithDetails{.patient = *d.cached(patientId)});
+    ProposalReviewModel review;
+    review.setViewModel(vm.get());
+    ASSERT_TRUE(spinUntil([&] { return vm->actionableProposalCount() == 2 && review.rows().size() >= 4; }, 10000));
+    await(review.acceptAll());
+    const Patient back = Patient::fromJson(d.backendRow(u"patient"_qs, patientId));
+    EXPECT_EQ(std::tuple(back.zip, back.city, back.street, back.houseNumber),
+              std::tuple(std::optional<QString>(u"79098"_qs), std::optional<QString>(u"Freiburg im Breisgau"_qs),
+                         std::optional<QString>(u"Kaiser-Joseph-Straße"_qs), std::optional<QString>(u"12"_qs)));
+    const qint64 complaintId = sql(u"SELECT id FROM public.pain_areas WHERE patient_id = %1"_qs.arg(patientId)).toLongLong();
+    ASSERT_GT(complaintId, 0);
+    const Complaint complaint = Complaint::fromJson(d.backendRow(u"pain_areas"_qs, complaintId));
+    EXPECT_EQ(std::tuple(complaint.description, complaint.painLevel, complaint.painCharacter),
+              std::tuple(u"Knie rechts"_qs, std::optional<qint64>(7), QStringList{u"stechend"_qs}));
+    ASSERT_EQ(complaint.toNormalizedPoints().size(), 1u);
+    EXPECT_NEAR(complaint.toNormalizedPoints()[0]->x(), 0.42, 1e-9);
+    EXPECT_TRUE(d.toasts.of(u"error"_qs).isEmpty()) << d.toasts.of(u"error"_qs).join(u"; "_qs).toStdString();
+    anamnese.reset();
+    page.reset();
     Device::settle(*vm);
 }
 

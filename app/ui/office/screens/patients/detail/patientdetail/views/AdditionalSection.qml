@@ -5,7 +5,8 @@ import Halvex
 // private), the co-payment exemption (statutory, when offered) and the insured person.
 Section {
     id: root
-    property PatientDetailPage model: null
+    // The patient page, or another model with the same form keys and operations (the questionnaire).
+    property var model: null
     readonly property var f: model ? model.form : ({})
     readonly property bool editing: model ? model.editing : false
     readonly property bool highlight: model ? model.highlight : false

@@ -4,7 +4,8 @@ import Halvex
 // "Terminpräferenz": the availability text and, unless the practice has one therapist, the therapist.
 Section {
     id: root
-    property PatientDetailPage model: null
+    // The patient page, or another model with the same form keys and operations (the questionnaire).
+    property var model: null
     readonly property var f: model ? model.form : ({})
     readonly property bool editing: model ? model.editing : false
     function ctl(name) { return model && model.opened ? model.text(name) : null }
@@ -57,7 +58,7 @@ Section {
             FieldTherapist {
                 objectName: "editTherapist"
                 property real tabOrder: 13
-                visible: !root.f.single
+                visible: !root.f.single && !root.f.therapistHidden
                 width: parent.width
                 therapists: root.f.therapists || []
                 value: root.f.therapist || null

@@ -4,7 +4,8 @@ import Halvex
 // "Person": title, gender, first and last name (with the previous names as tooltip) and birth date.
 Section {
     id: root
-    property PatientDetailPage model: null
+    // The patient page, or another model with the same form keys and operations (the questionnaire).
+    property var model: null
     readonly property var f: model ? model.form : ({})
     readonly property bool editing: model ? model.editing : false
     readonly property bool highlight: model ? model.highlight : false

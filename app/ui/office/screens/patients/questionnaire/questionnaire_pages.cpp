@@ -1,0 +1,20 @@
+#include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
+
+namespace halvex {
+
+QString questionnairePageTitle(int pageOffset, int pagesAfter, const QString& rest) {
+    return u"%1/%2  %3"_qs.arg(pageOffset + 1).arg(pageOffset + 1 + pagesAfter).arg(rest);
+}
+
+DialogAlertArgs questionnaireCancelDialog(bool formal) {
+    return DialogAlertArgs{
+        .title = u"Fragebogen abbrechen"_qs,
+        .message = formal ? u"Möchten Sie den Fragebogen wirklich abbrechen? Alle Eingaben werden verworfen."_qs
+                          : u"Möchtest du den Fragebogen wirklich abbrechen? Alle Eingaben werden verworfen."_qs,
+        .maximumWidth = 380,
+        .confirmLabel = u"Ja, abbrechen"_qs,
+        .cancelLabel = u"Weitermachen"_qs,
+        .destructive = true};
+}
+
+}  // namespace halvex
