@@ -3,6 +3,7 @@
 // answers to the stand-in.
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
 
+#include "data/services/therapist/therapist_service.h"
 #include "test_support/signed_in_app_fixture.h"
 #include "ui/shared/main/app_values.h"
 
@@ -51,6 +52,107 @@ TEST_F(OnboardingWizardITest, ANewPracticeIsLedThroughTheWizardAndItsAnswersAreS
     EXPECT_EQ(column("federal_state"), u"BW"_qs);
     ASSERT_TRUE(spinUntil([&] { return running.size() >= 2; }));
     EXPECT_EQ(running, (std::vector<bool>{true, false}));
+}
+
+// A team of two through the wizard's own operations: the city from the postal code's one locality, a
+// suggested street, the two therapists with their hours, a PIN; afterwards the practice holds both
+// therapists with their working hours, as the calendar reads them.
+TEST_F(OnboardingWizardITest, ATeamOfTwoIsSetUpAndTheCalendarHasTheirHours) {
+    const Practice practice = createPractice(u"Praxis Team"_qs);
+    signIn(practice.adminEmail);
+    if (HasFatalFailure()) return;
+    QQuickItem* screen = waitFor(u"onboardingScreen"_qs, nullptr, 15000);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(spinUntil([&] { return screen->property("vm").value<OnboardingViewModel*>() != nullptr; }));
+    auto* vm = screen->property("vm").value<OnboardingViewModel*>();
+    vm->next();
+    vm->acceptPrivacy();
+    ASSERT_TRUE(spinUntil([&] { return vm->currentStep() == OnboardingStep::startMode; }));
+    EXPECT_FALSE(vm->showLoginOption()) << "signed in";
+    vm->setStartMode(StartMode::own);
+    await(vm->advanceStartModeTask());
+    ASSERT_EQ(vm->currentStep(), OnboardingStep::practice);
+    ASSERT_TRUE(waitFor(u"onboardingPracticeStep"_qs, screen));
+
+    scriptFunction("lookup_address", Json{{"type", "locality"}, {"postal_code", "79098"}}, 200,
+                   Json{{"ok", true}, {"results", Json::array({{{"postal_code", "79098"}, {"name", "Freiburg im Breisgau"}}})}});
+    scriptFunction("lookup_address", Json{{"type", "streets"}, {"locality", "Freiburg im Breisgau"}}, 200,
+                   Json{{"ok", true}, {"results", Json::array({{{"name", "Kaiser-Joseph-Straße"}}, {{"name", "Kaiserstuhlstraße"}}})}});
+    vm->practiceNameInput()->setText(u"Physio am Münster"_qs);
+    vm->zipInput()->setText(u"79098"_qs);
+    ASSERT_TRUE(spinUntil([&] { return vm->cityInput()->text() == u"Freiburg im Breisgau"_qs; }, 10000));
+    vm->streetInput()->setText(u"Kaiser"_qs);
+    ASSERT_TRUE(spinUntil([&] { return vm->streetSuggestionNames().size() == 2; }, 10000));
+    vm->pickStreetName(u"Kaiser-Joseph-Straße"_qs);
+    QQuickItem* houseNumber = find(u"practiceHouseNumber"_qs, screen);
+    ASSERT_TRUE(houseNumber);
+    ASSERT_TRUE(spinUntil([&] {
+        auto* input = houseNumber->property("input").value<QQuickItem*>();
+        return input && input->hasActiveFocus();
+    })) << "typing goes on in \"Nr.\"";
+    vm->houseNumberInput()->setText(u"12"_qs);
+    vm->next();
+
+    vm->setSalutationName(u"informal"_qs);
+    vm->setBillingName(u"both"_qs);
+    vm->setDurationPresetName(u"alwaysHalfHour"_qs);
+    vm->setTeamName(u"team"_qs);
+    vm->setTeamCount(2);
+    while (vm->currentStep() != OnboardingStep::therapists) vm->next();
+    vm->setFormGenderName(u"female"_qs);
+    vm->therapistFirstNameInput()->setText(u"Lena"_qs);
+    vm->therapistLastNameInput()->setText(u"Berg"_qs);
+    vm->advanceTherapists();
+    vm->therapistFirstNameInput()->setText(u"Jonas"_qs);
+    vm->therapistLastNameInput()->setText(u"Weber"_qs);
+    vm->advanceTherapists();
+    ASSERT_EQ(vm->currentStep(), OnboardingStep::workingHours);
+    vm->applyHoursFreeText(u"Mo-Do 9-12 und 13-18 Uhr, Fr 9-12 Uhr"_qs);
+    vm->advanceWorkingHours();
+    vm->setFormRotationWeeks(2);
+    vm->applyHoursFreeText(u"Di 8-14 Uhr"_qs);
+    vm->setFormTextTargetWeek(1);
+    vm->applyHoursFreeText(u"Mi 10-16 Uhr"_qs);
+    vm->advanceWorkingHours();
+    while (vm->currentStep() != OnboardingStep::pin) vm->next();
+    vm->pinInput()->setText(u"480613"_qs);
+    vm->pinConfirmInput()->setText(u"480613"_qs);
+    ASSERT_TRUE(vm->canProceed());
+    vm->next();
+    ASSERT_EQ(vm->currentStep(), OnboardingStep::done);
+    QQuickItem* finish = waitFor(u"onboardingFinish"_qs, screen);
+    ASSERT_TRUE(finish);
+    click(finish);
+
+    const auto value = [](const QString& q) { return StandIn::instance().psql(q).trimmed(); };
+    ASSERT_TRUE(spinUntil([&] {
+        return value(u"SELECT onboarding_completed_at IS NOT NULL FROM public.office WHERE id = %1"_qs.arg(practice.officeId)) == u"t";
+    }, 30000));
+    EXPECT_EQ(value(u"SELECT name || '|' || street || '|' || house_number || '|' || city FROM public.office WHERE id = %1"_qs
+                        .arg(practice.officeId)),
+              u"Physio am Münster|Kaiser-Joseph-Straße|12|Freiburg im Breisgau"_qs);
+    EXPECT_EQ(value(u"SELECT string_agg(first_name || ' ' || last_name || ':' || coalesce(gender, '') || ':' || "
+                    u"rotation_weeks, ',' ORDER BY first_name) FROM public.therapist WHERE office_id = %1"_qs
+                        .arg(practice.officeId)),
+              u"Jonas Weber::2,Lena Berg:female:1"_qs);
+    EXPECT_EQ(value(u"SELECT count(*) FROM public.therapist_working_hours h JOIN public.therapist t ON t.id = h.therapist_id "
+                    u"WHERE t.office_id = %1 AND t.first_name = 'Lena'"_qs.arg(practice.officeId)),
+              u"9"_qs);  // Monday to Thursday twice, Friday once
+    EXPECT_EQ(value(u"SELECT string_agg(h.week_index || ':' || h.weekday || ':' || h.start_time || '-' || h.end_time, ',' "
+                    u"ORDER BY h.week_index) FROM public.therapist_working_hours h JOIN public.therapist t ON t.id = h.therapist_id "
+                    u"WHERE t.office_id = %1 AND t.first_name = 'Jonas'"_qs.arg(practice.officeId)),
+              u"0:1:08:00:00-14:00:00,1:2:10:00:00-16:00:00"_qs);
+
+    // The calendar's source: both therapists with their hours in the device's cache.
+    TherapistService& therapists = registry().get<TherapistService>();
+    std::vector<TherapistWithDetails> shown;
+    Subscription sub = therapists.observeTherapistsWithDetails().listen(
+        nullptr, [&](const std::vector<TherapistWithDetails>& all) { shown = all; });
+    ASSERT_TRUE(spinUntil([&] {
+        int withHours = 0;
+        for (const TherapistWithDetails& t : shown) withHours += t.workingHours.empty() ? 0 : 1;
+        return withHours == 2;
+    }, 30000));
 }
 
 }  // namespace
