@@ -56,7 +56,6 @@ WizardStepShell {
                 cursorColor: ThemeHelpers.primaryColor
                 label: "Straße"
                 controller: step.vm ? step.vm.streetInput : null
-                isAddress: true
                 suggestions: step.vm ? step.vm.streetSuggestions : []
                 onSuggestionSelected: (name) => step.vm.pickStreetName(name)
             }
