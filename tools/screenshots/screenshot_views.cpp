@@ -248,6 +248,12 @@ void setUpWizard(QQuickItem* root, const QString& kind, int pagesOn, bool finish
     if (finishing) QMetaObject::invokeMethod(vm, "startFinish");
 }
 
+// The wizard moved on to a step with the earlier steps answered as a new team practice would.
+void answered(QQuickItem* page, const QString& step) {
+    page->setProperty("answers", true);
+    page->setProperty("step", step);
+}
+
 }  // namespace
 
 const std::vector<ScreenshotView>& screenshotViews() {
@@ -270,6 +276,19 @@ const std::vector<ScreenshotView>& screenshotViews() {
             {u"onboarding_start_mode"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"startMode"_qs); }},
             {u"onboarding_pin"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"pin"_qs); }},
             {u"onboarding_done"_qs, onboardingPage, [](QQuickItem* r) { r->setProperty("step", u"done"_qs); }},
+            {u"onboarding_practice"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"practice"_qs); }},
+            {u"onboarding_salutation"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"salutation"_qs); }},
+            {u"onboarding_billing"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"billing"_qs); }},
+            {u"onboarding_duration"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"duration"_qs); }},
+            {u"onboarding_slot_length"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"slotLength"_qs); }},
+            {u"onboarding_team"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"team"_qs); }},
+            {u"onboarding_therapists"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"therapists"_qs); }},
+            {u"onboarding_working_hours"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"workingHours"_qs); }},
+            {u"onboarding_working_hours_rotation"_qs, onboardingPage,
+             [](QQuickItem* r) { r->setProperty("rotation", true); answered(r, u"workingHours"_qs); }},
+            {u"onboarding_deadlines"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"deadlines"_qs); }},
+            {u"onboarding_pin_answered"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"pin"_qs); }},
+            {u"onboarding_summary"_qs, onboardingPage, [](QQuickItem* r) { answered(r, u"done"_qs); }},
             {u"root_sync_overlay"_qs, rootPage, [](QQuickItem* r) { setUpRoot(r, {.syncing = true}); }},
             {u"update_app"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), {}},
             {u"update_app_download_started"_qs, QUrl(u"qrc:/screenshots/pages/UpdateAppPage.qml"_qs), setUpDownloadStarted},

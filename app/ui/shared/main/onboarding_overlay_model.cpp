@@ -1,5 +1,7 @@
 #include "ui/shared/main/onboarding_overlay_model.h"
 
+#include "data/services/demo_data/demo_data_seeder.h"
+
 #include "data/services/universal/subscription_service.h"
 
 #include "core/clock.h"
@@ -181,7 +183,13 @@ void OnboardingOverlayModel::done() {
     m_privacyNeeded = false;
     Q_EMIT changed();
     checkPrivacy();
-    if (AppValues::instance().takeDemoSeeded() && m_sources.openCalendar) m_sources.openCalendar();
+    // The demo seeder's flag (or the shell's own) opens the calendar once.
+    bool seeded = AppValues::instance().takeDemoSeeded();
+    if (DemoDataSeeder::demoJustSeeded()) {
+        DemoDataSeeder::setDemoJustSeeded(false);
+        seeded = true;
+    }
+    if (seeded && m_sources.openCalendar) m_sources.openCalendar();
 }
 
 void OnboardingOverlayModel::acceptPrivacy() {
@@ -196,6 +204,18 @@ void OnboardingOverlayModel::acceptPrivacy() {
         }
     };
     auto t = run(QPointer<OnboardingOverlayModel>(this));
+}
+
+void OnboardingOverlayModel::holdScreen() {
+    if (m_holding || m_savingPrivacy) return;
+    m_screenWhileSaving = currentScreen();
+    m_holding = true;
+}
+
+void OnboardingOverlayModel::releaseScreen() {
+    if (!m_holding) return;
+    m_holding = false;
+    Q_EMIT changed();
 }
 
 QCoro::Task<OnboardingOverlayModel::Acceptance> OnboardingOverlayModel::storeAcceptance() {

@@ -63,7 +63,9 @@ public:
     bool authenticated() const { return m_sources.authenticated && m_sources.authenticated(); }
     bool setupNeeded() const;
     bool showWelcome() const { return authenticated() && !m_welcomeDone && setupNeeded(); }
-    bool show() const { return !m_dismissed && authenticated() && (m_privacyNeeded || setupNeeded()); }
+    bool show() const {
+        return m_holding || (!m_dismissed && authenticated() && (m_privacyNeeded || setupNeeded()));
+    }
     bool includePrivacy() const { return m_privacyNeeded || setupNeeded(); }
     bool privacyNeeded() const { return m_privacyNeeded; }
     bool dismissed() const { return m_dismissed; }
@@ -94,6 +96,11 @@ public:
     // one runs fails at once.
     QCoro::Task<Acceptance> storeAcceptance();
 
+    // Keeps the screen shown with its values while the wizard seeds the demo practice (which gives the
+    // practice therapists, so it no longer counts as needing the set-up); released once the wizard ended.
+    void holdScreen();
+    void releaseScreen();
+
     // The practice record as a markable value: its completion time is written there.
     static QCoro::Task<void> markOnboardingCompleted(Office office);
 
@@ -110,7 +117,9 @@ private:
         bool operator==(const ScreenValues&) const = default;
     };
     ScreenValues currentScreen() const { return {showWelcome(), m_privacyNeeded, setupNeeded()}; }
-    ScreenValues screenValues() const { return m_savingPrivacy ? m_screenWhileSaving : currentScreen(); }
+    ScreenValues screenValues() const {
+        return m_savingPrivacy || m_holding ? m_screenWhileSaving : currentScreen();
+    }
     // Ends the acceptance; whether the screen stays.
     bool endAcceptance();
     void checkPrivacy();
@@ -133,6 +142,7 @@ private:
     bool m_restartRequested = false;
     bool m_dismissed = false;
     bool m_savingPrivacy = false;
+    bool m_holding = false;
     // The screen's values when the acceptance started; kept until it ends.
     ScreenValues m_screenWhileSaving;
     Subscription m_officeSub;

@@ -2,6 +2,7 @@
 
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
+#include "data/services/demo_data/demo_data_seeder.h"
 #include "ui/shared/main/app_values.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,39 @@ TEST_F(OnboardingFixture, TheDemoPracticeOpensTheCalendarOnce) {
     EXPECT_EQ(calendarOpened, 1);
     m->done();
     EXPECT_EQ(calendarOpened, 1);
+    // The seeder's own flag, taken once.
+    DemoDataSeeder::setDemoJustSeeded(true);
+    m->done();
+    EXPECT_EQ(calendarOpened, 2);
+    EXPECT_FALSE(DemoDataSeeder::demoJustSeeded());
+    m->done();
+    EXPECT_EQ(calendarOpened, 2);
+}
+
+TEST_F(OnboardingFixture, TheWizardIsKeptWhileTheDemoPracticeIsSeeded) {
+    auto m = make();
+    office.add(newPractice());
+    therapists.add({});
+    ASSERT_TRUE(m->show());
+    const QString key = m->navigatorKey();
+    m->holdScreen();
+    // The seeder's therapists arrive: the practice no longer needs the set-up, the screen stays as it was.
+    therapists.add(oneTherapist());
+    EXPECT_FALSE(m->setupNeeded());
+    EXPECT_TRUE(m->show());
+    EXPECT_EQ(m->navigatorKey(), key);
+    EXPECT_TRUE(m->screenNeedsSetup());
+    DemoDataSeeder::setDemoJustSeeded(true);
+    m->done();
+    EXPECT_EQ(calendarOpened, 1);
+    EXPECT_TRUE(m->show()) << "held until the wizard has ended";
+    int changes = 0;
+    QObject::connect(m.get(), &OnboardingOverlayModel::changed, [&] { ++changes; });
+    m->releaseScreen();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(m->show());
+    m->releaseScreen();
+    EXPECT_EQ(changes, 1);
 }
 
 }  // namespace

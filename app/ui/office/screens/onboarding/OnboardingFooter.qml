@@ -16,13 +16,22 @@ Flow {
         const proceed = vm.canProceed ? () => vm.next() : null
         switch (step) {
         case "welcome":
-            return [{ name: "onboardingStart", label: "Einrichtung starten", icon: 0xE5C8, action: () => vm.next() }]
+            return (vm.showLoginOption
+                    ? [{ name: "onboardingLogin", label: "Anmelden", icon: 0xEA77, outlined: true, action: () => vm.continueToLogin() }]
+                    : []).concat([{ name: "onboardingStart", label: "Einrichtung starten", icon: 0xE5C8, action: () => vm.next() }])
         case "privacy":
             return [{ name: "onboardingAgree", label: "Zustimmen", icon: 0xE8E8, action: () => vm.acceptPrivacy() }]
-        case "startMode":
+        case "startMode": {
+            const advance = vm.canProceed ? () => vm.advanceStartMode() : null
             return [vm.state.startMode === "demo"
-                    ? { name: "onboardingNext", label: "Demo-Praxis öffnen", icon: 0xEB9B, action: proceed }
-                    : { name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: proceed }]
+                    ? { name: "onboardingNext", label: "Demo-Praxis öffnen", icon: 0xEB9B, action: advance }
+                    : { name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: advance }]
+        }
+        case "therapists":
+            return [{ name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: () => vm.advanceTherapists() }]
+        case "workingHours":
+            return [{ name: "onboardingHoursLater", label: "Später einstellen", icon: 0, outlined: true, action: () => vm.skipWorkingHoursStep() },
+                    { name: "onboardingNext", label: "Weiter", icon: 0xE5C8, action: () => vm.advanceWorkingHours() }]
         case "import": {
             const m = vm.importStep
             if (m.phase === "idle")
@@ -106,27 +115,29 @@ Flow {
         model: footer.primaryActions
         Item {
             required property var modelData
-            implicitWidth: (modelData.outlined ? outlinedButton.implicitWidth : button.implicitWidth) + 4
+            implicitWidth: button.implicitWidth + 4
             width: implicitWidth
             height: footer.lineHeight
-            ButtonOutlined {
-                id: outlinedButton
-                visible: modelData.outlined === true
-                objectName: modelData.outlined === true ? modelData.name : ""
-                anchors.verticalCenter: parent.verticalCenter
-                label: modelData.label
-                icon: modelData.icon
-                pressAction: modelData.action
-            }
+            readonly property Item button: modelData.outlined ? outlinedButton : primaryButton
+            implicitHeight: button.implicitHeight
             ButtonPrimary {
-                id: button
-                visible: modelData.outlined !== true
-                objectName: modelData.outlined !== true ? modelData.name : ""
+                id: primaryButton
+                visible: !modelData.outlined
+                objectName: modelData.outlined ? "" : modelData.name
                 anchors.verticalCenter: parent.verticalCenter
                 label: modelData.label
                 icon: modelData.icon
                 backgroundColor: ThemeHelpers.onPrimary
                 foregroundColor: ThemeHelpers.primaryColor
+                pressAction: modelData.action
+            }
+            ButtonOutlined {
+                id: outlinedButton
+                visible: modelData.outlined === true
+                objectName: modelData.outlined ? modelData.name : ""
+                anchors.verticalCenter: parent.verticalCenter
+                label: modelData.label
+                icon: modelData.icon
                 pressAction: modelData.action
             }
         }

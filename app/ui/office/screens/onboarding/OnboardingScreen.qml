@@ -25,9 +25,26 @@ SystemUiOverlayThemed {
     Keys.onEscapePressed: (event) => event.accepted = true
 
     // The bodies by step; a step whose body is not there yet shows the empty card.
-    property var stepViews: ({ welcome: welcomeView, privacy: privacyView, import: importView,
-                               calendarImport: calendarView, bankConnect: bankView, domainConnect: domainView })
+    property var stepViews: ({
+        welcome: welcomeView, privacy: privacyView, startMode: startModeView, practice: practiceView,
+        salutation: salutationView, billing: billingView, deadlines: deadlinesView, duration: durationView,
+        slotLength: slotLengthView, team: teamView, therapists: therapistsView, workingHours: workingHoursView,
+        pin: pinView, done: doneView, import: importView, calendarImport: calendarView, bankConnect: bankView,
+        domainConnect: domainView
+    })
     Component { id: welcomeView; OnboardingWelcomeStep {} }
+    Component { id: startModeView; OnboardingStartModeStep { viewModel: screen.vm } }
+    Component { id: practiceView; OnboardingPracticeStep { viewModel: screen.vm } }
+    Component { id: salutationView; OnboardingSalutationStep { viewModel: screen.vm } }
+    Component { id: billingView; OnboardingBillingStep { viewModel: screen.vm } }
+    Component { id: deadlinesView; OnboardingDeadlinesStep { viewModel: screen.vm } }
+    Component { id: durationView; OnboardingDurationStep { viewModel: screen.vm } }
+    Component { id: slotLengthView; OnboardingSlotLengthStep { viewModel: screen.vm } }
+    Component { id: teamView; OnboardingTeamStep { viewModel: screen.vm } }
+    Component { id: therapistsView; OnboardingTherapistsStep { viewModel: screen.vm } }
+    Component { id: workingHoursView; OnboardingWorkingHoursStep { viewModel: screen.vm } }
+    Component { id: pinView; OnboardingPinStep { viewModel: screen.vm } }
+    Component { id: doneView; OnboardingDoneStep { viewModel: screen.vm } }
     Component {
         id: privacyView
         // What is left of the window's height beside the other parts of the screen.
@@ -87,7 +104,6 @@ SystemUiOverlayThemed {
                 width: parent.width
                 active: screen.stepViews[frame.stepName] !== undefined
                 sourceComponent: active ? screen.stepViews[frame.stepName] : null
-                onLoaded: if (item.viewModel !== undefined) item.viewModel = screen.vm
             }
         }
     }

@@ -129,6 +129,16 @@ struct OnboardingState {
     Q_PROPERTY(bool bankConnectStarted MEMBER bankConnectStarted)
     Q_PROPERTY(bool domainConnecting MEMBER domainConnecting)
     Q_PROPERTY(bool domainConnected MEMBER domainConnected)
+    Q_PROPERTY(QString salutation READ salutationName)
+    Q_PROPERTY(bool salutationChosen MEMBER salutationChosen)
+    Q_PROPERTY(QString durationPreset READ durationPresetName)
+    Q_PROPERTY(int slotMinutes MEMBER slotMinutes)
+    Q_PROPERTY(int teamCount MEMBER teamCount)
+    Q_PROPERTY(QString formGender READ formGenderName)
+    Q_PROPERTY(QStringList formRoles READ formRoleNames)
+    Q_PROPERTY(bool hasFormImage READ hasFormImage)
+    Q_PROPERTY(int formRotationWeeks MEMBER formRotationWeeks)
+    Q_PROPERTY(int formTextTargetWeek MEMBER formTextTargetWeek)
 
 public:
     std::vector<OnboardingStep> steps;
@@ -170,6 +180,10 @@ public:
     int formRotationWeeks = 1;
     int formTextTargetWeek = 0;
     std::map<int, OnboardingWeekHours> formHoursByWeek;
+    // The wizard therapist (local id) whose hours the form holds; none for an emptied form.
+    std::optional<int> formHoursLocalId;
+    // The local id the next therapist entered gets.
+    int nextTherapistLocalId = 1;
     bool bankConnectStarted = false;
     std::optional<QString> bankConnectError;
     bool domainConnecting = false;
@@ -184,6 +198,11 @@ public:
     QString billingName() const;
     QString teamName() const;
     int therapistCount() const { return int(therapists.size()); }
+    QString salutationName() const;
+    QString durationPresetName() const;
+    QString formGenderName() const;
+    QStringList formRoleNames() const;
+    bool hasFormImage() const { return formImageBytes.has_value(); }
 
     friend bool operator==(const OnboardingState&, const OnboardingState&) = default;
 };

@@ -48,17 +48,50 @@ QString OnboardingState::teamName() const {
     return *team == TeamChoice::solo ? u"solo"_qs : u"team"_qs;
 }
 
+QString OnboardingState::salutationName() const { return toDb(salutation); }
+
+QString OnboardingState::durationPresetName() const { return durationPreset ? enumName(*durationPreset) : QString(); }
+
+QString OnboardingState::formGenderName() const { return formGender ? enumName(*formGender) : QString(); }
+
+QStringList OnboardingState::formRoleNames() const {
+    QStringList names;
+    for (TherapistRole r : formRoles) names << enumName(r);
+    return names;
+}
+
 namespace onboarding {
+
+const std::vector<OnboardingStep>& setupSteps() {
+    using S = OnboardingStep;
+    // One line per step, in the order of a run.
+    static const std::vector<S> steps{
+        S::startMode,
+        S::practice,
+        S::salutation,
+        S::billing,
+        S::duration,
+        S::slotLength,
+        S::team,
+        S::therapists,
+        S::workingHours,
+        S::import,
+        S::calendarImport,
+        S::deadlines,
+        S::pin,
+        S::bankConnect,
+        S::domainConnect,
+        S::done,
+    };
+    return steps;
+}
 
 std::vector<OnboardingStep> buildSteps(const OnboardingFlags& flags) {
     using S = OnboardingStep;
     std::vector<S> steps;
     if (flags.showWelcome) steps.push_back(S::welcome);
     if (flags.showPrivacy) steps.push_back(S::privacy);
-    if (flags.setupNeeded)
-        steps.insert(steps.end(), {S::startMode, S::practice, S::salutation, S::billing, S::duration, S::slotLength,
-                                   S::team, S::therapists, S::workingHours, S::import, S::calendarImport, S::deadlines,
-                                   S::pin, S::bankConnect, S::domainConnect, S::done});
+    if (flags.setupNeeded) steps.insert(steps.end(), setupSteps().begin(), setupSteps().end());
     return steps;
 }
 
@@ -144,7 +177,7 @@ bool PinInputs::empty() const { return pin.trimmed().isEmpty() && confirm.trimme
 
 bool PinInputs::valid() const {
     const QString p = pin.trimmed();
-    return PinUtils::isValidPin(p, 6) && p == confirm.trimmed();
+    return PinUtils::isValidPin(p, length) && p == confirm.trimmed();
 }
 
 bool canProceed(const OnboardingState& state, const PinInputs& pin) {

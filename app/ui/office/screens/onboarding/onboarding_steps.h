@@ -20,6 +20,8 @@ struct OnboardingFlags {
 // "Weiter", "Zurück" and "Überspringen" lead, and what the progress shows. Pure functions of the state.
 namespace onboarding {
 
+// The set-up steps in the order a run visits them (the deadlines and the PIN after the imports).
+const std::vector<OnboardingStep>& setupSteps();
 // The run's step list: welcome and privacy as asked, then the set-up steps (the deadlines and the PIN
 // after the two imports).
 std::vector<OnboardingStep> buildSteps(const OnboardingFlags& flags);
@@ -42,10 +44,12 @@ bool canGoBack(const OnboardingState& state);
 bool canSkip(const OnboardingState& state, bool setupNeeded);
 QString skipLabel(const OnboardingState& state);
 
-// The PIN inputs as typed: both blank, or a valid six-digit PIN typed twice alike.
+// The PIN inputs as typed: both blank, or a valid PIN of `length` digits typed twice alike (the length
+// the app lock takes for the acting person's own PIN).
 struct PinInputs {
     QString pin;
     QString confirm;
+    int length = 6;
     bool empty() const;
     bool valid() const;
 };

@@ -2,11 +2,20 @@
 
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
+#include "data/services/ai_input_log/ai_input_log_service.h"
+#include "data/services/app_lock/app_lock_service.h"
+#include "data/services/backend/backend_client.h"
 #include "data/services/backend/backend_exception.h"
+#include "data/services/demo_data/demo_data_seeder.h"
+#include "data/services/office/office_settings_writer.h"
 #include "data/services/office/office_service.h"
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/tracking/tracking_service.h"
 #include "ui/shared/main/onboarding_overlay_model.h"
+#include "ui/shared/views/dialog_host.h"
+#include "ui/shared/views/image/avatar_camera.h"
+
+#include <QUrl>
 
 namespace halvex {
 
@@ -36,6 +45,57 @@ OnboardingViewModel::Dependencies OnboardingViewModel::registryDependencies() {
     d.importStep = OnboardingImportModel::registryDependencies();
     d.calendarStep = OnboardingCalendarModel::registryDependencies();
     d.connectStep = OnboardingConnectModel::registryDependencies();
+    d.updateStartMode = [](QString mode) {
+        auto run = [](std::shared_ptr<OfficeSettingsWriter> writer, QString m) -> QCoro::Task<void> {
+            try {
+                if (writer) co_await writer->updateStartMode(std::move(m));
+            } catch (...) {
+                debugLog(u"⚠️ Startmodus nicht gespeichert: "_qs + failureMessage(std::current_exception()));
+            }
+        };
+        auto task = run(OfficeSettingsWriter::fromRegistry(), std::move(mode));
+    };
+    d.seedDemo = []() -> QCoro::Task<void> {
+        DemoDataSeeder seeder(ServiceRegistry::instance(), InsuranceScope::both);
+        co_await seeder.seed();
+    };
+    d.showLoginOption = [] {
+        ServiceRegistry& r = ServiceRegistry::instance();
+        if (!r.isRegistered<BackendClient>()) return false;
+        return !r.get<BackendClient>().auth().currentSession().has_value();
+    };
+    {
+        ServiceRegistry& r = ServiceRegistry::instance();
+        if (r.isRegistered<AddressService>()) d.address = &r.get<AddressService>();
+    }
+    d.parseAvailability = [](QString text) { return AvailabilityService().parseAvailability(text); };
+    d.logAiInput = [](QString source, QString text) {
+        ServiceRegistry& r = ServiceRegistry::instance();
+        if (r.isRegistered<AiInputLogService>())
+            auto task = r.get<AiInputLogService>().log(std::move(source), std::move(text));
+    };
+    d.pinLength = [] {
+        ServiceRegistry& r = ServiceRegistry::instance();
+        return r.isRegistered<AppLockService>() ? r.get<AppLockService>().ownPinLength() : 6;
+    };
+    d.pickImage = []() -> QCoro::Task<std::optional<PickedImage>> {
+        const DialogResult result =
+            co_await DialogHost::shared().show(u"image/ImageFileDialog"_qs, {}, {.barrierDismissible = false});
+        const QString path = result ? QUrl(result->toString()).toLocalFile() : QString();
+        if (path.isEmpty()) co_return std::nullopt;
+        // A file without readable content comes back empty, so that the step can say so.
+        std::optional<PickedImage> picked = OfficeImageUploader::readPickedFile(path);
+        if (!picked) co_return PickedImage{.bytes = {}, .extension = OfficeImageUploader::extensionOf(path)};
+        co_return picked;
+    };
+    d.takePhoto = []() -> QCoro::Task<std::optional<QByteArray>> {
+        auto photo = std::make_shared<std::optional<QByteArray>>();
+        co_await showAvatarCameraDialog([photo](QByteArray bytes) -> QCoro::Task<void> {
+            *photo = std::move(bytes);
+            co_return;
+        });
+        co_return std::optional<QByteArray>(*photo);
+    };
     return d;
 }
 
@@ -73,6 +133,8 @@ OnboardingViewModel::OnboardingViewModel(std::function<void()> onDone, Onboardin
     // The PIN step's button follows every keystroke.
     for (TextController* pin : {m_pin, m_pinConfirm})
         connect(pin, &TextController::textChanged, this, [this] { notifyStateChanged(); });
+    connect(m_therapistFirstName, &TextController::textChanged, this, [this] { updateTherapistNameSuggestion(); });
+    wireAddress();
     // The C++ form starts at once; QML's starts with the screen's flags.
     if (m_onDone) begin();
 }
@@ -161,6 +223,8 @@ void OnboardingViewModel::dispose() {
             field->disconnect(this);
         m_houseNumberFocusRequest->disconnect(this);
         m_hoursFreeTextFocusRequest->disconnect(this);
+        m_localitySub.cancel();
+        m_streetSub.cancel();
     }
     StateViewModel<OnboardingState>::dispose();
 }
@@ -180,6 +244,7 @@ QStringList OnboardingViewModel::stepNames() const {
 void OnboardingViewModel::setCurrentIndex(int index) {
     OnboardingState s = state();
     s.currentIndex = index;
+    if (s.currentStep() == OnboardingStep::workingHours) loadHoursForm(s);
     setState(std::move(s));
 }
 

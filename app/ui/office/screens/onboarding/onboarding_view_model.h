@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/stream.h"
 #include "data/entities/db/office.h"
+#include "data/services/address_lookup/address_service.h"
+#include "data/services/availability/availability_service.h"
+#include "data/services/office/office_image_uploader.h"
 #include "data/services/salutation/name_service.h"
 #include "ui/office/screens/onboarding/connect/onboarding_connect_model.h"
 #include "ui/office/screens/onboarding/imports/onboarding_calendar_model.h"
@@ -14,6 +18,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
+#include <QVariantList>
 
 #include <qcoro/qcorotask.h>
 
@@ -71,6 +76,27 @@ class OnboardingViewModel : public StateViewModel<OnboardingState> {
     Q_PROPERTY(OnboardingImportModel* importStep READ importStep CONSTANT)
     Q_PROPERTY(OnboardingCalendarModel* calendarStep READ calendarStep CONSTANT)
     Q_PROPERTY(OnboardingConnectModel* connectStep READ connectStep CONSTANT)
+    // Start mode and practice data.
+    Q_PROPERTY(bool showLoginOption READ showLoginOption NOTIFY stateChanged)
+    Q_PROPERTY(QStringList streetSuggestions READ streetSuggestionNames NOTIFY stateChanged)
+    // Therapists.
+    Q_PROPERTY(QStringList therapistNameSuggestions READ therapistNameSuggestions NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList therapistRows READ therapistRows NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList roleChips READ roleChips NOTIFY stateChanged)
+    Q_PROPERTY(QString formImageSource READ formImageSource NOTIFY stateChanged)
+    Q_PROPERTY(QString therapistsEyebrow READ therapistsEyebrow NOTIFY stateChanged)
+    Q_PROPERTY(QString therapistsTitle READ therapistsTitle NOTIFY stateChanged)
+    Q_PROPERTY(QString therapistsDescription READ therapistsDescription NOTIFY stateChanged)
+    // Working hours.
+    Q_PROPERTY(QString hoursEyebrow READ hoursEyebrow NOTIFY stateChanged)
+    Q_PROPERTY(QString hoursTitle READ hoursTitle NOTIFY stateChanged)
+    Q_PROPERTY(int visibleDayCount READ visibleDayCount NOTIFY stateChanged)
+    Q_PROPERTY(bool formHasAnyHours READ formHasAnyHours NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList hoursWeeks READ hoursWeeks NOTIFY stateChanged)
+    // PIN and summary.
+    Q_PROPERTY(int pinLength READ pinLength NOTIFY stateChanged)
+    Q_PROPERTY(QString pinIssue READ pinIssueText NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList summaryRows READ summaryRowList NOTIFY stateChanged)
 
 public:
     // How the privacy acceptance ended.
@@ -88,6 +114,24 @@ public:
         OnboardingImportModel::Dependencies importStep;
         OnboardingCalendarModel::Dependencies calendarStep;
         OnboardingConnectModel::Dependencies connectStep;
+        // Stores the start mode at once ("demo" or "own"); never waited for.
+        std::function<void(QString mode)> updateStartMode;
+        // Seeds the demo practice; a failure is thrown.
+        std::function<QCoro::Task<void>()> seedDemo;
+        // The backend client is set up and holds no signed-in session.
+        std::function<bool()> showLoginOption;
+        // The application's address lookup; none: no suggestions.
+        AddressService* address = nullptr;
+        // The on-device parser of free-text availability.
+        std::function<WeekdayAvailability(QString)> parseAvailability;
+        // Records a free text for the AI features; never waited for.
+        std::function<void(QString source, QString text)> logAiInput;
+        // The length of the acting person's own PIN (6 for an administrator, 4 otherwise).
+        std::function<int()> pinLength;
+        // The file dialog for one picture; none when cancelled or unreadable.
+        std::function<QCoro::Task<std::optional<PickedImage>>()> pickImage;
+        // The camera dialog; the taken photo's bytes, none when dismissed.
+        std::function<QCoro::Task<std::optional<QByteArray>>()> takePhoto;
     };
     static Dependencies registryDependencies();
 
@@ -123,7 +167,7 @@ public:
     QString bodyKey() const { return onboarding::bodyKey(state()); }
     bool setupNeeded() const { return m_flags.setupNeeded; }
     bool finishing() const { return m_finishing; }
-    onboarding::PinInputs pinInputs() const { return {m_pin->text(), m_pinConfirm->text()}; }
+    onboarding::PinInputs pinInputs() const { return {m_pin->text(), m_pinConfirm->text(), pinLength()}; }
     bool pinInputsEmpty() const { return pinInputs().empty(); }
     bool pinInputsValid() const { return pinInputs().valid(); }
 
@@ -143,6 +187,92 @@ public:
     // The first choice of a run counts the start of the onboarding.
     void setStartMode(StartMode mode);
     Q_INVOKABLE void chooseStartMode(const QString& name);
+
+    // ---- Start mode and practice data
+
+    // The start-mode step's button: stores the mode; "demo" seeds the demo practice and ends the run.
+    Q_INVOKABLE void advanceStartMode();
+    QCoro::Task<void> advanceStartModeTask();
+    bool showLoginOption() const;
+    // The welcome step's "Anmelden": to the privacy consent, or the end of the run once it is given.
+    Q_INVOKABLE void continueToLogin();
+    void selectLocality(const Locality& locality);
+    void selectStreet(const Street& street);
+    // The street field's picked suggestion, by its name.
+    Q_INVOKABLE void pickStreetName(const QString& name);
+    const std::vector<Street>& streetSuggestions() const { return m_streetSuggestions; }
+    QStringList streetSuggestionNames() const;
+
+    // ---- Practice options (the names are the members' names)
+
+    void setSalutation(Salutation salutation);
+    Q_INVOKABLE void setSalutationName(const QString& name);
+    void setBilling(BillingChoice billing);
+    Q_INVOKABLE void setBillingName(const QString& name);
+    void setDurationPreset(AppointmentDurationPreset preset);
+    Q_INVOKABLE void setDurationPresetName(const QString& name);
+    Q_INVOKABLE void setSlotMinutes(int minutes);
+    void setTeam(TeamChoice team);
+    Q_INVOKABLE void setTeamName(const QString& name);
+    Q_INVOKABLE void setTeamCount(int count);
+
+    // ---- Therapists
+
+    // The step's "Weiter": takes the form into the list, and leaves the step by the team answer.
+    Q_INVOKABLE void advanceTherapists();
+    // Removes the therapist at that position; the others keep their hours.
+    Q_INVOKABLE void removeTherapist(int position);
+    void toggleFormRole(TherapistRole role);
+    Q_INVOKABLE void toggleFormRoleName(const QString& name);
+    void setFormGender(GenderType gender);
+    Q_INVOKABLE void setFormGenderName(const QString& name);
+    Q_INVOKABLE void pickFormImage();
+    QCoro::Task<void> pickFormImageTask();
+    // The camera dialog; its photo goes into the form.
+    Q_INVOKABLE void takeFormPhoto();
+    QCoro::Task<void> takeFormPhotoTask();
+    void setFormImageBytes(QByteArray bytes);
+    Q_INVOKABLE void removeFormImage();
+    Q_INVOKABLE void selectTherapistFirstName(const QString& name);
+    std::optional<QString> therapistNameSuggestion() const { return m_therapistNameSuggestion; }
+    QStringList therapistNameSuggestions() const;
+    QVariantList therapistRows() const;
+    QVariantList roleChips() const;
+    QString formImageSource() const;
+    QString therapistsEyebrow() const;
+    QString therapistsTitle() const;
+    QString therapistsDescription() const;
+
+    // ---- Working hours (weeks from 0, weekdays 0 = Monday … 6 = Sunday, times in minutes of the day)
+
+    std::vector<TimeRange> formRanges(int week, int weekday) const;
+    bool formHasAnyHours() const;
+    // False when the range overlaps one of the day's (touching ranges are allowed).
+    bool addFormRange(int week, int weekday, TimeRange range);
+    Q_INVOKABLE bool addFormRangeMinutes(int week, int weekday, int startMinutes, int endMinutes);
+    // The range from the time dialog; an overlap is refused with a warning.
+    Q_INVOKABLE void addFormRangeFromDialog(int week, int weekday, int startMinutes, int endMinutes);
+    Q_INVOKABLE void removeFormRange(int week, int weekday, int position);
+    // Fills the target week from a description; a text without times leaves the form as it was.
+    Q_INVOKABLE void applyHoursFreeText(const QString& text);
+    Q_INVOKABLE void setFormTextTargetWeek(int week);
+    Q_INVOKABLE void setFormRotationWeeks(int count);
+    // The step's "Weiter": stores the form for the therapist on screen and shows the next one.
+    Q_INVOKABLE void advanceWorkingHours();
+    // "Später einstellen".
+    Q_INVOKABLE void skipWorkingHoursStep();
+    QString hoursEyebrow() const;
+    QString hoursTitle() const;
+    int visibleDayCount() const;
+    // Per shown week: {week, heading, days: [{weekday, label, ranges: [{start, end, text}]}]}.
+    QVariantList hoursWeeks() const;
+
+    // ---- PIN and summary
+
+    int pinLength() const;
+    std::optional<QString> pinIssue() const;
+    QString pinIssueText() const { return pinIssue().value_or(QString()); }
+    QVariantList summaryRowList() const;
 
     // The answers as the save batch will take them.
     OnboardingSnapshot snapshot() const;
@@ -190,6 +320,12 @@ private:
     void fill(TextController* input, const QString& text);
     TextController* input(const QString& initial = {});
     void setCurrentIndex(int index);
+    void wireAddress();
+    void updateTherapistNameSuggestion();
+    // The hours form of the therapist on screen: what is stored for it, unless the form already holds
+    // that therapist's (unsaved) hours.
+    void loadHoursForm(OnboardingState& s) const;
+    void resetHoursForm(OnboardingState& s);
 
     std::function<void()> m_onDone;
     OnboardingFlags m_flags;
@@ -205,6 +341,10 @@ private:
     NameService m_names;
     std::vector<qint64> m_existingTherapistIds;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    std::vector<Street> m_streetSuggestions;
+    std::optional<QString> m_therapistNameSuggestion;
+    Subscription m_localitySub;
+    Subscription m_streetSub;
 
     TextController* m_practiceName;
     TextController* m_street;

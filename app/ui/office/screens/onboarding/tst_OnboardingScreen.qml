@@ -17,6 +17,10 @@ Item {
         OnboardingScreen { anchors.fill: parent; showWelcome: true; showPrivacy: true; setupNeeded: true }
     }
     Component {
+        id: setupRun
+        OnboardingScreen { anchors.fill: parent; setupNeeded: true }
+    }
+    Component {
         id: privacyRun
         OnboardingScreen { anchors.fill: parent; showPrivacy: true }
     }
@@ -103,6 +107,130 @@ Item {
                 button(s, "onboardingFinish").pressAction()
                 compare(finished, 1)
             }
+        }
+
+        function pressNext(s) { button(s, "onboardingNext").pressAction() }
+        function chipLabels(group) {
+            const out = []
+            const flow = group.children[1]
+            for (let i = 0; i < flow.children.length; ++i)
+                if (flow.children[i].label !== undefined) out.push(flow.children[i].label)
+            return out
+        }
+
+        function test_aTeamOfTwoIsEnteredStepByStep() {
+            const s = open(setupRun)
+            const vm = s.vm
+            // Start mode and practice data.
+            compare(vm.currentStep, "startMode")
+            verify(!findChild(bodyOf(s), "startModeOwn").selected)
+            findChild(bodyOf(s), "startModeOwn").tapAction()
+            verify(findChild(bodyOf(s), "startModeOwn").selected)
+            pressNext(s)
+            tryCompare(bodyOf(s), "objectName", "onboardingBody_practice")
+            compare(findChild(bodyOf(s), "practiceStreet").label, "Straße")
+            compare(findChild(bodyOf(s), "practiceHouseNumber").label, "Nr.")
+            vm.practiceNameInput.text = "Physio am Park"
+            verify(button(s, "onboardingNext").interactive, "practice data are optional")
+            pressNext(s)
+
+            // The options: each "Weiter" waits for its choice.
+            for (const c of [{ step: "salutation", card: "salutationFormal" }, { step: "billing", card: "billing_privateOnly" },
+                             { step: "duration", card: "duration_alwaysHour" }, { step: "team", card: "teamTeam" }]) {
+                compare(vm.currentStep, c.step)
+                tryVerify(() => findChild(s, c.card) !== null, 5000, c.card)
+                verify(!button(s, "onboardingNext").interactive, c.step + " waits")
+                findChild(s, c.card).tapAction()
+                verify(findChild(s, c.card).selected)
+                if (c.step === "team") {
+                    verify(findChild(bodyOf(s), "teamCountHeading").visible)
+                    compare(findChild(bodyOf(s), "teamCount_5").label, "5+")
+                    findChild(bodyOf(s), "teamCount_2").tapAction()
+                    verify(findChild(bodyOf(s), "teamCount_2").selected)
+                }
+                pressNext(s)
+                if (c.step === "duration") {
+                    compare(vm.currentStep, "slotLength")
+                    tryVerify(() => findChild(bodyOf(s), "slot_30") !== null && findChild(bodyOf(s), "slot_30").selected)
+                    findChild(bodyOf(s), "slot_15").tapAction()
+                    pressNext(s)
+                }
+            }
+
+            // Therapists: feminine role labels, the list, and a fresh body per therapist.
+            compare(vm.currentStep, "therapists")
+            tryCompare(bodyOf(s), "bodyKey", "onboarding-step-OnboardingStep.therapists-0-0")
+            compare(findChild(bodyOf(s), "wizardEyebrow").text, "DEIN TEAM")
+            verify(!findChild(bodyOf(s), "therapistList").visible)
+            findChild(bodyOf(s), "chip_female").tapAction()
+            compare(chipLabels(findChild(bodyOf(s), "therapistRoles")), ["Physiotherapeutin", "Heilpraktikerin", "Sporttherapeutin"])
+            findChild(bodyOf(s), "chip_heilpraktiker").tapAction()
+            vm.therapistFirstNameInput.text = "Lena"
+            vm.therapistLastNameInput.text = "Berg"
+            pressNext(s)
+            tryCompare(bodyOf(s), "bodyKey", "onboarding-step-OnboardingStep.therapists-1-0")
+            tryVerify(() => findChild(bodyOf(s), "therapistList") !== null && findChild(bodyOf(s), "therapistList").visible)
+            compare(findChild(bodyOf(s), "wizardEyebrow").text, "1 ANGELEGT")
+            compare(chipLabels(findChild(bodyOf(s), "therapistRoles"))[0], "Physiotherapeut")
+            compare(findChild(bodyOf(s), "therapistRowName").text, "Lena Berg")
+            compare(findChild(bodyOf(s), "therapistRowDetail").text, "Weiblich · Physiotherapeut, Heilpraktiker")
+            vm.therapistFirstNameInput.text = "Jonas"
+            vm.therapistLastNameInput.text = "Weber"
+            pressNext(s)
+
+            // Working hours: the free text, no weekend cards, then the second therapist.
+            compare(vm.currentStep, "workingHours")
+            tryCompare(bodyOf(s), "bodyKey", "onboarding-step-OnboardingStep.workingHours-0-0")
+            compare(findChild(bodyOf(s), "wizardTitle").text, "Wann arbeitet Lena Berg?")
+            compare(findChild(bodyOf(s), "wizardEyebrow").text, "THERAPEUT 1 VON 2")
+            verify(findChild(bodyOf(s), "hoursEmptyLine").visible)
+            verify(shown(s, "onboardingHoursLater"))
+            vm.hoursFreeTextInput.text = "Mo-Do 9-12 und 13-18 Uhr, Fr 9-12 Uhr"
+            findChild(bodyOf(s), "hoursApplyText").pressAction()
+            tryVerify(() => !findChild(bodyOf(s), "hoursEmptyLine").visible)
+            compare(vm.visibleDayCount, 5)
+            verify(findChild(bodyOf(s), "hoursDay_0_0") !== null)
+            verify(findChild(bodyOf(s), "hoursDay_0_4") !== null)
+            compare(findChild(bodyOf(s), "hoursDay_0_5"), null)
+            compare(findChild(findChild(bodyOf(s), "hoursDay_0_0"), "dayCardHours").text, "8 Std")
+            findChild(bodyOf(s), "rotation_2").tapAction()
+            verify(findChild(bodyOf(s), "rotationLine").visible)
+            compare(findChild(bodyOf(s), "rotationLine").text, "Zwei Wochenpläne im Wechsel (A/B).")
+            tryVerify(() => findChild(bodyOf(s), "hoursTargetWeek") !== null)
+            findChild(bodyOf(s), "rotation_1").tapAction()
+            pressNext(s)
+            tryCompare(bodyOf(s), "bodyKey", "onboarding-step-OnboardingStep.workingHours-0-1")
+            compare(findChild(bodyOf(s), "wizardTitle").text, "Wann arbeitet Jonas Weber?")
+            pressNext(s)
+
+            // Payment deadlines (private billing), then the PIN message with each key.
+            compare(vm.currentStep, "deadlines")
+            tryCompare(bodyOf(s), "objectName", "onboardingBody_deadlines")
+            pressNext(s)
+            compare(vm.currentStep, "pin")
+            tryCompare(bodyOf(s), "objectName", "onboardingBody_pin")
+            const pin = findChild(findChild(bodyOf(s), "pinInput"), "pinFieldInput")
+            tryVerify(() => pin.activeFocus, 5000, "the PIN takes the focus")
+            keyClick(Qt.Key_4)
+            keyClick(Qt.Key_A)
+            compare(vm.pinInput.text, "4", "letters do not appear")
+            compare(pin.echoMode, TextInput.Password)
+            compare(findChild(bodyOf(s), "pinIssue").text, "Der PIN muss 6 Ziffern haben.")
+            verify(!button(s, "onboardingNext").interactive)
+            vm.pinInput.text = "480613"
+            vm.pinConfirmInput.text = "480613"
+            compare(findChild(bodyOf(s), "pinIssue").text, "")
+            verify(button(s, "onboardingNext").interactive)
+            pressNext(s)
+
+            // The summary as answered.
+            compare(vm.currentStep, "done")
+            tryVerify(() => findChild(bodyOf(s), "summaryRow_team") !== null)
+            compare(findChild(findChild(bodyOf(s), "summaryRow_practice"), "summaryValue").text, "Physio am Park")
+            compare(findChild(findChild(bodyOf(s), "summaryRow_salutation"), "summaryValue").text, "Sie (formell)")
+            compare(findChild(findChild(bodyOf(s), "summaryRow_duration"), "summaryValue").text, "Immer eine Stunde · Raster 15 Min.")
+            compare(findChild(findChild(bodyOf(s), "summaryRow_team"), "summaryValue").text, "Team · 2 Therapeuten")
+            compare(findChild(bodyOf(s), "summaryRow_patients"), null)
         }
 
         function test_aPrivacyRunShowsOnlyTheConsentAndCannotBeLeft() {
