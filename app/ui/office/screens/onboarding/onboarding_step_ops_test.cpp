@@ -329,7 +329,7 @@ TEST(OnboardingStepOpsTest, TherapistsAreAddedOnceAndTheStepLeavesByTheTeamAnswe
     // Blank inputs leave at once and add nothing; with no therapist the hours step is skipped.
     t.type(u"  "_qs, u" "_qs);
     t.vm->advanceTherapists();
-    EXPECT_EQ(t.vm->currentStep(), S::pin);
+    EXPECT_EQ(t.vm->currentStep(), S::import);
     t.vm->back();
     EXPECT_EQ(t.vm->currentStep(), S::therapists);
 
@@ -462,7 +462,7 @@ TEST(OnboardingStepOpsTest, HoursGoPerTherapistAndStayWithThemWhenOthersAreRemov
     // Cem: nothing, and "Weiter" leaves the step.
     EXPECT_EQ(t.vm->hoursEyebrow(), u"Therapeut 3 von 3"_qs);
     t.vm->advanceWorkingHours();
-    EXPECT_EQ(t.vm->currentStep(), S::pin);
+    EXPECT_EQ(t.vm->currentStep(), S::import);
 
     const int anna = t.s().therapists[0].localId, ben = t.s().therapists[1].localId;
     ASSERT_EQ(t.s().hoursByTherapist.size(), 2u);
@@ -485,7 +485,7 @@ TEST(OnboardingStepOpsTest, HoursGoPerTherapistAndStayWithThemWhenOthersAreRemov
     ASSERT_EQ(t.vm->currentStep(), S::workingHours);
     EXPECT_EQ(t.vm->hoursTitle(), u"Wann arbeitet dein Team?"_qs) << "past the end of the list";
     t.vm->advanceWorkingHours();
-    EXPECT_EQ(t.vm->currentStep(), S::pin);
+    EXPECT_EQ(t.vm->currentStep(), S::import);
     EXPECT_EQ(t.s().hoursByTherapist.count(ben), 1u);
 }
 
@@ -500,7 +500,7 @@ TEST(OnboardingStepOpsTest, ComingBackToTheHoursShowsWhatIsStored) {
     t.vm->setFormRotationWeeks(2);
     t.vm->addFormRangeMinutes(1, 3, 8 * 60, 16 * 60);
     t.vm->advanceWorkingHours();
-    ASSERT_EQ(t.vm->currentStep(), S::pin);
+    ASSERT_EQ(t.vm->currentStep(), S::import);
     const OnboardingWorkingHours stored = t.s().hoursByTherapist.begin()->second;
 
     t.vm->back();

@@ -13,9 +13,9 @@ namespace {
 using S = OnboardingStep;
 using test::await;
 
-const std::vector<S> kSetup{S::startMode,  S::practice,     S::salutation, S::billing,        S::duration,
-                            S::slotLength, S::team,         S::therapists, S::workingHours,   S::import,
-                            S::calendarImport, S::deadlines, S::pin,       S::bankConnect,    S::domainConnect,
+const std::vector<S> kSetup{S::startMode, S::practice,  S::salutation, S::billing,        S::duration,
+                            S::slotLength, S::team,     S::therapists, S::workingHours,   S::import,
+                            S::calendarImport, S::deadlines, S::pin,   S::bankConnect,    S::domainConnect,
                             S::done};
 
 std::vector<S> concat(std::vector<S> a, const std::vector<S>& b) {
@@ -61,7 +61,7 @@ TEST(OnboardingStepsTest, ChoicesAddAndRemoveStepsAtOnce) {
     const OnboardingFlags all{true, true, true};
     const std::vector<S> base{S::welcome,    S::privacy,     S::startMode, S::practice, S::salutation,
                               S::billing,    S::duration,    S::slotLength, S::team,    S::therapists,
-                              S::pin,        S::done};
+                              S::import,     S::pin,         S::bankConnect, S::domainConnect, S::done};
     auto without = [](std::vector<S> v, S gone) {
         v.erase(std::remove(v.begin(), v.end(), gone), v.end());
         return v;
@@ -88,7 +88,7 @@ TEST(OnboardingStepsTest, ChoicesAddAndRemoveStepsAtOnce) {
         {"a therapist", [](OnboardingState& s) { s.therapists = {therapist(1, u"Anna"_qs, u"Berg"_qs)}; },
          with(S::workingHours)},
         {"imported none", [](OnboardingState& s) { s.importResult = PatientImportResult{0, 3}; }, base},
-        {"imported one (no calendar step in the list)", [](OnboardingState& s) { s.importResult = PatientImportResult{1, 0}; }, base},
+        {"imported one", [](OnboardingState& s) { s.importResult = PatientImportResult{1, 0}; }, with(S::calendarImport)},
         {"demo after choices",
          [](OnboardingState& s) {
              s.billing = BillingChoice::both;
@@ -98,11 +98,6 @@ TEST(OnboardingStepsTest, ChoicesAddAndRemoveStepsAtOnce) {
          {S::welcome, S::privacy, S::startMode, S::done}},
     };
     for (const Case& c : cases) EXPECT_EQ(onboarding::activeSteps(stateOf(all, c.change)), c.active) << c.what;
-    // The calendar step counts once patients were imported (it joins the list with its body).
-    OnboardingState imported = stateOf(all, [](OnboardingState& s) { s.importResult = PatientImportResult{1, 0}; });
-    EXPECT_TRUE(onboarding::isActive(imported, S::calendarImport));
-    imported.importResult = PatientImportResult{0, 2};
-    EXPECT_FALSE(onboarding::isActive(imported, S::calendarImport));
     EXPECT_EQ(without(base, S::welcome), onboarding::activeSteps(stateOf({false, true, true})));
 }
 
@@ -125,8 +120,8 @@ TEST(OnboardingStepsTest, NavigationSkipsInactiveStepsAndNeverReturnsToPrivacy) 
         {"welcome", {true, true, true}, at(S::welcome), S::privacy, std::nullopt, false},
         {"privacy after welcome", {true, true, true}, at(S::privacy), S::startMode, S::welcome, true},
         {"first step after privacy", {true, true, true}, at(S::startMode), S::practice, S::privacy, false},
-        {"no therapist: hours skipped", {false, false, true}, at(S::therapists), S::pin, S::team, true},
-        {"no therapist: back over hours", {false, false, true}, at(S::pin), S::done, S::therapists, true},
+        {"no therapist: hours skipped", {false, false, true}, at(S::therapists), S::import, S::team, true},
+        {"no therapist: back over hours", {false, false, true}, at(S::import), S::pin, S::therapists, true},
         {"hours with a therapist", {false, false, true},
          at(S::therapists, [](OnboardingState& s) { s.therapists = {therapist(1, u"A"_qs, u"B"_qs)}; }),
          S::workingHours, S::team, true},
@@ -138,7 +133,7 @@ TEST(OnboardingStepsTest, NavigationSkipsInactiveStepsAndNeverReturnsToPrivacy) 
         {"importing: no back", {true, true, true},
          at(S::practice, [](OnboardingState& s) { s.importPhase = OnboardingImportPhase::importing; }), S::salutation,
          S::startMode, false},
-        {"last", {false, false, true}, at(S::done), std::nullopt, S::pin, true},
+        {"last", {false, false, true}, at(S::done), std::nullopt, S::domainConnect, true},
     };
     for (const Case& c : cases) {
         const OnboardingState s = stateOf(c.flags, c.setUp);
@@ -168,7 +163,7 @@ TEST(OnboardingStepsTest, SkippingAndWhatEachStepNeeds) {
         c.meet(s);
         EXPECT_TRUE(onboarding::canProceed(s, {})) << enumName(c.step).toStdString();
     }
-    for (S free : {S::welcome, S::privacy, S::practice, S::slotLength, S::therapists, S::done}) {
+    for (S free : {S::welcome, S::privacy, S::practice, S::slotLength, S::therapists, S::import, S::done}) {
         OnboardingState s = stateOf({true, true, true});
         moveTo(s, free);
         EXPECT_TRUE(onboarding::canProceed(s, {})) << enumName(free).toStdString();

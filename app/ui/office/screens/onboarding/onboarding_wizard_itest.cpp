@@ -169,6 +169,11 @@ TEST_F(OnboardingWizardITest, ATeamOfTwoIsSetUpAndTheCalendarHasTheirHours) {
     vm->pinConfirmInput()->setText(u"480613"_qs);
     ASSERT_TRUE(vm->canProceed());
     vm->next();
+    // The bank account and the sender domain are left for later.
+    for (OnboardingStep later : {OnboardingStep::bankConnect, OnboardingStep::domainConnect}) {
+        ASSERT_EQ(vm->currentStep(), later);
+        vm->next();
+    }
     ASSERT_EQ(vm->currentStep(), OnboardingStep::done);
     QQuickItem* finish = waitFor(u"onboardingFinish"_qs, screen);
     ASSERT_TRUE(finish);
