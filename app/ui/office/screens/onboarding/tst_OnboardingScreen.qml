@@ -203,6 +203,11 @@ Item {
             compare(findChild(bodyOf(s), "wizardTitle").text, "Wann arbeitet Jonas Weber?")
             pressNext(s)
 
+            // No patient list: without imported patients the calendar import stays out.
+            compare(vm.currentStep, "import")
+            tryVerify(() => findChild(s, "importSkip") !== null)
+            findChild(s, "importSkip").pressAction()
+
             // Payment deadlines (private billing), then the PIN message with each key.
             compare(vm.currentStep, "deadlines")
             tryCompare(bodyOf(s), "objectName", "onboardingBody_deadlines")
@@ -222,6 +227,13 @@ Item {
             compare(findChild(bodyOf(s), "pinIssue").text, "")
             verify(button(s, "onboardingNext").interactive)
             pressNext(s)
+
+            // The bank account and the sender domain are left for later.
+            for (const later of ["bankConnect", "domainConnect"]) {
+                compare(vm.currentStep, later)
+                tryVerify(() => findChild(s, "connectLater") !== null)
+                findChild(s, "connectLater").pressAction()
+            }
 
             // The summary as answered.
             compare(vm.currentStep, "done")
