@@ -51,10 +51,10 @@ SystemUiOverlayThemed {
         OnboardingPrivacyStep { boxHeight: screen.height - 480 }
     }
 
-    Component { id: importView; OnboardingImportStep {} }
-    Component { id: calendarView; OnboardingCalendarStep {} }
-    Component { id: bankView; OnboardingBankStep {} }
-    Component { id: domainView; OnboardingDomainStep {} }
+    Component { id: importView; OnboardingImportStep { viewModel: screen.vm } }
+    Component { id: calendarView; OnboardingCalendarStep { viewModel: screen.vm } }
+    Component { id: bankView; OnboardingBankStep { viewModel: screen.vm } }
+    Component { id: domainView; OnboardingDomainStep { viewModel: screen.vm } }
 
     Component { id: ownViewModel; OnboardingViewModel {} }
 
