@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace halvex {
 
@@ -157,6 +158,21 @@ bool isFailedEmailNeedingAction(const SentEmail& mail) {
     if (s != u"skipped") return false;
     const QString reason = skipReason(mail.errorMessage);
     return !isDemoSkip(reason, mail.recipientEmail) && !isSettledReason(reason);
+}
+
+std::optional<qint64> mailMetadataInvoiceId(const Json& metadata) {
+    if (!metadata.is_object()) return std::nullopt;
+    const auto it = metadata.find("invoice_id");
+    if (it == metadata.end() || it->is_null()) return std::nullopt;
+    if (it->is_number_integer()) {
+        if (it->is_number_unsigned() && it->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return it->get<qint64>();
+    }
+    const QString text = it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
 QString heldMailKind(const SentEmail& mail) {

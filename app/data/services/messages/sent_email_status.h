@@ -42,6 +42,10 @@ QColor sentEmailStatusColor(const SentEmail& mail);
 // the caller's business.
 bool isFailedEmailNeedingAction(const SentEmail& mail);
 
+// The "invoice_id" of a mail's metadata: an integer, or a text holding one; none for anything else or
+// an integer beyond qint64.
+std::optional<qint64> mailMetadataInvoiceId(const Json& metadata);
+
 // Held mails: automatic mails waiting for the practice's approval.
 // metadata["hold_kind"] trimmed, or the empty text when it is no text.
 QString heldMailKind(const SentEmail& mail);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace halvex {
 namespace {
 
@@ -140,6 +142,22 @@ SentEmail held(const QString& kind, Json extra = Json::object()) {
     Json meta = extra;
     meta["hold_kind"] = kind.toStdString();
     return mail(u"pending"_qs, std::nullopt, meta);
+}
+
+TEST(SentEmailStatus, TheInvoiceIdIsAnIntegerOrTheTextOfOne) {
+    const std::pair<Json, std::optional<qint64>> cases[] = {
+        {Json{{"invoice_id", 42}}, 42},
+        {Json{{"invoice_id", "42"}}, 42},
+        {Json{{"invoice_id", " 42 "}}, 42},
+        {Json{{"invoice_id", "abc"}}, std::nullopt},
+        {Json{{"invoice_id", ""}}, std::nullopt},
+        {Json{{"invoice_id", 4.5}}, std::nullopt},
+        {Json{{"invoice_id", std::numeric_limits<quint64>::max()}}, std::nullopt},
+        {Json{{"invoice_id", nullptr}}, std::nullopt},
+        {Json::object(), std::nullopt},
+        {Json(nullptr), std::nullopt},
+    };
+    for (const auto& [metadata, id] : cases) EXPECT_EQ(mailMetadataInvoiceId(metadata), id) << metadata.dump();
 }
 
 TEST(SentEmailStatus, HeldMailKindsOrderAndRules) {

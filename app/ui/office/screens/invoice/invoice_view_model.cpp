@@ -10,6 +10,7 @@
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/gkv_billing/gkv_billing_service.h"
+#include "data/services/messages/sent_email_status.h"
 #include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/prescriptions/prescription_service.h"
@@ -17,7 +18,6 @@
 #include "ui/office/screens/invoice/views/office_record_ref.h"
 
 #include <exception>
-#include <limits>
 
 namespace halvex {
 
@@ -28,22 +28,6 @@ Stream<T> silentFeed() {
     Stream<T> s;
     s.close();
     return s;
-}
-
-// The "invoice_id" of a sent mail's metadata: an integer as it is, anything else parsed from its text.
-std::optional<qint64> metadataInvoiceId(const Json& metadata) {
-    if (!metadata.is_object()) return std::nullopt;
-    const auto it = metadata.find("invoice_id");
-    if (it == metadata.end() || it->is_null()) return std::nullopt;
-    if (it->is_number_integer()) {
-        if (it->is_number_unsigned() && it->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return it->get<qint64>();
-    }
-    const QString text = it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok);
-    return ok ? std::optional(id) : std::nullopt;
 }
 
 // Keeps the later time per key; of two equal times the one met first stays.
@@ -238,9 +222,9 @@ void InvoiceViewModel::onSentEmails(const std::vector<SentEmail>& list) {
         if (kind == u"open_appointments_reminder") {
             if (e.prescriptionId) keepLatest(openAppointments, *e.prescriptionId, time);
         } else if (kind == u"invoice_reminder") {
-            if (const auto id = metadataInvoiceId(e.metadata)) keepLatest(reminders, *id, time);
+            if (const auto id = mailMetadataInvoiceId(e.metadata)) keepLatest(reminders, *id, time);
         } else if (kind == u"invoice_dunning") {
-            if (const auto id = metadataInvoiceId(e.metadata)) keepLatest(dunning, *id, time);
+            if (const auto id = mailMetadataInvoiceId(e.metadata)) keepLatest(dunning, *id, time);
         }
     }
     m_openAppointmentsReminderSentAt = std::move(openAppointments);

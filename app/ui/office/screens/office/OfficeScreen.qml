@@ -46,9 +46,6 @@ SystemUiOverlayThemed {
         if (teamViewModel) teamViewModel.dispose()
     }
 
-    // The issues that build the tabs still shown as placeholders.
-    readonly property var pendingIssues: ({})
-
     function contentFor(key) {
         switch (key) {
         case "stammdaten": return masterDataTab
@@ -59,7 +56,7 @@ SystemUiOverlayThemed {
         case "einstellungen": return settingsTab
         case "benutzer": return teamTab
         case "historie": return historyTab
-        default: return placeholderTab
+        default: return null
         }
     }
 
@@ -73,13 +70,6 @@ SystemUiOverlayThemed {
         helpScreenKey: "praxis"
         helpTabKeys: screen.tabKeys
         tabBarCornerRadius: 44
-    }
-
-    // The key of the tab a page stands in, from its place among the pages.
-    function keyAt(item) {
-        const index = item && item.parent && item.parent.parent && item.parent.parent.index !== undefined
-                      ? item.parent.parent.index : 0
-        return screen.tabKeys[Math.min(Math.max(0, index), screen.tabKeys.length - 1)] || ""
     }
 
     Component {
@@ -154,22 +144,6 @@ SystemUiOverlayThemed {
         id: historyTab
         HistorySection {
             objectName: "officeTab_historie"
-        }
-    }
-    Component {
-        id: placeholderTab
-        Flickable {
-            id: page
-            readonly property string tabKey: screen.keyAt(page)
-            objectName: "officeTab_" + tabKey
-            contentHeight: placeholder.implicitHeight
-            clip: true
-            OfficeTabPlaceholder {
-                id: placeholder
-                width: page.width
-                title: (screen.tabList[screen.tabKeys.indexOf(page.tabKey)] || ({ label: "" })).label
-                issue: screen.pendingIssues[page.tabKey] || 0
-            }
         }
     }
 }

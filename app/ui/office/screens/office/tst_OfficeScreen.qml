@@ -60,7 +60,7 @@ Item {
             }
         }
 
-        // Each tab's page stands at its key's place; no tab is a placeholder any more.
+        // Each tab's page stands at its key's place.
         function test_eachTabHoldsTheContentOfItsKey_data() {
             return [
                 { tag: "admin", role: "admin" },
@@ -79,7 +79,6 @@ Item {
                 const page = findChild(screen, pages[key] || "officeTab_" + key)
                 verify(page, key)
                 compare(page.parent.parent.index, i, key)
-                verify(!findChild(page, "officeTabPlaceholderNote"), key)
             }
             verify(findChild(findChild(screen, "officeMasterDataTab"), "meetingsSection"))
             verify(findChild(findChild(screen, "officeMasterDataTab"), "officeDetailsSection"))

@@ -12,11 +12,9 @@ SentEmail letter(const char* templateId, Json metadata, std::optional<qint64> pa
 }
 
 TEST(BriefversandDetail, TheInvoiceOrBirthdayLetterIsChosenFromTheRecord) {
-    EXPECT_EQ(letterInvoiceId(letter("invoice", {{"invoice_id", 42}})), 42);
-    EXPECT_EQ(letterInvoiceId(letter("invoice", {{"invoice_id", "42"}})), 42);
-    EXPECT_EQ(letterInvoiceId(letter("invoice", {{"invoice_id", "abc"}})), std::nullopt);
-    EXPECT_EQ(letterInvoiceId(letter("invoice", {{"invoice_id", ""}})), std::nullopt);
     EXPECT_FALSE(isBirthdayLetter(letter("birthday", {{"invoice_id", 42}})));
+    EXPECT_FALSE(isBirthdayLetter(letter("birthday", {{"invoice_id", "42"}})));
+    EXPECT_TRUE(isBirthdayLetter(letter("birthday", {{"invoice_id", "abc"}})));
     EXPECT_TRUE(isBirthdayLetter(letter("birthday", Json::object())));
     EXPECT_FALSE(isBirthdayLetter(letter("birthday", Json::object(), std::nullopt)));
 }

@@ -5,6 +5,7 @@
 #include "data/di/service_registry.h"
 #include "data/entities/enums/patient_enums.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
+#include "data/services/messages/sent_email_status.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/pdf/pdf_raster.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -27,19 +28,8 @@ bool blank(const std::optional<QString>& v) { return !v || v->trimmed().isEmpty(
 
 }  // namespace
 
-std::optional<qint64> letterInvoiceId(const SentEmail& letter) {
-    if (!letter.metadata.is_object()) return std::nullopt;
-    const auto it = letter.metadata.find("invoice_id");
-    if (it == letter.metadata.end() || it->is_null()) return std::nullopt;
-    if (it->is_number_integer()) return it->get<qint64>();
-    const QString text = it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-    bool ok = false;
-    const qint64 id = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
-
 bool isBirthdayLetter(const SentEmail& letter) {
-    return !letterInvoiceId(letter) && letter.templateIdentifier == u"birthday" && letter.patientId.has_value();
+    return !mailMetadataInvoiceId(letter.metadata) && letter.templateIdentifier == u"birthday" && letter.patientId.has_value();
 }
 
 bool hasMissingAddress(const Patient& patient) { return blank(patient.street) || blank(patient.zip) || blank(patient.city); }
@@ -166,7 +156,7 @@ QImage BriefversandDetailViewModel::pageImage(int page, int widthPixels) const {
 QCoro::Task<std::optional<InvoicePdfDocument>> BriefversandDetailViewModel::document() {
     const SentEmail letter = state().email;
     auto deps = m_deps;
-    if (const auto invoiceId = letterInvoiceId(letter)) {
+    if (const auto invoiceId = mailMetadataInvoiceId(letter.metadata)) {
         if (!deps.invoiceLetter) co_return std::nullopt;
         co_return co_await deps.invoiceLetter(*invoiceId);
     }

@@ -32,9 +32,6 @@ public:
     friend bool operator==(const BriefversandDetailState&, const BriefversandDetailState&) = default;
 };
 
-// The letter's invoice: "invoice_id" of the metadata, an integer as it is, anything else as text parsed
-// as a whole number.
-std::optional<qint64> letterInvoiceId(const SentEmail& letter);
 // No invoice, the template "birthday" and a patient.
 bool isBirthdayLetter(const SentEmail& letter);
 // Street, postcode or city empty after trimming (the house number is not needed).

@@ -2,7 +2,7 @@
 
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
-#include "data/services/backend/backend_exception.h"
+#include "data/services/backend/function_answer.h"
 #include "data/services/messages/email_editor_utils.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -30,12 +30,6 @@ QString ctaText(const SentEmail& mail) {
         return v != it->end() && v->is_string() ? QString::fromStdString(v->get<std::string>()) : QString();
     };
     return part("message") + u'\n' + part("linkLabel") + u": "_qs + part("url");
-}
-
-QString errorOf(const Json& answer) {
-    if (!answer.is_object() || !answer.contains("error") || answer["error"].is_null()) return u"Unbekannter Fehler"_qs;
-    const Json& e = answer["error"];
-    return e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump());
 }
 
 }  // namespace
@@ -170,36 +164,18 @@ QCoro::Task<bool> PendingAppointmentMailViewModel::send() {
     const Json request = sendRequest();
     auto invoke = m_deps.invokeFunction;
     setFlags(true, std::nullopt);
-    Json answer;
-    bool answered = false;
-    QString failure;
-    try {
-        if (!invoke) throw std::runtime_error("no backend");
-        answer = co_await invoke(u"send_pending_email"_qs, request);
-        answered = true;
-    } catch (const BackendException& e) {
-        // An answer with another status than 200 is a refusal with its reason.
-        if (e.status > 0) {
-            answer = e.body.is_object() ? e.body : Json{{"error", e.code.value_or(QString()).toStdString()}};
-            answer["ok"] = false;
-            answered = true;
-        } else {
-            failure = e.message;
-        }
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const FunctionAnswer reply = co_await callFunctionForAnswer(std::move(invoke), u"send_pending_email"_qs, request);
     const bool mounted = self && !self->isDisposed();
     QObject* where = mounted ? self->context() : nullptr;
-    if (!answered) {
-        debugLog(u"❌ send_pending_email failed: "_qs + failure);
+    if (!reply.answered) {
+        debugLog(u"❌ send_pending_email failed: "_qs + reply.failure);
         if (mounted) toasts->logError(where, u"E-Mail konnte nicht gesendet werden."_qs);
         if (mounted) self->setFlags(false, std::nullopt);
         co_return false;
     }
-    if (!answer.is_object()) answer = Json::object();
-    if (answer.value("ok", Json()) != Json(true)) {
-        const QString reason = errorOf(answer);
+    const Json& answer = reply.body;
+    if (!reply.ok()) {
+        const QString reason = reply.reason();
         debugLog(u"❌ send_pending_email: "_qs + reason);
         if (mounted) {
             if (reason == u"not_pending")

@@ -70,14 +70,6 @@ SentEmail mail(Json metadata = Json::object()) {
                      .metadata = std::move(metadata)};
 }
 
-TEST(SentEmailDetail, TheInvoiceAttachmentIsAnIntegerOrItsDecimalText) {
-    EXPECT_EQ(sentMailInvoiceId(mail({{"invoice_id", 42}})), 42);
-    EXPECT_EQ(sentMailInvoiceId(mail({{"invoice_id", "42"}})), 42);
-    EXPECT_EQ(sentMailInvoiceId(mail({{"invoice_id", "abc"}})), std::nullopt);
-    EXPECT_EQ(sentMailInvoiceId(mail({{"invoice_id", nullptr}})), std::nullopt);
-    EXPECT_EQ(sentMailInvoiceId(mail()), std::nullopt);
-}
-
 TEST(SentEmailDetail, TheHeaderNamesOnePatientOrTheCollectiveMailing) {
     test::RecordingToasts toasts;
     SentEmailDetailViewModel single(SentEmailDetailRouteArgs{.email = mail(), .patientName = u"Lena Berg"_qs}, {.toast = &toasts});

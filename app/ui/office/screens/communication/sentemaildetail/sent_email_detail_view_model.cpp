@@ -4,6 +4,7 @@
 #include "data/di/service_registry.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/messages/email_editor_utils.h"
+#include "data/services/messages/sent_email_status.h"
 #include "data/services/messages/sent_mail_body.h"
 #include "ui/office/navigation/app_router.h"
 #include "utils/date_time_formatting.h"
@@ -12,17 +13,6 @@
 #include <QPointer>
 
 namespace halvex {
-
-std::optional<qint64> sentMailInvoiceId(const SentEmail& mail) {
-    if (!mail.metadata.is_object()) return std::nullopt;
-    const auto it = mail.metadata.find("invoice_id");
-    if (it == mail.metadata.end() || it->is_null()) return std::nullopt;
-    if (it->is_number_integer()) return it->get<qint64>();
-    const QString text = it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-    bool ok = false;
-    const qint64 id = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
 
 SentEmailDetailViewModel::Dependencies SentEmailDetailViewModel::registryDependencies() {
     Dependencies d;

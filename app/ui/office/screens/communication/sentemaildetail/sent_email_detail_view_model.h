@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/entities/db/sent_email.h"
+#include "data/services/messages/sent_email_status.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/shared/view_model/state_view_model.h"
 
@@ -21,10 +22,6 @@ public:
     bool isDownloading = false;
     friend bool operator==(const SentEmailDetailState&, const SentEmailDetailState&) = default;
 };
-
-// The invoice a mail carries: "invoice_id" of its metadata as an integer, or its text form as a decimal
-// integer; none when absent or not a number.
-std::optional<qint64> sentMailInvoiceId(const SentEmail& mail);
 
 // How offering an invoice in the save dialog ended.
 enum class InvoiceSaveOutcome { saved, cancelled, notRendered };
@@ -69,7 +66,7 @@ public:
     bool isPersonalized() const { return m_args.isPersonalized; }
     QVariantList bodySegments() const;
     QString footerHtml() const;
-    std::optional<qint64> invoiceAttachmentId() const { return sentMailInvoiceId(state().email); }
+    std::optional<qint64> invoiceAttachmentId() const { return mailMetadataInvoiceId(state().email.metadata); }
     bool hasInvoiceAttachment() const { return invoiceAttachmentId().has_value(); }
 
     Q_INVOKABLE void download() { (void)downloadInvoiceAttachment(); }

@@ -12,6 +12,7 @@
 #include "data/services/backend/functions_client.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/lawyer_export/lawyer_export_service.h"
+#include "data/services/messages/sent_email_status.h"
 #include "data/services/office/office_service.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
@@ -36,18 +37,6 @@ Stream<T> silentFeed() {
 template <typename T>
 void lookUp(ServiceRegistry& registry, T*& slot) {
     if (registry.isReady<T>()) slot = &registry.get<T>();
-}
-
-// The "invoice_id" of a sent mail's metadata: an integer, or a text holding one.
-std::optional<qint64> metadataInvoiceId(const Json& metadata) {
-    if (!metadata.is_object()) return std::nullopt;
-    const auto it = metadata.find("invoice_id");
-    if (it == metadata.end()) return std::nullopt;
-    if (it->is_number_integer()) return it->get<qint64>();
-    if (!it->is_string()) return std::nullopt;
-    bool ok = false;
-    const qint64 id = QString::fromStdString(it->get<std::string>()).toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
 void sortNewestBookingFirst(std::vector<BankTransaction>& list) {
@@ -196,7 +185,7 @@ void InvoiceDetailViewModel::listenForSentEmails() {
     listenTo(m_deps.sentEmails, [this](const std::vector<SentEmail>& list) {
         InvoiceMailFacts facts;
         for (const SentEmail& mail : list) {
-            if (mail.deleted || metadataInvoiceId(mail.metadata) != m_invoiceId) continue;
+            if (mail.deleted || mailMetadataInvoiceId(mail.metadata) != m_invoiceId) continue;
             const QString kind = mail.templateIdentifier.trimmed().toLower();
             std::optional<SentMailFact>* slot = kind == u"invoice"               ? &facts.invoice
                                                 : kind == u"invoice_reminder"    ? &facts.reminder
