@@ -16,6 +16,7 @@
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
 #include "ui/shared/views/anamnesis/anamnesis_form_rules.h"
+#include "ui/office/navigation/route_args_of.h"
 
 #include <QTimer>
 
@@ -63,9 +64,7 @@ PatientAnamneseViewModel::~PatientAnamneseViewModel() {
 }
 
 void PatientAnamneseViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<PatientAnamneseRouteArgs>() : nullptr) start(*a);
+    if (auto a = routeArgsOf<PatientAnamneseRouteArgs>(router, entryId)) start(std::move(*a));
 }
 
 void PatientAnamneseViewModel::start(PatientAnamneseRouteArgs args) {

@@ -20,6 +20,7 @@
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/shared/views/documents/practice_documents.h"
 #include "ui/shared/views/signature/signature_painter.h"
+#include "ui/office/navigation/route_args_of.h"
 
 #include <stdexcept>
 
@@ -98,9 +99,7 @@ PatientDocumentsViewModel::~PatientDocumentsViewModel() {
 }
 
 void PatientDocumentsViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<PatientDocumentsRouteArgs>() : nullptr) start(*a);
+    if (auto a = routeArgsOf<PatientDocumentsRouteArgs>(router, entryId)) start(std::move(*a));
 }
 
 void PatientDocumentsViewModel::start(PatientDocumentsRouteArgs args) {

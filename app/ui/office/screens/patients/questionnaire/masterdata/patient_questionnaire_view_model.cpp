@@ -16,6 +16,7 @@
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
+#include "ui/office/navigation/route_args_of.h"
 
 #include <QQmlEngine>
 
@@ -91,9 +92,7 @@ PatientQuestionnaireViewModel::~PatientQuestionnaireViewModel() {
 }
 
 void PatientQuestionnaireViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<PatientQuestionnaireRouteArgs>() : nullptr) start(*a);
+    if (auto a = routeArgsOf<PatientQuestionnaireRouteArgs>(router, entryId)) start(std::move(*a));
 }
 
 void PatientQuestionnaireViewModel::start(PatientQuestionnaireRouteArgs args) {

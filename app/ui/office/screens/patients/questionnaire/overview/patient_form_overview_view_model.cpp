@@ -19,6 +19,7 @@
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
 #include "ui/shared/views/dialog_host.h"
+#include "ui/office/navigation/route_args_of.h"
 
 namespace halvex {
 
@@ -94,9 +95,7 @@ PatientFormOverviewViewModel::~PatientFormOverviewViewModel() {
 }
 
 void PatientFormOverviewViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<PatientFormOverviewRouteArgs>() : nullptr) start(*a);
+    if (auto a = routeArgsOf<PatientFormOverviewRouteArgs>(router, entryId)) start(std::move(*a));
 }
 
 void PatientFormOverviewViewModel::start(PatientFormOverviewRouteArgs args) {
