@@ -17,4 +17,15 @@ DialogAlertArgs questionnaireCancelDialog(bool formal) {
         .destructive = true};
 }
 
+QCoro::Task<bool> confirmQuestionnaireCancel(std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert,
+                                             bool formal) {
+    DialogAlertArgs args = questionnaireCancelDialog(formal);
+    std::optional<bool> answer;
+    if (alert)
+        answer = co_await alert(std::move(args));
+    else
+        answer = co_await showDialogAlert(std::move(args));
+    co_return answer == true;
+}
+
 }  // namespace halvex

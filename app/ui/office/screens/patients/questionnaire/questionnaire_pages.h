@@ -3,6 +3,10 @@
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
 
 namespace halvex {
 
@@ -13,6 +17,10 @@ QString questionnairePageTitle(int pageOffset, int pagesAfter, const QString& re
 
 // "Fragebogen abbrechen" with the text in the given form of address, "Ja, abbrechen" / "Weitermachen".
 DialogAlertArgs questionnaireCancelDialog(bool formal);
+
+// Asks the cancel question through `alert` (the dialog host when empty); true when the patient confirms.
+QCoro::Task<bool> confirmQuestionnaireCancel(std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert,
+                                             bool formal);
 
 inline constexpr QStringView kQuestionnaireSaveFailed = u"Speichern fehlgeschlagen. Bitte erneut versuchen.";
 

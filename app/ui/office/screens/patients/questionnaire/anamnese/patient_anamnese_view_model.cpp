@@ -417,13 +417,8 @@ QCoro::Task<void> PatientAnamneseViewModel::mainFlow() {
 
 QCoro::Task<void> PatientAnamneseViewModel::cancelFlow() {
     const auto alive = m_alive;
-    DialogAlertArgs args = questionnaireCancelDialog(formal());
-    std::optional<bool> answer;
-    if (m_deps.alert)
-        answer = co_await m_deps.alert(std::move(args));
-    else
-        answer = co_await showDialogAlert(std::move(args));
-    if (!*alive || isDisposed() || answer != true) co_return;
+    const bool confirmed = co_await confirmQuestionnaireCancel(m_deps.alert, formal());
+    if (!*alive || isDisposed() || !confirmed) co_return;
     if (m_deps.lock) m_deps.lock();
     Q_EMIT closeRequested(QVariant());
 }

@@ -286,13 +286,8 @@ void PatientFormOverviewViewModel::finish(bool completed) {
 
 QCoro::Task<void> PatientFormOverviewViewModel::cancelFlow() {
     const auto alive = m_alive;
-    DialogAlertArgs args = questionnaireCancelDialog(formal());
-    std::optional<bool> answer;
-    if (m_deps.alert)
-        answer = co_await m_deps.alert(std::move(args));
-    else
-        answer = co_await showDialogAlert(std::move(args));
-    if (!*alive || isDisposed() || answer != true) co_return;
+    const bool confirmed = co_await confirmQuestionnaireCancel(m_deps.alert, formal());
+    if (!*alive || isDisposed() || !confirmed) co_return;
     finish(false);
 }
 
