@@ -49,11 +49,11 @@ WizardStepShell {
             FieldText {
                 id: street
                 objectName: "practiceStreet"
+                // Written like the plain inputs beside it.
+                textColor: Qt.rgba(0, 0, 0, 0.87)
+                cursorColor: Qt.rgba(0, 0, 0, 0.87)
+                underlineColor: Qt.rgba(0, 0, 0, inputHasFocus ? 0.87 : 0.42)
                 width: parent.unit * 3
-                onPrimaryContainerStyle: true
-                Surface.contentColor: ThemeHelpers.onPrimaryContainer
-                textColor: ThemeHelpers.onPrimaryContainer
-                cursorColor: ThemeHelpers.primaryColor
                 label: "Straße"
                 controller: step.vm ? step.vm.streetInput : null
                 suggestions: step.vm ? step.vm.streetSuggestions : []

@@ -89,11 +89,11 @@ WizardStepShell {
             spacing: 16
             FieldText {
                 objectName: "therapistFirstName"
+                // Written like the plain inputs beside it.
+                textColor: Qt.rgba(0, 0, 0, 0.87)
+                cursorColor: Qt.rgba(0, 0, 0, 0.87)
+                underlineColor: Qt.rgba(0, 0, 0, inputHasFocus ? 0.87 : 0.42)
                 width: (parent.width - 16) / 2
-                onPrimaryContainerStyle: true
-                Surface.contentColor: ThemeHelpers.onPrimaryContainer
-                textColor: ThemeHelpers.onPrimaryContainer
-                cursorColor: ThemeHelpers.primaryColor
                 label: "Vorname"
                 controller: step.vm ? step.vm.therapistFirstNameInput : null
                 suggestions: step.vm ? step.vm.therapistNameSuggestions : []
