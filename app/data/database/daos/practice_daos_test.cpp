@@ -220,9 +220,16 @@ TEST(PracticeDaoTest, UserProfilesByAccount) {
     EXPECT_EQ(watched.values.back()->id, 2);
     EXPECT_EQ(await(dao.findByUuid(u"acc-1"_qs))->id, 1);
     EXPECT_FALSE(await(dao.findByUuid(u"acc-9"_qs)));
-    await(dao.deleteById(2));
+    // A profile created anew for the account, while the old row is still stored: the new one counts.
+    UserProfile again = sampleProfile(7, u"acc-2"_qs);
+    again.officeId = 5;
+    await(dao.insertOrUpdate(again));
     ASSERT_TRUE(watched.waitFor(3));
-    EXPECT_FALSE(watched.values.back());
+    EXPECT_EQ(watched.values.back()->officeId, 5);
+    EXPECT_EQ(await(dao.findByUuid(u"acc-2"_qs))->id, 7);
+    await(dao.deleteById(7));
+    await(dao.deleteById(2));
+    ASSERT_TRUE(spinUntil([&] { return !watched.values.back(); }));
 }
 
 TEST(PracticeDaoTest, InvitationListsHoldOpenOnesNewestFirst) {

@@ -5,7 +5,9 @@
 namespace halvex::db {
 
 namespace {
-const QString kByUuid = u"SELECT * FROM user_profile     WHERE uuid = ?1     LIMIT 1"_qs;
+// An account has one profile at the backend. A profile removed there and created anew (a member who
+// leaves and is invited again) can leave its old row here until the next full load: the newest wins.
+const QString kByUuid = u"SELECT * FROM user_profile WHERE uuid = ?1 ORDER BY id DESC LIMIT 1"_qs;
 
 std::optional<bool> optBoolean(const LocalRowReader& r, QStringView column) {
     const auto v = r.optInteger(column);
