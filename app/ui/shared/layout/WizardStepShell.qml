@@ -42,9 +42,11 @@ Item {
             text: root.title
             onPrimaryContainer: true
         }
-        Item { width: 1; height: 4 }
+        Item { width: 1; height: 4; visible: description.visible }
         TextBodyMedium {
+            id: description
             objectName: "wizardDescription"
+            visible: root.description !== ""
             width: parent.width
             text: root.description
             color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimaryContainer, 0.8)
