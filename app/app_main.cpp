@@ -382,8 +382,8 @@ private:
                 debugLog(u"⏭️ Login-Rueckruf ohne eigenen Anmeldevorgang ignoriert."_qs);
                 co_return;
             }
-            co_await m_backend->auth().handleCallbackUrl(url);
-            if (self) debugLog(u"✅ Login-Rueckruf angenommen."_qs);
+            const bool handled = co_await m_backend->auth().handleCallbackUrl(url);
+            if (self) debugLog(handled ? u"✅ Login-Rueckruf angenommen."_qs : u"⏭️ Login-Rueckruf nicht erkannt."_qs);
         } catch (const BackendException& e) {
             debugLog(u"❌ Login-Rueckruf fehlgeschlagen: "_qs + e.code.value_or(QString::number(e.status)));
         } catch (const std::exception& e) {

@@ -266,7 +266,9 @@ QCoro::Task<Session> AuthClient::exchangeCodeForSession(QString authCode) {
 
 QCoro::Task<bool> AuthClient::handleCallbackUrl(QUrl url) {
     const QUrl callback(kCallbackUrl);
-    if (url.scheme() != callback.scheme() || url.host() != callback.host() || url.path() != callback.path()) co_return false;
+    // Browsers and URL tools hand the link on in its normal form, with "/" as the path.
+    const bool pathMatches = url.path() == callback.path() || (callback.path().isEmpty() && url.path() == u"/"_qs);
+    if (url.scheme() != callback.scheme() || url.host() != callback.host() || !pathMatches) co_return false;
     QUrlQuery params(url.query());
     const QUrlQuery fragment(url.fragment());
     for (const auto& [k, v] : fragment.queryItems(QUrl::FullyDecoded)) params.addQueryItem(k, v);
