@@ -29,14 +29,17 @@
 #include "data/services/demo_data/demo_data_samples.h"
 #include "data/services/gkv_import/gkv_stammdaten_import_service.h"
 #include "data/services/office/office_service.h"
+#include "data/services/patient/patient_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace halvex {
 
@@ -112,6 +115,13 @@ QString DemoDataSeeder::publicInvoiceNumber(int index, qint64 officeId, const QD
     return u"R"_qs + QString::number(day.year() % 100).rightJustified(2, u'0') +
            QString::number(day.month()).rightJustified(2, u'0') + u'-' +
            QString::number(serial).rightJustified(5, u'0');
+}
+
+QString DemoDataSeeder::demoLocation(int position, GeoPosition postcode) {
+    // (Δ latitude, Δ longitude) in degrees: the postal code's position, about 500 m north-east, 450 m south-west.
+    static constexpr std::array<std::pair<double, double>, 3> kPlaces{{{0, 0}, {0.0032, 0.0047}, {-0.0028, -0.0041}}};
+    const auto& [dLat, dLon] = kPlaces[(position / int(demo::kAddresses.size())) % kPlaces.size()];
+    return QString::number(postcode.lat + dLat, 'f', 6) + u',' + QString::number(postcode.lon + dLon, 'f', 6);
 }
 
 // ---- The run
@@ -268,6 +278,16 @@ QCoro::Task<std::vector<qint64>> DemoDataSeeder::seedPatients(qint64 officeId, s
         if (!p.deleted && p.id) ids.push_back(*p.id);
     if (!ids.empty()) co_return ids;
 
+    // The backend's position of each postal code (none without a patient service, or when it knows none).
+    std::map<QString, std::optional<GeoPosition>> postcodes;
+    for (const auto& address : demo::kAddresses) {
+        const QString zip = address.zip.toString();
+        if (postcodes.count(zip)) continue;
+        Patient located;
+        located.location = co_await geocodedLocationFor(nullptr, zip, m_registry);
+        postcodes[zip] = located.parseLocation();
+    }
+
     const int year = today().year();
     std::vector<Patient> patients;
     for (int i = 0; i < kPatientCount; ++i) {
@@ -280,6 +300,7 @@ QCoro::Task<std::vector<qint64>> DemoDataSeeder::seedPatients(qint64 officeId, s
         p.street = address.street.toString();
         p.zip = address.zip.toString();
         p.city = address.city.toString();
+        if (const auto& postcode = postcodes.at(address.zip.toString())) p.location = demoLocation(i, *postcode);
         p.houseNumber = QString::number((i % 60) + 1);
         p.phoneNumber = demo::kPhonePrefix.toString() + u' ' + QString::number(1000000 + i);
         p.email = p.firstName.toLower() + u'.' + p.lastName.toLower() + u'@' + demo::kMailDomain.toString();

@@ -3,6 +3,7 @@
 #include "core/timestamp.h"
 #include "data/entities/db/office.h"
 #include "data/entities/db/office_document.h"
+#include "data/entities/db/patient.h"
 #include "data/entities/db/treatment.h"
 #include "data/entities/enums/patient_enums.h"
 #include "data/services/office/office_settings_writer.h"
@@ -27,8 +28,9 @@ using PracticeDocumentVersionOf = std::function<QString(
     const QString& kind, const std::vector<OfficeDocument>& documents, const std::optional<Office>& office)>;
 
 // Fills a practice without records of its own with one consistent demo practice around today's date:
-// practice defaults, treatments, two therapists with working hours and treatments, 50 patients with
-// complaints and prescriptions, three weeks of appointments and finished older series, consents,
+// practice defaults, treatments, two therapists with working hours and treatments, 50 patients around the
+// practice (their home locations near the backend's position of their postal codes) with complaints and
+// prescriptions, three weeks of appointments and finished older series, consents,
 // nine invoices with bank receipts and lines, three waitlist entries and, unless the practice bills
 // privately only, what statutory billing needs: health insurers, position numbers and tariffs, and two
 // finished statutory series ready to bill. Every record goes through the
@@ -68,6 +70,9 @@ public:
     static Timestamp paymentDate(const Timestamp& created, const Timestamp& now);
     // "R" + yy + MM + "-" + five digits of (index + 100 × (practice id mod 1000)).
     static QString publicInvoiceNumber(int index, qint64 officeId, const QDate& today);
+    // The home location ("lat,lon", six decimals) of the patient at a position, given the position of his or
+    // her postal code: the patients of a postal code live in three places a few hundred metres apart.
+    static QString demoLocation(int position, GeoPosition postcode);
 
 private:
     struct Services;

@@ -30,12 +30,17 @@
 #include "data/entities/db/therapist.h"
 #include "data/entities/db/waitlist_entry.h"
 #include "data/services/backend/backend_exception.h"
+#include "data/services/demo_data/demo_data_samples.h"
 #include "data/services/demo_data/demo_practice_setup.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <map>
 #include <set>
 
@@ -372,6 +377,73 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         h.seed();
         EXPECT_EQ(h.counts(), counts);
         EXPECT_EQ(await(h.local->db->appointmentDao().getAll()).size(), 72u + 6 * series);
+    }
+}
+
+// The stand-in's positions of the demo's postal codes: none, or those scripts/run stores. Removed again at
+// the end (other tests store positions of their own).
+struct DemoPostcodes {
+    QStringList zips;
+    explicit DemoPostcodes(bool stored) {
+        for (const auto& a : demo::kAddresses)
+            if (!zips.contains(a.zip.toString())) zips << a.zip.toString();
+        if (!zips.contains(demo::kPracticeZip.toString())) zips << demo::kPracticeZip.toString();
+        clear();
+        if (!stored) return;
+        QFile file(QStringLiteral(HALVEX_SOURCE_DIR "/scripts/demo_plz_geocache.sql"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        StandIn::instance().psql(QString::fromUtf8(file.readAll()));
+    }
+    ~DemoPostcodes() { clear(); }
+    void clear() {
+        StandIn::instance().psql(u"DELETE FROM public.plz_geocache WHERE zip IN ('"_qs + zips.join(u"', '"_qs) + u"')"_qs);
+    }
+};
+
+TEST(DemoDataSeederITest, PatientsLiveNearTheirPostcodesWhoseStoredPositionsIncludeThePractices) {
+    ScopedFixedClock clock(fixedNow());
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "positions stored" : "no positions");
+        DemoPostcodes postcodes(stored);
+        SeedHarness h;
+        h.seed();
+
+        // The postal codes' positions as the statistics map reads the practice's: one row per code.
+        std::map<QString, GeoPosition> position;
+        for (const QString& zip : postcodes.zips) {
+            const Json rows =
+                await(h.reader->from(u"plz_geocache"_qs).select(u"latitude,longitude"_qs).eq(u"zip"_qs, zip.toStdString()).rows());
+            ASSERT_EQ(rows.size(), stored ? 1u : 0u) << zip.toStdString();
+            if (stored) position[zip] = {rows[0]["latitude"].get<double>(), rows[0]["longitude"].get<double>()};
+        }
+        const QString practiceZip = Office::fromJson(h.office()).zip.value_or(QString());
+        EXPECT_EQ(practiceZip, demo::kPracticeZip.toString());
+        if (stored) {
+            // Freiburg im Breisgau.
+            EXPECT_NEAR(position.at(practiceZip).lat, 47.99, 0.02);
+            EXPECT_NEAR(position.at(practiceZip).lon, 7.85, 0.02);
+        }
+
+        // Every patient a few hundred metres from his or her postal code's position, in 30 places (three
+        // per postal code); without positions, none has a location.
+        const auto patients = h.remote<Patient>("patient");
+        ASSERT_EQ(patients.size(), 50u);
+        std::set<QString> places;
+        for (const auto& p : patients) {
+            SCOPED_TRACE(p.lastName.toStdString());
+            const auto at = p.parseLocation();
+            if (!stored) {
+                EXPECT_FALSE(p.location);
+                continue;
+            }
+            ASSERT_TRUE(at);
+            const GeoPosition home = position.at(p.zip.value_or(QString()));
+            const double north = (at->lat - home.lat) * 111.2;
+            const double east = (at->lon - home.lon) * 111.2 * std::cos(home.lat * std::numbers::pi / 180);
+            EXPECT_LT(std::hypot(north, east), 0.7) << p.location->toStdString();
+            places.insert(*p.location);
+        }
+        if (stored) EXPECT_EQ(places.size(), 30u);
     }
 }
 

@@ -62,6 +62,25 @@ TEST(DemoDataSeeder, FinishedTherapies) {
     EXPECT_EQ(finished, (std::vector<int>{31, 32, 34, 35, 37, 38}));
 }
 
+TEST(DemoDataSeeder, PatientsOfAPostcodeLiveInThreePlacesAroundIt) {
+    const GeoPosition freiburg{47.9959, 7.8522};
+    struct Case {
+        int position;
+        QString expected;
+    };
+    // Ten postal codes: positions 0–9 at the code's position, 10–19 north-east, 20–29 south-west, then again.
+    const std::vector<Case> cases = {{0, u"47.995900,7.852200"_qs},  {9, u"47.995900,7.852200"_qs},
+                                     {10, u"47.999100,7.856900"_qs}, {25, u"47.993100,7.848100"_qs},
+                                     {30, u"47.995900,7.852200"_qs}, {41, u"47.999100,7.856900"_qs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        Patient p;
+        p.location = DemoDataSeeder::demoLocation(c.position, freiburg);
+        EXPECT_EQ(p.location, c.expected);
+        ASSERT_TRUE(p.parseLocation());
+    }
+}
+
 TEST(DemoDataSeeder, TherapistPicturesAreBundledAssets) {
     for (const auto& t : demo::kTherapists) {
         SCOPED_TRACE(t.picture.toString().toStdString());

@@ -11,7 +11,10 @@
 #include "data/services/app_context/app_context.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/complaint/complaint_service.h"
+#include "data/services/crash_report/crash_reporter.h"
+#include "data/services/details/universal_details_service.h"
 #include "data/services/office/local_office_service.h"
+#include "data/services/patient/patient_service.h"
 #include "data/services/sync_state/sync_state_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -40,6 +43,10 @@ QCoro::Task<void> seedDemoPractice(BackendClient& client, db::AppDatabase& datab
     UniversalOneToManyService children(client, lookup);
     registerSyncTables(entities, associations, children, database);
     ComplaintServiceImpl complaints(entities, client, database.complaintDao());
+    // The patients' locations from the backend's positions of their postal codes.
+    DisabledCrashReporter quiet;
+    UniversalDetailsService details(quiet);
+    PatientServiceImpl patients(entities, details, client, [&office]() -> OfficeService& { return office; });
 
     ServiceRegistry registry;
     registry.registerReference<OfficeService>(office);
@@ -47,6 +54,7 @@ QCoro::Task<void> seedDemoPractice(BackendClient& client, db::AppDatabase& datab
     registry.registerReference(associations);
     registry.registerReference(children);
     registry.registerReference<ComplaintService>(complaints);
+    registry.registerReference<PatientService>(patients);
     registry.registerReference(database.officeDao());
     registry.registerReference(database.therapistTreatmentDao());
     registry.registerReference(database.prescriptionTreatmentDao());
