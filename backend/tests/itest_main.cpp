@@ -55,6 +55,18 @@ public:
     void TearDown() override { halvex::test::StandIn::instance().stop(); }
 };
 
+// A test's scripted server-function answers end with it.
+class FunctionScriptReset : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        try {
+            halvex::test::clearFunctionScripts();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "clearing the scripted answers failed: %s\n", e.what());
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,5 +79,6 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("backend_itests"));
     if (!qEnvironmentVariableIsSet("HALVEX_TEST_VERBOSE")) QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     ::testing::AddGlobalTestEnvironment(new StandInEnvironment);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FunctionScriptReset);
     return RUN_ALL_TESTS();
 }

@@ -220,6 +220,11 @@ void scriptFunction(const char* name, const Json& matcher, int status, const Jso
     await(service->from(u"function_script"_qs).schema(u"stand_in"_qs).insert(row).execute());
 }
 
+void clearFunctionScripts() {
+    TestClient service = serviceClient();
+    await(service->from(u"function_script"_qs).schema(u"stand_in"_qs).remove().gte(u"id"_qs, 0).execute());
+}
+
 QString uniqueEmail(const QString& prefix) {
     static std::atomic<int> counter{0};
     return prefix + u'-' + QString::number(++counter) + u'-' + randomText().left(8) + u"@praxis.test"_qs;

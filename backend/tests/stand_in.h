@@ -73,6 +73,8 @@ TestClient serviceClient();
 // Scripts the stand-in's next answers of a server function to requests whose body contains `matcher`
 // (an empty object matches every request).
 void scriptFunction(const char* name, const Json& matcher, int status, const Json& body, int uses = 1);
+// Drops every scripted answer still waiting, so that none reaches a later test.
+void clearFunctionScripts();
 
 // A fresh e-mail address.
 QString uniqueEmail(const QString& prefix = QStringLiteral("user"));
