@@ -103,6 +103,8 @@ void CatchmentMapView::componentComplete() {
 }
 
 void CatchmentMapView::startLoad() {
+    // Without sources the data comes from useOfflineData.
+    if (m_statesSource.isEmpty() && m_citiesSource.isEmpty()) return;
     m_loading = true;
     Q_EMIT loadingChanged();
     // The watcher ends with the map, so a map no longer shown takes no result.

@@ -26,6 +26,7 @@ class CatchmentMapView : public QQuickPaintedItem {
     // [{lat, lon, weight}]; taken when heatKey changes.
     Q_PROPERTY(QVariantList points READ points WRITE setPoints NOTIFY pointsChanged)
     Q_PROPERTY(QString heatKey READ heatKey WRITE setHeatKey NOTIFY heatKeyChanged)
+    // The offline map's files, read once when the map is made; both empty reads nothing.
     Q_PROPERTY(QString statesSource MEMBER m_statesSource NOTIFY sourcesChanged)
     Q_PROPERTY(QString citiesSource MEMBER m_citiesSource NOTIFY sourcesChanged)
     Q_PROPERTY(QColor markerColor READ markerColor WRITE setMarkerColor NOTIFY markerChanged)
