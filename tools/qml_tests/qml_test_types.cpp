@@ -253,6 +253,8 @@ QObject* TestStatistics::create(const QString& kind, QObject* parent) {
     return samples::sampleStatisticsViewModel(kind, parent);
 }
 
+void TestStatistics::movePractice(QObject* viewModel, const QString& zip) { samples::moveSamplePractice(viewModel, zip); }
+
 QObject* TestTherapists::create(const QString& kind, QObject* parent) {
     return samples::sampleTherapistsViewModel(kind, parent);
 }

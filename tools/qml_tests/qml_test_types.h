@@ -276,12 +276,14 @@ public:
     Q_INVOKABLE QObject* catalog(QObject* parent);
 };
 
-// The sample statistics: create(kind, parent), kinds as in statistics_samples.h.
+// The sample statistics: create(kind, parent), kinds as in statistics_samples.h; movePractice gives the
+// sample practice a new postcode.
 class TestStatistics : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     Q_INVOKABLE QObject* create(const QString& kind, QObject* parent);
+    Q_INVOKABLE void movePractice(QObject* viewModel, const QString& zip);
 };
 
 // The sample therapists list: create(kind, parent), kinds as in therapists_samples.h.

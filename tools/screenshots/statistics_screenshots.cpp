@@ -76,6 +76,24 @@ std::function<void(QQuickItem*)> mailPage(QString kind) {
     };
 }
 
+// The first tab scrolled down to the catchment map, then the map zoomed to `zoom` about its middle once its
+// offline data is read.
+std::function<void(QQuickItem*)> mapAt(double zoom, QString kind = u"demo"_qs) {
+    return [zoom, kind](QQuickItem* root) {
+        setUp(kind, {}, {}, u"catchmentMapSection"_qs)(root);
+        auto* map = root->findChild<QQuickItem*>(u"catchmentMap"_qs);
+        if (!map) {
+            if (auto* screen = root->findChild<QQuickItem*>(u"statisticsScreen"_qs)) map = visualItem(screen, u"catchmentMap"_qs);
+        }
+        if (!map) return;
+        for (int i = 0; i < 100 && map->property("loading").toBool(); ++i) settle(20);
+        if (zoom != 10)
+            QMetaObject::invokeMethod(map, "zoomAbout", Q_ARG(double, map->width() / 2), Q_ARG(double, map->height() / 2),
+                                      Q_ARG(double, zoom));
+        settle(300);
+    };
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> statisticsScreenshotViews() {
@@ -90,6 +108,10 @@ std::vector<ScreenshotView> statisticsScreenshotViews() {
              QMetaObject::invokeMethod(vm, "selectAgeGroupIndex", Q_ARG(int, 4));
          })},
         {u"statistics_weekly"_qs, page, setUp(u"demo"_qs, {}, {}, u"weeklyUtilizationSection"_qs)},
+        {u"statistics_bottom_row"_qs, page, setUp(u"demo"_qs, {}, {}, u"statisticsBottomRow"_qs)},
+        {u"statistics_map"_qs, page, mapAt(10)},
+        {u"statistics_map_zoom7"_qs, page, mapAt(7)},
+        {u"statistics_map_empty"_qs, page, setUp(u"empty"_qs, {}, {}, u"catchmentMapSection"_qs)},
         {u"statistics_weekly_30days"_qs, page, setUp(u"demo"_qs, [](QObject* vm) {
              QMetaObject::invokeMethod(vm, "selectTimeRangeIndex", Q_ARG(int, 1));
          }, {}, u"weeklyUtilizationSection"_qs)},

@@ -6,6 +6,7 @@
 #include "ui/office/screens/statistics/selection_email_view_model.h"
 #include "ui/office/screens/statistics/statistics_view_model.h"
 
+#include <QHash>
 #include <QTime>
 
 #include <cmath>
@@ -66,6 +67,39 @@ std::vector<TherapistAbsence> demoAbsences() {
     return {a};
 }
 
+// Towns round Stuttgart where the sample patients live.
+struct SamplePlace {
+    double lat, lon;
+};
+constexpr SamplePlace kSamplePlaces[] = {
+    {48.7758, 9.1829}, {48.8049, 9.2139}, {48.7406, 9.3108}, {48.8975, 9.1916}, {48.6856, 9.0112}, {48.7133, 9.0028},
+    {48.8306, 9.3169}, {48.8089, 9.2758}, {48.7981, 9.0103}, {48.8617, 9.1842}, {48.6600, 9.2200}, {48.7300, 9.1000},
+    {48.7500, 9.1700}, {48.8300, 9.1500}, {48.9464, 9.4322}, {48.7033, 9.6528}, {48.4914, 9.2043}, {48.5216, 9.0576},
+};
+
+// The n-th patient's home: every third right at a town's centre (so some share a place), the others a little
+// off it; every ninth has none.
+std::optional<QString> sampleLocation(int n) {
+    if (n % 9 == 8) return std::nullopt;
+    const SamplePlace& at = kSamplePlaces[std::size_t(n * 7) % std::size(kSamplePlaces)];
+    const double lat = at.lat + (n % 3 == 0 ? 0 : 0.012 * std::sin(n * 1.7));
+    const double lon = at.lon + (n % 3 == 0 ? 0 : 0.018 * std::cos(n * 2.3));
+    return QString::number(lat, 'f', 6) + u',' + QString::number(lon, 'f', 6);
+}
+
+// The sample practices' postcodes the location lookup knows (the demo's own is not among them, so it
+// stays at the default place).
+Json sampleZipRows(const QString& zip) {
+    if (zip == u"70173") return Json::array({{{"latitude", 48.7758}, {"longitude", 9.1829}}});
+    if (zip == u"80331") return Json::array({{{"latitude", "48.1374"}, {"longitude", "11.5755"}}});
+    return Json::array();
+}
+
+QHash<QObject*, Stream<std::optional<Office>>>& sampleOfficeStreams() {
+    static QHash<QObject*, Stream<std::optional<Office>>> streams;
+    return streams;
+}
+
 std::vector<AppointmentWithDetails> demoAppointments() {
     const QDate today = Clock::now().toLocal().date();
     const std::vector<Therapist> therapists = demoTherapists();
@@ -79,6 +113,7 @@ std::vector<AppointmentWithDetails> demoAppointments() {
         p.lastName = demo::kLastNames[std::size_t(n)].toString();
         p.gender = n % 17 == 5 ? u"divers"_qs : female ? u"female"_qs : u"male"_qs;
         p.birthDate = Timestamp::localMidnight(QDate(today.year() - (6 + (n * 37) % 80), 1 + n % 12, 1 + n % 27));
+        p.location = sampleLocation(n);
         if (n % 3 != 2) p.email = p.firstName.toLower() + u'.' + p.lastName.toLower() + u'@' + demo::kMailDomain.toString();
         const auto& complaint = demo::kComplaints[std::size_t(n % demo::kComplaints.size())];
         PainArea area{.id = 500 + n, .patientId = *p.id, .officeId = 1, .createdAt = Timestamp::localMidnight(today.addDays(-90)),
@@ -281,6 +316,8 @@ QObject* sampleStatisticsViewModel(const QString& kind, QObject* parent) {
     Office office;
     office.id = 1, office.name = demo::kPracticeName.toString(), office.zip = demo::kPracticeZip.toString();
     d.office = replayingOf(std::optional<Office>(office));
+    d.lookupZip = [](QString zip) -> QCoro::Task<Json> { co_return sampleZipRows(zip); };
+    const Stream<std::optional<Office>> officeStream = d.office;
     if (withRecords) {
         d.therapists = replayingOf(demoTherapists());
         d.workingHours = replayingOf(demoWorkingHours());
@@ -326,7 +363,17 @@ QObject* sampleStatisticsViewModel(const QString& kind, QObject* parent) {
         co_return Json{{"spec", {{"source", "patients"}, {"dimension", "therapist"}}}};
     };
     auto* vm = new StatisticsViewModel(std::move(d), parent);
+    sampleOfficeStreams().insert(vm, officeStream);
+    QObject::connect(vm, &QObject::destroyed, [vm] { sampleOfficeStreams().remove(vm); });
     return vm;
+}
+
+void moveSamplePractice(QObject* viewModel, const QString& zip) {
+    const auto it = sampleOfficeStreams().find(viewModel);
+    if (it == sampleOfficeStreams().end()) return;
+    Office office;
+    office.id = 1, office.name = demo::kPracticeName.toString(), office.zip = zip;
+    it->add(std::optional<Office>(office));
 }
 
 QObject* sampleSelectionEmail(const QString& kind, QObject* parent) {

@@ -49,7 +49,7 @@ Item {
         function test_loadingUntilTheFirstAppointments_data() {
             return [
                 { tag: "no list yet", kind: "loading", loading: true, noData: 0 },
-                { tag: "an empty list", kind: "empty", loading: false, noData: 3 },
+                { tag: "an empty list", kind: "empty", loading: false, noData: 4 },
             ]
         }
         function test_loadingUntilTheFirstAppointments(data) {
@@ -57,7 +57,7 @@ Item {
             const tab = findChild(screen, "statisticsTab_auslastung")
             tryVerify(() => tab !== null)
             tryCompare(findChild(tab, "complaintsLoading"), "visible", data.loading)
-            // The empty charts row and weekly chart: the age, gender and utilisation sections show "Keine Daten".
+            // The empty charts row and bottom row: the age, gender, utilisation and map sections show "Keine Daten".
             if (!data.loading) tryCompare(visibleNamed(tab, "statisticsNoData"), "length", data.noData)
         }
 
@@ -143,6 +143,95 @@ Item {
             screen.viewModel.selectTimeRangeIndex(1)
             tryVerify(() => chart.points.length < all && chart.points.length >= 9 && chart.points.length <= 10)
             verify(chart.points[0].tooltip.indexOf(" Min") > 0)
+        }
+
+        function test_bottomRowSideBySideFrom900_data() {
+            return [
+                { tag: "wide", width: 1400, wide: true },
+                { tag: "narrow", width: 800, wide: false },
+            ]
+        }
+        function test_bottomRowSideBySideFrom900(data) {
+            root.width = data.width
+            const screen = open("demo")
+            const row = findChild(screen, "statisticsBottomRow")
+            const utilization = findChild(row, "weeklyUtilizationSection")
+            const map = findChild(row, "catchmentMapSection")
+            tryVerify(() => row.width > 0 && findChild(map, "catchmentMap") !== null)
+            compare(row.wide, data.wide)
+            if (data.wide) {
+                compare(map.y, utilization.y)
+                compare(utilization.width, (row.width - 16) / 2)
+                compare(map.width, utilization.width)
+                compare(map.x, utilization.width + 16)
+                compare(row.height, Math.max(utilization.height, map.height))
+            } else {
+                compare(utilization.width, row.width)
+                compare(map.width, row.width)
+                compare(map.y, utilization.y + utilization.height + 16)
+            }
+            // The map: 462 high and full width in its card, its header over the top left corner.
+            const view = findChild(map, "catchmentMap")
+            compare(view.height, 462)
+            compare(view.width, map.width)
+            const header = findChild(map, "catchmentMapHeader")
+            compare(header.x, 12)
+            compare(header.y, 12)
+            compare(findChild(header, "catchmentMapTitle").text, "Einzugsgebiet der Praxis")
+            root.width = 1400
+        }
+
+        function test_catchmentMapWithoutPlacesShowsNoData() {
+            const screen = open("empty")
+            const map = findChild(screen, "catchmentMapSection")
+            tryVerify(() => map !== null && map.width > 0)
+            const empty = findChild(map, "catchmentMapEmpty")
+            verify(empty.visible)
+            compare(findChild(empty, "sectionTitle").text, "Einzugsgebiet der Praxis")
+            compare(findChild(empty, "sectionSubtitle").text, "Patienten nach Region")
+            compare(findChild(empty, "statisticsNoData").height, 404)
+            compare(findChild(map, "catchmentMap"), null)
+        }
+
+        function test_catchmentMapKeepsItsCameraUntilThePracticeMoves() {
+            const screen = open("demo")
+            const section = findChild(screen, "catchmentMapSection")
+            tryVerify(() => section !== null && findChild(section, "catchmentMap") !== null)
+            const map = findChild(section, "catchmentMap")
+            compare(map.zoom, 10)
+            fuzzyCompare(map.centerLatitude, 48.775845, 1e-9)
+            fuzzyCompare(map.centerLongitude, 9.182932, 1e-9)
+            verify(map.points.length > 5)
+            // A drag pans the map, not the page round it; then a zoom.
+            const page = findChild(screen, "statisticsTab_auslastung")
+            page.contentY = page.contentHeight - page.height
+            waitForRendering(map)
+            const pageY = page.contentY
+            mouseDrag(map, 300, 300, -120, -80, Qt.LeftButton, Qt.NoModifier, 300)
+            tryVerify(() => !map.flinging)
+            compare(page.contentY, pageY)
+            verify(map.centerLongitude > 9.182932)
+            verify(map.centerLatitude < 48.775845)
+            map.zoomAbout(200, 200, 11.5)
+            const lat = map.centerLatitude, lon = map.centerLongitude, heat = map.heatKey
+            // Another selection draws the heat anew on the same map, where it was.
+            screen.viewModel.selectGenderIndex(2)
+            tryVerify(() => map.heatKey !== heat)
+            compare(findChild(section, "catchmentMap"), map)
+            compare(map.zoom, 11.5)
+            compare(map.centerLatitude, lat)
+            compare(map.centerLongitude, lon)
+            // A practice that moves gets a new map on its place at zoom 10.
+            samples.movePractice(screen.viewModel, "80331")
+            tryVerify(() => findChild(section, "catchmentMap") !== null && findChild(section, "catchmentMap") !== map)
+            const moved = findChild(section, "catchmentMap")
+            compare(moved.zoom, 10)
+            fuzzyCompare(moved.centerLatitude, 48.1374, 1e-9)
+            fuzzyCompare(moved.centerLongitude, 11.5755, 1e-9)
+            // A postcode the lookup does not know leaves the practice where it is.
+            samples.movePractice(screen.viewModel, "99999")
+            wait(0)
+            compare(findChild(section, "catchmentMap"), moved)
         }
 
         function test_utilisationPerTherapistOnTheOperationsTab_data() {
