@@ -83,7 +83,12 @@ Item {
             const list = open("LicensesRoute", "licensesScreen")
             tryVerify(() => findChild(list, "licenseRow_Qt Core") !== null, 5000)
             verify(findChild(list, "licensesHeader").visible, "the column header shows in landscape")
-            mouseClick(findChild(list, "licenseRow_Qt Core"))
+            // The row may lie below the fold: scrolled to the top of the view first.
+            const row = findChild(list, "licenseRow_Qt Core")
+            const scroll = list.scrollView
+            scroll.contentY = Math.min(scroll.maxScroll, row.mapToItem(scroll.contentItem, 0, 0).y)
+            waitForRendering(list)
+            mouseClick(row)
             tryVerify(() => page().objectName === "licenseScreen", 5000)
             const licence = settled()
             compare(licence.packageName, "Qt Core")
