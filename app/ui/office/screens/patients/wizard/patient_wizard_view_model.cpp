@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/ended_stream.h"
 #include "data/di/service_registry.h"
 #include "data/entities/db/treatment_links.h"
 #include "data/services/backend/backend_exception.h"
@@ -48,12 +49,6 @@ bool sameIds(const std::vector<T>& a, const std::vector<T>& b) {
     return true;
 }
 
-Stream<std::vector<Therapist>> closedTherapists() {
-    Stream<std::vector<Therapist>> s;
-    s.close();
-    return s;
-}
-
 }  // namespace
 
 QString patientWizardStepName(PatientWizardStep step) {
@@ -98,7 +93,7 @@ PatientWizardViewModel::Dependencies PatientWizardViewModel::registryDependencie
         if (!entities) co_return std::nullopt;
         co_return co_await findOrCreateOrphanPrescription(*entities, officeId, patientId);
     };
-    const Stream<std::vector<Therapist>> therapists = d.entities ? d.therapists : closedTherapists();
+    const Stream<std::vector<Therapist>> therapists = d.entities ? d.therapists : endedStream<std::vector<Therapist>>();
     d.therapyTypeFor = [therapists](std::optional<qint64> id) { return therapyTypeForTherapist(id, therapists); };
     d.replaceRoute = [](QObject* context, const RouteValue& route) { halvex::replaceRoute(context, route); };
     d.navigate = [](QObject* context, const RouteValue& route) { halvex::navigate(context, route); };
