@@ -14,6 +14,7 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "data/billing/treatment_rules.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
@@ -114,9 +115,7 @@ PatientWizardViewModel::~PatientWizardViewModel() = default;
 
 void PatientWizardViewModel::openRoute(QObject* router, int entryId) {
     if (m_started) return;
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<PatientWizardRouteArgs>() : nullptr)
+    if (const auto a = routeArgsOf<PatientWizardRouteArgs>(router, entryId))
         m_args = {.initialName = a->initialName,
                   .patient = a->patient,
                   .activePrescriptions = a->activePrescriptions.value_or(std::vector<PrescriptionWithDetails>{}),

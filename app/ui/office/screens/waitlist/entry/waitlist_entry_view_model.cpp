@@ -8,8 +8,8 @@
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "utils/date_time_formatting.h"
 
 #include <algorithm>
@@ -149,9 +149,7 @@ WaitlistEntryViewModel::WaitlistEntryViewModel(std::optional<qint64> entryId, st
 }
 
 void WaitlistEntryViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<WaitlistEntryRouteArgs>() : nullptr) {
+    if (const auto a = routeArgsOf<WaitlistEntryRouteArgs>(router, entryId)) {
         m_entryId = a->entryId;
         m_routePatientId = a->patientId;
     }
