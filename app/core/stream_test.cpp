@@ -1,4 +1,5 @@
 #include "core/stream.h"
+#include "core/ended_stream.h"
 #include "core/share_replay.h"
 #include "core/stream_ops.h"
 #include "test_support/test_util.h"
@@ -30,6 +31,17 @@ TEST(StreamTest, ReplayingHandsLastValueToNewListeners) {
     auto sub = s.listen([&](const QString& v) { got << v; });
     s.add(u"c"_qs);
     EXPECT_EQ(got, (QStringList{u"b"_qs, u"c"_qs}));
+}
+
+TEST(StreamTest, AnEndedStreamIsDoneForEveryListenerAndNeverDelivers) {
+    const Stream<int> s = endedStream<int>();
+    EXPECT_TRUE(s.isClosed());
+    int values = 0, done = 0;
+    for (int i = 0; i < 2; ++i) s.listen(nullptr, [&](const int&) { ++values; }, [&] { ++done; });
+    s.add(1);
+    EXPECT_EQ(values, 0);
+    EXPECT_EQ(done, 2);
+    EXPECT_FALSE(s.hasListeners());
 }
 
 TEST(StreamTest, DropsListenersOfDestroyedContexts) {

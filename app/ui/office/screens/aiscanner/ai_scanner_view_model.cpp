@@ -1,6 +1,7 @@
 #include "ui/office/screens/aiscanner/ai_scanner_view_model.h"
 
 #include "core/debug_log.h"
+#include "core/ended_stream.h"
 #include "data/di/service_registry.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/backend/backend_client.h"
@@ -30,14 +31,6 @@ std::optional<QString> textOf(const Json& data, const char* key) {
     return QString::fromStdString(it->dump());
 }
 
-// A stream that ends without a value (a service that is not there).
-template <typename T>
-Stream<T> noValues() {
-    Stream<T> s;
-    s.close();
-    return s;
-}
-
 QString lowerTrimmed(const QString& s) { return s.trimmed().toLower(); }
 
 bool sameDay(const Timestamp& t, const QDate& d) { return t.date() == d; }
@@ -55,12 +48,12 @@ AiScannerViewModel::Dependencies AiScannerViewModel::registryDependencies() {
     ServiceRegistry& registry = ServiceRegistry::instance();
     Dependencies d;
     d.patients = registry.isReady<PatientService>() ? registry.get<PatientService>().observePatientsWithDetails()
-                                                    : noValues<std::vector<PatientWithDetails>>();
+                                                    : endedStream<std::vector<PatientWithDetails>>();
     d.prescriptions = registry.isReady<PrescriptionService>()
                           ? registry.get<PrescriptionService>().observePrescriptionsWithDetails()
-                          : noValues<std::vector<PrescriptionWithDetails>>();
+                          : endedStream<std::vector<PrescriptionWithDetails>>();
     d.invoices = registry.isReady<UniversalEntityService>() ? registry.get<UniversalEntityService>().observe<Invoice>()
-                                                            : noValues<std::vector<Invoice>>();
+                                                            : endedStream<std::vector<Invoice>>();
     BackendClient* backend = registry.isRegistered<BackendClient>() ? &registry.get<BackendClient>() : nullptr;
     d.correctMirroring = [backend](QByteArray image) -> QCoro::Task<QByteArray> {
         co_return (co_await ScanOrientationHelper::correctMirroring(backend, std::move(image))).image;

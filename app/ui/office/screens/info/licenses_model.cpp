@@ -1,7 +1,7 @@
 #include "ui/office/screens/info/licenses_model.h"
 
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/navigation/routes.h"
 
 #include <QFile>
@@ -117,11 +117,7 @@ QVariantList LicensesModel::licensesOf(const QString& name) const {
 }
 
 QString LicensesModel::packageNameFor(QObject* router, int entryId) const {
-    auto* r = qobject_cast<AppRouter*>(router);
-    if (!r) return {};
-    const auto args = r->argsFor(entryId);
-    if (!args) return {};
-    const auto* license = args->as<LicenseRouteArgs>();
+    const auto license = routeArgsOf<LicenseRouteArgs>(router, entryId);
     return license ? license->name : QString();
 }
 

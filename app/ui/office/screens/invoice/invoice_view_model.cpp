@@ -1,6 +1,7 @@
 #include "ui/office/screens/invoice/invoice_view_model.h"
 
 #include "core/debug_log.h"
+#include "core/ended_stream.h"
 #include "data/billing/bank_receipts.h"
 #include "data/billing/bank_transaction_service.h"
 #include "data/database/app_database.h"
@@ -23,13 +24,6 @@ namespace halvex {
 
 namespace {
 
-template <typename T>
-Stream<T> silentFeed() {
-    Stream<T> s;
-    s.close();
-    return s;
-}
-
 // Keeps the later time per key; of two equal times the one met first stays.
 void keepLatest(QHash<qint64, Timestamp>& map, qint64 key, const Timestamp& time) {
     const auto it = map.find(key);
@@ -45,9 +39,9 @@ InvoiceViewModel::Dependencies InvoiceViewModel::registryDependencies() {
     ServiceRegistry& registry = ServiceRegistry::instance();
     Dependencies d;
     d.prescriptions = registry.isReady<PrescriptionService>() ? registry.get<PrescriptionService>().observePrescriptionsWithDetails()
-                                                              : silentFeed<std::vector<PrescriptionWithDetails>>();
+                                                              : endedStream<std::vector<PrescriptionWithDetails>>();
     d.appointments = registry.isReady<AppointmentService>() ? registry.get<AppointmentService>().observeAppointmentsWithDetails()
-                                                            : silentFeed<std::vector<AppointmentWithDetails>>();
+                                                            : endedStream<std::vector<AppointmentWithDetails>>();
     if (registry.isReady<UniversalEntityService>()) {
         auto& entities = registry.get<UniversalEntityService>();
         d.entities = &entities;
@@ -58,19 +52,19 @@ InvoiceViewModel::Dependencies InvoiceViewModel::registryDependencies() {
             d.settings = std::make_shared<OfficeSettingsWriter>(entities, registry.get<db::OfficeDao>(),
                                                                 registry.get<OfficeService>());
     } else {
-        d.invoices = silentFeed<std::vector<Invoice>>();
-        d.patients = silentFeed<std::vector<Patient>>();
-        d.sentEmails = silentFeed<std::vector<SentEmail>>();
+        d.invoices = endedStream<std::vector<Invoice>>();
+        d.patients = endedStream<std::vector<Patient>>();
+        d.sentEmails = endedStream<std::vector<SentEmail>>();
     }
     d.bankTransactions = registry.isReady<BankTransactionService>()
                              ? registry.get<BankTransactionService>().observeBankTransactions()
-                             : silentFeed<std::vector<BankTransaction>>();
+                             : endedStream<std::vector<BankTransaction>>();
     d.office = registry.isReady<OfficeService>() ? registry.get<OfficeService>().observeOffice()
-                                                 : silentFeed<std::optional<Office>>();
+                                                 : endedStream<std::optional<Office>>();
     d.seenState = registry.isReady<InvoiceSeenStateService>() ? registry.get<InvoiceSeenStateService>().observeSnapshot()
-                                                              : silentFeed<InvoiceSeenStateSnapshot>();
+                                                              : endedStream<InvoiceSeenStateSnapshot>();
     d.permissions = registry.isRegistered<PermissionService>() ? registry.get<PermissionService>().observe()
-                                                               : silentFeed<OfficePermissions>();
+                                                               : endedStream<OfficePermissions>();
     if (registry.isRegistered<GkvBillingService>()) d.gkvBilling = &registry.get<GkvBillingService>();
     if (registry.isReady<BackendClient>()) d.backend = &registry.get<BackendClient>();
     if (registry.isReady<InvoiceSeenStateService>()) d.seen = &registry.get<InvoiceSeenStateService>();

@@ -1,6 +1,7 @@
 #include "ui/office/screens/leistungen/leistungen_view_model.h"
 
 #include "core/debug_log.h"
+#include "core/ended_stream.h"
 #include "data/billing/money/money_format.h"
 #include "data/database/daos/heilpraktiker_dao.h"
 #include "data/di/service_registry.h"
@@ -30,13 +31,6 @@ const QString kBlocksTab = u"heilpraktiker"_qs;
 constexpr int kTreatmentIcon = 0xE3F3;  // healing
 constexpr int kSportIcon = 0xEB43;      // fitness_center
 constexpr int kBlockIcon = 0xEB4C;      // spa
-
-template <typename T>
-Stream<T> closed() {
-    Stream<T> s;
-    s.close();
-    return s;
-}
 
 bool isSport(const Treatment& t) { return t.therapyType.value() == kSport; }
 
@@ -129,16 +123,16 @@ LeistungenViewModel::Dependencies LeistungenViewModel::registryDependencies() {
     if (registry.isReady<UniversalEntityService>() && registry.isRegistered<OfficeService>()) {
         d = entityDependencies(registry.get<UniversalEntityService>(), registry.get<OfficeService>());
     } else {
-        d.treatments = closed<std::vector<Treatment>>();
-        d.serviceBlocks = closed<std::vector<HeilpraktikerServiceBlock>>();
-        d.therapists = closed<std::vector<Therapist>>();
-        d.office = closed<std::optional<Office>>();
+        d.treatments = endedStream<std::vector<Treatment>>();
+        d.serviceBlocks = endedStream<std::vector<HeilpraktikerServiceBlock>>();
+        d.therapists = endedStream<std::vector<Therapist>>();
+        d.office = endedStream<std::optional<Office>>();
     }
     d.permissions = registry.isReady<PermissionService>() ? registry.get<PermissionService>().observe()
-                                                          : closed<OfficePermissions>();
+                                                          : endedStream<OfficePermissions>();
     d.serviceBlockItems = registry.isRegistered<db::HeilpraktikerServiceBlockItemDao>()
                               ? registry.get<db::HeilpraktikerServiceBlockItemDao>().observeAll()
-                              : closed<std::vector<HeilpraktikerServiceBlockItem>>();
+                              : endedStream<std::vector<HeilpraktikerServiceBlockItem>>();
     if (registry.isRegistered<SubscriptionService>()) {
         auto& subscription = registry.get<SubscriptionService>();
         d.baseLoadDone = [&subscription] { return subscription.baseLoadDone(); };

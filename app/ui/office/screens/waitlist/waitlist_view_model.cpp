@@ -1,6 +1,7 @@
 #include "ui/office/screens/waitlist/waitlist_view_model.h"
 
 #include "core/clock.h"
+#include "core/ended_stream.h"
 #include "data/database/daos/waitlist_entry_dao.h"
 #include "data/di/service_registry.h"
 #include "data/services/calendar_preferences/calendar_preferences_service.h"
@@ -20,13 +21,6 @@
 namespace halvex {
 
 namespace {
-
-template <typename T>
-Stream<T> closed() {
-    Stream<T> s;
-    s.close();
-    return s;
-}
 
 constexpr int kEventAvailableIcon = 0xE614;
 
@@ -69,23 +63,23 @@ WaitlistViewModel::Dependencies WaitlistViewModel::registryDependencies() {
         d.invoices = entities.observe<Invoice>();
         d.softDelete = [&entities](qint64 id) -> QCoro::Task<bool> { co_return co_await entities.delete_<WaitlistEntry>(id); };
     } else {
-        d.entries = closed<std::vector<WaitlistEntry>>();
-        d.patients = closed<std::vector<Patient>>();
-        d.therapists = closed<std::vector<Therapist>>();
-        d.invoices = closed<std::vector<Invoice>>();
+        d.entries = endedStream<std::vector<WaitlistEntry>>();
+        d.patients = endedStream<std::vector<Patient>>();
+        d.therapists = endedStream<std::vector<Therapist>>();
+        d.invoices = endedStream<std::vector<Invoice>>();
     }
     if (registry.isRegistered<WaitlistMatchingService>()) {
         auto& matching = registry.get<WaitlistMatchingService>();
         d.matches = matching.observeMatchedEntryIds();
         d.findFirstMatch = [&matching](WaitlistEntry e) { return matching.findFirstMatch(std::move(e)); };
     } else {
-        d.matches = closed<QSet<qint64>>();
+        d.matches = endedStream<QSet<qint64>>();
     }
     d.patientsWithDetails = registry.isReady<PatientService>() ? registry.get<PatientService>().observePatientsWithDetails()
-                                                               : closed<std::vector<PatientWithDetails>>();
+                                                               : endedStream<std::vector<PatientWithDetails>>();
     d.prescriptions = registry.isReady<PrescriptionService>()
                           ? registry.get<PrescriptionService>().observePrescriptionsWithDetails()
-                          : closed<std::vector<PrescriptionWithDetails>>();
+                          : endedStream<std::vector<PrescriptionWithDetails>>();
     if (registry.isReady<db::WaitlistEntryDao>()) {
         auto& dao = registry.get<db::WaitlistEntryDao>();
         d.removeLocal = [&dao](qint64 id) -> QCoro::Task<void> { co_await dao.deleteById(id); };

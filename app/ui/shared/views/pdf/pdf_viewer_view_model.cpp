@@ -7,8 +7,8 @@
 #include "data/services/pdf/pdf_raster.h"
 #include "data/services/pdf/stored_pdf.h"
 #include "data/services/toast/toast_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "utils/document_file_name.h"
 #include "utils/document_output.h"
 #include "utils/pdf_print_utils.h"
@@ -50,9 +50,7 @@ int PdfViewerViewModel::pageCount() const { return m_pdf ? m_pdf->pageCount() : 
 QString PdfViewerViewModel::fileNameFor(const QString& title) { return documentFileName(title, u"pdf"_qs); }
 
 void PdfViewerViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* viewer = args ? args->as<PdfViewerRouteArgs>() : nullptr;
+    const auto viewer = routeArgsOf<PdfViewerRouteArgs>(router, entryId);
     if (!viewer) return;
     setDocument(viewer->imageUrl, viewer->title, viewer->onRename, viewer->onDelete);
     load();

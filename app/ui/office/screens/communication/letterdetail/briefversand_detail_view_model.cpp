@@ -9,8 +9,8 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/pdf/pdf_raster.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/navigation/routes.h"
 #include "utils/pdf_print_utils.h"
 #include "utils/possessive_name.h"
@@ -70,9 +70,7 @@ BriefversandDetailViewModel::BriefversandDetailViewModel(BriefversandDetailRoute
 BriefversandDetailViewModel::~BriefversandDetailViewModel() = default;
 
 void BriefversandDetailViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<BriefversandDetailRouteArgs>() : nullptr) open(a->email, a->patientName);
+    if (const auto a = routeArgsOf<BriefversandDetailRouteArgs>(router, entryId)) open(a->email, a->patientName);
 }
 
 void BriefversandDetailViewModel::open(SentEmail letter, QString patientName) {

@@ -6,7 +6,7 @@
 #include "data/services/messages/email_editor_utils.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "utils/date_time_formatting.h"
 
 #include <QPointer>
@@ -64,9 +64,7 @@ PendingAppointmentMailViewModel::PendingAppointmentMailViewModel(PendingAppointm
 }
 
 void PendingAppointmentMailViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<PendingAppointmentMailRouteArgs>() : nullptr) open(a->email, a->patientName);
+    if (const auto a = routeArgsOf<PendingAppointmentMailRouteArgs>(router, entryId)) open(a->email, a->patientName);
 }
 
 void PendingAppointmentMailViewModel::open(SentEmail email, QString patientName) {

@@ -6,7 +6,7 @@
 #include "data/services/messages/email_editor_utils.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/messages/sent_mail_body.h"
-#include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "utils/date_time_formatting.h"
 #include "utils/document_output.h"
 
@@ -42,11 +42,9 @@ SentEmailDetailViewModel::SentEmailDetailViewModel(SentEmailDetailRouteArgs args
 }
 
 void SentEmailDetailViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<SentEmailDetailRouteArgs>() : nullptr) {
+    if (auto a = routeArgsOf<SentEmailDetailRouteArgs>(router, entryId)) {
         m_opened = false;
-        open(*a);
+        open(std::move(*a));
     }
 }
 

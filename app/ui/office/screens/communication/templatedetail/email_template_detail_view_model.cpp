@@ -9,7 +9,7 @@
 #include "data/services/messages/placeholders.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/office/documents/practice_document_editor_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 
@@ -48,9 +48,7 @@ EmailTemplateDetailViewModel::EmailTemplateDetailViewModel(EmailTemplateDetailRo
 }
 
 void EmailTemplateDetailViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<EmailTemplateDetailRouteArgs>() : nullptr) open(a->title, a->defaultText);
+    if (const auto a = routeArgsOf<EmailTemplateDetailRouteArgs>(router, entryId)) open(a->title, a->defaultText);
 }
 
 void EmailTemplateDetailViewModel::open(QString title, QString defaultText) {

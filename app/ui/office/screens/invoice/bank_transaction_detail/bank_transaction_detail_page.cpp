@@ -2,9 +2,9 @@
 
 #include "data/billing/bank_receipts.h"
 #include "data/billing/invoice_rules.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/navigation/routes.h"
 #include "ui/office/screens/invoice/bank_transaction_detail/bank_transaction_detail_rules.h"
 #include "utils/date_time_formatting.h"
@@ -59,9 +59,7 @@ BankTransactionDetailPage::BankTransactionDetailPage(QObject* parent) : QObject(
 BankTransactionDetailPage::~BankTransactionDetailPage() { dispose(); }
 
 void BankTransactionDetailPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<BankTransactionDetailRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<BankTransactionDetailRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<BankTransactionDetailViewModel>(
         a->bankTransactionId, a->initialTransaction, BankTransactionDetailViewModel::registryDependencies(a->bankTransactionId)));

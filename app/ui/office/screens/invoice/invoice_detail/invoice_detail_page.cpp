@@ -4,9 +4,9 @@
 #include "data/billing/bank_receipts.h"
 #include "data/billing/invoice_rules.h"
 #include "data/services/office/messaging_switch.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/navigation/routes.h"
 #include "utils/date_time_formatting.h"
 
@@ -210,9 +210,7 @@ InvoiceDetailPage::InvoiceDetailPage(QObject* parent) : QObject(parent) {}
 InvoiceDetailPage::~InvoiceDetailPage() { dispose(); }
 
 void InvoiceDetailPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<InvoiceDetailRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<InvoiceDetailRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<InvoiceDetailViewModel>(*a));
 }

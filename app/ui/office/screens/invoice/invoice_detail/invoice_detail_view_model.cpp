@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/ended_stream.h"
 #include "data/billing/bank_api_debug_service.h"
 #include "data/billing/bank_sync_state.h"
 #include "data/billing/bank_transaction_service.h"
@@ -28,13 +29,6 @@ namespace halvex {
 namespace {
 
 template <typename T>
-Stream<T> silentFeed() {
-    Stream<T> s;
-    s.close();
-    return s;
-}
-
-template <typename T>
 void lookUp(ServiceRegistry& registry, T*& slot) {
     if (registry.isReady<T>()) slot = &registry.get<T>();
 }
@@ -56,19 +50,19 @@ InvoiceDetailViewModel::Dependencies InvoiceDetailViewModel::registryDependencie
         d.invoice = entities.observeById<Invoice>(invoiceId);
         d.sentEmails = entities.observe<SentEmail>();
     } else {
-        d.invoice = silentFeed<std::optional<Invoice>>();
-        d.sentEmails = silentFeed<std::vector<SentEmail>>();
+        d.invoice = endedStream<std::optional<Invoice>>();
+        d.sentEmails = endedStream<std::vector<SentEmail>>();
     }
     d.items = registry.isReady<UniversalOneToManyService>()
                   ? registry.get<UniversalOneToManyService>().observeForParent<InvoiceItem>(invoiceId)
-                  : silentFeed<std::vector<InvoiceItem>>();
+                  : endedStream<std::vector<InvoiceItem>>();
     lookUp(registry, d.bank);
-    d.bankTransactions = d.bank ? d.bank->observeBankTransactions() : silentFeed<std::vector<BankTransaction>>();
+    d.bankTransactions = d.bank ? d.bank->observeBankTransactions() : endedStream<std::vector<BankTransaction>>();
     d.prescriptions = registry.isReady<PrescriptionService>()
                           ? registry.get<PrescriptionService>().observePrescriptionsWithDetails()
-                          : silentFeed<std::vector<PrescriptionWithDetails>>();
+                          : endedStream<std::vector<PrescriptionWithDetails>>();
     d.office = registry.isReady<OfficeService>() ? registry.get<OfficeService>().observeOffice()
-                                                 : silentFeed<std::optional<Office>>();
+                                                 : endedStream<std::optional<Office>>();
     if (registry.isReady<PatientService>()) {
         PatientService* patients = &registry.get<PatientService>();
         d.patient = [patients](qint64 id) { return patients->observePatientWithDetailsById(id); };

@@ -5,8 +5,8 @@
 #include "data/di/service_registry.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 
 #include <QPointer>
 
@@ -68,9 +68,7 @@ AddTreatmentViewModel::AddTreatmentViewModel(Dependencies deps, QObject* parent)
     : StateViewModel<AddTreatmentState>(AddTreatmentState{}, deps.toast, parent), m_deps(std::move(deps)) {}
 
 void AddTreatmentViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<AddOrUpdateTreatmentRouteArgs>() : nullptr)
+    if (const auto a = routeArgsOf<AddOrUpdateTreatmentRouteArgs>(router, entryId))
         start(a->therapyType, a->treatment);
     else
         start(std::nullopt, std::nullopt);

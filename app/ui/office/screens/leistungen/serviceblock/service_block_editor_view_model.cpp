@@ -8,8 +8,8 @@
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/leistungen/serviceblock/service_block_dialogs.h"
 
 #include <QPointer>
@@ -88,9 +88,7 @@ void ServiceBlockEditorViewModel::syncRows() {
 }
 
 void ServiceBlockEditorViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<ServiceBlockEditorRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<ServiceBlockEditorRouteArgs>(router, entryId);
     start(a ? a->block : std::nullopt);
 }
 

@@ -5,8 +5,8 @@
 #include "data/di/service_registry.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/shared/views/anamnesis/anamnesis_form_rules.h"
 #include "ui/shared/views/icons.h"
 
@@ -42,9 +42,7 @@ AnamnesisFormEditorViewModel::AnamnesisFormEditorViewModel(Dependencies deps, QO
 AnamnesisFormEditorViewModel::~AnamnesisFormEditorViewModel() = default;
 
 void AnamnesisFormEditorViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<AnamnesisFormEditorRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<AnamnesisFormEditorRouteArgs>(router, entryId);
     open(a ? a->form : std::nullopt);
 }
 

@@ -8,8 +8,8 @@
 #include "data/services/office/office_service.h"
 #include "data/services/office/office_settings_writer.h"
 #include "data/services/permissions/permission_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/office/office_state.h"
 #include "ui/shared/views/standard_dialogs.h"
 
@@ -102,9 +102,7 @@ OfficeDetailViewModel::OfficeDetailViewModel(Dependencies deps, QObject* parent)
 }
 
 void OfficeDetailViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<OfficeDetailRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<OfficeDetailRouteArgs>(router, entryId);
     start(a ? a->office : std::nullopt, a ? a->focusField : std::nullopt);
 }
 

@@ -7,8 +7,8 @@
 #include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 
 #include <QPointer>
 
@@ -51,9 +51,7 @@ PracticeDocumentEditorViewModel::PracticeDocumentEditorViewModel(QString kind, D
 }
 
 void PracticeDocumentEditorViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<PracticeDocumentEditorRouteArgs>() : nullptr) setKind(a->docType);
+    if (const auto a = routeArgsOf<PracticeDocumentEditorRouteArgs>(router, entryId)) setKind(a->docType);
 }
 
 void PracticeDocumentEditorViewModel::setKind(const QString& kind) {

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/ended_stream.h"
 #include "data/di/service_registry.h"
 #include "data/entities/db/treatment_links.h"
 #include "data/services/backend/backend_exception.h"
@@ -13,6 +14,7 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "data/billing/treatment_rules.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
@@ -46,12 +48,6 @@ bool sameIds(const std::vector<T>& a, const std::vector<T>& b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i].id != b[i].id) return false;
     return true;
-}
-
-Stream<std::vector<Therapist>> closedTherapists() {
-    Stream<std::vector<Therapist>> s;
-    s.close();
-    return s;
 }
 
 }  // namespace
@@ -98,7 +94,7 @@ PatientWizardViewModel::Dependencies PatientWizardViewModel::registryDependencie
         if (!entities) co_return std::nullopt;
         co_return co_await findOrCreateOrphanPrescription(*entities, officeId, patientId);
     };
-    const Stream<std::vector<Therapist>> therapists = d.entities ? d.therapists : closedTherapists();
+    const Stream<std::vector<Therapist>> therapists = d.entities ? d.therapists : endedStream<std::vector<Therapist>>();
     d.therapyTypeFor = [therapists](std::optional<qint64> id) { return therapyTypeForTherapist(id, therapists); };
     d.replaceRoute = [](QObject* context, const RouteValue& route) { halvex::replaceRoute(context, route); };
     d.navigate = [](QObject* context, const RouteValue& route) { halvex::navigate(context, route); };
@@ -119,9 +115,7 @@ PatientWizardViewModel::~PatientWizardViewModel() = default;
 
 void PatientWizardViewModel::openRoute(QObject* router, int entryId) {
     if (m_started) return;
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<PatientWizardRouteArgs>() : nullptr)
+    if (const auto a = routeArgsOf<PatientWizardRouteArgs>(router, entryId))
         m_args = {.initialName = a->initialName,
                   .patient = a->patient,
                   .activePrescriptions = a->activePrescriptions.value_or(std::vector<PrescriptionWithDetails>{}),

@@ -3,8 +3,8 @@
 #include "ui/office/screens/therapists/detail/therapist_detail_page.h"
 
 #include "core/clock.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/therapists/detail/absencesection/absence_rows.h"
 #include "ui/office/screens/therapists/detail/therapist_detail_sections.h"
 #include "ui/shared/views/main_nav_badge.h"
@@ -106,9 +106,7 @@ TherapistDetailPage::~TherapistDetailPage() {
 }
 
 void TherapistDetailPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<TherapistDetailRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<TherapistDetailRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<TherapistDetailViewModel>(a->therapist, a->existingTherapists, a->initialTab,
                                                     TherapistDetailViewModel::registryDependencies()));

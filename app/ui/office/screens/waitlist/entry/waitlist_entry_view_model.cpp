@@ -1,14 +1,15 @@
 #include "ui/office/screens/waitlist/entry/waitlist_entry_view_model.h"
 
 #include "core/clock.h"
+#include "core/ended_stream.h"
 #include "data/database/daos/waitlist_entry_dao.h"
 #include "data/di/service_registry.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "utils/date_time_formatting.h"
 
 #include <algorithm>
@@ -18,13 +19,6 @@
 namespace halvex {
 
 namespace {
-
-template <typename T>
-Stream<T> closed() {
-    Stream<T> s;
-    s.close();
-    return s;
-}
 
 // The first list of a stream; a stream that closes first fails the load.
 template <typename T>
@@ -121,13 +115,13 @@ WaitlistEntryViewModel::Dependencies WaitlistEntryViewModel::registryDependencie
         d.updateFields = [&entities](qint64 id, Json fields) { return entities.updateFields<WaitlistEntry>(id, std::move(fields)); };
         d.softDelete = [&entities](qint64 id) -> QCoro::Task<bool> { co_return co_await entities.delete_<WaitlistEntry>(id); };
     } else {
-        d.therapists = closed<std::vector<Therapist>>();
-        d.entries = closed<std::vector<WaitlistEntry>>();
-        d.patients = closed<std::vector<Patient>>();
+        d.therapists = endedStream<std::vector<Therapist>>();
+        d.entries = endedStream<std::vector<WaitlistEntry>>();
+        d.patients = endedStream<std::vector<Patient>>();
     }
     d.therapistsWithDetails = registry.isReady<TherapistService>()
                                   ? registry.get<TherapistService>().observeTherapistsWithDetails()
-                                  : closed<std::vector<TherapistWithDetails>>();
+                                  : endedStream<std::vector<TherapistWithDetails>>();
     if (registry.isReady<db::WaitlistEntryDao>()) {
         auto& dao = registry.get<db::WaitlistEntryDao>();
         d.storeLocal = [&dao](WaitlistEntry e) -> QCoro::Task<void> { co_await dao.insertOrUpdate(e); };
@@ -155,9 +149,7 @@ WaitlistEntryViewModel::WaitlistEntryViewModel(std::optional<qint64> entryId, st
 }
 
 void WaitlistEntryViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<WaitlistEntryRouteArgs>() : nullptr) {
+    if (const auto a = routeArgsOf<WaitlistEntryRouteArgs>(router, entryId)) {
         m_entryId = a->entryId;
         m_routePatientId = a->patientId;
     }

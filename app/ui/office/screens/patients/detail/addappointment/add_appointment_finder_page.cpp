@@ -1,7 +1,7 @@
 #include "ui/office/screens/patients/detail/addappointment/add_appointment_finder_page.h"
 
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/date_time_formatting.h"
 
@@ -185,9 +185,7 @@ AddAppointmentFinderPage::~AddAppointmentFinderPage() {
 }
 
 void AddAppointmentFinderPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<AddAppointmentFinderRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<AddAppointmentFinderRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<AddAppointmentViewModel>(AddAppointmentViewModel::Arguments::fromRoute(*a),
                                                    AddAppointmentViewModel::registryDependencies()),

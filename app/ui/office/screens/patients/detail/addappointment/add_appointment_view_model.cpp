@@ -1,6 +1,7 @@
 #include "ui/office/screens/patients/detail/addappointment/add_appointment_view_model.h"
 
 #include "core/debug_log.h"
+#include "core/ended_stream.h"
 #include "core/stream_ops.h"
 #include "data/di/service_registry.h"
 #include "data/services/appointmentfinder/scheduling_utils.h"
@@ -37,13 +38,6 @@ namespace halvex {
 namespace {
 
 const QString kFrequencyKeyPrefix = u"add_appt_frequency_"_qs;
-
-template <typename T>
-Stream<T> closedStream() {
-    Stream<T> s;
-    s.close();
-    return s;
-}
 
 std::optional<AppointmentType> typeOrNone(const PrescriptionWithDetails& p) {
     if (!p.prescription.therapyType) return std::nullopt;
@@ -110,16 +104,16 @@ AddAppointmentViewModel::Dependencies AddAppointmentViewModel::registryDependenc
 AddAppointmentViewModel::Dependencies AddAppointmentViewModel::registryDependencies(ServiceRegistry& registry) {
     Dependencies d;
     d.therapists = registry.isReady<TherapistService>() ? registry.get<TherapistService>().observeTherapistsWithDetails()
-                                                        : closedStream<std::vector<TherapistWithDetails>>();
+                                                        : endedStream<std::vector<TherapistWithDetails>>();
     d.office = registry.isReady<OfficeService>() ? registry.get<OfficeService>().observeOffice()
-                                                 : closedStream<std::optional<Office>>();
+                                                 : endedStream<std::optional<Office>>();
     d.prescriptions = registry.isReady<PrescriptionService>()
                           ? registry.get<PrescriptionService>().observePrescriptionsWithDetails()
-                          : closedStream<std::vector<PrescriptionWithDetails>>();
+                          : endedStream<std::vector<PrescriptionWithDetails>>();
     UniversalEntityService* entities =
         registry.isReady<UniversalEntityService>() ? &registry.get<UniversalEntityService>() : nullptr;
-    d.treatments = entities ? entities->observe<Treatment>() : closedStream<std::vector<Treatment>>();
-    d.invoices = entities ? entities->observe<Invoice>() : closedStream<std::vector<Invoice>>();
+    d.treatments = entities ? entities->observe<Treatment>() : endedStream<std::vector<Treatment>>();
+    d.invoices = entities ? entities->observe<Invoice>() : endedStream<std::vector<Invoice>>();
     d.orphanPrescription = [entities](qint64 officeId, qint64 patientId) -> QCoro::Task<std::optional<Prescription>> {
         if (!entities) co_return std::nullopt;
         co_return co_await findOrCreateOrphanPrescription(*entities, officeId, patientId);

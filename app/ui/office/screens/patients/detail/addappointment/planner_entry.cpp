@@ -1,6 +1,7 @@
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 
 #include "core/clock.h"
+#include "core/ended_stream.h"
 #include "data/billing/invoice_rules.h"
 #include "data/di/service_registry.h"
 #include "data/services/prescriptions/prescription_service.h"
@@ -62,13 +63,6 @@ std::vector<PrescriptionWithDetails> runningFullyPlanned(const std::vector<Invoi
     return out;
 }
 
-template <typename T>
-Stream<T> closedStream() {
-    Stream<T> s;
-    s.close();
-    return s;
-}
-
 }  // namespace
 
 void DraggedSlotDuration::request(std::optional<QDateTime> start, std::optional<int> minutes) {
@@ -91,13 +85,13 @@ PlannerEntrySources PlannerEntrySources::fromRegistry() {
     PlannerEntrySources s;
     s.prescriptions = registry.isReady<PrescriptionService>()
                           ? registry.get<PrescriptionService>().observePrescriptionsWithDetails()
-                          : closedStream<std::vector<PrescriptionWithDetails>>();
+                          : endedStream<std::vector<PrescriptionWithDetails>>();
     if (registry.isReady<UniversalEntityService>()) {
         s.invoices = registry.get<UniversalEntityService>().observe<Invoice>();
         s.therapists = registry.get<UniversalEntityService>().observe<Therapist>();
     } else {
-        s.invoices = closedStream<std::vector<Invoice>>();
-        s.therapists = closedStream<std::vector<Therapist>>();
+        s.invoices = endedStream<std::vector<Invoice>>();
+        s.therapists = endedStream<std::vector<Therapist>>();
     }
     s.ensureTreatments = [](QPointer<QObject> context, PrescriptionWithDetails p) {
         return ensurePrescriptionTreatments(std::move(context), std::move(p));

@@ -4,9 +4,9 @@
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/navigation/routes.h"
 #include "data/services/therapist/therapist_service.h"
 #include "ui/office/screens/patients/detail/shared/body_widget.h"
@@ -106,9 +106,7 @@ ComplaintsPage::ComplaintsPage(QObject* parent) : QObject(parent) {}
 ComplaintsPage::~ComplaintsPage() { dispose(); }
 
 void ComplaintsPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<ComplaintsRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<ComplaintsRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<ComplaintsViewModel>(a->patientId, ComplaintsViewModel::registryDependencies(a->patientId)));
 }

@@ -4,8 +4,8 @@
 #include "data/di/service_registry.h"
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/office/office_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/patients/detail/shared/body_geometry.h"
 #include "ui/office/screens/patients/detail/shared/body_widget.h"
 
@@ -113,9 +113,7 @@ CreateComplaintPage::CreateComplaintPage(QObject* parent) : QObject(parent) {}
 CreateComplaintPage::~CreateComplaintPage() { dispose(); }
 
 void CreateComplaintPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<CreateComplaintRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<CreateComplaintRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<CreateComplaintViewModel>(a->patientId, CreateComplaintViewModel::registryDependencies()));
 }

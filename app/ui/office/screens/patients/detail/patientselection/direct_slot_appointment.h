@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ended_stream.h"
 #include "core/stream.h"
 #include "data/billing/small_business.h"
 #include "data/entities/db/patient_with_details.h"
@@ -43,11 +44,7 @@ struct SlotBookingDependencies {
     ToastService* toast = nullptr;
     DialogHost* dialogs = nullptr;
     // The practice's therapists; closed (none) unless given.
-    Stream<std::vector<Therapist>> therapists = [] {
-        Stream<std::vector<Therapist>> s;
-        s.close();
-        return s;
-    }();
+    Stream<std::vector<Therapist>> therapists = endedStream<std::vector<Therapist>>();
     // The revenue of the current year without prescription; a failure is thrown.
     std::function<QCoro::Task<SmallBusinessUsage>()> smallBusinessUsage;
     // The acting user's profile (the local user, else the signed-in account); none without one.

@@ -6,6 +6,7 @@
 #include "data/services/therapist/therapist_service.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/patient_list_rows.h"
 
@@ -93,9 +94,7 @@ void PatientSelectionViewModel::dispose() {
 }
 
 void PatientSelectionViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<PatientSelectionRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<PatientSelectionRouteArgs>(router, entryId);
     if (!a) return;
     setArguments({.preSelectedDateTime = a->preSelectedDateTime,
                   .preSelectedTherapistId = a->preSelectedTherapistId,

@@ -7,8 +7,8 @@
 #include "data/services/therapist/appointment_conflicts_flow.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/therapists/detail/working_hours/working_hours_rules.h"
 #include "utils/date_time_formatting.h"
 
@@ -190,9 +190,7 @@ ShiftSchedulePage::ShiftSchedulePage(QObject* parent) : QObject(parent) {}
 ShiftSchedulePage::~ShiftSchedulePage() { dispose(); }
 
 void ShiftSchedulePage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<ShiftScheduleRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<ShiftScheduleRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<ShiftScheduleViewModel>(a->therapist, ShiftScheduleViewModel::registryDependencies()));
 }
