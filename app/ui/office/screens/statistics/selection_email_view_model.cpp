@@ -8,7 +8,7 @@
 #include "data/services/messages/email_html_sanitizer.h"
 #include "data/services/office/office_service.h"
 #include "data/services/salutation/salutation_service.h"
-#include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/route_args_of.h"
 
 #include <QSet>
 
@@ -84,9 +84,7 @@ SelectionEmailViewModel::SelectionEmailViewModel(SelectionEmailRouteArgs args, D
 }
 
 void SelectionEmailViewModel::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    if (const auto* a = args ? args->as<SelectionEmailRouteArgs>() : nullptr) open(*a);
+    if (auto a = routeArgsOf<SelectionEmailRouteArgs>(router, entryId)) open(std::move(*a));
 }
 
 void SelectionEmailViewModel::open(SelectionEmailRouteArgs args) {

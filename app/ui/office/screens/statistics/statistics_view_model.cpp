@@ -1,6 +1,7 @@
 #include "ui/office/screens/statistics/statistics_view_model.h"
 
 #include "core/clock.h"
+#include "core/ended_stream.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/invoice_item_dao.h"
 #include "data/di/service_registry.h"
@@ -24,13 +25,6 @@ namespace halvex {
 namespace {
 
 template <typename T>
-Stream<T> silentFeed() {
-    Stream<T> s;
-    s.close();
-    return s;
-}
-
-template <typename T>
 std::vector<T> notDeleted(const std::vector<T>& list) {
     std::vector<T> out;
     out.reserve(list.size());
@@ -45,16 +39,16 @@ StatisticsViewModel::Dependencies StatisticsViewModel::registryDependencies() {
     ServiceRegistry& registry = ServiceRegistry::instance();
     Dependencies d;
     d.appointments = registry.isReady<AppointmentService>() ? registry.get<AppointmentService>().observeAppointmentsWithDetails()
-                                                            : silentFeed<std::vector<AppointmentWithDetails>>();
+                                                            : endedStream<std::vector<AppointmentWithDetails>>();
     if (registry.isReady<UniversalOneToManyService>()) {
         auto& children = registry.get<UniversalOneToManyService>();
         d.workingHours = children.observe<TherapistWorkingHour>();
         d.shifts = children.observe<TherapistShift>();
         d.absences = children.observe<TherapistAbsence>();
     } else {
-        d.workingHours = silentFeed<std::vector<TherapistWorkingHour>>();
-        d.shifts = silentFeed<std::vector<TherapistShift>>();
-        d.absences = silentFeed<std::vector<TherapistAbsence>>();
+        d.workingHours = endedStream<std::vector<TherapistWorkingHour>>();
+        d.shifts = endedStream<std::vector<TherapistShift>>();
+        d.absences = endedStream<std::vector<TherapistAbsence>>();
     }
     if (registry.isReady<UniversalEntityService>()) {
         auto& entities = registry.get<UniversalEntityService>();
@@ -65,23 +59,23 @@ StatisticsViewModel::Dependencies StatisticsViewModel::registryDependencies() {
         d.prescriptions = entities.observe<Prescription>();
         d.waitlistEntries = entities.observe<WaitlistEntry>();
     } else {
-        d.invoices = silentFeed<std::vector<Invoice>>();
-        d.bankTransactions = silentFeed<std::vector<BankTransaction>>();
-        d.patients = silentFeed<std::vector<Patient>>();
-        d.therapists = silentFeed<std::vector<Therapist>>();
-        d.prescriptions = silentFeed<std::vector<Prescription>>();
-        d.waitlistEntries = silentFeed<std::vector<WaitlistEntry>>();
+        d.invoices = endedStream<std::vector<Invoice>>();
+        d.bankTransactions = endedStream<std::vector<BankTransaction>>();
+        d.patients = endedStream<std::vector<Patient>>();
+        d.therapists = endedStream<std::vector<Therapist>>();
+        d.prescriptions = endedStream<std::vector<Prescription>>();
+        d.waitlistEntries = endedStream<std::vector<WaitlistEntry>>();
     }
     d.invoiceItems = registry.isReady<db::AppDatabase>() ? registry.get<db::AppDatabase>().invoiceItemDao().observeAll()
-                                                         : silentFeed<std::vector<InvoiceItem>>();
+                                                         : endedStream<std::vector<InvoiceItem>>();
     d.office = registry.isReady<OfficeService>() ? registry.get<OfficeService>().observeOffice()
-                                                 : silentFeed<std::optional<Office>>();
+                                                 : endedStream<std::optional<Office>>();
     if (registry.isRegistered<PermissionService>()) {
         PermissionService* permissions = &registry.get<PermissionService>();
         d.can = [permissions](OfficePermission p) { return permissions->can(p); };
         d.permissionChanges = permissions->observe();
     } else {
-        d.permissionChanges = silentFeed<OfficePermissions>();
+        d.permissionChanges = endedStream<OfficePermissions>();
     }
     d.messagingEnabled = MessagingSwitch::changes();
     if (registry.isRegistered<HolidayService>()) d.holidays = &registry.get<HolidayService>();
