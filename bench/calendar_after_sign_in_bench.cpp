@@ -1,7 +1,8 @@
 // The calendar after a sign-in: from the sign-in to the first frame of the week view with this week's
 // tiles, against a cache-wiped installation of the demo practice at the backend stand-in, over loading
-// this week's appointments alone through the same client (the floor); each run an installation of its
-// own in the helper program calendar_sign_in_frames (a GUI application).
+// this week's appointments alone through the same client into an empty cache (the floor, after a
+// sign-in of its own; ratio_with_sign_in counts that sign-in into the floor). Every run and every floor
+// is an installation of its own in the helper program calendar_sign_in_frames (a GUI application).
 #include "bench_stand_in.h"
 
 #include <QMap>
@@ -57,18 +58,24 @@ void BM_CalendarAfterSignIn(benchmark::State& state) {
         state.SkipWithError("the demo practice was not seeded");
         return;
     }
-    std::vector<double> shown, floors, ratios;
+    std::vector<double> shown, floors, floorSignIns, ratios, ratiosWithSignIn;
     double tiles = 0;
+    QStringList floorArgs = login;
+    floorArgs.prepend(u"--floor"_qs);
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
             const auto values = runHelper(login, ok);
-            if (!ok || values.value("floor_ms") <= 0) {
+            const auto floor = ok ? runHelper(floorArgs, ok) : QMap<QByteArray, double>();
+            if (!ok || values.value("sign_in_ms") <= 0 || floor.value("floor_ms") <= 0) {
                 state.SkipWithError("the calendar helper failed");
                 return;
             }
+            const double signInFloor = floor.value("floor_sign_in_ms") + floor.value("floor_ms");
             shown.push_back(values.value("sign_in_ms"));
-            floors.push_back(values.value("floor_ms"));
-            ratios.push_back(values.value("sign_in_ms") / values.value("floor_ms"));
+            floors.push_back(floor.value("floor_ms"));
+            floorSignIns.push_back(floor.value("floor_sign_in_ms"));
+            ratios.push_back(values.value("sign_in_ms") / floor.value("floor_ms"));
+            ratiosWithSignIn.push_back(values.value("sign_in_ms") / signInFloor);
             tiles = values.value("tiles");
         }
     }
@@ -78,10 +85,14 @@ void BM_CalendarAfterSignIn(benchmark::State& state) {
     };
     state.counters["sign_in_to_tiles_ms"] = median(shown);
     state.counters["floor_ms"] = median(floors);
+    state.counters["floor_sign_in_ms"] = median(floorSignIns);
     state.counters["ratio"] = median(ratios);
+    state.counters["ratio_with_sign_in"] = median(ratiosWithSignIn);
     state.counters["tiles"] = tiles;
-    std::fprintf(stderr, "calendar after sign-in: %.0f tiles after %.1f ms, floor %.1f ms, ratio %.2f (median of 3)\n", tiles,
-                 median(shown), median(floors), median(ratios));
+    std::fprintf(stderr,
+                 "calendar after sign-in: %.0f tiles after %.1f ms; floor %.1f ms after a sign-in of %.1f ms; ratio %.2f, "
+                 "with the sign-in in both %.2f (median of 3)\n",
+                 tiles, median(shown), median(floors), median(floorSignIns), median(ratios), median(ratiosWithSignIn));
 }
 BENCHMARK(BM_CalendarAfterSignIn)->Name("CalendarAfterSignIn")->Iterations(1)->Unit(benchmark::kMillisecond);
 

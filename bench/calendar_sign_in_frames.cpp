@@ -2,9 +2,12 @@
 // start-up over an empty encrypted cache, against the backend stand-in. It signs in with the password,
 // builds the calendar's week view over a real calendar view model as the shell does after a sign-in,
 // and starts the load that follows a sign-in; every frame's count of tiles on the shown week is kept
-// until the load has ended and nothing changed for three seconds. Then it times loading this week's
-// appointments alone through the same client (the floor).
-// Usage: calendar_sign_in_frames URL KEY EMAIL PASSWORD → "sign_in_ms N", "floor_ms N", "tiles N"
+// until the load has ended and nothing changed for three seconds.
+// With --floor it times the floor in an installation of its own, as empty: after the sign-in, loading
+// this week's appointments alone through the same client (the appointment rows' own load ahead: the
+// requests, their decoding and the rows written to the cache), as the first requests after the sign-in.
+// Usage: calendar_sign_in_frames URL KEY EMAIL PASSWORD → "sign_in_ms N", "tiles N"
+//        calendar_sign_in_frames --floor URL KEY EMAIL PASSWORD → "floor_ms N", "floor_sign_in_ms N", "floor_rows N"
 #include "calendar_week_page.h"
 #include "offscreen_frames.h"
 #include "seeded_practice.h"
@@ -12,6 +15,9 @@
 #include "core/clock.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/universal/subscription_service.h"
+#include "data/services/universal/universal_association_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/screens/calendar/calendar_view_model.h"
 
 #include <QElapsedTimer>
@@ -48,6 +54,39 @@ Rectangle {
     }
 )";
 
+// The floor: the sign-in, then this week's appointments alone loaded through the same client into the
+// empty cache, timed from the end of the sign-in.
+int timeFloor(ServiceRegistry& registry, BackendClient& backend, const QString& email, const QString& password) {
+    QElapsedTimer t;
+    t.start();
+    try {
+        await(backend.auth().signInWithPassword(email, password));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sign-in: %s\n", e.what());
+        return 1;
+    }
+    const double signIn = double(t.nsecsElapsed()) / 1e6;
+    BaseUniversalService* rows = nullptr;
+    for (BaseUniversalService* s : std::initializer_list<BaseUniversalService*>{
+             &registry.get<UniversalEntityService>(), &registry.get<UniversalAssociationService>(),
+             &registry.get<UniversalOneToManyService>()})
+        if (s->hasLoader(u"appointment"_qs)) rows = s;
+    if (!rows) return 1;
+    const QDate today = Clock::now().toLocal().date();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const std::string from = Timestamp::localMidnight(monday).toIsoUtc().toStdString();
+    const std::string to = Timestamp::localMidnight(monday.addDays(7)).toIsoUtc().toStdString();
+    QElapsedTimer f;
+    f.start();
+    const Json week = await(rows->loadRowsAhead(
+        u"appointment"_qs, [from, to](QueryBuilder& q) { q.gte(u"start"_qs, from).lt(u"start"_qs, to); }));
+    const double load = double(f.nsecsElapsed()) / 1e6;
+    if (week.empty()) return 1;
+    std::printf("floor_ms %.4f\nfloor_sign_in_ms %.4f\nfloor_rows %d\n", load, signIn, int(week.size()));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +95,8 @@ int main(int argc, char** argv) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
     QGuiApplication app(argc, argv);
+    const bool floorOnly = argc > 1 && QByteArray(argv[1]) == "--floor";
+    if (floorOnly) --argc, ++argv;
     if (argc < 5) return 2;
     const BackendConfig config{QString::fromUtf8(argv[1]), QString::fromUtf8(argv[2])};
     const QString email = QString::fromUtf8(argv[3]), password = QString::fromUtf8(argv[4]);
@@ -67,6 +108,7 @@ int main(int argc, char** argv) {
     halvex::loadAppFonts();
     if (!fillRegistry(dir.path(), storage, backend, crash, &preferences)) return 1;
     ServiceRegistry& registry = ServiceRegistry::instance();
+    if (floorOnly) return timeFloor(registry, backend, email, password);
 
     // Sign-in, then the calendar as the shell shows it and the load that follows a sign-in.
     QElapsedTimer t;
@@ -121,20 +163,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The floor: this week's appointments alone through the same client.
-    const QDate today = Clock::now().toLocal().date();
-    const QDate monday = today.addDays(1 - today.dayOfWeek());
-    const std::string from = Timestamp::localMidnight(monday).toIsoUtc().toStdString();
-    const std::string to = Timestamp::localMidnight(monday.addDays(7)).toIsoUtc().toStdString();
-    std::vector<double> floors;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer f;
-        f.start();
-        const Json rows = await(backend.from(u"appointment"_qs).select().gte(u"start"_qs, from).lt(u"start"_qs, to).rows());
-        floors.push_back(double(f.nsecsElapsed()) / 1e6);
-        if (rows.empty()) return 1;
-    }
-    std::printf("sign_in_ms %.4f\nfloor_ms %.4f\ntiles %d\n", first, median(floors), tiles);
+    std::printf("sign_in_ms %.4f\ntiles %d\n", first, tiles);
     std::fflush(stdout);
     // The registry's services outlive main's locals; the process ends without tearing them down.
     std::_Exit(0);

@@ -3,12 +3,15 @@
 // otherwise). Each round presses and releases a list row that opens one page through the router with
 // the records the lists hand over (the patient list's row, the patient's prescription, an appointment
 // tile), then times the first frame that shows the page's header and the frame after which nothing in
-// the window changes for 300 ms; then the page is popped again. The floor is a trivial page (the
-// questionnaire's completion page: a colour, an icon, two texts and a button), pushed the same way
-// with the same transition.
+// the window changes for 300 ms; then the page is popped again. The floor is an empty detail page of
+// this helper's own (a background and its header's text), added to the route table here and pushed
+// through the same router with the same transition; the first page below is this helper's too.
 // Usage: page_open_frames ROUNDS [PAGE] → per page "<name>_first_ms N" and "<name>_settled_ms N"
 // (medians); PAGE: only that page, for profiling.
 // PAGE_OPEN_TRACE=1 prints the last round's passes: when each began, its events and its frame in ms.
+// PAGE_OPEN_PERF_CTL=FIFO turns a "perf record -D -1 --control=fifo:FIFO" on from each counted click to
+// the page's first frame ("to_settled" in PAGE_OPEN_PERF_SPAN: to the settled frame).
+// PAGE_OPEN_QML_PROFILE=1 lets the QML profiler attach (qmlprofiler -i -o trace.qtd page_open_frames …).
 #include "offscreen_frames.h"
 #include "seeded_practice.h"
 
@@ -16,11 +19,15 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/added_routes.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QQmlDebuggingEnabler>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -75,6 +82,51 @@ Rectangle {
 }
 )";
 
+// The floor: an empty detail page with its header's text, and the light page that lies below.
+const char* kEmptyPage = R"(
+import QtQuick
+import Halvex
+
+Rectangle {
+    objectName: "pageOpenEmptyPage"
+    color: ThemeHelpers.canvasColor
+    property string routeName
+    property string argsText
+    property int entryId
+    property var router
+    Text {
+        x: 24; y: 24
+        text: "Leere Seite"
+        font.pixelSize: 22
+        color: ThemeHelpers.onSurface
+    }
+}
+)";
+
+const char* kFirstPage = R"(
+import QtQuick
+import Halvex
+
+Rectangle {
+    objectName: "pageOpenFirstPage"
+    color: ThemeHelpers.canvasColor
+    property string routeName
+    property string argsText
+    property int entryId
+    property var router
+}
+)";
+
+// Writes a page of this helper's own and adds its route to the router's table.
+bool addPage(const QTemporaryDir& dir, const QString& route, const char* qml) {
+    QFile file(dir.filePath(route + u".qml"_qs));
+    if (!file.open(QIODevice::WriteOnly) || file.write(qml) < 0) return false;
+    addRoute(RouteDefinition{.name = route,
+                             .guards = {RouteGuardKind::Auth, RouteGuardKind::Office},
+                             .page = QUrl::fromLocalFile(file.fileName())});
+    return true;
+}
+
 // What the row opens when it is clicked.
 class Opener : public QObject {
     Q_OBJECT
@@ -96,6 +148,7 @@ struct Page {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("PAGE_OPEN_QML_PROFILE")) QQmlDebuggingEnabler::enableDebugging(false);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -143,6 +196,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    QTemporaryDir pagesDir;
+    if (!pagesDir.isValid() || !addPage(pagesDir, u"PageOpenEmptyRoute"_qs, kEmptyPage) ||
+        !addPage(pagesDir, u"PageOpenFirstRoute"_qs, kFirstPage))
+        return 1;
     AppRouter router{AuthGuard(seeded.sessionSource()), OfficeGuard(seeded.sessionSource())};
     Opener opener;
     QQuickView view;
@@ -151,7 +208,7 @@ int main(int argc, char** argv) {
                                  {QStringLiteral("opener"), QVariant::fromValue<QObject*>(&opener)}});
     if (!root) return 1;
     // A light first page below, as the shell lies below the page in the program.
-    router.navigate(RouteValue{u"AiScannerRoute"_qs});
+    router.navigate(routeNamed(u"PageOpenFirstRoute"_qs));
     const auto call = [&](const char* function, const QVariant& a = {}, const QVariant& b = {}) {
         QVariant result;
         if (a.isValid()) QMetaObject::invokeMethod(root, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a), Q_ARG(QVariant, b));
@@ -169,8 +226,7 @@ int main(int argc, char** argv) {
     if (!settleFirstPage()) return 1;
 
     std::vector<Page> pages{
-        {"empty", u"patientQuestionnaireCompleteScreen"_qs, u"Fragebogen abgeschlossen"_qs,
-         RouteValue{u"PatientQuestionnaireCompleteRoute"_qs}},
+        {"empty", u"pageOpenEmptyPage"_qs, u"Leere Seite"_qs, routeNamed(u"PageOpenEmptyRoute"_qs)},
         {"patient", u"patientDetailScreen"_qs, patient->patient.lastName,
          routeTo(PatientDetailRouteArgs{.patientWithDetails = patient})},
         {"prescription", u"prescriptionDetailScreen"_qs, patient->patient.lastName,
@@ -191,11 +247,18 @@ int main(int argc, char** argv) {
         }
     };
 
+    QFile perfControl(qEnvironmentVariable("PAGE_OPEN_PERF_CTL"));
+    if (!perfControl.fileName().isEmpty() && !perfControl.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return 1;
+    const bool perfToSettled = qgetenv("PAGE_OPEN_PERF_SPAN") == "to_settled";
+    const auto perf = [&](bool on, int round) {
+        if (perfControl.isOpen() && round > 0) perfControl.write(on ? "enable\n" : "disable\n");
+    };
     // Round 0 of each page compiles its QML and builds the shared streams; it is not counted.
     for (int round = 0; round <= rounds; ++round) {
         for (Page& page : pages) {
             opener.route = [&router, route = page.route] { router.navigate(route); };
             QElapsedTimer t;
+            perf(true, round);
             t.start();
             click();
             double first = -1, lastChange = 0;
@@ -211,7 +274,10 @@ int main(int argc, char** argv) {
                                  double(t.nsecsElapsed()) / 1e6 - events, frame != previous ? " changed" : "");
                 if (frame.isNull()) return 1;
                 const double now = double(t.nsecsElapsed()) / 1e6;
-                if (first < 0 && call("shows", page.objectName, page.marker)) first = now, lastChange = now;
+                if (first < 0 && call("shows", page.objectName, page.marker)) {
+                    first = now, lastChange = now;
+                    if (!perfToSettled) perf(false, round);
+                }
                 if (first >= 0) {
                     if (frame != previous) lastChange = now;
                     else if (now - lastChange >= kQuietMs) break;
@@ -222,6 +288,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the %s page did not show or settle (round %d)\n", page.name, round);
                 return 1;
             }
+            if (perfToSettled) perf(false, round);
             if (round > 0) page.first.push_back(first), page.settled.push_back(lastChange);
             router.pop();
             if (!settleFirstPage()) return 1;
@@ -232,6 +299,13 @@ int main(int argc, char** argv) {
         std::printf("%s_settled_ms %.4f\n", page.name, median(page.settled));
     }
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("PAGE_OPEN_QML_PROFILE")) {
+        // Alive for a minute more, for the profiler to stop its recording (qmlprofiler -i: "s", then "q").
+        std::fprintf(stderr, "rounds done\n");
+        QElapsedTimer alive;
+        alive.start();
+        while (alive.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     // The registry's services outlive main's locals; the process ends without tearing them down.
     std::_Exit(0);
 }

@@ -1,4 +1,5 @@
 #include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/added_routes.h"
 
 #include "core/debug_log.h"
 #include "data/services/tracking/tracking_service.h"
@@ -257,6 +258,22 @@ TEST_F(RouterFixture, TheViewHearsEveryChangeOfTheStack) {
                                 u"push WaitlistRoute WaitlistScreen.qml WaitlistRoute"_qs, u"pop 1"_qs, u"clear"_qs,
                                 u"push TermsRoute TermsScreen.qml TermsRoute"_qs}));
     EXPECT_EQ(AppRouter::shared(), &router);
+}
+
+// A program's own route is pushed with its page and guards like the table's; a taken name keeps its page.
+TEST_F(RouterFixture, AnAddedRouteIsPushedWithItsPage) {
+    addRoute(RouteDefinition{.name = u"ToolOwnRoute"_qs,
+                             .guards = {RouteGuardKind::Auth, RouteGuardKind::Office},
+                             .page = QUrl(u"file:///tool/ToolPage.qml"_qs)});
+    addRoute(RouteDefinition{.name = u"TermsRoute"_qs, .page = QUrl(u"file:///tool/Other.qml"_qs)});
+    QStringList pushed;
+    QObject::connect(&router, &AppRouter::pagePushed,
+                     [&](int, const QString& name, const QUrl& page, const QVariantMap&) { pushed << name + u' ' + page.fileName(); });
+    router.start();
+    router.navigate(routeNamed(u"ToolOwnRoute"_qs));
+    router.navigate(routeNamed(u"TermsRoute"_qs));
+    EXPECT_EQ(pushed, (QStringList{u"MainScaffold MainScaffold.qml"_qs, u"ToolOwnRoute ToolPage.qml"_qs,
+                                   u"TermsRoute TermsScreen.qml"_qs}));
 }
 
 TEST(DetailNavigationManagerTest, TheTrailRegistersDeduplicatesAndCuts) {

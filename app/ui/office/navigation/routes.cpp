@@ -1,6 +1,8 @@
 #include "ui/office/navigation/routes.h"
-
+#include "ui/office/navigation/added_routes.h"
 #include "ui/office/screens/statistics/selection_email_route_args.h"
+
+#include <deque>
 
 namespace halvex {
 
@@ -189,10 +191,25 @@ const std::vector<RouteDefinition>& routeTable() {
     return table;
 }
 
+namespace {
+// A deque keeps the added routes where findRoute's callers hold them.
+std::deque<RouteDefinition>& addedRoutes() {
+    static std::deque<RouteDefinition> routes;
+    return routes;
+}
+}  // namespace
+
 const RouteDefinition* findRoute(const QString& name) {
     for (const auto& r : routeTable())
         if (r.name == name) return &r;
+    for (const auto& r : addedRoutes())
+        if (r.name == name) return &r;
     return nullptr;
+}
+
+void addRoute(RouteDefinition definition) {
+    if (findRoute(definition.name)) return;
+    addedRoutes().push_back(std::move(definition));
 }
 
 const RouteDefinition& mainScaffoldRoute() { return *findRoute(route_names::kMainScaffold); }

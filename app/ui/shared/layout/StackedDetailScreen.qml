@@ -10,6 +10,9 @@ FocusScope {
     id: root
     property var viewModel: null
     property Component detailBuilder: null
+    // The page is built once this turns true (a page whose values come with its opened view model
+    // builds once with them rather than first empty).
+    property bool buildReady: true
     // The stack to pop (anything with depth and pop()); the router when none.
     property var navigator: null
     readonly property Item page: loader.item
@@ -51,6 +54,7 @@ FocusScope {
     Loader {
         id: loader
         anchors.fill: parent
+        active: root.buildReady
         sourceComponent: root.detailBuilder
     }
 }

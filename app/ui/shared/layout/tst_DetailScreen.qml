@@ -50,6 +50,27 @@ Item {
             }
         }
     }
+    // A page whose values come later: its detail page counts its builds and the titles it was built with.
+    property int builtPages: 0
+    property var builtTitles: []
+    Component {
+        id: waitingStacked
+        StackedDetailScreen {
+            property string values: ""
+            navigator: nav
+            buildReady: values !== ""
+            detailBuilder: Component {
+                DetailScreen {
+                    title: parent ? parent.parent.values : ""
+                    navigator: nav
+                    Component.onCompleted: {
+                        root.builtPages++
+                        root.builtTitles = root.builtTitles.concat([title])
+                    }
+                }
+            }
+        }
+    }
     Component { id: tabView; Item {} }
     // A tab page that counts its builds.
     property int builtTabs: 0
@@ -150,6 +171,21 @@ Item {
             // Another key passes on.
             keyPress(Qt.Key_A)
             compare(stack.depth, 2)
+        }
+
+        // A page that waits for its values builds its detail page once, with them, not first empty.
+        function test_aWaitingPageIsBuiltOnceWithItsValues() {
+            root.builtPages = 0
+            root.builtTitles = []
+            const page = stack.push(waitingStacked, {}, StackView.Immediate)
+            waitForRendering(page)
+            compare(root.builtPages, 0)
+            verify(page.page === null)
+            page.values = "Lena Wagner"
+            tryVerify(() => page.page !== null)
+            compare(root.builtPages, 1)
+            compare(root.builtTitles, ["Lena Wagner"])
+            compare(page.page.title, "Lena Wagner")
         }
 
         function test_initialTabIsClamped() {

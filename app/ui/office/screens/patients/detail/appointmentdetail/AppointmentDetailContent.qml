@@ -27,6 +27,7 @@ StackedDetailScreen {
     signal navigated(var target, bool forward)
 
     viewModel: model.viewModel
+    buildReady: model.opened
     Component.onCompleted: {
         if (typeof prepare === "function") prepare(model, appointment)
         else model.openAppointment(appointment)

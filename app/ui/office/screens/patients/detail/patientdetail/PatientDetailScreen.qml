@@ -25,6 +25,7 @@ StackedDetailScreen {
     property Item masterData: null
 
     viewModel: model.viewModel
+    buildReady: model.opened
     Component.onCompleted: {
         if (router) model.openRoute(router, entryId)
         model.attach(screen)

@@ -20,6 +20,7 @@ StackedDetailScreen {
     property Item overviewContent: null
 
     viewModel: model.viewModel
+    buildReady: model.opened
     Component.onCompleted: {
         if (router) model.openRoute(router, entryId)
         model.attach(screen)
