@@ -5,9 +5,9 @@
 #include "data/billing/treatment_rules.h"
 #include "data/services/documents/consent_status.h"
 #include "data/services/documents/practice_documents.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/leistungen/serviceblock/service_block_dialogs.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
@@ -228,9 +228,7 @@ AppointmentDetailPage::~AppointmentDetailPage() {
 }
 
 QVariant AppointmentDetailPage::routeAppointment(QObject* router, int entryId) const {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<AppointmentDetailRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<AppointmentDetailRouteArgs>(router, entryId);
     return a ? QVariant(switchTarget(a->appointment)) : QVariant();
 }
 

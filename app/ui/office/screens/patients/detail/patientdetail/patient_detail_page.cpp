@@ -6,9 +6,9 @@
 #include "data/services/documents/practice_documents.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/tracking/tracking_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/patientdetail/images/patient_media.h"
@@ -162,9 +162,7 @@ PatientDetailPage::~PatientDetailPage() {
 }
 
 void PatientDetailPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<PatientDetailRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<PatientDetailRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<PatientDetailViewModel>(a->patientWithDetails, a->focusPhone, a->initialSearchName, a->prefilledScanData,
                                                   PatientDetailViewModel::registryDependencies()));

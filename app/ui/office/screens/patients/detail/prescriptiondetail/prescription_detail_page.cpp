@@ -14,6 +14,7 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/prescriptions_tab_rows.h"
 #include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
@@ -205,9 +206,7 @@ PrescriptionDetailPage::PrescriptionDetailPage(QObject* parent) : QObject(parent
 PrescriptionDetailPage::~PrescriptionDetailPage() { *m_alive = false; }
 
 void PrescriptionDetailPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<PrescriptionDetailRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<PrescriptionDetailRouteArgs>(router, entryId);
     if (!a) return;
     PrescriptionDetailOptions options{.carryoverFromScan = a->carryoverFromScan, .startInEditMode = a->startInEditMode};
     options.prefilledScanData = a->prefilledScanData;

@@ -9,8 +9,8 @@
 #include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 
 namespace halvex {
 
@@ -240,9 +240,7 @@ std::optional<Timestamp> ReportPage::startFrom(const QString& appointmentDate) {
 }
 
 void ReportPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<ReportRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<ReportRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<ReportViewModel>(ReportViewModel::Inputs{.appointmentId = a->appointmentId,
                                                                    .appointmentStatus = a->appointmentStatus,

@@ -2,9 +2,9 @@
 
 #include "data/di/service_registry.h"
 #include "data/services/patient_image/patient_image_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
+#include "ui/office/navigation/route_args_of.h"
 #include "ui/shared/theme/material_theme.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/date_time_formatting.h"
@@ -230,9 +230,7 @@ PatientImageViewerPage::PatientImageViewerPage(QObject* parent) : QObject(parent
 PatientImageViewerPage::~PatientImageViewerPage() { dispose(); }
 
 void PatientImageViewerPage::openRoute(QObject* router, int entryId) {
-    auto* r = qobject_cast<AppRouter*>(router);
-    const auto args = r ? r->argsFor(entryId) : nullptr;
-    const auto* a = args ? args->as<PatientImageViewerRouteArgs>() : nullptr;
+    const auto a = routeArgsOf<PatientImageViewerRouteArgs>(router, entryId);
     if (!a) return;
     open(std::make_unique<PatientImageViewerViewModel>(a->initialImages, a->initialIndex, a->patientId,
                                                        PatientImageViewerViewModel::registryDependencies()));
