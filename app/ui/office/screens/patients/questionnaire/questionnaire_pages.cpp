@@ -1,5 +1,9 @@
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
 
+#include "data/di/service_registry.h"
+#include "data/services/app_lock/app_lock_service.h"
+#include "data/services/salutation/salutation_service.h"
+
 namespace halvex {
 
 QString questionnairePageTitle(int pageOffset, int pagesAfter, const QString& rest) {
@@ -26,6 +30,18 @@ QCoro::Task<bool> confirmQuestionnaireCancel(std::function<QCoro::Task<std::opti
     else
         answer = co_await showDialogAlert(std::move(args));
     co_return answer == true;
+}
+
+std::function<void()> questionnaireLock(ServiceRegistry& registry) {
+    return [&registry] {
+        if (registry.isRegistered<AppLockService>()) registry.get<AppLockService>().lock();
+    };
+}
+
+std::function<bool()> formalAddressOf(ServiceRegistry& registry) {
+    return [&registry] {
+        return registry.isReady<SalutationService>() && registry.get<SalutationService>().current() == Salutation::formal;
+    };
 }
 
 }  // namespace halvex

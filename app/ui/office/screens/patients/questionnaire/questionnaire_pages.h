@@ -10,7 +10,10 @@
 
 namespace halvex {
 
-// What the questionnaire's pages share: the page number in the title and the cancel question.
+class ServiceRegistry;
+
+// What the questionnaire's pages share: the page number in the title, the cancel question, the lock and
+// the form of address.
 
 // "<offset + 1>/<offset + 1 + after>" followed by two blanks and the rest.
 QString questionnairePageTitle(int pageOffset, int pagesAfter, const QString& rest);
@@ -21,6 +24,12 @@ DialogAlertArgs questionnaireCancelDialog(bool formal);
 // Asks the cancel question through `alert` (the dialog host when empty); true when the patient confirms.
 QCoro::Task<bool> confirmQuestionnaireCancel(std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert,
                                              bool formal);
+
+// Locks the device behind the questionnaire, where the lock service is registered.
+std::function<void()> questionnaireLock(ServiceRegistry& registry);
+
+// Whether the practice addresses its patients formally ("Sie"), read at each call.
+std::function<bool()> formalAddressOf(ServiceRegistry& registry);
 
 inline constexpr QStringView kQuestionnaireSaveFailed = u"Speichern fehlgeschlagen. Bitte erneut versuchen.";
 

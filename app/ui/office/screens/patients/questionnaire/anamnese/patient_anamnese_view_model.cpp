@@ -5,10 +5,8 @@
 #include "data/di/service_registry.h"
 #include "data/entities/db/prescription.h"
 #include "data/entities/enums/appointment_enums.h"
-#include "data/services/app_lock/app_lock_service.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
-#include "data/services/salutation/salutation_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/screens/office/anamnesis/complaints_sample_model.h"
@@ -40,12 +38,8 @@ PatientAnamneseViewModel::Dependencies PatientAnamneseViewModel::registryDepende
         auto& office = registry.get<OfficeService>();
         d.getOfficeId = [&office] { return office.getOfficeId(); };
     }
-    d.lock = [&registry] {
-        if (registry.isRegistered<AppLockService>()) registry.get<AppLockService>().lock();
-    };
-    d.formal = [&registry] {
-        return registry.isReady<SalutationService>() && registry.get<SalutationService>().current() == Salutation::formal;
-    };
+    d.lock = questionnaireLock(registry);
+    d.formal = formalAddressOf(registry);
     return d;
 }
 

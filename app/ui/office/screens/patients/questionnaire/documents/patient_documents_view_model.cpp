@@ -13,11 +13,11 @@
 #include "data/services/office/office_service.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
-#include "data/services/salutation/salutation_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
 #include "ui/shared/views/documents/practice_documents.h"
 #include "ui/shared/views/signature/signature_painter.h"
 #include "ui/office/navigation/route_args_of.h"
@@ -77,9 +77,7 @@ PatientDocumentsViewModel::Dependencies PatientDocumentsViewModel::registryDepen
     }
     if (registry.isRegistered<SignatureVerificationService>())
         d.verify = [&registry](QByteArray png) { return registry.get<SignatureVerificationService>().verify(std::move(png)); };
-    d.formal = [&registry] {
-        return registry.isReady<SalutationService>() && registry.get<SalutationService>().current() == Salutation::formal;
-    };
+    d.formal = formalAddressOf(registry);
     return d;
 }
 

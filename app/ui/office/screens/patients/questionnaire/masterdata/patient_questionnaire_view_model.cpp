@@ -5,11 +5,9 @@
 #include "data/di/service_registry.h"
 #include "data/entities/enums/enum_table.h"
 #include "data/entities/enums/patient_enums.h"
-#include "data/services/app_lock/app_lock_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
-#include "data/services/salutation/salutation_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
@@ -63,12 +61,8 @@ PatientQuestionnaireViewModel::Dependencies PatientQuestionnaireViewModel::regis
         d.office = office.observeOffice();
         d.getOfficeId = [&office] { return office.getOfficeId(); };
     }
-    d.lock = [&registry] {
-        if (registry.isRegistered<AppLockService>()) registry.get<AppLockService>().lock();
-    };
-    d.formal = [&registry] {
-        return registry.isReady<SalutationService>() && registry.get<SalutationService>().current() == Salutation::formal;
-    };
+    d.lock = questionnaireLock(registry);
+    d.formal = formalAddressOf(registry);
     return d;
 }
 

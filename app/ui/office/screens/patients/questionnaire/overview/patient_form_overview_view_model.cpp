@@ -6,7 +6,6 @@
 #include "data/di/service_registry.h"
 #include "data/entities/db/patient.h"
 #include "data/entities/enums/patient_enums.h"
-#include "data/services/app_lock/app_lock_service.h"
 #include "data/services/documents/consent_status.h"
 #include "data/services/documents/practice_documents.h"
 #include "data/services/fee_agreement_pdf/fee_agreement.h"
@@ -48,9 +47,7 @@ PatientFormOverviewViewModel::Dependencies PatientFormOverviewViewModel::registr
     if (registry.isReady<PrescriptionService>())
         d.prescriptions = registry.get<PrescriptionService>().observePrescriptionsWithDetails();
     if (registry.isReady<OfficeService>()) d.office = registry.get<OfficeService>().observeOffice();
-    d.lock = [&registry] {
-        if (registry.isRegistered<AppLockService>()) registry.get<AppLockService>().lock();
-    };
+    d.lock = questionnaireLock(registry);
     if (registry.isReady<SalutationService>()) {
         auto& salutation = registry.get<SalutationService>();
         d.salutationPolicy = [&salutation] { return salutation.policyText(); };

@@ -1,9 +1,8 @@
 #include "ui/office/screens/patients/questionnaire/overview/questionnaire_complete_model.h"
 
 #include "data/di/service_registry.h"
-#include "data/services/app_lock/app_lock_service.h"
-#include "data/services/salutation/salutation_service.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
 
 namespace halvex {
 
@@ -11,12 +10,8 @@ QuestionnaireCompleteModel::Dependencies QuestionnaireCompleteModel::registryDep
     ServiceRegistry& registry = ServiceRegistry::instance();
     Dependencies d;
     d.setQuestionnaireMode = [](bool on) { setQuestionnaireMode(on); };
-    d.lock = [&registry] {
-        if (registry.isRegistered<AppLockService>()) registry.get<AppLockService>().lock();
-    };
-    d.formal = [&registry] {
-        return registry.isReady<SalutationService>() && registry.get<SalutationService>().current() == Salutation::formal;
-    };
+    d.lock = questionnaireLock(registry);
+    d.formal = formalAddressOf(registry);
     return d;
 }
 
