@@ -9,6 +9,7 @@
 #include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/route_args_of.h"
+#include "ui/office/screens/patients/detail/patientdetail/patient_card_choices.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/patientdetail/images/patient_media.h"
@@ -312,17 +313,7 @@ void PatientDetailPage::refresh() {
     f[u"stored"_qs] = stored;
     f[u"single"_qs] = single;
     f[u"gkvEnabled"_qs] = vm.gkvEnabled;
-    QVariantList titles;
-    for (const auto& e : EnumTable<TitleType>::entries) titles << option(e.stored.toString(), e.label.toString());
-    f[u"titles"_qs] = titles;
-    f[u"title"_qs] = s.title() ? storedText(*s.title()) : QString();
-    f[u"titleLabel"_qs] = s.title() ? label(*s.title()) : QString();
-    QVariantList genders;
-    for (GenderType g : {GenderType::male, GenderType::female, GenderType::diverse})
-        genders << option(storedText(g), label(g));
-    f[u"genders"_qs] = genders;
-    f[u"gender"_qs] = s.gender() && *s.gender() != GenderType::notSpecified ? storedText(*s.gender()) : QString();
-    f[u"genderLabel"_qs] = s.gender() ? label(*s.gender()) : QString();
+    putTitleAndGenderChoices(f, s);
     f[u"birthDate"_qs] = dateValue(s.birthDate());
     f[u"birthDateText"_qs] =
         s.birthDate() ? dateText(s.birthDate()) + ageSuffix(s.birthDate()->toQDateTime().toLocalTime().date()) : QString();
@@ -358,12 +349,7 @@ void PatientDetailPage::refresh() {
     f[u"therapist"_qs] = s.selectedTherapist() ? QVariant::fromValue(TherapistChoice(*s.selectedTherapist())) : QVariant();
     f[u"therapistName"_qs] = s.selectedTherapist() ? s.selectedTherapist()->formattedName() : QString();
     f[u"therapistPicker"_qs] = s.therapistPickerRequested();
-    QVariantList types;
-    for (InsuranceType t : selectableInsuranceTypes(vm.gkvEnabled, vm.privateInsuranceOffered, s.insuranceType()))
-        types << option(storedText(t), label(t));
-    f[u"insuranceTypes"_qs] = types;
-    f[u"insuranceType"_qs] = s.insuranceType() ? storedText(*s.insuranceType()) : QString();
-    f[u"insuranceTypeLabel"_qs] = s.insuranceType() ? label(*s.insuranceType()) : QString();
+    putInsuranceTypeChoices(f, s, vm.gkvEnabled, vm.privateInsuranceOffered);
     const bool isPrivate = s.insuranceType() == InsuranceType::private_;
     f[u"isPrivate"_qs] = isPrivate;
     f[u"beihilfe"_qs] = s.beihilfe();

@@ -11,6 +11,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/navigation_helpers.h"
+#include "ui/office/screens/patients/detail/patientdetail/patient_card_choices.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
@@ -32,10 +33,6 @@ constexpr const char* kQuestionnaireInputs[] = {"firstName", "lastName",        
 constexpr const char* kQuestionnaireFocus[] = {"firstName", "lastName", "street", "houseNumber", "birthDate",
                                                "insuranceNumber", "email", "phone", "zip", "availability",
                                                "doctor", "insuranceCompany"};
-
-QVariantMap questionnaireOption(const QVariant& value, const QString& text) {
-    return {{u"value"_qs, value}, {u"label"_qs, text}};
-}
 
 QString trimmedOr(const std::optional<QString>& s) { return s ? *s : QString(); }
 
@@ -217,17 +214,7 @@ void PatientQuestionnaireViewModel::buildForm() {
     f[u"single"_qs] = false;
     f[u"therapistHidden"_qs] = true;
     f[u"gkvEnabled"_qs] = m_gkvEnabled;
-    QVariantList titles;
-    for (const auto& e : EnumTable<TitleType>::entries) titles << questionnaireOption(e.stored.toString(), e.label.toString());
-    f[u"titles"_qs] = titles;
-    f[u"title"_qs] = s.title() ? storedText(*s.title()) : QString();
-    f[u"titleLabel"_qs] = s.title() ? label(*s.title()) : QString();
-    QVariantList genders;
-    for (GenderType g : {GenderType::male, GenderType::female, GenderType::diverse})
-        genders << questionnaireOption(storedText(g), label(g));
-    f[u"genders"_qs] = genders;
-    f[u"gender"_qs] = s.gender() && *s.gender() != GenderType::notSpecified ? storedText(*s.gender()) : QString();
-    f[u"genderLabel"_qs] = s.gender() ? label(*s.gender()) : QString();
+    putTitleAndGenderChoices(f, s);
     f[u"birthDate"_qs] = s.birthDate() ? QVariant(s.birthDate()->toQDateTime().toLocalTime()) : QVariant();
     f[u"previousNames"_qs] = QString();
     const Patient& p = m_args.patientWithDetails.patient;
@@ -244,12 +231,7 @@ void PatientQuestionnaireViewModel::buildForm() {
     f[u"insuranceSuggestions"_qs] = insurers;
     f[u"therapists"_qs] = QVariantList();
     f[u"therapistPicker"_qs] = false;
-    QVariantList types;
-    for (InsuranceType t : selectableInsuranceTypes(m_gkvEnabled, m_privateInsurance, s.insuranceType()))
-        types << questionnaireOption(storedText(t), label(t));
-    f[u"insuranceTypes"_qs] = types;
-    f[u"insuranceType"_qs] = s.insuranceType() ? storedText(*s.insuranceType()) : QString();
-    f[u"insuranceTypeLabel"_qs] = s.insuranceType() ? label(*s.insuranceType()) : QString();
+    putInsuranceTypeChoices(f, s, m_gkvEnabled, m_privateInsurance);
     f[u"isPrivate"_qs] = s.insuranceType() == InsuranceType::private_;
     f[u"beihilfe"_qs] = s.beihilfe();
     f[u"showCoPayment"_qs] = false;
