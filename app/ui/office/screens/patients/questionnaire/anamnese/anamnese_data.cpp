@@ -1,5 +1,7 @@
 #include "ui/office/screens/patients/questionnaire/anamnese/anamnese_data.h"
 
+#include "ui/office/screens/patients/detail/shared/body_geometry.h"
+
 #include <QVariantList>
 
 namespace halvex::anamnese {
@@ -43,21 +45,6 @@ bool isAnswer(const Json& value) {
 }
 
 }  // namespace
-
-Json pointsToStrokes(const BodyPoints& points) {
-    Json strokes = Json::array();
-    Json current = Json::array();
-    for (const auto& p : points) {
-        if (p) {
-            current.push_back(Json{{"x", p->x()}, {"y", p->y()}});
-        } else if (!current.empty()) {
-            strokes.push_back(std::move(current));
-            current = Json::array();
-        }
-    }
-    if (!current.empty()) strokes.push_back(std::move(current));
-    return Json{{"v", 1}, {"strokeWidth", 18}, {"strokes", std::move(strokes)}};
-}
 
 QString complaintSummary(const PatientAnamneseState& state, const DescriptionOf& description) {
     if (!state.showComplaints) return {};
@@ -122,7 +109,7 @@ std::optional<Json> complaintProposals(const PatientAnamneseState& state, const 
                             {"duration", s(c.complaintDuration)},
                             {"pain_level", c.painLevel},
                             {"pain_character", stringList(c.painCharacter)},
-                            {"strokes", pointsToStrokes(c.bodyPoints)},
+                            {"strokes", complaintDrawingJson(c.bodyPoints)},
                             {"operated", c.operated}});
     }
     if (list.empty()) return std::nullopt;

@@ -15,10 +15,6 @@ using DescriptionOf = std::function<QString(int index)>;
 // The trimmed text of a form field's input; none when the field has none.
 using FieldTextOf = std::function<std::optional<QString>(const QString& fieldId)>;
 
-// The drawing {"v": 1, "strokeWidth": 18, "strokes": [[{"x", "y"}, …], …]}: an absent point ends a
-// stroke; no stroke is empty.
-Json pointsToStrokes(const BodyPoints& points);
-
 // One line per complaint that holds anything, joined by line feeds; "" when complaints are not asked.
 QString complaintSummary(const PatientAnamneseState& state, const DescriptionOf& description);
 

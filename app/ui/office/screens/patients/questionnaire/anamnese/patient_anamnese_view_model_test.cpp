@@ -5,6 +5,7 @@
 
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
+#include "ui/office/screens/patients/detail/shared/body_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(AnamneseStrokes, AnAbsentPointEndsAStrokeAndNoStrokeIsEmpty) {
         {{c}, Json::array({Json::array({{{"x", 0.5}, {"y", 0.6}}})})},
     };
     for (const auto& [points, strokes] : cases) {
-        const Json drawing = anamnese::pointsToStrokes(points);
+        const Json drawing = complaintDrawingJson(points);
         EXPECT_EQ(drawing.dump(), (Json{{"v", 1}, {"strokeWidth", 18}, {"strokes", strokes}}).dump());
         // Read back as every body map reads a drawing.
         EXPECT_EQ(toNormalizedPoints(drawing).size() > 0, !strokes.empty());
@@ -146,7 +147,7 @@ TEST(PatientAnamnese, SummarisesTheComplaintsAndStoresTheDefaultQuestionsInOrder
     EXPECT_EQ(proposals[0].dump(),
               (Json{{"description", "Zerrung"}, {"duration", "1–4 Wochen"}, {"pain_level", 6},
                     {"pain_character", {"stechend", "dumpf", "brennend"}},
-                    {"strokes", anamnese::pointsToStrokes({QPointF(0.5, 0.25)})}, {"operated", false}})
+                    {"strokes", complaintDrawingJson({QPointF(0.5, 0.25)})}, {"operated", false}})
                   .dump());
     EXPECT_EQ(proposals[1]["description"], "Nacken");
     ASSERT_EQ(p.prescriptionUpdates.size(), 1u);
