@@ -3,6 +3,7 @@
 #include "data/entities/enums/patient_enums.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_state.h"
 
+#include <QStringList>
 #include <QVariantList>
 
 namespace halvex {
@@ -22,6 +23,18 @@ void putTitleAndGenderChoices(QVariantMap& values, const PatientDetailState& sta
     values[u"genders"_qs] = genders;
     values[u"gender"_qs] = state.gender() && *state.gender() != GenderType::notSpecified ? storedText(*state.gender()) : QString();
     values[u"genderLabel"_qs] = state.gender() ? label(*state.gender()) : QString();
+}
+
+void putSuggestions(QVariantMap& values, const PatientDetailState& state) {
+    QStringList firstNames;
+    if (state.firstNameSuggestion()) firstNames << *state.firstNameSuggestion();
+    values[u"firstNameSuggestions"_qs] = firstNames;
+    QStringList streets;
+    for (const Street& street : state.streetSuggestions()) streets << street.name;
+    values[u"streetSuggestions"_qs] = streets;
+    QStringList insurers;
+    for (const QString& name : state.insuranceSuggestions()) insurers << name;
+    values[u"insuranceSuggestions"_qs] = insurers;
 }
 
 void putInsuranceTypeChoices(QVariantMap& values, const PatientDetailState& state, bool statutoryAllowed,

@@ -12,6 +12,9 @@ class PatientDetailState;
 // "titles", "title", "titleLabel", "genders", "gender" and "genderLabel".
 void putTitleAndGenderChoices(QVariantMap& values, const PatientDetailState& state);
 
+// "firstNameSuggestions", "streetSuggestions" and "insuranceSuggestions": the names the fields offer.
+void putSuggestions(QVariantMap& values, const PatientDetailState& state);
+
 // "insuranceTypes" (those the practice offers, and the current one), "insuranceType" and "insuranceTypeLabel".
 void putInsuranceTypeChoices(QVariantMap& values, const PatientDetailState& state, bool statutoryAllowed,
                              bool privateAllowed);

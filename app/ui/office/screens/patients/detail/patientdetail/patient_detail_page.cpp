@@ -324,15 +324,7 @@ void PatientDetailPage::refresh() {
     // The contact values as stored: kept unchanged they pass the form, whatever their shape.
     f[u"storedEmail"_qs] = stored ? trimmed(s.patient()->patient.email) : QString();
     f[u"storedPhone"_qs] = stored ? trimmed(s.patient()->patient.phoneNumber) : QString();
-    QStringList firstNameSuggestions;
-    if (s.firstNameSuggestion()) firstNameSuggestions << *s.firstNameSuggestion();
-    f[u"firstNameSuggestions"_qs] = firstNameSuggestions;
-    QStringList streets;
-    for (const Street& st : s.streetSuggestions()) streets << st.name;
-    f[u"streetSuggestions"_qs] = streets;
-    QStringList insurers;
-    for (const QString& name : s.insuranceSuggestions()) insurers << name;
-    f[u"insuranceSuggestions"_qs] = insurers;
+    putSuggestions(f, s);
     f[u"address"_qs] = patientAddressLine(vm.streetController.text(), vm.houseNumberController.text(),
                                           vm.zipController.text(), vm.cityController.text());
     // Offered therapists: those the saved patient accepts, the active ones and the assigned one.

@@ -220,15 +220,7 @@ void PatientQuestionnaireViewModel::buildForm() {
     const Patient& p = m_args.patientWithDetails.patient;
     f[u"storedEmail"_qs] = trimmedOr(p.email).trimmed();
     f[u"storedPhone"_qs] = trimmedOr(p.phoneNumber).trimmed();
-    QStringList firstNames;
-    if (s.firstNameSuggestion()) firstNames << *s.firstNameSuggestion();
-    f[u"firstNameSuggestions"_qs] = firstNames;
-    QStringList streets;
-    for (const Street& st : s.streetSuggestions()) streets << st.name;
-    f[u"streetSuggestions"_qs] = streets;
-    QStringList insurers;
-    for (const QString& name : s.insuranceSuggestions()) insurers << name;
-    f[u"insuranceSuggestions"_qs] = insurers;
+    putSuggestions(f, s);
     f[u"therapists"_qs] = QVariantList();
     f[u"therapistPicker"_qs] = false;
     putInsuranceTypeChoices(f, s, m_gkvEnabled, m_privateInsurance);
