@@ -78,7 +78,8 @@ Rectangle {
         const page = stack.currentItem
         return !!page && page.objectName === name && showsText(page, marker)
     }
-    function onlyFirstPage() { return stack.depth === 1 && !stack.busy }
+    // The first page alone, the stack still and the pages made ahead ready (the program idle).
+    function onlyFirstPage() { return stack.depth === 1 && !stack.busy && stack.pagesPrepared }
 }
 )";
 
@@ -216,7 +217,9 @@ int main(int argc, char** argv) {
         return result.toBool();
     };
     const auto settleFirstPage = [&] {
-        for (int frame = 0; frame < 2000; ++frame) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000) {
             QCoreApplication::processEvents();
             (void)view.grabWindow();
             if (call("onlyFirstPage")) return true;

@@ -4,13 +4,34 @@ import Halvex
 
 // The root stack of the router: shows the pages the router adds, cuts and clears. Pages receive
 // routeName, argsText, entryId and router. back() goes back one step unless the top page refuses
-// (a page may offer canLeave()).
+// (a page may offer canLeave()). The pages of the routes that opt in are made ahead while the stack is
+// still (PagePreparer); such a route shows its ready page and opens it with the route's properties.
 StackView {
     id: stack
     objectName: "routerView"
     property AppRouter router: null
 
     Component.onCompleted: if (router) router.navigator = stack
+    // Every page made ahead is ready (tools wait for it before they measure).
+    readonly property bool pagesPrepared: preparer.ready
+
+    PagePreparer {
+        id: preparer
+        visible: false
+        width: stack.width
+        height: stack.height
+    }
+    // Idle: half a second without a change of the stack.
+    Timer {
+        id: idle
+        interval: 500
+        running: true
+        onTriggered: {
+            if (stack.busy) restart()
+            else preparer.prepare()
+        }
+    }
+    onBusyChanged: idle.restart()
 
     // The back button's default action: one plain pop.
     function popOnce() {
@@ -28,13 +49,22 @@ StackView {
     Connections {
         target: stack.router
         function onPagePushed(entryId, routeName, page, properties) {
-            stack.push(page, properties)
+            idle.restart()
+            const ready = preparer.take(routeName)
+            if (!ready) {
+                stack.push(page, properties)
+                return
+            }
+            stack.push(ready, properties)
+            ready.openRoute()
         }
         function onPoppedTo(depth) {
+            idle.restart()
             const target = stack.get(depth - 1, StackView.DontLoad)
             if (target) stack.pop(target)
         }
         function onCleared() {
+            idle.restart()
             stack.clear(StackView.Immediate)
         }
     }

@@ -1,5 +1,6 @@
 #include "ui/office/navigation/routes.h"
 #include "ui/office/navigation/added_routes.h"
+#include "ui/office/navigation/prepared_routes.h"
 #include "ui/office/screens/statistics/selection_email_route_args.h"
 
 #include <deque>
@@ -211,6 +212,21 @@ void addRoute(RouteDefinition definition) {
     if (findRoute(definition.name)) return;
     addedRoutes().push_back(std::move(definition));
 }
+
+namespace {
+QStringList& preparedRouteNames() {
+    // The pages opened most, from the lists and the calendar.
+    static QStringList names{QStringLiteral("PatientDetailRoute"), QStringLiteral("PrescriptionDetailRoute"),
+                             QStringLiteral("AppointmentDetailRoute")};
+    return names;
+}
+}  // namespace
+
+bool preparedAhead(const QString& routeName) { return preparedRouteNames().contains(routeName); }
+
+QStringList preparedRoutes() { return preparedRouteNames(); }
+
+void setPreparedRoutes(const QStringList& routeNames) { preparedRouteNames() = routeNames; }
 
 const RouteDefinition& mainScaffoldRoute() { return *findRoute(route_names::kMainScaffold); }
 

@@ -36,6 +36,15 @@ Item {
 
     readonly property bool hasPrimary: primaryActionLabel !== "" || primaryActionIcon > 0
     function shown(label, icon) { return label !== "" && icon > 0 }
+    // The secondary action at place 1–4: {key, label, action, icon, hint}.
+    function secondaryAction(key) {
+        switch (key) {
+        case 1: return { key: 1, label: action1Label, action: action1, icon: action1Icon, hint: "" }
+        case 2: return { key: 2, label: action2Label, action: action2, icon: action2Icon, hint: action2Hint }
+        case 3: return { key: 3, label: action3Label, action: action3, icon: action3Icon, hint: "" }
+        default: return { key: 4, label: action4Label, action: action4, icon: action4Icon, hint: "" }
+        }
+    }
     readonly property bool showsBackButton: portrait && !hideBackButton
     readonly property bool barShown: hasPrimary || shown(action4Label, action4Icon) || shown(action3Label, action3Icon)
                                      || showsBackButton || bottomLeading !== null
@@ -111,15 +120,12 @@ Item {
                 id: trailing
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
+                // Four places whose buttons stay while their actions change.
                 Repeater {
-                    model: [
-                        { key: 1, label: root.action1Label, action: root.action1, icon: root.action1Icon, hint: "" },
-                        { key: 2, label: root.action2Label, action: root.action2, icon: root.action2Icon, hint: root.action2Hint },
-                        { key: 3, label: root.action3Label, action: root.action3, icon: root.action3Icon, hint: "" },
-                        { key: 4, label: root.action4Label, action: root.action4, icon: root.action4Icon, hint: "" }
-                    ]
+                    model: 4
                     delegate: Item {
-                        required property var modelData
+                        required property int index
+                        readonly property var modelData: root.secondaryAction(index + 1)
                         visible: root.shown(modelData.label, modelData.icon)
                         width: visible ? (root.compact ? iconButton.width : outlined.width) : 0
                         height: visible ? (root.compact ? iconButton.height : outlined.height) : 0

@@ -59,6 +59,9 @@ Item {
     property int action4Icon: 0
     // The stack the trail pops back through (anything with depth and pop()); the router when none.
     property var navigator: null
+    // False while the page is made ahead of its route and not shown: it takes no place in the trail, and
+    // its first frame (and so its first tab page) waits for the page to be shown.
+    property bool live: true
     property bool portrait: Window.height > Window.width
     property real screenWidth: Window.width > 0 ? Window.width : width
     signal tabChanged(int index)
@@ -88,6 +91,8 @@ Item {
     readonly property alias scrollView: scroll
     readonly property alias selection: selection
     readonly property bool scrollToBottomVisible: scrollButton.shown
+    // The page's first frame has been drawn (see `live`).
+    readonly property bool frameDrawn: firstFrame.drawn
 
     DetailTrail {
         id: trail
@@ -102,11 +107,14 @@ Item {
         initialIndex: root.initialTabIndex
         key: root.tabControllerKey
     }
-    FirstFrame { id: firstFrame }
+    FirstFrame {
+        id: firstFrame
+        armed: root.live
+    }
     // After the first frame: the page takes its place in the trail.
     Timer {
         interval: 0
-        running: true
+        running: root.live
         onTriggered: {
             trail.activate()
             scrollButton.check()

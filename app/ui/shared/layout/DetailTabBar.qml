@@ -49,11 +49,12 @@ Item {
             height: flick.height
             Repeater {
                 id: repeater
-                model: root.tabs
+                // By count: new values for the same tabs keep their delegates.
+                model: root.tabs.length
                 delegate: Item {
                     id: tab
-                    required property var modelData
                     required property int index
+                    readonly property var modelData: root.tabs[index] || ({})
                     objectName: "detailTab" + index
                     readonly property real naturalWidth: Math.max(24, label.implicitWidth) + 32
                     width: naturalWidth + root.extraPerTab
@@ -98,7 +99,7 @@ Item {
                             id: label
                             anchors.horizontalCenter: parent.horizontalCenter
                             textStyle: root.labelStyle
-                            text: tab.modelData.label
+                            text: tab.modelData.label || ""
                             color: ThemeHelpers.onPrimary
                             wrapMode: Text.NoWrap
                         }

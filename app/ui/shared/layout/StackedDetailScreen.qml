@@ -13,6 +13,9 @@ FocusScope {
     // The page is built once this turns true (a page whose values come with its opened view model
     // builds once with them rather than first empty).
     property bool buildReady: true
+    // Made ahead of its route (see PagePreparer): the page is built at once, before its values, and is
+    // opened later, taking the focus then.
+    property bool readyAhead: false
     // The stack to pop (anything with depth and pop()); the router when none.
     property var navigator: null
     readonly property Item page: loader.item
@@ -40,7 +43,7 @@ FocusScope {
     }
 
     focus: true
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: if (!readyAhead) forceActiveFocus()
     Keys.onPressed: event => {
         if (event.isAutoRepeat) return
         if (event.key !== Qt.Key_Escape) {
@@ -54,7 +57,7 @@ FocusScope {
     Loader {
         id: loader
         anchors.fill: parent
-        active: root.buildReady
+        active: root.buildReady || root.readyAhead
         sourceComponent: root.detailBuilder
     }
 }

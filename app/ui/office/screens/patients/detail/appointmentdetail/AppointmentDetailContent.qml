@@ -28,10 +28,17 @@ StackedDetailScreen {
 
     viewModel: model.viewModel
     buildReady: model.opened
-    Component.onCompleted: {
+    Component.onCompleted: if (!readyAhead) open()
+    function open() {
         if (typeof prepare === "function") prepare(model, appointment)
         else model.openAppointment(appointment)
         model.attach(content)
+    }
+    // Opens a content made ahead with its appointment.
+    function openAppointment(target) {
+        appointment = target
+        open()
+        forceActiveFocus()
     }
     Component.onDestruction: model.dispose()
 
@@ -86,6 +93,7 @@ StackedDetailScreen {
     detailBuilder: Component {
         DetailScreen {
             id: detail
+            live: !content.readyAhead || content.model.opened
             title: content.pageValues.title || ""
             breadcrumbId: content.pageValues.breadcrumbId || ""
             scrollable: false

@@ -16,9 +16,17 @@ FocusScope {
     // Handed on to the switcher (see there).
     property var prepare: null
     readonly property alias switcher: switcher
+    // Made ahead of its route (see PagePreparer): the content is built before its appointment and
+    // opened by openRoute().
+    property bool readyAhead: false
 
     AppointmentDetailPage { id: reader }
     Component.onCompleted: {
+        if (readyAhead) switcher.buildAhead()
+        else openRoute()
+    }
+    // Opens the route's appointment (a page made ahead once it is shown).
+    function openRoute() {
         if (router && !target) target = reader.routeAppointment(router, entryId)
         if (target) switcher.start(target)
     }

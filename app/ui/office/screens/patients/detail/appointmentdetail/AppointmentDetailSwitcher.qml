@@ -32,9 +32,15 @@ Item {
     }
 
     function start(target) {
-        if (content || !target) return
+        if (!target || current) return
         current = target
-        content = build(target)
+        if (content) content.openAppointment(target.appointment)
+        else content = build(target)
+    }
+    // The content before its appointment, opened by start().
+    function buildAhead() {
+        if (content) return
+        content = build(null)
     }
 
     function switchTo(target, toForward) {
@@ -58,8 +64,10 @@ Item {
     }
 
     function build(target) {
-        const item = contentComponent.createObject(root, { appointment: target.appointment, prepare: root.prepare,
-                                                           width: root.width, height: root.height })
+        const item = target ? contentComponent.createObject(root, { appointment: target.appointment, prepare: root.prepare,
+                                                                    width: root.width, height: root.height })
+                            : contentComponent.createObject(root, { readyAhead: true, prepare: root.prepare,
+                                                                    width: root.width, height: root.height })
         item.width = Qt.binding(() => root.width)
         item.height = Qt.binding(() => root.height)
         builds += 1

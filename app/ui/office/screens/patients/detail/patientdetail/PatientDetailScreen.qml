@@ -19,18 +19,24 @@ StackedDetailScreen {
     property int decidingTab: 0
     // Both follow every change of the page values.
     readonly property var actions: pageValues.stored !== undefined ? model.actions(decidingTab, portrait) : []
-    readonly property var tabItems: pageValues.stored !== undefined ? model.tabs(portrait) : []
+    readonly property var tabItems: pageValues.stored !== undefined ? model.tabs(portrait)
+                                    : waiting ? model.tabsAhead(portrait) : []
     property bool discardDialogOpen: false
     // The master-data tab while it is built (its validate() guards the save).
     property Item masterData: null
 
+    // Made ahead and not opened yet: the page of a stored patient without any values.
+    readonly property bool waiting: readyAhead && !model.opened
+
     viewModel: model.viewModel
     buildReady: model.opened
-    Component.onCompleted: {
+    Component.onCompleted: if (!readyAhead) openRoute()
+    // Opens the route's patient (a page made ahead once it is shown).
+    function openRoute() {
         if (router) model.openRoute(router, entryId)
         model.attach(screen)
         build()
-        Qt.callLater(() => model.firstFrameDrawn())
+        if (readyAhead) forceActiveFocus()
     }
     Component.onDestruction: model.dispose()
 
@@ -118,14 +124,17 @@ StackedDetailScreen {
             tabBackgroundTint: ThemeHelpers.primaryColor
             tabControllerKey: screen.pageValues.tabKey
             initialTabIndex: screen.pageValues.initialTab || 0
-            titleWidget: screen.pageValues.stored ? headerComponent : null
+            live: !screen.waiting
+            // What waits for the first frame runs once it is drawn, after the shown tab was built.
+            onFrameDrawnChanged: if (frameDrawn) Qt.callLater(() => { if (screen && screen.model) screen.model.firstFrameDrawn() })
+            titleWidget: screen.pageValues.stored || screen.waiting ? headerComponent : null
             tabs: screen.tabItems
             tabsOnDemand: true
             tabViews: {
                 const views = [masterComponent, prescriptionsComponent, reportsComponent, complaintsComponent, mediaComponent, messagesComponent]
                 return views.slice(0, screen.tabItems.length)
             }
-            body: screen.pageValues.stored ? null : newPatientComponent
+            body: screen.pageValues.stored || screen.waiting ? null : newPatientComponent
             onTabChanged: index => screen.model.setActiveTab(index)
 
             action1Label: screen.actions[1] ? screen.actions[1].label : ""

@@ -239,6 +239,16 @@ QVariantList PatientDetailPage::tabs(bool portrait) const {
     return out;
 }
 
+QVariantList PatientDetailPage::tabsAhead(bool portrait) const {
+    QVariantList out;
+    for (PatientTab t : visiblePatientTabs(portrait)) {
+        const TabInfo info = tabInfo(t);
+        out << QVariantMap{{u"label"_qs, QString::fromUtf16(info.label)}, {u"icon"_qs, info.icon}, {u"badge"_qs, QVariant()},
+                           {u"tab"_qs, int(t)}};
+    }
+    return out;
+}
+
 QVariantList PatientDetailPage::actions(int tab, bool portrait) const {
     QVariantList out;
     if (!m_vm) return out;

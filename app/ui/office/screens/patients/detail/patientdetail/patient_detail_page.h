@@ -93,6 +93,8 @@ public:
 
     // The tabs ({label, icon, badge}) and the bar's three actions ({action, label, icon, enabled}).
     Q_INVOKABLE QVariantList tabs(bool portrait) const;
+    // The tabs of a stored patient without badges: what a page made ahead is built with.
+    Q_INVOKABLE QVariantList tabsAhead(bool portrait) const;
     Q_INVOKABLE QVariantList actions(int tab, bool portrait) const;
 
     Q_INVOKABLE QObject* text(const QString& name) const;

@@ -21,10 +21,12 @@ StackedDetailScreen {
 
     viewModel: model.viewModel
     buildReady: model.opened
-    Component.onCompleted: {
+    Component.onCompleted: if (!readyAhead) openRoute()
+    // Opens the route's prescription (a page made ahead once it is shown).
+    function openRoute() {
         if (router) model.openRoute(router, entryId)
         model.attach(screen)
-        Qt.callLater(() => model.firstFrameDrawn())
+        if (readyAhead) forceActiveFocus()
     }
     Component.onDestruction: model.dispose()
 
@@ -77,6 +79,9 @@ StackedDetailScreen {
             heroTag: screen.pageValues.heroTag || ""
             title: screen.pageValues.title || ""
             breadcrumbId: screen.pageValues.breadcrumbId || ""
+            live: !screen.readyAhead || screen.model.opened
+            // What waits for the first frame runs once it is drawn, after the shown tab was built.
+            onFrameDrawnChanged: if (frameDrawn) Qt.callLater(() => { if (screen && screen.model) screen.model.firstFrameDrawn() })
             scrollable: false
             showScrollToBottom: false
             backgroundImage: "assets/images/background/prescription.webp"

@@ -1,0 +1,158 @@
+#include "ui/office/navigation/page_preparer.h"
+
+#include "core/debug_log.h"
+#include "ui/office/navigation/prepared_routes.h"
+#include "ui/office/navigation/routes.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlIncubator>
+#include <QQuickWindow>
+
+namespace halvex {
+
+// One page being made, or made and waiting in the preparer.
+class PreparedPage : public QQmlIncubator {
+public:
+    PreparedPage(PagePreparer* owner, QString routeName)
+        : QQmlIncubator(Asynchronous), m_owner(owner), m_routeName(std::move(routeName)) {}
+
+    QQuickItem* item() const { return qobject_cast<QQuickItem*>(object()); }
+
+protected:
+    void setInitialState(QObject* o) override {
+        if (!m_owner) return;
+        o->setParent(m_owner);
+        if (auto* item = qobject_cast<QQuickItem*>(o)) {
+            item->setParentItem(m_owner);
+            m_owner->fit(item);
+        }
+    }
+    void statusChanged(Status status) override {
+        if (status == Error) debugLog(u"⚠️ Seite nicht vorbereitet: "_qs + m_routeName);
+        if (m_owner && (status == Ready || status == Error)) m_owner->pageMade(m_routeName);
+    }
+
+private:
+    QPointer<PagePreparer> m_owner;
+    QString m_routeName;
+};
+
+PagePreparer::PagePreparer(QQuickItem* parent) : QQuickItem(parent) {}
+
+PagePreparer::~PagePreparer() {
+    // Pages still being made are dropped before the items they would be parented to go.
+    for (auto& page : m_pages) page->clear();
+}
+
+QStringList PagePreparer::routes() const {
+    QStringList out;
+    for (const QString& name : preparedRoutes()) {
+        const RouteDefinition* route = findRoute(name);
+        if (route && !route->page.isEmpty() && !m_failed.contains(name)) out << name;
+    }
+    return out;
+}
+
+bool PagePreparer::ready() const {
+    for (const QString& name : routes()) {
+        const auto it = m_pages.find(name);
+        if (it == m_pages.end() || !(*it)->isReady()) return false;
+    }
+    return true;
+}
+
+QQmlComponent* PagePreparer::componentFor(const QString& routeName) {
+    if (auto it = m_components.find(routeName); it != m_components.end()) return *it;
+    const RouteDefinition* route = findRoute(routeName);
+    QQmlEngine* engine = qmlEngine(this);
+    if (!route || route->page.isEmpty() || !engine) return nullptr;
+    auto* component = new QQmlComponent(engine, route->page, QQmlComponent::PreferSynchronous, this);
+    m_components.insert(routeName, component);
+    return component;
+}
+
+void PagePreparer::prepare() {
+    for (const auto& page : std::as_const(m_pages))
+        if (page->isLoading()) return;
+    for (const QString& name : routes()) {
+        if (m_pages.contains(name)) continue;
+        QQmlComponent* component = componentFor(name);
+        if (!component || !component->isReady()) {
+            if (component && component->isError()) {
+                debugLog(u"⚠️ "_qs + component->errorString());
+                m_failed.insert(name);
+            }
+            continue;
+        }
+        QQmlContext* context = qmlContext(this);
+        if (!context) return;
+        // The window drives the incubation between its frames, as a QQuickView's engine does; without
+        // a controller nothing would ever finish in the background.
+        QQmlEngine* engine = context->engine();
+        if (!engine->incubationController() && window()) engine->setIncubationController(window()->incubationController());
+        if (!engine->incubationController()) return;
+        auto page = std::make_shared<PreparedPage>(this, name);
+        page->setInitialProperties({{u"readyAhead"_qs, true}});
+        m_pages.insert(name, page);
+        component->create(*page, context);
+        return;
+    }
+}
+
+void PagePreparer::pageMade(const QString& routeName) {
+    const auto it = m_pages.find(routeName);
+    if (it != m_pages.end() && (*it)->isError()) {
+        m_failed.insert(routeName);
+        m_pages.erase(it);
+    }
+    if (m_taking) return;
+    if (ready() != m_wasReady) {
+        m_wasReady = !m_wasReady;
+        Q_EMIT readyChanged();
+    }
+    // The next page, in a slice of its own.
+    QMetaObject::invokeMethod(this, &PagePreparer::prepare, Qt::QueuedConnection);
+}
+
+QQuickItem* PagePreparer::take(const QString& routeName) {
+    const auto it = m_pages.find(routeName);
+    if (it == m_pages.end()) return nullptr;
+    const std::shared_ptr<PreparedPage> page = *it;
+    if (page->isLoading()) {
+        m_taking = true;
+        page->forceCompletion();
+        m_taking = false;
+    }
+    QQuickItem* item = page->isReady() ? page->item() : nullptr;
+    m_pages.remove(routeName);
+    if (m_wasReady) {
+        m_wasReady = false;
+        Q_EMIT readyChanged();
+    }
+    if (!item) return nullptr;
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    m_handedOver.insert(item);
+    return item;
+}
+
+void PagePreparer::fit(QQuickItem* page) const {
+    // As the implicit size the stack replaces it with its own on the push, without a new layout.
+    page->setImplicitWidth(width());
+    page->setImplicitHeight(height());
+}
+
+void PagePreparer::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    for (const auto& page : std::as_const(m_pages))
+        if (QQuickItem* item = page->item()) fit(item);
+}
+
+void PagePreparer::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    // A handed-over page comes back when the stack lets go of it; it is not shown again.
+    if (change == ItemChildAddedChange && m_handedOver.remove(value.item)) value.item->deleteLater();
+}
+
+}  // namespace halvex

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QHash>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSet>
+
+#include <memory>
+
+class QQmlComponent;
+
+namespace halvex {
+
+class PreparedPage;
+
+// Makes the pages of the routes that opt in (prepared_routes.h) ahead of their push: one fresh page
+// per route, incubated asynchronously in the engine's idle slices, one page at a time, held hidden
+// inside this item at its size. take() hands a page over to the stack; when the stack gives it back
+// (it was popped or removed) the page is destroyed, so a page is shown for one route entry only.
+class PagePreparer : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // Every route that opts in has its page ready.
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+public:
+    explicit PagePreparer(QQuickItem* parent = nullptr);
+    ~PagePreparer() override;
+
+    bool ready() const;
+    // Starts making the next missing page; nothing while one is being made.
+    Q_INVOKABLE void prepare();
+    // The route's ready page, handed over (a page still being made is finished at once); null when the
+    // route does not opt in or its page has not been started.
+    Q_INVOKABLE QQuickItem* take(const QString& routeName);
+
+Q_SIGNALS:
+    void readyChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    friend class PreparedPage;
+    void pageMade(const QString& routeName);
+    void fit(QQuickItem* page) const;
+    QQmlComponent* componentFor(const QString& routeName);
+    // The opted-in routes whose page can be made.
+    QStringList routes() const;
+
+    QHash<QString, QQmlComponent*> m_components;
+    QHash<QString, std::shared_ptr<PreparedPage>> m_pages;
+    QSet<QQuickItem*> m_handedOver;
+    QSet<QString> m_failed;
+    bool m_wasReady = false;
+    bool m_taking = false;
+};
+
+}  // namespace halvex
