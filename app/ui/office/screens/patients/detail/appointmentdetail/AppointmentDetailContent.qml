@@ -14,7 +14,11 @@ StackedDetailScreen {
     property var prepare: null
     property AppointmentDetailPage model: AppointmentDetailPage {}
     readonly property var pageValues: model.page
-    readonly property var tabItems: pageValues.tabs || []
+    // Made ahead and not opened yet: the header and the usual first tabs, without any values.
+    readonly property bool waiting: readyAhead && !model.opened
+    readonly property var tabItems: pageValues.tabs
+                                    || (waiting ? ["overview", "prescription", "reports"].map(kind => ({ kind: kind, label: "", icon: 0, badge: 0 }))
+                                                : [])
     readonly property bool compact: (Window.width > 0 ? Window.width : width) < 900
     // The kind of the tab shown; the bar follows it, not its position.
     readonly property string activeKind: detailItem && tabItems[detailItem.selection.index]
@@ -93,7 +97,7 @@ StackedDetailScreen {
     detailBuilder: Component {
         DetailScreen {
             id: detail
-            live: !content.readyAhead || content.model.opened
+            live: !content.waiting
             title: content.pageValues.title || ""
             breadcrumbId: content.pageValues.breadcrumbId || ""
             scrollable: false
@@ -103,7 +107,7 @@ StackedDetailScreen {
             barColor: content.pageValues.patientDeleted ? ThemeHelpers.error : "transparent"
             backgroundColor: content.pageValues.patientDeleted ? ThemeHelpers.error : ThemeHelpers.canvasColor
             tabControllerKey: content.pageValues.tabKey
-            titleWidget: content.pageValues.headerReady ? headerComponent : null
+            titleWidget: content.pageValues.headerReady || content.waiting ? headerComponent : null
             tabs: content.tabItems.map(t => ({
                 label: t.label, icon: t.icon,
                 badge: t.badge > 0 ? { tone: MainNavBadgeTone.Error, count: t.badge } : null
