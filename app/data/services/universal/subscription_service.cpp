@@ -35,6 +35,21 @@ void throwIfClosed(const QPointer<SubscriptionServiceServiceImpl>& self) {
     if (!self) throw std::runtime_error("sync orchestrator closed");
 }
 
+// The combine window of the read models for the span of one load: set as the load goes on, the one before
+// it back when the load ends (also when it ends early).
+class LoadCombineWindow {
+public:
+    LoadCombineWindow() : m_before(UniversalDetailsService::combineDebounce()) {}
+    ~LoadCombineWindow() { UniversalDetailsService::setCombineDebounce(m_before); }
+    LoadCombineWindow(const LoadCombineWindow&) = delete;
+    LoadCombineWindow& operator=(const LoadCombineWindow&) = delete;
+    void set(UniversalDetailsService::Duration window) { UniversalDetailsService::setCombineDebounce(window); }
+    void restore() { UniversalDetailsService::setCombineDebounce(m_before); }
+
+private:
+    UniversalDetailsService::Duration m_before;
+};
+
 }  // namespace
 
 // One load that any number of callers wait for.
@@ -224,6 +239,11 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     debugLog(u"STEP 1: Loading base data..."_qs);
     QElapsedTimer stopwatch;
     stopwatch.start();
+    // Into an empty cache the calendar's week comes first: from now until the calendar lists it, the read
+    // models combine within a frame of a change (few rows), so that no earlier change's window holds it.
+    LoadCombineWindow combineWindow;
+    if (m_forcedFullLoad || co_await neverSyncedBefore()) combineWindow.set(UniversalDetailsService::kSingleWindow);
+    if (!self) co_return;
 
     if (co_await isImportRunning()) {
         debugLog(u"⏸️ Datenimport laeuft — Initial-Load ausgesetzt."_qs);
@@ -264,6 +284,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         progress.start(u"Datenmenge wird ermittelt…"_qs, kEntryCount);
         state->dialogShown = true;
         // The calendar's week first, joined in the short combine window: it shows once its rows are in.
+        combineWindow.set(UniversalDetailsService::kSingleWindow);
         const std::set<qint64> week = co_await loadThisWeekFirst();
         if (!self) co_return;
         if (!week.empty() && m_deps.appointmentsShown) co_await m_deps.appointmentsShown(week);
@@ -274,11 +295,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         deltaTimer = m_timers.singleShot(std::chrono::milliseconds(m_timing.deltaDialogDelayMs),
                                          [this, state] { (void)showDelayedDeltaDialog(state); });
     }
-    std::optional<UniversalDetailsService::Duration> debounceBefore;
-    if (UniversalDetailsService::combineDebounce() != std::chrono::seconds(2)) {
-        debounceBefore = UniversalDetailsService::combineDebounce();
-        UniversalDetailsService::setCombineDebounce(std::chrono::seconds(2));
-    }
+    combineWindow.set(std::chrono::seconds(2));
 
     std::exception_ptr error;
     try {
@@ -319,7 +336,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     }
     if (error) debugLog(u"❌ Initial load failed: "_qs + exceptionText(error, u"unbekannter Fehler"_qs));
     // The end of every load, also a failed one.
-    if (debounceBefore) UniversalDetailsService::setCombineDebounce(*debounceBefore);
+    combineWindow.restore();
     BaseUniversalService::onRowsLoaded = nullptr;
     state->ended = true;
     deltaTimer.cancel();
