@@ -169,10 +169,23 @@ void SubscriptionServiceServiceImpl::setBaseLoadDone(bool done) {
 }
 
 QCoro::Task<void> SubscriptionServiceServiceImpl::initializeServices() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
     debugLog(u"--- Service Initialization Started ---"_qs);
-    startRealtimeSubscriptions(false);
+    if (!hasSession()) {
+        startRealtimeSubscriptions(false);
+        initConnectivityOnce();
+        co_return;
+    }
     initConnectivityOnce();
-    co_return;
+    // Into a cache that was never filled the load starts the channels once the calendar's week is in:
+    // their joins would hold up its first requests, and the full load that follows takes every row anyway.
+    const bool emptyCache = co_await neverSyncedBefore();
+    if (!self) co_return;
+    if (emptyCache) {
+        debugLog(u"📡 Leerer Cache — Realtime-Kanaele starten nach der Woche des Kalenders."_qs);
+        co_return;
+    }
+    startRealtimeSubscriptions(false);
 }
 
 void SubscriptionServiceServiceImpl::startRealtimeSubscriptions(bool force) {
@@ -241,9 +254,12 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     stopwatch.start();
     // Into an empty cache the calendar's week comes first: from now until the calendar lists it, the read
     // models combine within a frame of a change (few rows), so that no earlier change's window holds it.
+    // Realtime then starts after the week too (see initializeServices).
     LoadCombineWindow combineWindow;
-    if (m_forcedFullLoad || co_await neverSyncedBefore()) combineWindow.set(UniversalDetailsService::kSingleWindow);
+    const bool weekFirst = m_forcedFullLoad || co_await neverSyncedBefore();
     if (!self) co_return;
+    if (weekFirst) combineWindow.set(UniversalDetailsService::kSingleWindow);
+    m_officeLoadedInRun = false;
 
     if (co_await isImportRunning()) {
         debugLog(u"⏸️ Datenimport laeuft — Initial-Load ausgesetzt."_qs);
@@ -251,7 +267,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         co_return;
     }
     if (!self) co_return;
-    startRealtimeSubscriptions(false);
+    if (!weekFirst) startRealtimeSubscriptions(false);
 
     const bool reset = co_await consumeDataResetFlag();
     if (!self) co_return;
@@ -289,9 +305,11 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         if (!self) co_return;
         if (!week.empty() && m_deps.appointmentsShown) co_await m_deps.appointmentsShown(week);
         if (!self) co_return;
+        if (weekFirst) startRealtimeSubscriptions(false);
         co_await startRowBasedProgress();
         if (!self) co_return;
     } else if (!quiet) {
+        if (weekFirst) startRealtimeSubscriptions(false);
         deltaTimer = m_timers.singleShot(std::chrono::milliseconds(m_timing.deltaDialogDelayMs),
                                          [this, state] { (void)showDelayedDeltaDialog(state); });
     }
@@ -487,7 +505,8 @@ QCoro::Task<bool> SubscriptionServiceServiceImpl::consumeDataResetFlag() {
     QPointer<SubscriptionServiceServiceImpl> self(this);
     QString failure;
     try {
-        co_await m_deps.office.initialLoadFromRemote();
+        // The import check of this load may have just loaded it.
+        if (!std::exchange(m_officeLoadedInRun, false)) co_await m_deps.office.initialLoadFromRemote();
         throwIfClosed(self);
         const auto office = co_await m_deps.office.getOffice();
         throwIfClosed(self);
@@ -517,7 +536,11 @@ QCoro::Task<bool> SubscriptionServiceServiceImpl::isImportRunning() {
         std::optional<qint64> officeId;
         if (const auto office = co_await m_deps.office.getOffice()) officeId = office->id;
         throwIfClosed(self);
-        if (!officeId) officeId = co_await m_deps.office.initialLoadFromRemote();
+        if (!officeId) {
+            officeId = co_await m_deps.office.initialLoadFromRemote();
+            throwIfClosed(self);
+            m_officeLoadedInRun = officeId.has_value();
+        }
         throwIfClosed(self);
         if (!officeId) co_return false;
         m_deps.importMode.start(*officeId);
