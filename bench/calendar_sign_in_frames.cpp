@@ -20,6 +20,7 @@
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/screens/calendar/calendar_view_model.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -32,6 +33,17 @@ using namespace halvex;
 using namespace halvex::bench;
 
 namespace {
+
+// CALENDAR_SIGN_IN_TRACE=1: the steps of a run and every frame whose count of tiles changed, through the
+// message handler (QT_MESSAGE_PATTERN="%{time process} %{message}" lines them up with the debug log).
+const bool kTrace = qEnvironmentVariableIntValue("CALENDAR_SIGN_IN_TRACE") == 1;
+
+void trace(const QElapsedTimer& t, const char* step, int tiles = -1) {
+    if (!kTrace) return;
+    auto line = qDebug().noquote();
+    line << "[calendar_sign_in]" << QString::number(double(t.nsecsElapsed()) / 1e6, 'f', 1) << "ms" << step;
+    if (tiles >= 0) line << tiles << "tiles";
+}
 
 const char* kPage = R"(
 import QtQuick
@@ -119,17 +131,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sign-in: %s\n", e.what());
         return 1;
     }
+    trace(t, "signed in");
     CalendarViewModel calendar;
     QQuickView view;
     const QByteArray page = QByteArray(kPage) + kWeekPageFunctions;
     QQuickItem* root = showPage(view, page.constData(), "calendar_sign_in_frames.qml", QSize(1600, 1000),
                                 {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&calendar)}});
     if (!root) return 1;
+    trace(t, "week view shown");
     SubscriptionService& orchestrator = registry.get<SubscriptionService>();
     bool loaded = false;
     const auto load = [&]() -> QCoro::Task<void> {
         co_await orchestrator.initializeServices();
         co_await orchestrator.initialLoad();
+        trace(t, "load ended");
         loaded = true;
     };
     auto running = load();
@@ -142,7 +157,10 @@ int main(int argc, char** argv) {
         QVariant tiles;
         QMetaObject::invokeMethod(root, "shownTiles", Q_RETURN_ARG(QVariant, tiles));
         const double now = double(t.nsecsElapsed()) / 1e6;
-        if (frames.empty() || frames.back().second != tiles.toInt()) lastChange = now;
+        if (frames.empty() || frames.back().second != tiles.toInt()) {
+            lastChange = now;
+            trace(t, "frame", tiles.toInt());
+        }
         frames.emplace_back(now, tiles.toInt());
         // Longer than the widest combine window of the read models.
         if (loaded && now - lastChange >= 3000) break;

@@ -35,6 +35,21 @@ void throwIfClosed(const QPointer<SubscriptionServiceServiceImpl>& self) {
     if (!self) throw std::runtime_error("sync orchestrator closed");
 }
 
+// The combine window of the read models for the span of one load: set as the load goes on, the one before
+// it back when the load ends (also when it ends early).
+class LoadCombineWindow {
+public:
+    LoadCombineWindow() : m_before(UniversalDetailsService::combineDebounce()) {}
+    ~LoadCombineWindow() { UniversalDetailsService::setCombineDebounce(m_before); }
+    LoadCombineWindow(const LoadCombineWindow&) = delete;
+    LoadCombineWindow& operator=(const LoadCombineWindow&) = delete;
+    void set(UniversalDetailsService::Duration window) { UniversalDetailsService::setCombineDebounce(window); }
+    void restore() { UniversalDetailsService::setCombineDebounce(m_before); }
+
+private:
+    UniversalDetailsService::Duration m_before;
+};
+
 }  // namespace
 
 // One load that any number of callers wait for.
@@ -154,10 +169,23 @@ void SubscriptionServiceServiceImpl::setBaseLoadDone(bool done) {
 }
 
 QCoro::Task<void> SubscriptionServiceServiceImpl::initializeServices() {
+    QPointer<SubscriptionServiceServiceImpl> self(this);
     debugLog(u"--- Service Initialization Started ---"_qs);
-    startRealtimeSubscriptions(false);
+    if (!hasSession()) {
+        startRealtimeSubscriptions(false);
+        initConnectivityOnce();
+        co_return;
+    }
     initConnectivityOnce();
-    co_return;
+    // Into a cache that was never filled the load starts the channels once the calendar's week is in:
+    // their joins would hold up its first requests, and the full load that follows takes every row anyway.
+    const bool emptyCache = co_await neverSyncedBefore();
+    if (!self) co_return;
+    if (emptyCache) {
+        debugLog(u"📡 Leerer Cache — Realtime-Kanaele starten nach der Woche des Kalenders."_qs);
+        co_return;
+    }
+    startRealtimeSubscriptions(false);
 }
 
 void SubscriptionServiceServiceImpl::startRealtimeSubscriptions(bool force) {
@@ -224,6 +252,14 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     debugLog(u"STEP 1: Loading base data..."_qs);
     QElapsedTimer stopwatch;
     stopwatch.start();
+    // Into an empty cache the calendar's week comes first: from now until the calendar lists it, the read
+    // models combine within a frame of a change (few rows), so that no earlier change's window holds it.
+    // Realtime then starts after the week too (see initializeServices).
+    LoadCombineWindow combineWindow;
+    const bool weekFirst = m_forcedFullLoad || co_await neverSyncedBefore();
+    if (!self) co_return;
+    if (weekFirst) combineWindow.set(UniversalDetailsService::kSingleWindow);
+    m_officeLoadedInRun = false;
 
     if (co_await isImportRunning()) {
         debugLog(u"⏸️ Datenimport laeuft — Initial-Load ausgesetzt."_qs);
@@ -231,7 +267,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         co_return;
     }
     if (!self) co_return;
-    startRealtimeSubscriptions(false);
+    if (!weekFirst) startRealtimeSubscriptions(false);
 
     const bool reset = co_await consumeDataResetFlag();
     if (!self) co_return;
@@ -264,21 +300,20 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         progress.start(u"Datenmenge wird ermittelt…"_qs, kEntryCount);
         state->dialogShown = true;
         // The calendar's week first, joined in the short combine window: it shows once its rows are in.
+        combineWindow.set(UniversalDetailsService::kSingleWindow);
         const std::set<qint64> week = co_await loadThisWeekFirst();
         if (!self) co_return;
         if (!week.empty() && m_deps.appointmentsShown) co_await m_deps.appointmentsShown(week);
         if (!self) co_return;
+        if (weekFirst) startRealtimeSubscriptions(false);
         co_await startRowBasedProgress();
         if (!self) co_return;
     } else if (!quiet) {
+        if (weekFirst) startRealtimeSubscriptions(false);
         deltaTimer = m_timers.singleShot(std::chrono::milliseconds(m_timing.deltaDialogDelayMs),
                                          [this, state] { (void)showDelayedDeltaDialog(state); });
     }
-    std::optional<UniversalDetailsService::Duration> debounceBefore;
-    if (UniversalDetailsService::combineDebounce() != std::chrono::seconds(2)) {
-        debounceBefore = UniversalDetailsService::combineDebounce();
-        UniversalDetailsService::setCombineDebounce(std::chrono::seconds(2));
-    }
+    combineWindow.set(std::chrono::seconds(2));
 
     std::exception_ptr error;
     try {
@@ -319,7 +354,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     }
     if (error) debugLog(u"❌ Initial load failed: "_qs + exceptionText(error, u"unbekannter Fehler"_qs));
     // The end of every load, also a failed one.
-    if (debounceBefore) UniversalDetailsService::setCombineDebounce(*debounceBefore);
+    combineWindow.restore();
     BaseUniversalService::onRowsLoaded = nullptr;
     state->ended = true;
     deltaTimer.cancel();
@@ -470,7 +505,8 @@ QCoro::Task<bool> SubscriptionServiceServiceImpl::consumeDataResetFlag() {
     QPointer<SubscriptionServiceServiceImpl> self(this);
     QString failure;
     try {
-        co_await m_deps.office.initialLoadFromRemote();
+        // The import check of this load may have just loaded it.
+        if (!std::exchange(m_officeLoadedInRun, false)) co_await m_deps.office.initialLoadFromRemote();
         throwIfClosed(self);
         const auto office = co_await m_deps.office.getOffice();
         throwIfClosed(self);
@@ -500,7 +536,11 @@ QCoro::Task<bool> SubscriptionServiceServiceImpl::isImportRunning() {
         std::optional<qint64> officeId;
         if (const auto office = co_await m_deps.office.getOffice()) officeId = office->id;
         throwIfClosed(self);
-        if (!officeId) officeId = co_await m_deps.office.initialLoadFromRemote();
+        if (!officeId) {
+            officeId = co_await m_deps.office.initialLoadFromRemote();
+            throwIfClosed(self);
+            m_officeLoadedInRun = officeId.has_value();
+        }
         throwIfClosed(self);
         if (!officeId) co_return false;
         m_deps.importMode.start(*officeId);

@@ -162,6 +162,7 @@ private:
     bool m_forceRestartOnResume = false;
     std::optional<qint64> m_lastLoadStartMs;  // monotonic
     bool m_forcedFullLoad = false;
+    bool m_officeLoadedInRun = false;  // this load's import check loaded the practice row from the backend
     std::shared_ptr<LoadRun> m_running;
 
     Subscription m_lifecycle;

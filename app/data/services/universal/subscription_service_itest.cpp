@@ -213,7 +213,7 @@ TEST(SubscriptionServiceITest, AFullLoadTakesThisWeeksAppointmentsWithTheirPeopl
     EXPECT_EQ(seen->patients, weekPatients);
     EXPECT_EQ(seen->therapists, therapists);
     EXPECT_EQ(seen->prescriptions, 0u);
-    EXPECT_EQ(seen->window, UniversalDetailsService::kDefaultCombineDebounce);
+    EXPECT_EQ(seen->window, UniversalDetailsService::kSingleWindow);
     // Then everything.
     EXPECT_EQ(local("appointment").size(), weekIds.size() + 2);
     EXPECT_TRUE(local("patient").count(outsider));

@@ -17,11 +17,13 @@
 #include "data/services/therapist/therapist_service_impl.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/sync_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,104 @@ TEST(CalendarViewModelITest, ShowsTheDemoPracticesWeek) {
               u"[\""_qs + QString::number(katrin) + u"\"]"_qs);
     EXPECT_TRUE(crash.messages.empty());
     EXPECT_TRUE(toasts.shown.empty());
+}
+
+TEST(CalendarViewModelITest, AfterASignInIntoAnEmptyCacheTheWeekShowsBeforeTheRestOfTheLoad) {
+    const QDate today(2026, 3, 11);
+    ScopedFixedClock clock(Timestamp::localFromParts(today, QTime(12, 30)));
+    Practice practice = createPractice(u"Praxis Wochenstart"_qs);
+    {
+        TestClient seeder = signedIn(practice.adminEmail);
+        DatabaseFixture seeded;
+        await(seedDemoPractice(*seeder, *seeded.db));
+    }
+    // This week's appointments as the calendar shows them, read at the backend.
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const Json week = await(serviceClient()
+                                ->from(u"appointment"_qs)
+                                .select(u"id"_qs)
+                                .eq(u"office_id"_qs, practice.officeId)
+                                .gte(u"start"_qs, Timestamp::localMidnight(monday).toIsoUtc().toStdString())
+                                .lt(u"start"_qs, Timestamp::localMidnight(monday.addDays(7)).toIsoUtc().toStdString())
+                                .rows());
+    ASSERT_GT(week.size(), 0u);
+
+    // A new device: signed in, its cache empty.
+    TestClient device = signedIn(practice.adminEmail);
+    DatabaseFixture local;
+    ManualTimerSource timers;
+    SyncStack sync{*device, *local.db, timers};
+    sync.office.setUserProfiles(&local.db->userProfileDao());
+    DisabledCrashReporter quiet;
+    UniversalDetailsService details(quiet);
+    AppointmentEventStore store;
+    AppointmentServiceImpl appointments(sync.entities, sync.links, details, local.db->appointmentDao(), store);
+    TherapistServiceImpl therapists(sync.entities, sync.children, sync.links, details);
+    HolidayServiceImpl holidays;
+    InMemoryPreferences preferences;
+    CalendarPreferencesService calendarPreferences(preferences);
+    RecordingToasts toasts;
+    CalendarViewModel::setSessionViewMode(CalendarViewMode::week);
+    CalendarViewModel vm({.appointments = appointments,
+                          .holidays = holidays,
+                          .preferences = calendarPreferences,
+                          .lockState = Stream<AppLockState>(),
+                          .therapists = therapists.observeTherapistsWithDetails(),
+                          .office = sync.office.observeOffice(),
+                          .dayNotes = sync.entities.observe<CalendarDayNote>(),
+                          .invoices = sync.entities.observe<Invoice>(),
+                          .store = &store,
+                          .timers = &timers},
+                         &toasts);
+
+    // The full loads of the appointments, patients and prescriptions are held until the week is on the
+    // calendar; the week's own requests (by start, by ids) pass.
+    bool hold = true;
+    int held = 0;
+    Stream<int> release;
+    device->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+        const bool table = r.path == u"/rest/v1/appointment"_qs || r.path == u"/rest/v1/patient"_qs ||
+                           r.path == u"/rest/v1/prescription"_qs;
+        if (hold && r.method == "GET" && table && !r.query.contains("start=gte") && !r.query.contains("id=in.")) {
+            ++held;
+            co_await release.first();
+        }
+    });
+    auto deps = sync.orchestratorDependencies();
+    deps.appointmentsShown = [&appointments](std::set<qint64> ids) {
+        return untilListed(appointments.observeAppointmentsWithDetails(), std::move(ids), std::chrono::seconds(2));
+    };
+    SubscriptionServiceServiceImpl orchestrator(deps, timers, SubscriptionServiceServiceImpl::Timing{});
+    auto load = orchestrator.initialLoad();
+
+    const auto shownThisWeek = [&] {
+        std::set<qint64> ids;
+        for (int i = 0; i < 7; ++i)
+            for (const auto& e : store.eventsOnDay(monday.addDays(i))) ids.insert(*e.payload->appointment.id);
+        return ids;
+    };
+    ASSERT_TRUE(spinUntil([&] { return held > 0 && !shownThisWeek().empty() && !vm.state().selectedTherapists.empty(); }, 20000));
+    // The week is shown while the rest still waits: nothing of it is in the cache yet.
+    EXPECT_TRUE(orchestrator.isLoadRunning());
+    EXPECT_FALSE(orchestrator.baseLoadDone());
+    EXPECT_TRUE(local.sql(u"SELECT id FROM prescription"_qs).empty());
+    const std::set<qint64> early = shownThisWeek();
+    std::set<qint64> weekIds;
+    for (const Json& row : week) weekIds.insert(row["id"].get<qint64>());
+    for (qint64 id : early) EXPECT_TRUE(weekIds.count(id)) << id;
+    for (const auto& row : local.sql(u"SELECT id FROM appointment"_qs)) EXPECT_TRUE(weekIds.count(row.integer(u"id"_qs)));
+    EXPECT_EQ(vm.state().selectedTherapists.size(), 2u);
+
+    hold = false;
+    release.add(1);
+    await(std::move(load));
+    EXPECT_TRUE(orchestrator.baseLoadDone());
+    EXPECT_FALSE(local.sql(u"SELECT id FROM prescription"_qs).empty());
+    // The other weeks follow; this week is what the calendar showed early.
+    ASSERT_TRUE(spinUntil([&] { return store.events().size() > early.size(); }, 10000));
+    EXPECT_EQ(shownThisWeek(), early);
+    EXPECT_TRUE(toasts.shown.empty());
+    device->setSendInterceptor({});
 }
 
 }  // namespace
