@@ -32,6 +32,7 @@
 #include "ui/shared/views/pdf/toolkit_texts.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLocale>
@@ -421,7 +422,10 @@ std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger
     // The toolkit's own German texts of its standard components.
     installToolkitGermanTexts();
     // The bundled fonts register on a thread of their own while the root component loads; the font
-    // database is thread-safe, and the root's first object waits for them.
+    // database is thread-safe, and the root's first object waits for them. The window holds no text before
+    // them, so it does not follow their registration: following it, its first frame would empty the font
+    // engine cache and lay out every text of the start once more.
+    const bool followsFonts = QObject::disconnect(qApp, SIGNAL(fontDatabaseChanged()), &window, nullptr);
     auto fonts = std::async(std::launch::async, [] {
         const bool loaded = appFontsLoaded();
         pdf::registerPdfFonts();
@@ -442,6 +446,8 @@ std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger
         loading.exec();
     }
     if (!fonts.get()) debugLog(u"⚠️ Nicht alle Schriften der Anwendung konnten geladen werden."_qs);
+    // Fonts added later (a document's faces) lay the window's texts out anew as before.
+    if (followsFonts) QObject::connect(qApp, SIGNAL(fontDatabaseChanged()), &window, SLOT(handleFontDatabaseChanged()));
     QObject* root = component->isReady() ? component->create(window.rootContext()) : nullptr;
     if (!root) {
         for (const QQmlError& e : component->errors()) debugLog(u"❌ "_qs + e.toString());

@@ -1,6 +1,7 @@
 // Cold start of the program to the first frame of its root view, against a bare Qt Quick window with one
 // rectangle started the same way; both as processes under the offscreen platform, alternating, each timed
-// from its start to the line it writes after its first frame.
+// from its start to the line it writes after its first frame. The same bare window linked against every
+// library the program loads is timed as well (ratio_linked): the loader's share of a start.
 #include "data/database/database_key.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
@@ -84,32 +85,42 @@ void BM_ColdStartToRootView(benchmark::State& state) {
         }
         const QString program = QStringLiteral(HALVEX_PROGRAM_PATH);
         const QString bare = QStringLiteral(HALVEX_BARE_WINDOW_PATH);
+        const QString linked = QStringLiteral(HALVEX_BARE_WINDOW_LINKED_PATH);
         const QStringList args{u"--exit-after-start"_qs};
         // The first start creates the database; it is not a cold start of an installation.
         const QByteArray ours_marker = "✅ Start beendet: root", bare_marker = "first frame";
         runOnce(program, args, env, ours_marker);
         runOnce(bare, {}, env, bare_marker);
+        runOnce(linked, {}, env, bare_marker);
         // Staff accepted the privacy policy and terms on that first start; a daily start shows no first-run screen.
         {
             SettingsPreferences preferences(support + u"/preferences.ini"_qs);
             PrivacyConsentServiceImpl consent(preferences);
             halvex::test::await(consent.markAccepted());
         }
-        std::vector<double> ours, reference;
+        std::vector<double> ours, reference, reference_linked;
         for (auto _ : state) {
             for (int i = 0; i < 10; ++i) {
                 ours.push_back(runOnce(program, args, env, ours_marker));
                 reference.push_back(runOnce(bare, {}, env, bare_marker));
+                reference_linked.push_back(runOnce(linked, {}, env, bare_marker));
             }
         }
-        if (std::count(ours.begin(), ours.end(), -1.0) || std::count(reference.begin(), reference.end(), -1.0)) {
+        if (std::count(ours.begin(), ours.end(), -1.0) || std::count(reference.begin(), reference.end(), -1.0) ||
+            std::count(reference_linked.begin(), reference_linked.end(), -1.0)) {
             state.SkipWithError("a start failed");
         } else {
-            const double o = median(ours), r = median(reference);
+            const double o = median(ours), r = median(reference), l = median(reference_linked);
             state.counters["halvex_ms"] = o;
             state.counters["bare_window_ms"] = r;
             state.counters["ratio"] = o / r;
-            std::fprintf(stderr, "cold start to the root view: median %.1f ms, bare window %.1f ms, ratio %.2f (10 starts each)\n", o, r, o / r);
+            // Against the bare window loading the program's libraries.
+            state.counters["bare_window_linked_ms"] = l;
+            state.counters["ratio_linked"] = o / l;
+            std::fprintf(stderr,
+                         "cold start to the root view: median %.1f ms, bare window %.1f ms, ratio %.2f; bare window "
+                         "with the program's libraries %.1f ms, ratio %.2f (10 starts each)\n",
+                         o, r, o / r, l, o / l);
         }
     }
 }

@@ -24,14 +24,25 @@ QSGNode* RasterPaintedItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeDat
         return nullptr;
     }
     const QSize pixels = itemSize * w->effectiveDevicePixelRatio();
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    const qreal sx = qreal(pixels.width()) / itemSize.width(), sy = qreal(pixels.height()) / itemSize.height();
+    // The painted part in whole pixels of the full picture: painted at that offset, its pixels are the
+    // full picture's.
+    const QRectF area = paintedArea();
+    const QRect part = QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy).toAlignedRect()
+                           .intersected(QRect(QPoint(0, 0), pixels));
+    if (area.isEmpty() || part.isEmpty()) {
+        delete oldNode;
+        return nullptr;
+    }
+    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         if (antialiasing())
             painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                    QPainter::SmoothPixmapTransform);
-        painter.scale(qreal(pixels.width()) / itemSize.width(), qreal(pixels.height()) / itemSize.height());
+        painter.translate(-part.x(), -part.y());
+        painter.scale(sx, sy);
         paint(&painter);
     }
     auto* node = static_cast<QSGImageNode*>(oldNode);
@@ -41,8 +52,8 @@ QSGNode* RasterPaintedItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeDat
     }
     // The node deletes the texture it held before.
     node->setTexture(w->createTextureFromImage(image, QQuickWindow::TextureHasAlphaChannel));
-    node->setRect(QRectF(QPointF(0, 0), itemSize));
-    node->setSourceRect(QRectF(QPointF(0, 0), pixels));
+    node->setRect(QRectF(part.x() / sx, part.y() / sy, part.width() / sx, part.height() / sy));
+    node->setSourceRect(QRectF(QPointF(0, 0), part.size()));
     node->setFiltering(QSGTexture::Nearest);
     return node;
 }

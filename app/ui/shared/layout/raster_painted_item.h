@@ -17,6 +17,9 @@ public:
 
     // Paints the picture, in item coordinates, onto a transparent picture of the item's size.
     virtual void paint(QPainter* painter) = 0;
+    // The part of the item that paint() draws into, in item coordinates; the picture covers only that part
+    // (to whole pixels), and an item with nothing to paint has no picture. The whole item by default.
+    virtual QRectF paintedArea() const { return QRectF(0, 0, width(), height()); }
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;

@@ -68,5 +68,59 @@ TEST(RasterPaintedItemTest, ShowsWhatItPaintsAndRepaintsOnUpdateAndResize) {
     EXPECT_EQ(QColor(shown().pixel(95, 6)), QColor(Qt::magenta));
 }
 
+// A dot on a line across the item, with the band around them as its painted area (or none).
+class Band : public RasterPaintedItem {
+public:
+    using RasterPaintedItem::RasterPaintedItem;
+    int paints = 0;
+    bool nothing = false;
+    void paint(QPainter* p) override {
+        ++paints;
+        p->fillRect(QRectF(8, 20.5, width() - 8, 2), Qt::red);
+        p->setPen(Qt::NoPen);
+        p->setBrush(Qt::red);
+        p->drawEllipse(QPointF(8, 21.5), 6, 6);
+    }
+    QRectF paintedArea() const override { return nothing ? QRectF() : QRectF(1, 14.5, width() - 1, 14); }
+};
+
+TEST(RasterPaintedItemTest, APaintedAreaShowsTheSamePixelsAsTheWholePictureAndNoAreaShowsNothing) {
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(120, 80);
+    Band item(window.contentItem());
+    item.setAntialiasing(true);
+    item.setPosition(QPointF(10.4, 5.6));
+    item.setSize(QSizeF(60.4, 40.3));
+    window.show();
+    ASSERT_TRUE(test::spinUntil([&] { return item.paints > 0; }));
+    const auto shown = [&] { return window.grabWindow().convertToFormat(QImage::Format_RGB32); };
+
+    // The whole picture, as the item painted it without an area of its own.
+    QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        item.paint(&p);
+        --item.paints;
+    }
+    QImage expected(120, 80, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter f(&expected);
+        f.drawImage(QPointF(10.4, 5.6), picture);
+    }
+    EXPECT_EQ(shown(), expected);
+
+    const int before = item.paints;
+    item.nothing = true;
+    item.update();
+    QImage blank(120, 80, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ASSERT_TRUE(test::spinUntil([&] { return shown() == blank; }));
+    EXPECT_EQ(item.paints, before);
+}
+
 }  // namespace
 }  // namespace halvex

@@ -41,4 +41,10 @@ void TimelineLiveLinePainter::paint(QPainter* p) {
     p->drawEllipse(QPointF(m_x, m_y), 8, 8);
 }
 
+QRectF TimelineLiveLinePainter::paintedArea() const {
+    // The dot's radius and a pixel of its antialiased edge around the line.
+    constexpr qreal reach = 9;
+    return QRectF(m_x - reach, m_y - reach, width() - m_x + reach, 2 * reach);
+}
+
 }  // namespace halvex

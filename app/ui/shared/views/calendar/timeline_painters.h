@@ -107,6 +107,8 @@ public:
     void setLineY(qreal v) { set(m_y, v); }
     void setColor(const QColor& v) { set(m_color, v); }
     void paint(QPainter* painter) override;
+    // The band of the line and its dot.
+    QRectF paintedArea() const override;
 
 private:
     qreal m_x = 0;

@@ -568,6 +568,14 @@ void drawCentred(QPainter* p, const QRectF& r, const QString& text, int pixelSiz
 
 }  // namespace
 
+QRectF SlotBackgroundPainter::paintedArea() const {
+    if (!m_model) return {};
+    const slotlayer::SlotBackgrounds& bg = m_model->backgrounds();
+    if (bg.areas.empty() && bg.invertedCorners.empty() && bg.stripes.empty() && bg.meetings.empty() && bg.labels.empty())
+        return {};
+    return RasterPaintedItem::paintedArea();
+}
+
 void SlotBackgroundPainter::paint(QPainter* painter) {
     ++m_paintCount;
     Q_EMIT painted();

@@ -188,6 +188,8 @@ public:
     void setModel(GhostCalendarDetectorModel* model);
     int paintCount() const { return m_paintCount; }
     void paint(QPainter* painter) override;
+    // Nothing while the day has no background (no working hours, absences, meetings or labels).
+    QRectF paintedArea() const override;
 
 Q_SIGNALS:
     void modelChanged();
