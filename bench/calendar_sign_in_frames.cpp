@@ -135,8 +135,10 @@ int main(int argc, char** argv) {
     CalendarViewModel calendar;
     QQuickView view;
     const QByteArray page = QByteArray(kPage) + kWeekPageFunctions;
+    // One frame of the empty week, as the shell draws it before the load starts; no warm-up frames, which
+    // the program does not draw either.
     QQuickItem* root = showPage(view, page.constData(), "calendar_sign_in_frames.qml", QSize(1600, 1000),
-                                {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&calendar)}});
+                                {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&calendar)}}, 1);
     if (!root) return 1;
     trace(t, "week view shown");
     SubscriptionService& orchestrator = registry.get<SubscriptionService>();

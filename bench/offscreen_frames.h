@@ -23,10 +23,10 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Creates the page from `qml` with its initial properties, fills the view with it at `size` and lets 20
-// frames pass; null (with the errors printed) when the page does not load.
+// Creates the page from `qml` with its initial properties, fills the view with it at `size` and lets
+// `frames` frames pass; null (with the errors printed) when the page does not load.
 inline QQuickItem* showPage(QQuickView& view, const char* qml, const char* name, QSize size,
-                            const QVariantMap& initialProperties) {
+                            const QVariantMap& initialProperties, int frames = 20) {
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(size);
@@ -40,7 +40,7 @@ inline QQuickItem* showPage(QQuickView& view, const char* qml, const char* name,
     root->setParentItem(view.contentItem());
     root->setSize(QSizeF(size));
     view.show();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < frames; ++i) {
         QCoreApplication::processEvents();
         (void)view.grabWindow();
     }

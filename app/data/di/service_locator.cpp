@@ -45,6 +45,7 @@
 #include "data/database/daos/waitlist_entry_dao.h"
 #include "data/database/database_key.h"
 #include "data/database/migrations.h"
+#include "data/services/appointments/shown_frame.h"
 #include "data/services/card_reader/card_reader_service.h"
 #include "data/services/prescription_scan/prescription_scan_service.h"
 #include "data/services/scanner/scanner_service.h"
@@ -121,6 +122,18 @@
 #include "data/database/daos/treatment_dao.h"
 
 namespace halvex {
+
+namespace {
+
+// The calendar's read model lists the appointments (at most 2 s), then the frame that shows them is drawn
+// (at most 100 ms) before the rest of the load takes the event loop.
+QCoro::Task<bool> listedAndDrawn(Stream<AppointmentService::List> appointments, std::set<qint64> ids) {
+    const bool listed = co_await untilListed(std::move(appointments), std::move(ids), std::chrono::seconds(2));
+    if (listed) co_await afterNextShownFrame(std::chrono::milliseconds(100));
+    co_return listed;
+}
+
+}  // namespace
 
 QCoro::Task<std::unique_ptr<db::AppDatabase>> openLocalDatabase(ServiceLocatorContext& context) {
     const ResolvedDatabase resolved = resolveDatabasePath(context.location, context.localDatabaseReset);
@@ -457,8 +470,7 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
             .appLock = &appLock,
             .toasts = &toasts,
             .appointmentsShown = [&appointments = appointmentService](std::set<qint64> ids) {
-                return untilListed(appointments.observeAppointmentsWithDetails(), std::move(ids),
-                                   std::chrono::seconds(2));
+                return listedAndDrawn(appointments.observeAppointmentsWithDetails(), std::move(ids));
             },
         }));
     // 71 (with its own instance of the free-text parser)

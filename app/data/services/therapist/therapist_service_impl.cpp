@@ -1,6 +1,7 @@
 #include "data/services/therapist/therapist_service_impl.h"
 
 #include "core/debug_log.h"
+#include "core/share_replay.h"
 #include "data/services/backend/stored_image_address.h"
 #include "data/services/details/universal_details_service.h"
 #include "data/services/office/office_image_uploader.h"
@@ -38,7 +39,13 @@ Stream<std::vector<TherapistWithDetails>> observeTherapistsWithDetails(Universal
 }
 
 Stream<std::vector<TherapistWithDetails>> TherapistServiceImpl::observeTherapistsWithDetails() {
-    return halvex::observeTherapistsWithDetails(m_entities, m_children, m_links, m_details);
+    std::vector<const void*> inputs{m_entities.observe<Therapist>().state().get()};
+    std::apply([&inputs](const auto&... s) { (inputs.push_back(s.state().get()), ...); },
+               therapistDetailInputs(m_entities, m_children, m_links));
+    if (m_shared && inputs == m_sharedInputs) return *m_shared;
+    m_shared = shareReplay(halvex::observeTherapistsWithDetails(m_entities, m_children, m_links, m_details));
+    m_sharedInputs = std::move(inputs);
+    return *m_shared;
 }
 
 Stream<std::optional<TherapistWithDetails>> TherapistServiceImpl::observeTherapistWithDetailsById(qint64 id) {

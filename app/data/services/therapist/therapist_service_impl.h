@@ -2,6 +2,9 @@
 
 #include "data/services/therapist/therapist_service.h"
 
+#include <optional>
+#include <vector>
+
 namespace halvex {
 
 class OfficeImageUploader;
@@ -26,6 +29,8 @@ public:
                          OfficeImageUploader* images = nullptr)
         : m_entities(entities), m_children(children), m_links(links), m_details(details), m_images(images) {}
 
+    // One shared combination for every listener (a new listener gets its latest list), built anew once the
+    // sync services' streams were replaced (after a sign-out).
     Stream<std::vector<TherapistWithDetails>> observeTherapistsWithDetails() override;
     Stream<std::optional<TherapistWithDetails>> observeTherapistWithDetailsById(qint64 id) override;
     Stream<bool> observeIsSingleTherapistPractice() override;
@@ -41,6 +46,8 @@ private:
     UniversalAssociationService& m_links;
     UniversalDetailsService& m_details;
     OfficeImageUploader* m_images;
+    std::optional<Stream<std::vector<TherapistWithDetails>>> m_shared;
+    std::vector<const void*> m_sharedInputs;  // the states of the streams it combines
 };
 
 }  // namespace halvex

@@ -309,10 +309,10 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         co_await startRowBasedProgress();
         if (!self) co_return;
     } else if (!quiet) {
-        if (weekFirst) startRealtimeSubscriptions(false);
         deltaTimer = m_timers.singleShot(std::chrono::milliseconds(m_timing.deltaDialogDelayMs),
                                          [this, state] { (void)showDelayedDeltaDialog(state); });
     }
+    if (weekFirst && !full) startRealtimeSubscriptions(false);
     combineWindow.set(std::chrono::seconds(2));
 
     std::exception_ptr error;

@@ -41,7 +41,8 @@ class AppDatabase;
 class SubscriptionService {
 public:
     virtual ~SubscriptionService() = default;
-    // Starts the realtime channels (when signed in) and the connectivity watch.
+    // Starts the realtime channels (when signed in) and the connectivity watch. Into a cache that was never
+    // filled the load starts the channels, after the calendar's week.
     virtual QCoro::Task<void> initializeServices() = 0;
     // A load; a call while one runs joins it. Its error reaches the caller.
     virtual QCoro::Task<void> initialLoad() = 0;

@@ -191,6 +191,7 @@ TEST(SubscriptionServiceITest, AFullLoadTakesThisWeeksAppointmentsWithTheirPeopl
         std::set<qint64> listed, appointments, patients;
         std::size_t therapists = 0, prescriptions = 0;
         UniversalDetailsService::Duration window{};
+        bool appointmentChannel = false;
     };
     std::optional<Seen> seen;
     const auto local = [&](const char* table) {
@@ -204,7 +205,8 @@ TEST(SubscriptionServiceITest, AFullLoadTakesThisWeeksAppointmentsWithTheirPeopl
                     .patients = local("patient"),
                     .therapists = local("therapist").size(),
                     .prescriptions = local("prescription").size(),
-                    .window = UniversalDetailsService::combineDebounce()};
+                    .window = UniversalDetailsService::combineDebounce(),
+                    .appointmentChannel = h.sync.entities.channelSupervisor().channel(u"appointment"_qs) != nullptr};
     };
     await(h.orchestrator->initialLoad());
     ASSERT_TRUE(seen);
@@ -214,6 +216,9 @@ TEST(SubscriptionServiceITest, AFullLoadTakesThisWeeksAppointmentsWithTheirPeopl
     EXPECT_EQ(seen->therapists, therapists);
     EXPECT_EQ(seen->prescriptions, 0u);
     EXPECT_EQ(seen->window, UniversalDetailsService::kSingleWindow);
+    // The realtime channels start after the week, before the rest.
+    EXPECT_FALSE(seen->appointmentChannel);
+    EXPECT_TRUE(h.sync.entities.channelSupervisor().channel(u"appointment"_qs));
     // Then everything.
     EXPECT_EQ(local("appointment").size(), weekIds.size() + 2);
     EXPECT_TRUE(local("patient").count(outsider));
