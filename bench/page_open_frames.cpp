@@ -224,6 +224,7 @@ int main(int argc, char** argv) {
             (void)view.grabWindow();
             if (call("onlyFirstPage")) return true;
         }
+        std::fprintf(stderr, "the first page was not alone and idle after 20 s\n");
         return false;
     };
     if (!settleFirstPage()) return 1;

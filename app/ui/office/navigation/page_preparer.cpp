@@ -8,6 +8,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlIncubator>
+#include <QTimer>
 #include <QQuickWindow>
 
 namespace halvex {
@@ -55,7 +56,7 @@ QStringList PagePreparer::routes() const {
     return out;
 }
 
-bool PagePreparer::ready() const {
+bool PagePreparer::allMade() const {
     for (const QString& name : routes()) {
         const auto it = m_pages.find(name);
         if (it == m_pages.end() || !(*it)->isReady()) return false;
@@ -74,8 +75,19 @@ QQmlComponent* PagePreparer::componentFor(const QString& routeName) {
 }
 
 void PagePreparer::prepare() {
+    m_idle = true;
+    prepareNext();
+}
+
+void PagePreparer::prepareNext() {
+    if (!m_idle) return;
     for (const auto& page : std::as_const(m_pages))
         if (page->isLoading()) return;
+    // Something else is being incubated: after it.
+    if (nestedIncubations() > 0) {
+        QTimer::singleShot(10, this, &PagePreparer::prepareNext);
+        return;
+    }
     for (const QString& name : routes()) {
         if (m_pages.contains(name)) continue;
         QQmlComponent* component = componentFor(name);
@@ -108,27 +120,45 @@ void PagePreparer::pageMade(const QString& routeName) {
         m_pages.erase(it);
     }
     if (m_taking) return;
-    if (ready() != m_wasReady) {
-        m_wasReady = !m_wasReady;
+    settle();
+}
+
+int PagePreparer::nestedIncubations() const {
+    QQmlEngine* engine = qmlEngine(this);
+    QQmlIncubationController* controller = engine ? engine->incubationController() : nullptr;
+    return controller ? controller->incubatingObjectCount() : 0;
+}
+
+void PagePreparer::settle() {
+    // A page is Ready before the loaders inside it have made their items (they are incubated
+    // asynchronously too): it counts once nothing is being incubated any more.
+    if (nestedIncubations() > 0) {
+        QTimer::singleShot(10, this, &PagePreparer::settle);
+        return;
+    }
+    if (allMade() != m_ready) {
+        m_ready = !m_ready;
         Q_EMIT readyChanged();
     }
-    // The next page, in a slice of its own.
-    QMetaObject::invokeMethod(this, &PagePreparer::prepare, Qt::QueuedConnection);
+    // The next page, in a slice of its own, while the stack is still idle.
+    if (m_idle) QMetaObject::invokeMethod(this, &PagePreparer::prepareNext, Qt::QueuedConnection);
 }
 
 QQuickItem* PagePreparer::take(const QString& routeName) {
     const auto it = m_pages.find(routeName);
     if (it == m_pages.end()) return nullptr;
     const std::shared_ptr<PreparedPage> page = *it;
-    if (page->isLoading()) {
-        m_taking = true;
-        page->forceCompletion();
-        m_taking = false;
-    }
+    // The stack is busy again: the next pages wait for the next prepare().
+    m_idle = false;
+    m_taking = true;
+    if (page->isLoading()) page->forceCompletion();
+    // The loaders inside it finish now too (with every other incubation still running).
+    if (page->isReady() && nestedIncubations() > 0) qmlEngine(this)->incubationController()->incubateFor(10000);
+    m_taking = false;
     QQuickItem* item = page->isReady() ? page->item() : nullptr;
     m_pages.remove(routeName);
-    if (m_wasReady) {
-        m_wasReady = false;
+    if (m_ready) {
+        m_ready = false;
         Q_EMIT readyChanged();
     }
     if (!item) return nullptr;
@@ -152,7 +182,10 @@ void PagePreparer::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
 void PagePreparer::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     // A handed-over page comes back when the stack lets go of it; it is not shown again.
-    if (change == ItemChildAddedChange && m_handedOver.remove(value.item)) value.item->deleteLater();
+    // Deleted on the next pass (a queued call, so also where no event loop runs, unlike deleteLater()).
+    if (change == ItemChildAddedChange && m_handedOver.remove(value.item))
+        QMetaObject::invokeMethod(this, [page = QPointer<QQuickItem>(value.item)] { delete page.data(); },
+                                  Qt::QueuedConnection);
 }
 
 }  // namespace halvex

@@ -21,14 +21,14 @@ class PreparedPage;
 class PagePreparer : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    // Every route that opts in has its page ready.
+    // Every route that opts in has its page ready, with everything inside it built.
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
 public:
     explicit PagePreparer(QQuickItem* parent = nullptr);
     ~PagePreparer() override;
 
-    bool ready() const;
-    // Starts making the next missing page; nothing while one is being made.
+    bool ready() const { return m_ready; }
+    // The stack is idle: makes the missing pages one after the other, until the next take().
     Q_INVOKABLE void prepare();
     // The route's ready page, handed over (a page still being made is finished at once); null when the
     // route does not opt in or its page has not been started.
@@ -44,8 +44,13 @@ protected:
 private:
     friend class PreparedPage;
     void pageMade(const QString& routeName);
+    void settle();
+    void prepareNext();
+    int nestedIncubations() const;
     void fit(QQuickItem* page) const;
     QQmlComponent* componentFor(const QString& routeName);
+    // Every page made, the loaders inside them too.
+    bool allMade() const;
     // The opted-in routes whose page can be made.
     QStringList routes() const;
 
@@ -53,8 +58,9 @@ private:
     QHash<QString, std::shared_ptr<PreparedPage>> m_pages;
     QSet<QQuickItem*> m_handedOver;
     QSet<QString> m_failed;
-    bool m_wasReady = false;
+    bool m_ready = false;
     bool m_taking = false;
+    bool m_idle = false;
 };
 
 }  // namespace halvex

@@ -2,9 +2,38 @@
 
 #include "core/debug_log.h"
 
+#include <QHash>
 #include <QPainter>
 
 namespace halvex {
+
+namespace {
+
+// The pages show a handful of backgrounds: each is decoded, and tinted per colour, once for all items
+// (GUI thread only). A full cache starts over.
+constexpr qsizetype kCachedPictures = 8;
+
+QImage decoded(const QString& path) {
+    static QHash<QString, QImage> cache;
+    if (const auto it = cache.constFind(path); it != cache.constEnd()) return *it;
+    QImage image(path);
+    if (cache.size() >= kCachedPictures) cache.clear();
+    cache.insert(path, image);
+    return image;
+}
+
+QImage tinted(const QString& path, const QImage& image, const QColor& tint) {
+    static QHash<QPair<QString, QRgb>, QImage> cache;
+    if (image.isNull() || !tint.isValid()) return image;
+    const QPair<QString, QRgb> key{path, tint.rgba()};
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    QImage out = TintedImage::multiplied(image, tint);
+    if (cache.size() >= 2 * kCachedPictures) cache.clear();
+    cache.insert(key, out);
+    return out;
+}
+
+}  // namespace
 
 TintedImage::TintedImage(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
@@ -15,9 +44,10 @@ void TintedImage::setSource(const QString& source) {
     if (path.startsWith(u"asset://")) path = path.mid(8);
     if (path.startsWith(u"qrc:")) path = path.mid(3);
     if (!path.startsWith(u':')) path = u":/"_qs + path;
-    m_image = source.isEmpty() ? QImage() : QImage(path);
+    m_path = path;
+    m_image = source.isEmpty() ? QImage() : decoded(path);
     if (!source.isEmpty() && m_image.isNull()) debugLog(u"🖼️ Hintergrundbild fehlt: "_qs + source);
-    m_tinted = multiplied(m_image, m_tint);
+    m_tinted = tinted(m_path, m_image, m_tint);
     Q_EMIT sourceChanged();
     update();
 }
@@ -25,7 +55,7 @@ void TintedImage::setSource(const QString& source) {
 void TintedImage::setTint(const QColor& tint) {
     if (tint == m_tint) return;
     m_tint = tint;
-    m_tinted = multiplied(m_image, m_tint);
+    m_tinted = tinted(m_path, m_image, m_tint);
     Q_EMIT tintChanged();
     update();
 }

@@ -42,6 +42,8 @@ private:
     QString m_source;
     QColor m_tint;
     bool m_anchorTop = false;
+    // The resource path of the source.
+    QString m_path;
     QImage m_image;
     QImage m_tinted;
 };
