@@ -243,9 +243,10 @@ void AppointmentDetailPage::open(std::unique_ptr<AppointmentDetailViewModel> vm)
     m_vm = std::move(vm);
     m_prescriptionPage.reset();
     m_prescriptionPageFor.reset();
-    connect(m_vm.get(), &StateViewModelBase::stateChanged, this, &AppointmentDetailPage::refresh);
-    connect(m_vm.get(), &AppointmentDetailViewModel::changed, this, &AppointmentDetailPage::refresh);
-    connect(&m_vm->reportController, &TextController::textChanged, this, &AppointmentDetailPage::refresh);
+    const auto rebuild = [this] { m_refresh.request(m_vm.get()); };
+    connect(m_vm.get(), &StateViewModelBase::stateChanged, this, rebuild);
+    connect(m_vm.get(), &AppointmentDetailViewModel::changed, this, rebuild);
+    connect(&m_vm->reportController, &TextController::textChanged, this, rebuild);
     if (m_context) m_vm->attachContext(m_context);
     refresh();
     Q_EMIT openedChanged();
@@ -304,6 +305,7 @@ void AppointmentDetailPage::closePrescriptionTab() {
 }
 
 void AppointmentDetailPage::refresh() {
+    m_refresh.ran();
     if (!m_vm || m_vm->isDisposed()) return;
     const AppointmentDetailViewModel& vm = *m_vm;
     const AppointmentDetailState& s = vm.state();

@@ -2,6 +2,7 @@
 
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_view_model.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
+#include "ui/shared/view_model/feed_batched_call.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -169,6 +170,8 @@ private:
     QPointer<QObject> m_context;
     QVariantMap m_page, m_overview, m_others, m_images;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Feeds that arrive in one event-loop pass refresh the values once, after the pass.
+    FeedBatchedCall m_refresh{this, [this] { refresh(); }};
 };
 
 }  // namespace halvex

@@ -1,11 +1,13 @@
 // The appointment page's tabs, bars and overview values from hand-built states, with a fixed clock
-// (no services: no feed runs).
+// (no services: only the lock state feeds the view model).
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page.h"
 
 #include "core/clock.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 #include "ui/office/navigation/app_router.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,62 @@ TEST(AppointmentDetailPageValues, TheHeaderShowsTheOpenedRecordsPatientAtOnce) {
         if (c.header)
             EXPECT_EQ(page.page().value(u"patient"_qs).toMap().value(u"lastName"_qs).toString(), u"Voss"_qs) << c.name;
     }
+}
+
+// Feeds that reach the page in one event-loop pass refresh its values once, after the pass, from their
+// last value; an edit refreshes them at once, also while a feed's refresh waits.
+TEST(AppointmentDetailPageValues, FeedsOfOnePassRefreshOnceAfterItEditsAtOnce) {
+    Page p(details(appt(1, 0, 9)));
+    AppointmentDetailPage page;
+    page.open(std::move(p.vm));
+    QCoreApplication::processEvents();
+    int changes = 0;
+    QObject::connect(&page, &AppointmentDetailPage::overviewChanged, [&] { ++changes; });
+    const auto canDelete = [&] { return page.overview().value(u"admin"_qs).toMap().value(u"delete"_qs).toBool(); };
+    ASSERT_TRUE(canDelete());
+    const auto lockOf = [](UserRole role) {
+        AppLockState s;
+        s.effectiveRole = role;
+        s.activeAccessType = ActiveAccessType::authenticatedUser;
+        return s;
+    };
+    // Two passes: the feeds' own and the one their refresh was posted to.
+    const auto twoPassesEnded = [&] {
+        for (int pass = 0; pass < 2; ++pass) {
+            bool ended = false;
+            QMetaObject::invokeMethod(&page, [&] { ended = true; }, Qt::QueuedConnection);
+            if (!spinUntil([&] { return ended; })) return false;
+        }
+        return true;
+    };
+
+    // A therapist takes the device and hands it back within one pass: the values never show the
+    // therapist's rights (refreshed one by one, they would have changed twice).
+    p.lock.add(lockOf(UserRole::therapist));
+    p.lock.add(lockOf(UserRole::admin));
+    ASSERT_TRUE(twoPassesEnded());
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(canDelete());
+
+    // One feed: the values follow once its pass is over.
+    p.lock.add(lockOf(UserRole::therapist));
+    ASSERT_TRUE(spinUntil([&] { return !canDelete(); }));
+    EXPECT_EQ(changes, 1);
+
+    // An edit in the pass of a feed is shown when it returns; the feed's values follow after the pass.
+    std::optional<QString> shownAtOnce;
+    QMetaObject::invokeMethod(
+        &page,
+        [&] {
+            p.lock.add(lockOf(UserRole::admin));
+            page.viewModel()->reportController.setText(u"Gut mobilisiert."_qs);
+            shownAtOnce = page.page().value(u"report"_qs).toString();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(spinUntil([&] { return shownAtOnce.has_value(); }));
+    EXPECT_EQ(*shownAtOnce, u"Gut mobilisiert."_qs);
+    ASSERT_TRUE(spinUntil([&] { return canDelete(); }));
+    EXPECT_EQ(page.page().value(u"report"_qs).toString(), u"Gut mobilisiert."_qs);
 }
 
 // The page's actions against a signed-in router: what each pushes, with which arguments, and what the
