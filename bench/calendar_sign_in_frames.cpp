@@ -66,17 +66,22 @@ Rectangle {
     }
 )";
 
+bool signIn(BackendClient& backend, const QString& email, const QString& password) {
+    try {
+        await(backend.auth().signInWithPassword(email, password));
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sign-in: %s\n", e.what());
+        return false;
+    }
+}
+
 // The floor: the sign-in, then this week's appointments alone loaded through the same client into the
 // empty cache, timed from the end of the sign-in.
 int timeFloor(ServiceRegistry& registry, BackendClient& backend, const QString& email, const QString& password) {
     QElapsedTimer t;
     t.start();
-    try {
-        await(backend.auth().signInWithPassword(email, password));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sign-in: %s\n", e.what());
-        return 1;
-    }
+    if (!signIn(backend, email, password)) return 1;
     const double signIn = double(t.nsecsElapsed()) / 1e6;
     BaseUniversalService* rows = nullptr;
     for (BaseUniversalService* s : std::initializer_list<BaseUniversalService*>{
@@ -125,12 +130,7 @@ int main(int argc, char** argv) {
     // Sign-in, then the calendar as the shell shows it and the load that follows a sign-in.
     QElapsedTimer t;
     t.start();
-    try {
-        await(backend.auth().signInWithPassword(email, password));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sign-in: %s\n", e.what());
-        return 1;
-    }
+    if (!signIn(backend, email, password)) return 1;
     trace(t, "signed in");
     CalendarViewModel calendar;
     QQuickView view;
