@@ -41,6 +41,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrlQuery>
@@ -202,9 +203,25 @@ private:
         m_window.update();
     }
 
+    // The screens the root view loads by address when they are first needed (the lock views, the
+    // first-run screen, the logout cover, the update and import screens): their types load on the
+    // engine's loader thread once the start's first frame is drawn, so that they show at once then.
+    void preloadOnDemandScreens() {
+        static constexpr const char16_t* kScreens[] = {
+            u"ui/shared/lock/LockScreen.qml",           u"ui/shared/lock/QuestionnaireLockView.qml",
+            u"ui/shared/lock/LockPinPrompt.qml",        u"ui/shared/main/OnboardingLayer.qml",
+            u"ui/shared/views/sync/LogoutOverlayView.qml", u"ui/shared/views/ForceUpdateScreen.qml",
+            u"ui/shared/views/ImportModeScreen.qml",    u"ui/shared/views/error/BuildErrorView.qml",
+        };
+        for (const char16_t* screen : kScreens)
+            m_onDemand.push_back(std::make_unique<QQmlComponent>(
+                m_window.engine(), QUrl(u"qrc:/qt/qml/Halvex/"_qs + QString::fromUtf16(screen)), QQmlComponent::Asynchronous));
+    }
+
     void onFinalFrame(const QString& phase) {
         AppValues::instance().setStartFramePending(false);
         m_preloads.clear();
+        if (phase == u"root"_qs && m_onDemand.empty()) preloadOnDemandScreens();
         debugLog(u"✅ Start beendet: "_qs + phase);
         if (m_exitAfterStart)
             QTimer::singleShot(0, [phase] { QCoreApplication::exit(phase == u"root"_qs ? 0 : phase == u"update"_qs ? 3 : 4); });
@@ -412,6 +429,7 @@ private:
     bool m_exitAfterStart = false;
     bool m_viewReady = false;
     std::vector<std::unique_ptr<QQmlComponent>> m_preloads;
+    std::vector<std::unique_ptr<QQmlComponent>> m_onDemand;
 };
 
 }  // namespace
@@ -431,6 +449,9 @@ std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger
         pdf::registerPdfFonts();
         return loaded;
     });
+    // The TLS backend (its plugin and the crypto libraries) loads on a thread of its own as well: the
+    // first socket of the root's views would load it on this thread while the root is created.
+    auto tls = std::async(std::launch::async, [] { (void)QSslConfiguration::defaultConfiguration(); });
     // Qt 6.4 does not search the resource root of QML modules by itself.
     window.engine()->addImportPath(u"qrc:/qt/qml"_qs);
     auto startup = std::make_unique<Startup>(arguments, messenger, window);
@@ -445,6 +466,7 @@ std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger
         QObject::connect(component, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
         loading.exec();
     }
+    tls.wait();
     if (!fonts.get()) debugLog(u"⚠️ Nicht alle Schriften der Anwendung konnten geladen werden."_qs);
     // Fonts added later (a document's faces) lay the window's texts out anew as before.
     if (followsFonts) QObject::connect(qApp, SIGNAL(fontDatabaseChanged()), &window, SLOT(handleFontDatabaseChanged()));

@@ -92,22 +92,46 @@ void BM_ColdStartToRootView(benchmark::State& state) {
         runOnce(program, args, env, ours_marker);
         runOnce(bare, {}, env, bare_marker);
         runOnce(linked, {}, env, bare_marker);
+        // A second build of the program (HALVEX_COLD_START_OTHER: its executable), started in turn with this
+        // one, for a comparison within one run.
+        const QString other = qEnvironmentVariable("HALVEX_COLD_START_OTHER");
+        if (!other.isEmpty()) runOnce(other, args, env, ours_marker);
         // Staff accepted the privacy policy and terms on that first start; a daily start shows no first-run screen.
         {
             SettingsPreferences preferences(support + u"/preferences.ini"_qs);
             PrivacyConsentServiceImpl consent(preferences);
             halvex::test::await(consent.markAccepted());
         }
-        std::vector<double> ours, reference, reference_linked;
+        // For profiling by hand: HALVEX_COLD_START_PAUSE=FILE writes the installation's environment to FILE
+        // (shell lines) and waits for a line on standard input before the measured starts.
+        if (const QString pause = qEnvironmentVariable("HALVEX_COLD_START_PAUSE"); !pause.isEmpty()) {
+            QFile file(pause);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                for (const QString& key : {u"HOME"_qs, u"XDG_DATA_HOME"_qs, u"XDG_CONFIG_HOME"_qs, u"XDG_RUNTIME_DIR"_qs,
+                                           u"DBUS_SESSION_BUS_ADDRESS"_qs, u"HALVEX_BACKEND_URL"_qs,
+                                           u"HALVEX_PUBLISHABLE_KEY"_qs, u"HALVEX_CRASH_DSN"_qs})
+                    file.write("export " + key.toUtf8() + "='" + env.value(key).toUtf8() + "'\n");
+                file.close();
+            }
+            std::fprintf(stderr, "cold start paused; the installation's environment is in %s\n", qPrintable(pause));
+            char line[16];
+            (void)std::fgets(line, sizeof line, stdin);
+        }
+        std::vector<double> ours, reference, reference_linked, others;
+        const int starts = qEnvironmentVariableIntValue("HALVEX_COLD_START_RUNS") > 0
+                               ? qEnvironmentVariableIntValue("HALVEX_COLD_START_RUNS")
+                               : 10;
         for (auto _ : state) {
-            for (int i = 0; i < 10; ++i) {
+            for (int i = 0; i < starts; ++i) {
                 ours.push_back(runOnce(program, args, env, ours_marker));
+                if (!other.isEmpty()) others.push_back(runOnce(other, args, env, ours_marker));
                 reference.push_back(runOnce(bare, {}, env, bare_marker));
                 reference_linked.push_back(runOnce(linked, {}, env, bare_marker));
             }
         }
         if (std::count(ours.begin(), ours.end(), -1.0) || std::count(reference.begin(), reference.end(), -1.0) ||
-            std::count(reference_linked.begin(), reference_linked.end(), -1.0)) {
+            std::count(reference_linked.begin(), reference_linked.end(), -1.0) ||
+            std::count(others.begin(), others.end(), -1.0)) {
             state.SkipWithError("a start failed");
         } else {
             const double o = median(ours), r = median(reference), l = median(reference_linked);
@@ -119,8 +143,14 @@ void BM_ColdStartToRootView(benchmark::State& state) {
             state.counters["ratio_linked"] = o / l;
             std::fprintf(stderr,
                          "cold start to the root view: median %.1f ms, bare window %.1f ms, ratio %.2f; bare window "
-                         "with the program's libraries %.1f ms, ratio %.2f (10 starts each)\n",
-                         o, r, o / r, l, o / l);
+                         "with the program's libraries %.1f ms, ratio %.2f (%d starts each)\n",
+                         o, r, o / r, l, o / l, starts);
+            if (!others.empty()) {
+                const double x = median(others);
+                state.counters["other_ms"] = x;
+                std::fprintf(stderr, "the other build: median %.1f ms, ratio %.2f; this build / the other %.3f\n", x,
+                             x / r, o / x);
+            }
         }
     }
 }

@@ -23,6 +23,10 @@ Item {
     }
 
     Component.onCompleted: model.lockLayer = cover
+    onModelChanged: {
+        lockView.load()
+        prompt.load()
+    }
 
     Item {
         id: holder
@@ -90,19 +94,30 @@ Item {
             acceptedButtons: Qt.AllButtons
             onWheel: wheel => wheel.accepted = true
         }
+        // The lock views are made while the layer shows, from its first frame with an opacity above 0
+        // on (a start covers the device until its account is known, fading in from 0: the start's
+        // first frame does not show them), and load by address: their types stay off the start's loading.
         Loader {
+            id: lockView
             anchors.fill: parent
-            sourceComponent: root.model.questionnaireLock ? questionnaireView : lockScreenView
+            active: root.layerShown && root.layerOpacity > 0
             enabled: root.locked
+            readonly property string view: root.model.questionnaireLock ? "../lock/QuestionnaireLockView.qml"
+                                                                         : "../lock/LockScreen.qml"
+            function load() { setSource(view, { model: root.model }) }
+            onViewChanged: load()
+            Component.onCompleted: load()
         }
         // While unlocking the layer opens from the centre outwards.
         layer.enabled: !root.locked && root.t > 0
         layer.effect: OpacityMask { maskSource: maskTexture }
 
         Loader {
+            id: prompt
             anchors.fill: parent
             active: root.model.promptOpen && root.locked
-            sourceComponent: LockPinPrompt { model: root.model }
+            function load() { setSource("../lock/LockPinPrompt.qml", { model: root.model }) }
+            Component.onCompleted: load()
         }
     }
     RadialGradient {
@@ -127,14 +142,5 @@ Item {
         visible: false
     }
 
-    }
-
-    Component {
-        id: lockScreenView
-        LockScreen { model: root.model }
-    }
-    Component {
-        id: questionnaireView
-        QuestionnaireLockView { model: root.model }
     }
 }

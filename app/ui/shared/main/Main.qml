@@ -39,7 +39,7 @@ Item {
     Loader {
         anchors.fill: content
         active: content.status === Loader.Error
-        sourceComponent: buildErrorView
+        source: "../views/error/BuildErrorView.qml"
     }
 
     Component {
@@ -55,28 +55,30 @@ Item {
         }
     }
 
+    // The screens below are not on the start's first frame: they load by address when shown, so that
+    // their types stay off the root component's loading.
+
     // The update application: its only page is the update screen.
     Component {
         id: updateScreen
-        ForceUpdateScreen {
+        Loader {
             objectName: "updateScreen"
-            message: startup.updateMessage
-            downloadsUrl: startup.downloadsUrl
+            source: "../views/ForceUpdateScreen.qml"
+            onLoaded: {
+                item.message = Qt.binding(() => startup.updateMessage)
+                item.downloadsUrl = Qt.binding(() => startup.downloadsUrl)
+            }
         }
     }
 
     // The start-up error: the window's one page, independent of the router, the theme and the services.
     Component {
         id: bootError
-        BootErrorApp {
+        Loader {
             objectName: "bootError"
-            errorText: startup.errorText
+            source: "../views/error/BootErrorApp.qml"
+            onLoaded: item.errorText = Qt.binding(() => startup.errorText)
         }
-    }
-
-    Component {
-        id: buildErrorView
-        BuildErrorView {}
     }
 
     // The cover of a running logout, over the whole root view (the toasts stay above it).
@@ -84,7 +86,7 @@ Item {
         objectName: "logoutOverlayLoader"
         anchors.fill: content
         active: LogoutOverlay.shown
-        sourceComponent: LogoutOverlayView {}
+        source: "../views/sync/LogoutOverlayView.qml"
     }
 
     // The host of the dialogs, above the pages and below the caption bar and the toasts.

@@ -8,6 +8,7 @@ Item {
     default property alias content: holder.data
     property var model: ownModel
     readonly property bool showing: model.show
+    onModelChanged: screen.load()
 
     OnboardingOverlayModel { id: ownModel }
 
@@ -25,20 +26,8 @@ Item {
         active: root.model.show
         property string key: root.model.navigatorKey
         onKeyChanged: if (active) { active = false; active = Qt.binding(() => root.model.show) }
-        sourceComponent: FocusScope {
-            focus: true
-            // Focus traversal stops at the edges of the first-run screen.
-            activeFocusOnTab: false
-            OnboardingScreen {
-                anchors.fill: parent
-                showWelcome: root.model.showWelcome
-                showPrivacy: root.model.includePrivacy
-                setupNeeded: root.model.setupNeeded
-                consentOwner: root.model
-                onDone: root.model.done()
-            }
-            // Nothing below is reachable.
-            MouseArea { anchors.fill: parent; z: -1; acceptedButtons: Qt.AllButtons; hoverEnabled: true }
-        }
+        // Loaded by address when needed: the screen's types stay off the start's loading.
+        function load() { setSource("OnboardingLayer.qml", { overlayModel: root.model }) }
+        Component.onCompleted: load()
     }
 }

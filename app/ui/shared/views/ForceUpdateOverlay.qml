@@ -23,9 +23,11 @@ Item {
         anchors.fill: parent
         active: root.blocking
         focus: active
-        sourceComponent: ForceUpdateScreen {
-            message: root.model.message
-            downloadsUrl: root.model.downloadsUrl
+        // Loaded by address when needed: the screen's types stay off the start's loading.
+        source: "ForceUpdateScreen.qml"
+        onLoaded: {
+            item.message = Qt.binding(() => root.model.message)
+            item.downloadsUrl = Qt.binding(() => root.model.downloadsUrl)
         }
     }
 }

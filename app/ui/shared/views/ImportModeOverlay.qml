@@ -23,6 +23,7 @@ Item {
         anchors.fill: parent
         active: root.blocking
         focus: active
-        sourceComponent: ImportModeScreen {}
+        // Loaded by address when needed: the screen's types stay off the start's loading.
+        source: "ImportModeScreen.qml"
     }
 }
