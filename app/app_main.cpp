@@ -35,7 +35,10 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPluginLoader>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -433,6 +436,31 @@ private:
 };
 
 }  // namespace
+
+std::future<void> openStartPlugins() {
+    // In the order the start's types import them.
+    static constexpr const char16_t* kModules[] = {
+        u"QtQml/WorkerScript",     u"QtQuick/Layouts",         u"Qt5Compat/GraphicalEffects",
+        u"Qt5Compat/GraphicalEffects/private", u"QtQuick/Controls/Basic", u"QtQuick/Templates",
+        u"QtQuick/Controls/Basic/impl", u"QtQuick/Shapes",     u"QtQuick/Window",
+    };
+    return std::async(std::launch::async, [] {
+        const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+        for (const char16_t* module : kModules) {
+            const QString dir = imports + u'/' + QString::fromUtf16(module);
+            QFile qmldir(dir + u"/qmldir"_qs);
+            if (!qmldir.open(QIODevice::ReadOnly)) continue;
+            // "plugin <name>" or "optional plugin <name>"
+            for (const QByteArray& line : qmldir.readAll().split('\n')) {
+                const QList<QByteArray> words = line.simplified().split(' ');
+                const qsizetype at = words.value(0) == "optional" ? 1 : 0;
+                if (words.size() < at + 2 || words[at] != "plugin") continue;
+                QPluginLoader(dir + u"/lib"_qs + QString::fromUtf8(words[at + 1]) + u".so"_qs).load();
+                break;
+            }
+        }
+    });
+}
 
 std::unique_ptr<Application> appMain(const QStringList& arguments, HostMessenger* messenger, QQuickView& window) {
     // Every view shows German (Germany) texts, dates and numbers.

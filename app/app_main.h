@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <future>
 #include <memory>
 
 class QQuickView;
@@ -44,6 +45,11 @@ public:
     // An app link handed over by a second start of the program.
     virtual void openLink(const QString& link) = 0;
 };
+
+// Opens the plugins of the Qt Quick modules the start imports, and the libraries behind them, on a thread
+// of its own, so that the engine's type loader finds them open instead of opening them one after
+// another while it loads the root component. To be called once the application object exists.
+std::future<void> openStartPlugins();
 
 // The application's entry point: the command-line arguments after the program name (UTF-8), the host's
 // messenger and the top-level window with its engine. The window stays the host's; the application puts its

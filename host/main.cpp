@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
 
     halvex::readLocalTimeZoneOnce();
     QGuiApplication app(argc, argv);
+    const auto plugins = halvex::openStartPlugins();
     setApplicationIdentity();
     // The toolkit has taken its own options (such as -platform) out of argv by now.
     const QStringList arguments = argumentsFromArgv(argc, argv);
