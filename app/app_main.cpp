@@ -316,8 +316,9 @@ private:
             if (!self) co_return;
         }
         setPhase(u"root"_qs);
-        // 12. Session handling: the restored session and every later auth event; not awaited.
-        m_sessionNavigation = std::make_unique<SessionNavigation>();
+        // 12. Session handling: the restored session and every later auth event; not awaited. While
+        // nobody is signed in the shell is made behind the login page.
+        m_sessionNavigation = std::make_unique<SessionNavigation>(std::function<AppRouter*()>{}, nullptr, true);
         m_session = std::make_unique<SessionHandler>(*m_backend, *m_preferences, registry, m_sessionNavigation->rootView());
         m_sessionNavigation->follow(*m_session);
         SessionHandler::setShared(m_session.get());

@@ -2,7 +2,8 @@
 // tiles, against a cache-wiped installation of the demo practice at the backend stand-in, over loading
 // this week's appointments alone through the same client into an empty cache (the floor, after a
 // sign-in of its own; ratio_with_sign_in counts that sign-in into the floor). Every run and every floor
-// is an installation of its own in the helper program calendar_sign_in_frames (a GUI application).
+// is an installation of its own in the helper program calendar_sign_in_frames (a GUI application). The
+// week view is made before the sign-in, hidden, as the program makes its shell behind the login page.
 #include "bench_stand_in.h"
 
 #include <QMap>

@@ -1,8 +1,10 @@
 // The helper of the CalendarAfterSignIn benchmark, one installation per run: the registry filled as at
-// start-up over an empty encrypted cache, against the backend stand-in. It signs in with the password,
-// builds the calendar's week view over a real calendar view model as the shell does after a sign-in,
-// and starts the load that follows a sign-in; every frame's count of tiles on the shown week is kept
-// until the load has ended and nothing changed for three seconds.
+// start-up over an empty encrypted cache, against the backend stand-in. As the program makes the shell
+// behind the login page, it builds the calendar's week view over a real calendar view model hidden
+// before the sign-in and draws a frame without it; then (timed from here) it signs in with the
+// password, shows the week view as the sign-in shows the shell, and starts the load that follows a
+// sign-in; every frame's count of tiles on the shown week is kept until the load has ended and nothing
+// changed for three seconds.
 // With --floor it times the floor in an installation of its own, as empty: after the sign-in, loading
 // this week's appointments alone through the same client (the appointment rows' own load ahead: the
 // requests, their decoding and the rows written to the cache), as the first requests after the sign-in.
@@ -53,9 +55,12 @@ Rectangle {
     id: page
     color: ThemeHelpers.canvasColor
     property var viewModel: null
+    // False while the login page stands before it.
+    property bool shown: true
     MovariWeekView {
         id: week
         anchors.fill: parent
+        visible: page.shown
         viewModel: page.viewModel
     }
     // The tiles built on the shown week's page.
@@ -127,19 +132,23 @@ int main(int argc, char** argv) {
     ServiceRegistry& registry = ServiceRegistry::instance();
     if (floorOnly) return timeFloor(registry, backend, email, password);
 
-    // Sign-in, then the calendar as the shell shows it and the load that follows a sign-in.
+    // The calendar made behind the login page, as the program makes the shell while nobody is signed in,
+    // and one frame of the window without it.
+    CalendarViewModel calendar;
+    QQuickView view;
+    const QByteArray page = QByteArray(kPage) + kWeekPageFunctions;
+    QQuickItem* root = showPage(view, page.constData(), "calendar_sign_in_frames.qml", QSize(1600, 1000),
+                                {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&calendar)},
+                                 {QStringLiteral("shown"), false}},
+                                1);
+    if (!root) return 1;
+
+    // Sign-in, then the calendar shown as the sign-in shows the shell, and the load that follows it.
     QElapsedTimer t;
     t.start();
     if (!signIn(backend, email, password)) return 1;
     trace(t, "signed in");
-    CalendarViewModel calendar;
-    QQuickView view;
-    const QByteArray page = QByteArray(kPage) + kWeekPageFunctions;
-    // One frame of the empty week, as the shell draws it before the load starts; no warm-up frames, which
-    // the program does not draw either.
-    QQuickItem* root = showPage(view, page.constData(), "calendar_sign_in_frames.qml", QSize(1600, 1000),
-                                {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&calendar)}}, 1);
-    if (!root) return 1;
+    root->setProperty("shown", true);
     trace(t, "week view shown");
     SubscriptionService& orchestrator = registry.get<SubscriptionService>();
     bool loaded = false;

@@ -95,8 +95,9 @@ private:
     std::vector<Event> m_owned;
 };
 
-// Timeline events indexed by calendar day. Every change notifies the notifiers of the days it touched
-// (only those somebody asked for), then the store's own listeners, after the index is up to date. A day
+// Timeline events indexed by calendar day. Every change notifies the notifiers of the days it changed
+// (only those somebody asked for), then the store's own listeners, after the index is up to date; a
+// replacement that changes nothing notifies nobody. A day
 // list is sorted by start; events of the same start keep the order they were given in.
 template <typename P>
 class TimelineEventStore {
@@ -146,14 +147,31 @@ public:
     }
     Subscription addListener(std::function<void()> onChange) const { return addListener(nullptr, std::move(onChange)); }
 
+    // Tells the days whose list differs from before, then the store when any did. A payload type
+    // without equality cannot tell an unchanged event from a changed one: every day that had or has
+    // events is told then, and the store.
     void replaceAll(std::vector<Event> events) {
-        std::vector<int> touched = keysWithEvents();
-        m_byDay.clear();
-        for (const Event& e : events) m_byDay[dayKey(e.day)].push_back(e);
-        for (auto& [_, list] : m_byDay) sortByStart(list);
+        std::map<int, std::vector<Event>> byDay;
+        for (const Event& e : events) byDay[dayKey(e.day)].push_back(e);
+        for (auto& [_, list] : byDay) sortByStart(list);
+        std::vector<int> touched;
+        if constexpr (std::equality_comparable<P>) {
+            for (const auto& [key, list] : m_byDay) {
+                const auto now = byDay.find(key);
+                if (now == byDay.end() || now->second != list) touched.push_back(key);
+            }
+            for (const auto& [key, _] : byDay)
+                if (!m_byDay.contains(key)) touched.push_back(key);
+        } else {
+            touched = keysWithEvents();
+            for (const auto& [key, _] : byDay)
+                if (!m_byDay.contains(key)) touched.push_back(key);
+        }
+        m_byDay = std::move(byDay);
         m_events = std::move(events);
-        for (const auto& [key, _] : m_byDay)
-            if (std::find(touched.begin(), touched.end(), key) == touched.end()) touched.push_back(key);
+        if constexpr (std::equality_comparable<P>) {
+            if (touched.empty()) return;
+        }
         notifyDays(touched);
     }
 

@@ -109,6 +109,61 @@ TEST(TimelineEventStore, ChangesTellExactlyTheTouchedDaysThenTheStore) {
     EXPECT_TRUE(s.eventsOnDay(wed).empty());
 }
 
+TEST(TimelineEventStore, AReplacementTellsOnlyTheDaysWhoseEventsChanged) {
+    const QDate mon(2026, 3, 30), tue(2026, 3, 31), wed(2026, 4, 1), thu(2026, 4, 2);
+    const std::vector<Event> week{ev(mon, 9, 1), ev(mon, 11, 2), ev(tue, 8, 3), ev(wed, 10, 4)};
+    struct Case {
+        const char* what;
+        std::vector<Event> next;
+        std::vector<QDate> told;  // besides the store, which is told when any day is
+    };
+    const std::vector<Case> cases{
+        {"the same events", week, {}},
+        {"the same events in another order", {week[3], week[1], week[2], week[0]}, {}},
+        {"one payload changed", {week[0], ev(mon, 11, 7), week[2], week[3]}, {mon}},
+        {"one title changed", {week[0], week[1], ev(tue, 8, 3, u"Ute Sommer"_qs), week[3]}, {tue}},
+        {"one event moved to another day", {week[0], week[1], week[2], ev(thu, 10, 4)}, {wed, thu}},
+        {"one event gone", {week[0], week[2], week[3]}, {mon}},
+        {"one event added", {week[0], week[1], week[2], week[3], ev(thu, 12, 5)}, {thu}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store s;
+        s.replaceAll(week);
+        Heard heard(s, {mon, tue, wed, thu});
+        s.replaceAll(c.next);
+        for (const QDate& d : {mon, tue, wed, thu})
+            EXPECT_EQ(heard.of(d), std::count(c.told.begin(), c.told.end(), d) ? 1 : 0) << d.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(heard.store, c.told.empty() ? 0 : 1);
+        // The index holds the new events either way.
+        EXPECT_EQ(s.events().size(), c.next.size());
+        std::size_t indexed = 0;
+        for (const QDate& d : {mon, tue, wed, thu}) indexed += s.eventsOnDay(d).size();
+        EXPECT_EQ(indexed, c.next.size());
+    }
+
+    // A payload without equality cannot be compared: every day that had or has events is told.
+    struct Opaque {
+        int n = 0;
+    };
+    TimelineEventStore<Opaque> opaque;
+    const auto oev = [](const QDate& d, int hour) {
+        return TimelineEvent<Opaque>{.day = at(d, hour), .start = at(d, hour), .end = at(d, hour + 1), .title = {},
+                                     .description = {}, .payload = Opaque{hour}};
+    };
+    opaque.replaceAll({oev(mon, 9), oev(tue, 9)});
+    int monTold = 0, tueTold = 0, wedTold = 0, storeTold = 0;
+    auto a = opaque.listenableForDay(mon).addListener([&] { ++monTold; });
+    auto b = opaque.listenableForDay(tue).addListener([&] { ++tueTold; });
+    auto c = opaque.listenableForDay(wed).addListener([&] { ++wedTold; });
+    auto d = opaque.addListener([&] { ++storeTold; });
+    opaque.replaceAll({oev(mon, 9), oev(wed, 9)});
+    EXPECT_EQ(monTold, 1);
+    EXPECT_EQ(tueTold, 1);
+    EXPECT_EQ(wedTold, 1);
+    EXPECT_EQ(storeTold, 1);
+}
+
 TEST(TimelineEventStore, ListenersReadTheNewStateAndNotifiersAskedForEarlyAreKept) {
     const QDate day(2026, 10, 25);
     Store s;

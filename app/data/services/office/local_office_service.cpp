@@ -33,10 +33,11 @@ QCoro::Task<std::optional<Office>> LocalOfficeService::getOffice() {
 namespace {
 
 // The values of the stream that `select` gives for the latest value of `outer`; each outer value
-// drops the inner stream before it. Errors of both pass on.
+// drops the inner stream before it. Errors of both pass on. A replaying result hands its latest value
+// to each new listener while it is listened to.
 template <typename O, typename T, typename F>
-Stream<T> switchToLatest(Stream<O> outer, F select) {
-    Stream<T> out;
+Stream<T> switchToLatest(Stream<O> outer, F select, bool replay = false) {
+    Stream<T> out = replay ? Stream<T>::replaying() : Stream<T>();
     auto outerSub = std::make_shared<Subscription>();
     auto innerSub = std::make_shared<Subscription>();
     std::weak_ptr<typename Stream<T>::State> weakOut = out.state();
@@ -55,25 +56,70 @@ Stream<T> switchToLatest(Stream<O> outer, F select) {
                 },
                 {}, Stream<T>::forwardErrors(weakOut));
         },
-        [outerSub, innerSub] {
+        [outerSub, innerSub, weakOut] {
             outerSub->cancel();
             innerSub->cancel();
+            if (auto o = weakOut.lock()) o->resetReplay();
+        });
+    return out;
+}
+
+// Who is signed in, as far as the practice depends on it: the user and the practice of the token.
+struct SessionKey {
+    std::optional<Session> session;
+    friend bool operator==(const SessionKey& a, const SessionKey& b) {
+        if (a.session.has_value() != b.session.has_value()) return false;
+        return !a.session || (a.session->userId() == b.session->userId() && a.session->officeId() == b.session->officeId());
+    }
+};
+
+// The current session at the first listener and again whenever the user or the token's practice changed
+// (a sign-in, a sign-out, a refresh that brought the practice).
+Stream<SessionKey> sessionKeys(AuthClient& auth) {
+    Stream<SessionKey> out = Stream<SessionKey>::replaying();
+    auto sub = std::make_shared<Subscription>();
+    auto last = std::make_shared<std::optional<SessionKey>>();
+    std::weak_ptr<Stream<SessionKey>::State> weakOut = out.state();
+    AuthClient* client = &auth;
+    auto publish = [client, last, weakOut] {
+        SessionKey key{client->currentSession()};
+        if (*last && **last == key) return;
+        *last = key;
+        if (auto o = weakOut.lock()) o->add(key);
+    };
+    out.setHooks(
+        [client, sub, publish] {
+            *sub = client->onAuthStateChange().listen(nullptr, [publish](const AuthState&) { publish(); });
+            publish();
+        },
+        [sub, last, weakOut] {
+            sub->cancel();
+            last->reset();
+            if (auto o = weakOut.lock()) o->resetReplay();
         });
     return out;
 }
 
 }  // namespace
 
+// Follows the signed-in user: a stream taken before a sign-in (or before another user's) shows that
+// user's practice once the session is there.
 Stream<std::optional<Office>> LocalOfficeService::observeOffice() {
     if (!m_dao) return {};
     db::OfficeDao* dao = m_dao;
-    const auto session = m_client ? m_client->auth().currentSession() : std::nullopt;
-    if (!session || !m_profiles) return dao->watchOffice();
-    return switchToLatest<std::optional<UserProfile>, std::optional<Office>>(
-        m_profiles->observeByUuid(session->userId()), [dao, session](const std::optional<UserProfile>& profile) {
-            const auto id = practiceIdOf(profile, session);
-            return id ? dao->watchOfficeById(*id) : dao->watchOffice();
-        });
+    if (!m_client) return dao->watchOffice();
+    db::UserProfileDao* profiles = m_profiles;
+    return switchToLatest<SessionKey, std::optional<Office>>(
+        sessionKeys(m_client->auth()), [dao, profiles](const SessionKey& key) -> Stream<std::optional<Office>> {
+            const std::optional<Session> session = key.session;
+            if (!session || !profiles) return dao->watchOffice();
+            return switchToLatest<std::optional<UserProfile>, std::optional<Office>>(
+                profiles->observeByUuid(session->userId()), [dao, session](const std::optional<UserProfile>& profile) {
+                    const auto id = practiceIdOf(profile, session);
+                    return id ? dao->watchOfficeById(*id) : dao->watchOffice();
+                });
+        },
+        true);
 }
 
 QCoro::Task<std::optional<qint64>> LocalOfficeService::initialLoadFromRemote() {

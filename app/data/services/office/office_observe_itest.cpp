@@ -95,5 +95,38 @@ TEST(OfficeServiceITest, AnotherPracticesRowLeftInTheCacheNeverStandsInForTheUse
     EXPECT_EQ(await(signedOut.getOffice())->id, mine.officeId);
 }
 
+
+TEST(OfficeServiceITest, AStreamTakenBeforeASignInFollowsWhoeverSignsInAndOut) {
+    Practice before = createPractice(u"Praxis des Vorgängers"_qs);
+    Practice mine = createPractice(u"Praxis am Hafen"_qs);
+    TestClient device = anonClient();
+    DatabaseFixture local;
+    LocalOfficeService service(localOfficeId(*local.db, *device), *device, local.db->officeDao());
+    service.setUserProfiles(&local.db->userProfileDao());
+    await(local.db->officeDao().insertAll({office(before.officeId, u"Praxis des Vorgängers"_qs)}));
+
+    // Taken while nobody is signed in (a view built behind the login screen): the single local row.
+    Seen seen(service.observeOffice());
+    ASSERT_TRUE(spinUntil([&] { return seen.last(before.officeId); }));
+
+    // Another user signs in: the row left in the cache no longer stands in; theirs shows once loaded.
+    await(device->auth().signInWithPassword(mine.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return seen.last(std::nullopt); }));
+    ASSERT_EQ(await(service.initialLoadFromRemote()), mine.officeId);
+    ASSERT_TRUE(spinUntil([&] { return seen.last(mine.officeId); }));
+
+    // A refresh of the same session keeps the practice.
+    await(device->auth().refreshSession());
+    await(local.db->officeDao().getOffice());  // one round on the database worker
+    EXPECT_TRUE(seen.last(mine.officeId));
+
+    // Signed out: the single local row again, without a new stream.
+    await(local.db->officeDao().clearOffice());
+    await(local.db->officeDao().insertAll({office(before.officeId, u"Praxis des Vorgängers"_qs)}));
+    ASSERT_TRUE(spinUntil([&] { return seen.last(std::nullopt); }));
+    await(device->auth().signOut(SignOutScope::Local));
+    ASSERT_TRUE(spinUntil([&] { return seen.last(before.officeId); }));
+}
+
 }  // namespace
 }  // namespace halvex

@@ -98,6 +98,7 @@ SessionHandler::~SessionHandler() {
 }
 
 SessionHandler* SessionHandler::shared() { return g_shared; }
+bool SessionHandler::hasSession() const { return m_backend.auth().currentSession().has_value(); }
 void SessionHandler::setShared(SessionHandler* handler) { g_shared = handler; }
 
 QObject* SessionHandler::rootContext() const { return m_root.context ? m_root.context() : nullptr; }

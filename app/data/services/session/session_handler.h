@@ -84,6 +84,8 @@ public:
     // Always ends with the user signed out on this device; see logoutSupabase.
     QCoro::Task<void> logout(SignOutScope scope = SignOutScope::Global);
     bool logoutRunning() const { return m_logoutRunning; }
+    // Whether the device holds a session now.
+    bool hasSession() const;
 
     // The session-handling memory (tests read it).
     std::optional<QString> lastHandledAccessToken() const { return m_lastToken; }

@@ -11,6 +11,13 @@ Rectangle {
     property string argsText: ""
     property int entryId: 0
     property AppRouter router: null
+    // Made ahead behind the login page (the router view's pages made ahead): built with the router it
+    // will be pushed by and the calendar tab, and opened when shown; the listeners that may show a
+    // dialog wait for that.
+    property bool readyAhead: false
+    property AppRouter routerAhead: null
+    property bool opened: !readyAhead
+    readonly property AppRouter shellRouter: router ? router : routerAhead
     property MainScaffoldViewModel viewModel: MainScaffoldViewModel {}
     // System insets of the window (none on the desktop).
     property real topInset: 0
@@ -27,8 +34,10 @@ Rectangle {
     readonly property bool portrait: width <= height
     property int localIndex: 0
     readonly property int activeIndex: {
-        if (!router) return localIndex
-        const i = pageRoutes.indexOf(router.selectedTab)
+        // Behind the login page: the tab a sign-in shows.
+        if (!opened) return Math.max(0, pageRoutes.indexOf("CalendarRoute"))
+        if (!shellRouter) return localIndex
+        const i = pageRoutes.indexOf(shellRouter.selectedTab)
         return i >= 0 ? i : 0
     }
     readonly property string activeType: pageTypes[activeIndex] || ""
@@ -55,6 +64,11 @@ Rectangle {
         Qt.callLater(() => { if (page.viewModel) page.viewModel.notifyActiveTab(page.activeIndex) })
     }
     Component.onDestruction: viewModel.dispose()
+    function openRoute() {
+        opened = true
+        viewModel.sessionStarted()
+        viewModel.notifyActiveTab(activeIndex)
+    }
 
     NavigationRail {
         id: rail
@@ -148,7 +162,7 @@ Rectangle {
             objectName: "tabPage_" + type
             readonly property string routeName: page.pageRoutes[tab.pageIndex] || ""
             // The tab's own screen where its route has one, else the placeholder.
-            readonly property url screenUrl: page.router ? page.router.tabPageUrl(routeName) : ""
+            readonly property url screenUrl: page.shellRouter ? page.shellRouter.tabPageUrl(routeName) : ""
             readonly property bool hasScreen: screenUrl.toString() !== ""
             Loader {
                 active: !tab.hasScreen
@@ -166,7 +180,7 @@ Rectangle {
                 onLoaded: {
                     // Only the screens that show their route or navigate through the router take them.
                     if ("routeName" in item) item.routeName = tab.routeName
-                    if ("router" in item) item.router = page.router
+                    if ("router" in item) item.router = page.shellRouter
                 }
             }
         }
@@ -180,6 +194,12 @@ Rectangle {
         onActivateTab: index => page.activateTab(index)
     }
 
-    UpdateNoticeListener {}
-    WhatsNewListener { hintGate: OneTimeHints }
+    Loader {
+        active: page.opened
+        sourceComponent: UpdateNoticeListener {}
+    }
+    Loader {
+        active: page.opened
+        sourceComponent: WhatsNewListener { hintGate: OneTimeHints }
+    }
 }

@@ -130,6 +130,12 @@ void MainScaffoldViewModel::lockDevice() {
     m_sources->lock();
 }
 
+void MainScaffoldViewModel::sessionStarted() {
+    if (isDisposed()) return;
+    m_sources->refreshMessagingEnabled();
+    m_sources->ensureDeviceRegistryStarted();
+}
+
 void MainScaffoldViewModel::notifyActiveTab(int index) {
     const auto visible = items();
     if (index < 0 || index >= int(visible.size())) return;

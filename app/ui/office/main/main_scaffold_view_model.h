@@ -67,6 +67,9 @@ public:
     Q_INVOKABLE void lockDevice();
     // Sets the root menu title to the active item's label; nothing outside the item list.
     Q_INVOKABLE void notifyActiveTab(int index);
+    // A shell made before the sign-in is shown: the session's one-time work of the shell (the messaging
+    // switch read, the device registry's start), which did nothing without a session, runs now.
+    Q_INVOKABLE void sessionStarted();
     QString rootMenuTitle() const { return m_rootMenuTitle; }
 
     void dispose() override;

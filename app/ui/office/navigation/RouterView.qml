@@ -17,6 +17,7 @@ StackView {
 
     PagePreparer {
         id: preparer
+        router: stack.router
         visible: false
         width: stack.width
         height: stack.height

@@ -24,6 +24,8 @@ public:
 protected:
     void setInitialState(QObject* o) override {
         if (!m_owner) return;
+        if (m_owner->router() && o->metaObject()->indexOfProperty("routerAhead") >= 0)
+            o->setProperty("routerAhead", QVariant::fromValue(m_owner->router()));
         o->setParent(m_owner);
         if (auto* item = qobject_cast<QQuickItem*>(o)) {
             item->setParentItem(m_owner);

@@ -23,11 +23,20 @@ class PagePreparer : public QQuickItem {
     QML_ELEMENT
     // Every route that opts in has its page ready, with everything inside it built.
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    // The router the pages will be pushed by; a page that declares `routerAhead` receives it when made
+    // (the shell needs it to build its tab).
+    Q_PROPERTY(QObject* router READ router WRITE setRouter NOTIFY routerChanged)
 public:
     explicit PagePreparer(QQuickItem* parent = nullptr);
     ~PagePreparer() override;
 
     bool ready() const { return m_ready; }
+    QObject* router() const { return m_router; }
+    void setRouter(QObject* router) {
+        if (m_router == router) return;
+        m_router = router;
+        Q_EMIT routerChanged();
+    }
     // The stack is idle: makes the missing pages one after the other, until the next take().
     Q_INVOKABLE void prepare();
     // The route's ready page, handed over (a page still being made is finished at once); null when the
@@ -36,6 +45,7 @@ public:
 
 Q_SIGNALS:
     void readyChanged();
+    void routerChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
@@ -58,6 +68,7 @@ private:
     QHash<QString, std::shared_ptr<PreparedPage>> m_pages;
     QSet<QQuickItem*> m_handedOver;
     QSet<QString> m_failed;
+    QPointer<QObject> m_router;
     bool m_ready = false;
     bool m_taking = false;
     bool m_idle = false;

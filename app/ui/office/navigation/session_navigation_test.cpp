@@ -6,6 +6,7 @@
 #include "data/services/preferences/preferences.h"
 #include "data/services/secure_storage/secure_storage.h"
 #include "ui/office/navigation/app_router.h"
+#include "ui/office/navigation/prepared_routes.h"
 
 #include <QQuickItem>
 
@@ -92,6 +93,43 @@ TEST_F(SessionNavigationFixture, TheHandlerNavigatesOnlyOnceTheRouterHasANavigat
     handler.navigateHome();
     EXPECT_EQ(router.stackRouteNames(), QStringList{u"MainScaffold"_qs});
     router.setNavigator(nullptr);
+}
+
+
+// While nobody is signed in the shell is the first of the pages made ahead; a sign-in shows it and takes it
+// out, a logout puts it back. Without the option nothing changes.
+TEST_F(SessionNavigationFixture, TheShellIsMadeAheadOnlyWhileNobodyIsSignedIn) {
+    const QStringList detailPages = preparedRoutes();
+    ASSERT_FALSE(detailPages.contains(u"MainScaffold"_qs));
+    InMemorySecureStorage storage;
+    BackendClient backend{BackendConfig{u"http://127.0.0.1:9"_qs, u"pk_test_key_0000000"_qs}, storage};
+    InMemoryPreferences preferences;
+    ServiceRegistry registry;
+    SessionHandler handler(backend, preferences, registry, navigation.rootView());
+    QQuickItem navigator;
+    router.setNavigator(&navigator);
+    router.replaceAll(loginRoute(std::nullopt));
+
+    navigation.follow(handler);
+    EXPECT_EQ(preparedRoutes(), detailPages) << "only with the option";
+
+    SessionNavigation ahead({}, nullptr, true);
+    ahead.follow(handler);
+    EXPECT_EQ(preparedRoutes(), QStringList{u"MainScaffold"_qs} + detailPages);
+    ahead.apply(SessionEvent::SignedIn);
+    EXPECT_EQ(router.stackRouteNames(), QStringList{u"MainScaffold"_qs});
+    EXPECT_EQ(preparedRoutes(), detailPages);
+    ahead.apply(SessionEvent::LoggedOut);
+    ahead.apply(SessionEvent::LoggedOut);
+    EXPECT_EQ(router.stackRouteNames(), QStringList{u"LoginRoute"_qs});
+    EXPECT_EQ(preparedRoutes(), QStringList{u"MainScaffold"_qs} + detailPages);
+    // Over the invitation landing page the sign-in does not navigate, and the shell is no longer made.
+    router.navigateToPath(u"/invite-accepted?email=a%40b.de"_qs);
+    ahead.apply(SessionEvent::SignedIn);
+    EXPECT_EQ(router.topRouteName(), u"InviteAcceptedRoute"_qs);
+    EXPECT_EQ(preparedRoutes(), detailPages);
+    router.setNavigator(nullptr);
+    setPreparedRoutes(detailPages);
 }
 
 }  // namespace

@@ -1,16 +1,25 @@
 import QtQuick
 import Halvex
 
-// Turns the left and right arrow keys into actions (functions); takes the focus when shown.
+// Turns the left and right arrow keys into actions (functions); takes the focus when first shown (a
+// page made hidden ahead of its push takes it when pushed, not from the page shown meanwhile).
 // Key repeats, other keys and keys without an action are passed on.
 FocusScope {
     id: root
     default property alias content: holder.data
     property var leftAction: null
     property var rightAction: null
+    property bool focusTaken: false
+
+    function takeFocusOnce() {
+        if (focusTaken || !visible) return
+        focusTaken = true
+        forceActiveFocus()
+    }
 
     focus: true
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: takeFocusOnce()
+    onVisibleChanged: takeFocusOnce()
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
 

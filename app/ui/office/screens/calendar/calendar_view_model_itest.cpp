@@ -23,6 +23,7 @@
 #include "test_support/db_fixture.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/session_harness.h"
 #include "test_support/sync_stack.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,85 @@ TEST(CalendarViewModelITest, AfterASignInIntoAnEmptyCacheTheWeekShowsBeforeTheRe
     EXPECT_EQ(shownThisWeek(), early);
     EXPECT_TRUE(toasts.shown.empty());
     device->setSendInterceptor({});
+}
+
+
+// The shell and its calendar are made behind the login page, before anyone signs in: a calendar made
+// after another user's sign-out shows only the user who signs in next, and the sign-in's one-time work
+// keeps its order (the invitation, the refresh, then the load).
+TEST(CalendarViewModelITest, ACalendarMadeBeforeTheSignInShowsOnlyTheUserWhoSignsIn) {
+    const Practice before = createPractice(u"Praxis am Altmarkt"_qs);
+    const Practice after = createPractice(u"Praxis am Neumarkt"_qs);
+    addTherapist(before, u"Anna"_qs, u"Alt"_qs);
+    addTherapist(after, u"Bernd"_qs, u"Neu"_qs);
+    StandIn::instance().psql(u"UPDATE public.office SET zip = '10115' WHERE id = %1"_qs.arg(before.officeId));
+    StandIn::instance().psql(u"UPDATE public.office SET zip = '79098' WHERE id = %1"_qs.arg(after.officeId));
+
+    SessionHarness h;
+    h.sync.office.setUserProfiles(&h.local.db->userProfileDao());
+    await(h.handler->init());
+    // The previous user works on this device, then signs out.
+    await(h.device->auth().signInWithPassword(before.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+    ASSERT_EQ(h.localRows(u"therapist"_qs), 1u);
+    await(h.handler->logout());
+    ASSERT_EQ(h.router.topRouteName(), u"LoginRoute"_qs);
+
+    // Behind the login page: the calendar over the registered kinds of services, nobody signed in.
+    DisabledCrashReporter quiet;
+    UniversalDetailsService details(quiet);
+    AppointmentEventStore store;
+    AppointmentServiceImpl appointments(h.sync.entities, h.sync.links, details, h.local.db->appointmentDao(), store);
+    TherapistServiceImpl therapists(h.sync.entities, h.sync.children, h.sync.links, details);
+    HolidayServiceImpl holidays;
+    InMemoryPreferences preferences;
+    CalendarPreferencesService calendarPreferences(preferences);
+    RecordingToasts toasts;
+    ManualTimerSource timers;
+    CalendarViewModel vm({.appointments = appointments,
+                          .holidays = holidays,
+                          .preferences = calendarPreferences,
+                          .lockState = Stream<AppLockState>(),
+                          .therapists = therapists.observeTherapistsWithDetails(),
+                          .office = h.sync.office.observeOffice(),
+                          .dayNotes = h.sync.entities.observe<CalendarDayNote>(),
+                          .invoices = h.sync.entities.observe<Invoice>(),
+                          .store = &store,
+                          .timers = &timers},
+                         &toasts);
+    QStringList names;
+    QStringList zips;
+    const auto note = [&] {
+        for (const Therapist& t : vm.state().therapists)
+            if (!names.contains(t.firstName + u' ' + t.lastName)) names << t.firstName + u' ' + t.lastName;
+        if (vm.officeZip() && !zips.contains(*vm.officeZip())) zips << *vm.officeZip();
+    };
+    QObject::connect(&vm, &CalendarViewModel::stateChanged, &vm, note);
+    note();
+
+    // The requests of the sign-in's one-time work, in the order they were sent.
+    QStringList sent;
+    h.device->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+        if (r.path == u"/rest/v1/rpc/accept_office_invitation_by_email"_qs)
+            sent << u"invitation"_qs;
+        else if (r.path == u"/auth/v1/token"_qs && r.query.contains("refresh_token"))
+            sent << u"refresh"_qs;
+        else if (r.path.startsWith(u"/rest/v1/"_qs) && !r.path.startsWith(u"/rest/v1/rpc/"_qs) && !sent.contains(u"load"_qs))
+            sent << u"load"_qs;
+        co_return;
+    });
+    await(h.device->auth().signInWithPassword(after.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return vm.state().therapists.size() == 1 && vm.officeZip() == u"79098"_qs; }, 15000))
+        << names.join(u", "_qs).toStdString() << " / " << zips.join(u", "_qs).toStdString();
+    h.device->setSendInterceptor({});
+
+    EXPECT_EQ(vm.state().therapists[0].firstName + u' ' + vm.state().therapists[0].lastName, u"Bernd Neu"_qs);
+    EXPECT_EQ(names, QStringList{u"Bernd Neu"_qs}) << "nothing of the previous user was shown";
+    EXPECT_EQ(zips, QStringList{u"79098"_qs});
+    EXPECT_EQ(sent.mid(0, 3), (QStringList{u"invitation"_qs, u"refresh"_qs, u"load"_qs}));
+    EXPECT_EQ(h.router.topRouteName(), u"MainScaffold"_qs);
+    EXPECT_TRUE(toasts.shown.empty());
 }
 
 }  // namespace

@@ -130,17 +130,29 @@ void TimelineDay::relisten(bool announce) {
 
 void TimelineDay::invalidate() {
     m_dirty = true;
-    if (m_layoutOn) Q_EMIT positionedChanged();
+    if (!m_layoutOn) return;
+    // Once shown, a layout that places the same events in the same places keeps the view's items (the
+    // tiles of a day are made anew for every new list).
+    if (m_read) {
+        const QVariantList before = m_positioned;
+        if (positioned() == before) return;
+    }
+    Q_EMIT positionedChanged();
 }
 
 QVariantList TimelineDay::positioned() const {
-    if (!m_complete || !m_layoutOn || !m_store || !m_date.isValid()) return {};
+    if (!m_complete || !m_layoutOn || !m_store || !m_date.isValid()) {
+        m_positioned.clear();
+        m_dirty = true;
+        return {};
+    }
     if (m_dirty) {
         m_positioned = m_store->positionedEvents(
             m_date.toLocalTime().date(),
             {.width = m_width, .height = m_height, .startHour = m_startHour, .endHour = m_endHour,
              .heightPerMinute = m_heightPerMinute});
         m_dirty = false;
+        m_read = true;
     }
     return m_positioned;
 }

@@ -213,6 +213,8 @@ private:
     Subscription m_day;
     QMetaObject::Connection m_layoutConnection;
     mutable bool m_dirty = true;
+    // Whether a list was laid out for a reader: from then on a new layout is compared with it.
+    mutable bool m_read = false;
     mutable QVariantList m_positioned;
 };
 
