@@ -1,6 +1,8 @@
 // The helper of the ListTableFrame benchmark: renders a list table card offscreen with the given number of
 // rows while scrolling it through, and prints the median frame time in milliseconds ("frame_ms N").
 // Usage: list_table_frames ROWS FRAMES [STEP (pixels scrolled per frame, 40)]
+// LIST_TABLE_TRACE=1 prints the medians of each frame's parts: its events (the scroll), polish, sync,
+// render and the rest of the grab (reading the picture back).
 #include <QStringList>
 
 #include "offscreen_frames.h"
@@ -103,6 +105,18 @@ int main(int argc, char** argv) {
     if (!root) return 1;
     auto* list = root->property("list").value<QQuickItem*>();
     std::vector<double> times;
+    // The parts of a frame, from the window's signals (all on this thread with the basic render loop).
+    const bool trace = qEnvironmentVariableIsSet("LIST_TABLE_TRACE");
+    QElapsedTimer clock;
+    clock.start();
+    double mark = 0, polished = 0, synced = 0, rendered = 0;
+    std::vector<double> eventsMs, polishMs, syncMs, renderMs, grabMs;
+    if (trace) {
+        const auto now = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
+        QObject::connect(&view, &QQuickWindow::beforeSynchronizing, [&, now] { polished = now(); });
+        QObject::connect(&view, &QQuickWindow::afterSynchronizing, [&, now] { synced = now(); });
+        QObject::connect(&view, &QQuickWindow::afterRendering, [&, now] { rendered = now(); });
+    }
     for (int i = 0; i < frames; ++i) {
         if (list) {
             const double maxY = list->property("contentHeight").toDouble() - list->height();
@@ -111,10 +125,25 @@ int main(int argc, char** argv) {
             list->setProperty("contentY", (y > maxY ? 2 * maxY - y : y) - list->property("topMargin").toDouble());
         }
         root->setProperty("tick", i % 2 == 0);
+        if (trace) {
+            mark = double(clock.nsecsElapsed()) / 1e6;
+            QCoreApplication::processEvents();
+            const double events = double(clock.nsecsElapsed()) / 1e6;
+            if (view.grabWindow().isNull()) return 1;
+            const double end = double(clock.nsecsElapsed()) / 1e6;
+            eventsMs.push_back(events - mark), polishMs.push_back(polished - events);
+            syncMs.push_back(synced - polished), renderMs.push_back(rendered - synced), grabMs.push_back(end - rendered);
+            times.push_back(end - mark);
+            continue;
+        }
         const double ms = halvex::bench::timedFrame(view);
         if (ms < 0) return 1;
         times.push_back(ms);
     }
+    if (trace)
+        std::fprintf(stderr, "trace events %.3f polish %.3f sync %.3f render %.3f grab %.3f\n",
+                     halvex::bench::median(eventsMs), halvex::bench::median(polishMs), halvex::bench::median(syncMs),
+                     halvex::bench::median(renderMs), halvex::bench::median(grabMs));
     std::printf("frame_ms %.4f\n", halvex::bench::median(times));
     std::printf("rows_shown %d\n", list ? list->property("count").toInt() : -1);
     return 0;

@@ -44,6 +44,8 @@ Item {
         backdrop: root.transparent ? null : root.backdrop
         ground: root.backdropColor
         blurRadius: root.blurRadius
+        // As SurfaceBox reduces it for a bar nearly opaque (alpha 0.85 and more).
+        reduction: root.alpha >= 217 ? Math.max(1, Math.floor(root.blurRadius)) : 1
         topLeftRadius: root.topLeftRadius
         topRightRadius: root.topRightRadius
         bottomLeftRadius: root.bottomLeftRadius

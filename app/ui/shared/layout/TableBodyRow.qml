@@ -50,6 +50,8 @@ Item {
 
     Rectangle {
         objectName: "rowInk"
+        // Out of the scene while it shows nothing (most rows, most of the time).
+        visible: color.a > 0
         x: root.outerPadding
         width: root.width - 2 * root.outerPadding
         height: root.height
@@ -92,6 +94,8 @@ Item {
             // A count, not the cells: a row that gets new cells (a recycled list delegate) keeps its cell
             // items and only their bindings change.
             model: root.shownCells.length
+            // Its cells lie in the row beside it; the repeater itself has nothing to show.
+            visible: false
             delegate: Item {
                 id: cell
                 required property int index

@@ -371,7 +371,8 @@ TEST(SurfaceBoxTest, TheFillOverTheScaledBlurIsThePaintersToARounding) {
     for (const QColor fill : {QColor(6, 103, 95, 230), QColor(250, 250, 250, 255), QColor(0, 0, 0, 0)})
         for (const Case& c : cases) {
             QImage out(c.out, QImage::Format_ARGB32_Premultiplied);
-            fillOverScaled(out, c.source, c.target, qPremultiply(fill.rgba()));
+            // Opaque pixels under any fill stay opaque.
+            EXPECT_TRUE(fillOverScaled(out, c.source, c.target, qPremultiply(fill.rgba()))) << c.what;
             QImage expected(c.out, QImage::Format_ARGB32_Premultiplied);
             expected.fill(Qt::transparent);
             {
@@ -389,6 +390,12 @@ TEST(SurfaceBoxTest, TheFillOverTheScaledBlurIsThePaintersToARounding) {
                 }
             EXPECT_LE(worst, 2) << c.what << " under alpha " << fill.alpha();
         }
+    // A translucent pixel under a translucent fill lets the backdrop through; under an opaque one not.
+    QImage seeThrough = noise.copy();
+    seeThrough.setPixel(20, 6, qPremultiply(qRgba(200, 100, 50, 120)));
+    QImage out(QSize(140, 28), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_FALSE(fillOverScaled(out, seeThrough, QRect(-12, -12, 164, 52), qPremultiply(qRgba(6, 103, 95, 230))));
+    EXPECT_TRUE(fillOverScaled(out, seeThrough, QRect(-12, -12, 164, 52), qRgba(6, 103, 95, 255)));
 }
 
 // A card over a plain backdrop draws its one-coloured core as a fill and the rest of its finished picture

@@ -180,16 +180,21 @@ inline QRgb blendPixels(QRgb a, QRgb b, std::uint32_t w) {
 
 }  // namespace
 
-void fillOverScaled(QImage& out, const QImage& source, const QRect& target, QRgb fill) {
+bool fillOverScaled(QImage& out, const QImage& source, const QRect& target, QRgb fill) {
     const int w = out.width(), h = out.height();
-    if (w <= 0 || h <= 0 || source.isNull() || target.isEmpty()) return;
+    if (w <= 0 || h <= 0 || source.isNull() || target.isEmpty()) return false;
     // The fill over a blend of pixels is the blend of the fill over each: the fill goes over the source,
     // a fraction of the pixels, and the scale only blends.
     QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const std::uint32_t through = 255 - qAlpha(fill);
+    // The alpha bits every filled pixel has: a blend of opaque pixels is opaque.
+    QRgb common = 0xffffffffu;
     for (int y = 0; y < src.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(src.scanLine(y));
-        for (int x = 0; x < src.width(); ++x) line[x] = fill + byteMul(line[x], through);
+        for (int x = 0; x < src.width(); ++x) {
+            line[x] = fill + byteMul(line[x], through);
+            common &= line[x];
+        }
     }
     const Taps xs = bilinearTaps(src.width(), target.x(), target.width(), w);
     const Taps ys = bilinearTaps(src.height(), target.y(), target.height(), h);
@@ -244,6 +249,7 @@ void fillOverScaled(QImage& out, const QImage& source, const QRect& target, QRgb
         auto* o = out.scanLine(y);
         for (std::size_t i = 0; i < n; ++i) o[i] = std::uint8_t(std::uint16_t(a[i] * wa + b[i] * wb) >> 8);
     }
+    return qAlpha(common) == 255;
 }
 
 QPainterPath roundedBoxPath(const QRectF& rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft) {
@@ -391,36 +397,81 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
             p.setTransform(toDevice * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
             paint(p);
         };
+        bool opaque = false;
         if (whole) {
-            fillOverScaled(m_finished.image, m_blurCache.blurred, sample.translated(-origin.toPoint()),
-                           qPremultiply(m_color.rgba()));
+            opaque = fillOverScaled(m_finished.image, m_blurCache.blurred, sample.translated(-origin.toPoint()),
+                                    qPremultiply(m_color.rgba()));
+            // A border over opaque pixels leaves them opaque.
             if (hasBorder) paintOver(strokeBorder);
         } else {
             m_finished.image.fill(Qt::transparent);
             paintOver([&](QPainter& p) { draw(p, -QPointF(deviceRect.topLeft())); });
         }
         m_finished.key = key;
-        m_finished.findCore();
+        m_finished.plan(opaque);
     }
     painter.save();
     painter.resetTransform();
     const QPoint at = deviceRect.topLeft();
     const QImage& image = m_finished.image;
     const QRect& core = m_finished.core;
-    if (core.isEmpty()) {
+    if (image.devicePixelRatio() != 1) {
         painter.drawImage(at, image);
     } else {
-        // The opaque core of one colour as a fill (the same pixels, without reading the picture), the
-        // rest of the picture around it as drawn.
-        painter.fillRect(core.translated(at), QColor::fromRgba(m_finished.coreColor));
-        const QRect around[] = {QRect(0, 0, image.width(), core.top()),
-                                QRect(0, core.bottom() + 1, image.width(), image.height() - core.bottom() - 1),
-                                QRect(0, core.top(), core.left(), core.height()),
-                                QRect(core.right() + 1, core.top(), image.width() - core.right() - 1, core.height())};
-        for (const QRect& r : around)
-            if (!r.isEmpty()) painter.drawImage(at + r.topLeft(), image, r);
+        // The opaque core of one colour as a fill (the same pixels, without reading the picture); the
+        // opaque parts copied from the picture taken as one without alpha, which the raster engine
+        // copies instead of blending; the rest as drawn.
+        if (!core.isEmpty()) painter.fillRect(core.translated(at), QColor::fromRgba(m_finished.coreColor));
+        if (!m_finished.opaqueParts.empty()) {
+            const QImage solid(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                               QImage::Format_RGB32);
+            for (const QRect& r : m_finished.opaqueParts) painter.drawImage(at + r.topLeft(), solid, r);
+        }
+        for (const QRect& r : m_finished.blendedParts) painter.drawImage(at + r.topLeft(), image, r);
     }
     painter.restore();
+}
+
+void SurfaceBox::Finished::plan(bool opaque) {
+    findCore();
+    opaqueParts.clear();
+    blendedParts.clear();
+    const int w = image.width(), h = image.height();
+    if (image.devicePixelRatio() != 1 || w <= 0 || h <= 0) return;
+    // Around the core: the strips above and below it, each cut where the corners end (rounded corners
+    // are the only parts that let the backdrop through), and the columns beside it.
+    std::vector<QRect> parts;
+    if (core.isEmpty()) {
+        parts.push_back(image.rect());
+    } else {
+        const auto cornerWidth = [&](qreal radius) {
+            return std::clamp(int(std::ceil(radius * key.dpr + std::abs(key.offset.x()))) + 2, 0, w);
+        };
+        const auto strip = [&](int top, int height, qreal leftRadius, qreal rightRadius) {
+            if (height <= 0) return;
+            const int left = cornerWidth(leftRadius), right = std::max(left, w - cornerWidth(rightRadius));
+            for (const QRect& r : {QRect(0, top, left, height), QRect(left, top, right - left, height),
+                                   QRect(right, top, w - right, height)})
+                if (!r.isEmpty()) parts.push_back(r);
+        };
+        strip(0, core.top(), key.radii[0], key.radii[1]);
+        strip(core.bottom() + 1, h - core.bottom() - 1, key.radii[3], key.radii[2]);
+        for (const QRect& r : {QRect(0, core.top(), core.left(), core.height()),
+                               QRect(core.right() + 1, core.top(), w - core.right() - 1, core.height())})
+            if (!r.isEmpty()) parts.push_back(r);
+    }
+    const bool pixelsAsDrawn = image.format() == QImage::Format_ARGB32_Premultiplied;
+    for (const QRect& r : parts) {
+        bool solid = opaque && pixelsAsDrawn;
+        if (!solid && pixelsAsDrawn) {
+            solid = true;
+            for (int y = r.top(); y <= r.bottom() && solid; ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                solid = std::all_of(line + r.left(), line + r.right() + 1, [](QRgb p) { return qAlpha(p) == 255; });
+            }
+        }
+        (solid ? opaqueParts : blendedParts).push_back(r);
+    }
 }
 
 void SurfaceBox::Finished::findCore() {

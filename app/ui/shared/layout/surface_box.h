@@ -24,7 +24,8 @@ void reduceNearest(const QImage& image, const QRect& area, QSize size, QImage& o
 
 // `out` (32-bit premultiplied) set to `fill` (premultiplied) over `source` scaled smoothly (bilinear, as
 // QPainter with SmoothPixmapTransform) onto `target`, in out's pixels; `target` covers all of `out`.
-void fillOverScaled(QImage& out, const QImage& source, const QRect& target, QRgb fill);
+// True when every pixel of `out` is opaque.
+bool fillOverScaled(QImage& out, const QImage& source, const QRect& target, QRgb fill);
 
 // The rounded outline of a box with a radius per corner (each limited to half the shorter side).
 QPainterPath roundedBoxPath(const QRectF& rect, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
@@ -136,6 +137,11 @@ private:
         // backdrop), or none.
         QRect core;
         QRgb coreColor = 0;
+        // The rest of the picture (at a pixel ratio of 1): the parts whose every pixel is opaque, which
+        // are copied, and the others, which are blended.
+        std::vector<QRect> opaqueParts, blendedParts;
+        // Finds the core and the parts; `opaque`: every pixel is known to be opaque.
+        void plan(bool opaque);
         void findCore();
     };
     mutable Finished m_finished;
