@@ -11,6 +11,8 @@
 // PAGE_OPEN_TRACE=1 prints the last round's passes: when each began, its events and its frame in ms.
 // PAGE_OPEN_PERF_CTL=FIFO turns a "perf record -D -1 --control=fifo:FIFO" on from each counted click to
 // the page's first frame ("to_settled" in PAGE_OPEN_PERF_SPAN: to the settled frame).
+// PAGE_OPEN_CENSUS=1 prints the objects the last round made from its click to its first frame and that
+// were still alive then, by class and QML file ("to_settled": then also from there to the settled frame).
 // PAGE_OPEN_QML_PROFILE=1 lets the QML profiler attach (qmlprofiler -i -o trace.qtd page_open_frames …).
 #include "offscreen_frames.h"
 #include "seeded_practice.h"
@@ -29,9 +31,17 @@
 #include <QQmlDebuggingEnabler>
 #include <QTemporaryDir>
 
+#include <QMutex>
+#include <QQmlContext>
+#include <QThread>
+
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <unordered_set>
 #include <vector>
+
+extern "C" Q_DECL_IMPORT quintptr qtHookData[];
 
 using namespace halvex;
 using namespace halvex::bench;
@@ -135,6 +145,55 @@ public:
     std::function<void()> route;
     Q_INVOKABLE void open() {
         if (route) route();
+    }
+};
+
+// The GUI thread's objects made while it is on, through Qt's object hooks (PAGE_OPEN_CENSUS).
+struct Census {
+    // Qt's hook table: the callbacks for each object made and destroyed.
+    static constexpr int kAddObjectHook = 3, kRemoveObjectHook = 4;
+    QMutex mutex;
+    std::unordered_set<QObject*> alive;
+    int made = 0;
+    bool on = false;
+    static Census& get() {
+        static Census c;
+        return c;
+    }
+    static void added(QObject* o) {
+        Census& c = get();
+        QMutexLocker lock(&c.mutex);
+        if (c.on && QThread::currentThread() == QCoreApplication::instance()->thread()) c.alive.insert(o), ++c.made;
+    }
+    static void removed(QObject* o) {
+        Census& c = get();
+        QMutexLocker lock(&c.mutex);
+        c.alive.erase(o);
+    }
+    void install() {
+        qtHookData[kAddObjectHook] = reinterpret_cast<quintptr>(&Census::added);
+        qtHookData[kRemoveObjectHook] = reinterpret_cast<quintptr>(&Census::removed);
+    }
+    void print(const char* page) {
+        std::unordered_set<QObject*> made;
+        {
+            QMutexLocker lock(&mutex);
+            on = false;
+            made.swap(alive);
+        }
+        std::map<QString, int> by;
+        for (QObject* o : made) {
+            const QQmlContext* context = qmlContext(o);
+            by[QString::fromLatin1(o->metaObject()->className()) + u' ' +
+               (context ? context->baseUrl().fileName() : QString())] += 1;
+        }
+        std::vector<std::pair<int, QString>> sorted;
+        for (const auto& [k, v] : by) sorted.emplace_back(v, k);
+        std::sort(sorted.rbegin(), sorted.rend());
+        std::fprintf(stderr, "census %s: %d made, %d alive\n", page, this->made, int(made.size()));
+        for (std::size_t i = 0; i < sorted.size() && i < 40; ++i)
+            std::fprintf(stderr, "census %s %5d %s\n", page, sorted[i].first, qPrintable(sorted[i].second));
+        this->made = 0;
     }
 };
 
@@ -263,11 +322,18 @@ int main(int argc, char** argv) {
             opener.route = [&router, route = page.route] { router.navigate(route); };
             QElapsedTimer t;
             perf(true, round);
+            if (qEnvironmentVariableIsSet("PAGE_OPEN_CENSUS") && round == rounds) {
+                Census::get().install();
+                QMutexLocker lock(&Census::get().mutex);
+                Census::get().on = true;
+            }
             t.start();
             click();
             double first = -1, lastChange = 0;
             QImage previous;
             const bool trace = qEnvironmentVariableIsSet("PAGE_OPEN_TRACE") && round == rounds;
+            const bool census = qEnvironmentVariableIsSet("PAGE_OPEN_CENSUS") && round == rounds;
+            const bool censusToSettled = qgetenv("PAGE_OPEN_CENSUS") == "to_settled";
             while (t.elapsed() < 20000) {
                 const double before = double(t.nsecsElapsed()) / 1e6;
                 QCoreApplication::processEvents();
@@ -280,6 +346,13 @@ int main(int argc, char** argv) {
                 const double now = double(t.nsecsElapsed()) / 1e6;
                 if (first < 0 && call("shows", page.objectName, page.marker)) {
                     first = now, lastChange = now;
+                    if (census) {
+                        Census::get().print(page.name);
+                        if (censusToSettled) {
+                            QMutexLocker lock(&Census::get().mutex);
+                            Census::get().on = true;
+                        }
+                    }
                     if (!perfToSettled) perf(false, round);
                 }
                 if (first >= 0) {
@@ -293,6 +366,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             if (perfToSettled) perf(false, round);
+            if (census && censusToSettled) Census::get().print((page.name + std::string(" (first frame to settled)")).c_str());
             if (round > 0) page.first.push_back(first), page.settled.push_back(lastChange);
             router.pop();
             if (!settleFirstPage()) return 1;

@@ -5,7 +5,8 @@ import Halvex
 // The root stack of the router: shows the pages the router adds, cuts and clears. Pages receive
 // routeName, argsText, entryId and router. back() goes back one step unless the top page refuses
 // (a page may offer canLeave()). The pages of the routes that opt in are made ahead while the stack is
-// still (PagePreparer); such a route shows its ready page and opens it with the route's properties.
+// still (PagePreparer); such a route shows its ready page and opens it with the route's properties
+// while its transition starts.
 StackView {
     id: stack
     objectName: "routerView"
@@ -57,15 +58,17 @@ StackView {
                 return
             }
             stack.push(ready, properties)
-            ready.openRoute()
+            preparer.open(ready)
         }
         function onPoppedTo(depth) {
             idle.restart()
+            for (let i = stack.depth - 1; i >= depth; --i) preparer.leaving(stack.get(i, StackView.DontLoad))
             const target = stack.get(depth - 1, StackView.DontLoad)
             if (target) stack.pop(target)
         }
         function onCleared() {
             idle.restart()
+            for (let i = 0; i < stack.depth; ++i) preparer.leaving(stack.get(i, StackView.DontLoad))
             stack.clear(StackView.Immediate)
         }
     }

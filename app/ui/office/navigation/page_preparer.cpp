@@ -169,6 +169,35 @@ QQuickItem* PagePreparer::take(const QString& routeName) {
     return item;
 }
 
+void PagePreparer::open(QQuickItem* page) {
+    if (!page || !m_handedOver.contains(page)) return;
+    m_opening.insert(page);
+    auto pending = std::make_shared<QPointer<QQuickItem>>(page);
+    auto frame = std::make_shared<QMetaObject::Connection>();
+    const auto run = [this, pending, frame] {
+        QObject::disconnect(*frame);
+        QQuickItem* item = pending->data();
+        *pending = nullptr;
+        if (item && m_opening.remove(item)) QMetaObject::invokeMethod(item, "openRoute");
+    };
+    // The transition's animations start in two queued steps from the push (they join the animation
+    // timer, which then starts its clock); two hops keep this call behind both.
+    QMetaObject::invokeMethod(
+        this, [this, run] { QMetaObject::invokeMethod(this, run, Qt::QueuedConnection); }, Qt::QueuedConnection);
+    // On the GUI thread after the animations advanced, before the frame is polished and synchronised,
+    // with every render loop: a frame that would show some of the page opens it first.
+    if (QQuickWindow* w = window())
+        *frame = connect(w, &QQuickWindow::afterAnimating, this, [pending, run] {
+            qreal opacity = 1;
+            for (QQuickItem* p = pending->data(); p && opacity > 0; p = p->parentItem()) opacity *= p->opacity();
+            if (pending->data() && opacity > 0) run();
+        });
+}
+
+void PagePreparer::leaving(QQuickItem* page) {
+    m_opening.remove(page);
+}
+
 void PagePreparer::fit(QQuickItem* page) const {
     // As the implicit size the stack replaces it with its own on the push, without a new layout.
     page->setImplicitWidth(width());
@@ -185,9 +214,11 @@ void PagePreparer::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     // A handed-over page comes back when the stack lets go of it; it is not shown again.
     // Deleted on the next pass (a queued call, so also where no event loop runs, unlike deleteLater()).
-    if (change == ItemChildAddedChange && m_handedOver.remove(value.item))
+    if (change == ItemChildAddedChange && m_handedOver.remove(value.item)) {
+        m_opening.remove(value.item);
         QMetaObject::invokeMethod(this, [page = QPointer<QQuickItem>(value.item)] { delete page.data(); },
                                   Qt::QueuedConnection);
+    }
 }
 
 }  // namespace halvex

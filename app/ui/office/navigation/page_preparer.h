@@ -42,6 +42,13 @@ public:
     // The route's ready page, handed over (a page still being made is finished at once); null when the
     // route does not opt in or its page has not been started.
     Q_INVOKABLE QQuickItem* take(const QString& routeName);
+    // Calls the handed-over page's openRoute() once the push that showed it has returned to the event
+    // loop, so the stack's transition is already running while the page takes its values, and in any
+    // case before the window's next frame: no frame shows the page without them. A page given back
+    // leaving the stack before that (see leaving()) is not opened.
+    Q_INVOKABLE void open(QQuickItem* page);
+    // The stack lets go of the page (popped or cleared); it may still be shown while it leaves.
+    Q_INVOKABLE void leaving(QQuickItem* page);
 
 Q_SIGNALS:
     void readyChanged();
@@ -67,6 +74,8 @@ private:
     QHash<QString, QQmlComponent*> m_components;
     QHash<QString, std::shared_ptr<PreparedPage>> m_pages;
     QSet<QQuickItem*> m_handedOver;
+    // Handed over and waiting for open() to call their openRoute().
+    QSet<QQuickItem*> m_opening;
     QSet<QString> m_failed;
     QPointer<QObject> m_router;
     bool m_ready = false;

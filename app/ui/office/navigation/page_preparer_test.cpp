@@ -1,6 +1,7 @@
 // The router view over the real router and its preparer: a route that opts in shows a page made
-// ahead, opened with the route's record, and every entry gets a fresh page; a route without the
-// opt-in is created when pushed, with its properties at completion.
+// ahead, opened with the route's record after the push and before any frame shows some of it, and
+// every entry gets a fresh page; a route without the opt-in is created when pushed, with its
+// properties at completion.
 #include "ui/office/navigation/added_routes.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/prepared_routes.h"
@@ -108,12 +109,37 @@ TEST(PagePreparer, AReadyPageShowsOnlyItsOwnRecordAndOtherRoutesAreCreatedWhenPu
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(first->property("shown").toString(), QString());
 
-    // Opened for Anna Berg: the page made ahead, with her record.
+    // Each frame synchronised while a page made ahead is on top: how much of it showed, and whether it
+    // was open by then.
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_TRUE(quickWindow);
+    struct Frame {
+        qreal opacity;
+        bool open;
+    };
+    std::vector<Frame> frames;
+    QObject::connect(
+        quickWindow, &QQuickWindow::beforeSynchronizing, quickWindow,
+        [&] {
+            QQuickItem* top = current();
+            if (!top || !top->property("readyAhead").toBool()) return;
+            qreal opacity = 1;
+            for (QQuickItem* p = top; p; p = p->parentItem()) opacity *= p->opacity();
+            frames.push_back({opacity, !top->property("shown").toString().isEmpty()});
+        },
+        Qt::DirectConnection);
+
+    // Opened for Anna Berg: the page made ahead, with her record, once the push has returned; no frame
+    // showed any of it before.
     router.navigate(withRecord(u"PreparedTestRoute"_qs, u"Anna Berg"_qs));
     ASSERT_EQ(current(), first.data());
     EXPECT_TRUE(first->property("readyAhead").toBool());
-    EXPECT_TRUE(first->property("shown").toString().contains(u"Anna Berg"_qs));
+    EXPECT_EQ(first->property("shown").toString(), QString());
+    ASSERT_TRUE(spinUntil([&] { return first->property("shown").toString().contains(u"Anna Berg"_qs); }));
     EXPECT_GT(first->property("entryId").toInt(), 0);
+    ASSERT_TRUE(spinUntil([&] { return !view->property("busy").toBool() && !frames.empty() && frames.back().opacity >= 1; }))
+        << frames.size() << " " << (frames.empty() ? -1 : frames.back().opacity) << " " << view->property("busy").toBool();
+    for (const Frame& f : frames) EXPECT_TRUE(f.open || f.opacity <= 0) << "a frame showed the page unopened";
 
     // Back: her page goes; the next one is fresh.
     router.pop();
@@ -122,11 +148,33 @@ TEST(PagePreparer, AReadyPageShowsOnlyItsOwnRecordAndOtherRoutesAreCreatedWhenPu
     ASSERT_TRUE(second);
     EXPECT_EQ(second->property("shown").toString(), QString());
 
-    // Opened for Ben Kraus: nothing of Anna Berg.
+    // Pushed and given back at once: never opened, and gone.
+    router.navigate(withRecord(u"PreparedTestRoute"_qs, u"Dora Lenz"_qs));
+    ASSERT_EQ(current(), second.data());
+    router.pop();
+    bool opened = false;
+    ASSERT_TRUE(spinUntil([&] {
+        if (second && !second->property("shown").toString().isEmpty()) opened = true;
+        return second.isNull() && prepared();
+    }));
+    EXPECT_FALSE(opened);
+    second = waitingPage();
+    ASSERT_TRUE(second);
+
+    // Opened for Ben Kraus: nothing of Anna Berg, and again no frame showed it unopened; even when the
+    // window draws a frame before the event loop came back (the page is then opened in that frame).
+    frames.clear();
     router.navigate(withRecord(u"PreparedTestRoute"_qs, u"Ben Kraus"_qs));
     ASSERT_EQ(current(), second.data());
+    second->setOpacity(1);
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(quickWindow, &update);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(frames.front().open);
     EXPECT_TRUE(second->property("shown").toString().contains(u"Ben Kraus"_qs));
     EXPECT_FALSE(second->property("shown").toString().contains(u"Anna"_qs));
+    ASSERT_TRUE(spinUntil([&] { return !view->property("busy").toBool(); }));
+    for (const Frame& f : frames) EXPECT_TRUE(f.open || f.opacity <= 0) << "a frame showed the page unopened";
 
     // A route without the opt-in: created at the push, with its record at completion; the page made
     // ahead for the other route stays where it waits.

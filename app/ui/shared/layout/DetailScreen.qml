@@ -241,7 +241,8 @@ Item {
             id: toolbarTabs
             objectName: "toolbarTabBar"
             visible: root.tabsInToolbar
-            tabs: root.tabs
+            // Its tabs only while it is shown (the body's own bar holds them otherwise).
+            tabs: root.tabsInToolbar ? root.tabs : []
             selection: selection
             scrollable: root.toolbarTabsScrollable
             screenWidth: root.screenWidth

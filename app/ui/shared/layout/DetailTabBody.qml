@@ -37,7 +37,8 @@ Item {
         DetailTabBar {
             y: 0
             width: parent.width
-            tabs: root.tabs
+            // Its tabs only while it is shown (the toolbar holds them otherwise).
+            tabs: root.ownTabBar ? root.tabs : []
             selection: root.selection
             scrollable: false
             screenWidth: root.screenWidth

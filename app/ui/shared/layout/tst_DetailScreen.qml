@@ -244,6 +244,30 @@ Item {
             compare(upright.contentTop, 72 + 32)
         }
 
+        // Only the bar that is shown holds tab buttons; turning the page moves them to the other bar.
+        function test_onlyTheShownTabBarHoldsItsTabs() {
+            const page = push({ title: "Lena Wagner", tabs: [{ label: "Stammdaten" }, { label: "Rezepte" }, { label: "Termine" }],
+                                tabViews: [tabView, tabView, tabView], screenWidth: 800, portrait: false })
+            const toolbarBar = findChild(page, "toolbarTabBar")
+            const tabsIn = bar => {
+                let n = 0
+                const walk = item => {
+                    if (item.objectName.startsWith("detailTab")) ++n
+                    for (let i = 0; i < item.children.length; ++i) walk(item.children[i])
+                }
+                walk(bar)
+                return n
+            }
+            verify(page.tabsInToolbar)
+            compare(tabsIn(toolbarBar), 3)
+            compare(tabsIn(findChild(page, "portraitTabBar")), 0)
+            page.portrait = true
+            verify(!page.tabsInToolbar)
+            compare(tabsIn(toolbarBar), 0)
+            compare(tabsIn(findChild(page, "portraitTabBar")), 3)
+            verify(findChild(findChild(page, "portraitTabBar"), "detailTab2").modelData.label === "Termine")
+        }
+
         function test_backButtonsByOrientation() {
             const data = [
                 { portrait: true, hide: false, bottom: true, top: false },

@@ -64,8 +64,10 @@ TEST_F(AppointmentDetailScreenITest, TheCalendarsTileOpensThePageAndEscapeCloses
     ASSERT_TRUE(content);
     auto* detail = content->property("detailItem").value<QQuickItem*>();
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->property("title").toString(),
-              u"Termin "_qs + DateTimeFormatting::formattedDateTime(hour));
+    // A page made ahead takes its appointment once the push has returned.
+    const QString title = u"Termin "_qs + DateTimeFormatting::formattedDateTime(hour);
+    EXPECT_TRUE(spinUntil([&] { return detail->property("title").toString() == title; }))
+        << detail->property("title").toString().toStdString();
     // The prescription and the patient arrive from the device's cache: "Rezept" and "Berichte" join.
     EXPECT_TRUE(spinUntil([&] {
         return tabLabels(content) ==

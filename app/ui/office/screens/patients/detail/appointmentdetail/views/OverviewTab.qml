@@ -334,7 +334,9 @@ Column {
             readonly property var c: root.ov.consent || null
             visible: c !== null
             consents: c ? c.consents : []
-            attention: !!(c && c.attention)
+            // Hidden until the patient's record is in; it then usually asks for attention, so it waits
+            // in that look rather than fading into it when it appears.
+            attention: c ? !!c.attention : true
             pendingCount: c ? c.pendingCount : 0
             openQuestionnaireAction: () => root.run("questionnaire")
             qrCodeAction: () => root.run("qrCode")
