@@ -276,6 +276,35 @@ Item {
             tryVerify(() => sameDay(s.viewModel.state.selectedDate, days[0].date))
         }
 
+        // Today's circle is primary, the selected day has the ring; a tap on a day selects it and moves
+        // the ring there, a tap between the circles does nothing.
+        function test_miniCalendarMarksTodayAndTheSelectedDayAndATapSelectsADay() {
+            const cal = calendar(2)
+            const s = screen(cal, 1600, 1000)
+            const mini = one(s, "miniCalendar")
+            tryVerify(() => visibleNamed(mini, "dayCircleMini").length >= 20)
+            const dayOf = d => visibleNamed(mini, "dayCircleMini").filter(c => c.isInMonth && c.date.getDate() === d)[0]
+            const circle = d => findChild(dayOf(d), "dayCircle")
+            verify(dayOf(2).isToday)
+            compare(circle(2).color, ThemeHelpers.primaryColor)
+            compare(circle(3).color, ThemeHelpers.secondaryColor)
+            compare(findChild(dayOf(2), "dayNumber").text, "2")
+            tryCompare(circle(2).border, "width", 1.5)
+            compare(circle(3).border.width, 0)
+
+            const area = one(mini, "miniDayArea")
+            const gap = area.mapFromItem(dayOf(10), 0, 0)
+            mouseClick(area, gap.x + 1, gap.y + 1)
+            verify(sameDay(s.viewModel.state.selectedDate, new Date(2026, 5, 2)))
+
+            mouseClick(circle(10))
+            tryVerify(() => sameDay(s.viewModel.state.selectedDate, new Date(2026, 5, 10)))
+            tryCompare(circle(10).border, "width", 1.5)
+            tryCompare(circle(2).border, "width", 0)
+            verify(dayOf(10).selected && !dayOf(2).selected)
+            compare(circle(2).color, ThemeHelpers.primaryColor)
+        }
+
         function test_therapistChips() {
             const single = calendar(1)
             const s1 = screen(single, 1600, 1000)
