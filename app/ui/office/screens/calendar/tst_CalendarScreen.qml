@@ -207,6 +207,32 @@ Item {
             s.viewModel.setCalendarViewMode("week")
         }
 
+        // The day and nine-week views load when first shown, with the view model from their creation on,
+        // and follow the switcher afterwards; back on the week, the week view shows again.
+        function test_theDayAndNineWeekViewsLoadWhenShownAndFollowTheSwitcher() {
+            const cal = calendar(2)
+            const s = screen(cal, 1600, 1000)
+            const switcher = one(s, "calendarViewSwitcher")
+            verify(one(s, "calendarDayView") === null)
+            s.viewModel.setCalendarViewMode("day")
+            tryVerify(() => switcher.view && switcher.view.objectName === "calendarDayView")
+            const day = switcher.view
+            compare(day.viewModel, s.viewModel)
+            verify(s.viewModel.keys.dayTimeline === day.timeline)
+            switcher.highlightedAppointmentId = "termin-1"
+            compare(day.highlightedAppointmentId, "termin-1")
+
+            s.viewModel.setCalendarViewMode("weeks")
+            tryVerify(() => switcher.view && switcher.view.objectName === "movariMultiWeekView")
+            compare(switcher.view.viewModel, s.viewModel)
+            compare(switcher.view.highlightedAppointmentId, "termin-1")
+            tryVerify(() => visibleNamed(switcher.view, "weekBlock").length > 0)
+
+            s.viewModel.setCalendarViewMode("week")
+            tryVerify(() => switcher.view && switcher.view.objectName === "movariWeekView")
+            compare(switcher.view.highlightedAppointmentId, "termin-1")
+        }
+
         function test_todayButtonOnASaturdayWithWeekendsHidden() {
             const cal = createTemporaryObject(calendarComponent, root)
             cal.fixClock(new Date(2026, 5, 6, 10, 0))
