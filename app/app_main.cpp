@@ -207,7 +207,8 @@ private:
     }
 
     // The screens the root view loads by address when they are first needed (the lock views, the
-    // first-run screen, the logout cover, the update and import screens): their types load on the
+    // first-run screen, the logout cover, the update and import screens, the calendar's day and
+    // nine-week views): their types load on the
     // engine's loader thread once the start's first frame is drawn, so that they show at once then.
     void preloadOnDemandScreens() {
         static constexpr const char16_t* kScreens[] = {
@@ -215,6 +216,8 @@ private:
             u"ui/shared/lock/LockPinPrompt.qml",        u"ui/shared/main/OnboardingLayer.qml",
             u"ui/shared/views/sync/LogoutOverlayView.qml", u"ui/shared/views/ForceUpdateScreen.qml",
             u"ui/shared/views/ImportModeScreen.qml",    u"ui/shared/views/error/BuildErrorView.qml",
+            u"ui/office/screens/calendar/day/CalendarDayView.qml",
+            u"ui/office/screens/calendar/week/MovariMultiWeekView.qml",
         };
         for (const char16_t* screen : kScreens)
             m_onDemand.push_back(std::make_unique<QQmlComponent>(

@@ -207,6 +207,32 @@ Item {
             s.viewModel.setCalendarViewMode("week")
         }
 
+        // The day and nine-week views load when first shown, with the view model from their creation on,
+        // and follow the switcher afterwards; back on the week, the week view shows again.
+        function test_theDayAndNineWeekViewsLoadWhenShownAndFollowTheSwitcher() {
+            const cal = calendar(2)
+            const s = screen(cal, 1600, 1000)
+            const switcher = one(s, "calendarViewSwitcher")
+            verify(one(s, "calendarDayView") === null)
+            s.viewModel.setCalendarViewMode("day")
+            tryVerify(() => switcher.view && switcher.view.objectName === "calendarDayView")
+            const day = switcher.view
+            compare(day.viewModel, s.viewModel)
+            verify(s.viewModel.keys.dayTimeline === day.timeline)
+            switcher.highlightedAppointmentId = "termin-1"
+            compare(day.highlightedAppointmentId, "termin-1")
+
+            s.viewModel.setCalendarViewMode("weeks")
+            tryVerify(() => switcher.view && switcher.view.objectName === "movariMultiWeekView")
+            compare(switcher.view.viewModel, s.viewModel)
+            compare(switcher.view.highlightedAppointmentId, "termin-1")
+            tryVerify(() => visibleNamed(switcher.view, "weekBlock").length > 0)
+
+            s.viewModel.setCalendarViewMode("week")
+            tryVerify(() => switcher.view && switcher.view.objectName === "movariWeekView")
+            compare(switcher.view.highlightedAppointmentId, "termin-1")
+        }
+
         function test_todayButtonOnASaturdayWithWeekendsHidden() {
             const cal = createTemporaryObject(calendarComponent, root)
             cal.fixClock(new Date(2026, 5, 6, 10, 0))
@@ -274,6 +300,35 @@ Item {
             compare(days[0].alpha, 128 / 255)
             mouseClick(days[0])
             tryVerify(() => sameDay(s.viewModel.state.selectedDate, days[0].date))
+        }
+
+        // Today's circle is primary, the selected day has the ring; a tap on a day selects it and moves
+        // the ring there, a tap between the circles does nothing.
+        function test_miniCalendarMarksTodayAndTheSelectedDayAndATapSelectsADay() {
+            const cal = calendar(2)
+            const s = screen(cal, 1600, 1000)
+            const mini = one(s, "miniCalendar")
+            tryVerify(() => visibleNamed(mini, "dayCircleMini").length >= 20)
+            const dayOf = d => visibleNamed(mini, "dayCircleMini").filter(c => c.isInMonth && c.date.getDate() === d)[0]
+            const circle = d => findChild(dayOf(d), "dayCircle")
+            verify(dayOf(2).isToday)
+            compare(circle(2).color, ThemeHelpers.primaryColor)
+            compare(circle(3).color, ThemeHelpers.secondaryColor)
+            compare(findChild(dayOf(2), "dayNumber").text, "2")
+            tryCompare(circle(2).border, "width", 1.5)
+            compare(circle(3).border.width, 0)
+
+            const area = one(mini, "miniDayArea")
+            const gap = area.mapFromItem(dayOf(10), 0, 0)
+            mouseClick(area, gap.x + 1, gap.y + 1)
+            verify(sameDay(s.viewModel.state.selectedDate, new Date(2026, 5, 2)))
+
+            mouseClick(circle(10))
+            tryVerify(() => sameDay(s.viewModel.state.selectedDate, new Date(2026, 5, 10)))
+            tryCompare(circle(10).border, "width", 1.5)
+            tryCompare(circle(2).border, "width", 0)
+            verify(dayOf(10).selected && !dayOf(2).selected)
+            compare(circle(2).color, ThemeHelpers.primaryColor)
         }
 
         function test_therapistChips() {

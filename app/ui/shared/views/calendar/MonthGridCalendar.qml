@@ -8,6 +8,11 @@ import Halvex
 // Delegates (created with these initial properties):
 // - dayDelegate: date, isToday, isInMonth
 // - weekdayHeaderDelegate: column (0 = Monday)
+// or, cheaper, made by the page's Repeaters themselves without a slot around each:
+// - directDayDelegate: required modelData ({date, isToday, isInMonth}) and index; it places itself in
+//   its parent, which has cellX(column), cellY(row), cellWidth, cellHeight and columns; dayCellAt()
+//   finds it
+// - directWeekdayDelegate: required index (0 = Monday); as wide as its parent's cellWidth
 Item {
     id: grid
 
@@ -15,6 +20,8 @@ Item {
     property bool includeWeekends: true
     property Component dayDelegate: null
     property Component weekdayHeaderDelegate: null
+    property Component directDayDelegate: null
+    property Component directWeekdayDelegate: null
     property int animationDuration: 300
     property int animationEasing: Easing.OutCubic
 
@@ -33,6 +40,25 @@ Item {
     function nextPage() { _animateTo(pages.currentIndex + 1) }
     function previousPage() { _animateTo(pages.currentIndex - 1) }
     function animateToMonth(d) { _animateTo(MonthGridRules.pageIndexFor(_minMonth, d)) }
+    // The direct day cell whose tapArea (an item of it, else the cell itself) is under a point of the
+    // grid, the one made last where two overlap; else null.
+    function dayCellAt(px, py) {
+        const page = pages.itemAt(pages.contentX + px, pages.contentY + py)
+        if (!page || !page.dayCells) return null
+        const cells = page.dayCells.children
+        for (let i = cells.length - 1; i >= 0; --i) {
+            const c = cells[i]
+            const area = c.tapArea || c
+            const p = area.mapFromItem(grid, px, py)
+            if (c.visible && p.x >= 0 && p.x < area.width && p.y >= 0 && p.y < area.height) return c
+        }
+        return null
+    }
+    // Whether the shown page has its direct day cells.
+    function hasDayCells() {
+        const page = pages.currentItem
+        return !!page && page.dayCellCount > 0
+    }
 
     function _animateTo(page) {
         const target = Math.max(0, Math.min(pageCount - 1, page))
@@ -109,19 +135,27 @@ Item {
             width: pages.width
             height: pages.height
 
+            readonly property Item dayCells: grid.directDayDelegate ? cellArea : null
+            readonly property int dayCellCount: cellRepeater.count
+
+            Component {
+                id: headerSlot
+                CalendarDelegateSlot {
+                    required property int index
+                    width: page.cellWidth
+                    fillHeight: false
+                    height: implicitHeight
+                    component: grid.weekdayHeaderDelegate
+                    props: ({ column: index })
+                }
+            }
             Row {
                 id: headerRow
                 width: page.width
+                readonly property real cellWidth: page.cellWidth
                 Repeater {
                     model: page.filled ? grid.columns : 0
-                    delegate: CalendarDelegateSlot {
-                        required property int index
-                        width: page.cellWidth
-                        fillHeight: false
-                        height: implicitHeight
-                        component: grid.weekdayHeaderDelegate
-                        props: ({ column: index })
-                    }
+                    delegate: grid.directWeekdayDelegate ? grid.directWeekdayDelegate : headerSlot
                 }
             }
             Grid {
@@ -130,7 +164,7 @@ Item {
                 columns: grid.columns
                 readonly property real cellHeight: page.rows > 0 ? (page.height - headerRow.height) / page.rows : 0
                 Repeater {
-                    model: page.cells
+                    model: grid.directDayDelegate ? [] : page.cells
                     delegate: CalendarDelegateSlot {
                         required property var modelData
                         width: page.cellWidth
@@ -138,6 +172,24 @@ Item {
                         component: grid.dayDelegate
                         props: ({ date: modelData.date, isToday: modelData.isToday, isInMonth: modelData.isInMonth })
                     }
+                }
+            }
+            Item {
+                id: cellArea
+                objectName: "monthDayCells"
+                y: headerRow.height
+                width: page.width
+                height: page.height - y
+                readonly property int columns: grid.columns
+                readonly property real cellWidth: page.cellWidth
+                readonly property real cellHeight: page.rows > 0 ? height / page.rows : 0
+                // Summed cell by cell, as a Grid places its cells.
+                function cellX(column) { let x = 0; for (let i = 0; i < column; ++i) x += cellWidth; return x }
+                function cellY(row) { let y = 0; for (let i = 0; i < row; ++i) y += cellHeight; return y }
+                Repeater {
+                    id: cellRepeater
+                    model: grid.directDayDelegate ? page.cells : []
+                    delegate: grid.directDayDelegate
                 }
             }
         }

@@ -2,7 +2,8 @@ import QtQuick
 import Halvex
 
 // The mini month calendar: the month title (a tap picks a date), paging buttons and the month grid,
-// which the view model animates to the calendar's month. A day tap jumps the calendar there.
+// which the view model animates to the calendar's month. A day tap jumps the calendar there. The days
+// are a plain circle and number each, made by the grid's own Repeaters.
 Column {
     id: root
     objectName: "miniCalendar"
@@ -15,6 +16,34 @@ Column {
     readonly property bool weekendsShown: viewModel ? viewModel.showWeekends : false
     readonly property alias grid: grid
     readonly property string title: DateTimeFormatting.formattedMonthAndYear(grid.shownMonth)
+    readonly property font dayFont: ThemeHelpers.styledFont(ThemeHelpers.titleSmall)
+    readonly property font titleFont: ThemeHelpers.styledFont(ThemeHelpers.bodySmall)
+
+    // The selected day's ring grows in as the one before shrinks away.
+    property var previousSelectedDate: undefined
+    property real ringIn: 1.5
+    property real ringOut: 0
+    property var _ringDate: undefined
+    onSelectedDateChanged: {
+        if (sameDay(selectedDate, _ringDate)) return
+        previousSelectedDate = _ringDate
+        _ringDate = selectedDate
+        ringMove.stop()
+        // Days made later show their ring whole.
+        if (grid.hasDayCells()) ringMove.start()
+        else { ringIn = 1.5; ringOut = 0 }
+    }
+    Component.onCompleted: _ringDate = selectedDate
+    ParallelAnimation {
+        id: ringMove
+        NumberAnimation { target: root; property: "ringIn"; from: 0; to: 1.5; duration: 200 }
+        NumberAnimation { target: root; property: "ringOut"; from: 1.5; to: 0; duration: 200 }
+    }
+
+    function sameDay(a, b) {
+        return !!a && !!b && a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth()
+               && a.getDate() === b.getDate()
+    }
 
     // The view model moves the grid of the mini calendar that is shown (a jump of the calendar); one
     // given its view model after it was made, or shown again, takes that over.
@@ -94,12 +123,77 @@ Column {
             if (root.viewModel && root.viewModel.keys && root.viewModel.keys.monthGrid === grid)
                 root.viewModel.keys.monthGrid = null
         }
-        dayDelegate: Component {
-            DayCircleMini {
-                selectedDate: root.selectedDate
-                jumpAction: d => root.jump(d)
+        // A day: a circle (primary for today), half alpha outside the shown month, a ring on the selected
+        // date; a tap jumps to the day.
+        directDayDelegate: Component {
+            Item {
+                id: day
+                required property var modelData
+                required property int index
+                readonly property date date: modelData.date
+                readonly property bool isInMonth: modelData.isInMonth
+                readonly property bool isToday: modelData.isToday
+                readonly property real alpha: isInMonth ? 1 : 128 / 255
+                readonly property bool selected: root.sameDay(root.selectedDate, date)
+                readonly property Item tapArea: circle
+                objectName: "dayCircleMini"
+                x: parent ? parent.cellX(index % parent.columns) : 0
+                y: parent ? parent.cellY(Math.floor(index / parent.columns)) : 0
+                width: parent ? parent.cellWidth : 0
+                height: parent ? parent.cellHeight : 0
+                Rectangle {
+                    id: circle
+                    objectName: "dayCircle"
+                    anchors.centerIn: parent
+                    width: 40
+                    height: 40
+                    radius: 20
+                    color: ThemeHelpers.withAlpha(day.isToday ? ThemeHelpers.primaryColor : ThemeHelpers.secondaryColor, day.alpha)
+                    border.width: day.selected ? root.ringIn : root.sameDay(root.previousSelectedDate, day.date) ? root.ringOut : 0
+                    border.color: ThemeHelpers.withAlpha(ThemeHelpers.onSecondary, day.alpha)
+                    Text {
+                        objectName: "dayNumber"
+                        anchors.centerIn: parent
+                        font: root.dayFont
+                        wrapMode: Text.Wrap
+                        color: ThemeHelpers.withAlpha(ThemeHelpers.onSecondary, day.alpha)
+                        text: String(day.date.getDate())
+                    }
+                }
             }
         }
-        weekdayHeaderDelegate: Component { DayTitleMini {} }
+        // A weekday title (0 Monday … 6 Sunday), upper-cased.
+        directWeekdayDelegate: Component {
+            Text {
+                required property int index
+                objectName: "dayTitleMini"
+                width: parent ? parent.cellWidth : 0
+                height: implicitHeight + 8
+                font: root.titleFont
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: ThemeHelpers.onSecondary
+                text: DateTimeFormatting.formattedShortWeekday(new Date(2024, 0, 1 + index)).toUpperCase()
+            }
+        }
+        // One area takes the taps of all days (pointing hand over a day).
+        MouseArea {
+            id: dayMouse
+            objectName: "miniDayArea"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: containsMouse && grid.dayCellAt(mouseX, mouseY) ? Qt.PointingHandCursor : Qt.ArrowCursor
+            property Item pressedDay: null
+            onPressed: mouse => {
+                pressedDay = grid.dayCellAt(mouse.x, mouse.y)
+                mouse.accepted = !!pressedDay
+            }
+            onCanceled: pressedDay = null
+            onClicked: mouse => {
+                const d = grid.dayCellAt(mouse.x, mouse.y)
+                if (d && d === pressedDay) root.jump(d.date)
+                pressedDay = null
+            }
+        }
     }
 }
