@@ -10,11 +10,13 @@ Item {
     readonly property string word: "vostani"
     readonly property color tint: color.a > 0 ? color : onPrimaryContainer ? ThemeHelpers.onPrimaryContainer : ThemeHelpers.onSurface
 
-    implicitHeight: letters.count > 0 ? letters.itemAt(0).implicitHeight : 0
+    // As tall as a letter; the first letter gives it once the repeater has made it.
+    implicitHeight: 0
 
     Repeater {
         id: letters
         model: root.word.split("")
+        onItemAdded: (index, item) => { if (index === 0) root.implicitHeight = Qt.binding(() => item.implicitHeight) }
         delegate: ThemedText {
             required property string modelData
             required property int index
