@@ -140,9 +140,11 @@ BarBlurred {
     onTabBarChanged: placeTabBar()
     Component.onCompleted: placeTabBar()
     function placeTabBar() {
-        if (!tabBar) return
-        tabBar.parent = tabSlot
-        tabBar.width = Qt.binding(() => tabSlot.width)
-        tabBar.y = Qt.binding(() => tabSlot.height - tabBar.height)
+        const bar = tabBar
+        if (!bar) return
+        bar.parent = tabSlot
+        // Bound to this bar, not to `tabBar`, which may later name another bar or none.
+        bar.width = Qt.binding(() => tabSlot.width)
+        bar.y = Qt.binding(() => tabSlot.height - bar.height)
     }
 }
