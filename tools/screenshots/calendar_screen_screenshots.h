@@ -94,8 +94,10 @@ inline void setUpCalendarScreen(QQuickItem* root, const QString& kind) {
     calendar->open();
     settle(100);
     CalendarViewModel* vm = calendar->viewModel();
-    if (kind == u"weeks") vm->setCalendarViewMode(CalendarViewMode::weeks);
-    if (kind == u"day") vm->setCalendarViewMode(CalendarViewMode::day);
+    // Set for every view: the mode is kept in the preferences, which outlive one view of a run.
+    vm->setCalendarViewMode(kind == u"weeks" ? CalendarViewMode::weeks
+                            : kind == u"day" ? CalendarViewMode::day
+                                             : CalendarViewMode::week);
     // The portrait layout also on the wide picture.
     if ((kind == u"mini_open" || kind == u"quick_dialog") && root->width() >= 1250) root->setProperty("screenWidth", 1000);
     root->setProperty("kind", kind);
