@@ -2,7 +2,7 @@
 // rows while scrolling it through, and prints the median frame time in milliseconds ("frame_ms N").
 // Usage: list_table_frames ROWS FRAMES [STEP (pixels scrolled per frame, 40)]
 // LIST_TABLE_TRACE=1 prints the medians of each frame's parts: its events (the scroll), polish, sync,
-// render and the rest of the grab (reading the picture back).
+// render and the rest of the grab (reading the picture back), and how many renders a frame had.
 #include <QStringList>
 
 #include "offscreen_frames.h"
@@ -92,6 +92,10 @@ SystemUiOverlayThemed {
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A frame is the grab's render. The window's update request also renders, from the platform's timer
+    // 5 ms after the request: inside the next frame's events whenever a frame takes that long, so that a
+    // slower side counted two renders in more of its frames. The timer is put off past the run.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "3600000");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     if (argc < 3) return 2;
@@ -110,13 +114,18 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     double mark = 0, polished = 0, synced = 0, rendered = 0;
+    int renders = 0;
     std::vector<double> eventsMs, polishMs, syncMs, renderMs, grabMs;
     if (trace) {
         const auto now = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
         QObject::connect(&view, &QQuickWindow::beforeSynchronizing, [&, now] { polished = now(); });
         QObject::connect(&view, &QQuickWindow::afterSynchronizing, [&, now] { synced = now(); });
-        QObject::connect(&view, &QQuickWindow::afterRendering, [&, now] { rendered = now(); });
+        QObject::connect(&view, &QQuickWindow::afterRendering, [&, now] {
+            rendered = now();
+            ++renders;
+        });
     }
+    renders = 0;
     for (int i = 0; i < frames; ++i) {
         if (list) {
             const double maxY = list->property("contentHeight").toDouble() - list->height();
@@ -141,9 +150,9 @@ int main(int argc, char** argv) {
         times.push_back(ms);
     }
     if (trace)
-        std::fprintf(stderr, "trace events %.3f polish %.3f sync %.3f render %.3f grab %.3f\n",
+        std::fprintf(stderr, "trace events %.3f polish %.3f sync %.3f render %.3f grab %.3f renders/frame %.2f\n",
                      halvex::bench::median(eventsMs), halvex::bench::median(polishMs), halvex::bench::median(syncMs),
-                     halvex::bench::median(renderMs), halvex::bench::median(grabMs));
+                     halvex::bench::median(renderMs), halvex::bench::median(grabMs), double(renders) / std::max(1, frames));
     std::printf("frame_ms %.4f\n", halvex::bench::median(times));
     std::printf("rows_shown %d\n", list ? list->property("count").toInt() : -1);
     return 0;
