@@ -198,10 +198,6 @@ TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
     const QImage spotted = spot(QRect(56, 46, 8, 8));
     const QImage spottedOutside = spot(QRect(146, 108, 12, 12));  // beyond the surface and its blur margin
 
-    SurfaceBox box;
-    box.setSize(QSizeF(90, 60));
-    box.setColor(QColor(255, 255, 255, 80));
-    box.setTopLeftRadius(12);
     const QColor white(255, 255, 255, 80), teal(6, 103, 95, 150);
     struct Step {
         const char* what;
@@ -229,23 +225,30 @@ TEST(SurfaceBoxTest, BlurIsReusedWhileTheBackdropIsUnchanged) {
         {"no blur", &spottedOutside, 0, 6, white, 1},
         {"the blur again", &spottedOutside, 4, 6, white, 1},
     };
-    for (const Step& step : steps) {
-        box.setBlurRadius(step.blur);
-        box.setColor(step.color);
-        box.setBorderWidth(step.border);
-        box.setBorderColor(QColor(255, 255, 255, 46));
-        const QImage frame = surfaceFrame(box, *step.backdrop, step.at);
-        EXPECT_EQ(box.blurComputations(), step.computations) << step.what;
-        // Reused or not, the frame is the one a surface without history draws.
-        SurfaceBox fresh;
-        fresh.setSize(box.size());
-        fresh.setColor(step.color);
-        fresh.setBorderWidth(step.border);
-        fresh.setBorderColor(QColor(255, 255, 255, 46));
-        fresh.setTopLeftRadius(12);
-        fresh.setBlurRadius(step.blur);
-        EXPECT_EQ(frame, surfaceFrame(fresh, *step.backdrop, step.at)) << step.what;
-        EXPECT_EQ(fresh.blurComputations(), step.blur > 0 ? 1 : 0) << step.what;
+    // 90 wide, the reduced backdrop's samples lie unevenly; 92 wide, at every fourth pixel.
+    for (const qreal width : {90.0, 92.0}) {
+        SurfaceBox box;
+        box.setSize(QSizeF(width, 60));
+        box.setColor(QColor(255, 255, 255, 80));
+        box.setTopLeftRadius(12);
+        for (const Step& step : steps) {
+            box.setBlurRadius(step.blur);
+            box.setColor(step.color);
+            box.setBorderWidth(step.border);
+            box.setBorderColor(QColor(255, 255, 255, 46));
+            const QImage frame = surfaceFrame(box, *step.backdrop, step.at);
+            EXPECT_EQ(box.blurComputations(), step.computations) << step.what << " at width " << width;
+            // Reused or not, the frame is the one a surface without history draws.
+            SurfaceBox fresh;
+            fresh.setSize(box.size());
+            fresh.setColor(step.color);
+            fresh.setBorderWidth(step.border);
+            fresh.setBorderColor(QColor(255, 255, 255, 46));
+            fresh.setTopLeftRadius(12);
+            fresh.setBlurRadius(step.blur);
+            EXPECT_EQ(frame, surfaceFrame(fresh, *step.backdrop, step.at)) << step.what;
+            EXPECT_EQ(fresh.blurComputations(), step.blur > 0 ? 1 : 0) << step.what;
+        }
     }
 }
 
@@ -452,6 +455,73 @@ TEST(SurfaceBoxTest, ACardDrawsTheSameAsItsWholePicture) {
         EXPECT_EQ(frame, expected) << c.what;
         EXPECT_NE(frame, *c.backdrop) << c.what;
         EXPECT_EQ(card.blurComputations(), 1) << c.what;
+    }
+}
+
+// A square bar whose backdrop changed is computed straight into the frame: the frame is the one its kept
+// picture gives (drawn when the backdrop is read from a copy of the frame), whether it goes straight or,
+// where it may not, as a picture: clipped or partly repainted, reaching out of the frame, over a
+// translucent backdrop, with a border, and over the same backdrop again (then the picture is kept).
+TEST(SurfaceBoxTest, ABarDrawnStraightIntoTheFrameGivesThePixelsOfItsPicture) {
+    const QImage noise = opaqueNoise(QSize(300, 120), 11);
+    QImage seeThrough = noise.copy();
+    {
+        QPainter p(&seeThrough);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(50, 40, 20, 10), QColor(200, 100, 50, 120));
+    }
+    struct Case {
+        const char* what;
+        const QImage* backdrop;
+        QPointF at;
+        QRegion repainted;
+        QRegion clip;
+        // Whether it goes straight (and keeps no picture of that frame).
+        bool straight;
+        qreal border = 0;
+    };
+    const QRegion all(0, 0, 300, 120);
+    const std::vector<Case> cases = {
+        {"inside, all repainted", &noise, QPointF(20, 30), all, {}, true},
+        {"inside, no region", &noise, QPointF(20, 30), {}, {}, true},
+        {"partly repainted", &noise, QPointF(20, 30), QRegion(0, 0, 300, 50), QRegion(0, 0, 300, 50), false},
+        {"clipped by the painter", &noise, QPointF(20, 30), all, QRegion(0, 40, 300, 20), false},
+        {"out of the frame", &noise, QPointF(180, 30), all, {}, false},
+        {"translucent backdrop", &seeThrough, QPointF(20, 30), all, {}, false},
+        {"with a border", &noise, QPointF(20, 30), all, {}, false, 1},
+    };
+    for (const Case& c : cases) {
+        const auto frameOf = [&c](SurfaceBox& bar, bool readsItsDevice) {
+            QImage frame = c.backdrop->copy();
+            const QImage copy = frame.copy();
+            QPainter p(&frame);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (!c.clip.isEmpty()) p.setClipRegion(c.clip);
+            const QTransform toDevice = QTransform::fromTranslate(c.at.x(), c.at.y());
+            p.setTransform(toDevice);
+            QImage behind = readsItsDevice ? QImage() : copy;
+            bar.paintSurface(p, readsItsDevice ? &frame : &behind, toDevice,
+                             c.repainted.isEmpty() ? nullptr : &c.repainted);
+            p.end();
+            return frame;
+        };
+        const auto makeBar = [&c](SurfaceBox& bar) {
+            bar.setSize(QSizeF(160, 40));
+            bar.setColor(QColor(6, 103, 95, 230));
+            bar.setBlurRadius(4);
+            bar.setBorderWidth(c.border);
+            bar.setBorderColor(QColor(255, 255, 255, 46));
+        };
+        SurfaceBox bar, pictured;
+        makeBar(bar);
+        makeBar(pictured);
+        const QImage expected = frameOf(pictured, false);
+        EXPECT_NE(expected, *c.backdrop) << c.what;
+        EXPECT_EQ(frameOf(bar, true), expected) << c.what;
+        EXPECT_EQ(bar.finishedPicture().isNull(), c.straight) << c.what;
+        EXPECT_EQ(frameOf(bar, true), expected) << c.what << ", the same backdrop again";
+        EXPECT_FALSE(bar.finishedPicture().isNull()) << c.what;
+        EXPECT_EQ(bar.blurComputations(), 1) << c.what;
     }
 }
 

@@ -286,6 +286,8 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
     const QRect deviceRect = toDevice.mapRect(box).toAlignedRect();
     // The blurred backdrop at its reduced size and the device pixels it covers.
     QRect sample;
+    // Whether this frame computed the blur anew (its backdrop changed).
+    bool freshBlur = false;
     if (m_blur > 0 && behind && !behind->isNull()) {
         const QRect pixelRect = QRect(QPoint(int(deviceRect.x() * dpr), int(deviceRect.y() * dpr)),
                                       QSize(int(deviceRect.width() * dpr), int(deviceRect.height() * dpr)));
@@ -329,6 +331,7 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
                     m_blurCache.sigma = reducedSigma;
                     blurImage(part, reducedSigma);
                     m_blurCache.blurred = part;
+                    freshBlur = true;
                     ++m_blurCache.computations;
                     ++m_blurCache.generation;
                 }
@@ -381,6 +384,12 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
                        m_borderColor,
                        m_borderWidth,
                        {m_topLeft, m_topRight, m_bottomRight, m_bottomLeft}};
+    // A square box over a backdrop that changed this frame (a list scrolling under a table's header) is
+    // computed straight into the device: a picture kept for the next frame would not be reused.
+    if (freshBlur && square && !hasBorder && dpr == 1 && key.offset.isNull() && QSizeF(key.pixels) == box.size() &&
+        drawStraight(painter, *behind, deviceRect, repainted, sample)) {
+        return;
+    }
     if (m_finished.image.isNull() || !(m_finished.key == key)) {
         if (m_finished.image.size() != key.pixels || m_finished.image.devicePixelRatio() != dpr) {
             m_finished.image = QImage(key.pixels, QImage::Format_ARGB32_Premultiplied);
@@ -430,6 +439,31 @@ void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransfor
         for (const QRect& r : m_finished.blendedParts) painter.drawImage(at + r.topLeft(), image, r);
     }
     painter.restore();
+}
+
+bool SurfaceBox::drawStraight(QPainter& painter, QImage& device, const QRect& deviceRect, const QRegion* repainted,
+                              const QRect& sample) const {
+    // The device must be the painter's, with all of the box inside it and inside what the painter may
+    // draw on, and the blur opaque: the fill over it is then opaque and replaces the pixels below as the
+    // copy of a kept picture does.
+    if (painter.device() != &device || !device.isDetached() || !device.rect().contains(deviceRect) ||
+        (device.format() != QImage::Format_ARGB32_Premultiplied && device.format() != QImage::Format_RGB32) ||
+        device.devicePixelRatio() != 1)
+        return false;
+    if (repainted && !(QRegion(deviceRect) - *repainted).isEmpty()) return false;
+    if (painter.hasClipping() && !(QRegion(deviceRect) - painter.transform().map(painter.clipRegion())).isEmpty())
+        return false;
+    const QImage& blurred = m_blurCache.blurred;
+    if (blurred.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    for (int y = 0; y < blurred.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(blurred.constScanLine(y));
+        if (!std::all_of(line, line + blurred.width(), [](QRgb p) { return qAlpha(p) == 255; })) return false;
+    }
+    const qsizetype stride = device.bytesPerLine();
+    QImage out(device.bits() + deviceRect.y() * stride + qsizetype(deviceRect.x()) * 4, deviceRect.width(),
+               deviceRect.height(), stride, QImage::Format_ARGB32_Premultiplied);
+    fillOverScaled(out, blurred, sample.translated(-deviceRect.topLeft()), qPremultiply(m_color.rgba()));
+    return true;
 }
 
 void SurfaceBox::Finished::plan(bool opaque) {
@@ -547,12 +581,24 @@ bool SurfaceBox::samplesUnchanged(const QImage& behind, const QRect& sample, QSi
     // Outside the fresh blocks the last backdrop is kept anyway.
     const std::vector<int> xs = nearestSamples(sample.width(), reduced.width());
     const std::vector<int> ys = nearestSamples(sample.height(), reduced.height());
+    // Mostly the samples are spaced evenly (a whole factor): then they are read at a stride, without the
+    // table. A row's differences are gathered without a branch per sample and looked at once per row.
+    const std::size_t n = xs.size();
+    const int step = n > 1 ? xs[1] - xs[0] : 1;
+    bool even = true;
+    for (std::size_t i = 1; i < n && even; ++i) even = xs[i] - xs[i - 1] == step;
     for (const QRect& r : freshBlocks(sample, reduced, repainted))
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(behind.constScanLine(sample.y() + ys[std::size_t(y)])) + sample.x();
             const auto* kept = reinterpret_cast<const QRgb*>(last.constScanLine(y));
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (in[xs[std::size_t(x)]] != kept[x]) return false;
+            QRgb differences = 0;
+            if (even) {
+                const QRgb* at = in + xs[0] + std::ptrdiff_t(r.left()) * step;
+                for (int x = r.left(); x <= r.right(); ++x, at += step) differences |= *at ^ kept[x];
+            } else {
+                for (int x = r.left(); x <= r.right(); ++x) differences |= in[xs[std::size_t(x)]] ^ kept[x];
+            }
+            if (differences != 0) return false;
         }
     return true;
 }

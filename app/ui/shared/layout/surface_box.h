@@ -90,6 +90,10 @@ private:
         update();
     }
 
+    // Draws the fill over the scaled blur (sampled from the device area `sample`) straight into `device`
+    // at `deviceRect`, when that gives the pixels the kept picture would; false, drawing nothing, when not.
+    bool drawStraight(QPainter& painter, QImage& device, const QRect& deviceRect, const QRegion* repainted,
+                      const QRect& sample) const;
     // Keeps the last reduced backdrop in `part` (reduced from the device area `sample`) wherever the
     // device outside `repainted` still shows the last frame.
     void keepUnrepaintedBackdrop(QImage& part, const QRect& sample, const QRegion& repainted) const;
