@@ -23,11 +23,16 @@ using namespace halvex::test;
 QMap<QByteArray, double> runHelper(const QStringList& args, bool& ok) {
     QMap<QByteArray, double> values;
     QProcess p;
-    p.start(QStringLiteral(HALVEX_CALENDAR_SIGN_IN_FRAMES_PATH), args);
+    // HALVEX_CALENDAR_SIGN_IN_HELPER: another build's helper, for its trace against the same stand-in.
+    const QString helper = qEnvironmentVariable("HALVEX_CALENDAR_SIGN_IN_HELPER", QStringLiteral(HALVEX_CALENDAR_SIGN_IN_FRAMES_PATH));
+    p.start(helper, args);
     ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok)
         std::fprintf(stderr, "the calendar helper ended with %d (%s): %s\n", p.exitCode(),
                      p.exitStatus() == QProcess::NormalExit ? "exit" : "crash", p.readAllStandardError().constData());
+    // CALENDAR_SIGN_IN_TRACE=1: the helper's trace lines (and its debug log) follow on stderr.
+    if (ok && qEnvironmentVariableIntValue("CALENDAR_SIGN_IN_TRACE") == 1)
+        std::fprintf(stderr, "%s", p.readAllStandardError().constData());
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2) values[parts[0]] = parts[1].toDouble();
@@ -63,9 +68,13 @@ void BM_CalendarAfterSignIn(benchmark::State& state) {
     double tiles = 0;
     QStringList floorArgs = login;
     floorArgs.prepend(u"--floor"_qs);
+    // HALVEX_CALENDAR_SIGN_IN_GRAB=1: the runs grab the window after every pass of the event loop
+    // instead of taking the frames the render loop draws (the measure of earlier figures).
+    QStringList runArgs = login;
+    if (qEnvironmentVariableIntValue("HALVEX_CALENDAR_SIGN_IN_GRAB") == 1) runArgs.prepend(u"--grab"_qs);
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
-            const auto values = runHelper(login, ok);
+            const auto values = runHelper(runArgs, ok);
             const auto floor = ok ? runHelper(floorArgs, ok) : QMap<QByteArray, double>();
             if (!ok || values.value("sign_in_ms") <= 0 || floor.value("floor_ms") <= 0) {
                 state.SkipWithError("the calendar helper failed");

@@ -4,11 +4,13 @@
 // before the sign-in and draws a frame without it; then (timed from here) it signs in with the
 // password, shows the week view as the sign-in shows the shell, and starts the load that follows a
 // sign-in; every frame's count of tiles on the shown week is kept until the load has ended and nothing
-// changed for three seconds.
+// changed for three seconds. The frames are the ones the window's render loop draws when something
+// changed, as in the program, and the tiles are counted as each is shown; with --grab, the window is
+// instead grabbed after every pass of the event loop (which then waits for those renders and copies).
 // With --floor it times the floor in an installation of its own, as empty: after the sign-in, loading
 // this week's appointments alone through the same client (the appointment rows' own load ahead: the
 // requests, their decoding and the rows written to the cache), as the first requests after the sign-in.
-// Usage: calendar_sign_in_frames URL KEY EMAIL PASSWORD → "sign_in_ms N", "tiles N"
+// Usage: calendar_sign_in_frames [--grab] URL KEY EMAIL PASSWORD → "sign_in_ms N", "tiles N"
 //        calendar_sign_in_frames --floor URL KEY EMAIL PASSWORD → "floor_ms N", "floor_sign_in_ms N", "floor_rows N"
 #include "calendar_week_page.h"
 #include "offscreen_frames.h"
@@ -24,6 +26,8 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -70,6 +74,34 @@ Rectangle {
         return item ? countTiles(item) : 0
     }
 )";
+
+// The tiles built on the shown week's page, as the page's shownTiles() counts them, without the list
+// wrappers a script walk allocates on every frame.
+QQuickItem* findByName(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findByName(child, name)) return found;
+    return nullptr;
+}
+int countTiles(QQuickItem* item) {
+    int n = 0;
+    for (QQuickItem* child : item->childItems()) {
+        const QString name = child->objectName();
+        if (name == u"timelineHeaderBar") continue;
+        if (name == u"timelineEvents") {
+            for (QQuickItem* c : child->childItems())
+                if (c->metaObject()->indexOfMethod("itemAt(int)") >= 0) n += c->property("count").toInt();
+            continue;
+        }
+        n += countTiles(child);
+    }
+    return n;
+}
+int shownTiles(QQuickItem* root) {
+    QQuickItem* pages = findByName(root, u"timelinePages"_qs);
+    auto* item = pages ? pages->property("currentItem").value<QQuickItem*>() : nullptr;
+    return item ? countTiles(item) : 0;
+}
 
 bool signIn(BackendClient& backend, const QString& email, const QString& password) {
     try {
@@ -119,6 +151,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const bool floorOnly = argc > 1 && QByteArray(argv[1]) == "--floor";
     if (floorOnly) --argc, ++argv;
+    const bool grab = argc > 1 && QByteArray(argv[1]) == "--grab";
+    if (grab) --argc, ++argv;
     if (argc < 5) return 2;
     const BackendConfig config{QString::fromUtf8(argv[1]), QString::fromUtf8(argv[2])};
     const QString email = QString::fromUtf8(argv[3]), password = QString::fromUtf8(argv[4]);
@@ -162,22 +196,42 @@ int main(int argc, char** argv) {
 
     std::vector<std::pair<double, int>> frames;
     double lastChange = 0;
-    while (t.elapsed() < 120000) {
-        QCoreApplication::processEvents();
-        if (view.grabWindow().isNull()) return 1;
-        QVariant tiles;
-        QMetaObject::invokeMethod(root, "shownTiles", Q_RETURN_ARG(QVariant, tiles));
+    const auto record = [&](int tiles) {
         const double now = double(t.nsecsElapsed()) / 1e6;
-        if (frames.empty() || frames.back().second != tiles.toInt()) {
+        if (frames.empty() || frames.back().second != tiles) {
             lastChange = now;
-            trace(t, "frame", tiles.toInt());
+            trace(t, "frame", tiles);
         }
-        frames.emplace_back(now, tiles.toInt());
-        // Longer than the widest combine window of the read models.
-        if (loaded && now - lastChange >= 3000) break;
+        frames.emplace_back(now, tiles);
+    };
+    // Longer than the widest combine window of the read models.
+    const auto settled = [&] { return loaded && double(t.nsecsElapsed()) / 1e6 - lastChange >= 3000; };
+    if (grab) {
+        while (t.elapsed() < 120000) {
+            QCoreApplication::processEvents();
+            if (view.grabWindow().isNull()) return 1;
+            QVariant tiles;
+            QMetaObject::invokeMethod(root, "shownTiles", Q_RETURN_ARG(QVariant, tiles));
+            record(tiles.toInt());
+            if (settled()) break;
+        }
+    } else {
+        QEventLoop loop;
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, [&] { record(shownTiles(root)); });
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (settled() || t.elapsed() >= 120000) loop.quit();
+        });
+        check.start(50);
+        view.update();
+        loop.exec();
     }
     if (!loaded) {
         std::fprintf(stderr, "the load did not end\n");
+        return 1;
+    }
+    if (frames.empty()) {
+        std::fprintf(stderr, "no frame was drawn\n");
         return 1;
     }
     const int tiles = frames.back().second;

@@ -133,19 +133,23 @@ Stream<std::tuple<Ts...>> combineLatestAll(Stream<Ts>... inputs) {
 
 // Trailing-edge throttle: a value that arrives while no window is open opens one, of the length that
 // window() gives at that moment; when it closes, the latest value received during it is emitted. The next
-// value opens the next window. When the input ends, a pending value is emitted before the end. Errors pass
+// value opens the next window. A value of `shortenedTo` (a length) closes an open window within that time
+// when it would close later. When the input ends, a pending value is emitted before the end. Errors pass
 // at once.
 template <typename T>
-Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration()> window, TimerSource& timers) {
+Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration()> window, TimerSource& timers,
+                           std::optional<Stream<TimerSource::Duration>> shortenedTo = std::nullopt) {
     struct Act {
         Subscription sub;
+        Subscription shortenings;
         Subscription timer;
         std::optional<T> pending;
         bool open = false;
+        qint64 dueMs = 0;
     };
     TimerSource* source = &timers;
     return stream_ops_detail::lazy<T, Act>(
-        [input, window, source](std::weak_ptr<typename Stream<T>::State> weakOut) {
+        [input, window, source, shortenedTo](std::weak_ptr<typename Stream<T>::State> weakOut) {
             auto act = std::make_shared<Act>();
             std::weak_ptr<Act> weakAct = act;
             auto closeWindow = [weakAct, weakOut] {
@@ -156,6 +160,15 @@ Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration(
                 if (auto v = std::exchange(a->pending, std::nullopt))
                     if (auto out = weakOut.lock()) out->add(std::move(*v));
             };
+            if (shortenedTo)
+                act->shortenings = shortenedTo->listen(nullptr, [weakAct, source, closeWindow](const TimerSource::Duration& d) {
+                    auto a = weakAct.lock();
+                    if (!a || !a->open) return;
+                    const qint64 due = source->monotonicMs() + d.count();
+                    if (due >= a->dueMs) return;
+                    a->dueMs = due;
+                    a->timer = source->singleShot(d, closeWindow);
+                });
             act->sub = input.listen(
                 nullptr,
                 [weakAct, window, source, closeWindow](const T& v) {
@@ -164,7 +177,9 @@ Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration(
                     a->pending = v;
                     if (a->open) return;
                     a->open = true;
-                    a->timer = source->singleShot(window(), closeWindow);
+                    const TimerSource::Duration length = window();
+                    a->dueMs = source->monotonicMs() + length.count();
+                    a->timer = source->singleShot(length, closeWindow);
                 },
                 [weakAct, weakOut] {
                     auto a = weakAct.lock();
@@ -181,6 +196,7 @@ Stream<T> throttleTrailing(Stream<T> input, std::function<TimerSource::Duration(
         },
         [](Act& a) {
             a.timer.cancel();
+            a.shortenings.cancel();
             a.sub.cancel();
         });
 }

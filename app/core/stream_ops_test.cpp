@@ -175,6 +175,47 @@ TEST(ThrottleTrailingTest, CancellingEndsTheWindow) {
     EXPECT_EQ(got, 0);
 }
 
+// A shorter length closes an open window within it (from the moment it is told), never later than the
+// window would have closed, and leaves the next window to window().
+TEST(ThrottleTrailingTest, AShorterLengthClosesTheOpenWindowWithinIt) {
+    struct Case {
+        const char* what;
+        TimerSource::Duration openedFor;  // time in the 150 ms window when the length is told
+        TimerSource::Duration length;
+        qint64 emittedAt;
+    };
+    const Case cases[] = {
+        {"early in the window", 10ms, 16ms, 26},
+        {"the rest is shorter than the length", 140ms, 16ms, 150},
+        {"a length of nothing", 60ms, 0ms, 60},
+        {"a length as long as the window", 0ms, 150ms, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualTimerSource timers;
+        Stream<int> in;
+        Stream<TimerSource::Duration> lengths;
+        std::vector<std::pair<int, qint64>> got;
+        auto sub = throttleTrailing<int>(
+                       in, [] { return 150ms; }, timers, lengths)
+                       .listen([&](const int& v) { got.emplace_back(v, timers.monotonicMs()); });
+        in.add(1);
+        timers.advance(c.openedFor);
+        lengths.add(c.length);
+        in.add(2);
+        timers.advance(1s);
+        EXPECT_EQ(got, (std::vector<std::pair<int, qint64>>{{2, c.emittedAt}}));
+        // No window open: a length changes nothing, and the next window has window()'s length.
+        lengths.add(1ms);
+        in.add(3);
+        timers.advance(149ms);
+        EXPECT_EQ(got.size(), 1u);
+        timers.advance(1ms);
+        EXPECT_EQ(got.back().first, 3);
+        EXPECT_EQ(timers.activeTimers(), 0);
+    }
+}
+
 TEST(AsyncMapSequentialTest, MapsOneAtATimeInOrderAndSkipsFailures) {
     Stream<int> in;
     int running = 0, maxRunning = 0;

@@ -11,7 +11,15 @@ UniversalDetailsService::Duration& debounceSlot() {
 
 UniversalDetailsService::Duration UniversalDetailsService::combineDebounce() { return debounceSlot(); }
 
-void UniversalDetailsService::setCombineDebounce(Duration window) { debounceSlot() = window; }
+Stream<UniversalDetailsService::Duration> UniversalDetailsService::combineDebounceShortenings() {
+    static Stream<Duration> shortenings;
+    return shortenings;
+}
+
+void UniversalDetailsService::setCombineDebounce(Duration window) {
+    const Duration before = std::exchange(debounceSlot(), window);
+    if (window < before) combineDebounceShortenings().add(window);
+}
 
 void UniversalDetailsService::reportCombinerFailure(CrashReporter* reporter, const QString& resultType,
                                                     std::exception_ptr error) {

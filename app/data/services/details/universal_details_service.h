@@ -33,9 +33,13 @@ public:
     explicit UniversalDetailsService(CrashReporter& reporter, TimerSource& timers = TimerSource::system())
         : m_reporter(&reporter), m_timers(&timers) {}
 
-    // The throttle window of observeList, read when a window opens; 150 ms unless a load changed it.
+    // The throttle window of observeList, read when a window opens; 150 ms unless a load changed it. A
+    // shorter one also closes the windows already open within it, so that a change a window opened
+    // before holds nobody longer.
     static Duration combineDebounce();
     static void setCombineDebounce(Duration window);
+    // The shorter windows set, as they are set.
+    static Stream<Duration> combineDebounceShortenings();
 
     // combiner(const std::vector<P>& primary, const Rel&... related) -> QCoro::Task<std::vector<R>>.
     // Emits nothing until every input has emitted once.
@@ -99,7 +103,7 @@ private:
         using Values = std::tuple<std::shared_ptr<const Primary>, std::shared_ptr<const Rel>...>;
         using Outcome = std::variant<CombinerFailed, std::shared_ptr<const Result>>;
         auto combined = std::apply([&](auto&... rel) { return combineLatestShared(std::move(primary), rel...); }, related);
-        auto throttled = throttleTrailing<Values>(std::move(combined), window, *m_timers);
+        auto throttled = throttleTrailing<Values>(std::move(combined), window, *m_timers, combineDebounceShortenings());
         CrashReporter* reporter = m_reporter;
         auto combine = [combiner, startLine, doneLine, failLine, resultName, primaryName,
                         reporter](const Values& values) -> QCoro::Task<Outcome> {

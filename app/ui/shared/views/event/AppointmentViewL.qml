@@ -66,15 +66,19 @@ Item {
             }
         }
     }
-    AppointmentStatusView {
+    // Made only while shown: the tiles of appointments not yet begun show none.
+    Loader {
         id: statusView
-        visible: root.showStatusCircle
-        model: root.model
-        darkColor: root.darkColor
-        statusCycleAction: root.statusCycleAction
+        active: root.showStatusCircle
+        visible: active
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 2
         anchors.bottomMargin: 2
+        sourceComponent: AppointmentStatusView {
+            model: root.model
+            darkColor: root.darkColor
+            statusCycleAction: root.statusCycleAction
+        }
     }
 }

@@ -25,14 +25,18 @@ Item {
             lines: 1
         }
     }
-    AppointmentStatusView {
+    // Made only while shown: the tiles of appointments not yet begun show none.
+    Loader {
         id: statusView
-        visible: root.showStatusCircle
-        model: root.model
-        darkColor: root.darkColor
-        statusCycleAction: root.statusCycleAction
+        active: root.showStatusCircle
+        visible: active
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 2
+        sourceComponent: AppointmentStatusView {
+            model: root.model
+            darkColor: root.darkColor
+            statusCycleAction: root.statusCycleAction
+        }
     }
 }

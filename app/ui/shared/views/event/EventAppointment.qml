@@ -124,24 +124,21 @@ Item {
             drag.smoothed: false
             property bool pressedSynthesized: false
 
-            // Haptic feedback while the tile is held or dragged on a touch screen: the area's handler
-            // sees the pointer before the area takes it, and consumes nothing.
-            PointHandler {
-                id: hapticsPoint
-                readonly property DragHoldHapticsTracker tracker: DragHoldHapticsTracker { holdDelayMs: 500 }
-                onActiveChanged: {
-                    if (active)
-                        tracker.pointerDown(point.device.type === PointerDevice.TouchScreen, point.position)
-                    else
-                        tracker.pointerUp()
-                }
-                onPointChanged: if (active) tracker.pointerMove(point.position)
+            // What a press needs beyond the area, made on the tile's first press: a week holds hundreds
+            // of tiles, and few are ever pressed.
+            property QtObject press: null
+            function pressKit() {
+                if (!press) press = pressKitComponent.createObject(dragArea)
+                return press
             }
 
             onPressed: mouse => {
                 pressedSynthesized = mouse.source === Qt.MouseEventSynthesizedByQt
                 touchHeld = false
-                if (pressedSynthesized) touchHold.restart()
+                // Haptic feedback while the tile is held or dragged on a touch screen.
+                const kit = pressKit()
+                kit.tracker.pointerDown(pressedSynthesized, Qt.point(mouse.x, mouse.y))
+                if (pressedSynthesized) kit.touchHold.restart()
                 const g = mapToGlobal(mouse.x, mouse.y)
                 AppointmentTileValues.setLastTapX(g.x)
                 const dragImage = root.makeDragImage()
@@ -151,11 +148,17 @@ Item {
                 dragImage.y = p.y - dragImage.grab.y
                 dragImage.pointerInTile = Qt.point(mouse.x, mouse.y)
             }
+            onPositionChanged: mouse => { if (pressed && press) press.tracker.pointerMove(Qt.point(mouse.x, mouse.y)) }
             // A touch drag starts after holding the tile.
-            Timer {
-                id: touchHold
-                interval: 500
-                onTriggered: dragArea.touchHeld = true
+            Component {
+                id: pressKitComponent
+                QtObject {
+                    readonly property DragHoldHapticsTracker tracker: DragHoldHapticsTracker { holdDelayMs: 500 }
+                    readonly property Timer touchHold: Timer {
+                        interval: 500
+                        onTriggered: dragArea.touchHeld = true
+                    }
+                }
             }
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton || (mouse.modifiers & Qt.ShiftModifier)) {
@@ -165,13 +168,18 @@ Item {
                 }
             }
             // A release drops on the target under the pointer; a cancelled press drops nowhere.
-            onCanceled: { touchHold.stop(); endDrag(false); root.dropDragImage() }
-            onReleased: { touchHold.stop(); endDrag(true); root.dropDragImage() }
+            onCanceled: { pointerUp(); endDrag(false); root.dropDragImage() }
+            onReleased: { pointerUp(); endDrag(true); root.dropDragImage() }
+            function pointerUp() {
+                if (!press) return
+                press.touchHold.stop()
+                press.tracker.pointerUp()
+            }
             drag.onActiveChanged: {
                 if (drag.active) {
                     if (root.dragActive) return
                     AppointmentTileValues.dismissTooltips()
-                    hapticsPoint.tracker.dragStarted()
+                    if (press) press.tracker.dragStarted()
                     AppointmentTileValues.recordGrabOffset(Qt.point(0, 0), root.dragImage.pointerInTile)
                     if (root.dragStartAction) root.dragStartAction()
                     root.dragActive = true

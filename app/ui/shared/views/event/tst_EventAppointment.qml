@@ -556,6 +556,27 @@ Item {
             compare(haptics.clicks, 0)
         }
 
+        // A touch moved at once drags nothing and gives no impact; the tile's press state made by the
+        // touch lets a later mouse press drag at once.
+        function test_aTouchMovedAtOnceDragsNothing() {
+            const t = tile({ start: root.at(1, 10) })
+            const touch = touchEvent(t)
+            touch.press(0, t, 40, 40).commit()
+            for (let i = 1; i <= 10; ++i) touch.move(0, t, 40 + 4 * i, 40 + 3 * i).commit()
+            verify(!t.dragging)
+            verify(!AppointmentTileValues.isDraggingAppointment)
+            touch.release(0, t, 80, 70).commit()
+            wait(700)
+            compare(haptics.impacts, 0)
+            mousePress(t, 40, 40)
+            for (let i = 1; i <= 5; ++i) mouseMove(t, 40 + 4 * i, 40 + 3 * i, 5, Qt.LeftButton)
+            verify(t.dragging)
+            mouseRelease(t, 60, 55)
+            verify(!t.dragging)
+            wait(700)
+            compare(haptics.impacts, 0)
+        }
+
         // Each tile shows its tooltip while the pointer is over it, and only then.
         function test_theTooltipFollowsThePointerFromTileToTile() {
             const first = tile({ id: 21, start: root.at(1, 10) }, { width: 60 })
