@@ -228,6 +228,9 @@ Item {
         displayMarginEnd: AppValues.startFramePending ? -1 : 0
         clip: true
         model: pager
+        // No current page until the start below sets the shown one: a list that completes with the
+        // default index makes the range's first page as its current one and drops it again then.
+        currentIndex: -1
         onMovementStarted: view._alignHiddenPages()
         onMovementEnded: view._settle(currentIndex)
         delegate: Page {}

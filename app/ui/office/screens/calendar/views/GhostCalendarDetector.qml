@@ -136,42 +136,50 @@ Item {
         model: detector
     }
 
-    component Ghost: Rectangle {
+    // Made at its first showing: most columns never show one of their ghosts.
+    component Ghost: Loader {
         id: ghost
         property var look: ({ shown: false })
         property int textWeight: 600
         property int maxLines: 2
+        property bool made: false
+        onLookChanged: if (look.shown) made = true
+        active: made || !!look.shown
         visible: !!look.shown
         x: look.left || 0
         y: look.top || 0
         width: look.width || 0
         height: look.height || 0
-        radius: 16
-        color: look.fill || "transparent"
-        border.width: 1.5
-        border.color: look.border || "transparent"
-        Column {
-            anchors.centerIn: parent
-            width: parent.width - 8
-            Icon {
-                visible: (ghost.look.icon || 0) > 0
-                anchors.horizontalCenter: parent.horizontalCenter
-                codePoint: ghost.look.icon || 0
-                size: 18
-                color: ghost.look.iconColor || "transparent"
-            }
-            Text {
-                objectName: "ghostText"
-                visible: text !== "" && ghost.height >= 14
-                width: parent.width
-                text: ghost.look.text || ""
-                color: ghost.look.textColor || "transparent"
-                font.pixelSize: 11
-                font.weight: ghost.textWeight
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                wrapMode: ghost.maxLines > 1 ? Text.Wrap : Text.NoWrap
-                maximumLineCount: ghost.maxLines
+        sourceComponent: Component {
+            Rectangle {
+                radius: 16
+                color: ghost.look.fill || "transparent"
+                border.width: 1.5
+                border.color: ghost.look.border || "transparent"
+                Column {
+                    anchors.centerIn: parent
+                    width: parent.width - 8
+                    Icon {
+                        visible: (ghost.look.icon || 0) > 0
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        codePoint: ghost.look.icon || 0
+                        size: 18
+                        color: ghost.look.iconColor || "transparent"
+                    }
+                    Text {
+                        objectName: "ghostText"
+                        visible: text !== "" && ghost.height >= 14
+                        width: parent.width
+                        text: ghost.look.text || ""
+                        color: ghost.look.textColor || "transparent"
+                        font.pixelSize: 11
+                        font.weight: ghost.textWeight
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        wrapMode: ghost.maxLines > 1 ? Text.Wrap : Text.NoWrap
+                        maximumLineCount: ghost.maxLines
+                    }
+                }
             }
         }
     }
