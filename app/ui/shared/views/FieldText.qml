@@ -264,7 +264,7 @@ Item {
                 objectName: "fieldBox"
                 Layout.fillWidth: true
                 readonly property bool floating: root.inputHasFocus || root.text !== ""
-                implicitHeight: 18 + (root.input ? root.input.implicitHeight : 24) + 10
+                implicitHeight: 18 + (editColumn.input ? editColumn.input.implicitHeight : 24) + 10
 
                 RequiredFieldLabel {
                     id: floatingLabel
@@ -275,7 +275,7 @@ Item {
                     pixelSize: fieldBox.floating ? 12 : 16
                     color: root.showsHighlight || (root.errorText !== "" && !fieldBox.floating) ? ThemeHelpers.error
                            : fieldBox.floating ? root.contentColor : ThemeHelpers.withAlpha(root.contentColor, 0.85)
-                    y: fieldBox.floating ? 0 : 18 + ((root.input ? root.input.height : 24) - height) / 2
+                    y: fieldBox.floating ? 0 : 18 + ((editColumn.input ? editColumn.input.height : 24) - height) / 2
                     Behavior on y { NumberAnimation { duration: 120 } }
                 }
 
@@ -300,7 +300,7 @@ Item {
                     color: ThemeHelpers.withAlpha(root.contentColor, 0.5)
                     // Past the 2-px cursor, which stands at the start of the empty input, and a gap.
                     x: 2 + 4
-                    y: 18 + (root.input ? root.input.topPadding : 0)
+                    y: 18 + (editColumn.input ? editColumn.input.topPadding : 0)
                     width: parent.width - x
                     elide: Text.ElideRight
                 }
