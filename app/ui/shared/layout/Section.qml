@@ -79,11 +79,15 @@ Item {
         Behavior on color { ColorAnimation { duration: 200 } }
     }
 
-    MouseArea {
-        anchors.fill: parent
-        enabled: root.tapAction !== null
-        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: if (root.tapAction) root.tapAction()
+    // Made only for a card with a tap action.
+    Loader {
+        width: root.width
+        height: root.height
+        active: root.tapAction !== null
+        sourceComponent: MouseArea {
+            cursorShape: Qt.PointingHandCursor
+            onClicked: if (root.tapAction) root.tapAction()
+        }
     }
 
     Column {

@@ -12,6 +12,7 @@ Item {
     Component { id: sectionWithField; Section { width: 300; FieldText { objectName: "field"; width: 280; label: "Versicherung" } } }
     Component { id: readField; SectionReadField { width: 300; label: "Telefon" } }
     Component { id: input; TextInput { width: 100; height: 20 } }
+    Component { id: catcher; UrlCatcher {} }
     Component { id: bodyMedium; TextBodyMedium { width: 200 } }
     Component { id: emptyList; TextEmptyList { width: 300; message: "Keine Einträge" } }
     Component { id: emptyOnPrimary; TextEmptyListOnPrimary { width: 300; message: "Keine Einträge" } }
@@ -109,7 +110,7 @@ Item {
             let taps = 0
             const f = createTemporaryObject(readField, root, { value: "   ", tapAction: () => ++taps, focusTarget: target })
             verify(findChild(f, "readFieldPlaceholder").visible)
-            verify(!findChild(f, "readFieldValue").visible)
+            compare(findChild(f, "readFieldValue"), null)
             mouseClick(f)
             compare(taps, 1)
             verify(!target.activeFocus)
@@ -118,6 +119,32 @@ Item {
             verify(findChild(filled, "readFieldValue").visible)
             mouseClick(filled)
             compare(taps, 1)
+        }
+
+        // A filled value is a plain text until the pointer comes over it; then a text edit in its place
+        // that looks the same, selects by mouse and copies.
+        function test_readFieldValueSelectsAndCopies() {
+            const clipboard = createTemporaryObject(catcher, root)
+            const f = createTemporaryObject(readField, root, { value: "Musterstraße 12, 10115 Berlin" })
+            const value = findChild(f, "readFieldValue")
+            verify(!value.selectable)
+            compare(findChild(f, "readOnlyTextEdit"), null)
+            waitForRendering(f)
+            const before = grabImage(f)
+            mouseMove(value, 2, value.height / 2)
+            tryVerify(() => value.selectable)
+            const edit = findChild(f, "readOnlyTextEdit")
+            verify(edit.visible)
+            compare(value.implicitHeight, edit.implicitHeight)
+            waitForRendering(f)
+            verify(grabImage(f).equals(before), "the text edit draws like the text it replaces")
+            mouseDrag(edit, 1, edit.height / 2, edit.width, 0)
+            compare(value.selectedText, "Musterstraße 12, 10115 Berlin")
+            keySequence(StandardKey.Copy)
+            compare(clipboard.clipboardText(), "Musterstraße 12, 10115 Berlin")
+            // A value that may be markup gets its text edit at once.
+            const marked = createTemporaryObject(readField, root, { value: "<b>fett</b>" })
+            verify(findChild(marked, "readFieldValue").selectable)
         }
 
         function test_textStyles() {

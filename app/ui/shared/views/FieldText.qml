@@ -58,7 +58,7 @@ Item {
     readonly property color contentColor: textColor.a > 0 ? textColor : root.Surface.contentColor
     readonly property int effectiveMaxLines: obscureText ? 1 : Math.max(1, maxLines)
     readonly property bool usesArea: !obscureText && (multiline || effectiveMaxLines > 1 || minLines > 1)
-    readonly property Item input: inputLoader.item
+    readonly property Item input: editLoader.item ? editLoader.item.input : null
     readonly property bool inputHasFocus: input !== null && input.activeFocus
     // The suggestion list is on screen (between _showOverlay and _hideOverlay).
     property bool suggestionsShown: false
@@ -67,15 +67,21 @@ Item {
     // The text shown by the read presentation.
     readonly property string readValue: multiline ? text : FieldRules.collapseLineBreaks(text)
     readonly property bool canRequestEdit: typeof editRequestAction === "function"
-    readonly property alias contactMenu: contactMenu
-    readonly property alias suggestionList: suggestionList
+    // The contact menu and the suggestion list are made when first shown (null before).
+    readonly property var contactMenu: _contactMenu
+    readonly property var suggestionList: _suggestionPopup ? _suggestionPopup.contentItem : null
+    // The edit presentation's input box, null in read mode.
+    readonly property Item fieldBox: editLoader.item ? editLoader.item.fieldBox : null
 
     property bool _syncing: false
     property bool _closingByCode: false
     property string _pendingToast: ""
+    property var _contactMenu: null
+    property var _suggestionPopup: null
 
     implicitWidth: 280
-    implicitHeight: readMode ? readColumn.implicitHeight : editColumn.implicitHeight
+    implicitHeight: readMode ? (readLoader.item ? readLoader.item.implicitHeight : 0)
+                             : (editLoader.item ? editLoader.item.implicitHeight : 0)
 
     TextController { id: internalController; text: root.initialValue }
     onInitialValueChanged: if (controller === null && internalController.text !== initialValue) internalController.text = initialValue
@@ -171,14 +177,15 @@ Item {
     }
     function _showOverlay() {
         _hideOverlay()
-        suggestionPopup.open()
+        if (!_suggestionPopup) _suggestionPopup = suggestionPopupComponent.createObject(root)
+        _suggestionPopup.open()
         suggestionsShown = true
     }
     function _hideOverlay() {
         if (!suggestionsShown) return
         suggestionsShown = false
         _closingByCode = true
-        suggestionPopup.close()
+        if (_suggestionPopup) _suggestionPopup.close()
         _closingByCode = false
     }
     function _removeOverlay() {
@@ -189,7 +196,7 @@ Item {
         const n = filteredSuggestions.length
         if (n === 0) return
         highlightIndex = (highlightIndex + step + n) % n
-        suggestionList.positionViewAtIndex(highlightIndex, ListView.Contain)
+        if (suggestionList) suggestionList.positionViewAtIndex(highlightIndex, ListView.Contain)
     }
     function _clampedIndex() {
         return Math.max(0, Math.min(highlightIndex, filteredSuggestions.length - 1))
@@ -235,79 +242,89 @@ Item {
         onTriggered: if (!root.inputHasFocus) root._removeOverlay()
     }
 
-    // ---- Edit presentation
+    // ---- Edit presentation (made only in edit mode)
 
-    ColumnLayout {
-        id: editColumn
-        visible: !root.readMode
-        width: parent.width
-        spacing: 4
+    Loader {
+        id: editLoader
+        active: !root.readMode
+        width: root.width
+        sourceComponent: editPresentation
+    }
 
-        Item {
-            id: fieldBox
-            objectName: "fieldBox"
-            Layout.fillWidth: true
-            readonly property bool floating: root.inputHasFocus || root.text !== ""
-            implicitHeight: 18 + (root.input ? root.input.implicitHeight : 24) + 10
+    Component {
+        id: editPresentation
+        ColumnLayout {
+            id: editColumn
+            readonly property Item fieldBox: fieldBox
+            readonly property Item input: inputLoader.item
+            spacing: 4
 
-            RequiredFieldLabel {
-                id: floatingLabel
-                objectName: "fieldLabel"
-                label: root.label
-                required: root.required
-                textStyle: ThemeHelpers.bodyLarge
-                pixelSize: fieldBox.floating ? 12 : 16
-                color: root.showsHighlight || (root.errorText !== "" && !fieldBox.floating) ? ThemeHelpers.error
-                       : fieldBox.floating ? root.contentColor : ThemeHelpers.withAlpha(root.contentColor, 0.85)
-                y: fieldBox.floating ? 0 : 18 + ((root.input ? root.input.height : 24) - height) / 2
-                Behavior on y { NumberAnimation { duration: 120 } }
-            }
+            Item {
+                id: fieldBox
+                objectName: "fieldBox"
+                Layout.fillWidth: true
+                readonly property bool floating: root.inputHasFocus || root.text !== ""
+                implicitHeight: 18 + (editColumn.input ? editColumn.input.implicitHeight : 24) + 10
 
-            Loader {
-                id: inputLoader
-                y: 18
-                width: parent.width
-                sourceComponent: root.usesArea ? areaInput : lineInput
-                onLoaded: {
-                    root._syncing = true
-                    item.text = root.effectiveController.text
-                    item.cursorPosition = item.length
-                    root._syncing = false
-                    if (root.autofocus) Qt.callLater(root.focusInput)
+                RequiredFieldLabel {
+                    id: floatingLabel
+                    objectName: "fieldLabel"
+                    label: root.label
+                    required: root.required
+                    textStyle: ThemeHelpers.bodyLarge
+                    pixelSize: fieldBox.floating ? 12 : 16
+                    color: root.showsHighlight || (root.errorText !== "" && !fieldBox.floating) ? ThemeHelpers.error
+                           : fieldBox.floating ? root.contentColor : ThemeHelpers.withAlpha(root.contentColor, 0.85)
+                    y: fieldBox.floating ? 0 : 18 + ((editColumn.input ? editColumn.input.height : 24) - height) / 2
+                    Behavior on y { NumberAnimation { duration: 120 } }
+                }
+
+                Loader {
+                    id: inputLoader
+                    y: 18
+                    width: parent.width
+                    sourceComponent: root.usesArea ? areaInput : lineInput
+                    onLoaded: {
+                        root._syncing = true
+                        item.text = root.effectiveController.text
+                        item.cursorPosition = item.length
+                        root._syncing = false
+                        if (root.autofocus) Qt.callLater(root.focusInput)
+                    }
+                }
+
+                Text {
+                    visible: fieldBox.floating && root.text === "" && root.hint !== ""
+                    text: root.hint
+                    font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
+                    color: ThemeHelpers.withAlpha(root.contentColor, 0.5)
+                    // Past the 2-px cursor, which stands at the start of the empty input, and a gap.
+                    x: 2 + 4
+                    y: 18 + (editColumn.input ? editColumn.input.topPadding : 0)
+                    width: parent.width - x
+                    elide: Text.ElideRight
+                }
+
+                Rectangle {
+                    objectName: "underline"
+                    readonly property bool thick: root.inputHasFocus || root.showsHighlight || root.errorText !== ""
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: thick ? 2 : 1
+                    color: root.errorText !== "" || root.showsHighlight ? ThemeHelpers.error
+                           : root.inputHasFocus ? (root.underlineColor.a > 0 ? root.underlineColor : ThemeHelpers.primaryColor)
+                           : (root.underlineColor.a > 0 ? root.underlineColor : ThemeHelpers.secondaryColor)
                 }
             }
 
-            Text {
-                visible: fieldBox.floating && root.text === "" && root.hint !== ""
-                text: root.hint
-                font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
-                color: ThemeHelpers.withAlpha(root.contentColor, 0.5)
-                // Past the 2-px cursor, which stands at the start of the empty input, and a gap.
-                x: 2 + 4
-                y: 18 + (root.input ? root.input.topPadding : 0)
-                width: parent.width - x
-                elide: Text.ElideRight
+            TextBodySmall {
+                objectName: "fieldError"
+                visible: root.errorText !== ""
+                text: root.errorText
+                color: ThemeHelpers.error
+                Layout.fillWidth: true
             }
-
-            Rectangle {
-                objectName: "underline"
-                readonly property bool thick: root.inputHasFocus || root.showsHighlight || root.errorText !== ""
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: thick ? 2 : 1
-                color: root.errorText !== "" || root.showsHighlight ? ThemeHelpers.error
-                       : root.inputHasFocus ? (root.underlineColor.a > 0 ? root.underlineColor : ThemeHelpers.primaryColor)
-                       : (root.underlineColor.a > 0 ? root.underlineColor : ThemeHelpers.secondaryColor)
-            }
-        }
-
-        TextBodySmall {
-            objectName: "fieldError"
-            visible: root.errorText !== ""
-            text: root.errorText
-            color: ThemeHelpers.error
-            Layout.fillWidth: true
         }
     }
 
@@ -375,94 +392,101 @@ Item {
         }
     }
 
-    Popup {
-        id: suggestionPopup
-        objectName: "suggestionPopup"
-        parent: fieldBox
-        x: 0
-        y: (fieldBox.height > 0 ? fieldBox.height : 56) + 8
-        width: Math.max(fieldBox.width > 0 ? fieldBox.width : 300, 120)
-        padding: 0
-        topPadding: 8
-        bottomPadding: 8
-        focus: false
-        modal: false
-        closePolicy: Popup.CloseOnPressOutside
-        onClosed: {
-            if (root._closingByCode) return
-            // A tap beside the list: the list goes and the field gives up the focus.
-            root.suggestionsShown = false
-            root.filteredSuggestions = []
-            root._dropFocus()
-        }
-        background: Rectangle {
-            color: ThemeHelpers.secondaryColor
-            radius: 32
-            border.color: ThemeHelpers.withAlpha("black", 0.12)
-            border.width: 1
-        }
-        contentItem: ListView {
-            id: suggestionList
-            objectName: "suggestionList"
-            implicitHeight: Math.min(contentHeight, 200 - 16)
-            clip: true
-            model: root.filteredSuggestions
-            boundsBehavior: Flickable.StopAtBounds
-            delegate: Rectangle {
-                id: row
-                required property string modelData
-                required property int index
-                readonly property bool highlighted: index === root.highlightIndex
-                objectName: "suggestion_" + index
-                width: ListView.view.width
-                height: 40
-                color: highlighted ? ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.14) : "transparent"
-                TextBodyMedium {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 24
-                    anchors.right: hintText.left
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: row.modelData
-                    maxLines: 1
-                }
-                TextBodySmall {
-                    id: hintText
-                    visible: row.highlighted
-                    text: "Drück ↵"
-                    italic: true
-                    color: "white"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 24
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root._selectSuggestion(row.modelData)
+    Component {
+        id: suggestionPopupComponent
+        Popup {
+            id: suggestionPopup
+            objectName: "suggestionPopup"
+            parent: root.fieldBox
+            x: 0
+            y: (root.fieldBox && root.fieldBox.height > 0 ? root.fieldBox.height : 56) + 8
+            width: Math.max(root.fieldBox && root.fieldBox.width > 0 ? root.fieldBox.width : 300, 120)
+            padding: 0
+            topPadding: 8
+            bottomPadding: 8
+            focus: false
+            modal: false
+            closePolicy: Popup.CloseOnPressOutside
+            onClosed: {
+                if (root._closingByCode) return
+                // A tap beside the list: the list goes and the field gives up the focus.
+                root.suggestionsShown = false
+                root.filteredSuggestions = []
+                root._dropFocus()
+            }
+            background: Rectangle {
+                color: ThemeHelpers.secondaryColor
+                radius: 32
+                border.color: ThemeHelpers.withAlpha("black", 0.12)
+                border.width: 1
+            }
+            contentItem: ListView {
+                id: suggestionList
+                objectName: "suggestionList"
+                implicitHeight: Math.min(contentHeight, 200 - 16)
+                clip: true
+                model: root.filteredSuggestions
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: Rectangle {
+                    id: row
+                    required property string modelData
+                    required property int index
+                    readonly property bool highlighted: index === root.highlightIndex
+                    objectName: "suggestion_" + index
+                    width: ListView.view.width
+                    height: 40
+                    color: highlighted ? ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.14) : "transparent"
+                    TextBodyMedium {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 24
+                        anchors.right: hintText.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.modelData
+                        maxLines: 1
+                    }
+                    TextBodySmall {
+                        id: hintText
+                        visible: row.highlighted
+                        text: "Drück ↵"
+                        italic: true
+                        color: "white"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 24
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root._selectSuggestion(row.modelData)
+                    }
                 }
             }
         }
     }
 
-    // ---- Read presentation
+    // ---- Read presentation (made only in read mode)
 
-    Item {
-        id: readColumn
-        visible: root.readMode
-        width: parent.width
-        implicitHeight: readBody.implicitHeight
+    Loader {
+        id: readLoader
+        active: root.readMode
+        width: root.width
+        sourceComponent: readPresentation
+    }
 
-        readonly property color labelColor: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : root.Surface.contentColor
-        readonly property bool contact: (root.isPhone || root.isEmail || root.isAddress) && root.readValue !== ""
-        readonly property bool showsAdd: root.readValue === "" && root.canRequestEdit
-
+    Component {
+        id: readPresentation
         Item {
-            anchors.fill: parent
+            id: readColumn
+            implicitHeight: readBody.implicitHeight
+            readonly property Item valueBox: valueBox
+
+            readonly property color labelColor: root.onPrimaryContainerStyle ? ThemeHelpers.onPrimaryContainer : root.Surface.contentColor
+            readonly property bool contact: (root.isPhone || root.isEmail || root.isAddress) && root.readValue !== ""
+            readonly property bool showsAdd: root.readValue === "" && root.canRequestEdit
+
             ColumnLayout {
                 id: readBody
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.rightMargin: root.noticeText !== "" ? 28 : 0
+                width: parent.width - (root.noticeText !== "" ? 28 : 0)
                 spacing: 2
                 RequiredFieldLabel {
                     objectName: "readLabel"
@@ -477,49 +501,54 @@ Item {
                     id: valueBox
                     objectName: "readValue"
                     Layout.fillWidth: true
-                    implicitHeight: readColumn.showsAdd ? addRow.implicitHeight
-                                    : contactText.visible ? contactText.implicitHeight : selectableText.implicitHeight
+                    implicitHeight: valueLoader.item ? valueLoader.item.implicitHeight : 0
 
-                    Row {
-                        id: addRow
-                        objectName: "addHint"
-                        visible: readColumn.showsAdd
-                        spacing: 4
-                        Icon {
-                            codePoint: FieldIcons.Add
-                            size: 18
-                            color: readColumn.labelColor
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                        TextTitleMedium {
-                            text: "Hinzufügen"
-                            italic: true
-                            color: readColumn.labelColor
-                            anchors.verticalCenter: parent.verticalCenter
+                    // The add hint, the contact value or the selectable value: only the one shown is made.
+                    Loader {
+                        id: valueLoader
+                        width: parent.width
+                        sourceComponent: readColumn.showsAdd ? addHint
+                                         // Contact values, and values with an edit switch (a double tap edits).
+                                         : readColumn.contact || root.canRequestEdit ? contactValue : selectableValue
+                    }
+                    Component {
+                        id: addHint
+                        Row {
+                            objectName: "addHint"
+                            spacing: 4
+                            Icon {
+                                codePoint: FieldIcons.Add
+                                size: 18
+                                color: readColumn.labelColor
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            TextTitleMedium {
+                                text: "Hinzufügen"
+                                italic: true
+                                color: readColumn.labelColor
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                         }
                     }
-                    TextBodyLarge {
-                        id: contactText
-                        objectName: "contactValue"
-                        // Contact values, and values with an edit switch (a double tap edits).
-                        visible: !readColumn.showsAdd && (readColumn.contact || root.canRequestEdit)
-                        width: parent.width
-                        text: root.readValue
-                        useOnPrimaryContainer: root.onPrimaryContainerStyle
-                        color: readColumn.labelColor
+                    Component {
+                        id: contactValue
+                        TextBodyLarge {
+                            objectName: "contactValue"
+                            width: parent ? parent.width : 0
+                            text: root.readValue
+                            useOnPrimaryContainer: root.onPrimaryContainerStyle
+                            color: readColumn.labelColor
+                        }
                     }
-                    TextEdit {
-                        id: selectableText
-                        objectName: "selectableValue"
-                        visible: !readColumn.showsAdd && !readColumn.contact && !root.canRequestEdit
-                        width: parent.width
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        text: root.readValue === "" ? "-" : root.readValue
-                        font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
-                        color: readColumn.labelColor
-                        selectionColor: ThemeHelpers.secondaryColor
+                    Component {
+                        id: selectableValue
+                        ReadOnlyText {
+                            objectName: "selectableValue"
+                            width: parent ? parent.width : 0
+                            text: root.readValue === "" ? "-" : root.readValue
+                            font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
+                            color: readColumn.labelColor
+                        }
                     }
                     HoverHandler {
                         cursorShape: (readColumn.contact || readColumn.showsAdd) ? Qt.PointingHandCursor : Qt.IBeamCursor
@@ -551,18 +580,21 @@ Item {
                     }
                 }
             }
-            TooltipDefault {
-                objectName: "noticeIcon"
-                visible: root.noticeText !== ""
-                message: root.noticeText
-                waitMs: 300
-                backgroundColor: ThemeHelpers.secondaryColor
-                textStyle: ThemeHelpers.bodyLargeOnPrimary
+            // Made only with a notice.
+            Loader {
+                active: root.noticeText !== ""
                 width: 20
                 height: 20
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                Icon { codePoint: FieldIcons.Info; size: 20; color: ThemeHelpers.tertiary }
+                x: parent.width - width
+                y: (parent.height - height) / 2
+                sourceComponent: TooltipDefault {
+                    objectName: "noticeIcon"
+                    message: root.noticeText
+                    waitMs: 300
+                    backgroundColor: ThemeHelpers.secondaryColor
+                    textStyle: ThemeHelpers.bodyLargeOnPrimary
+                    Icon { codePoint: FieldIcons.Info; size: 20; color: ThemeHelpers.tertiary }
+                }
             }
         }
     }
@@ -589,10 +621,13 @@ Item {
 
     // Below the value, at the tapped x, so that the menu never covers the number or address it acts on.
     function _showMenu(kind, position) {
-        contactMenu.kind = kind
+        const valueBox = readLoader.item ? readLoader.item.valueBox : null
+        if (!valueBox) return
+        if (!_contactMenu) _contactMenu = contactMenuComponent.createObject(root)
+        _contactMenu.kind = kind
         const x = position.x >= 0 ? valueBox.mapToItem(root, position.x, 0).x : root.width / 2
         const below = valueBox.mapToItem(root, 0, valueBox.height).y + 4
-        contactMenu.popup(root, x, below)
+        _contactMenu.popup(root, x, below)
     }
     function _copy(message) {
         FieldRules.copyToClipboard(readValue)
@@ -606,46 +641,49 @@ Item {
         onTriggered: Toasts.logInfo(root, root._pendingToast)
     }
 
-    Menu {
-        id: contactMenu
-        objectName: "contactMenu"
-        property string kind: "phone"
-        readonly property var entries: kind === "email"
-            ? [{ icon: FieldIcons.Copy, text: "Kopieren", act: () => root._copy("E-Mail in die Zwischenablage kopiert.") },
-               { icon: FieldIcons.Mail, text: "Externes E-Mail-Programm", act: () => FieldRules.openMailProgram(root.readValue) }]
-            : [{ icon: FieldIcons.Copy, text: "Kopieren", act: () => root._copy("Telefonnummer in die Zwischenablage kopiert.") },
-               { icon: FieldIcons.Call, text: "Anrufen", act: () => FieldRules.call(root.readValue) },
-               { icon: FieldIcons.Chat, text: "Whatsapp", act: () => FieldRules.openWhatsapp(root.readValue) }]
-        function choose(index) {
-            const e = entries[index]
-            close()
-            e.act()
-        }
-        padding: 8
-        background: MenuSurface {
-            implicitWidth: 240
-        }
-        Instantiator {
-            model: contactMenu.entries
-            onObjectAdded: (index, object) => contactMenu.insertItem(index, object)
-            onObjectRemoved: (index, object) => contactMenu.removeItem(object)
-            delegate: MenuItem {
-                required property var modelData
-                required property int index
-                objectName: "menuItem_" + index
-                height: 48
-                leftPadding: 16
-                rightPadding: 16
-                contentItem: Row {
-                    spacing: 8
-                    Icon { codePoint: modelData.icon; size: 22; color: ThemeHelpers.onPrimary; anchors.verticalCenter: parent.verticalCenter }
-                    TextBodyLarge { text: modelData.text; anchors.verticalCenter: parent.verticalCenter }
+    Component {
+        id: contactMenuComponent
+        Menu {
+            id: contactMenu
+            objectName: "contactMenu"
+            property string kind: "phone"
+            readonly property var entries: kind === "email"
+                ? [{ icon: FieldIcons.Copy, text: "Kopieren", act: () => root._copy("E-Mail in die Zwischenablage kopiert.") },
+                   { icon: FieldIcons.Mail, text: "Externes E-Mail-Programm", act: () => FieldRules.openMailProgram(root.readValue) }]
+                : [{ icon: FieldIcons.Copy, text: "Kopieren", act: () => root._copy("Telefonnummer in die Zwischenablage kopiert.") },
+                   { icon: FieldIcons.Call, text: "Anrufen", act: () => FieldRules.call(root.readValue) },
+                   { icon: FieldIcons.Chat, text: "Whatsapp", act: () => FieldRules.openWhatsapp(root.readValue) }]
+            function choose(index) {
+                const e = entries[index]
+                close()
+                e.act()
+            }
+            padding: 8
+            background: MenuSurface {
+                implicitWidth: 240
+            }
+            Instantiator {
+                model: contactMenu.entries
+                onObjectAdded: (index, object) => contactMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => contactMenu.removeItem(object)
+                delegate: MenuItem {
+                    required property var modelData
+                    required property int index
+                    objectName: "menuItem_" + index
+                    height: 48
+                    leftPadding: 16
+                    rightPadding: 16
+                    contentItem: Row {
+                        spacing: 8
+                        Icon { codePoint: modelData.icon; size: 22; color: ThemeHelpers.onPrimary; anchors.verticalCenter: parent.verticalCenter }
+                        TextBodyLarge { text: modelData.text; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    background: Rectangle {
+                        radius: 16
+                        color: parent.highlighted ? ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.12) : "transparent"
+                    }
+                    onTriggered: contactMenu.choose(index)
                 }
-                background: Rectangle {
-                    radius: 16
-                    color: parent.highlighted ? ThemeHelpers.withAlpha(ThemeHelpers.onPrimary, 0.12) : "transparent"
-                }
-                onTriggered: contactMenu.choose(index)
             }
         }
     }

@@ -12,7 +12,8 @@ Row {
     // 0 keeps the style's size.
     property real pixelSize: 0
     readonly property alias labelItem: labelText
-    readonly property alias asteriskTooltip: tip
+    // The asterisk's tooltip; null for a field that is not required.
+    readonly property Item asteriskTooltip: tip.item
 
     function sized(f) {
         return Qt.font({ family: f.family, styleName: f.styleName, weight: f.weight, italic: f.italic,
@@ -29,18 +30,22 @@ Row {
         elide: Text.ElideRight
         anchors.verticalCenter: parent.verticalCenter
     }
-    TooltipDefault {
+    // Made only for a required field.
+    Loader {
         id: tip
         visible: root.required
-        message: "Pflichtfeld"
-        waitMs: 300
-        backgroundColor: ThemeHelpers.secondaryColor
-        textStyle: ThemeHelpers.bodyLargeOnPrimary
+        active: root.required
         anchors.verticalCenter: parent.verticalCenter
-        Text {
-            text: "*"
-            font: root.sized(ThemeHelpers.styledFont(root.textStyle, 700))
-            color: ThemeHelpers.error
+        sourceComponent: TooltipDefault {
+            message: "Pflichtfeld"
+            waitMs: 300
+            backgroundColor: ThemeHelpers.secondaryColor
+            textStyle: ThemeHelpers.bodyLargeOnPrimary
+            Text {
+                text: "*"
+                font: root.sized(ThemeHelpers.styledFont(root.textStyle, 700))
+                color: ThemeHelpers.error
+            }
         }
     }
 }

@@ -41,7 +41,8 @@ Item {
 
     Item {
         id: holder
-        anchors.fill: parent
+        width: root.width
+        height: root.height
         onChildrenChanged: {
             for (let i = 0; i < children.length; ++i) children[i].anchors.fill = holder
         }

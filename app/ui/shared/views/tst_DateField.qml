@@ -233,7 +233,7 @@ Item {
             compare(f.underline.color, ThemeHelpers.error)
             compare(f.underline.height, 2)
             compare(f.labelItem.color, ThemeHelpers.error)
-            verify(!f.labelItem.asteriskTooltip.visible)
+            compare(f.labelItem.asteriskTooltip, null)
             compare(findChild(f, "dateText").text, "-")
             f.value = new Date(2026, 2, 2)
             compare(f.underline.color, ThemeHelpers.secondaryColor)

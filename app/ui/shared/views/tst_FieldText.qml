@@ -209,13 +209,36 @@ Item {
         function test_readPresentationEmptyAndEditSwitch() {
             const f = makeField({ readMode: true })
             compare(findChild(f, "selectableValue").text, "-")
-            verify(!findChild(f, "addHint").visible)
+            compare(findChild(f, "addHint"), null)
 
             const e = makeField({ readMode: true, editRequestAction: function() { testCase.editRequests++; e.readMode = false } })
             verify(findChild(e, "addHint").visible)
             mouseClick(findChild(e, "readValue"))
             tryCompare(testCase, "editRequests", 1)
             tryVerify(() => e.inputHasFocus)
+        }
+
+        // Each presentation is made only while shown, the contact menu only when first opened; the
+        // text carries over from one to the other.
+        function test_onlyTheShownPresentationIsMade() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "+49 30 1234-567" })
+            const f = makeField({ controller: c, readMode: true, isPhone: true, noticeText: "" })
+            compare(f.input, null)
+            compare(findChild(f, "fieldBox"), null)
+            compare(findChild(f, "noticeIcon"), null)
+            compare(f.contactMenu, null)
+            compare(f.suggestionList, null)
+            verify(findChild(f, "readLabel"))
+            f.noticeText = "Nicht geprüft"
+            verify(findChild(f, "noticeIcon").visible)
+            f.readMode = false
+            compare(f.input.text, "+49 30 1234-567")
+            tryVerify(() => findChild(f, "readLabel") === null, 1000, "the read presentation goes")
+            c.text = "0170 1234567"
+            compare(f.input.text, "0170 1234567")
+            f.readMode = true
+            compare(f.input, null)
+            compare(findChild(f, "contactValue").text, "0170 1234567")
         }
 
         function test_doubleTapOnAFilledValueEdits() {
@@ -236,13 +259,13 @@ Item {
             const c = createTemporaryObject(controllerComponent, testCase, { text: "+49 30 1234-567" })
             const f = makeField({ controller: c, readMode: true, isPhone: true, label: "Telefon" })
             mouseClick(findChild(f, "readValue"))
-            tryVerify(() => f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
             compare(f.contactMenu.count, 3)
             mouseClick(f.contactMenu.itemAt(1))  // Anrufen
             tryCompare(catcher.urls, "length", 1)
             compare(catcher.urls[0], "tel:+49 30 1234-567")
             mouseClick(findChild(f, "readValue"))
-            tryVerify(() => f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
             mouseClick(f.contactMenu.itemAt(2))  // Whatsapp
             tryCompare(catcher.urls, "length", 2)
             compare(catcher.urls[1], "https://wa.me/+49301234567")
@@ -254,7 +277,7 @@ Item {
             const f = makeField({ controller: c, readMode: true, isPhone: true, label: "Telefon", y: 100 })
             const value = findChild(f, "readValue")
             mouseClick(value, 60, value.height / 2)
-            tryVerify(() => f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
             const menu = f.contactMenu.background.mapToItem(testCase, 0, 0)
             const valueBottom = value.mapToItem(testCase, 0, value.height).y
             verify(menu.y >= valueBottom, "menu top " + menu.y + " over the value (bottom " + valueBottom + ")")
@@ -271,14 +294,14 @@ Item {
             const c = createTemporaryObject(controllerComponent, testCase, { text: "lena@praxis.de?subject=Hallo&body=x" })
             const f = makeField({ controller: c, readMode: true, isEmail: true, label: "E-Mail" })
             mouseClick(findChild(f, "readValue"))
-            tryVerify(() => f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
             compare(f.contactMenu.count, 2)
             mouseClick(f.contactMenu.itemAt(1))  // Externes E-Mail-Programm
             tryCompare(catcher.urls, "length", 1)
             compare(catcher.urls[0], "mailto:lena@praxis.de%3Fsubject=Hallo&body=x")
 
             mouseClick(findChild(f, "readValue"))
-            tryVerify(() => f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
             mouseClick(f.contactMenu.itemAt(0))  // Kopieren
             compare(catcher.clipboardText(), "lena@praxis.de?subject=Hallo&body=x")
             tryCompare(ToastOverlayModel, "count", 1)
@@ -289,7 +312,7 @@ Item {
             const holder = createTemporaryObject(holderComponent, testCase)
             holder.field.controller = createTemporaryObject(controllerComponent, testCase, { text: "lena@praxis.de" })
             mouseClick(findChild(holder.field, "readValue"))
-            tryVerify(() => holder.field.contactMenu.opened)
+            tryVerify(() => holder.field.contactMenu && holder.field.contactMenu.opened)
             mouseClick(holder.field.contactMenu.itemAt(0))
             holder.destroy()
             wait(250)
@@ -332,7 +355,8 @@ Item {
             compare(label.asteriskTooltip.message, "Pflichtfeld")
             compare(label.asteriskTooltip.waitMs, 300)
             const plain = makeField({ label: "Vorname" })
-            verify(!findChild(plain, "fieldLabel").asteriskTooltip.visible)
+            // Not required: no asterisk and no tooltip made.
+            compare(findChild(plain, "fieldLabel").asteriskTooltip, null)
         }
     }
 }

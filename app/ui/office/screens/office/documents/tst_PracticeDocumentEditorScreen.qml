@@ -28,7 +28,8 @@ Item {
             const screen = createTemporaryObject(editorComponent, root)
             screen.model = samples.editor(kind, variant, screen)
             waitForRendering(screen)
-            tryVerify(() => screen.field !== null && screen.field.input !== null)
+            // A read-only field has no input.
+            tryVerify(() => screen.field !== null && (screen.field.readMode || screen.field.input !== null))
             return screen
         }
         function shown(screen, name) {

@@ -40,53 +40,20 @@ Section {
         width: parent.width
         visible: !root.editing
         height: visible ? implicitHeight : 0
-        FieldText {
-            objectName: "readEmailText"
-            visible: root.textOf("email").trim() !== ""
+        // Filled contact values as read-only fields with their menus, empty ones as add hints: only
+        // the variant shown is made.
+        Loader {
             width: parent.width
-            label: "E-Mail"
-            readMode: true
-            isEmail: true
-            initialValue: root.textOf("email")
-            editRequestAction: () => root.model.editAndFocus("email")
+            sourceComponent: root.textOf("email").trim() !== "" ? readEmailText : readEmail
         }
-        SectionReadField {
-            objectName: "readEmail"
-            visible: root.textOf("email").trim() === ""
-            label: "E-Mail"
-            tapAction: () => root.model.editAndFocus("email")
-        }
-        FieldText {
-            objectName: "readPhoneText"
-            visible: root.textOf("phone").trim() !== ""
+        Loader {
             width: parent.width
-            label: "Telefonnummer"
-            readMode: true
-            isPhone: true
-            initialValue: root.textOf("phone")
-            editRequestAction: () => root.model.editAndFocus("phone")
-        }
-        SectionReadField {
-            objectName: "readPhone"
-            visible: root.textOf("phone").trim() === ""
-            label: "Telefonnummer"
-            tapAction: () => root.model.editAndFocus("phone")
+            sourceComponent: root.textOf("phone").trim() !== "" ? readPhoneText : readPhone
         }
         SectionDivider { width: parent.width }
-        FieldText {
-            objectName: "readAddressText"
-            visible: (root.f.address || "") !== ""
+        Loader {
             width: parent.width
-            label: "Adresse"
-            readMode: true
-            isAddress: true
-            initialValue: root.f.address || ""
-        }
-        SectionReadField {
-            objectName: "readAddress"
-            visible: (root.f.address || "") === ""
-            label: "Adresse"
-            tapAction: () => root.model.editAndFocus("street")
+            sourceComponent: (root.f.address || "") !== "" ? readAddressText : readAddress
         }
         SectionDivider { width: parent.width; visible: !root.f.single }
         SectionReadField {
@@ -95,6 +62,62 @@ Section {
             label: "Hausarzt"
             value: root.textOf("doctor")
             tapAction: () => root.model.editAndFocus("doctor")
+        }
+    }
+    Component {
+        id: readEmailText
+        FieldText {
+            objectName: "readEmailText"
+            label: "E-Mail"
+            readMode: true
+            isEmail: true
+            initialValue: root.textOf("email")
+            editRequestAction: () => root.model.editAndFocus("email")
+        }
+    }
+    Component {
+        id: readEmail
+        SectionReadField {
+            objectName: "readEmail"
+            label: "E-Mail"
+            tapAction: () => root.model.editAndFocus("email")
+        }
+    }
+    Component {
+        id: readPhoneText
+        FieldText {
+            objectName: "readPhoneText"
+            label: "Telefonnummer"
+            readMode: true
+            isPhone: true
+            initialValue: root.textOf("phone")
+            editRequestAction: () => root.model.editAndFocus("phone")
+        }
+    }
+    Component {
+        id: readPhone
+        SectionReadField {
+            objectName: "readPhone"
+            label: "Telefonnummer"
+            tapAction: () => root.model.editAndFocus("phone")
+        }
+    }
+    Component {
+        id: readAddressText
+        FieldText {
+            objectName: "readAddressText"
+            label: "Adresse"
+            readMode: true
+            isAddress: true
+            initialValue: root.f.address || ""
+        }
+    }
+    Component {
+        id: readAddress
+        SectionReadField {
+            objectName: "readAddress"
+            label: "Adresse"
+            tapAction: () => root.model.editAndFocus("street")
         }
     }
 

@@ -28,9 +28,17 @@ Section {
         SectionReadField { objectName: "readDoctor"; label: "Hauptarzt"; value: root.ctl("doctor") ? root.ctl("doctor").text : ""; tapAction: () => root.model.editAndFocus("doctor") }
         SectionReadField { label: "Weiterer Arzt"; value: root.ctl("additionalDoctor") ? root.ctl("additionalDoctor").text : ""; tapAction: () => root.model.editAndFocus("additionalDoctor") }
         SectionDivider { width: parent.width }
-        FieldText { objectName: "readPhone"; visible: root.phone !== ""; width: parent.width; label: "Telefon"; readMode: true; isPhone: true; initialValue: root.phone }
-        SectionReadField { objectName: "readPhoneEmpty"; visible: root.phone === ""; label: "Telefon"; value: ""; tapAction: () => root.model.editAndFocus("officePhone") }
+        // Only the variant shown is made.
+        Loader { width: parent.width; sourceComponent: root.phone !== "" ? phoneText : phoneEmpty }
         SectionReadField { label: "Fax"; value: root.ctl("officeFax") ? root.ctl("officeFax").text : ""; tapAction: () => root.model.editAndFocus("officeFax") }
+    }
+    Component {
+        id: phoneText
+        FieldText { objectName: "readPhone"; label: "Telefon"; readMode: true; isPhone: true; initialValue: root.phone }
+    }
+    Component {
+        id: phoneEmpty
+        SectionReadField { objectName: "readPhoneEmpty"; label: "Telefon"; value: ""; tapAction: () => root.model.editAndFocus("officePhone") }
     }
     Loader {
         id: editLoader

@@ -29,17 +29,25 @@ Section {
         SectionReadField { objectName: "readName"; label: "Name"; value: root.p.name || ""; tapAction: () => root.model.editAndFocus("lastName") }
         SectionReadField { objectName: "readBirthDate"; label: "Geburtsdatum"; value: root.p.birthDateText || ""; tapAction: () => root.model.edit() }
         SectionDivider { width: parent.width }
-        FieldText {
-            visible: (root.p.address || "") !== ""
+        // Only the variant shown is made.
+        Loader {
             width: parent.width
+            sourceComponent: (root.p.address || "") !== "" ? addressText : addressEmpty
+        }
+    }
+    Component {
+        id: addressText
+        FieldText {
             label: "Adresse"
             readMode: true
             isAddress: true
             initialValue: root.p.address || ""
         }
+    }
+    Component {
+        id: addressEmpty
         SectionReadField {
             objectName: "readAddress"
-            visible: (root.p.address || "") === ""
             label: "Adresse"
             value: ""
             tapAction: () => root.model.editAndFocus("patientStreet")
