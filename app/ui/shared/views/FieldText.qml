@@ -150,7 +150,8 @@ Item {
         id: afterChange
         interval: 0
         onTriggered: {
-            if (!root.multiline && FieldRules.hasLineBreak(root.controller.text))
+            // The field may have lost its controller since the change.
+            if (root.controller !== null && !root.multiline && FieldRules.hasLineBreak(root.controller.text))
                 root.controller.text = FieldRules.collapseLineBreaks(root.controller.text)
             root._updateSuggestions()
         }

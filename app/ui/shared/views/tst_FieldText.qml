@@ -124,8 +124,10 @@ Item {
             compare(f.input.text, "Entwurf vom Vortag")
             f.input.insert(f.input.length, "!")
             compare(c.text, "Entwurf vom Vortag!")
+            failOnWarning(/TypeError/)
             f.controller = null
             compare(f.input.text, "")
+            wait(0)
         }
 
         function test_highlightWhenEmpty() {
