@@ -272,6 +272,7 @@ Item {
                     objectName: "fieldLabel"
                     label: root.label
                     required: root.required
+                    maxWidth: fieldBox.width
                     textStyle: ThemeHelpers.bodyLarge
                     pixelSize: fieldBox.floating ? 12 : 16
                     color: root.showsHighlight || (root.errorText !== "" && !fieldBox.floating) ? ThemeHelpers.error

@@ -11,6 +11,8 @@ Row {
     property color color: textStyle.color
     // 0 keeps the style's size.
     property real pixelSize: 0
+    // The widest the label may be, asterisk included; a longer text is elided. Below 0: no limit.
+    property real maxWidth: -1
     readonly property alias labelItem: labelText
     // The asterisk's tooltip; null for a field that is not required.
     readonly property Item asteriskTooltip: tip.item
@@ -27,6 +29,8 @@ Row {
         text: root.label + (root.required ? " " : "")
         font: root.sized(ThemeHelpers.styledFont(root.textStyle))
         color: root.color
+        width: root.maxWidth < 0 ? implicitWidth
+               : Math.max(0, Math.min(implicitWidth, root.maxWidth - (root.required ? tip.width : 0)))
         elide: Text.ElideRight
         anchors.verticalCenter: parent.verticalCenter
     }

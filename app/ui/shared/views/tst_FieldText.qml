@@ -360,5 +360,20 @@ Item {
             // Not required: no asterisk and no tooltip made.
             compare(findChild(plain, "fieldLabel").asteriskTooltip, null)
         }
+
+        function test_aLongLabelStaysInTheField_data() {
+            return [{ tag: "plain", required: false }, { tag: "required", required: true }]
+        }
+        function test_aLongLabelStaysInTheField(data) {
+            const f = makeField({ width: 200, required: data.required,
+                                  label: "Verfügbarkeit (z. B. Jeden Mittwoch und Freitag ab 17 Uhr)" })
+            const label = findChild(f, "fieldLabel")
+            verify(label.width <= f.width, "label " + label.width + " wider than the field " + f.width)
+            verify(label.labelItem.truncated)
+            // A short label keeps its own width.
+            f.label = "Titel"
+            verify(!label.labelItem.truncated)
+            compare(label.labelItem.width, label.labelItem.implicitWidth)
+        }
     }
 }
