@@ -198,7 +198,8 @@ TEST(ProgramItest, ASecondStartHandsItsSignInLinkToTheRunningInstance) {
     EXPECT_TRUE(first.waitFor(u"⏭️ Login-Rueckruf ohne eigenen Anmeldevorgang ignoriert."_qs)) << first.output.toStdString();
 
     // Another shape of arguments starts normally.
-    EXPECT_EQ(runToEnd(home, {u"de.halvex.praxis://login-callback"_qs, u"--exit-after-start"_qs}, &out), 0);
+    EXPECT_EQ(runToEnd(home, {u"de.halvex.praxis://login-callback"_qs, u"--exit-after-start"_qs}, &out), 0)
+        << out.toStdString();
     EXPECT_TRUE(out.contains(u"✅ Start beendet: root"_qs)) << out.toStdString();
 }
 

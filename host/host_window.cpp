@@ -71,6 +71,12 @@ void showAfterFirstFrame(QQuickView& window) {
     QObject::connect(root, notify, watcher, watcher->metaObject()->method(watcher->metaObject()->indexOfSlot("check()")));
 }
 
+void closeAtEndOfRun(std::unique_ptr<QQuickView> window) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace halvex::host
 
 #include "host_window.moc"

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class QQuickView;
 
 namespace halvex::host {
@@ -22,5 +24,11 @@ void prepareTopLevelWindow(QQuickView& window, const QString& title);
 // Shows the window without an empty flash: when the root object has a `ready` property, only once it
 // is true (the first real content), and transparent until its first frame is drawn.
 void showAfterFirstFrame(QQuickView& window);
+
+// Closes the window at the end of the run, while the toolkit still runs. The item views hand the delegates
+// they drop to the application object to be deleted later; the ones dropped in the last turns of the loop
+// or by the window's own teardown are deleted here, not by the application's destructor after the
+// platform (fonts, screens) is gone.
+void closeAtEndOfRun(std::unique_ptr<QQuickView> window);
 
 }  // namespace halvex::host

@@ -50,6 +50,41 @@ TEST(HostWindow, FramelessSizedAndShownAfterItsFirstFrame) {
     EXPECT_TRUE(window.isVisible());
 }
 
+// The items of the application object: what the item views handed over to be deleted later.
+int itemsLeftWithTheApplication() {
+    int n = 0;
+    for (QObject* o : QCoreApplication::instance()->children()) n += qobject_cast<QQuickItem*>(o) ? 1 : 0;
+    return n;
+}
+
+TEST(HostWindow, TheDelegatesItsViewsDropAreDeletedWhenTheWindowCloses) {
+    auto window = std::make_unique<QQuickView>();
+    prepareTopLevelWindow(*window, u"halvex"_qs);
+    QQmlComponent c(window->engine());
+    c.setData("import QtQuick\n"
+              "Item {\n"
+              "  property alias rows: dropped.model\n"
+              "  ListView { id: dropped; width: 200; height: 200; model: 3\n"
+              "    delegate: Text { width: ListView.view ? ListView.view.width : 10; text: 'Zeile ' + index } }\n"
+              "  ListView { y: 200; width: 200; height: 200; model: 3\n"
+              "    delegate: Text { width: ListView.view ? ListView.view.width : 10; text: 'Termin ' + index } }\n"
+              "}",
+              QUrl(u"root.qml"_qs));
+    QObject* root = c.create();
+    ASSERT_TRUE(root) << c.errorString().toStdString();
+    window->setContent(QUrl(u"root.qml"_qs), &c, root);
+    window->show();
+    QCoreApplication::processEvents();
+    const int before = itemsLeftWithTheApplication();
+
+    // A model change in the loop's last turn: its delegates wait for a deletion that no loop runs any more.
+    root->setProperty("rows", 0);
+    ASSERT_GT(itemsLeftWithTheApplication(), before);
+
+    closeAtEndOfRun(std::move(window));
+    EXPECT_EQ(itemsLeftWithTheApplication(), before);
+}
+
 TEST(HostWindow, AWindowWhoseContentIsNotReadyStaysHiddenUntilItIs) {
     QQuickView window;
     prepareTopLevelWindow(window, u"halvex"_qs);

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QQuickView>
 
+#include <memory>
+
 int main(int argc, char** argv) {
     using namespace halvex::host;
 
@@ -28,8 +30,8 @@ int main(int argc, char** argv) {
     instance.listen();
 
     ChannelRegistry channels;
-    QQuickView window;
-    prepareTopLevelWindow(window, QStringLiteral("halvex"));
+    auto window = std::make_unique<QQuickView>();
+    prepareTopLevelWindow(*window, QStringLiteral("halvex"));
     registerNativeChannels(channels);
 
     // The application's start runs the event loop while its root component loads: links handed over by a
@@ -37,14 +39,15 @@ int main(int argc, char** argv) {
     QStringList earlyLinks;
     const QMetaObject::Connection early = QObject::connect(&instance, &SingleInstance::linkReceived, &instance,
                                                            [&earlyLinks](const QString& link) { earlyLinks << link; });
-    std::unique_ptr<halvex::Application> application = halvex::appMain(arguments, &channels, window);
+    std::unique_ptr<halvex::Application> application = halvex::appMain(arguments, &channels, *window);
     QObject::disconnect(early);
     if (!application) return 1;
     QObject::connect(&instance, &SingleInstance::linkReceived, application.get(), &halvex::Application::openLink);
     for (const QString& link : std::as_const(earlyLinks)) application->openLink(link);
-    showAfterFirstFrame(window);
+    showAfterFirstFrame(*window);
     const int code = QGuiApplication::exec();
     // Closing the window ends the process; the application keeps its services to the end.
     (void)application.release();
+    closeAtEndOfRun(std::move(window));
     return code;
 }
