@@ -13,7 +13,8 @@ import Halvex
 // - dayBackgroundDelegate (optional): date, width, height, heightPerMinute
 // - eventDelegate: day, event (a map with top, height, left, right, day, start, end, title,
 //   description, payload, hasPayload)
-// Day headers and day columns are rebuilt only when their day's notifier fires.
+// Day headers and day columns are rebuilt only when their day's notifier fires (a header with a
+// `dayRevision` property is given the day's revision instead).
 Item {
     id: view
 
@@ -249,16 +250,21 @@ Item {
         }
     }
 
-    // One day's header, rebuilt whenever the day's notifier fires.
+    // One day's header. Whenever the day's notifier fires, a header with a `dayRevision` property is
+    // given the day's revision (its bindings that read the day read it too); any other is rebuilt.
     component DayHeader: CalendarDelegateSlot {
         id: header
         required property date date
         component: view.dayHeaderDelegate
         props: ({ date: header.date })
         TimelineDay {
+            id: headerDay
             store: view.store
             date: header.date
-            onDayChanged: header.rebuild()
+            onDayChanged: {
+                if (header.object && "dayRevision" in header.object) header.object.dayRevision = headerDay.revision
+                else header.rebuild()
+            }
         }
     }
 

@@ -33,23 +33,27 @@ Item {
                 variant: root.compact ? "short" : "full"
                 lines: root.nameLines
             }
-            Row {
-                visible: !root.compact && root.model.roomName !== ""
+            // The room line, made only for an appointment with a room: most tiles have none.
+            Loader {
+                active: !root.compact && root.model.roomName !== ""
+                visible: active
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 2
-                Icon {
-                    codePoint: 0xEB4F
-                    size: 11
-                    color: Qt.rgba(0, 0, 0, 0.54)
-                }
-                Text {
-                    objectName: "roomLine"
-                    text: root.model.roomName
-                    font.pixelSize: 10
-                    color: Qt.rgba(0, 0, 0, 0.54)
-                    elide: Text.ElideRight
-                    width: Math.min(implicitWidth, upper.width - 21)
-                    anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: Row {
+                    spacing: 2
+                    Icon {
+                        codePoint: 0xEB4F
+                        size: 11
+                        color: Qt.rgba(0, 0, 0, 0.54)
+                    }
+                    Text {
+                        objectName: "roomLine"
+                        text: root.model.roomName
+                        font.pixelSize: 10
+                        color: Qt.rgba(0, 0, 0, 0.54)
+                        elide: Text.ElideRight
+                        width: Math.min(implicitWidth, upper.width - 21)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
             }
             Text {

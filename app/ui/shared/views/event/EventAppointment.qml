@@ -279,11 +279,26 @@ Item {
         }
 
         // The edge handles, on the edges that resize: 7 px strips that resize with the mouse's primary
-        // button. (The repeater itself draws nothing and stays out of the scene.)
-        Repeater {
-            visible: false
-            model: (root.topEdgeResizable ? [{ top: true }] : []).concat(root.bottomEdgeResizable ? [{ top: false }] : [])
-            delegate: MouseArea {
+        // button, made when the pointer first comes over the tile and kept while it resizes: a week
+        // holds hundreds of tiles, and only a mouse resizes. A handle made under the pointer hears it
+        // from the next move or frame on, and takes a press at once.
+        Loader {
+            id: handles
+            anchors.fill: parent
+            z: 5
+            active: (root.topEdgeResizable || root.bottomEdgeResizable) && (root.pointerOver || root.resizing)
+            // Handles taken away under the pointer hear no exit.
+            onActiveChanged: if (!active) { root.overTopHandle = false; root.overBottomHandle = false }
+            sourceComponent: Item {
+                Repeater {
+                    model: (root.topEdgeResizable ? [{ top: true }] : []).concat(root.bottomEdgeResizable ? [{ top: false }] : [])
+                    delegate: edgeHandle
+                }
+            }
+        }
+        Component {
+            id: edgeHandle
+            MouseArea {
                 required property var modelData
                 readonly property bool isTop: modelData.top
                 objectName: isTop ? "topHandle" : "bottomHandle"
@@ -291,7 +306,6 @@ Item {
                 anchors.right: parent ? parent.right : undefined
                 y: isTop ? 0 : box.height - 7
                 height: 7
-                z: 5
                 hoverEnabled: true
                 cursorShape: Qt.SizeVerCursor
                 acceptedButtons: Qt.LeftButton | Qt.RightButton | Qt.MiddleButton

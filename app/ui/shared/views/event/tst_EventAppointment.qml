@@ -460,10 +460,40 @@ Item {
 
         // Resizes move the handle with the edge: the pointer is driven in the test root's coordinates.
         function scenePoint(item, x, y) { return item.mapToItem(root, x, y) }
+        // The handles are made when the pointer comes over the tile.
+        function handleOf(t, name) {
+            mouseMove(t, t.width / 2, t.height / 2)
+            return findChild(t, name)
+        }
+
+        // A press right after the pointer's first move onto an edge resizes: the move makes the handles.
+        function test_resizeFromTheFirstPointerMove_data() {
+            return [
+                { tag: "top", top: true, delta: -15, start: [9, 45], end: [10, 30] },
+                { tag: "bottom", top: false, delta: 15, start: [10, 0], end: [10, 45] },
+            ]
+        }
+        function test_resizeFromTheFirstPointerMove(data) {
+            mouseMove(root, 1, 1)
+            const t = tile({ start: root.at(1, 10), minutes: 30 },
+                           { topEdgeResizable: true, bottomEdgeResizable: true, height: 62 })
+            verify(!findChild(t, data.top ? "topHandle" : "bottomHandle"))
+            const box = findChild(t, "appointment_1")
+            const p = scenePoint(box, 20, data.top ? 3 : box.height - 4)
+            mouseMove(root, p.x, p.y)
+            mousePress(root, p.x, p.y)
+            verify(data.top ? t.resizingTop : t.resizingBottom)
+            mouseMove(root, p.x, p.y + (data.top ? -15 : 15), 0, Qt.LeftButton)
+            compare(t.deltaMinutes, data.delta)
+            mouseRelease(root, p.x, p.y + (data.top ? -15 : 15))
+            compare(root.calls.map(c => c.name), ["resize"])
+            compare(root.calls[0].args[1].getTime(), root.at(1, data.start[0], data.start[1]).getTime())
+            compare(root.calls[0].args[2].getTime(), root.at(1, data.end[0], data.end[1]).getTime())
+        }
 
         function test_bottomEdgeResizeSnapsAndCalls() {
             const t = tile({ start: root.at(1, 10), minutes: 30 }, { bottomEdgeResizable: true, height: 62 })
-            const handle = findChild(t, "bottomHandle")
+            const handle = handleOf(t, "bottomHandle")
             verify(handle.visible)
             const p = scenePoint(handle, 20, 3)
             mouseMove(root, p.x, p.y)
@@ -491,7 +521,7 @@ Item {
             const t = tile({ start: root.at(1, 10), minutes: 30 },
                            { topEdgeResizable: true, bottomEdgeResizable: true, height: 62,
                              latestEnd: root.at(1, 11), earliestStart: root.at(1, 9, 45) })
-            const b = scenePoint(findChild(t, "bottomHandle"), 20, 3)
+            const b = scenePoint(handleOf(t, "bottomHandle"), 20, 3)
             mouseMove(root, b.x, b.y)
             mousePress(root, b.x, b.y)
             mouseMove(root, b.x, b.y - 200, 0, Qt.LeftButton)
@@ -500,7 +530,7 @@ Item {
             compare(t.deltaMinutes, 30)
             mouseRelease(root, b.x, b.y + 200)
             compare(root.calls[0].args[2].getTime(), root.at(1, 11).getTime())
-            const p = scenePoint(findChild(t, "topHandle"), 20, 3)
+            const p = scenePoint(handleOf(t, "topHandle"), 20, 3)
             mouseMove(root, p.x, p.y)
             mousePress(root, p.x, p.y)
             mouseMove(root, p.x, p.y + 200, 0, Qt.LeftButton)
@@ -515,7 +545,7 @@ Item {
 
         function test_clickOnHoveredHandleDoesNotOpen() {
             const t = tile({ start: root.at(1, 10) }, { bottomEdgeResizable: true })
-            const handle = findChild(t, "bottomHandle")
+            const handle = handleOf(t, "bottomHandle")
             mouseMove(handle, 20, 3)
             mouseClick(handle, 20, 3)
             compare(root.calls.length, 0)
@@ -523,16 +553,18 @@ Item {
             compare(root.calls.map(c => c.name), ["open"])
         }
 
+        // On the bottom handle's strip, with no mouse over the tile.
         function test_touchNeverResizes() {
+            mouseMove(root, 1, 1)
             const t = tile({ start: root.at(1, 10), minutes: 30 }, { bottomEdgeResizable: true, height: 62 })
-            const handle = findChild(t, "bottomHandle")
-            const touch = touchEvent(handle)
-            touch.press(0, handle, 20, 3).commit()
+            const box = findChild(t, "appointment_1")
+            const touch = touchEvent(box)
+            touch.press(0, box, 20, box.height - 4).commit()
             verify(!t.resizing)
-            touch.move(0, handle, 20, 40).commit()
+            touch.move(0, box, 20, box.height + 33).commit()
             verify(!t.resizing)
             compare(t.deltaMinutes, 0)
-            touch.release(0, handle, 20, 40).commit()
+            touch.release(0, box, 20, box.height + 33).commit()
             compare(root.calls.filter(c => c.name === "resize").length, 0)
         }
 

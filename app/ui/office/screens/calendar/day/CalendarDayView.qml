@@ -98,12 +98,15 @@ Item {
                 id: title
                 // Read again with every notification of the view model (at least once a minute).
                 readonly property var tick: view.st
+                // Grows with every change of the day's appointments (set by the timeline).
+                property int dayRevision: 0
                 note: (tick, view.call("noteForDay", date))
                 noteAction: function() { view.call("openDayNoteDialog", title.date) }
-                markAllAction: (tick, view.call("hasPlannedAppointmentsForDay", date))
+                markAllAction: (tick, dayRevision, view.call("hasPlannedAppointmentsForDay", date))
                                ? function() { view.call("markAllAppointmentsCompletedForDay", title.date) } : null
                 printAction: function() { view.call("printDayPlan", title.date) }
-                pendingCount: (tick, view.call("plannedPastAppointmentsCountForDay", date, view.therapistIds) || 0)
+                pendingCount: (tick, dayRevision,
+                               view.call("plannedPastAppointmentsCountForDay", date, view.therapistIds) || 0)
             }
         }
         hourLabelDelegate: Component {

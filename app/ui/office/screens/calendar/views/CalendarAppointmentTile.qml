@@ -10,7 +10,6 @@ EventAppointment {
     property var event: null
     property var highlightedAppointmentId: null
 
-    readonly property var neighbors: viewModel && event ? viewModel.resizeNeighborsFor(event.payload) : ({})
     // Re-evaluated with every notification of the view model (at least once a minute).
     readonly property bool begun: !!viewModel && viewModel.state !== undefined && !!event
                                   && CalendarViewRules.startsBeforeNow(event.start)
@@ -34,8 +33,9 @@ EventAppointment {
     highlighted: highlightedAppointmentId !== null && highlightedAppointmentId !== undefined
                  && model.appointmentId === Number(highlightedAppointmentId)
     resizeAction: function(a, start, end) { tile.call("resizeAppointment", tile.model.appointmentId, start, end) }
-    earliestStart: neighbors.previousEnd !== undefined ? neighbors.previousEnd : null
-    latestEnd: neighbors.nextStart !== undefined ? neighbors.nextStart : null
-    topEdgeResizable: !!event && !sameTime(neighbors.previousEnd, event.start)
-    bottomEdgeResizable: !!event && !sameTime(neighbors.nextStart, event.end)
+    // The neighbours of the same therapist come with the day's layout (previousEnd, nextStart).
+    earliestStart: event && event.previousEnd !== undefined ? event.previousEnd : null
+    latestEnd: event && event.nextStart !== undefined ? event.nextStart : null
+    topEdgeResizable: !!event && !sameTime(event.previousEnd, event.start)
+    bottomEdgeResizable: !!event && !sameTime(event.nextStart, event.end)
 }

@@ -77,7 +77,19 @@ QVariantList CalendarTimelineStore::positionedEvents(const QDate& day, const Tim
          .width = g.width,
          .columnIds = calendarColumnIdsFor(m_therapistIds, events.list()),
          .columnIdOf = calendarColumnIdOf});
-    return positionedEventsForQml(placed, [](const AppointmentWithDetails& a) { return QVariant::fromValue(a); });
+    QVariantList out =
+        positionedEventsForQml(placed, [](const AppointmentWithDetails& a) { return QVariant::fromValue(a); });
+    // The bounds of a resize: the same therapist's neighbours that day, filtered out or not.
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (!placed[i].event.payload) continue;
+        const ResizeNeighbors n = resizeNeighborsFor(*placed[i].event.payload, store());
+        if (!n.nextStart && !n.previousEnd) continue;
+        QVariantMap map = out[qsizetype(i)].toMap();
+        if (n.nextStart) map.insert(u"nextStart"_qs, n.nextStart->toQDateTime());
+        if (n.previousEnd) map.insert(u"previousEnd"_qs, n.previousEnd->toQDateTime());
+        out[qsizetype(i)] = map;
+    }
+    return out;
 }
 
 CalendarViewRules::CalendarViewRules(QObject* parent) : QObject(parent) {

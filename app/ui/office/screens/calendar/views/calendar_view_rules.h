@@ -25,7 +25,8 @@ std::optional<qint64> calendarColumnIdOf(const TimelineEvent<AppointmentWithDeta
 
 // The calendar's event store as the day, week and nine-week views draw it (QML type
 // CalendarTimelineStore): the view model's store under its filter, each day laid out in therapist
-// columns. Payloads reach QML as AppointmentWithDetails values.
+// columns. Payloads reach QML as AppointmentWithDetails values; an event with a neighbour of the same
+// therapist that day also has nextStart (the next one's start) and previousEnd (the last earlier one's end).
 class CalendarTimelineStore : public TimelineStoreFacade {
     Q_OBJECT
     QML_ELEMENT

@@ -142,13 +142,16 @@ Item {
                 id: head
                 // Read again with every notification of the view model (at least once a minute).
                 readonly property var tick: view.st
+                // Grows with every change of the day's appointments (set by the timeline).
+                property int dayRevision: 0
                 highlighted: view.sameDay(date, view.selectedDate)
                 note: (tick, view.call("noteForDay", date))
                 noteAction: function() { view.call("openDayNoteDialog", head.date) }
-                markAllAction: (tick, view.call("hasPlannedAppointmentsForDay", date))
+                markAllAction: (tick, dayRevision, view.call("hasPlannedAppointmentsForDay", date))
                                ? function() { view.call("markAllAppointmentsCompletedForDay", head.date) } : null
                 printAction: function() { view.call("printDayPlan", head.date) }
-                pendingCount: (tick, view.call("plannedPastAppointmentsCountForDay", date, view.therapistIds) || 0)
+                pendingCount: (tick, dayRevision,
+                               view.call("plannedPastAppointmentsCountForDay", date, view.therapistIds) || 0)
                 jumpAction: function(d) { view.call("jumpToDate", d) }
             }
         }
