@@ -782,13 +782,4 @@ int CalendarViewModel::plannedPastAppointmentsCountForDay(const QDateTime& day, 
     return halvex::plannedPastAppointmentsCountForDay(day.toLocalTime().date(), ids, m_store);
 }
 
-QVariantMap CalendarViewModel::resizeNeighborsFor(const QVariant& appointment) const {
-    if (!appointment.canConvert<AppointmentWithDetails>()) return {};
-    const ResizeNeighbors n = halvex::resizeNeighborsFor(appointment.value<AppointmentWithDetails>(), m_store);
-    QVariantMap out;
-    out.insert(u"nextStart"_qs, n.nextStart ? QVariant(n.nextStart->toQDateTime()) : QVariant());
-    out.insert(u"previousEnd"_qs, n.previousEnd ? QVariant(n.previousEnd->toQDateTime()) : QVariant());
-    return out;
-}
-
 }  // namespace halvex

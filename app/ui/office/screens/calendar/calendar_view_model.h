@@ -315,9 +315,6 @@ public:
     Q_INVOKABLE bool hasPlannedAppointmentsForDay(const QDateTime& day) const;
     // The therapist ids as numbers.
     Q_INVOKABLE int plannedPastAppointmentsCountForDay(const QDateTime& day, const QVariantList& therapistIds) const;
-    // {nextStart, previousEnd} of an appointment (a QVariant holding an AppointmentWithDetails), each
-    // a date-time or undefined.
-    Q_INVOKABLE QVariantMap resizeNeighborsFor(const QVariant& appointment) const;
 
     // A failure while taking a delivery of the named stream: reported (the stream's name and the
     // error's kind), then shown as an error toast, or written to the debug log before the screen is shown.
