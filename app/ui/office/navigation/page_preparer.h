@@ -22,7 +22,8 @@ class PreparedPage;
 // Once made, the pages are drawn once where the window draws them (not under the software renderer),
 // beneath the stack's page while that page covers them wholly, so that the pipelines, shader variants
 // and glyphs their first shown frame needs exist before it: one frame as they stand and one translucent,
-// as the push transition draws them. Their items stay hidden throughout.
+// as the push transition draws them. Their items stay hidden throughout; the router view keeps their
+// nodes in the window's scene for this (without that the two frames draw nothing of them).
 class PagePreparer : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
