@@ -23,6 +23,17 @@ StackView {
         width: stack.width
         height: stack.height
     }
+    // Keeps the hidden pages' nodes in the window's scene (the toolkit leaves hidden items out of it
+    // unless an effect uses them), held there at opacity zero, so that the preparer can draw them once.
+    // It is hidden and draws nothing itself.
+    ShaderEffectSource {
+        sourceItem: preparer
+        visible: false
+        live: false
+        width: 0
+        height: 0
+        textureSize: Qt.size(1, 1)
+    }
     // Idle: half a second without a change of the stack.
     Timer {
         id: idle

@@ -4,10 +4,15 @@
 #include "ui/office/navigation/prepared_routes.h"
 #include "ui/office/navigation/routes.h"
 
+#include <QColor>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlIncubator>
+#include <QQmlListReference>
+#include <QSGNode>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QQuickWindow>
 
@@ -42,9 +47,21 @@ private:
     QString m_routeName;
 };
 
-PagePreparer::PagePreparer(QQuickItem* parent) : QQuickItem(parent) {}
+namespace {
+// A drawing step's frame that never comes (a window that stopped drawing) does not hold the pages back.
+constexpr int kDrawingTimeoutMs = 10000;
+// Frames rendered without the preparer's synchronisation before the drawing is given up.
+constexpr int kFramesWithoutStep = 10;
+}  // namespace
+
+PagePreparer::PagePreparer(QQuickItem* parent) : QQuickItem(parent) {
+    // For updatePaintNode(), which draws the held pages once; the preparer has no content of its own.
+    setFlag(ItemHasContents, true);
+}
 
 PagePreparer::~PagePreparer() {
+    disconnect(m_rendered);
+    disconnect(m_animating);
     // Pages still being made are dropped before the items they would be parented to go.
     for (auto& page : m_pages) page->clear();
 }
@@ -78,6 +95,11 @@ QQmlComponent* PagePreparer::componentFor(const QString& routeName) {
 
 void PagePreparer::prepare() {
     m_idle = true;
+    // Pages made while the stack was busy are drawn now that it is still.
+    if (!m_drawn && m_drawStep == NotDrawing && !m_pages.isEmpty()) {
+        settle();
+        return;
+    }
     prepareNext();
 }
 
@@ -120,6 +142,8 @@ void PagePreparer::pageMade(const QString& routeName) {
     if (it != m_pages.end() && (*it)->isError()) {
         m_failed.insert(routeName);
         m_pages.erase(it);
+    } else {
+        m_drawn = false;
     }
     if (m_taking) return;
     settle();
@@ -138,6 +162,12 @@ void PagePreparer::settle() {
         QTimer::singleShot(10, this, &PagePreparer::settle);
         return;
     }
+    if (m_drawStep != NotDrawing) return;
+    // The pages made so far are drawn once before the next one is made (they are ready after it).
+    if (m_idle && !m_drawn && !m_pages.isEmpty() && drawsAhead() && stackPageCovers()) {
+        startDrawing();
+        return;
+    }
     if (allMade() != m_ready) {
         m_ready = !m_ready;
         Q_EMIT readyChanged();
@@ -146,12 +176,117 @@ void PagePreparer::settle() {
     if (m_idle) QMetaObject::invokeMethod(this, &PagePreparer::prepareNext, Qt::QueuedConnection);
 }
 
+bool PagePreparer::drawsAhead() const {
+    QQuickWindow* w = window();
+    if (!w || !w->isExposed() || isVisible()) return false;
+    const QSGRendererInterface* renderer = w->rendererInterface();
+    return renderer && renderer->graphicsApi() != QSGRendererInterface::Software;
+}
+
+bool PagePreparer::stackPageCovers() const {
+    QQuickItem* stack = parentItem();
+    if (!stack || stack->property("busy").toBool()) return false;
+    auto* top = stack->property("currentItem").value<QQuickItem*>();
+    if (!top || top == this || !top->isVisible() || !top->inherits("QQuickRectangle")) return false;
+    for (QQuickItem* p = top; p && p != stack; p = p->parentItem())
+        if (p->opacity() < 1) return false;
+    if (top->property("radius").toReal() > 0) return false;
+    // Its fill: the gradient's stops where it has one, else the colour; every one opaque.
+    const QJSValue gradient = top->property("gradient").value<QJSValue>();
+    if (gradient.isQObject() && gradient.toQObject()) {
+        QQmlListReference stops(gradient.toQObject(), "stops");
+        if (!stops.isValid() || stops.count() == 0) return false;
+        for (qsizetype i = 0; i < stops.count(); ++i) {
+            QObject* stop = stops.at(i);
+            if (!stop || stop->property("color").value<QColor>().alpha() < 255) return false;
+        }
+    } else if (!gradient.isUndefined() && !gradient.isNull()) {
+        return false;  // a preset: not looked into
+    } else if (top->property("color").value<QColor>().alpha() < 255) {
+        return false;
+    }
+    // This item wholly inside it.
+    const QRectF mine = mapRectToItem(top, QRectF(0, 0, width(), height()));
+    return QRectF(0, 0, top->width(), top->height()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(mine);
+}
+
+void PagePreparer::startDrawing() {
+    QQuickWindow* w = window();
+    m_drawStep = DrawOpaque;
+    m_drawnBoth = false;
+    m_framesWithoutStep = 0;
+    m_syncedStep = NotDrawing;
+    m_rendered = connect(w, &QQuickWindow::afterRendering, this, [this] { drawingStepRendered(m_syncedStep); },
+                         Qt::QueuedConnection);
+    // Right before each synchronisation: the pages are hidden again as soon as the stack's page no
+    // longer covers them (a push or pop starts).
+    m_animating = connect(w, &QQuickWindow::afterAnimating, this, [this] {
+        if ((m_drawStep == DrawOpaque || m_drawStep == DrawTranslucent) && !stackPageCovers()) {
+            m_drawStep = HideAgain;
+            update();
+        }
+    });
+    QTimer::singleShot(kDrawingTimeoutMs, this, [this, drawing = ++m_drawing] {
+        if (m_drawStep != NotDrawing && m_drawing == drawing) endDrawing(true);
+    });
+    update();
+}
+
+void PagePreparer::drawingStepRendered(int step) {
+    if (m_drawStep == NotDrawing) return;
+    // A frame without the step's synchronisation (one drawn before it, or updatePaintNode not called).
+    if (step != m_drawStep) {
+        if (++m_framesWithoutStep > kFramesWithoutStep) endDrawing(true);
+        return;
+    }
+    m_framesWithoutStep = 0;
+    if (m_drawStep == HideAgain) {
+        endDrawing();
+        return;
+    }
+    if (m_drawStep == DrawTranslucent) m_drawnBoth = true;
+    m_drawStep = m_drawStep == DrawOpaque ? DrawTranslucent : HideAgain;
+    update();
+}
+
+void PagePreparer::endDrawing(bool giveUp) {
+    disconnect(m_rendered);
+    disconnect(m_animating);
+    // Drawn through both steps, unless the stack took over meanwhile (then again at the next still);
+    // a window whose frames do not come is not asked again for these pages.
+    m_drawn = m_drawnBoth || giveUp;
+    m_drawStep = NotDrawing;
+    m_syncedStep = NotDrawing;
+    settle();
+}
+
+QSGNode* PagePreparer::updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) {
+    const int step = m_drawStep;
+    if (step != NotDrawing && data && data->transformNode) {
+        // The hidden item's opacity node, right below its transform node, blocks the subtree; drawing
+        // the pages once lifts it for the step's frame. Nothing changes for the items themselves.
+        for (QSGNode* child = data->transformNode->firstChild(); child; child = child->nextSibling()) {
+            if (child->type() != QSGNode::OpacityNodeType) continue;
+            const qreal shown = isVisible() ? opacity() : 0;
+            static_cast<QSGOpacityNode*>(child)->setOpacity(step == DrawOpaque ? 1 : step == DrawTranslucent ? 0.5 : shown);
+            break;
+        }
+    }
+    m_syncedStep = step;
+    return node;
+}
+
 QQuickItem* PagePreparer::take(const QString& routeName) {
     const auto it = m_pages.find(routeName);
     if (it == m_pages.end()) return nullptr;
     const std::shared_ptr<PreparedPage> page = *it;
-    // The stack is busy again: the next pages wait for the next prepare().
+    // The stack is busy again: the next pages wait for the next prepare(); pages being drawn are hidden
+    // in the next synchronisation.
     m_idle = false;
+    if (m_drawStep == DrawOpaque || m_drawStep == DrawTranslucent) {
+        m_drawStep = HideAgain;
+        update();
+    }
     m_taking = true;
     if (page->isLoading()) page->forceCompletion();
     // The loaders inside it finish now too (with every other incubation still running).

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
 
 class QQmlComponent;
@@ -18,10 +19,16 @@ class PreparedPage;
 // per route, incubated asynchronously in the engine's idle slices, one page at a time, held hidden
 // inside this item at its size. take() hands a page over to the stack; when the stack gives it back
 // (it was popped or removed) the page is destroyed, so a page is shown for one route entry only.
+// Once made, the pages are drawn once where the window draws them (not under the software renderer),
+// beneath the stack's page while that page covers them wholly, so that the pipelines, shader variants
+// and glyphs their first shown frame needs exist before it: one frame as they stand and one translucent,
+// as the push transition draws them. Their items stay hidden throughout; the router view keeps their
+// nodes in the window's scene for this (without that the two frames draw nothing of them).
 class PagePreparer : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    // Every route that opts in has its page ready, with everything inside it built.
+    // Every route that opts in has its page ready, with everything inside it built (and drawn once
+    // where that can be done).
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     // The router the pages will be pushed by; a page that declares `routerAhead` receives it when made
     // (the shell needs it to build its tab).
@@ -55,6 +62,7 @@ Q_SIGNALS:
     void routerChanged();
 
 protected:
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
@@ -70,6 +78,16 @@ private:
     bool allMade() const;
     // The opted-in routes whose page can be made.
     QStringList routes() const;
+    // Drawing the pages once: whether the window draws with a graphics API, and whether the stack's
+    // current page is at rest and hides everything of this item (an opaque, square rectangle over it).
+    bool drawsAhead() const;
+    bool stackPageCovers() const;
+    void startDrawing();
+    void drawingStepRendered(int step);
+    void endDrawing(bool giveUp = false);
+
+    // The steps of drawing the pages once: the opacity the next synchronisation gives their subtree.
+    enum DrawStep { NotDrawing = 0, DrawOpaque = 1, DrawTranslucent = 2, HideAgain = 3 };
 
     QHash<QString, QQmlComponent*> m_components;
     QHash<QString, std::shared_ptr<PreparedPage>> m_pages;
@@ -81,6 +99,18 @@ private:
     bool m_ready = false;
     bool m_taking = false;
     bool m_idle = false;
+    // The pages held now have been drawn once.
+    bool m_drawn = false;
+    // Written on the GUI thread, read while it waits for the synchronisation (the scene graph's rule).
+    int m_drawStep = NotDrawing;
+    // The step the last synchronisation applied, and the last one rendered (render thread).
+    std::atomic<int> m_syncedStep{NotDrawing};
+    int m_framesWithoutStep = 0;
+    // Both drawing steps were rendered; which drawing the time-out belongs to.
+    bool m_drawnBoth = false;
+    int m_drawing = 0;
+    QMetaObject::Connection m_rendered;
+    QMetaObject::Connection m_animating;
 };
 
 }  // namespace halvex

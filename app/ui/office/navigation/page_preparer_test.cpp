@@ -1,7 +1,8 @@
 // The router view over the real router and its preparer: a route that opts in shows a page made
 // ahead, opened with the route's record after the push and before any frame shows some of it, and
 // every entry gets a fresh page; a route without the opt-in is created when pushed, with its
-// properties at completion.
+// properties at completion. On a window that draws with OpenGL (the desktop run under Xvfb), the pages
+// made ahead are drawn once beneath a stack page that covers them, and only then.
 #include "ui/office/navigation/added_routes.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/prepared_routes.h"
@@ -9,11 +10,17 @@
 #include "test_support/test_util.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGNode>
+#include <QScreen>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +195,180 @@ TEST(PagePreparer, AReadyPageShowsOnlyItsOwnRecordAndOtherRoutesAreCreatedWhenPu
     EXPECT_TRUE(plain->property("openedAtCompletion").toBool());
     EXPECT_TRUE(plain->property("shown").toString().contains(u"Clara Vogt"_qs));
     EXPECT_EQ(waitingPage(), third.data());
+}
+
+// Counts the frames that draw it: the renderer preprocesses a node only where its subtree is drawn.
+std::atomic<int> g_probeFrames{0};
+class DrawProbe : public QQuickItem {
+public:
+    DrawProbe() { setFlag(ItemHasContents, true); }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData*) override {
+        struct Counting : QSGNode {
+            Counting() { setFlag(UsePreprocess, true); }
+            void preprocess() override { ++g_probeFrames; }
+        };
+        return node ? node : new Counting;
+    }
+};
+
+QUrl writePage(const QTemporaryDir& dir, const QString& name, const QByteArray& qml) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(qml) != qml.size()) return {};
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+// The page made ahead: red all over, with the probe and a listener that takes the keys when it is
+// shown. The stack's pages: one opaque with a focused field,
+// and one that lets what lies beneath show through.
+const char* kRedPage = R"(
+import QtQuick
+import Halvex
+import PreparerTest
+Rectangle {
+    objectName: "redPage"
+    property bool readyAhead: false
+    property string routeName
+    property string argsText
+    property int entryId
+    property var router
+    function openRoute() {}
+    color: "red"
+    DrawProbe { width: 20; height: 20 }
+    Text { anchors.centerIn: parent; text: "Vorab gezeichnet" }
+    // Takes the keys once it is shown, as the calendar does.
+    DirectionKeyListener { objectName: "arrows"; width: 10; height: 10 }
+}
+)";
+const char* kCoverPage = R"(
+import QtQuick
+Rectangle {
+    property string routeName
+    property string argsText
+    property int entryId
+    property var router
+    color: "white"
+    TextInput { objectName: "field"; width: 200; height: 30; focus: true; text: "Anna" }
+}
+)";
+const char* kSeeThroughPage = R"(
+import QtQuick
+Rectangle {
+    property string routeName
+    property string argsText
+    property int entryId
+    property var router
+    color: "#80ffffff"
+}
+)";
+
+bool showsRed(const QImage& image) {
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) return true;
+        }
+    return false;
+}
+
+TEST(PagePreparerOnScreen, APageMadeAheadIsDrawnOnceBeneathACoveringPageAndNeverShows) {
+    if (QGuiApplication::platformName() != u"xcb"_qs) GTEST_SKIP() << "drawn with OpenGL on an X display (the desktop run)";
+    qmlRegisterType<DrawProbe>("PreparerTest", 1, 0, "DrawProbe");
+    QTemporaryDir dir;
+    const QUrl red = writePage(dir, u"RedPage.qml"_qs, kRedPage);
+    const QUrl cover = writePage(dir, u"CoverPage.qml"_qs, kCoverPage);
+    const QUrl seeThrough = writePage(dir, u"SeeThroughPage.qml"_qs, kSeeThroughPage);
+    ASSERT_TRUE(red.isValid() && cover.isValid() && seeThrough.isValid());
+    addRoute(RouteDefinition{.name = u"RedAheadTestRoute"_qs, .page = red});
+    addRoute(RouteDefinition{.name = u"CoverTestRoute"_qs, .page = cover});
+    addRoute(RouteDefinition{.name = u"SeeThroughTestRoute"_qs, .page = seeThrough});
+    const QStringList productRoutes = preparedRoutes();
+    setPreparedRoutes({u"RedAheadTestRoute"_qs});
+    struct Restore {
+        QStringList routes;
+        ~Restore() { setPreparedRoutes(routes); }
+    } restore{productRoutes};
+
+    const std::optional<Session> session = signedIn();
+    const SessionSource source = [&] { return session; };
+    AppRouter router{AuthGuard(source), OfficeGuard(source)};
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_qs);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Halvex
+        Window {
+            width: 400; height: 300; visible: true; color: "black"
+            required property AppRouter appRouter
+            property alias view: view
+            RouterView { id: view; anchors.fill: parent; router: appRouter }
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.createWithInitialProperties({{u"appRouter"_qs, QVariant::fromValue(&router)}}));
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    auto* view = window->property("view").value<QQuickItem*>();
+    ASSERT_TRUE(window && view);
+    window->requestActivate();
+    ASSERT_TRUE(spinUntil([&] { return window->isExposed() && window->isActive(); }));
+    ASSERT_NE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    const auto prepared = [&] { return view->property("pagesPrepared").toBool(); };
+    const auto redPage = [&]() -> QQuickItem* {
+        for (QQuickItem* item : view->childItems())
+            for (QQuickItem* held : item->childItems())
+                if (held->objectName() == u"redPage"_qs) return held;
+        return nullptr;
+    };
+    // What the X server shows after every frame.
+    bool redShown = false;
+    int framesSeen = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        ++framesSeen;
+        if (showsRed(window->screen()->grabWindow(window->winId()).toImage())) redShown = true;
+    }, Qt::QueuedConnection);
+
+    // Beneath a page that lets it show through, the page made ahead is not drawn.
+    g_probeFrames = 0;
+    router.navigate(RouteValue{u"SeeThroughTestRoute"_qs, {}, {}});
+    ASSERT_TRUE(spinUntil(prepared));
+    QPointer<QQuickItem> held = redPage();
+    ASSERT_TRUE(held);
+    spinFor(300);
+    EXPECT_EQ(g_probeFrames, 0);
+
+    // Beneath an opaque page: drawn in its two frames once the stack is still, and hidden again; the page
+    // stays invisible to its items, the focused field keeps the keys, and no frame shows any red.
+    int visibilityChanges = 0;
+    QObject::connect(held, &QQuickItem::visibleChanged, held, [&] { ++visibilityChanges; });
+    router.navigate(RouteValue{u"CoverTestRoute"_qs, {}, {}});
+    auto* field = view->property("currentItem").value<QQuickItem*>()->findChild<QQuickItem*>(u"field"_qs);
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    ASSERT_TRUE(spinUntil([&] { return prepared() && g_probeFrames >= 2; }, 15000)) << g_probeFrames;
+    const int drawn = g_probeFrames;
+    for (int i = 0; i < 5; ++i) {
+        window->update();
+        spinFor(60);
+    }
+    EXPECT_EQ(g_probeFrames, drawn) << "drawn again after its two frames";
+    EXPECT_GT(framesSeen, 2);
+    EXPECT_FALSE(redShown) << "a frame showed the page made ahead";
+    EXPECT_EQ(redPage(), held.data());
+    EXPECT_FALSE(held->isVisible());
+    EXPECT_EQ(visibilityChanges, 0);
+    auto* arrows = held->findChild<QQuickItem*>(u"arrows"_qs);
+    ASSERT_TRUE(arrows);
+    EXPECT_FALSE(arrows->property("focusTaken").toBool());
+    EXPECT_EQ(window->activeFocusItem(), field);
+
+    // Pushed, it shows red at once, and its listener takes the keys now: the page drawn ahead is the one
+    // the route shows.
+    router.navigate(RouteValue{u"RedAheadTestRoute"_qs, {}, {}});
+    EXPECT_EQ(view->property("currentItem").value<QQuickItem*>(), held.data());
+    ASSERT_TRUE(spinUntil([&] { return !view->property("busy").toBool() && redShown; }, 5000));
+    EXPECT_TRUE(arrows->property("focusTaken").toBool());
 }
 
 }  // namespace
