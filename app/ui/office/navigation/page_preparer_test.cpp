@@ -61,6 +61,45 @@ RouteValue withRecord(const QString& route, const QString& name) {
     return RouteValue{route, makeRouteArgs(PatientDetailRouteArgs{.initialSearchName = name}), {}};
 }
 
+// The real router and its view in a window (`windowProperties` sets its size and colour); while it
+// lives only `routes` are made ahead.
+struct RouterWindow {
+    QStringList productRoutes = preparedRoutes();
+    std::optional<Session> session = signedIn();
+    AppRouter router{AuthGuard([this] { return session; }), OfficeGuard([this] { return session; })};
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* view = nullptr;
+    QString error;
+
+    bool pagesPrepared() const { return view->property("pagesPrepared").toBool(); }
+    // The page of that name held in the preparer (made ahead, not shown).
+    QQuickItem* heldPage(const QString& name) const {
+        for (QQuickItem* item : view->childItems())
+            for (QQuickItem* held : item->childItems())
+                if (held->objectName() == name) return held;
+        return nullptr;
+    }
+
+    RouterWindow(const QStringList& routes, const QByteArray& windowProperties) {
+        setPreparedRoutes(routes);
+        engine.addImportPath(u"qrc:/qt/qml"_qs);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Halvex\nWindow {\n    visible: true; " + windowProperties +
+                              "\n    required property AppRouter appRouter\n    property alias view: view\n"
+                              "    RouterView { id: view; anchors.fill: parent; router: appRouter }\n}",
+                          QUrl());
+        window.reset(qobject_cast<QQuickWindow*>(
+            component.createWithInitialProperties({{u"appRouter"_qs, QVariant::fromValue(&router)}})));
+        if (window) view = window->property("view").value<QQuickItem*>();
+        error = component.errorString();
+    }
+    ~RouterWindow() {
+        window.reset();
+        setPreparedRoutes(productRoutes);
+    }
+};
+
 TEST(PagePreparer, AReadyPageShowsOnlyItsOwnRecordAndOtherRoutesAreCreatedWhenPushed) {
     QTemporaryDir dir;
     QFile file(dir.filePath(u"TestPage.qml"_qs));
@@ -72,42 +111,15 @@ TEST(PagePreparer, AReadyPageShowsOnlyItsOwnRecordAndOtherRoutesAreCreatedWhenPu
     EXPECT_TRUE(preparedAhead(u"PatientDetailRoute"_qs));
     EXPECT_FALSE(preparedAhead(u"PlainTestRoute"_qs));
     // Only the test's route, here (the product's pages need the services).
-    const QStringList productRoutes = preparedRoutes();
-    setPreparedRoutes({u"PreparedTestRoute"_qs});
-    struct Restore {
-        QStringList routes;
-        ~Restore() { setPreparedRoutes(routes); }
-    } restore{productRoutes};
-
-    const std::optional<Session> session = signedIn();
-    const SessionSource source = [&] { return session; };
-    AppRouter router{AuthGuard(source), OfficeGuard(source)};
-    QQmlEngine engine;
-    engine.addImportPath(u"qrc:/qt/qml"_qs);
-    QQmlComponent component(&engine);
-    component.setData(R"(
-        import QtQuick
-        import Halvex
-        Window {
-            width: 800; height: 600; visible: true
-            required property AppRouter appRouter
-            property alias view: view
-            RouterView { id: view; anchors.fill: parent; router: appRouter }
-        })",
-                      QUrl());
-    std::unique_ptr<QObject> window(component.createWithInitialProperties({{u"appRouter"_qs, QVariant::fromValue(&router)}}));
-    ASSERT_TRUE(window) << component.errorString().toStdString();
-    auto* view = window->property("view").value<QQuickItem*>();
-    ASSERT_TRUE(view);
+    RouterWindow shown({u"PreparedTestRoute"_qs}, "width: 800; height: 600");
+    ASSERT_TRUE(shown.window && shown.view) << shown.error.toStdString();
+    AppRouter& router = shown.router;
+    QQuickWindow* quickWindow = shown.window.get();
+    QQuickItem* view = shown.view;
     const auto current = [&] { return view->property("currentItem").value<QQuickItem*>(); };
-    const auto prepared = [&] { return view->property("pagesPrepared").toBool(); };
+    const auto prepared = [&] { return shown.pagesPrepared(); };
     // The page waiting for the route, not shown and without any record.
-    const auto waitingPage = [&]() -> QQuickItem* {
-        for (QQuickItem* item : view->childItems())
-            for (QQuickItem* held : item->childItems())
-                if (held->objectName() == u"testPage"_qs) return held;
-        return nullptr;
-    };
+    const auto waitingPage = [&] { return shown.heldPage(u"testPage"_qs); };
 
     router.navigate(withRecord(u"PlainTestRoute"_qs, u"Startseite"_qs));
     ASSERT_TRUE(spinUntil(prepared));
@@ -118,8 +130,6 @@ TEST(PagePreparer, AReadyPageShowsOnlyItsOwnRecordAndOtherRoutesAreCreatedWhenPu
 
     // Each frame synchronised while a page made ahead is on top: how much of it showed, and whether it
     // was open by then.
-    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
-    ASSERT_TRUE(quickWindow);
     struct Frame {
         qreal opacity;
         bool open;
@@ -283,44 +293,16 @@ TEST(PagePreparerOnScreen, APageMadeAheadIsDrawnOnceBeneathACoveringPageAndNever
     addRoute(RouteDefinition{.name = u"RedAheadTestRoute"_qs, .page = red});
     addRoute(RouteDefinition{.name = u"CoverTestRoute"_qs, .page = cover});
     addRoute(RouteDefinition{.name = u"SeeThroughTestRoute"_qs, .page = seeThrough});
-    const QStringList productRoutes = preparedRoutes();
-    setPreparedRoutes({u"RedAheadTestRoute"_qs});
-    struct Restore {
-        QStringList routes;
-        ~Restore() { setPreparedRoutes(routes); }
-    } restore{productRoutes};
-
-    const std::optional<Session> session = signedIn();
-    const SessionSource source = [&] { return session; };
-    AppRouter router{AuthGuard(source), OfficeGuard(source)};
-    QQmlEngine engine;
-    engine.addImportPath(u"qrc:/qt/qml"_qs);
-    QQmlComponent component(&engine);
-    component.setData(R"(
-        import QtQuick
-        import Halvex
-        Window {
-            width: 400; height: 300; visible: true; color: "black"
-            required property AppRouter appRouter
-            property alias view: view
-            RouterView { id: view; anchors.fill: parent; router: appRouter }
-        })",
-                      QUrl());
-    std::unique_ptr<QObject> object(component.createWithInitialProperties({{u"appRouter"_qs, QVariant::fromValue(&router)}}));
-    ASSERT_TRUE(object) << component.errorString().toStdString();
-    auto* window = qobject_cast<QQuickWindow*>(object.get());
-    auto* view = window->property("view").value<QQuickItem*>();
-    ASSERT_TRUE(window && view);
+    RouterWindow shown({u"RedAheadTestRoute"_qs}, "width: 400; height: 300; color: \"black\"");
+    ASSERT_TRUE(shown.window && shown.view) << shown.error.toStdString();
+    AppRouter& router = shown.router;
+    QQuickWindow* window = shown.window.get();
+    QQuickItem* view = shown.view;
     window->requestActivate();
     ASSERT_TRUE(spinUntil([&] { return window->isExposed() && window->isActive(); }));
     ASSERT_NE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
-    const auto prepared = [&] { return view->property("pagesPrepared").toBool(); };
-    const auto redPage = [&]() -> QQuickItem* {
-        for (QQuickItem* item : view->childItems())
-            for (QQuickItem* held : item->childItems())
-                if (held->objectName() == u"redPage"_qs) return held;
-        return nullptr;
-    };
+    const auto prepared = [&] { return shown.pagesPrepared(); };
+    const auto redPage = [&] { return shown.heldPage(u"redPage"_qs); };
     // What the X server shows after every frame.
     bool redShown = false;
     int framesSeen = 0;
