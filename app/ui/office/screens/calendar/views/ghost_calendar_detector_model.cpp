@@ -506,9 +506,21 @@ void SlotBackgroundPainter::setModel(GhostCalendarDetectorModel* model) {
     if (model == m_model) return;
     QObject::disconnect(m_connection);
     m_model = model;
-    if (model) m_connection = connect(model, &GhostCalendarDetectorModel::backgroundsChanged, this, [this] { update(); });
+    m_painted.reset();
+    if (model) {
+        m_painted = Painted{model->backgrounds(), model->width()};
+        m_connection = connect(model, &GhostCalendarDetectorModel::backgroundsChanged, this,
+                               &SlotBackgroundPainter::modelBackgroundsChanged);
+    }
     update();
     Q_EMIT modelChanged();
+}
+
+void SlotBackgroundPainter::modelBackgroundsChanged() {
+    Painted now{m_model->backgrounds(), m_model->width()};
+    if (m_painted == now) return;
+    m_painted = std::move(now);
+    update();
 }
 
 namespace {

@@ -176,7 +176,8 @@ private:
 };
 
 // Paints a slot layer's backgrounds: open areas with their corners, absence stripes, therapist
-// labels and meetings (QML type SlotBackgroundPainter). Repaints only when the backgrounds change.
+// labels and meetings (QML type SlotBackgroundPainter). Repaints only when what it paints changes: the
+// model recomputes its backgrounds for appointments and therapist data that mostly leave them as they were.
 class SlotBackgroundPainter : public RasterPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -196,8 +197,17 @@ Q_SIGNALS:
     void painted();
 
 private:
+    // What paint() draws from: the backgrounds and the width the meetings span.
+    struct Painted {
+        slotlayer::SlotBackgrounds backgrounds;
+        double width = 0;
+        friend bool operator==(const Painted&, const Painted&) = default;
+    };
+    void modelBackgroundsChanged();
+
     QPointer<GhostCalendarDetectorModel> m_model;
     QMetaObject::Connection m_connection;
+    std::optional<Painted> m_painted;  // as of the last update() for the model's backgrounds
     int m_paintCount = 0;
 };
 

@@ -129,6 +129,7 @@ struct OpenArea {
     double left = 0, right = 0, top = 0, height = 0;
     Corners corners;
     QColor color;
+    friend bool operator==(const OpenArea&, const OpenArea&) = default;
 };
 // A concave joint of an open area with its neighbour: a fill box and a cut-out box over it.
 struct InvertedCorner {
@@ -137,6 +138,7 @@ struct InvertedCorner {
     double height = 13;
     Corners cutCorners;  // only one corner rounded
     QColor color;        // the therapist colour at alpha 30, to be blended over onPrimary
+    friend bool operator==(const InvertedCorner&, const InvertedCorner&) = default;
 };
 struct AbsenceStripe {
     qint64 therapistId = 0;
@@ -144,17 +146,20 @@ struct AbsenceStripe {
     QString text;  // empty: no text (box under 28 px)
     int maxLines = 1;
     QColor color;
+    friend bool operator==(const AbsenceStripe&, const AbsenceStripe&) = default;
 };
 struct MeetingBox {
     qint64 meetingId = 0;
     double top = 0, height = 0;
     QString title;
+    friend bool operator==(const MeetingBox&, const MeetingBox&) = default;
 };
 struct TherapistLabel {
     qint64 therapistId = 0;
     double left = 0, right = 0;
     QString text;
     QColor color;
+    friend bool operator==(const TherapistLabel&, const TherapistLabel&) = default;
 };
 struct SlotBackgrounds {
     std::vector<OpenArea> areas;
@@ -162,6 +167,7 @@ struct SlotBackgrounds {
     std::vector<AbsenceStripe> stripes;
     std::vector<MeetingBox> meetings;
     std::vector<TherapistLabel> labels;
+    friend bool operator==(const SlotBackgrounds&, const SlotBackgrounds&) = default;
 };
 
 // The working windows of a therapist on the column's day (shifts in roster mode; on a holiday the

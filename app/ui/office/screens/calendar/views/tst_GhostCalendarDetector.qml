@@ -268,6 +268,46 @@ Item {
             compare(d.confirmButton.label, "OK")
         }
 
+        // The backgrounds repaint for what they show: changed working hours and a narrower column show at
+        // once with nothing left of the picture before; new appointments leave them as they were.
+        function test_backgroundsRepaintWhenWhatTheyShowChanges() {
+            const cal = calendar()
+            const l = layerOn(cal)
+            const painter = findChild(l, "slotBackgrounds")
+            tryVerify(() => painter.paintCount > 0)
+            waitForRendering(l)
+            const rgb = (img, x, y) => [img.red(x, y), img.green(x, y), img.blue(x, y)].join(",")
+            let img = grabImage(l)
+            const open1 = rgb(img, 100, root.yOf(9)), open2 = rgb(img, 300, root.yOf(9))
+            const closed = rgb(img, 100, root.yOf(7, 30))
+            verify(open1 !== closed && open2 !== closed && open1 !== open2)
+
+            const paints = painter.paintCount
+            const revision = l.model.backgroundRevision
+            cal.setAppointments([{ id: 11, therapistId: 1, start: root.at(2, 15), minutes: 30 }])
+            tryVerify(() => l.model.backgroundRevision > revision)
+            waitForRendering(l)
+            compare(painter.paintCount, paints)
+
+            cal.setWorkingHours(1, [{ weekday: 1, from: 10, to: 12 }])
+            tryVerify(() => painter.paintCount > paints)
+            waitForRendering(l)
+            img = grabImage(l)
+            compare(rgb(img, 100, root.yOf(9)), closed)
+            compare(rgb(img, 100, root.yOf(11)), open1)
+            compare(rgb(img, 300, root.yOf(9)), open2)
+
+            const before = painter.paintCount
+            l.width = 300
+            tryVerify(() => painter.paintCount > before)
+            waitForRendering(l)
+            img = grabImage(l)
+            compare(img.width, 300)
+            compare(rgb(img, 170, root.yOf(9)), open2)
+            compare(rgb(img, 100, root.yOf(9)), closed)
+            compare(rgb(img, 100, root.yOf(11)), open1)
+        }
+
         function test_dropMovesOnlyWithoutConflict() {
             const cal = calendar([
                 { id: 11, therapistId: 1, start: root.at(2, 9), minutes: 30 },
