@@ -24,9 +24,9 @@ class FixtureShellSources : public MainScaffoldSources {
 public:
     explicit FixtureShellSources(const ShellFixture& f) {
         latest() = this;
+        m_signedOut = f.signedOut;
         if (f.signedOut) {
             m_lock.add(AppLockState{});
-            m_rights = std::make_unique<PermissionService>(m_lock, std::nullopt);
         } else {
             m_lock.add(AppLockState{.effectiveRole = f.role,
                                     .currentAccessNeedsPinSetup = f.pinSetup,
@@ -121,8 +121,11 @@ public:
 
     Stream<bool> connectivity() override { return m_online; }
     Stream<AppLockState> lockState() override { return m_lock; }
+    // Made when the shell asks, after it listens to the lock state: a change of the person reaches the
+    // shell first and the rights resolved from it next, as in the program.
     Stream<std::optional<OfficePermissions>> permissions() override {
-        if (!m_rights) return {};
+        if (!m_signedOut) return {};
+        if (!m_rights) m_rights = std::make_unique<PermissionService>(m_lock, std::nullopt);
         return m_rights->observe().map([](const OfficePermissions& p) { return std::optional<OfficePermissions>(p); });
     }
     Stream<std::vector<Invoice>> invoices() override { return m_invoices; }
@@ -153,6 +156,7 @@ private:
     Stream<bool> m_online = replay<bool>();
     Stream<AppLockState> m_lock = replay<AppLockState>();
     std::unique_ptr<PermissionService> m_rights;
+    bool m_signedOut = false;
     Stream<std::vector<Invoice>> m_invoices = replay<std::vector<Invoice>>();
     Stream<std::vector<Patient>> m_patients = replay<std::vector<Patient>>();
     Stream<std::vector<PatientSignature>> m_signatures = replay<std::vector<PatientSignature>>();

@@ -147,8 +147,8 @@ void MainScaffoldViewModel::setAccessState(MainScaffoldState next, bool personKn
                                  m_activeIndex < after.size() && before[m_activeIndex] == after[m_activeIndex];
         if (!m_forNobody || !activeStays) ++m_tabBodyBuild;
     }
-    // The person's arrival ends with the first change of the key or their rights, whichever comes first.
-    if (personKnown && (keyChanged || rights)) m_forNobody = false;
+    // The person's arrival ends with the rights resolved for them (they follow the lock state).
+    if (personKnown && rights) m_forNobody = false;
     m_personKnown = personKnown;
     setState(std::move(next));
 }

@@ -99,7 +99,8 @@ private:
     int m_activeIndex = -1;
     // The lock state names the person who uses the device and their role.
     bool m_personKnown = false;
-    // The tab body was made before anyone was known, and the first person's arrival has not ended.
+    // The tab body was made before anyone was known, and the rights of the first person known have not
+    // come yet.
     bool m_forNobody = true;
 };
 

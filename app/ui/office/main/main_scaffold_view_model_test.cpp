@@ -89,9 +89,11 @@ TEST(MainScaffoldViewModelTest, TheTabBodyIsKeptOnlyWhenTheFirstPersonArrivesOnA
     const AppLockState nobody{};
     const AppLockState admin{.effectiveRole = UserRole::admin, .authenticatedUser = account};
     const AppLockState therapist{.effectiveRole = UserRole::therapist, .authenticatedUser = account};
+    const AppLockState receptionist{.effectiveRole = UserRole::receptionist, .authenticatedUser = account};
     const OfficePermissions none = PermissionService::noRights();
     const OfficePermissions adminRights = OfficePermissions::resolve(UserRole::admin, std::nullopt);
     const OfficePermissions therapistRights = OfficePermissions::resolve(UserRole::therapist, std::nullopt);
+    const OfficePermissions receptionistRights = OfficePermissions::resolve(UserRole::receptionist, std::nullopt);
     struct Case {
         const char* name;
         AppLockState from;
@@ -104,6 +106,7 @@ TEST(MainScaffoldViewModelTest, TheTabBodyIsKeptOnlyWhenTheFirstPersonArrivesOnA
     const std::vector<Case> cases{
         {"admin arrives on the calendar", nobody, none, 0, admin, adminRights, 0},
         {"therapist arrives on the calendar", nobody, none, 0, therapist, therapistRights, 0},
+        {"receptionist arrives on the calendar", nobody, none, 0, receptionist, receptionistRights, 0},
         {"admin arrives on the services tab, which moves", nobody, none, 4, admin, adminRights, 1},
         {"admin arrives before the view told its tab", nobody, none, -1, admin, adminRights, 1},
         {"admin hands over to a therapist", admin, adminRights, 0, therapist, therapistRights, 2},
