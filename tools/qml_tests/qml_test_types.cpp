@@ -129,13 +129,23 @@ void TestServices::setImportRunning(bool running) {
     f.changes_.add(running);
 }
 
-void TestServices::setShellFixture(const QString& role, bool pinSetup, bool openWork, bool offline) {
+namespace {
+UserRole shellRole(const QString& role) {
+    return role == u"therapist" ? UserRole::therapist : role == u"receptionist" ? UserRole::receptionist : UserRole::admin;
+}
+}  // namespace
+
+void TestServices::setShellFixture(const QString& role, bool pinSetup, bool openWork, bool offline, bool signedOut) {
     if (role.isEmpty()) {
         tools::removeShellFixture();
         return;
     }
-    const UserRole r = role == u"therapist" ? UserRole::therapist : role == u"receptionist" ? UserRole::receptionist : UserRole::admin;
-    tools::installShellFixture({.role = r, .pinSetup = pinSetup, .openWork = openWork, .offline = offline});
+    tools::installShellFixture(
+        {.role = shellRole(role), .pinSetup = pinSetup, .openWork = openWork, .offline = offline, .signedOut = signedOut});
+}
+
+void TestServices::shellSignIn(const QString& role) {
+    if (auto* sources = tools::FixtureShellSources::latest()) sources->signIn(shellRole(role));
 }
 
 int TestServices::shellLockCount() const { return tools::FixtureShellSources::locks(); }

@@ -109,7 +109,10 @@ public:
     Q_INVOKABLE void setHintsLocked(bool locked);
     Q_INVOKABLE void setUnsavedChanges(bool keepEditing);
     // Shells created from now on see this role, PIN state, open work and connection ("" removes it).
-    Q_INVOKABLE void setShellFixture(const QString& role, bool pinSetup = false, bool openWork = true, bool offline = false);
+    Q_INVOKABLE void setShellFixture(const QString& role, bool pinSetup = false, bool openWork = true, bool offline = false,
+                                     bool signedOut = false);
+    // The shell made last with a signed-out fixture: the account of the role signs in.
+    Q_INVOKABLE void shellSignIn(const QString& role);
     Q_INVOKABLE int shellLockCount() const;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "data/services/permissions/permission_service.h"
 #include "ui/office/main/main_scaffold_view_model.h"
 
 #include <memory>
@@ -13,15 +14,24 @@ struct ShellFixture {
     bool pinSetup = false;
     bool openWork = true;
     bool offline = false;
+    // Nobody uses the device until signIn(), and the rights come from the permission service: the shell
+    // as the program makes it behind the login page.
+    bool signedOut = false;
 };
 
 // Replaying streams with the fixture's values: a practice with open work in every area.
 class FixtureShellSources : public MainScaffoldSources {
 public:
     explicit FixtureShellSources(const ShellFixture& f) {
-        m_lock.add(AppLockState{.effectiveRole = f.role,
-                                .currentAccessNeedsPinSetup = f.pinSetup,
-                                .missingCurrentAccessPinMessage = u"Bitte einen PIN für diesen Benutzer vergeben."_qs});
+        latest() = this;
+        m_signedOut = f.signedOut;
+        if (f.signedOut) {
+            m_lock.add(AppLockState{});
+        } else {
+            m_lock.add(AppLockState{.effectiveRole = f.role,
+                                    .currentAccessNeedsPinSetup = f.pinSetup,
+                                    .missingCurrentAccessPinMessage = u"Bitte einen PIN für diesen Benutzer vergeben."_qs});
+        }
         m_online.add(!f.offline);
         m_loaded.add(true);
         m_saving.add(false);
@@ -92,8 +102,32 @@ public:
         m_signatures.add({s});
     }
 
+    ~FixtureShellSources() override {
+        if (latest() == this) latest() = nullptr;
+    }
+
+    // The account of the given role signs in (a fixture made signed out).
+    void signIn(UserRole role) {
+        UserProfile account;
+        account.id = 1;
+        account.email = u"praxis@example.test"_qs;
+        m_lock.add(AppLockState{.effectiveRole = role, .authenticatedUser = account});
+    }
+    // The sources of the shell made last, while it lives.
+    static FixtureShellSources*& latest() {
+        static FixtureShellSources* sources = nullptr;
+        return sources;
+    }
+
     Stream<bool> connectivity() override { return m_online; }
     Stream<AppLockState> lockState() override { return m_lock; }
+    // Made when the shell asks, after it listens to the lock state: a change of the person reaches the
+    // shell first and the rights resolved from it next, as in the program.
+    Stream<std::optional<OfficePermissions>> permissions() override {
+        if (!m_signedOut) return {};
+        if (!m_rights) m_rights = std::make_unique<PermissionService>(m_lock, std::nullopt);
+        return m_rights->observe().map([](const OfficePermissions& p) { return std::optional<OfficePermissions>(p); });
+    }
     Stream<std::vector<Invoice>> invoices() override { return m_invoices; }
     Stream<std::vector<Patient>> patients() override { return m_patients; }
     Stream<std::vector<PatientSignature>> patientSignatures() override { return m_signatures; }
@@ -121,6 +155,8 @@ private:
     }
     Stream<bool> m_online = replay<bool>();
     Stream<AppLockState> m_lock = replay<AppLockState>();
+    std::unique_ptr<PermissionService> m_rights;
+    bool m_signedOut = false;
     Stream<std::vector<Invoice>> m_invoices = replay<std::vector<Invoice>>();
     Stream<std::vector<Patient>> m_patients = replay<std::vector<Patient>>();
     Stream<std::vector<PatientSignature>> m_signatures = replay<std::vector<PatientSignature>>();

@@ -127,13 +127,14 @@ Rectangle {
             anchors { left: parent.left; right: parent.right; top: offline.bottom }
         }
 
-        // Built afresh when the role or the visible items change.
+        // Built afresh when the role or the visible items change (the view model tells when: a shell made
+        // before anyone was known keeps its pages when the first person arrives).
         Loader {
             id: body
             objectName: "tabBody"
-            property string key: page.viewModel.tabRouterKey
+            property int build: page.viewModel.tabBodyBuild
             anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
-            onKeyChanged: { active = false; active = true }
+            onBuildChanged: { active = false; active = true }
             sourceComponent: PageAnimationSwitcher {
                 objectName: "mainTabs"
                 activeIndex: page.activeIndex

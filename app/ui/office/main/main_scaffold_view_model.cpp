@@ -9,6 +9,28 @@ MainScaffoldViewModel::SourcesFactory& sourcesFactory() {
     return f;
 }
 
+// The routes of the tab pages: the visible items', then the services catalogue's.
+QStringList tabRoutes(const std::vector<MainNavItem>& items) {
+    QStringList out;
+    for (const MainNavItem& i : items) out << i.route;
+    out << u"LeistungenRoute"_qs;
+    return out;
+}
+
+// The role's name and the visible items' type names.
+QString routerKey(const MainScaffoldState& s) {
+    QStringList parts{s.userRoleName()};
+    for (const MainNavItem& i : mainNavItemsForRole(s.userRole, s.permissions)) parts << mainNavItemTypeName(i.type);
+    return parts.join(u'-');
+}
+
+// Whoever uses the device is known: a signed-in account or a local user, with a role.
+bool namesPerson(const AppLockState& lock) {
+    const bool who = lock.authenticatedUser ||
+                     (lock.activeAccessType == ActiveAccessType::localUser && lock.activeUserProfileId);
+    return who && lock.effectiveRole.has_value();
+}
+
 }  // namespace
 
 QString MainScaffoldState::userRoleName() const {
@@ -59,7 +81,7 @@ void MainScaffoldViewModel::subscribe() {
         next.userRole = lock.effectiveRole.value_or(UserRole::admin);
         next.currentAccessNeedsPinSetup = lock.currentAccessNeedsPinSetup;
         m_missingPinMessage = lock.missingCurrentAccessPinMessage;
-        setState(std::move(next));
+        setAccessState(std::move(next), namesPerson(lock), false);
         m_calc.setCurrentAccessNeedsPinSetup(lock.currentAccessNeedsPinSetup);
         m_calc.recountCalendarRed(m_sources->now());
         updateNavBadges();
@@ -67,7 +89,7 @@ void MainScaffoldViewModel::subscribe() {
     listenTo(s.permissions(), [this](const std::optional<OfficePermissions>& p) {
         MainScaffoldState next = state();
         next.permissions = p;
-        setState(std::move(next));
+        setAccessState(std::move(next), m_personKnown, true);
         m_calc.setPermissions(p);
         updateNavBadges();
     });
@@ -115,6 +137,22 @@ void MainScaffoldViewModel::subscribe() {
     hold(s.onboardingSaving(), [this](bool v) { m_calc.setOnboardingSaving(v); });
 }
 
+void MainScaffoldViewModel::setAccessState(MainScaffoldState next, bool personKnown, bool rights) {
+    const auto itemsBefore = items();
+    const bool keyChanged = routerKey(next) != tabRouterKey();
+    if (keyChanged) {
+        const QStringList before = tabRoutes(itemsBefore);
+        const QStringList after = tabRoutes(mainNavItemsForRole(next.userRole, next.permissions));
+        const bool activeStays = m_activeIndex >= 0 && m_activeIndex < before.size() &&
+                                 m_activeIndex < after.size() && before[m_activeIndex] == after[m_activeIndex];
+        if (!m_forNobody || !activeStays) ++m_tabBodyBuild;
+    }
+    // The person's arrival ends with the rights resolved for them (they follow the lock state).
+    if (personKnown && rights) m_forNobody = false;
+    m_personKnown = personKnown;
+    setState(std::move(next));
+}
+
 void MainScaffoldViewModel::updateNavBadges() {
     MainScaffoldState next = state();
     next.navBadges = m_calc.badges();
@@ -137,6 +175,7 @@ void MainScaffoldViewModel::sessionStarted() {
 }
 
 void MainScaffoldViewModel::notifyActiveTab(int index) {
+    m_activeIndex = index;
     const auto visible = items();
     if (index < 0 || index >= int(visible.size())) return;
     m_rootMenuTitle = visible[std::size_t(index)].label;
@@ -156,10 +195,6 @@ QVariantList MainScaffoldViewModel::itemsVariant() const {
     return out;
 }
 
-QString MainScaffoldViewModel::tabRouterKey() const {
-    QStringList parts{state().userRoleName()};
-    for (const MainNavItem& i : items()) parts << mainNavItemTypeName(i.type);
-    return parts.join(u'-');
-}
+QString MainScaffoldViewModel::tabRouterKey() const { return routerKey(state()); }
 
 }  // namespace halvex

@@ -46,6 +46,10 @@ class MainScaffoldViewModel : public StateViewModel<MainScaffoldState> {
     Q_PROPERTY(QVariantList items READ itemsVariant NOTIFY stateChanged)
     // Changes with the role or the visible items: the tab router is built afresh.
     Q_PROPERTY(QString tabRouterKey READ tabRouterKey NOTIFY stateChanged)
+    // Counts the builds of the tab body: one more for each change of the key, except where the first
+    // person to use the device arrives in a shell made before anyone was known (the shell made behind the
+    // login page) and the active tab keeps its place: that shell keeps its pages.
+    Q_PROPERTY(int tabBodyBuild READ tabBodyBuild NOTIFY stateChanged)
     Q_PROPERTY(QString rootMenuTitle READ rootMenuTitle NOTIFY rootMenuTitleChanged)
 public:
     using SourcesFactory = std::function<std::unique_ptr<MainScaffoldSources>()>;
@@ -61,6 +65,7 @@ public:
     std::vector<MainNavItem> items() const { return mainNavItemsForRole(state().userRole, state().permissions); }
     QVariantList itemsVariant() const;
     QString tabRouterKey() const;
+    int tabBodyBuild() const { return m_tabBodyBuild; }
     const MainNavBadgeCalculator& calculator() const { return m_calc; }
 
     // The rail's "Sperren": with no PIN for the current access the warning toast, else the lock.
@@ -79,6 +84,9 @@ Q_SIGNALS:
 
 private:
     void subscribe();
+    // Replaces the state after a change of the lock state or (`rights`) of the permissions, and counts a
+    // build of the tab body when its key changes.
+    void setAccessState(MainScaffoldState next, bool personKnown, bool rights);
     void updateNavBadges();
 
     std::unique_ptr<MainScaffoldSources> m_sources;
@@ -86,6 +94,14 @@ private:
     std::vector<Subscription> m_holders;
     QString m_missingPinMessage = QStringLiteral("Bitte einen PIN vergeben.");
     QString m_rootMenuTitle;
+    int m_tabBodyBuild = 0;
+    // The active tab's index as the view last reported it; −1 before it did.
+    int m_activeIndex = -1;
+    // The lock state names the person who uses the device and their role.
+    bool m_personKnown = false;
+    // The tab body was made before anyone was known, and the rights of the first person known have not
+    // come yet.
+    bool m_forNobody = true;
 };
 
 }  // namespace halvex

@@ -1,5 +1,6 @@
 #include "ui/office/main/main_scaffold_view_model.h"
 
+#include "data/services/permissions/permission_service.h"
 #include "data/services/toast/toast_overlay.h"
 #include "data/services/toast/toast_service_impl.h"
 
@@ -78,6 +79,51 @@ TEST(MainScaffoldViewModelTest, TheLockStateDecidesTheItemsAndTheTabRouterKey) {
     EXPECT_TRUE(types(f.vm).contains(u"communication"_qs));
     EXPECT_EQ(keys, (QStringList{u"therapist-calendar-patients-therapists-profile"_qs,
                                  u"therapist-calendar-patients-therapists-communication-profile"_qs}));
+}
+
+// The tab body is built afresh on a change of its key, except when the first person known arrives and the
+// active tab keeps its place (the lock state first, then the rights the permission service resolves from it).
+TEST(MainScaffoldViewModelTest, TheTabBodyIsKeptOnlyWhenTheFirstPersonArrivesOnAnUnmovedTab) {
+    UserProfile account;
+    account.id = 1;
+    const AppLockState nobody{};
+    const AppLockState admin{.effectiveRole = UserRole::admin, .authenticatedUser = account};
+    const AppLockState therapist{.effectiveRole = UserRole::therapist, .authenticatedUser = account};
+    const AppLockState receptionist{.effectiveRole = UserRole::receptionist, .authenticatedUser = account};
+    const OfficePermissions none = PermissionService::noRights();
+    const OfficePermissions adminRights = OfficePermissions::resolve(UserRole::admin, std::nullopt);
+    const OfficePermissions therapistRights = OfficePermissions::resolve(UserRole::therapist, std::nullopt);
+    const OfficePermissions receptionistRights = OfficePermissions::resolve(UserRole::receptionist, std::nullopt);
+    struct Case {
+        const char* name;
+        AppLockState from;
+        OfficePermissions fromRights;
+        int activeIndex;  // −1: the view reported none
+        AppLockState to;
+        OfficePermissions toRights;
+        int builds;
+    };
+    const std::vector<Case> cases{
+        {"admin arrives on the calendar", nobody, none, 0, admin, adminRights, 0},
+        {"therapist arrives on the calendar", nobody, none, 0, therapist, therapistRights, 0},
+        {"receptionist arrives on the calendar", nobody, none, 0, receptionist, receptionistRights, 0},
+        {"admin arrives on the services tab, which moves", nobody, none, 4, admin, adminRights, 1},
+        {"admin arrives before the view told its tab", nobody, none, -1, admin, adminRights, 1},
+        {"admin hands over to a therapist", admin, adminRights, 0, therapist, therapistRights, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.sources->lockStream.add(c.from);
+        f.sources->rights.add(c.fromRights);
+        if (c.activeIndex >= 0) f.vm.notifyActiveTab(c.activeIndex);
+        const int before = f.vm.tabBodyBuild();
+        const QString key = f.vm.tabRouterKey();
+        f.sources->lockStream.add(c.to);
+        f.sources->rights.add(c.toRights);
+        EXPECT_NE(f.vm.tabRouterKey(), key);
+        EXPECT_EQ(f.vm.tabBodyBuild() - before, c.builds);
+    }
 }
 
 TEST(MainScaffoldViewModelTest, BadgesFollowEveryInputAndWaitForTheFirstLoad) {

@@ -147,6 +147,42 @@ Item {
             compare(therapist.viewModel.tabRouterKey, "therapist-calendar-patients-therapists-profile")
         }
 
+        // The shell made behind the login page: nobody is known, the rights are none. The person who signs in
+        // gets the role's tabs and rail entries in the tab pages already made; a later change of role
+        // builds them afresh.
+        function test_thePersonSigningInKeepsThePagesMadeAhead_data() {
+            const all = top.eight.map(i => i.label)
+            const four = ["Termine", "Patienten", "Therapeuten", "Profil"]
+            return [
+                { tag: "admin", role: "admin", labels: all, next: "therapist" },
+                { tag: "receptionist", role: "receptionist", labels: all, next: "admin" },
+                { tag: "therapist", role: "therapist", labels: four, next: "admin" },
+            ]
+        }
+        function test_thePersonSigningInKeepsThePagesMadeAhead(data) {
+            services.setShellFixture("admin", false, false, false, true)
+            const shell = createTemporaryObject(shellComponent, top, { readyAhead: true })
+            compare(shell.items.map(i => i.label), ["Termine", "Patienten", "Therapeuten", "Profil"])
+            const body = findChild(shell, "tabBody")
+            const tabs = body.item
+            const calendar = tabs.currentPage
+            compare(calendar.objectName, "tabPage_calendar")
+            tryCompare(shell.viewModel, "rootMenuTitle", "Termine")
+
+            services.shellSignIn(data.role)
+            compare(shell.items.map(i => i.label), data.labels)
+            compare(findChild(shell, "navigationRail").items.length, data.labels.length)
+            compare(body.item, tabs)
+            compare(tabs.currentPage, calendar)
+            compare(calendar.objectName, "tabPage_calendar")
+            shell.openRoute()
+            compare(tabs.currentPage, calendar)
+
+            services.shellSignIn(data.next)
+            verify(body.item !== tabs)
+            compare(body.item.currentPage.objectName, "tabPage_calendar")
+        }
+
         function test_pagesAreInsetExceptTheBackOfficeOnes() {
             services.setShellFixture("admin", false, false, true)
             const shell = createTemporaryObject(shellComponent, top)
