@@ -24,11 +24,15 @@ QString routerKey(const MainScaffoldState& s) {
     return parts.join(u'-');
 }
 
-// Whoever uses the device is known: a signed-in account or a local user, with a role.
-bool namesPerson(const AppLockState& lock) {
+// Whoever uses the device, when known (a signed-in account or a local user, with a role): the access and
+// the profile; empty while nobody is known.
+QString personOf(const AppLockState& lock) {
     const bool who = lock.authenticatedUser ||
                      (lock.activeAccessType == ActiveAccessType::localUser && lock.activeUserProfileId);
-    return who && lock.effectiveRole.has_value();
+    if (!who || !lock.effectiveRole) return {};
+    return u"%1:%2:%3"_qs.arg(int(lock.activeAccessType))
+        .arg(lock.activeUserProfileId.value_or(0))
+        .arg(lock.authenticatedUser ? lock.authenticatedUser->id : 0);
 }
 
 }  // namespace
@@ -81,7 +85,13 @@ void MainScaffoldViewModel::subscribe() {
         next.userRole = lock.effectiveRole.value_or(UserRole::admin);
         next.currentAccessNeedsPinSetup = lock.currentAccessNeedsPinSetup;
         m_missingPinMessage = lock.missingCurrentAccessPinMessage;
-        setAccessState(std::move(next), namesPerson(lock), false);
+        // Another person than the first one known ends the first arrival, whether their rights came or not.
+        const QString person = personOf(lock);
+        if (!person.isEmpty()) {
+            if (!m_firstPerson.isEmpty() && person != m_firstPerson) m_forNobody = false;
+            if (m_firstPerson.isEmpty()) m_firstPerson = person;
+        }
+        setAccessState(std::move(next), !person.isEmpty(), false);
         m_calc.setCurrentAccessNeedsPinSetup(lock.currentAccessNeedsPinSetup);
         m_calc.recountCalendarRed(m_sources->now());
         updateNavBadges();

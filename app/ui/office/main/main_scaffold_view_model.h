@@ -102,6 +102,8 @@ private:
     // The tab body was made before anyone was known, and the rights of the first person known have not
     // come yet.
     bool m_forNobody = true;
+    // The first person the lock state named (access and profile).
+    QString m_firstPerson;
 };
 
 }  // namespace halvex

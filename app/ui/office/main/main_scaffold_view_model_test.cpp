@@ -124,6 +124,20 @@ TEST(MainScaffoldViewModelTest, TheTabBodyIsKeptOnlyWhenTheFirstPersonArrivesOnA
         EXPECT_NE(f.vm.tabRouterKey(), key);
         EXPECT_EQ(f.vm.tabBodyBuild() - before, c.builds);
     }
+
+    // A first person whose rights are those of nobody (the rights stream then stays silent) hands over to
+    // another: the other person gets fresh pages.
+    Fixture f;
+    f.sources->lockStream.add(nobody);
+    f.sources->rights.add(none);
+    f.vm.notifyActiveTab(0);
+    UserProfile other;
+    other.id = 2;
+    f.sources->lockStream.add(AppLockState{.effectiveRole = UserRole::therapist, .authenticatedUser = account});
+    const int before = f.vm.tabBodyBuild();
+    f.sources->lockStream.add(AppLockState{.effectiveRole = UserRole::admin, .authenticatedUser = other});
+    f.sources->rights.add(adminRights);
+    EXPECT_GE(f.vm.tabBodyBuild() - before, 1);
 }
 
 TEST(MainScaffoldViewModelTest, BadgesFollowEveryInputAndWaitForTheFirstLoad) {
