@@ -12,16 +12,28 @@ Item {
 
     // As tall as a letter; the first letter gives it once the repeater has made it.
     implicitHeight: 0
+    // The letters' widths in order, measured again whenever a letter is made or changes its width (a
+    // line made asynchronously makes its letters one by one, after their positions were first worked out).
+    property var letterWidths: []
+    function measure() {
+        const w = []
+        for (let k = 0; k < letters.count; ++k) {
+            const item = letters.itemAt(k)
+            w.push(item ? item.implicitWidth : 0)
+        }
+        letterWidths = w
+    }
 
     Repeater {
         id: letters
         model: root.word.split("")
-        onItemAdded: (index, item) => { if (index === 0) root.implicitHeight = Qt.binding(() => item.implicitHeight) }
+        onItemAdded: (index, item) => {
+            if (index === 0) root.implicitHeight = Qt.binding(() => item.implicitHeight)
+            root.measure()
+        }
         delegate: ThemedText {
             required property string modelData
             required property int index
-            readonly property real span: root.width - 4 - letterWidth
-            property real letterWidth: implicitWidth
             text: modelData
             textStyle: ThemeHelpers.bodyMedium
             fontWeight: 500
@@ -29,9 +41,17 @@ Item {
             maxLines: 1
             wrapMode: Text.NoWrap
             color: root.tint
-            x: letters.count > 1 ? 2 + (root.width - 4 - totalWidth()) / (letters.count - 1) * index + widthBefore(index) : 2
-            function widthBefore(i) { let w = 0; for (let k = 0; k < i; ++k) w += letters.itemAt(k) ? letters.itemAt(k).implicitWidth : 0; return w }
-            function totalWidth() { let w = 0; for (let k = 0; k < letters.count; ++k) w += letters.itemAt(k) ? letters.itemAt(k).implicitWidth : 0; return w }
+            onImplicitWidthChanged: root.measure()
+            x: {
+                const w = root.letterWidths
+                let before = 0
+                let total = 0
+                for (let k = 0; k < w.length; ++k) {
+                    total += w[k]
+                    if (k < index) before += w[k]
+                }
+                return w.length > 1 ? 2 + (root.width - 4 - total) / (w.length - 1) * index + before : 2
+            }
         }
     }
 }
