@@ -339,12 +339,13 @@ int main(int argc, char** argv) {
                 QCoreApplication::processEvents();
                 const double events = double(t.nsecsElapsed()) / 1e6;
                 QImage frame = view.grabWindow();
-                if (trace)
-                    std::fprintf(stderr, "trace %s %.1f events %.1f frame %.1f%s\n", page.name, before, events - before,
-                                 double(t.nsecsElapsed()) / 1e6 - events, frame != previous ? " changed" : "");
-                if (frame.isNull()) return 1;
                 const double now = double(t.nsecsElapsed()) / 1e6;
-                if (first < 0 && call("shows", page.objectName, page.marker)) {
+                const bool shows = first < 0 && call("shows", page.objectName, page.marker);
+                if (trace)
+                    std::fprintf(stderr, "trace %s %.1f events %.1f frame %.1f%s%s\n", page.name, before, events - before,
+                                 now - events, frame != previous ? " changed" : "", shows ? " shows" : "");
+                if (frame.isNull()) return 1;
+                if (shows) {
                     first = now, lastChange = now;
                     if (census) {
                         Census::get().print(page.name);
