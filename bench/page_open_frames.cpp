@@ -13,6 +13,9 @@
 // the page's first frame ("to_settled" in PAGE_OPEN_PERF_SPAN: to the settled frame).
 // PAGE_OPEN_CENSUS=1 prints the objects the last round made from its click to its first frame and that
 // were still alive then, by class and QML file ("to_settled": then also from there to the settled frame).
+// PAGE_OPEN_WINDOW_FRAMES=1 times the first frame the window's own render loop draws with the page's header
+// (no grabs; the grabs above render frames of their own and skip the loop's animation step), and the
+// last round's frames; no settled time.
 // PAGE_OPEN_QML_PROFILE=1 lets the QML profiler attach (qmlprofiler -i -o trace.qtd page_open_frames …).
 #include "offscreen_frames.h"
 #include "seeded_practice.h"
@@ -35,6 +38,7 @@
 #include <QQmlContext>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -327,6 +331,49 @@ int main(int argc, char** argv) {
                 QMutexLocker lock(&Census::get().mutex);
                 Census::get().on = true;
             }
+            if (qEnvironmentVariableIsSet("PAGE_OPEN_WINDOW_FRAMES")) {
+                // The render thread stamps its swaps; the frame whose synchronisation followed the page
+                // showing at the animation step is the first one that shows it.
+                std::atomic<bool> opened{false}, carries{false};
+                std::atomic<double> shownAt{-1};
+                QMutex swapsMutex;
+                std::vector<double> swaps;
+                const QMetaObject::Connection synchronising = QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view, [&] {
+                    if (opened && shownAt < 0) carries = true;
+                }, Qt::DirectConnection);
+                const QMetaObject::Connection swapped = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+                    const double now = double(t.nsecsElapsed()) / 1e6;
+                    QMutexLocker lock(&swapsMutex);
+                    swaps.push_back(now);
+                    if (carries && shownAt < 0) shownAt = now;
+                }, Qt::DirectConnection);
+                t.start();
+                click();
+                // After the animations advanced and the pages opened on this frame (connected after the
+                // click, so behind the page preparer's own step), before the frame is synchronised.
+                const QMetaObject::Connection animated = QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
+                    if (!opened && call("shows", page.objectName, page.marker)) opened = true;
+                });
+                while (t.elapsed() < 3000 && shownAt < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QObject::disconnect(synchronising);
+                QObject::disconnect(swapped);
+                QObject::disconnect(animated);
+                const double shown = shownAt;
+                if (shown < 0) {
+                    std::fprintf(stderr, "the %s page did not show (round %d)\n", page.name, round);
+                    return 1;
+                }
+                if (round > 0) page.first.push_back(shown);
+                if (round == rounds) {
+                    std::fprintf(stderr, "window frames %s:", page.name);
+                    QMutexLocker lock(&swapsMutex);
+                    for (double x : swaps) std::fprintf(stderr, " %.1f", x);
+                    std::fprintf(stderr, " shown %.1f\n", shown);
+                }
+                router.pop();
+                if (!settleFirstPage()) return 1;
+                continue;
+            }
             t.start();
             click();
             double first = -1, lastChange = 0;
@@ -375,7 +422,7 @@ int main(int argc, char** argv) {
     }
     for (const Page& page : pages) {
         std::printf("%s_first_ms %.4f\n", page.name, median(page.first));
-        std::printf("%s_settled_ms %.4f\n", page.name, median(page.settled));
+        if (!page.settled.empty()) std::printf("%s_settled_ms %.4f\n", page.name, median(page.settled));
     }
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet("PAGE_OPEN_QML_PROFILE")) {
