@@ -480,7 +480,7 @@ Json FunctionsApi::markInvoicesPaid(Context& c) {
     int updated = 0;
     for (int i = 0; i < rows.rows(); ++i) {
         PgParam notes = rows.value(i, 1);
-        Json parsed = notes ? Json::parse(m_cipher.decrypt(*notes), nullptr, false) : Json::object();
+        Json parsed = notes ? parseRequestJson(m_cipher.decrypt(*notes)) : Json::object();
         if (parsed.is_object()) {
             parsed["manual_payment_reason"] = reason;
             parsed["manual_payment_marked_at"] = markedAt;

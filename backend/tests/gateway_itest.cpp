@@ -316,6 +316,50 @@ TEST_F(GatewayTest, HostileRequestsAreRefusedAndTheGatewayStaysUp) {
     EXPECT_EQ(rawStatus(hugeBody), 413);
 }
 
+// The crash-report sink, open to the key every copy of the program carries, reads each JSON text of a
+// body with the gateway's bounded parser and checks item lengths without overflow: hostile events are
+// refused while the gateway keeps serving and the sink keeps storing.
+TEST_F(GatewayTest, TheCrashSinkRefusesHostileBodiesAndKeepsStoring) {
+    const QByteArray key = QUrl(StandIn::instance().crashDsn()).userName().toUtf8();
+    auto anon = anonClient();
+    auto sink = [&](const char* route, const QByteArray& body) {
+        return call(*anon, "POST", u"/api/1/%1/"_qs.arg(QString::fromLatin1(route)), body, {},
+                    {{"Content-Type", "application/json"}, {"X-Sentry-Auth", "Sentry sentry_version=7, sentry_key=" + key}});
+    };
+    const QByteArray deepEvent = "{\"exception\":{\"values\":" + deepArrays(500000) + "}}";
+    const QByteArray header = "{\"event_id\":\"" + QByteArray(32, 'a') + "\"}\n";
+    struct Case {
+        const char* what;
+        const char* route;
+        QByteArray body;
+    };
+    const std::vector<Case> cases{
+        {"deep event", "store", deepEvent},
+        {"deep envelope header", "envelope", deepArrays(500000) + "\n"},
+        {"deep item header", "envelope", header + deepArrays(500000) + "\n{}\n"},
+        {"deep event in an envelope", "envelope", header + "{\"type\":\"event\"}\n" + deepEvent + "\n"},
+        {"deep event of a given length", "envelope",
+         header + "{\"type\":\"event\",\"length\":" + QByteArray::number(deepEvent.size()) + "}\n" + deepEvent + "\n"},
+        // 2^64 - 52: the end of the item, read with a sum that wraps, would be the start of its own header.
+        {"length that wraps around", "envelope", header + "{\"type\":\"attachment\",\"length\":18446744073709551564}\n{}\n"},
+        {"length beyond the body", "envelope", header + "{\"type\":\"event\",\"length\":100}\n{}\n"},
+    };
+    const std::size_t before = StandIn::instance().crashEvents().size();
+    for (const Case& c : cases) {
+        const HttpResponse r = sink(c.route, c.body);
+        EXPECT_EQ(r.status, 400) << c.what << ": " << r.body.left(300).toStdString();
+        ASSERT_EQ(healthStatus(), 200) << "after " << c.what;
+    }
+    EXPECT_EQ(StandIn::instance().crashEvents().size(), before);
+
+    const QByteArray event = R"({"level":"info","message":"noch da"})";
+    EXPECT_EQ(sink("envelope", header + "{\"type\":\"event\",\"length\":" + QByteArray::number(event.size()) + "}\n" + event + "\n").status, 200);
+    EXPECT_EQ(sink("store", event).status, 200);
+    const std::vector<Json> events = StandIn::instance().crashEvents();
+    ASSERT_EQ(events.size(), before + 2);
+    EXPECT_EQ(events.back()["message"], "noch da");
+}
+
 TEST_F(GatewayTest, PipelinedRequestsOfOneConnectionAreAnsweredInOrder) {
     const QUrl url(StandIn::instance().url());
     QTcpSocket s;
