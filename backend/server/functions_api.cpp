@@ -664,7 +664,10 @@ Json FunctionsApi::unlockPin(Context& c) {
     }
     if (action != "reveal") fail(400, "invalid_request");
     requireAdmin(c);
-    // Each admin reads at most ten PINs an hour; the audit log's reveal lines are the count.
+    // Each admin reads at most ten PINs an hour; the audit log's reveal lines are the count. Counting and
+    // recording are one step: the admin's reveals take turns under a lock held to the end of the
+    // transaction, so a concurrent reveal counts the ones recorded before it.
+    m_pg.exec("SELECT pg_advisory_xact_lock(hashtextextended('unlock-pin-reveal:' || $1, 0))", {c.userId});
     const PgResult recent = m_pg.exec("SELECT count(*) FROM public.audit_log WHERE operation = 'reveal' AND user_id = $1::uuid "
                                       "AND created_at > now() - interval '1 hour'",
                                       {c.userId});
