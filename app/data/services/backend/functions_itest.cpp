@@ -266,6 +266,10 @@ TEST_F(FunctionsTest, InvitationsUsersAndDeviceSessions) {
     EXPECT_EQ(refusal(adminA, "invite_user_to_office", {{"email", b->adminEmail.toStdString()}, {"office_id", a->officeId}, {"role", "admin"}}).code,
               u"email_in_use"_qs);
     EXPECT_EQ(refusal(therapistA, "invite_user_to_office", {{"email", invited.toStdString()}, {"office_id", a->officeId}, {"role", "admin"}}).status, 403);
+    // An address no mail system accepts is refused as one, not as a fault of the server.
+    const BackendException huge = refusal(adminA, "invite_user_to_office", {{"email", std::string(1 << 20, 'a') + "@praxis.test"}, {"office_id", a->officeId}, {"role", "admin"}});
+    EXPECT_EQ(huge.status, 400);
+    EXPECT_EQ(huge.code, u"invalid_email"_qs);
 
     const QString email = addPracticeUser(a->officeId, u"therapist"_qs);
     TestClient doomed = signedIn(email);
