@@ -115,6 +115,8 @@ TEST_F(PracticeScopedRulesTest, AnotherPracticesBillingRunClaimsAnswerAsUnclaime
     const Answer refused = rowLevelRefusal("gkv_billing_run");
     EXPECT_EQ(insertRefusal(*adminA, "gkv_billing_run", {{"office_id", b->officeId}, {"prescription_ids", Json::array({unclaimedB})}}), refused);
     EXPECT_EQ(insertRefusal(*adminA, "gkv_billing_run", {{"office_id", b->officeId}, {"prescription_ids", Json::array({claimedB})}}), refused);
+    EXPECT_EQ(insertRefusal(*adminA, "gkv_billing_run", {{"office_id", b->officeId}, {"prescription_ids", Json::array({claimedB + 1000000})}}),
+              refused);
     const qint64 runA = insertId(*adminA, a->officeId, "gkv_billing_run", {{"prescription_ids", Json::array()}});
     EXPECT_EQ(updateRefusal(*adminA, "gkv_billing_run", runA, {{"office_id", b->officeId}, {"prescription_ids", Json::array({claimedB})}}), refused);
 
@@ -144,6 +146,8 @@ TEST_F(PracticeScopedRulesTest, AnotherPracticesBilledPrescriptionsAnswerAsOpenO
     const Answer refused = rowLevelRefusal("appointment");
     EXPECT_EQ(updateRefusal(*adminA, "appointment", appointmentA, {{"office_id", b->officeId}, {"prescription_id", openB}}), refused);
     EXPECT_EQ(updateRefusal(*adminA, "appointment", appointmentA, {{"office_id", b->officeId}, {"prescription_id", billedB}}), refused);
+    EXPECT_EQ(updateRefusal(*adminA, "appointment", appointmentA, {{"office_id", b->officeId}, {"prescription_id", billedB + 1000000}}),
+              refused);
 
     // The caller's own billed prescription is locked, refused as a conflict.
     const Answer locked = updateRefusal(*adminA, "appointment", appointmentA, {{"prescription_id", billedA}});
