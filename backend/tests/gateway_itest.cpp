@@ -6,6 +6,7 @@
 #include "test_support/test_util.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
@@ -134,27 +135,45 @@ TEST_F(GatewayTest, AFormUploadStoresOnlyTheFilesBytes) {
 }
 
 TEST_F(GatewayTest, AHealthCheckAndASmallReadAnswerWhileABulkInsertRuns) {
+    // A session of the database holds the rooms table until the test lets go, so the insert is still
+    // running while the other requests are answered, however fast or slow the machine is.
+    QProcess holder;
+    holder.start(QStringLiteral(HALVEX_SOURCE_DIR "/scripts/backend-cluster"),
+                 {u"psql"_qs, StandIn::instance().clusterDir(), u"-qtAX"_qs, u"-v"_qs, u"ON_ERROR_STOP=1"_qs});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN; LOCK TABLE public.room IN EXCLUSIVE MODE; SELECT 'held';\n");
+    QByteArray said;
+    while (!said.contains("held") && holder.state() == QProcess::Running && holder.waitForReadyRead(10000))
+        said += holder.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("held")) << holder.readAllStandardError().toStdString();
+
     Json rows = Json::array();
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 200; ++i)
         rows.push_back({{"office_id", practice->officeId}, {"name", "Bulk " + std::to_string(i)}});
     TestClient bulkClient = signedIn(practice->adminEmail);
     bool inserted = false;
     auto bulk = insertRows(bulkClient.client.get(), rows, &inserted);
-    spinFor(300);  // the insert reaches the database
+    // The insert waits for the table in the database.
+    const auto waiting = [] {
+        return StandIn::instance()
+                   .psql(u"SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                         "AND query ILIKE '%INSERT INTO%room%'"_qs)
+                   .trimmed() == u"1"_qs;
+    };
+    for (int i = 0; i < 200 && !waiting(); ++i) spinFor(25);
+    ASSERT_TRUE(waiting()) << "the insert did not reach the database";
 
     auto other = anonClient();
-    QElapsedTimer t;
-    t.start();
     EXPECT_EQ(call(*other, "GET", u"/auth/v1/health"_qs).status, 200);
-    const qint64 healthMs = t.restart();
     const HttpResponse read =
         call(**admin, "GET", u"/rest/v1/office"_qs, {}, "select=id&id=eq." + QByteArray::number(practice->officeId));
-    const qint64 readMs = t.elapsed();
     EXPECT_EQ(read.status, 200);
-    // Served beside the insert, not after it (which takes seconds).
-    EXPECT_FALSE(inserted) << "the bulk insert ended too soon to show anything";
-    EXPECT_LT(healthMs, 1000);
-    EXPECT_LT(readMs, 1000);
+    // Served beside the insert, which still waits.
+    EXPECT_FALSE(inserted);
+
+    holder.write("COMMIT;\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
     await(std::move(bulk));
     EXPECT_TRUE(inserted);
 }
