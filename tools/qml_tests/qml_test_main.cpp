@@ -2,6 +2,8 @@
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QtQuickTest/quicktest.h>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -17,6 +19,9 @@ public Q_SLOTS:
         // The window root's start-up state, as the program sets it.
         engine->rootContext()->setContextProperty(QStringLiteral("startup"), new halvex::qmltest::TestStartup(engine));
     }
+    // Delegates a repeater released in the last frames wait for deletion as children of the application;
+    // deleted with it, after its fonts are gone, their text bindings would end the run. Delete them now.
+    void cleanupTestCase() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(halvex_qml, QmlTestSetup)
