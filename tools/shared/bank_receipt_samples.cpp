@@ -54,16 +54,17 @@ Timestamp day(int month, int dayOfMonth, int hour = 0) {
 Invoice sampleInvoice(qint64 id, qint64 prescriptionId, qint64 cents, const char* status, Timestamp created,
                       std::optional<QString> number = std::nullopt) {
     Invoice i;
-    i.id = id, i.officeId = 1, i.patientId = 400 + id % 100, i.prescriptionId = prescriptionId, i.type = u"prescription"_qs;
+    i.id = id, i.officeId = 1, i.patientId = 400 + prescriptionId, i.prescriptionId = prescriptionId, i.type = u"prescription"_qs;
     i.status = QString::fromUtf8(status), i.currency = u"EUR"_qs, i.totalCents = cents, i.createdAt = created;
     i.publicInvoiceNumber = std::move(number);
     return i;
 }
 
-PrescriptionWithDetails samplePrescription(qint64 id, const char* first, const char* last, int done, int prescribed) {
+// As the program stores its prescriptions: the patient's names are on the patient record only.
+PrescriptionWithDetails samplePrescription(qint64 id, int done, int prescribed) {
     PrescriptionWithDetails d;
-    d.prescription.id = id, d.prescription.officeId = 1, d.prescription.firstName = QString::fromUtf8(first);
-    d.prescription.lastName = QString::fromUtf8(last), d.prescription.numberOfAppointments = prescribed;
+    d.prescription.id = id, d.prescription.officeId = 1, d.prescription.patientId = 400 + id;
+    d.prescription.numberOfAppointments = prescribed;
     for (int k = 0; k < done; ++k) {
         Appointment a;
         a.id = id * 100 + k, a.status = u"completed"_qs;
@@ -75,15 +76,30 @@ PrescriptionWithDetails samplePrescription(qint64 id, const char* first, const c
 std::vector<Invoice> sampleInvoices() {
     return {sampleInvoice(3012, 51, 36000, "issued", day(2, 27, 9), u"R2602-14"_qs),
             sampleInvoice(3020, 52, 24750, "issued", day(3, 4, 11), u"R2603-2"_qs),
-            sampleInvoice(3031, 53, 9950, "draft", day(3, 9, 15)),
+            sampleInvoice(3031, 53, 9950, "issued", day(3, 9, 15)),
+            // A draft is never offered for assignment.
+            sampleInvoice(3036, 53, 5000, "draft", day(3, 11, 9)),
             sampleInvoice(3007, 54, 18000, "paid", day(2, 12, 10), u"R2602-9"_qs),
             sampleInvoice(3033, 55, 12000, "issued", day(3, 10, 8))};
 }
 
 std::vector<PrescriptionWithDetails> samplePrescriptions() {
-    return {samplePrescription(51, "Lena", "Wagner", 10, 10), samplePrescription(52, "Jonas", "Becker", 6, 6),
-            samplePrescription(53, "Mira", "Schäfer", 3, 10), samplePrescription(54, "Paul", "Hoffmann", 6, 6),
-            samplePrescription(55, "Emma", "Krüger", 2, 6)};
+    return {samplePrescription(51, 10, 10), samplePrescription(52, 6, 6), samplePrescription(53, 3, 10),
+            samplePrescription(54, 6, 6), samplePrescription(55, 2, 6)};
+}
+
+// The patients of prescriptions 51 to 55 (ids 451 to 455).
+std::vector<Patient> samplePatients() {
+    const std::pair<const char*, const char*> names[] = {
+        {"Lena", "Wagner"}, {"Jonas", "Becker"}, {"Mira", "Schäfer"}, {"Paul", "Hoffmann"}, {"Emma", "Krüger"}};
+    std::vector<Patient> out;
+    qint64 id = 451;
+    for (const auto& [first, last] : names) {
+        Patient p;
+        p.id = id++, p.officeId = 1, p.firstName = QString::fromUtf8(first), p.lastName = QString::fromUtf8(last);
+        out.push_back(p);
+    }
+    return out;
 }
 
 BankTransaction sampleReceipt(const QString& kind) {
@@ -121,6 +137,7 @@ void SampleBankReceipts::fill(QObject* target, const QString& kind) {
     BankTransactionDetailViewModel::Dependencies deps{.transaction = m_data->bank.transaction,
                                                       .invoices = holding(sampleInvoices()),
                                                       .prescriptions = holding(samplePrescriptions()),
+                                                      .patients = holding(samplePatients()),
                                                       .bank = &m_data->bank};
     page->open(std::make_unique<BankTransactionDetailViewModel>(
         *receipt.id, loading ? std::nullopt : std::optional<BankTransaction>(receipt), std::move(deps)));

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/billing/bank_transaction_service.h"
+#include "data/billing/invoice_rules.h"
 #include "data/services/toast/toast_service.h"
 #include "sample_streams.h"
 #include "ui/office/screens/invoice/invoice_detail/invoice_detail_page.h"
@@ -145,10 +146,18 @@ void SampleInvoiceDetail::fill(QObject* target, const QString& kind) {
     if (kind == u"overpaid") items = {line(1, "Krankengymnastik", 4, 2500)};
     for (const InvoiceItem& i : items) invoice.totalCents += i.totalCents;
     if (kind == u"paid") invoice.status = u"paid"_qs;
-    if (kind == u"cancelled") invoice.status = u"cancelled"_qs;
+    // The two sides of a cancellation name each other in their notes.
+    Invoice partner = invoice;
+    partner.id = kInvoiceId + 1, partner.createdAt = daysAgo(2);
+    if (kind == u"cancelled") {
+        invoice.status = u"cancelled"_qs, invoice.notes = encodeInvoiceMetadata({}, std::nullopt, partner.id);
+        partner.type = u"storno"_qs, partner.totalCents = -invoice.totalCents, partner.publicInvoiceNumber = u"S2606-3"_qs;
+    }
     if (kind == u"storno") {
         invoice.type = u"storno"_qs, invoice.totalCents = -invoice.totalCents, invoice.publicInvoiceNumber = u"S2606-3"_qs;
+        invoice.notes = encodeInvoiceMetadata({}, partner.id);
         for (InvoiceItem& i : items) i.unitPriceCents = -i.unitPriceCents, i.totalCents = -i.totalCents;
+        partner.status = u"cancelled"_qs, partner.createdAt = daysAgo(12);
     }
     if (kind == u"orphan" || kind == u"deleted") invoice.prescriptionId.reset();
     const double total = double(invoice.totalCents) / 100.0;
@@ -207,6 +216,9 @@ void SampleInvoiceDetail::fill(QObject* target, const QString& kind) {
         .sentEmails = holding(mails),
         .office = holding(std::optional<Office>(office)),
         .patient = [patient](qint64) { return holding(std::optional<PatientWithDetails>(patient)); },
+        .invoiceById = [partner](qint64 id) {
+            return holding(id == partner.id ? std::optional<Invoice>(partner) : std::nullopt);
+        },
         .bank = &d,
         .functions = [&d](QString name, Json body) { return d.function(std::move(name), std::move(body)); },
         .bankSyncState = [bank](qint64) { return answered(bank); },

@@ -43,6 +43,7 @@ public:
         overdue.status = u"issued"_qs;
         overdue.type = u"invoice"_qs;
         overdue.totalCents = 8400;
+        overdue.createdAt = Timestamp::fromMicros(now.micros() - 60LL * 86'400'000'000LL, true);
         m_invoices.add({overdue});
         SentEmail dunning;
         dunning.id = 1;

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/billing/money/money_format.h"
+#include "utils/date_time_formatting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,16 @@ std::optional<InvoiceStatusPill> invoiceStatusPillFor(std::optional<qint64> assi
     if (status == u"draft") return pill(u"Entwurf", kInvoiceTeal);
     if (status == u"issued") return pill(u"Offen", kInvoiceGreen);
     return std::nullopt;
+}
+
+InvoiceListBucket invoiceListBucket(const Invoice& invoice, const Timestamp& now) {
+    const QString status = invoice.status.toLower();
+    const bool cancellation = isInvoiceCancelled(invoice) || invoice.type.trimmed().toLower() == u"storno";
+    const Timestamp cutoff = Timestamp::fromQDateTime(monthsAgoClamped(now.toLocal().toQDateTime(), 12));
+    const bool beforeCutoff = invoice.createdAt < cutoff;
+    if (status == u"issued" && !cancellation && !beforeCutoff) return InvoiceListBucket::waiting;
+    if (status == u"paid" || cancellation || (status == u"issued" && beforeCutoff)) return InvoiceListBucket::closed;
+    return InvoiceListBucket::none;
 }
 
 std::optional<quint32> invoiceStatusColor(const QString& label) {
@@ -196,6 +207,19 @@ QString invoicePatientName(const Invoice& invoice, const PatientWithDetails* pat
         if (!parts.isEmpty()) return parts.join(u' ');
     }
     return u"Patient "_qs + QString::number(invoice.patientId);
+}
+
+QString invoiceListPatientName(const Invoice& invoice, const Prescription* prescription, const Patient* patient) {
+    if (prescription) {
+        QStringList parts;
+        for (const auto& name : {prescription->firstName, prescription->lastName}) {
+            const QString trimmed = name.value_or(QString()).trimmed();
+            if (!trimmed.isEmpty()) parts << trimmed;
+        }
+        if (!parts.isEmpty()) return parts.join(u' ');
+    }
+    const QString name = patient ? patient->formattedName() : QString();
+    return name.isEmpty() ? u"Patient "_qs + QString::number(invoice.patientId) : name;
 }
 
 std::optional<QString> invoiceTotalMismatchReason(qint64 totalCents, qint64 lineCount, qint64 lineSumCents) {

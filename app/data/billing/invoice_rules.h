@@ -20,6 +20,12 @@ namespace halvex {
 bool invoiceCountsAsBilled(const Invoice& invoice);
 bool isInvoiceCancelled(const Invoice& invoice);
 
+// Where the invoice area lists an invoice. Waiting for payment: issued, no cancellation and no storno
+// invoice, created no earlier than twelve months before `now`. Closed: paid, cancelled or a storno
+// invoice, or issued and older. Neither: every other one (a draft).
+enum class InvoiceListBucket { none, waiting, closed };
+InvoiceListBucket invoiceListBucket(const Invoice& invoice, const Timestamp& now);
+
 // ---- Status pill
 
 inline constexpr quint32 kInvoiceGreen = 0xFF318843;
@@ -78,6 +84,9 @@ std::optional<Timestamp> invoiceLatestAppointmentDate(const PrescriptionWithDeta
 QString invoiceAppointmentsText(const PrescriptionWithDetails* details);
 // The patient's name, or "Patient <patientId>".
 QString invoicePatientName(const Invoice& invoice, const PatientWithDetails* patient);
+// The name the invoice lists show: the first and last name recorded on the invoice's prescription,
+// else the patient record's name (a deleted patient's too), else "Patient <patientId>".
+QString invoiceListPatientName(const Invoice& invoice, const Prescription* prescription, const Patient* patient);
 // Why total and lines disagree (or all lines are 0,00 €); none when they agree.
 std::optional<QString> invoiceTotalMismatchReason(qint64 totalCents, qint64 lineCount, qint64 lineSumCents);
 // "sofort" below one day, else "zahlbar bis dd.MM.yyyy" (14 days without a term).

@@ -12,6 +12,7 @@
 #include "data/entities/db/appointment.h"
 #include "data/billing/gkv/gkv_billing.h"
 #include "data/billing/gkv/gkv_co_payment.h"
+#include "data/billing/invoice_number_service.h"
 #include "data/entities/db/bank_transaction.h"
 #include "data/entities/db/invoice.h"
 #include "data/entities/db/invoice_item.h"
@@ -108,13 +109,6 @@ Timestamp DemoDataSeeder::paymentDate(const Timestamp& created, const Timestamp&
     const Timestamp yesterday = at(now.toLocal().date().addDays(-1), 10);
     if (yesterday > created) return yesterday;
     return created;
-}
-
-QString DemoDataSeeder::publicInvoiceNumber(int index, qint64 officeId, const QDate& day) {
-    const qint64 serial = index + 100 * (officeId % 1000);
-    return u"R"_qs + QString::number(day.year() % 100).rightJustified(2, u'0') +
-           QString::number(day.month()).rightJustified(2, u'0') + u'-' +
-           QString::number(serial).rightJustified(5, u'0');
 }
 
 QString DemoDataSeeder::demoLocation(int position, GeoPosition postcode) {
@@ -592,7 +586,7 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
     const QDate day = today();
     const std::array<QString, 3> statuses = {u"paid"_qs, u"issued"_qs, u"draft"_qs};
     std::vector<Invoice> invoices;
-    // Each invoice is written as a draft with its lines, then given its status: lines change only on drafts.
+    // Each invoice is written as a draft, then given its lines, its status and its number (below).
     std::map<qint64, QString> statusOf;  // by creation time, which is unique per invoice
     for (std::size_t i = 0; i < invoiced.size(); ++i) {
         Invoice inv;
@@ -600,10 +594,7 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
         const bool draft = statuses[i % 3] == u"draft";
         inv.createdAt = at(day.addDays(-4 * qint64(i)), 10);
         statusOf[inv.createdAt.micros()] = statuses[i % 3];
-        if (!draft) {
-            inv.issuedAt = inv.createdAt;
-            inv.publicInvoiceNumber = publicInvoiceNumber(int(i), officeId, day);
-        }
+        if (!draft) inv.issuedAt = inv.createdAt;
         inv.payerType = m_scope == InsuranceScope::statutoryOnly ? u"insurance"_qs : u"self_pay"_qs;
         inv.type = u"prescription"_qs;
         inv.currency = u"EUR"_qs;
@@ -628,20 +619,50 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
         }
     }
 
+    // Lines first (they change only on drafts), then the status, then the public number as the program
+    // gives it when an invoice is issued: from the practice's counter, which moves on.
+    auto& children = m_registry.get<UniversalOneToManyService>();
+    auto& numbers = m_registry.get<InvoiceNumberService>();
+    std::map<qint64, QString> numberOf;  // by invoice id
+    for (const auto& inv : stored) {
+        if (!inv.id) continue;
+        InvoiceItem line;
+        line.invoiceId = *inv.id;
+        line.officeId = officeId;
+        line.description = text;
+        line.quantity = 1;
+        line.unitPriceCents = line.totalCents = price;
+        line.createdAt = inv.createdAt;
+        line.deleted = false;
+        std::exception_ptr error;
+        try {
+            co_await children.replaceAllForParent(std::vector<InvoiceItem>{line, line}, *inv.id);
+            if (const QString status = statusOf[inv.createdAt.micros()]; status != u"draft") {
+                co_await entities.updateFields<Invoice>(*inv.id, Json{{"status", status.toStdString()}});
+                if (const auto number = co_await numbers.assign(*inv.id)) numberOf[*inv.id] = *number;
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) debugLog(u"⚠️ Demo-Rechnungspositionen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+    }
+
     const Timestamp now = Clock::now();
     std::vector<BankTransaction> receipts;
     for (const auto& inv : stored) {
         if (!inv.id || statusOf[inv.createdAt.micros()] != u"paid") continue;
-        const QString id = QString::number(*inv.id);
+        const auto number = numberOf.find(*inv.id);
+        const std::optional<QString> publicNumber =
+            number != numberOf.end() ? std::optional<QString>(number->second) : std::nullopt;
         BankTransaction b;
         b.createdAt = b.updatedAt = Clock::nowUtc();
-        b.externalId = b.hash = u"demo-"_qs + id;
+        b.externalId = b.hash = u"demo-"_qs + QString::number(*inv.id);
         b.matchedInvoiceId = inv.id;
-        b.matchedPublicInvoiceNumber = inv.publicInvoiceNumber;
+        b.matchedPublicInvoiceNumber = publicNumber;
         b.matchingStatus = u"matched"_qs;
         b.amount = double(inv.totalCents) / 100.0;
         b.currency = u"EUR"_qs;
-        b.purpose = u"Rechnung "_qs + inv.publicInvoiceNumber.value_or(id);
+        b.purpose = u"Rechnung "_qs + publicNumber.value_or(QString::number(*inv.id));
         b.bookingText = u"Gutschrift"_qs;
         const auto name = names.find(inv.patientId);
         b.counterpartyName = name != names.end() && !name->second.isEmpty() ? name->second : u"Patient"_qs;
@@ -658,28 +679,6 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
             error = std::current_exception();
         }
         if (error) debugLog(u"⚠️ Demo-Kontoeingänge nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
-    }
-
-    auto& children = m_registry.get<UniversalOneToManyService>();
-    for (const auto& inv : stored) {
-        if (!inv.id) continue;
-        InvoiceItem line;
-        line.invoiceId = *inv.id;
-        line.officeId = officeId;
-        line.description = text;
-        line.quantity = 1;
-        line.unitPriceCents = line.totalCents = price;
-        line.createdAt = inv.createdAt;
-        line.deleted = false;
-        std::exception_ptr error;
-        try {
-            co_await children.replaceAllForParent(std::vector<InvoiceItem>{line, line}, *inv.id);
-            if (const QString status = statusOf[inv.createdAt.micros()]; status != u"draft")
-                co_await entities.updateFields<Invoice>(*inv.id, Json{{"status", status.toStdString()}});
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) debugLog(u"⚠️ Demo-Rechnungspositionen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
     }
 }
 

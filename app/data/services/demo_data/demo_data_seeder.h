@@ -68,8 +68,6 @@ public:
     static Timestamp demoBirthDate(int position, int currentYear);
     // When a paid invoice was paid: six days after its creation, but never in the future.
     static Timestamp paymentDate(const Timestamp& created, const Timestamp& now);
-    // "R" + yy + MM + "-" + five digits of (index + 100 × (practice id mod 1000)).
-    static QString publicInvoiceNumber(int index, qint64 officeId, const QDate& today);
     // The home location ("lat,lon", six decimals) of the patient at a position, given the position of his or
     // her postal code: the patients of a postal code live in three places a few hundred metres apart.
     static QString demoLocation(int position, GeoPosition postcode);

@@ -328,10 +328,15 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         EXPECT_EQ(complaints[7].description, u"Ellenbogen (Tennisarm)"_qs);
         EXPECT_EQ(complaints[7].painLevel, 5);
 
-        // Invoices: paid, issued, draft; numbers on the practice id; receipts for the paid ones.
+        // Invoices: paid, issued, draft; numbered by the backend; receipts for the paid ones.
         const auto invoices = h.remote<Invoice>("invoice");
         ASSERT_EQ(invoices.size(), 9u);
         const qint64 line = c.catalogue ? 2800 : 3500;
+        // Numbered as the program numbers an issued invoice: the backend's month and the practice's
+        // counter, from 1 on.
+        const QString month =
+            StandIn::instance().psql(u"SELECT to_char(now() AT TIME ZONE app.local_time_zone(), 'YYMM')"_qs).trimmed();
+        int counter = 0;
         for (std::size_t i = 0; i < invoices.size(); ++i) {
             const auto& inv = invoices[i];
             EXPECT_EQ(inv.status, (std::array<QString, 3>{u"paid"_qs, u"issued"_qs, u"draft"_qs})[i % 3]);
@@ -340,8 +345,7 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
             EXPECT_FALSE(DemoDataSeeder::isCompletedIndex(position.at(inv.patientId)));
             EXPECT_EQ(inv.prescriptionId, prescriptionOf.at(inv.patientId).id);
             EXPECT_EQ(inv.publicInvoiceNumber, i % 3 == 2 ? std::nullopt
-                                                          : std::optional(DemoDataSeeder::publicInvoiceNumber(
-                                                                int(i), h.practice.officeId, kToday)));
+                                                          : std::optional(u"R"_qs + month + u'-' + QString::number(++counter)));
         }
         const auto receipts = h.remote<BankTransaction>("bank_transaction");
         ASSERT_EQ(receipts.size(), 3u);

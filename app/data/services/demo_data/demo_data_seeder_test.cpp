@@ -47,14 +47,6 @@ TEST(DemoDataSeeder, PaymentDateIsSixDaysLaterButNeverInTheFuture) {
     }
 }
 
-TEST(DemoDataSeeder, InvoiceNumbersCarryMonthAndPractice) {
-    QStringList numbers;
-    for (int i : {0, 1, 3, 4, 6, 7}) numbers << DemoDataSeeder::publicInvoiceNumber(i, 1234, QDate(2026, 3, 13));
-    EXPECT_EQ(numbers, (QStringList{u"R2603-23400"_qs, u"R2603-23401"_qs, u"R2603-23403"_qs, u"R2603-23404"_qs,
-                                    u"R2603-23406"_qs, u"R2603-23407"_qs}));
-    EXPECT_EQ(DemoDataSeeder::publicInvoiceNumber(8, 7, QDate(2031, 11, 2)), u"R3111-00708"_qs);
-}
-
 TEST(DemoDataSeeder, FinishedTherapies) {
     std::vector<int> finished;
     for (int i = 0; i < DemoDataSeeder::kPatientCount; ++i)

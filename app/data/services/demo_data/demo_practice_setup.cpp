@@ -1,5 +1,6 @@
 #include "data/services/demo_data/demo_practice_setup.h"
 
+#include "data/billing/invoice_number_service.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/complaint_dao.h"
 #include "data/database/daos/office_dao.h"
@@ -47,6 +48,7 @@ QCoro::Task<void> seedDemoPractice(BackendClient& client, db::AppDatabase& datab
     DisabledCrashReporter quiet;
     UniversalDetailsService details(quiet);
     PatientServiceImpl patients(entities, details, client, [&office]() -> OfficeService& { return office; });
+    InvoiceNumberService numbers(client);
 
     ServiceRegistry registry;
     registry.registerReference<OfficeService>(office);
@@ -55,6 +57,7 @@ QCoro::Task<void> seedDemoPractice(BackendClient& client, db::AppDatabase& datab
     registry.registerReference(children);
     registry.registerReference<ComplaintService>(complaints);
     registry.registerReference<PatientService>(patients);
+    registry.registerReference(numbers);
     registry.registerReference(database.officeDao());
     registry.registerReference(database.therapistTreatmentDao());
     registry.registerReference(database.prescriptionTreatmentDao());

@@ -1,5 +1,6 @@
 #include "data/services/messages/message_list_entries.h"
 
+#include "data/entities/email_templates/email_template_defaults.h"
 #include "data/services/messages/sent_email_status.h"
 
 #include <QCollator>
@@ -65,13 +66,18 @@ QString SentEmailListEntry::displaySubject() const {
     return email.subject;
 }
 
-QString SentEmailListEntry::displayTemplateTitle() const {
-    if (email.templateTitle) {
-        const QString title = email.templateTitle->trimmed();
+QString sentEmailTemplateTitle(const SentEmail& mail) {
+    if (mail.templateTitle) {
+        const QString title = mail.templateTitle->trimmed();
         if (!title.isEmpty()) return title;
     }
-    return email.templateIdentifier;
+    // A mail sent without a stored title (the automations', the invoice's) is named by its built-in template.
+    if (const auto builtIn = EmailTemplateDefaults::byIdentifier(mail.templateIdentifier.trimmed()))
+        return builtIn->title;
+    return mail.templateIdentifier;
 }
+
+QString SentEmailListEntry::displayTemplateTitle() const { return sentEmailTemplateTitle(email); }
 
 bool SentEmailListEntry::hasPersonalizedBody() const {
     if (!isBulk()) return false;

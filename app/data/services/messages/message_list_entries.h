@@ -38,6 +38,10 @@ struct SentEmailListEntry {
     bool hasPersonalizedBody() const;
 };
 
+// The mail's stored template title, else the built-in template's title for its identifier, else the
+// identifier itself.
+QString sentEmailTemplateTitle(const SentEmail& mail);
+
 // One chip of the letter filter.
 struct LetterFilterOption {
     QString key;

@@ -82,7 +82,16 @@ TEST(MessageListEntries, TemplateTitle) {
     EXPECT_EQ(title(m), u"statistics_direct_send"_qs);
     m.templateTitle = u" Neue Termine "_qs;
     EXPECT_EQ(title(m), u"Neue Termine"_qs);
+    // Without a stored title a built-in template gives its German title.
     m.templateTitle.reset();
+    for (const auto& [identifier, german] : std::vector<std::pair<QString, QString>>{
+             {u"invoice"_qs, u"Rechnung"_qs},
+             {u"appointment_changes"_qs, u"Terminänderung"_qs},
+             {u" invoice_dunning "_qs, u"Mahnung"_qs},
+             {u"open_appointments_reminder"_qs, u"Erinnerung offene Termine"_qs}}) {
+        m.templateIdentifier = identifier;
+        EXPECT_EQ(title(m), german) << identifier.toStdString();
+    }
     m.templateIdentifier.clear();
     EXPECT_EQ(title(m), QString());
 }

@@ -1,5 +1,6 @@
 #include "ui/office/main/main_nav_badges.h"
 
+#include "core/clock.h"
 #include "data/billing/invoice_rules.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/therapist/therapist_service.h"
@@ -149,10 +150,11 @@ void MainNavBadgeCalculator::recomputePendingProposals() {
 }
 
 int MainNavBadgeCalculator::redOpenInvoiceCount() const {
+    // The invoices the waiting tab lists, by the same rule.
+    const Timestamp now = Clock::now();
     int n = 0;
     for (const Invoice& invoice : m_invoices) {
-        const QString status = norm(invoice.status);
-        if (status != u"draft" && status != u"issued") continue;
+        if (invoiceListBucket(invoice, now) != InvoiceListBucket::waiting) continue;
         std::optional<qint64> assigned;
         std::optional<Timestamp> dunning;
         if (invoice.id) {
@@ -160,7 +162,7 @@ int MainNavBadgeCalculator::redOpenInvoiceCount() const {
             if (auto d = m_latestDunning.find(*invoice.id); d != m_latestDunning.end()) dunning = d->second;
         }
         const bool reminder = invoice.id && m_reminderInvoices.count(*invoice.id);
-        const auto pill = invoiceStatusPillFor(assigned, m_dunningDays, dunning, invoice, reminder);
+        const auto pill = invoiceStatusPillFor(assigned, m_dunningDays, dunning, invoice, reminder, false, now);
         if (pill && pill->color == kInvoiceRed) ++n;
     }
     return n;

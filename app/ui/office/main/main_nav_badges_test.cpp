@@ -15,6 +15,7 @@ Invoice invoice(qint64 id, const char16_t* status, qint64 total = 10000) {
     i.status = QString::fromUtf16(status);
     i.type = u"invoice"_qs;
     i.totalCents = total;
+    i.createdAt = Clock::now();
     return i;
 }
 
@@ -66,7 +67,8 @@ TEST(MainNavBadgesTest, OverdueInvoicesAndUnmatchedReceiptsMakeOneInvoiceBadge) 
     ScopedFixedClock clock(Timestamp::utcFromParts(QDate(2026, 3, 20), QTime(12, 0)));
     MainNavBadgeCalculator calc;
     // Invoice 1 had its dunning mail 40 days ago (period 30): overdue. Invoice 2 was dunned 5 days ago.
-    // A paid and a cancelled invoice never count, not even when overpaid.
+    // A paid and a cancelled invoice never count, not even when overpaid; nor does a draft, which the
+    // waiting tab does not list.
     calc.setInvoices({invoice(1, u"issued"), invoice(2, u"issued"), invoice(3, u"paid", 100), invoice(4, u"cancelled"),
                       invoice(5, u" Draft ", 100)});
     auto old = mail(u"invoice_dunning", {{"invoice_id", "1"}});
@@ -75,15 +77,15 @@ TEST(MainNavBadgesTest, OverdueInvoicesAndUnmatchedReceiptsMakeOneInvoiceBadge) 
     recent.sentAt = Timestamp::utcFromParts(QDate(2026, 3, 15));
     auto unreadable = mail(u"invoice_dunning", {{"invoice_id", "R-17"}});
     calc.setSentEmails({old, recent, unreadable});
-    // Draft 5 is overpaid (red); paid 3 overpaid too, but paid never counts. Two receipts need attention.
+    // Draft 5 and paid 3 are overpaid, but neither is waiting for payment. Two receipts need attention.
     calc.setBankTransactions({receipt(2.0, u"matched", 5), receipt(5.0, u"matched", 3), receipt(40, u"unmatched"),
                               receipt(-12, u"unmatched", 2), receipt(10, u"other_output"), receipt(-3, u"unmatched")});
     const auto badges = calc.badges();
     ASSERT_TRUE(badges.count(T::invoice));
     const MainNavBadge& b = badges.at(T::invoice);
     EXPECT_EQ(b.tone, MainNavBadgeTone::error);
-    EXPECT_EQ(b.count, 4);
-    EXPECT_EQ(b.hint, u"2 überfällige Rechnungen · 2 Kontoeingänge ohne Zuordnung"_qs);
+    EXPECT_EQ(b.count, 3);
+    EXPECT_EQ(b.hint, u"1 überfällige Rechnung · 2 Kontoeingänge ohne Zuordnung"_qs);
 }
 
 TEST(MainNavBadgesTest, OneOverdueInvoiceAndTwoReceipts) {

@@ -22,15 +22,19 @@ SystemUiOverlayThemed {
     readonly property bool gkvShown: revision >= 0 && viewModel !== null && viewModel.gkvEnabled && !portrait
     readonly property bool settingsShown: revision >= 0 && viewModel !== null && viewModel.canEditSettings && !portrait
 
-    // The area has no pictures of its own yet: every tab shows the prescriptions' picture.
-    readonly property string picture: "assets/images/background/prescription.webp"
     readonly property var kindInfo: ({
-        abrechenbar: { title: "Abrechenbar", short: "Abrechenbar", icon: 0xEF6E, background: screen.picture },
-        gkv: { title: "GKV-Abrechnung", short: "GKV-Abrechnung", icon: 0xE1D5, background: screen.picture },
-        warten: { title: "Warten auf Geldeingang", short: "Ausstehend", icon: 0xE84F, background: screen.picture },
-        abgeschlossen: { title: "Abgeschlossen", short: "Fertig", icon: 0xF0BE, background: screen.picture },
-        kontoeingaenge: { title: "Kontoeingänge", short: "Eingänge", icon: 0xE850, background: screen.picture },
-        einstellungen: { title: "Einstellungen", short: "Einstellungen", icon: 0xE8B8, background: screen.picture }
+        abrechenbar: { title: "Abrechenbar", short: "Abrechenbar", icon: 0xEF6E,
+                       background: "assets/images/background/invoice.webp" },
+        gkv: { title: "GKV-Abrechnung", short: "GKV-Abrechnung", icon: 0xE1D5,
+               background: "assets/images/background/invoice.webp" },
+        warten: { title: "Warten auf Geldeingang", short: "Ausstehend", icon: 0xE84F,
+                  background: "assets/images/background/waiting_for_money.webp" },
+        abgeschlossen: { title: "Abgeschlossen", short: "Fertig", icon: 0xF0BE,
+                         background: "assets/images/background/invoice_paid.webp" },
+        kontoeingaenge: { title: "Kontoeingänge", short: "Eingänge", icon: 0xE850,
+                          background: "assets/images/background/money_incoming.webp" },
+        einstellungen: { title: "Einstellungen", short: "Einstellungen", icon: 0xE8B8,
+                         background: "assets/images/background/invoice_settings.webp" }
     })
     // The visible kinds as one text: the tab pages are built anew only when it changes.
     readonly property string kindsKey: ["abrechenbar", gkvShown ? "gkv" : "", "warten", "abgeschlossen", "kontoeingaenge",

@@ -225,8 +225,13 @@ TEST(InvoiceBadgesTest, TheShellBadgeCountsWhatTheTabsCountRed) {
     h.addInvoice([](Invoice& i) { i.status = u"paid"_qs; });
     h.addReceipt(0, 12, "unmatched");
     h.addReceipt(0, 0, "unmatched");
+    // Red, but not waiting: an over-paid draft, and an overdue invoice older than twelve months (closed).
+    const Invoice draft = h.addInvoice([](Invoice& i) { i.status = u"draft"_qs, i.totalCents = 1000; });
+    h.addReceipt(*draft.id, 30, "matched");
+    const Invoice old = h.addInvoice([](Invoice& i) { i.createdAt = daysBeforeNow(400); });
+    h.addOverdueDunning(old);
     auto vm = h.open();
-    ASSERT_TRUE(spinUntil([&] { return vm->state().openInvoices.size() == 3 && vm->state().bankTransactions.size() == 3 &&
+    ASSERT_TRUE(spinUntil([&] { return vm->state().openInvoices.size() == 3 && vm->state().bankTransactions.size() == 4 &&
                                        vm->state().hasOffice() && vm->dunningSentDate(dunned); }));
 
     MainNavBadgeCalculator shell;

@@ -79,16 +79,13 @@ void InvoiceViewModel::updatePrescriptionBuckets() {
 void InvoiceViewModel::recomputeInvoiceBuckets() {
     const Timestamp now = Clock::now();
     rebuildInvoiceRows(now);
-    const Timestamp cutoff = monthsBefore(now, 12);
     std::vector<Invoice> open, closed;
     for (const Invoice& i : m_allInvoices) {
-        const QString status = i.status.toLower();
-        const bool cancellation = isInvoiceCancelled(i) || i.type.trimmed().toLower() == u"storno";
-        const bool beforeCutoff = i.createdAt < cutoff;
-        if (status == u"issued" && !cancellation && !beforeCutoff)
-            open.push_back(i);
-        else if (status == u"paid" || cancellation || (status == u"issued" && beforeCutoff))
-            closed.push_back(i);
+        switch (invoiceListBucket(i, now)) {
+        case InvoiceListBucket::waiting: open.push_back(i); break;
+        case InvoiceListBucket::closed: closed.push_back(i); break;
+        case InvoiceListBucket::none: break;
+        }
     }
     InvoiceState next = state();
     // Without a sort key: waiting by due date, earliest first; closed by creation, newest first.

@@ -46,14 +46,7 @@ InvoiceViewModel::InvoiceRow InvoiceViewModel::computeInvoiceRow(const Invoice& 
                                     invoice, row.paymentReminderSentAt.has_value(), isDunningBlocked(invoice, now), now);
     row.number = formatInvoiceNumber(invoice);
     const PrescriptionWithDetails* details = detailsForPrescriptionId(invoice.prescriptionId);
-    const QString fromPrescription = details ? prescriptionName(details->prescription) : QString();
-    row.patientName = fromPrescription;
-    if (row.patientName.isEmpty()) {
-        // Names of the patient record, deleted patients included, before the bare id.
-        const Patient* patient = patientForInvoice(invoice);
-        const QString name = patient ? patient->formattedName() : QString();
-        row.patientName = name.isEmpty() ? u"Patient "_qs + QString::number(invoice.patientId) : name;
-    }
+    row.patientName = invoiceListPatientName(invoice, details ? &details->prescription : nullptr, patientForInvoice(invoice));
     row.appointmentsText = invoiceAppointmentsText(details);
     row.latestDate = invoiceLatestAppointmentDate(details);
     return row;

@@ -4,6 +4,7 @@
 // whatever order the feeds deliver in.
 #include "ui/office/screens/invoice/invoice_test_harness.h"
 
+#include "data/database/daos/gkv_billing_run_dao.h"
 #include "data/database/daos/health_insurer_dao.h"
 #include "data/database/daos/treatment_dao.h"
 #include "utils/prescription_billing.h"
@@ -545,9 +546,8 @@ TEST(InvoiceViewModelTest, ActionsNeedTheirRights) {
 
 // ---- GKV counter
 
-TEST(InvoiceViewModelTest, ABurstOfAppointmentEmissionsCostsOneGkvComputation) {
-    Harness h;
-    // One statutory prescription ready for the run.
+// One statutory prescription ready for the billing run.
+void addReadyStatutoryPrescription(Harness& h) {
     const Prescription law = h.addPrescription([](Prescription& r) {
         r.insuredType = u"law"_qs, r.numberOfAppointments = 1, r.date = daysBeforeNow(20);
         r.doctorBsnr = u"123456700"_qs, r.doctorLanr = u"987654321"_qs, r.icd10Code = u"M54.5"_qs;
@@ -560,6 +560,11 @@ TEST(InvoiceViewModelTest, ABurstOfAppointmentEmissionsCostsOneGkvComputation) {
     await(h.db->treatmentDao().insertOrUpdate(t));
     await(h.db->appointmentTreatmentDao().insertAll(
         {AppointmentTreatment{.id = 1, .createdAt = kNow, .officeId = 1, .appointmentId = h.nextId - 1, .treatmentId = 1}}));
+}
+
+TEST(InvoiceViewModelTest, ABurstOfAppointmentEmissionsCostsOneGkvComputation) {
+    Harness h;
+    addReadyStatutoryPrescription(h);
     InvoiceViewModel::Dependencies d = h.deps();
     Stream<std::vector<AppointmentWithDetails>> appointments;
     d.appointments = appointments;
@@ -610,6 +615,29 @@ TEST(InvoiceViewModelTest, ABurstOfAppointmentEmissionsCostsOneGkvComputation) {
     gone.reset();
     h.gkv.gate->add(true);
     ASSERT_TRUE(spinUntil([&] { return h.gkv.finished == 3; }));
+}
+
+TEST(InvoiceViewModelTest, ABillingRunOfTheReadyPrescriptionsClearsTheGkvBadge) {
+    Harness h;
+    addReadyStatutoryPrescription(h);
+    auto vm = h.open(h.deps());
+    ASSERT_TRUE(spinUntil([&] { return vm->allPrescriptions().size() == 1 && vm->gkvEnabled(); }));
+    h.timers.advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(spinUntil([&] { return vm->gkvReadyCount() == 1; }));
+    const auto before = vm->badgeForTab(InvoiceTabKind::gkv);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before->count, 1);
+
+    // The tab creates the run (here its row as the cache keeps it), then asks for a refresh.
+    const std::vector<GkvBillablePrescription> billable = await(h.gkv.computeBillable());
+    ASSERT_EQ(billable.size(), 1u);
+    await(h.db->gkvBillingRunDao().insertOrUpdate(
+        GkvBillingRun{.id = 1, .officeId = 1, .createdAt = kNow, .insurerName = u"AOK Nordost"_qs,
+                      .prescriptionIds = {QString::number(*billable[0].prescription.id)}, .status = u"created"_qs}));
+    vm->refreshGkvBillable();
+    h.timers.advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(spinUntil([&] { return vm->gkvReadyCount() == 0; }));
+    EXPECT_FALSE(vm->badgeForTab(InvoiceTabKind::gkv).has_value());
 }
 
 // ---- Feeds in any order

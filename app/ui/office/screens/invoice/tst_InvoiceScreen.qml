@@ -93,6 +93,22 @@ Item {
             tryCompare(screen, "shownKind", "kontoeingaenge")
         }
 
+        function test_eachTabShowsItsPicture() {
+            const screen = open("filled", 1400, 900)
+            const pictures = { abrechenbar: "invoice", gkv: "invoice", warten: "waiting_for_money",
+                               abgeschlossen: "invoice_paid", kontoeingaenge: "money_incoming",
+                               einstellungen: "invoice_settings" }
+            compare(screen.kinds.length, 6)
+            const image = find(screen, "tabLayoutBackgroundImage")
+            for (const kind of screen.kinds) {
+                screen.viewModel.setSelectedTabIndex(screen.kinds.indexOf(kind))
+                const expected = "assets/images/background/" + pictures[kind] + ".webp"
+                tryCompare(image, "source", expected, 2000, kind)
+                // The picture is among the program's assets.
+                tryCompare(image, "loaded", true, 2000, kind)
+            }
+        }
+
         function test_billableColumnsByWidth_data() {
             return [
                 { tag: "1200", w: 1200, cells: 6 },

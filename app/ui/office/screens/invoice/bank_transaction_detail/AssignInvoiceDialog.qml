@@ -5,8 +5,9 @@ import Halvex
 // The dialog that assigns a bank receipt to an invoice: a search field over the caller's search
 // controller, 16 px below it the caller's table, rebuilt whenever the caller's view model notifies
 // (its `changed` or `stateChanged` signal), scrolling within 70 % of the window height. The only
-// button, "Schließen", closes it; the table's rows do the work.
-// Opened with DialogHost.showDialog(AssignInvoiceDialog.url, {title, viewModel, searchController, table}).
+// button, "Schließen", closes it; the table's rows do the work. The search takes the keyboard focus;
+// a caller that keeps the dialog open after a row's work says why through `notice`.
+// Opened with DialogHost.showDialog(AssignInvoiceDialog.url, {title, viewModel, searchController, table, notice}).
 DialogAlertContent {
     id: root
     objectName: "assignInvoiceDialog"
@@ -15,6 +16,9 @@ DialogAlertContent {
     property QtObject viewModel: null
     property TextController searchController: null
     property Component table: null
+    // function() → the text above the search (re-read on every notify); empty or unset: none.
+    property var notice: null
+    readonly property string noticeText: revision >= 0 && typeof notice === "function" ? (notice() || "") : ""
     // The table built last.
     property Item tableItem: null
     readonly property real maxContentHeight: 0.7 * windowHeight
@@ -37,10 +41,19 @@ DialogAlertContent {
     content: Component {
         ColumnLayout {
             spacing: 16
+            TextBodyMedium {
+                objectName: "assignInvoiceNotice"
+                visible: text !== ""
+                text: root.noticeText
+                color: ThemeHelpers.onPrimary
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
             FieldOutlinedSearch {
                 id: search
                 objectName: "assignInvoiceSearch"
                 controller: root.searchController
+                autofocus: true
                 Layout.fillWidth: true
             }
             Flickable {

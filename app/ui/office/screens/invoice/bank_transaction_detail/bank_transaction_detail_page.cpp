@@ -31,7 +31,7 @@ QVariantMap receiptValues(const BankTransactionDetailViewModel& vm) {
     page[u"statusColor"_qs] = QColor::fromRgba(display.statusColor()).name(QColor::HexArgb);
     page[u"statusExplanation"_qs] = display.statusExplanation();
     page[u"needsAttention"_qs] = bankTransactionNeedsAttention(t);
-    page[u"hints"_qs] = bankTransactionHints(t, assigned, s.prescriptions);
+    page[u"hints"_qs] = bankTransactionHints(t, assigned, s.prescriptions, s.patientsById);
     page[u"purpose"_qs] = t.purpose;
     page[u"counterpartyName"_qs] = t.counterpartyName.value_or(QString());
     page[u"counterpartyIban"_qs] = t.counterpartyIban.value_or(QString());
@@ -44,7 +44,7 @@ QVariantMap receiptValues(const BankTransactionDetailViewModel& vm) {
         page[u"assignedTitle"_qs] =
             u"Rechnung "_qs + (assigned ? formatInvoiceNumber(*assigned) : vm.currentInvoiceNumber());
         page[u"assignedLine"_qs] =
-            assigned ? patientNameForInvoice(*assigned, s.prescriptions) + u" · "_qs + formatInvoiceTotal(*assigned) : QString();
+            assigned ? patientNameForInvoice(*assigned, s.prescriptions, s.patientsById) + u" · "_qs + formatInvoiceTotal(*assigned) : QString();
     }
     page[u"emptyInvoicesText"_qs] =
         vm.hasSearchQuery() ? u"Keine passenden Rechnungen gefunden."_qs : u"Keine offenen Rechnungen gefunden."_qs;
@@ -92,7 +92,7 @@ void BankTransactionDetailPage::refresh() {
     for (const Invoice& i : m_vm->filteredOpenInvoices())
         m_rows << QVariantMap{{u"id"_qs, i.id ? QVariant(*i.id) : QVariant()},
                               {u"number"_qs, formatInvoiceNumber(i)},
-                              {u"patient"_qs, patientNameForInvoice(i, s.prescriptions)},
+                              {u"patient"_qs, patientNameForInvoice(i, s.prescriptions, s.patientsById)},
                               {u"appointments"_qs, appointmentsTextForInvoice(i, s.prescriptions)},
                               {u"total"_qs, formatInvoiceTotal(i)}};
     Q_EMIT changed();

@@ -33,8 +33,7 @@ std::vector<Invoice> openInvoicesOf(const std::vector<Invoice>& invoices) {
     std::vector<Invoice> open;
     for (const Invoice& i : invoices) {
         if (i.deleted || i.type.trimmed().toLower() == u"storno") continue;
-        const QString status = i.status.toLower();
-        if (status == u"draft" || status == u"issued") open.push_back(i);
+        if (i.status.toLower() == u"issued") open.push_back(i);
     }
     std::stable_sort(open.begin(), open.end(), [](const Invoice& a, const Invoice& b) { return a.createdAt > b.createdAt; });
     return open;
@@ -55,16 +54,12 @@ const PrescriptionWithDetails* detailsForPrescriptionId(const std::vector<Prescr
     return nullptr;
 }
 
-QString patientNameForInvoice(const Invoice& invoice, const std::vector<PrescriptionWithDetails>& prescriptions) {
-    if (const PrescriptionWithDetails* d = detailsForPrescriptionId(prescriptions, invoice.prescriptionId)) {
-        QStringList parts;
-        for (const auto& part : {d->prescription.firstName, d->prescription.lastName}) {
-            const QString trimmed = part.value_or(QString()).trimmed();
-            if (!trimmed.isEmpty()) parts << trimmed;
-        }
-        if (!parts.isEmpty()) return parts.join(u' ');
-    }
-    return u"Patient "_qs + QString::number(invoice.patientId);
+QString patientNameForInvoice(const Invoice& invoice, const std::vector<PrescriptionWithDetails>& prescriptions,
+                              const QHash<qint64, Patient>& patients) {
+    const PrescriptionWithDetails* d = detailsForPrescriptionId(prescriptions, invoice.prescriptionId);
+    const auto patient = patients.constFind(invoice.patientId);
+    return invoiceListPatientName(invoice, d ? &d->prescription : nullptr,
+                                  patient != patients.constEnd() ? &*patient : nullptr);
 }
 
 QString appointmentsTextForInvoice(const Invoice& invoice, const std::vector<PrescriptionWithDetails>& prescriptions) {
@@ -83,14 +78,14 @@ QString currentInvoiceNumber(const std::optional<BankTransaction>& transaction, 
 
 std::vector<Invoice> filterOpenInvoices(const std::vector<Invoice>& openInvoices,
                                         const std::vector<PrescriptionWithDetails>& prescriptions,
-                                        const QString& search, const std::optional<QString>& sortColumn,
+                                        const QHash<qint64, Patient>& patients, const QString& search, const std::optional<QString>& sortColumn,
                                         bool ascending) {
     const QString query = normalizeSearchValue(search);
     if (query.isEmpty() && !sortColumn) return openInvoices;
     std::vector<Invoice> out;
     for (const Invoice& i : openInvoices) {
         if (!query.isEmpty()) {
-            const QString texts[] = {formatInvoiceNumber(i), patientNameForInvoice(i, prescriptions),
+            const QString texts[] = {formatInvoiceNumber(i), patientNameForInvoice(i, prescriptions, patients),
                                      appointmentsTextForInvoice(i, prescriptions), formatInvoiceTotal(i),
                                      i.createdAt.toIsoString()};
             if (std::none_of(std::begin(texts), std::end(texts),
@@ -104,7 +99,7 @@ std::vector<Invoice> filterOpenInvoices(const std::vector<Invoice>& openInvoices
     // Negative, zero or positive as a comes before, with or after b in ascending order.
     const auto compare = [&](const Invoice& a, const Invoice& b) -> int {
         if (column == u"number") return formatInvoiceNumber(a).compare(formatInvoiceNumber(b));
-        if (column == u"patient") return patientNameForInvoice(a, prescriptions).compare(patientNameForInvoice(b, prescriptions));
+        if (column == u"patient") return patientNameForInvoice(a, prescriptions, patients).compare(patientNameForInvoice(b, prescriptions, patients));
         if (column == u"total") return a.totalCents < b.totalCents ? -1 : a.totalCents > b.totalCents ? 1 : 0;
         return 0;
     };
@@ -122,13 +117,14 @@ bool bankTransactionNeedsAttention(const BankTransaction& transaction) {
 }
 
 QVariantList bankTransactionHints(const BankTransaction& transaction, const Invoice* assignedInvoice,
-                                  const std::vector<PrescriptionWithDetails>& prescriptions) {
+                                  const std::vector<PrescriptionWithDetails>& prescriptions,
+                                  const QHash<qint64, Patient>& patients) {
     const BankTransactionDisplay display(transaction);
     QVariantList rows;
     QVariantMap status{{u"kind"_qs, u"status"_qs},
                        {u"text"_qs, display.statusExplanation()},
                        {u"color"_qs, colorText(display.statusColor())},
-                       {u"icon"_qs, 0},
+                       {u"icon"_qs, int(icons::Info)},
                        {u"warns"_qs, false}};
     rows << status;
     if (!assignedInvoice) return rows;
@@ -138,7 +134,7 @@ QVariantList bankTransactionHints(const BankTransaction& transaction, const Invo
     if (difference != 0) amount += u" · Differenz: "_qs + formatSignedCents(difference);
     rows << hintRow("amount", amount, difference != 0);
 
-    const QString recipient = patientNameForInvoice(*assignedInvoice, prescriptions);
+    const QString recipient = patientNameForInvoice(*assignedInvoice, prescriptions, patients);
     const bool nameMatches = counterpartyMatchesRecipient(transaction.counterpartyName, recipient);
     QString name = u"Versender: "_qs + display.formattedCounterpartyName() + u" · Rechnungsempfänger: "_qs + recipient;
     if (!nameMatches) name += u" — weicht ab, bitte Zuordnung prüfen"_qs;

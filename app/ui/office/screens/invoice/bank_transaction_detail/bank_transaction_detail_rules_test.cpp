@@ -2,6 +2,8 @@
 // offer, the patient names, the number of an assignment, the search and sorts, and the hints.
 #include "ui/office/screens/invoice/bank_transaction_detail/bank_transaction_detail_rules.h"
 
+#include "ui/shared/views/icons.h"
+
 #include <QTime>
 #include <QVariantMap>
 
@@ -47,7 +49,7 @@ TEST(BankTransactionDetailRulesTest, SignedCentsAndSearchForm) {
     EXPECT_EQ(normalizeSearchValue(u" R 24 03-0\u00A0Lena "_qs), u"r2403-0\u00A0lena"_qs);  // only U+0020 goes
 }
 
-TEST(BankTransactionDetailRulesTest, OnlyDraftsAndIssuedInvoicesThatAreNoCancellationAreOffered) {
+TEST(BankTransactionDetailRulesTest, OnlyIssuedInvoicesThatAreNoCancellationAreOffered) {
     struct Case {
         const char* type;
         const char* status;
@@ -55,7 +57,8 @@ TEST(BankTransactionDetailRulesTest, OnlyDraftsAndIssuedInvoicesThatAreNoCancell
         bool offered;
     };
     const Case cases[] = {
-        {"prescription", "issued", false, true},  {"prescription", "DRAFT", false, true},
+        {"prescription", "issued", false, true},  {"prescription", "ISSUED", false, true},
+        {"prescription", "draft", false, false},  {"prescription", "DRAFT", false, false},
         {" Storno ", "issued", false, false},     {"STORNO", "draft", false, false},
         {"prescription", "paid", false, false},   {"prescription", "cancelled", false, false},
         {"prescription", "issued", true, false},  {"stornoartig", "issued", false, true},
@@ -67,30 +70,47 @@ TEST(BankTransactionDetailRulesTest, OnlyDraftsAndIssuedInvoicesThatAreNoCancell
     // Newest first.
     const auto open = openInvoicesOf({invoice(1, "issued", [](Invoice& i) { i.createdAt = created(2024, 1); }),
                                       invoice(2, "issued", [](Invoice& i) { i.createdAt = created(2024, 5); }),
-                                      invoice(3, "draft", [](Invoice& i) { i.createdAt = created(2024, 3); })});
+                                      invoice(3, "Issued", [](Invoice& i) { i.createdAt = created(2024, 3); })});
     EXPECT_EQ(idsOf(open), (std::vector<qint64>{2, 3, 1}));
 }
 
-TEST(BankTransactionDetailRulesTest, PatientNamesAndAppointmentsComeFromTheInvoicesPrescription) {
+Patient patient(qint64 id, const char* first, const char* last) {
+    Patient p;
+    p.id = id, p.firstName = QString::fromUtf8(first), p.lastName = QString::fromUtf8(last);
+    return p;
+}
+
+TEST(BankTransactionDetailRulesTest, PatientNamesComeFromThePrescriptionElseThePatientAsInTheInvoiceLists) {
     std::vector<PrescriptionWithDetails> prescriptions{prescription(50, "  Lena ", " Wagner "), prescription(51, " ", ""),
                                                        prescription(52, "Jonas", "")};
     Appointment done, cancelled;
     done.status = u"completed"_qs, cancelled.status = u"canceledByPatient"_qs;
     prescriptions[0].appointments = {done, done, cancelled};
-    const auto named = [&](std::optional<qint64> prescriptionId) {
-        return patientNameForInvoice(invoice(1, "issued", [&](Invoice& i) { i.prescriptionId = prescriptionId; }), prescriptions);
+    const QHash<qint64, Patient> patients{{7, patient(7, "Ines", "Alt")}, {8, patient(8, " ", "")}};
+    struct Case {
+        std::optional<qint64> prescriptionId;
+        qint64 patientId;
+        const char* name;
     };
-    EXPECT_EQ(named(50), u"Lena Wagner"_qs);
-    EXPECT_EQ(named(52), u"Jonas"_qs);
-    EXPECT_EQ(named(51), u"Patient 7"_qs);
-    EXPECT_EQ(named(99), u"Patient 7"_qs);
-    EXPECT_EQ(named(std::nullopt), u"Patient 7"_qs);
+    const Case cases[] = {
+        {50, 7, "Lena Wagner"},            // the names recorded on the prescription come first
+        {52, 7, "Jonas"},
+        {51, 7, "Ines Alt"},               // a prescription without names: the patient's
+        {99, 7, "Ines Alt"},               // an unknown prescription
+        {std::nullopt, 7, "Ines Alt"},     // no prescription
+        {51, 8, "Patient 8"},              // a patient without a name
+        {std::nullopt, 9, "Patient 9"},    // an unknown patient
+    };
+    for (const Case& c : cases) {
+        const Invoice i = invoice(1, "issued", [&](Invoice& x) { x.prescriptionId = c.prescriptionId, x.patientId = c.patientId; });
+        EXPECT_EQ(patientNameForInvoice(i, prescriptions, patients), QString::fromUtf8(c.name)) << c.name;
+    }
     EXPECT_EQ(appointmentsTextForInvoice(invoice(1, "issued", [](Invoice& i) { i.prescriptionId = 50; }), prescriptions), u"2 von 10"_qs);
     EXPECT_EQ(appointmentsTextForInvoice(invoice(1), prescriptions), u"-"_qs);
 }
 
 TEST(BankTransactionDetailRulesTest, CurrentInvoiceNumberOfAnAssignment) {
-    const std::vector<Invoice> open{invoice(12345), invoice(8, "draft", [](Invoice& i) { i.publicInvoiceNumber = u"R2403-17"_qs; })};
+    const std::vector<Invoice> open{invoice(12345), invoice(8, "issued", [](Invoice& i) { i.publicInvoiceNumber = u"R2403-17"_qs; })};
     struct Case {
         std::optional<qint64> matched;
         std::optional<QString> storedNumber;
@@ -117,7 +137,7 @@ TEST(BankTransactionDetailRulesTest, SearchFindsEveryShownTextAndSortsByColumn) 
     const std::vector<PrescriptionWithDetails> prescriptions{prescription(50, "Lena", "Wagner"), prescription(51, "Anton", "Zeller")};
     const std::vector<Invoice> open{
         invoice(12345, "issued", [](Invoice& i) { i.prescriptionId = 50, i.totalCents = 9950; }),
-        invoice(20001, "draft", [](Invoice& i) { i.prescriptionId = 51, i.createdAt = created(2025, 11), i.totalCents = 12000; }),
+        invoice(20001, "issued", [](Invoice& i) { i.prescriptionId = 51, i.createdAt = created(2025, 11), i.totalCents = 12000; }),
         invoice(3, "issued", [](Invoice& i) { i.publicInvoiceNumber = u"R2502-4"_qs, i.createdAt = created(2025, 2), i.totalCents = 500; })};
     struct Case {
         const char* query;
@@ -134,10 +154,10 @@ TEST(BankTransactionDetailRulesTest, SearchFindsEveryShownTextAndSortsByColumn) 
         {"nichts", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(idsOf(filterOpenInvoices(open, prescriptions, QString::fromUtf8(c.query), std::nullopt, false)), c.found) << c.query;
+        EXPECT_EQ(idsOf(filterOpenInvoices(open, prescriptions, {}, QString::fromUtf8(c.query), std::nullopt, false)), c.found) << c.query;
 
     const auto sorted = [&](const char* column, bool ascending) {
-        return idsOf(filterOpenInvoices(open, prescriptions, {}, QString::fromUtf8(column), ascending));
+        return idsOf(filterOpenInvoices(open, prescriptions, {}, {}, QString::fromUtf8(column), ascending));
     };
     EXPECT_EQ(sorted("total", true), (std::vector<qint64>{3, 12345, 20001}));
     EXPECT_EQ(sorted("total", false), (std::vector<qint64>{20001, 12345, 3}));
@@ -151,7 +171,9 @@ TEST(BankTransactionDetailRulesTest, SearchFindsEveryShownTextAndSortsByColumn) 
 }
 
 TEST(BankTransactionDetailRulesTest, HintsCompareAmountAndName) {
-    const std::vector<PrescriptionWithDetails> prescriptions{prescription(50, "Lena", "Wagner")};
+    // The program's own prescriptions carry no names: the recipient is the invoice's patient.
+    const std::vector<PrescriptionWithDetails> prescriptions{prescription(50, "", "")};
+    const QHash<qint64, Patient> patients{{7, patient(7, "Lena", "Wagner")}};
     const Invoice hundred = invoice(1, "issued", [](Invoice& i) { i.prescriptionId = 50; });
     struct Case {
         double euros;
@@ -174,7 +196,7 @@ TEST(BankTransactionDetailRulesTest, HintsCompareAmountAndName) {
     };
     for (const Case& c : cases) {
         const QVariantList rows = bankTransactionHints(receipt(c.euros, [&](BankTransaction& t) { t.counterpartyName = c.counterparty; }),
-                                                       &hundred, prescriptions);
+                                                       &hundred, prescriptions, patients);
         ASSERT_EQ(rows.size(), 3) << c.euros;
         const QVariantMap amount = rows[1].toMap(), name = rows[2].toMap();
         EXPECT_EQ(amount[u"text"_qs].toString().toStdString(), std::string(c.amountText));
@@ -184,9 +206,11 @@ TEST(BankTransactionDetailRulesTest, HintsCompareAmountAndName) {
         EXPECT_EQ(name[u"warns"_qs].toBool(), c.nameWarns) << c.nameText;
     }
     // Without a known invoice only the status row.
-    const QVariantList alone = bankTransactionHints(receipt(100), nullptr, prescriptions);
+    const QVariantList alone = bankTransactionHints(receipt(100), nullptr, prescriptions, patients);
     ASSERT_EQ(alone.size(), 1);
     EXPECT_EQ(alone[0].toMap()[u"kind"_qs], u"status"_qs);
+    // The status marker carries an icon like the others.
+    EXPECT_EQ(alone[0].toMap()[u"icon"_qs].toInt(), int(icons::Info));
 }
 
 TEST(BankTransactionDetailRulesTest, AttentionForChargebacksAndOpenStatuses) {

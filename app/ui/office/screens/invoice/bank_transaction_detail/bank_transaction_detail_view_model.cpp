@@ -34,7 +34,11 @@ BankTransactionDetailViewModel::Dependencies BankTransactionDetailViewModel::reg
         deps.bank = &registry.get<BankTransactionService>();
         deps.transaction = deps.bank->observeBankTransaction(bankTransactionId);
     }
-    if (registry.isReady<UniversalEntityService>()) deps.invoices = registry.get<UniversalEntityService>().observe<Invoice>();
+    if (registry.isReady<UniversalEntityService>()) {
+        auto& entities = registry.get<UniversalEntityService>();
+        deps.invoices = entities.observe<Invoice>();
+        deps.patients = entities.observeAllIncludingDeleted<Patient>();
+    }
     if (registry.isReady<PrescriptionService>())
         deps.prescriptions = registry.get<PrescriptionService>().observePrescriptionsWithDetails();
     return deps;
@@ -78,6 +82,13 @@ BankTransactionDetailViewModel::BankTransactionDetailViewModel(qint64 bankTransa
             setState(std::move(next));
         },
         errorToast(u"Rezeptdaten konnten nicht geladen werden."_qs));
+    listenTo(m_deps.patients, [this](const std::vector<Patient>& patients) {
+        BankTransactionDetailState next = state();
+        next.patientsById.clear();
+        for (const Patient& p : patients)
+            if (p.id) next.patientsById.insert(*p.id, p);
+        setState(std::move(next));
+    });
 }
 
 std::optional<qint64> BankTransactionDetailViewModel::assignedInvoiceId() const {
@@ -101,7 +112,7 @@ QString BankTransactionDetailViewModel::currentInvoiceNumber() const {
 }
 
 std::vector<Invoice> BankTransactionDetailViewModel::filteredOpenInvoices() const {
-    return filterOpenInvoices(state().openInvoices, state().prescriptions, m_search.text(), m_sortColumn, m_sortAscending);
+    return filterOpenInvoices(state().openInvoices, state().prescriptions, state().patientsById, m_search.text(), m_sortColumn, m_sortAscending);
 }
 
 void BankTransactionDetailViewModel::sortInvoices(const QString& column, bool ascending) {

@@ -3,10 +3,12 @@
 #include "core/stream.h"
 #include "data/entities/db/bank_transaction.h"
 #include "data/entities/db/invoice.h"
+#include "data/entities/db/patient.h"
 #include "data/entities/db/prescription_with_details.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 
+#include <QHash>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -27,16 +29,18 @@ struct BankTransactionDetailState {
 public:
     // None while unknown or after it went from the cache.
     std::optional<BankTransaction> bankTransaction;
-    // Not deleted, no cancellation invoice, draft or issued; newest first.
+    // Not deleted, no cancellation invoice, issued; newest first.
     std::vector<Invoice> openInvoices;
     // Those not deleted: they name the patients of the invoices.
     std::vector<PrescriptionWithDetails> prescriptions;
+    // Every patient with an id, deleted ones included: they name an invoice whose prescription does not.
+    QHash<qint64, Patient> patientsById;
     bool isSaving = false;
 
     bool loaded() const { return bankTransaction.has_value(); }
     friend bool operator==(const BankTransactionDetailState& a, const BankTransactionDetailState& b) {
         return sameBankTransaction(a.bankTransaction, b.bankTransaction) && a.openInvoices == b.openInvoices &&
-               a.prescriptions == b.prescriptions && a.isSaving == b.isSaving;
+               a.prescriptions == b.prescriptions && a.patientsById == b.patientsById && a.isSaving == b.isSaving;
     }
 };
 
@@ -51,6 +55,7 @@ public:
         Stream<std::optional<BankTransaction>> transaction;
         Stream<std::vector<Invoice>> invoices;
         Stream<std::vector<PrescriptionWithDetails>> prescriptions;
+        Stream<std::vector<Patient>> patients;  // deleted ones included
         BankTransactionService* bank = nullptr;
         ToastService* toast = nullptr;
     };

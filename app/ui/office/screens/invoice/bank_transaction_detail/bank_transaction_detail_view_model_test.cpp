@@ -6,10 +6,13 @@
 #include "data/billing/bank_transaction_service.h"
 #include "data/database/daos/bank_transaction_dao.h"
 #include "data/database/daos/invoice_dao.h"
+#include "data/database/daos/patient_dao.h"
+#include "data/database/daos/prescription_dao.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
+#include "ui/office/screens/invoice/bank_transaction_detail/bank_transaction_detail_page.h"
 
 #include <QSignalSpy>
 #include <QTime>
@@ -49,6 +52,7 @@ struct Fixture : LocalSyncServices {
         return {.transaction = bank.observeBankTransaction(id),
                 .invoices = entities.observe<Invoice>(),
                 .prescriptions = prescriptions.observePrescriptionsWithDetails(),
+                .patients = entities.observeAllIncludingDeleted<Patient>(),
                 .bank = &bank,
                 .toast = &toasts};
     }
@@ -112,7 +116,7 @@ TEST(BankTransactionDetailViewModelTest, OffersOpenInvoicesKeepsAllAndReadsTheAs
     ASSERT_TRUE(spinUntil([&] { return vm->state().loaded() && vm->invoices().size() == 4; }));
     std::vector<qint64> open;
     for (const Invoice& i : vm->state().openInvoices) open.push_back(*i.id);
-    EXPECT_EQ(open, (std::vector<qint64>{12, 10}));
+    EXPECT_EQ(open, (std::vector<qint64>{10}));  // a draft is not offered
     EXPECT_EQ(vm->assignedInvoiceId(), 11);
     ASSERT_NE(vm->assignedInvoice(), nullptr);
     EXPECT_EQ(vm->assignedInvoice()->status, u"paid"_qs);
@@ -128,6 +132,38 @@ TEST(BankTransactionDetailViewModelTest, OffersOpenInvoicesKeepsAllAndReadsTheAs
     EXPECT_EQ(deletedInvoice->assignedInvoiceId(), 14);
     EXPECT_EQ(deletedInvoice->assignedInvoice(), nullptr);
     EXPECT_EQ(deletedInvoice->currentInvoiceNumber(), u"R2403-9"_qs);
+}
+
+TEST(BankTransactionDetailViewModelTest, TheInvoicesPatientNamesTheRecipientAndDraftsAreNotOffered) {
+    Fixture f;
+    // As the program stores them: the prescription carries no patient names, the patient record does.
+    Patient lena;
+    lena.id = 7, lena.officeId = 1, lena.firstName = u"Lena"_qs, lena.lastName = u"Wagner"_qs;
+    await(f.db->patientsDao().insertOrUpdate(lena));
+    Prescription prescription;
+    prescription.id = 50, prescription.officeId = 1, prescription.patientId = 7, prescription.numberOfAppointments = 6;
+    await(f.db->prescriptionDao().insertOrUpdate(prescription));
+    f.addInvoice(10, "issued", [](Invoice& i) { i.prescriptionId = 50, i.publicInvoiceNumber = u"R2403-4"_qs; });
+    f.addInvoice(11, "draft", [](Invoice& i) { i.prescriptionId = 50; });
+    f.addReceipt(5, [](BankTransaction& t) { t.matchingStatus = u"matched"_qs, t.matchedInvoiceId = 10; });
+
+    BankTransactionDetailPage page;
+    page.open(f.open(5, std::nullopt));
+    ASSERT_TRUE(spinUntil([&] {
+        return page.viewModel()->state().loaded() && page.viewModel()->invoices().size() == 2 &&
+               page.viewModel()->state().patientsById.contains(7) && !page.viewModel()->state().prescriptions.empty();
+    }));
+    const QVariantList hints = page.page()[u"hints"_qs].toList();
+    ASSERT_EQ(hints.size(), 3);
+    EXPECT_EQ(hints[2].toMap()[u"text"_qs].toString(), u"Versender: Lena Wagner · Rechnungsempfänger: Lena Wagner"_qs);
+    EXPECT_FALSE(hints[2].toMap()[u"warns"_qs].toBool());
+    EXPECT_EQ(page.page()[u"assignedLine"_qs].toString(), u"Lena Wagner · 100,00 €"_qs);
+    // The assignment dialog lists the issued invoice only, under its own number and its patient.
+    const QVariantList rows = page.invoiceRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toMap()[u"number"_qs].toString(), u"R2403-4"_qs);
+    EXPECT_EQ(rows[0].toMap()[u"patient"_qs].toString(), u"Lena Wagner"_qs);
+    page.dispose();
 }
 
 TEST(BankTransactionDetailViewModelTest, SearchAndSortNotifyAndFilter) {

@@ -149,11 +149,15 @@ Item {
             compare(d.title, "Rechnung zuweisen")
             compare(d.cancelLabel, "Schließen")
             verify(!d.showConfirm)
-            // The open invoices, newest first; the paid one is not offered.
+            // Typing goes straight into the search.
+            tryVerify(() => find(d, "assignInvoiceSearch").input.activeFocus)
+            // The issued invoices, newest first; neither the paid one nor the draft is offered.
             let table = d.tableItem
             compare(table.rows.map(r => r.number), ["R2603-03033", "R2603-03031", "R2603-2", "R2602-14"])
             compare(table.rows[1].appointments, "3 von 10")
             compare(table.rows[1].total, "99,50 €")
+            // Named by the invoice's patient: the prescriptions carry no names.
+            compare(table.rows.map(r => r.patient), ["Emma Krüger", "Mira Schäfer", "Jonas Becker", "Lena Wagner"])
 
             // Searched with blanks: the table is built anew.
             const before = d.revision

@@ -70,7 +70,8 @@ StackedDetailScreen {
             title: "Transaktion zuweisen",
             viewModel: screen.model,
             searchController: screen.model.searchController,
-            table: assignTable
+            table: assignTable,
+            notice: () => screen.v.assignNotice || ""
         })
     }
     // A covering receipt closes the assign dialog; a partial one asks first and keeps it open.

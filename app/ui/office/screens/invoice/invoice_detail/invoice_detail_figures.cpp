@@ -110,6 +110,9 @@ InvoiceStatusPill InvoiceDetailFigures::statusInfo() const {
 }
 
 QString InvoiceDetailFigures::titleSuffix() const {
+    // Nobody waits for money on a cancelled invoice or on the storno invoice that cancels it.
+    if (status() == u"cancelled") return u"Storniert"_qs;
+    if (isCancellationInvoice()) return u"Stornorechnung"_qs;
     if (status() == u"paid") return u"Abgeschlossen"_qs;
     if (isOverpaid()) return u"Überzahlt"_qs;
     if (status() == u"draft") return u"Entwurf"_qs;

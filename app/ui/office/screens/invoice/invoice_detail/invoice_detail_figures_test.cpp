@@ -126,10 +126,13 @@ TEST(InvoiceDetailFiguresTest, StatusTextsFirstMatchWins) {
         {"over-paid", invoice(10000), {{120.0}}, false, false, 0, u"Überzahlt"_qs, u"Überzahlt"_qs, open, false},
         {"paid and over-paid", invoice(10000, "paid"), {{120.0}}, false, false, 0, u"Überzahlt"_qs,
          u"Abgeschlossen"_qs, open, false},
-        {"cancelled", invoice(10000, "cancelled"), {}, false, false, 0, u"Storniert"_qs, u"Warten auf Geldeingang"_qs,
+        // Nobody waits for money on either side of a cancellation.
+        {"cancelled", invoice(10000, "cancelled"), {}, false, false, 0, u"Storniert"_qs, u"Storniert"_qs,
          u"Die Rechnung wurde storniert"_qs, false},
+        {"cancelled after payment", invoice(10000, "cancelled"), {{100.0}}, false, false, 0, u"Storniert"_qs,
+         u"Storniert"_qs, u"Die Rechnung wurde storniert"_qs, false},
         {"storno", invoice(-10000, "issued", " STORNO "), {}, false, false, 0, u"Stornorechnung"_qs,
-         u"Warten auf Geldeingang"_qs, u"Diese Stornorechnung hebt"_qs, false},
+         u"Stornorechnung"_qs, u"Diese Stornorechnung hebt"_qs, false},
         {"reminded", invoice(10000), {}, true, false, 0, u"Erinnerung gesendet"_qs, u"Warten auf Geldeingang"_qs,
          u"Die Rechnung ist offen und es wurde bereits eine Zahlungserinnerung"_qs, false},
         {"dunned 29 days ago", invoice(10000), {}, true, true, 29, u"Mahnung gesendet"_qs, u"Warten auf Geldeingang"_qs,
@@ -431,6 +434,32 @@ TEST(InvoiceDetailFiguresTest, TimelineInStableDateOrder) {
          {{u"Rechnung erstellt"_qs, kInvoiceGreen}, {u"Bezahlt"_qs, kInvoiceGreen}}},
         {"unreadable notes", stateWith(paidBadNotes), {},
          {{u"Rechnung erstellt"_qs, kInvoiceGreen}, {u"Bezahlt"_qs, kInvoiceGreen}}},
+        {"cancelled: the storno line at the storno invoice's creation",
+         [] {
+             InvoiceDetailState s = stateWith(invoice(10000, "cancelled"));
+             Invoice storno = invoice(-10000, "issued", "storno");
+             storno.id = 8, storno.createdAt = daysAgo(2), storno.publicInvoiceNumber = u"R2606-12"_qs;
+             s.cancellationPartner = storno;
+             return s;
+         }(),
+         sentAll,
+         {{u"Rechnung erstellt"_qs, kInvoiceGreen},
+          {u"Rechnung verschickt (ida@example.de)"_qs, kInvoiceGreen},
+          {u"Erinnerung gesendet"_qs, kInvoiceTeal},
+          {u"Mahnung gesendet (ida@example.de)"_qs, kInvoiceTeal},
+          {u"Storniert durch Stornorechnung R2606-12"_qs, kInvoiceTeal}}},
+        {"storno invoice: the invoice it cancels",
+         [] {
+             InvoiceDetailState s = stateWith(invoice(-10000, "issued", "storno"));
+             Invoice cancelled = invoice(10000, "cancelled");
+             cancelled.id = 6, cancelled.publicInvoiceNumber = u"R2605-3"_qs;
+             s.cancellationPartner = cancelled;
+             return s;
+         }(),
+         {},
+         {{u"Rechnung erstellt"_qs, kInvoiceGreen}, {u"Storniert: Rechnung R2605-3"_qs, kInvoiceTeal}}},
+        {"cancelled, its storno invoice not yet known", stateWith(invoice(10000, "cancelled")), {},
+         {{u"Rechnung erstellt"_qs, kInvoiceGreen}}},
         {"no invoice", stateWith(std::nullopt), {}, {}},
     };
     for (const Case& c : cases) {

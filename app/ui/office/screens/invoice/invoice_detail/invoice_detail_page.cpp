@@ -166,7 +166,8 @@ QVariantMap invoiceDetailValues(const InvoiceDetailViewModel& vm) {
                   {u"isFullyCovered"_qs, f.isFullyCovered()},
                   {u"hasAmountMismatch"_qs, f.hasAmountMismatch()},
                   {u"isOverdue"_qs, f.isOverdue()},
-                  {u"bankWarning"_qs, f.isBankDataStale() || importFailed},
+                  // No payment is awaited on a cancelled or storno invoice: the bank data do not matter.
+                  {u"bankWarning"_qs, !voided && (f.isBankDataStale() || importFailed)},
                   {u"bankText"_qs, bankHintText(bank)},
                   {u"hasLinked"_qs, !s.linkedBankTransactions.empty()},
                   {u"canCancelInvoice"_qs, vm.canCancelInvoice()},
@@ -191,6 +192,12 @@ QVariantMap invoiceDetailValues(const InvoiceDetailViewModel& vm) {
     v[u"statusWarning"_qs] = f.isOverdue() || status.color == kInvoiceRed;
     v[u"showUnassign"_qs] = !vm.readOnly() && invoice.status.trimmed().toLower() != u"paid";
     v[u"reconciliation"_qs] = reconciliationValues(vm, f);
+    // Why the assign dialog stays open after a receipt that does not cover the invoice.
+    v[u"assignNotice"_qs] = f.isUnderpaid() ? u"Zugeordnet: "_qs + formatEuro(f.linkedAmountTotal()) +
+                                                  u" von "_qs + formatEuro(double(f.invoiceCents()) / 100.0) +
+                                                  u". Es fehlen noch "_qs + formatEuro(std::abs(f.amountDifference())) +
+                                                  u" — weitere Kontoeingänge zuordnen oder „Schließen“."_qs
+                                            : QString();
     QVariantMap info{{u"total"_qs, formatInvoiceTotal(invoice)},
                      {u"number"_qs, formatInvoiceNumber(invoice)},
                      {u"date"_qs, dayText(invoice.createdAt)}};

@@ -44,6 +44,8 @@ public:
     SharedValueList<PrescriptionWithDetails> prescriptions;
     // The invoice's live lines, oldest first.
     SharedValueList<InvoiceItem> items;
+    // The storno invoice that cancelled this one, or the invoice this storno invoice cancels.
+    std::optional<Invoice> cancellationPartner;
     // Assigning or unassigning a receipt, a manual payment or a refund runs (one at a time).
     bool isSaving = false;
     bool isExportingLawyerPdf = false;

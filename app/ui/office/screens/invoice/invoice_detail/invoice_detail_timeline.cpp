@@ -1,5 +1,5 @@
 // The invoice's history: creation, mails, receipts and refunds, a wrong amount, reminder, dunning,
-// overdue, suspended dunning and payment, by date.
+// overdue, suspended dunning, payment and cancellation, by date.
 #include "ui/office/screens/invoice/invoice_detail/invoice_detail_figures.h"
 
 #include <nlohmann/json.hpp>
@@ -81,6 +81,14 @@ std::vector<InvoiceTimelineEvent> InvoiceDetailFigures::timelineEvents() const {
                           m_bank.loaded && m_bank.hasError ? u"Mahnung ausgesetzt (Konto-Import fehlgeschlagen)"_qs
                                                            : u"Mahnung ausgesetzt (Kontodaten veraltet)"_qs});
     if (status() == u"paid") events.push_back({kInvoiceGreen, *paidEventDate(), u"Bezahlt"_qs});
+    // The cancellation, once its partner is known: at the storno invoice's creation.
+    if (const auto& partner = m_state.cancellationPartner) {
+        if (status() == u"cancelled")
+            events.push_back({kInvoiceTeal, partner->createdAt,
+                              u"Storniert durch Stornorechnung "_qs + formatInvoiceNumber(*partner)});
+        else if (isCancellationInvoice())
+            events.push_back({kInvoiceTeal, invoice.createdAt, u"Storniert: Rechnung "_qs + formatInvoiceNumber(*partner)});
+    }
 
     std::stable_sort(events.begin(), events.end(),
                      [](const InvoiceTimelineEvent& a, const InvoiceTimelineEvent& b) { return a.date.micros() < b.date.micros(); });

@@ -48,6 +48,7 @@ InvoiceDetailViewModel::Dependencies InvoiceDetailViewModel::registryDependencie
         auto& entities = registry.get<UniversalEntityService>();
         d.entities = &entities;
         d.invoice = entities.observeById<Invoice>(invoiceId);
+        d.invoiceById = [e = &entities](qint64 id) { return e->observeById<Invoice>(id); };
         d.sentEmails = entities.observe<SentEmail>();
     } else {
         d.invoice = endedStream<std::optional<Invoice>>();
@@ -124,7 +125,10 @@ void InvoiceDetailViewModel::listenForInvoice() {
                 next.invoice = invoice;
                 return next;
             }());
-            if (invoice) maybeListenForPatient(invoice->patientId);
+            if (invoice) {
+                maybeListenForPatient(invoice->patientId);
+                maybeListenForCancellationPartner(*invoice);
+            }
             updateBankTransactionBuckets();
         },
         errorToast(u"Rechnung konnte nicht geladen werden."_qs));
@@ -211,6 +215,19 @@ void InvoiceDetailViewModel::maybeListenForPatient(qint64 patientId) {
     listenTo(m_deps.patient(patientId), [this](const std::optional<PatientWithDetails>& details) {
         InvoiceDetailState next = state();
         next.patientWithDetails = details;
+        setState(std::move(next));
+    });
+}
+
+void InvoiceDetailViewModel::maybeListenForCancellationPartner(const Invoice& invoice) {
+    const InvoiceMetadata meta = decodeInvoiceMetadata(invoice.notes);
+    const std::optional<qint64> partnerId = meta.cancelledByInvoiceId ? meta.cancelledByInvoiceId : meta.cancelsInvoiceId;
+    if (!partnerId || m_observedPartnerId == partnerId || !m_deps.invoiceById) return;
+    m_observedPartnerId = partnerId;
+    listenTo(m_deps.invoiceById(*partnerId), [this, id = *partnerId](const std::optional<Invoice>& partner) {
+        if (m_observedPartnerId != id) return;
+        InvoiceDetailState next = state();
+        next.cancellationPartner = partner;
         setState(std::move(next));
     });
 }

@@ -71,6 +71,8 @@ public:
         Stream<std::optional<Office>> office;
         // The patient's details by id; unset: not followed.
         std::function<Stream<std::optional<PatientWithDetails>>(qint64)> patient;
+        // Another invoice by id (the cancellation's partner); unset: not followed.
+        std::function<Stream<std::optional<Invoice>>(qint64)> invoiceById;
         BankTransactionService* bank = nullptr;
         // The refund receipt's insert.
         UniversalEntityService* entities = nullptr;
@@ -188,6 +190,8 @@ private:
     void listenForSentEmails();
     void listenForOffice();
     void maybeListenForPatient(qint64 patientId);
+    // Follows the storno invoice of a cancelled invoice, or the invoice a storno invoice cancels.
+    void maybeListenForCancellationPartner(const Invoice& invoice);
     void updateBankTransactionBuckets();
     QCoro::Task<void> loadBankSyncState(std::optional<qint64> officeId);
 
@@ -203,6 +207,7 @@ private:
     TextController m_search;
     std::vector<BankTransaction> m_allBankTransactions;
     std::optional<qint64> m_observedPatientId;
+    std::optional<qint64> m_observedPartnerId;
     InvoiceMailFacts m_mails;
     std::optional<qint64> m_bankSyncOfficeId;
     BankSyncFacts m_bankSync;

@@ -248,6 +248,8 @@ Item {
             screen.openAssignTransaction()
             tryVerify(() => find(root, "assignInvoiceDialog") !== null)
             const d = find(root, "assignInvoiceDialog")
+            // Nothing assigned yet: no notice above the search.
+            compare(find(d, "assignInvoiceNotice"), null)
 
             // "Abbrechen" and dismissing assign nothing.
             find(d.tableItem, "receipt_9002").tapAction()
@@ -274,6 +276,10 @@ Item {
             wait(50)
             compare(DialogHost.openCount, 1)
             tryCompare(d.tableItem.rows, "length", 2)
+            // The dialog says why it stays open.
+            tryVerify(() => find(d, "assignInvoiceNotice") !== null)
+            compare(find(d, "assignInvoiceNotice").text,
+                    "Zugeordnet: 80,00 € von 187,50 €. Es fehlen noch 107,50 € — weitere Kontoeingänge zuordnen oder „Schließen“.")
 
             // With the notice: what is missing after this receipt (187,50 − 80 − 45).
             find(d.tableItem, "receipt_9003").tapAction()

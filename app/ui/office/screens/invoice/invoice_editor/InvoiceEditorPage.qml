@@ -286,7 +286,7 @@ Item {
                         anchors.baseline: titleText.baseline
                         size: 13
                         color: root.muted
-                        text: "Nr. " + (root.vm ? root.vm.invoiceNumberLabel : "")
+                        text: root.vm ? root.vm.invoiceNumberTitle : ""
                     }
                 }
                 Column {

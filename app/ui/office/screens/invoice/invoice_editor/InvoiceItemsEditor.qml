@@ -94,6 +94,13 @@ Item {
     }
     function submit() { return addDraft(false) }
     function submitAndContinue() { return addDraft(true) }
+    // Whether the option list opens above a field whose top lies at `top` in a window `windowHeight`
+    // high: only when it does not fit below and there is more room above.
+    function optionsGoAbove(top, fieldHeight, listHeight, windowHeight) {
+        const below = windowHeight - (top + fieldHeight) - 8
+        return below < listHeight && top - 8 > below
+    }
+
     function applySuggestion(suggestion) {
         optionPopup.close()
         if (suggestion.serviceBlockId !== undefined && suggestion.serviceBlockId !== null) {
@@ -236,9 +243,17 @@ Item {
                 Popup {
                     id: optionPopup
                     objectName: "inlineOptions"
-                    y: parent.height
+                    // Below the field, or above it when the window has no room below.
+                    property bool above: false
+                    y: above ? -height : parent.height
                     width: 320
                     height: Math.min(240, optionColumn.implicitHeight + 8)
+                    // Never past the window's edges.
+                    margins: 8
+                    onAboutToShow: {
+                        const top = parent.mapToItem(null, 0, 0).y
+                        above = root.optionsGoAbove(top, parent.height, height, parent.Window.height || 0)
+                    }
                     padding: 4
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                     background: Rectangle {

@@ -113,6 +113,10 @@ QString invoiceNumberLabel(const InvoiceEditorState& s) {
     return u"Entwurf"_qs;
 }
 
+QString invoiceNumberTitle(const InvoiceEditorState& s) {
+    return u"Nr. "_qs + (s.invoice ? invoiceNumberLabel(s) : u"wird beim Erstellen vergeben"_qs);
+}
+
 QString paymentTermLabel(const InvoiceEditorState& s) {
     return formatInvoicePaymentTerm(invoiceDate(s), s.office ? s.office->paymentReminderAfterDays : std::nullopt);
 }

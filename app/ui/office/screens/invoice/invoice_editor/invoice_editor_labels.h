@@ -38,6 +38,8 @@ QString invoiceDateLabel(const InvoiceEditorState& s);
 // "Wird beim Erstellen vergeben" before the first save, the public number once assigned, else the
 // provisional number of the stored draft.
 QString invoiceNumberLabel(const InvoiceEditorState& s);
+// The title line beside "Rechnung": "Nr. " and the number, the placeholder in mid-sentence case.
+QString invoiceNumberTitle(const InvoiceEditorState& s);
 QString paymentTermLabel(const InvoiceEditorState& s);
 QString prescriptionDateLabel(const InvoiceEditorState& s);
 

@@ -110,6 +110,7 @@ TEST(InvoiceEditorLabels, NumberDateTermAndPrescriptionDate) {
     ScopedFixedClock clock(at(2025, 3, 20));
     InvoiceEditorState s;
     EXPECT_EQ(invoiceNumberLabel(s), u"Wird beim Erstellen vergeben"_qs);
+    EXPECT_EQ(invoiceNumberTitle(s), u"Nr. wird beim Erstellen vergeben"_qs);
     EXPECT_EQ(invoiceDateLabel(s), u"20.03.2025"_qs);
     EXPECT_EQ(paymentTermLabel(s), u"zahlbar bis 03.04.2025"_qs);  // 14 days without a setting
     EXPECT_EQ(prescriptionDateLabel(s), u"-"_qs);
@@ -125,6 +126,7 @@ TEST(InvoiceEditorLabels, NumberDateTermAndPrescriptionDate) {
     EXPECT_EQ(invoiceNumberLabel(s), u"R2503-02345"_qs);
     s.invoice->publicInvoiceNumber = u" R2503-17 "_qs;
     EXPECT_EQ(invoiceNumberLabel(s), u"R2503-17"_qs);
+    EXPECT_EQ(invoiceNumberTitle(s), u"Nr. R2503-17"_qs);
 
     s.office = office([](Office& o) { o.paymentReminderAfterDays = 0; });
     EXPECT_EQ(paymentTermLabel(s), u"sofort"_qs);

@@ -278,13 +278,33 @@ void InvoiceEditorViewModel::openTherapist() {
     (void)showTherapistDetailById(QPointer<QObject>(context()), *details->therapist->id);
 }
 
+bool InvoiceEditorViewModel::canKeepDraft() const {
+    return m_noShowAppointmentId || m_prescriptionId || !m_manualPatientId;
+}
+
 QCoro::Task<bool> InvoiceEditorViewModel::confirmLeave() {
     if (!hasUnsavedChanges()) co_return true;
     QPointer<InvoiceEditorViewModel> self(this);
-    const std::optional<bool> answer = co_await showDiscardChangesDialog([self] {
-        if (self) self->confirmDiscardChanges();
-    });
-    co_return answer.value_or(false);
+    // The invoice is not created yet: leaving either keeps it as a draft (where the editor finds it
+    // again) or says that the lines are lost.
+    const bool offerDraft = canKeepDraft();
+    auto keep = std::make_shared<bool>(false);
+    DialogAlertArgs args{
+        .title = u"Änderungen verwerfen?"_qs,
+        .message = offerDraft ? u"Die Rechnung ist noch nicht erstellt. Als Entwurf gespeichert öffnet sie sich beim "
+                                u"nächsten Mal so wieder; beim Verwerfen gehen die Änderungen verloren."_qs
+                              : u"Die Rechnung ist noch nicht erstellt. Beim Verwerfen gehen die Positionen verloren — "
+                                u"eine manuelle Rechnung lässt sich nicht als Entwurf aufheben."_qs,
+        .confirmLabel = u"Verwerfen"_qs,
+        .onConfirm = [self] {
+            if (self) self->confirmDiscardChanges();
+        }};
+    if (offerDraft) args.extra = DialogExtraAction{.label = u"Als Entwurf speichern"_qs, .icon = 0xE161, .action = [keep] { *keep = true; }};
+    const std::optional<bool> answer = co_await showDialogAlert(std::move(args));
+    if (!self) co_return false;
+    if (!*keep) co_return answer.value_or(false);
+    // Saved, the lines count as saved and the editor lets go; a failed save says why and stays.
+    co_return co_await self->saveInvoiceDraft();
 }
 
 void InvoiceEditorViewModel::showMissingAddressDialog() {

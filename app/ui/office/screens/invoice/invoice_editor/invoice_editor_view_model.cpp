@@ -169,6 +169,7 @@ QVariantMap InvoiceEditorViewModel::recipientMap() const {
 Timestamp InvoiceEditorViewModel::invoiceDate() const { return invoice_editor::invoiceDate(state()); }
 QString InvoiceEditorViewModel::invoiceDateLabel() const { return invoice_editor::invoiceDateLabel(state()); }
 QString InvoiceEditorViewModel::invoiceNumberLabel() const { return invoice_editor::invoiceNumberLabel(state()); }
+QString InvoiceEditorViewModel::invoiceNumberTitle() const { return invoice_editor::invoiceNumberTitle(state()); }
 QString InvoiceEditorViewModel::paymentTermLabel() const { return invoice_editor::paymentTermLabel(state()); }
 QString InvoiceEditorViewModel::prescriptionDateLabel() const { return invoice_editor::prescriptionDateLabel(state()); }
 std::vector<Timestamp> InvoiceEditorViewModel::serviceDates() const { return invoice_editor::serviceDates(state()); }

@@ -61,6 +61,7 @@ class InvoiceEditorViewModel : public StateViewModel<InvoiceEditorState> {
     Q_PROPERTY(QDateTime invoiceDate READ invoiceDateTime NOTIFY stateChanged)
     Q_PROPERTY(QString invoiceDateLabel READ invoiceDateLabel NOTIFY stateChanged)
     Q_PROPERTY(QString invoiceNumberLabel READ invoiceNumberLabel NOTIFY stateChanged)
+    Q_PROPERTY(QString invoiceNumberTitle READ invoiceNumberTitle NOTIFY stateChanged)
     Q_PROPERTY(QString paymentTermLabel READ paymentTermLabel NOTIFY stateChanged)
     Q_PROPERTY(QString prescriptionDateLabel READ prescriptionDateLabel NOTIFY stateChanged)
     Q_PROPERTY(QStringList appointmentDateLines READ appointmentDateLines NOTIFY stateChanged)
@@ -117,6 +118,9 @@ public:
     const std::vector<qint64>& appointmentIdsWithoutPrescription() const { return m_appointmentIdsWithoutPrescription; }
     std::optional<qint64> manualPatientId() const { return m_manualPatientId; }
     std::optional<qint64> noShowAppointmentId() const { return m_noShowAppointmentId; }
+    // A stored draft is found again when the editor is next opened the same way: for a prescription,
+    // for appointments without prescription, for a no-show fee; a manual invoice always starts empty.
+    Q_INVOKABLE bool canKeepDraft() const;
     const Dependencies& dependencies() const { return m_deps; }
 
     // ---- Members the screen reads and sets
@@ -179,6 +183,7 @@ public:
     QDateTime invoiceDateTime() const { return invoiceDate().toLocal().toQDateTime(); }
     QString invoiceDateLabel() const;
     QString invoiceNumberLabel() const;
+    QString invoiceNumberTitle() const;
     QString paymentTermLabel() const;
     QString prescriptionDateLabel() const;
     // The dates the paper lists: the stored or chosen ones when they fit the appointments, else the

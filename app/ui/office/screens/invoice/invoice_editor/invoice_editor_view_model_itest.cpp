@@ -16,6 +16,7 @@
 #include "data/services/therapist/therapist_service_impl.h"
 #include "data/services/tracking/tracking_service.h"
 #include "stand_in.h"
+#include "test_support/dialog_window_fixture.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_lines.h"
@@ -507,6 +508,52 @@ TEST(InvoiceEditorStandInTest, APrescriptionIsClosedWithoutInvoice) {
     }
     EXPECT_EQ(f.toasts.of(u"error"_qs), QStringList{u"Rezept konnte nicht abgeschlossen werden."_qs});
     EXPECT_FALSE(vm->state().isSaving);
+}
+
+// Leaving with unsaved lines asks first: discarded, nothing is stored; kept as a draft, the lines are
+// stored and the next editor for the prescription opens with them.
+class InvoiceEditorLeaveITest : public DialogWindowTest {};
+
+TEST_F(InvoiceEditorLeaveITest, LeavingDiscardsTheLinesOrKeepsThemAsTheDraft) {
+    EditorFixture f;
+    const Prescription rx = f.addPrescription();
+    f.addAppointment(rx.id, 2);
+    const qint64 before = f.invoiceCount();
+
+    auto discarded = f.open({.prescriptionId = rx.id});
+    EditorFixture::setLines(*discarded, kLines);
+    auto discard = discarded->confirmLeave();
+    QQuickItem* dialog = dialogNamed(u"dialogAlert"_qs);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("title").toString(), u"Änderungen verwerfen?"_qs);
+    EXPECT_EQ(dialog->property("confirmLabel").toString(), u"Verwerfen"_qs);
+    EXPECT_EQ(dialog->property("extraLabel").toString(), u"Als Entwurf speichern"_qs);
+    QMetaObject::invokeMethod(dialog, "confirm");
+    EXPECT_TRUE(await(std::move(discard)));
+    EXPECT_FALSE(discarded->hasUnsavedChanges());
+    EXPECT_EQ(f.invoiceCount(), before);
+    discarded.reset();
+
+    auto kept = f.open({.prescriptionId = rx.id});
+    EditorFixture::setLines(*kept, kLines);
+    auto keep = kept->confirmLeave();
+    dialog = dialogNamed(u"dialogAlert"_qs);
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "extra");
+    EXPECT_TRUE(await(std::move(keep)));
+    EXPECT_FALSE(kept->hasUnsavedChanges());
+    EXPECT_EQ(f.invoiceCount(), before + 1);
+    ASSERT_TRUE(kept->state().invoice && kept->state().invoice->id);
+    const qint64 id = *kept->state().invoice->id;
+    EXPECT_EQ(EditorFixture::stored(id).status, u"draft"_qs);
+    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800"_qs);
+    kept.reset();
+
+    auto again = f.open({.prescriptionId = rx.id});
+    ASSERT_TRUE(again->state().invoice);
+    EXPECT_EQ(again->state().invoice->id, id);
+    EXPECT_EQ(invoice_editor::itemsFingerprint(again->state().items), u"KG|3|2550;Fango|1|1800"_qs);
+    EXPECT_FALSE(again->hasUnsavedChanges());
 }
 
 }  // namespace

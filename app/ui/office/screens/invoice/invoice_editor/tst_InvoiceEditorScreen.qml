@@ -239,6 +239,24 @@ Item {
             compare(again.matchingSuggestions("LYMPH").map(s => s.label), ["Manuelle Lymphdrainage 45 Min."])
         }
 
+        function test_the_option_list_stays_inside_the_window() {
+            const screen = open("one")
+            const editor = addEditor(screen)
+            // Room below: below; near the bottom edge with more room above: above.
+            compare(editor.optionsGoAbove(100, 40, 240, 1000), false)
+            compare(editor.optionsGoAbove(900, 40, 240, 1000), true)
+            // Neither fits: the larger side.
+            compare(editor.optionsGoAbove(150, 40, 240, 400), false)
+            compare(editor.optionsGoAbove(250, 40, 240, 400), true)
+            // Opened at its place, the list lies within the window.
+            editor.startAdding()
+            tryVerify(() => editor.descriptionInput.activeFocus)
+            typeText("MAS")
+            tryVerify(() => editor.optionList.opened)
+            const top = editor.optionList.contentItem.mapToItem(null, 0, 0).y
+            verify(top >= 0 && top + editor.optionList.height <= root.Window.height, "top " + top)
+        }
+
         function test_a_block_suggestion_adds_no_line_of_its_own() {
             const screen = open("empty")
             const editor = addEditor(screen)
@@ -420,6 +438,9 @@ Item {
             keyClick(Qt.Key_Escape)
             tryCompare(DialogHost, "openCount", 1)
             compare(topDialog().title, "Änderungen verwerfen?")
+            // The invoice is not created yet: it can stay as a draft, found again for the prescription.
+            compare(topDialog().extraLabel, "Als Entwurf speichern")
+            verify(topDialog().message.indexOf("verloren") >= 0)
             compare(nav.pops, 1)
             topDialog().confirm()
             tryCompare(nav, "pops", 2)
@@ -428,6 +449,22 @@ Item {
             screen.goBack()
             tryCompare(nav, "pops", 3)
             compare(DialogHost.openCount, 0)
+        }
+
+        function test_leaving_a_manual_invoice_says_the_lines_are_lost() {
+            const screen = open("manual")
+            screen.model.removeItem(2)
+            screen.goBack()
+            tryCompare(DialogHost, "openCount", 1)
+            const d = topDialog()
+            compare(d.title, "Änderungen verwerfen?")
+            // A manual invoice opens empty next time: no draft is offered.
+            compare(d.extraLabel, "")
+            compare(d.message, "Die Rechnung ist noch nicht erstellt. Beim Verwerfen gehen die Positionen verloren — eine manuelle Rechnung lässt sich nicht als Entwurf aufheben.")
+            compare(d.confirmLabel, "Verwerfen")
+            d.cancel()
+            tryCompare(DialogHost, "openCount", 0)
+            compare(nav.pops, 0)
         }
 
         function test_a_missing_address_closes_the_editor_and_tells_once() {

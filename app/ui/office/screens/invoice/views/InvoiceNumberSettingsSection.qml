@@ -2,7 +2,8 @@ import QtQuick
 import Halvex
 
 // "Rechnungsnummer": the counter from which the next public invoice number is formed, read with an
-// example number, or edited. Only a counter above the current one is saved.
+// example number, or edited. Only a counter above the current one is saved; the field says why another
+// one is not.
 Section {
     id: root
     objectName: "invoiceNumberSettingsSection"
@@ -108,6 +109,7 @@ Section {
                 controller: form.counter
                 keyboardType: Qt.ImhDigitsOnly
                 inputFormatters: [t => t.replace(/[^0-9]/g, "")]
+                errorText: form.refusal
             }
             Item { width: 1; height: 24 }
             InvoiceSettingsButtons {

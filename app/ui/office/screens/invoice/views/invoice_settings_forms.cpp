@@ -139,6 +139,17 @@ QString InvoiceReminderSettingsForm::feeError(const QString& text) const { retur
 
 InvoiceNumberSettingsForm::InvoiceNumberSettingsForm(QObject* parent) : InvoiceSettingsFormBase(parent) {
     applyOfficeValues();
+    // A new input, or leaving the edit view, takes the refusal back.
+    connect(&m_counter, &TextController::textChanged, this, [this] { setRefusal({}); });
+    connect(this, &InvoiceSettingsFormBase::changed, this, [this] {
+        if (!editing()) setRefusal({});
+    });
+}
+
+void InvoiceNumberSettingsForm::setRefusal(const QString& text) {
+    if (m_refusal == text) return;
+    m_refusal = text;
+    Q_EMIT changed();
 }
 
 qint64 InvoiceNumberSettingsForm::currentCounter() const {
@@ -156,9 +167,18 @@ void InvoiceNumberSettingsForm::applyOfficeValues() {
 QVariant InvoiceNumberSettingsForm::beginSave() {
     if (saving()) return {};
     const auto number = parseWholeNumber(m_counter.text());
-    // The series never steps back: a counter not above the current one is taken as unchanged.
-    if (!number || *number <= currentCounter() || !hasOffice()) {
+    if (!hasOffice() || number == currentCounter()) {
         cancelEdit();
+        return {};
+    }
+    if (!number || *number < 1) {
+        setRefusal(u"Die Rechnungsnummer muss mindestens 1 sein."_qs);
+        return {};
+    }
+    // The series never steps back: a number below the current counter could be given twice.
+    if (*number < currentCounter()) {
+        setRefusal(u"Kleinere Werte als der aktuelle Stand ("_qs + QString::number(currentCounter()) +
+                   u") werden nicht übernommen."_qs);
         return {};
     }
     startSaving();

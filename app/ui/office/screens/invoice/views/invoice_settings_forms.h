@@ -119,6 +119,8 @@ class InvoiceNumberSettingsForm : public InvoiceSettingsFormBase {
     Q_PROPERTY(qint64 currentCounter READ currentCounter NOTIFY changed)
     // The number the current counter would give today ("R2603-42").
     Q_PROPERTY(QString exampleNumber READ exampleNumber NOTIFY changed)
+    // Why the typed counter was not taken, shown under the field; empty otherwise.
+    Q_PROPERTY(QString refusal READ refusal NOTIFY changed)
 public:
     explicit InvoiceNumberSettingsForm(QObject* parent = nullptr);
 
@@ -126,15 +128,19 @@ public:
     // The practice record's counter, 1 without one.
     qint64 currentCounter() const;
     QString exampleNumber() const;
+    QString refusal() const { return m_refusal; }
 
-    // The counter to send, with the save started: only a number above the current counter. Anything
-    // else (a save running aside) restores the input and closes the edit view; null then.
+    // The counter to send, with the save started: only a number above the current counter. The
+    // current counter again closes the edit view; a smaller one, 0 or no number keeps it open and
+    // says why in `refusal`. Null unless a save started.
     Q_INVOKABLE QVariant beginSave();
 
 private:
     void applyOfficeValues() override;
+    void setRefusal(const QString& text);
 
     TextController m_counter;
+    QString m_refusal;
 };
 
 }  // namespace halvex

@@ -146,7 +146,7 @@ TEST(InvoiceSettingsFormsTest, SavingStatesAndAPracticeChangeWhileEditing) {
     EXPECT_EQ(form.paymentReminderDays()->text(), u"12"_qs);
 }
 
-TEST(InvoiceSettingsFormsTest, TheCounterSectionSendsOnlyAHigherCounter) {
+TEST(InvoiceSettingsFormsTest, TheCounterSectionSendsOnlyAHigherCounterAndSaysWhyNotAnother) {
     ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 31), QTime(23, 30)));
     InvoiceNumberSettingsForm form;
     // No practice record: counter 1, no editing.
@@ -161,10 +161,15 @@ TEST(InvoiceSettingsFormsTest, TheCounterSectionSendsOnlyAHigherCounter) {
     struct Case {
         const char* typed;
         std::optional<qint64> sent;
+        const char* refusal = "";
     };
-    // The series never steps back: a smaller counter is taken as unchanged, as the hint says.
-    for (const Case& c : std::vector<Case>{{"42", std::nullopt}, {"0", std::nullopt}, {"", std::nullopt},
-                                           {"41", std::nullopt}, {"7", std::nullopt}, {"43", 43}, {"1000", 1000}}) {
+    // The series never steps back: a smaller counter is refused, as the hint says, and so is one below
+    // 1; the field says why and the edit view stays. The current counter again closes it.
+    const char* below1 = "Die Rechnungsnummer muss mindestens 1 sein.";
+    const char* smaller = "Kleinere Werte als der aktuelle Stand (42) werden nicht übernommen.";
+    for (const Case& c : std::vector<Case>{{"42", std::nullopt}, {"0", std::nullopt, below1}, {"", std::nullopt, below1},
+                                           {"41", std::nullopt, smaller}, {"7", std::nullopt, smaller}, {"43", 43},
+                                           {"1000", 1000}}) {
         SCOPED_TRACE(c.typed);
         form.beginEdit();
         ASSERT_TRUE(form.editing());
@@ -178,6 +183,18 @@ TEST(InvoiceSettingsFormsTest, TheCounterSectionSendsOnlyAHigherCounter) {
             EXPECT_TRUE(form.editing());
             EXPECT_EQ(form.counter()->text(), QString::fromUtf8(c.typed));
             form.cancelEdit();
+        } else if (*c.refusal) {
+            EXPECT_FALSE(sent.isValid());
+            EXPECT_TRUE(form.editing());
+            EXPECT_FALSE(form.saving());
+            EXPECT_EQ(form.refusal(), QString::fromUtf8(c.refusal));
+            // Typing again takes the message back; cancelling restores the counter.
+            form.counter()->setText(u"4"_qs);
+            EXPECT_EQ(form.refusal(), QString());
+            form.beginSave();
+            EXPECT_FALSE(form.refusal().isEmpty());
+            form.cancelEdit();
+            EXPECT_EQ(form.refusal(), QString());
         } else {
             EXPECT_FALSE(sent.isValid());
             EXPECT_FALSE(form.editing());

@@ -162,12 +162,22 @@ Item {
             const now = new Date()
             const yymm = String(now.getFullYear() % 100).padStart(2, "0") + String(now.getMonth() + 1).padStart(2, "0")
             compare(find(section, "invoiceNumberExample").text, "Beispiel: R" + yymm + "-42")
-            // A smaller counter, like an unchanged one, closes the edit view unsaved.
-            for (const typed of ["42", "7", "0", ""]) {
+            // An unchanged counter closes the edit view unsaved.
+            click(find(section, "invoiceNumberEdit"))
+            tryVerify(() => find(section, "invoiceNumberEditView") !== null)
+            click(find(section, "settingsSave"))
+            tryVerify(() => find(section, "invoiceNumberRead") !== null)
+            // A smaller one, 0 or none is refused, and the field says why; the edit view stays.
+            for (const c of [{ typed: "7", error: "Kleinere Werte als der aktuelle Stand (42) werden nicht übernommen." },
+                             { typed: "0", error: "Die Rechnungsnummer muss mindestens 1 sein." },
+                             { typed: "", error: "Die Rechnungsnummer muss mindestens 1 sein." }]) {
                 click(find(section, "invoiceNumberEdit"))
                 tryVerify(() => find(section, "invoiceNumberEditView") !== null)
-                section.form.counter.text = typed
+                section.form.counter.text = c.typed
                 click(find(section, "settingsSave"))
+                verify(find(section, "invoiceNumberEditView") !== null)
+                compare(find(section, "invoiceNumberField").errorText, c.error)
+                click(find(section, "settingsCancel"))
                 tryVerify(() => find(section, "invoiceNumberRead") !== null)
                 compare(section.form.counter.text, "42")
             }

@@ -4,6 +4,7 @@
 #include "data/di/service_registry.h"
 #include "data/services/documents/consent_status.h"
 #include "data/services/documents/practice_documents.h"
+#include "data/services/messages/message_list_entries.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/tracking/tracking_service.h"
 #include "ui/office/navigation/navigation_helpers.h"
@@ -436,12 +437,11 @@ void PatientDetailPage::refresh() {
     // ---- Mails
     QVariantList mails;
     for (const SentEmail& m : s.sentEmails()) {
-        const QString templateTitle = m.templateTitle.value_or(QString()).trimmed();
         const Timestamp when = m.sentAt.value_or(m.createdAt);
         mails << QVariantMap{
             {u"email"_qs, m.recipientEmail.isEmpty() ? u"(keine E-Mail)"_qs : m.recipientEmail},
             {u"subject"_qs, m.subject},
-            {u"template"_qs, templateTitle.isEmpty() ? m.templateIdentifier : templateTitle},
+            {u"template"_qs, sentEmailTemplateTitle(m)},
             {u"sent"_qs, when.toQDateTime().toLocalTime().toString(u"dd.MM.yyyy HH:mm"_qs)},
             {u"statusLabel"_qs, sentEmailStatusLabel(m)},
             {u"statusColor"_qs, sentEmailStatusColor(m).name(QColor::HexArgb)},
