@@ -36,9 +36,10 @@ QVariantList monthCells(int year, int month) {
 TypedDate parseTypedDate(const QString& text, const QDate& first, const QDate& last) {
     static const QRegularExpression pattern(uR"(^\s*(\d{1,2})\.(\d{1,2})\.(\d{4})\s*$)"_qs);
     const auto m = pattern.match(text);
-    QDate date;
-    if (m.hasMatch()) date = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    if (!date.isValid()) return {.date = {}, .error = u"Ungültiges Format."_qs};
+    if (!m.hasMatch()) return {.date = {}, .error = u"Ungültiges Format."_qs};
+    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    // Written right, but no day of the calendar (31.02., 00.01., month 13).
+    if (!date.isValid()) return {.date = {}, .error = u"Dieses Datum gibt es nicht."_qs};
     if (date < first || date > last) return {.date = {}, .error = u"Außerhalb des Zeitraums."_qs};
     return {.date = date, .error = {}};
 }

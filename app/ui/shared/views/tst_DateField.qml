@@ -114,11 +114,13 @@ Item {
             const f = createTemporaryObject(fieldComponent, testCase)
             mouseClick(f)
             const p = picker()
-            for (const bad of ["31.02.2020", "13-03-2026", "", "1.1.20"]) {
-                typeDate(p, bad)
+            const bad = [["31.02.2020", "Dieses Datum gibt es nicht."], ["13-03-2026", "Ungültiges Format."],
+                         ["", "Ungültiges Format."], ["1.1.20", "Ungültiges Format."]]
+            for (const [text, error] of bad) {
+                typeDate(p, text)
                 p.input.forceActiveFocus()
                 keyClick(Qt.Key_Return)
-                compare(p.errorText, "Ungültiges Format.", bad)
+                compare(p.errorText, error, text)
             }
             typeDate(p, " 1.3.2026 ")
             keyClick(Qt.Key_Return)

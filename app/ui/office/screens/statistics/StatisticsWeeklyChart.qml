@@ -4,7 +4,8 @@ import Halvex
 
 // The weekly utilisation: one line through the weeks' percents with the area below it tinted,
 // horizontal grid lines, the percent axis on the left, the week starts below at the step the width
-// allows (the last always), a tooltip per week and the dashed "Heute" line.
+// allows (the last always), a tooltip per week and the dashed "Heute" line. New values move the line
+// there linearly over 150 ms.
 Item {
     id: root
     objectName: "statisticsWeeklyChart"
@@ -23,7 +24,34 @@ Item {
 
     function xOf(i) { return plotLeft + (points.length > 1 ? i / (points.length - 1) * plotWidth : plotWidth / 2) }
     function yOf(v) { return plotHeight - v / axisTop * plotHeight }
-    readonly property var linePath: points.map(p => Qt.point(xOf(p.x), yOf(p.y)))
+
+    // The values drawn: on the way from `fromValues` to the points' own values while `progress` runs to 1.
+    property var fromValues: []
+    property real progress: 1
+    readonly property var drawnValues: points.map((p, i) => i < fromValues.length ? fromValues[i] + (p.y - fromValues[i]) * progress : p.y)
+    property var shownValues: []
+    NumberAnimation {
+        id: morph
+        target: root
+        property: "progress"
+        from: 0
+        to: 1
+        duration: 150
+        easing.type: Easing.Linear
+    }
+    onPointsChanged: {
+        // The first values are drawn at once; later ones start where the line stands, a new week at its
+        // neighbour's height.
+        const targets = root.shownValues
+        const before = targets.map((v, i) => i < root.fromValues.length ? root.fromValues[i] + (v - root.fromValues[i]) * root.progress : v)
+        root.shownValues = root.points.map(p => p.y)
+        if (before.length === 0) return
+        morph.stop()
+        root.progress = 0
+        root.fromValues = root.points.map((p, i) => before[Math.min(i, before.length - 1)])
+        morph.start()
+    }
+    readonly property var linePath: points.map((p, i) => Qt.point(xOf(p.x), yOf(drawnValues[i])))
     readonly property var areaPath: points.length > 0
         ? [Qt.point(xOf(0), plotHeight)].concat(linePath).concat([Qt.point(xOf(points.length - 1), plotHeight)])
         : []
@@ -125,13 +153,14 @@ Item {
         height: tip.implicitHeight + 8
         radius: 6
         color: ThemeHelpers.secondaryColor
-        x: visible ? Math.min(root.width - width, Math.max(0, root.xOf(root.hoveredIndex) - width / 2)) : 0
-        y: visible ? Math.max(0, root.yOf(spot.y) - height - 8) : 0
+        // Each reads the spot itself: it turns null before `visible` follows.
+        x: spot ? Math.min(root.width - width, Math.max(0, root.xOf(root.hoveredIndex) - width / 2)) : 0
+        y: spot ? Math.max(0, root.yOf(spot.y) - height - 8) : 0
         Rectangle {
             width: 8; height: 8; radius: 4
             color: ThemeHelpers.onPrimary
-            x: parent.visible ? root.xOf(root.hoveredIndex) - parent.x - 4 : 0
-            y: parent.visible ? root.yOf(parent.spot.y) - parent.y - 4 : 0
+            x: parent.spot ? root.xOf(root.hoveredIndex) - parent.x - 4 : 0
+            y: parent.spot ? root.yOf(parent.spot.y) - parent.y - 4 : 0
         }
         TextBodySmall {
             id: tip

@@ -55,5 +55,22 @@ TEST(CatchmentMapLabels, TheLargerOfTwoCloseCitiesWinsUntilTheZoomSeparatesThem)
     EXPECT_TRUE(placeCityLabels(cities, {8, 49.5, 49.49, 49.6, 8.3, 9.0}).empty());
 }
 
+// The practice in Freiburg: the city's name moves past the marker, its dot stays; a city the marker does
+// not touch keeps its label as it is.
+TEST(CatchmentMapLabels, ANameThePracticeMarkerWouldCoverMovesPastIt) {
+    const std::vector<CatchmentCity> cities{{u"Freiburg im Breisgau"_qs, 47.999, 7.842, 230'000},
+                                            {u"Offenburg"_qs, 48.473, 7.944, 60'000}};
+    const CatchmentCamera camera{10, 48.2, 47.5, 48.8, 7.0, 8.5};
+    const std::vector<CatchmentCityLabel> plain = placeCityLabels(cities, camera);
+    const std::vector<CatchmentCityLabel> moved = placeCityLabels(cities, camera, CatchmentMarker{47.999, 7.842, 42});
+    ASSERT_EQ(names(moved), names(plain));
+    EXPECT_EQ(plain[0].textShift, 0);
+    // The name starts 4 past the marker's right edge (21 right of the city); the dot stays at the city.
+    EXPECT_DOUBLE_EQ(plain[0].dotSize + 4 + moved[0].textShift, 21 + 4);
+    EXPECT_DOUBLE_EQ(moved[0].width, plain[0].width + moved[0].textShift);
+    EXPECT_EQ(moved[0].latitude, plain[0].latitude);
+    EXPECT_EQ(moved[1], plain[1]);
+}
+
 }  // namespace
 }  // namespace halvex

@@ -35,6 +35,7 @@ CatchmentMapView::CatchmentMapView(QQuickItem* parent) : QQuickPaintedItem(paren
 void CatchmentMapView::setPracticeLatitude(double v) {
     if (v == m_practiceLatitude) return;
     m_practiceLatitude = v;
+    m_labelCamera.reset();  // the labels make room for the marker
     if (!isComponentComplete()) m_camera.setCenter(m_practiceLatitude, m_practiceLongitude);
     Q_EMIT practiceChanged();
     update();
@@ -43,6 +44,7 @@ void CatchmentMapView::setPracticeLatitude(double v) {
 void CatchmentMapView::setPracticeLongitude(double v) {
     if (v == m_practiceLongitude) return;
     m_practiceLongitude = v;
+    m_labelCamera.reset();  // the labels make room for the marker
     if (!isComponentComplete()) m_camera.setCenter(m_practiceLatitude, m_practiceLongitude);
     Q_EMIT practiceChanged();
     update();
@@ -353,7 +355,7 @@ void CatchmentMapView::paint(QPainter* painter) {
     m_heat.paint(*painter, m_camera, dpr);
     // The labels follow every camera; the greedy pass is cheap next to drawing.
     if (!m_labelCamera || !(*m_labelCamera == m_camera)) {
-        m_labels = m_layers.cityLabels(m_camera);
+        m_labels = m_layers.cityLabels(m_camera, CatchmentMarker{m_practiceLatitude, m_practiceLongitude, kMarkerSize});
         m_labelCamera = m_camera;
     }
     painter->setRenderHint(QPainter::Antialiasing);

@@ -134,9 +134,10 @@ void OfflineGermanyLayers::paintStates(QPainter& painter, const CatchmentMapCame
     painter.drawImage(m_imageWorld.topLeft() - view.topLeft(), m_image);
 }
 
-std::vector<CatchmentCityLabel> OfflineGermanyLayers::cityLabels(const CatchmentMapCamera& camera) const {
+std::vector<CatchmentCityLabel> OfflineGermanyLayers::cityLabels(const CatchmentMapCamera& camera,
+                                                                 const std::optional<CatchmentMarker>& marker) const {
     if (!m_data) return {};
-    return placeCityLabels(m_data->cities, camera.labelCamera());
+    return placeCityLabels(m_data->cities, camera.labelCamera(), marker);
 }
 
 void OfflineGermanyLayers::paintCityLabels(QPainter& painter, const CatchmentMapCamera& camera,
@@ -155,7 +156,7 @@ void OfflineGermanyLayers::paintCityLabels(QPainter& painter, const CatchmentMap
         font.setWeight(QFont::Weight(label.fontWeight));
         painter.setFont(font);
         painter.setPen(QColor::fromRgba(label.color));
-        painter.drawText(box.adjusted(dot + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.name);
+        painter.drawText(box.adjusted(dot + 4 + label.textShift, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.name);
         painter.restore();
     }
 }

@@ -60,7 +60,8 @@ public:
     // Draws the background and the outlines of the view (painter in view coordinates).
     void paintStates(QPainter& painter, const CatchmentMapCamera& camera, qreal devicePixelRatio);
     // The labels of the camera (none before the cities are loaded), and drawing them.
-    std::vector<CatchmentCityLabel> cityLabels(const CatchmentMapCamera& camera) const;
+    std::vector<CatchmentCityLabel> cityLabels(const CatchmentMapCamera& camera,
+                                               const std::optional<CatchmentMarker>& marker = std::nullopt) const;
     static void paintCityLabels(QPainter& painter, const CatchmentMapCamera& camera, const std::vector<CatchmentCityLabel>& labels);
 
     // How often the outlines were projected and rasterised.

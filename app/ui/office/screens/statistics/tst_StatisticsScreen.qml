@@ -12,6 +12,7 @@ Item {
 
     TestStatistics { id: samples }
     Component { id: screenComponent; StatisticsScreen { anchors.fill: parent } }
+    Component { id: weeklyComponent; StatisticsWeeklyChart { width: 600; height: 368 } }
 
     TestCase {
         name: "StatisticsScreen"
@@ -143,6 +144,25 @@ Item {
             screen.viewModel.selectTimeRangeIndex(1)
             tryVerify(() => chart.points.length < all && chart.points.length >= 9 && chart.points.length <= 10)
             verify(chart.points[0].tooltip.indexOf(" Min") > 0)
+        }
+
+        // New values move the line there (linearly over 150 ms), a tooltip goes without an error when its
+        // week does.
+        function test_weeklyLineMovesToNewValues() {
+            failOnWarning(/TypeError/)
+            const week = (y, i) => ({ x: i, y: y, label: "0" + (i + 1) + ".04", tooltip: "t" + i })
+            const chart = createTemporaryObject(weeklyComponent, root, {
+                chart: { points: [20, 40, 60].map(week), top: 100, hasData: true, todayX: 1.5 } })
+            waitForRendering(chart)
+            compare(chart.drawnValues, [20, 40, 60])
+            chart.chart = { points: [80, 40, 0, 10].map(week), top: 100, hasData: true, todayX: 1.5 }
+            compare(chart.drawnValues, [20, 40, 60, 60], "from where the line stood")
+            tryCompare(chart, "drawnValues", [80, 40, 0, 10], 1000)
+            chart.hoveredIndex = 3
+            verify(findChild(chart, "weeklyTooltip").visible)
+            chart.chart = { points: [50].map(week), top: 100, hasData: true, todayX: null }
+            chart.hoveredIndex = -1
+            verify(!findChild(chart, "weeklyTooltip").visible)
         }
 
         function test_bottomRowSideBySideFrom900_data() {

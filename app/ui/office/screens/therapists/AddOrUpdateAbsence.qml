@@ -11,14 +11,15 @@ ColumnLayout {
     property bool hasInitialRange: false
     property date initialStart
     property date initialEnd
-    // A stored reason text; one that is no label starts as "Sonstiges".
+    // A stored reason text, read trimmed and regardless of case; one that names no reason starts as
+    // "Sonstiges".
     property string initialReason: ""
     property color surfaceColor: ThemeHelpers.primaryColor
     property color accentColor: ThemeHelpers.secondaryColor
     property var submitAction: null
 
-    readonly property var reasons: ["Urlaub", "Krankheit", "Fortbildung bezahlt", "Fortbildung unbezahlt", "Sonstiges"]
-    property string reason: reasons.indexOf(initialReason) >= 0 ? initialReason : "Sonstiges"
+    readonly property var reasons: AbsenceReasons.labels()
+    property string reason: AbsenceReasons.labelOf(initialReason)
     // Julian day numbers (0: none) and minutes of the day (-1: none).
     property int startDay: hasInitialRange ? DatePicking.dayOf(initialStart) : 0
     property int startMinutes: hasInitialRange ? initialStart.getHours() * 60 + initialStart.getMinutes() : -1

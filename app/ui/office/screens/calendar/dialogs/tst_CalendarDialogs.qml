@@ -116,6 +116,20 @@ Item {
             compare(f.incompleteReason, "Bitte ein Enddatum wählen.")
         }
 
+        function test_absenceReasonReadFromTheStoredText_data() {
+            return [
+                { tag: "the label", stored: "Fortbildung bezahlt", reason: "Fortbildung bezahlt" },
+                { tag: "blanks and lower case", stored: " krankheit ", reason: "Krankheit" },
+                { tag: "capitals", stored: "URLAUB", reason: "Urlaub" },
+                { tag: "no label", stored: "kein grund angegeben", reason: "Sonstiges" },
+            ]
+        }
+        function test_absenceReasonReadFromTheStoredText(row) {
+            const f = createTemporaryObject(formComponent, testCase, { initialReason: row.stored })
+            compare(f.reason, row.reason)
+            compare(findChild(f, "absenceReason").value, row.reason)
+        }
+
         function test_absenceRanges_data() {
             return [
                 { tag: "same day without times", startMin: -1, endMin: -1, endOffset: 0, valid: true, endH: 23, endM: 59 },

@@ -21,6 +21,8 @@ StackedDetailScreen {
     readonly property var cancel: pageValues.cancel || ({})
     // The master data while they are built: their validate() guards the save.
     property Item mainData: null
+    // The absences tab once built: a new absence turns its list to the entry's year.
+    property Item absenceList: null
     // The body of the "Arbeitszeiten" tab above the calendar feed: the working-hours section, or the shift
     // roster's in roster mode. Its view can reach the page through `screen` (viewModel, pageValues).
     property Component workingTimeSection: workingTimeDefault
@@ -63,7 +65,11 @@ StackedDetailScreen {
             hasInitialRange: false,
             surfaceColor: ThemeHelpers.primaryColor,
             accentColor: ThemeHelpers.secondaryColor,
-            submitAction: (start, end, reason) => { if (screen.vm) screen.vm.addAbsence(start, end, reason) }
+            submitAction: (start, end, reason) => {
+                // The list turns to the year of the new entry.
+                if (screen.absenceList && screen.absenceList.shown === true) screen.absenceList.selectedYear = start.getFullYear()
+                if (screen.vm) screen.vm.addAbsence(start, end, reason)
+            }
         })
     }
     // The camera: the dialog closes with the picture's bytes before the upload starts.
@@ -214,6 +220,7 @@ StackedDetailScreen {
                         canAdd: !!screen.pageValues.canManage
                         requestOnly: !!screen.pageValues.requestOnly
                         canApprove: !!screen.pageValues.canModerate
+                        Component.onCompleted: screen.absenceList = absences
                     }
                 }
             }

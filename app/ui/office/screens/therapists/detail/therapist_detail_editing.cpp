@@ -136,40 +136,60 @@ QCoro::Task<bool> TherapistDetailViewModel::writeTherapistFields(qint64 id, Json
     co_return co_await m_deps.entities->updateFields<Therapist>(id, std::move(fields));
 }
 
+// A tick shows at once and stays over every record until one shows it (PendingTicks). The ticks of a
+// column are written one after another in the order made, each write carrying the whole set as shown
+// when it goes out: a later write never lacks an earlier tick, and no answer overtakes another.
+template <typename T, typename Fields, typename Told>
+QCoro::Task<void> TherapistDetailViewModel::sendTicks(qint64 id, PendingTicks<T> TherapistDetailViewModel::* ticks,
+                                                      Fields fields, Told told) {
+    if (!(this->*ticks).startSending()) co_return;
+    QPointer<TherapistDetailViewModel> self(this);
+    while (const std::optional<typename PendingTicks<T>::Write> next = (this->*ticks).takeNext()) {
+        const bool ok = co_await writeTherapistFields(id, fields());
+        if (!self) co_return;
+        (this->*ticks).written(next->member, ok);
+        told(next->member, next->selected, ok);
+    }
+    (this->*ticks).stopSending();
+}
+
 QCoro::Task<void> TherapistDetailViewModel::toggleRole(TherapistRole role, bool selected) {
     if (state().hasTherapist() && !m_isAdmin) co_return;
     TherapistDetailState next = state();
     next.roles = withMember(next.roles, role, selected);
-    const std::optional<QString> stored = encodeTherapistRoleList(next.roles);
     announce(std::move(next));
     const std::optional<qint64> id = state().therapistId();
     if (!id) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
-    ++m_roleWrites;
-    const bool ok = co_await writeTherapistFields(*id, Json{{"roles", nullableText(stored)}});
-    if (!self) co_return;
-    --m_roleWrites;
-    if (ok)
-        toast().logInfo(context(),
-                        (selected ? u"Rolle zugewiesen: "_qs : u"Rollen-Zuweisung aufgehoben: "_qs) + label(role));
-    else
-        toast().logError(context(), u"Rolle konnte nicht gespeichert werden."_qs);
+    m_roleTicks.tick(role, selected);
+    co_await sendTicks(
+        *id, &TherapistDetailViewModel::m_roleTicks,
+        [this] { return Json{{"roles", nullableText(encodeTherapistRoleList(state().roles))}}; },
+        [this](TherapistRole r, bool on, bool ok) {
+            if (ok)
+                toast().logInfo(context(),
+                                (on ? u"Rolle zugewiesen: "_qs : u"Rollen-Zuweisung aufgehoben: "_qs) + label(r));
+            else
+                toast().logError(context(), u"Rolle konnte nicht gespeichert werden."_qs);
+        });
 }
 
 QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlockId, bool selected) {
     if (state().hasTherapist() && !canManageThisTherapist()) co_return;
     TherapistDetailState next = state();
     next.assignedServiceBlockIds = withMember(next.assignedServiceBlockIds, serviceBlockId, selected);
-    const std::optional<QString> stored = Therapist::encodeServiceBlockIds(next.assignedServiceBlockIds);
     announce(std::move(next));
     const std::optional<qint64> id = state().therapistId();
     if (!id) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
-    ++m_blockWrites;
-    const bool ok = co_await writeTherapistFields(*id, Json{{"service_block_ids", nullableText(stored)}});
-    if (!self) co_return;
-    --m_blockWrites;
-    if (!ok) toast().logError(context(), u"Leistung konnte nicht gespeichert werden."_qs);
+    m_blockTicks.tick(serviceBlockId, selected);
+    co_await sendTicks(
+        *id, &TherapistDetailViewModel::m_blockTicks,
+        [this] {
+            return Json{{"service_block_ids",
+                         nullableText(Therapist::encodeServiceBlockIds(state().assignedServiceBlockIds))}};
+        },
+        [this](qint64, bool, bool ok) {
+            if (!ok) toast().logError(context(), u"Leistung konnte nicht gespeichert werden."_qs);
+        });
 }
 
 QCoro::Task<void> TherapistDetailViewModel::onTreatmentToggle(Treatment treatment, bool selected) {

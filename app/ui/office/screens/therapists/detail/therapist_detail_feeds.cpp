@@ -97,8 +97,10 @@ void TherapistDetailViewModel::listenForTherapist(qint64 id) {
 
 void TherapistDetailViewModel::onTherapist(const TherapistWithDetails& next) {
     const std::optional<Therapist> before = record() ? std::optional<Therapist>(*record()) : std::nullopt;
-    const std::vector<TherapistRole> roles = state().roles;
-    const std::vector<qint64> blocks = state().assignedServiceBlockIds;
+    // Ticks this record shows, once their writes have ended, are done; the others stay over it, so that a
+    // record read before a write never takes a tick back.
+    m_roleTicks.settle(therapistRoleSet(next.therapist.roles));
+    m_blockTicks.settle(next.therapist.serviceBlockIdSet());
     TherapistDetailState s = state();
     s.therapist = next;
     setState(std::move(s));
@@ -108,16 +110,16 @@ void TherapistDetailViewModel::onTherapist(const TherapistWithDetails& next) {
         refillUntouched(*before, next.therapist);
     else
         initializeWithTherapist(next.therapist);
-    // A selection whose write still runs stays as ticked: the record may not hold it yet, and a tick
-    // taken from it would be written back without the pending one.
-    if (m_roleWrites > 0 || m_blockWrites > 0) {
-        TherapistDetailState kept = state();
-        if (m_roleWrites > 0) kept.roles = roles;
-        if (m_blockWrites > 0) kept.assignedServiceBlockIds = blocks;
-        announce(std::move(kept));
-    }
     debugLog(u"Therapist updated (ID: "_qs + (next.therapist.id ? QString::number(*next.therapist.id) : u"null"_qs) +
              u")"_qs);
+}
+
+std::vector<TherapistRole> TherapistDetailViewModel::shownRoles(const Therapist& t) const {
+    return m_roleTicks.shownOver(therapistRoleSet(t.roles));
+}
+
+std::vector<qint64> TherapistDetailViewModel::shownServiceBlocks(const Therapist& t) const {
+    return m_blockTicks.shownOver(t.serviceBlockIdSet());
 }
 
 void TherapistDetailViewModel::initializeWithTherapist(const Therapist& t) {
@@ -127,8 +129,8 @@ void TherapistDetailViewModel::initializeWithTherapist(const Therapist& t) {
     phoneController.setText(formText(t.phoneNumber));
     vacationDaysController.setText(formText(t.vacationDays));
     TherapistDetailState next = state();
-    next.roles = therapistRoleSet(t.roles);
-    next.assignedServiceBlockIds = t.serviceBlockIdSet();
+    next.roles = shownRoles(t);
+    next.assignedServiceBlockIds = shownServiceBlocks(t);
     next.gender = genderByMemberName(t.gender);
     announce(std::move(next));
 }
@@ -142,10 +144,10 @@ void TherapistDetailViewModel::refillUntouched(const Therapist& before, const Th
     follow(emailController, formText(before.email), formText(after.email));
     follow(phoneController, formText(before.phoneNumber), formText(after.phoneNumber));
     follow(vacationDaysController, formText(before.vacationDays), formText(after.vacationDays));
+    // Roles and blocks are written as they are ticked, never with the form.
     TherapistDetailState next = state();
-    if (sameSet(next.roles, therapistRoleSet(before.roles))) next.roles = therapistRoleSet(after.roles);
-    if (sameSet(next.assignedServiceBlockIds, before.serviceBlockIdSet()))
-        next.assignedServiceBlockIds = after.serviceBlockIdSet();
+    next.roles = shownRoles(after);
+    next.assignedServiceBlockIds = shownServiceBlocks(after);
     if (next.gender == genderByMemberName(before.gender)) next.gender = genderByMemberName(after.gender);
     announce(std::move(next));
 }

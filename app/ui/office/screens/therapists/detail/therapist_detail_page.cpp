@@ -209,7 +209,7 @@ QVariantMap TherapistDetailPage::absenceSection(int year) const {
     const std::vector<AbsenceYearStatistics> stats = m_vm->absenceStatistics();
     const QDate today = Clock::now().toLocal().date();
     QVariantList years;
-    for (int y : absence_rows::years(stats, today.year())) years << y;
+    for (int y : absence_rows::years(stats, today.year(), t.absences)) years << y;
     const std::set<int> weekdays = workingWeekdays(t);
     QVariantList rows;
     const std::vector<TherapistAbsence> listed = absence_rows::absencesOfYear(t.absences, year);

@@ -10,6 +10,7 @@
 #include "data/services/therapist/appointment_conflicts_flow.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
 #include "ui/office/screens/therapists/detail/absence_statistics.h"
+#include "ui/office/screens/therapists/detail/pending_ticks.h"
 #include "ui/office/screens/therapists/detail/therapist_detail_state.h"
 #include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
@@ -274,13 +275,24 @@ private:
     void listenForTherapist(qint64 id);
     void onTherapist(const TherapistWithDetails& next);
     void onLockState(const AppLockState& lock);
-    // Fills the five texts, roles, service blocks and gender from the record.
+    // Fills the five texts, roles, service blocks and gender from the record (roles and blocks with the
+    // ticks still open over it).
     void initializeWithTherapist(const Therapist& t);
-    // In edit mode: what the user has not changed since `before` follows `after`.
+    // In edit mode: what the user has not changed since `before` follows `after`; roles and blocks follow
+    // `after` with the open ticks over it.
     void refillUntouched(const Therapist& before, const Therapist& after);
+    // The record's roles and service blocks with the ticks still open over them.
+    std::vector<TherapistRole> shownRoles(const Therapist& t) const;
+    std::vector<qint64> shownServiceBlocks(const Therapist& t) const;
 
     // ---- Writes
     QCoro::Task<bool> writeTherapistFields(qint64 id, Json fields);
+    // Writes the queued ticks of one list column in order, one write at a time, each with the column's
+    // value from `fields()` as shown then; when a sender of that column already runs it sends the new
+    // tick too, and this call ends at once. `told` says each outcome.
+    template <typename T, typename Fields, typename Told>
+    QCoro::Task<void> sendTicks(qint64 id, PendingTicks<T> TherapistDetailViewModel::* ticks, Fields fields,
+                                Told told);
     QCoro::Task<void> saveNewTherapist(QString first, QString last, std::optional<qint64> vacation);
     QCoro::Task<void> updateLoadedTherapist(QString first, QString last, std::optional<qint64> vacation);
     // Runs an image operation of the therapist service and tells its outcome.
@@ -302,9 +314,9 @@ private:
     std::optional<QString> m_postalCode;
     int m_activeTab = 0;
     bool m_saving = false;
-    // Single-column writes of the roles and the service blocks that have not answered yet.
-    int m_roleWrites = 0;
-    int m_blockWrites = 0;
+    // Ticks of the roles and the service blocks that the stored record may not show yet.
+    PendingTicks<TherapistRole> m_roleTicks;
+    PendingTicks<qint64> m_blockTicks;
     bool m_therapistListened = false;
     bool m_firstFrameDone = false;
     Subscription m_firstFocus;

@@ -48,6 +48,8 @@ struct Device : SignedInDevice {
     AppLockService* appLock = nullptr;
     std::optional<QString> nextPin;
     QObject screen;
+    // The therapist service the page reads from, when not `therapists`.
+    TherapistService* feed = nullptr;
 
     explicit Device(const QString& email) : SignedInDevice(email, TimerSource::system()) { load(); }
 
@@ -68,7 +70,7 @@ struct Device : SignedInDevice {
             shown = TherapistWithDetails{.therapist = *await(local.db->therapistDao().getById(*therapistId))};
         TherapistDetailViewModel::Dependencies d;
         d.entities = &sync.entities, d.links = &sync.links, d.children = &sync.children, d.office = &sync.office;
-        d.therapists = &therapists, d.reassignment = &reassignment, d.conflicts = &flow, d.holidays = &holidays;
+        d.therapists = feed ? feed : &therapists, d.reassignment = &reassignment, d.conflicts = &flow, d.holidays = &holidays;
         d.appLock = appLock, d.lockStates = lock, d.permissions = &permissions;
         d.backendUrl = StandIn::instance().url();
         d.promptNewPin = [this](QString, QString) -> QCoro::Task<std::optional<QString>> {
@@ -279,6 +281,101 @@ TEST(TherapistDetailITest, ATickWhoseWriteRunsSurvivesAStoredChange) {
     ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& t) { return t.therapist.serviceBlockIds == u"5,9"; }));
     EXPECT_TRUE(sameSet(vm->state().assignedServiceBlockIds, {5, 9}));
     EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"Rolle zugewiesen: Heilpraktiker"_qs}}));
+}
+
+// The therapist service whose record feed the test holds: while held, what the cache emits waits, and
+// the test hands the page any record it kept, an older one too, as a late emission would.
+class HeldTherapistFeed : public TherapistServiceImpl {
+public:
+    using TherapistServiceImpl::TherapistServiceImpl;
+
+    Stream<std::optional<TherapistWithDetails>> observeTherapistWithDetailsById(qint64 id) override {
+        m_real = TherapistServiceImpl::observeTherapistWithDetailsById(id).listen(
+            nullptr, [this](const std::optional<TherapistWithDetails>& value) {
+                if (!value) return;
+                m_seen.push_back(*value);
+                if (!m_held) m_out.add(value);
+            });
+        return m_out;
+    }
+    void hold() { m_held = true; }
+    // Lets the feed run again, emitting the last record the cache gave.
+    void release() {
+        m_held = false;
+        if (!m_seen.empty()) m_out.add(std::optional<TherapistWithDetails>(m_seen.back()));
+    }
+    void deliver(const TherapistWithDetails& record) { m_out.add(std::optional<TherapistWithDetails>(record)); }
+    const std::vector<TherapistWithDetails>& seen() const { return m_seen; }
+
+private:
+    Stream<std::optional<TherapistWithDetails>> m_out = Stream<std::optional<TherapistWithDetails>>::replaying();
+    Subscription m_real;
+    std::vector<TherapistWithDetails> m_seen;
+    bool m_held = false;
+};
+
+// A record older than a finished tick (held back by the test and handed over after it) does not take the
+// tick back, so the next tick writes both; a quick tick and untick of one member end as the last one.
+TEST(TherapistDetailITest, TicksSurviveOlderRecords) {
+    const Practice practice = createPractice(u"Praxis Listen"_qs);
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>(TherapistDetailViewModel&, int member, bool on)> tick;
+        QString members[3];  // stored texts of three members
+        std::function<std::optional<QString>(const Therapist&)> stored;
+    };
+    const std::vector<Case> cases = {
+        {"roles",
+         [](TherapistDetailViewModel& vm, int m, bool on) {
+             const TherapistRole roles[] = {TherapistRole::heilpraktiker, TherapistRole::sportTherapist,
+                                            TherapistRole::physiotherapist};
+             return vm.toggleRole(roles[m], on);
+         },
+         {u"heilpraktiker"_qs, u"sport_therapist"_qs, u"physiotherapist"_qs},
+         [](const Therapist& t) { return t.roles; }},
+        {"service blocks",
+         [](TherapistDetailViewModel& vm, int m, bool on) {
+             const qint64 blocks[] = {5, 9, 12};  // stored ascending
+             return vm.toggleServiceBlock(blocks[m], on);
+         },
+         {u"5"_qs, u"9"_qs, u"12"_qs},
+         [](const Therapist& t) { return t.serviceBlockIds; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+        Device d(practice.adminEmail);
+        HeldTherapistFeed feed{d.sync.entities, d.sync.children, d.sync.links, d.details};
+        d.feed = &feed;
+        RecordingToasts toasts;
+        auto vm = d.open(id);
+        ASSERT_TRUE(spinUntil([&] { return !feed.seen().empty(); }, 10000));
+        const TherapistWithDetails before = feed.seen().back();
+
+        // The first tick is stored; the record from before it arrives only afterwards.
+        feed.hold();
+        await(c.tick(*vm, 0, true));
+        EXPECT_EQ(c.stored(Device::remote(id)), c.members[0]);
+        feed.deliver(before);
+        await(c.tick(*vm, 1, true));
+        EXPECT_EQ(c.stored(Device::remote(id)), c.members[0] + u',' + c.members[1]);
+
+        // Ticked and unticked at once: the writes go in order, the last one wins.
+        auto on = c.tick(*vm, 2, true);
+        auto off = c.tick(*vm, 2, false);
+        await(std::move(on));
+        await(std::move(off));
+        EXPECT_EQ(c.stored(Device::remote(id)), c.members[0] + u',' + c.members[1]);
+        // Unticking the first is written with the second kept.
+        await(c.tick(*vm, 0, false));
+        EXPECT_EQ(c.stored(Device::remote(id)), c.members[1]);
+
+        feed.release();
+        ASSERT_TRUE(shows(*vm, [&](const TherapistWithDetails& t) {
+            return c.stored(t.therapist) == c.members[1];
+        }));
+        EXPECT_EQ(toasts.of(u"error"_qs).size(), 0u);
+    }
 }
 
 TEST(TherapistDetailITest, ThePinGoesThroughTheAppLock) {

@@ -602,6 +602,54 @@ Item {
             compare(find(find(section, "absenceRow_206"), "approveAbsence") !== null, data.approve)
         }
 
+        // A stored reason is read trimmed and regardless of case: the dialog opens on it, and a save that
+        // changes only the end date keeps it.
+        function test_a_stored_reason_in_other_letters_stays_data() {
+            return [
+                { tag: "blanks and lower case", stored: " krankheit ", reason: "Krankheit" },
+                { tag: "capitals", stored: "URLAUB", reason: "Urlaub" },
+                { tag: "no reason's label", stored: "Kein Grund angegeben", reason: "Sonstiges" },
+            ]
+        }
+        function test_a_stored_reason_in_other_letters_stays(data) {
+            const screen = open("admin-tab2")
+            const section = find(screen, "absenceSection")
+            samples.storeAbsence(screen.model, 305, new Date(2026, 3, 1, 12), new Date(2026, 3, 2, 12), data.stored, false)
+            tryVerify(() => find(section, "absenceRow_305") !== null)
+            const row = find(section, "absenceRow_305")
+            compare(find(row, "absenceDuration").text, "2 Tage")
+            compare(find(row, "absenceReason").text, data.reason)
+            waitForRendering(screen)
+            mouseClick(row, 30, 20)
+            tryCompare(DialogHost, "openCount", 1)
+            compare(dialogItem().initialReason, data.stored, "the row's own dialog")
+            const form = findChild(dialogItem(), "addOrUpdateAbsence")
+            compare(form.reason, data.reason)
+            let handed = null
+            const save = form.submitAction
+            form.submitAction = (start, end, reason) => { handed = reason; save(start, end, reason) }
+            form.endDay = form.endDay + 1
+            findChild(form, "absenceSave").pressAction()
+            tryCompare(DialogHost, "openCount", 0)
+            compare(handed, data.reason)
+        }
+
+        // A new absence in another year turns the list to that year.
+        function test_a_new_absence_turns_the_list_to_its_year() {
+            const screen = open("admin-tab2")
+            const section = find(screen, "absenceSection")
+            compare(section.selectedYear, 2026)
+            detailOf(screen).primaryAction()
+            tryCompare(DialogHost, "openCount", 1)
+            const form = findChild(dialogItem(), "addOrUpdateAbsence")
+            form.startDay = DatePicking.dayFor(2027, 2, 1)
+            form.endDay = DatePicking.dayFor(2027, 2, 3)
+            findChild(form, "absenceSave").pressAction()
+            tryCompare(DialogHost, "openCount", 0)
+            compare(section.selectedYear, 2027)
+            compare(find(section, "absenceList").subtitle, "0 Einträge · 2027")
+        }
+
         function test_absences_of_a_colleague_stay_hidden() {
             const screen = open("colleague-tab2")
             verify(!find(screen, "absenceSection"))

@@ -4,6 +4,7 @@
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/toast/toast_service.h"
+#include "ui/office/screens/calendar/calendar_view_model.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QPointer>
@@ -69,6 +70,13 @@ ToastService& AppointmentConflictsFlowImpl::toast() const { return m_deps.toast 
 
 DialogHost& AppointmentConflictsFlowImpl::dialogs() const { return m_deps.dialogs ? *m_deps.dialogs : DialogHost::shared(); }
 
+void AppointmentConflictsFlowImpl::flushChangeMails() const {
+    if (m_deps.flushChangeMails)
+        m_deps.flushChangeMails();
+    else
+        CalendarViewModel::flushPendingChangeMails();
+}
+
 QCoro::Task<std::optional<qint64>> AppointmentConflictsFlowImpl::pickFallbackTarget(QObject* context,
                                                                                     AppointmentTransferPlan plan,
                                                                                     Therapist therapist) {
@@ -99,7 +107,7 @@ QCoro::Task<std::optional<qint64>> AppointmentConflictsFlowImpl::pickFallbackTar
 
 QCoro::Task<bool> AppointmentConflictsFlowImpl::resolve(QObject* context, std::vector<AppointmentWithDetails> conflicts,
                                                         Therapist therapist, WorkingTimeChange change) {
-    auto store = [&change]() -> QCoro::Task<bool> {
+    auto store = [change]() -> QCoro::Task<bool> {
         if (!change) co_return false;
         co_return co_await change();
     };
@@ -118,13 +126,16 @@ QCoro::Task<bool> AppointmentConflictsFlowImpl::resolve(QObject* context, std::v
     // The change is stored first: a refused change moves or cancels nothing.
     const bool changed = co_await store();
     if (!changed || *action == AppointmentConflictAction::ignore) co_return changed;
-    // From here the writes run to their end, whether or not the screen is still shown.
+    // From here the writes run to their end, whether or not the screen is still shown. What they moved or
+    // cancelled, all or part, gets its change mails prepared as a move in the calendar does.
     if (*action == AppointmentConflictAction::transfer) {
         const bool moved = co_await m_deps.reassignment.applyTransfer(plan, fallback);
+        flushChangeMails();
         if (!moved) toast().logError(screen.data(), u"Termine konnten nicht übertragen werden."_qs);
         co_return moved;
     }
     const bool cancelled = co_await m_deps.reassignment.cancelAll(conflicts);
+    flushChangeMails();
     if (!cancelled) toast().logError(screen.data(), u"Termine konnten nicht abgesagt werden."_qs);
     co_return cancelled;
 }

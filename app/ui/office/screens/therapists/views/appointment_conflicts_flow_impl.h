@@ -5,6 +5,8 @@
 
 #include <QVariantList>
 
+#include <functional>
+
 #include <optional>
 
 namespace halvex {
@@ -38,6 +40,9 @@ public:
         TherapistService& therapists;
         ToastService* toast = nullptr;   // the shared one when not given
         DialogHost* dialogs = nullptr;   // the shared host when not given
+        // Has the backend prepare the change mails of moved and cancelled appointments; the calendar's
+        // flush of held change mails when not given.
+        std::function<void()> flushChangeMails = {};
     };
     explicit AppointmentConflictsFlowImpl(Dependencies deps) : m_deps(deps) {}
 
@@ -50,6 +55,7 @@ private:
                                                           Therapist therapist);
     ToastService& toast() const;
     DialogHost& dialogs() const;
+    void flushChangeMails() const;
 
     Dependencies m_deps;
 };

@@ -2,6 +2,7 @@
 // the stand-in: the absence is stored first and only then are appointments moved or cancelled.
 #include "ui/office/screens/therapists/views/appointment_conflicts_flow_impl.h"
 
+#include "data/services/backend/functions_client.h"
 #include "data/services/holiday/holiday_service.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
@@ -96,6 +97,13 @@ struct Team {
         return std::nullopt;
     }
     Json remote(qint64 id) { return readRow("appointment", id); }
+    // Moves and cancellations of the practice whose change mails the backend has not prepared yet.
+    int queuedChangeMails() const {
+        return StandIn::instance()
+            .psql(u"SELECT count(*) FROM stand_in.appointment_change_queue WHERE office_id = %1"_qs.arg(practice.officeId))
+            .trimmed()
+            .toInt();
+    }
     std::size_t absences() { return await(d.client->from(u"therapist_absence"_qs).select().rows()).size(); }
     QCoro::Task<void> absenceOn(const QDate& day) {
         const Timestamp midnight = Timestamp::localMidnight(day);
@@ -105,8 +113,25 @@ struct Team {
 
 class AppointmentConflictsFlowITest : public DialogWindowTest {};
 
+// The calendar's flush of held change mails, at the stand-in; records how many changes were waiting at
+// each call.
+struct ChangeMailsAt {
+    std::vector<int> waitingAtCalls;
+    explicit ChangeMailsAt(Team& t) {
+        Team* team = &t;
+        CalendarViewModel::changeMailFunction() = [this, team]() -> QCoro::Task<void> {
+            waitingAtCalls.push_back(team->queuedChangeMails());
+            co_await invokeFunction(*team->d.client, u"send_appointment_change_emails"_qs);
+        };
+    }
+    ~ChangeMailsAt() { CalendarViewModel::changeMailFunction() = {}; }
+    // The flushes so far have all been called and left nothing waiting.
+    bool drained(Team& t, std::size_t calls) const { return waitingAtCalls.size() == calls && t.queuedChangeMails() == 0; }
+};
+
 TEST_F(AppointmentConflictsFlowITest, TheAbsenceIsStoredFirstThenTheAppointmentMoves) {
     Team t;
+    ChangeMailsAt mails(t);
     const QDate tomorrow = QDate::currentDate().addDays(1);
     const qint64 booked = t.book(tomorrow, 10);
 
@@ -145,10 +170,14 @@ TEST_F(AppointmentConflictsFlowITest, TheAbsenceIsStoredFirstThenTheAppointmentM
     EXPECT_EQ(t.remote(booked)["therapist_id"], t.daniel);
     EXPECT_EQ(t.remote(booked)["status"], "planned");
     EXPECT_TRUE(spinUntil([&] { return t.shownTherapist(booked) == t.daniel; }, 10000));
+    // The transfer has its change mail prepared at once.
+    EXPECT_TRUE(spinUntil([&] { return mails.drained(t, 1); }, 10000));
+    EXPECT_EQ(mails.waitingAtCalls, std::vector<int>{1});
 }
 
 TEST_F(AppointmentConflictsFlowITest, APickedColleagueWhoIsNotFreeAndTheCancellation) {
     Team t;
+    ChangeMailsAt mails(t);
     const QDate day = QDate::currentDate().addDays(2);
     const qint64 evening = t.book(day, 19);  // after Daniel's hours: no automatic target
 
@@ -174,6 +203,7 @@ TEST_F(AppointmentConflictsFlowITest, APickedColleagueWhoIsNotFreeAndTheCancella
     await(std::move(saving));
     EXPECT_EQ(t.absences(), 1u);
     EXPECT_EQ(t.remote(evening)["therapist_id"], t.daniel);
+    ASSERT_TRUE(spinUntil([&] { return mails.drained(t, 1); }, 10000));
 
     // "Alle absagen" with one row refused: the absence stands, the other is cancelled, the error shown.
     const QDate later = day.addDays(1);
@@ -191,6 +221,9 @@ TEST_F(AppointmentConflictsFlowITest, APickedColleagueWhoIsNotFreeAndTheCancella
     EXPECT_EQ(t.remote(noon)["status"], "canceledByOffice");
     EXPECT_EQ(t.remote(noon)["therapist_id"], t.katrin);
     EXPECT_TRUE(t.toasts.has(u"error"_qs, u"Termine konnten nicht abgesagt werden."_qs));
+    // The one moved and the one cancelled each have their change mail prepared at once.
+    EXPECT_TRUE(spinUntil([&] { return mails.drained(t, 2); }, 10000));
+    EXPECT_EQ(mails.waitingAtCalls, (std::vector<int>{1, 1}));
 
     // The screen closed while the dialog was open: nothing more is written.
     const QDate last = later.addDays(1);

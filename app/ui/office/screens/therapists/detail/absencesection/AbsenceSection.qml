@@ -45,7 +45,11 @@ Column {
             initialReason: row.reason,
             surfaceColor: root.primaryColor,
             accentColor: root.secondaryColor,
-            submitAction: (start, end, reason) => { if (root.vm()) root.vm().editAbsence(id, start, end, reason) }
+            submitAction: (start, end, reason) => {
+                // The list follows an entry moved to another year.
+                if (root.shown === true) root.selectedYear = start.getFullYear()
+                if (root.vm()) root.vm().editAbsence(id, start, end, reason)
+            }
         })
     }
     function deleteRow(row) {

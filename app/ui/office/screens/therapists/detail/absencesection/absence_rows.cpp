@@ -70,10 +70,18 @@ QString weekdayShort(const QDate& date) {
 
 QString dayWord(int count) { return count == 1 ? u"Tag"_qs : u"Tage"_qs; }
 
-std::vector<int> years(const std::vector<AbsenceYearStatistics>& statistics, int currentYear) {
+std::vector<int> years(const std::vector<AbsenceYearStatistics>& statistics, int currentYear,
+                       const std::vector<TherapistAbsence>& absences) {
     std::vector<int> out{currentYear};
-    for (const AbsenceYearStatistics& s : statistics)
-        if (std::find(out.begin(), out.end(), s.year) == out.end()) out.push_back(s.year);
+    const auto add = [&](int year) {
+        if (std::find(out.begin(), out.end(), year) == out.end()) out.push_back(year);
+    };
+    for (const AbsenceYearStatistics& s : statistics) add(s.year);
+    for (const TherapistAbsence& a : absences) {
+        if (a.deleted) continue;
+        const int first = localDate(a.startDate).year(), last = localDate(a.endDate).year();
+        for (int y = first; y <= last && y - first < 100; ++y) add(y);
+    }
     std::sort(out.begin(), out.end(), std::greater<>());
     return out;
 }

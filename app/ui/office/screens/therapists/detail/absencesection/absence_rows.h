@@ -40,8 +40,10 @@ QString weekdayShort(const QDate& date);
 // "Tag" for exactly one, else "Tage".
 QString dayWord(int count);
 
-// The years of the statistics and the current year, each once, newest first.
-std::vector<int> years(const std::vector<AbsenceYearStatistics>& statistics, int currentYear);
+// The years of the statistics, the current year and every year an absence not deleted touches (a request
+// or a weekend counts in no figure but is listed), each once, newest first.
+std::vector<int> years(const std::vector<AbsenceYearStatistics>& statistics, int currentYear,
+                       const std::vector<TherapistAbsence>& absences = {});
 // The entry of the year, or an empty one (every count 0) with the therapist's allowance.
 AbsenceYearStatistics statisticsOf(const std::vector<AbsenceYearStatistics>& statistics, int year, int allowance);
 // The absences not deleted that touch the year (start year at most, end year at least), latest start first.

@@ -136,6 +136,13 @@ TEST(AbsenceRows, TheSixTiles) {
 TEST(AbsenceRows, YearsAndTheAbsencesOfAYear) {
     EXPECT_EQ(years({{.year = 2024}, {.year = 2026}, {.year = 2025}}, 2025), (std::vector<int>{2026, 2025, 2024}));
     EXPECT_EQ(years({}, 2025), (std::vector<int>{2025}));
+    // A year holding only a request (no figure) or an absence over New Year is offered; a deleted one not.
+    TherapistAbsence request = absence(5, at(2027, 3, 1), at(2027, 3, 2));
+    request.status = u"requested"_qs;
+    TherapistAbsence deleted = absence(6, at(2030, 3, 1), at(2030, 3, 2));
+    deleted.deleted = true;
+    EXPECT_EQ(years({{.year = 2025}}, 2025, {request, deleted, absence(7, at(2028, 12, 30), at(2029, 1, 2))}),
+              (std::vector<int>{2029, 2028, 2027, 2025}));
     // A year without figures keeps the therapist's allowance.
     EXPECT_EQ(statisticsOf({{.year = 2024, .totalDays = 3}}, 2025, 28).vacationDaysPerYear, 28);
     EXPECT_EQ(statisticsOf({{.year = 2024, .totalDays = 3}}, 2024, 28).totalDays, 3);

@@ -4,7 +4,9 @@ import Halvex
 
 // A new working time of one weekday: start and end, 08:00 and 18:00 at first, picked by typing (the start
 // runs on to the end). A start after the end moves the end along and the other way round. "Erstellen"
-// closes with {start, end} in minutes of the day; equal times keep the dialog open.
+// closes with {start, end} in minutes of the day; equal times keep the dialog open. The dialog holds the
+// keyboard: Enter creates, Tab reaches the two times (marked; Space or Enter opens the picker) and the
+// buttons.
 DialogAlertContent {
     id: root
     objectName: "addTimeRangeDialog"
@@ -18,6 +20,22 @@ DialogAlertContent {
     readonly property string pickerUrl: "qrc:/qt/qml/Halvex/ui/office/screens/therapists/AbsenceTimePicker.qml"
 
     Component.onDestruction: alive = false
+    // The keyboard comes to the dialog once it is shown, and back to it after each picker.
+    Component.onCompleted: Qt.callLater(root.takeKeyboard)
+    function takeKeyboard() {
+        if (root && root.alive && !root.picking) root.forceActiveFocus()
+    }
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            // From the dialog itself Tab goes to its first (Shift+Tab its last) control.
+            const next = root.nextItemInFocusChain(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))
+            event.accepted = next !== null
+            if (next) next.forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
+        event.accepted = !event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+        if (event.accepted && !root.picking) root.create()
+    }
 
     function twoDigits(n) { return (n < 10 ? "0" : "") + n }
     function timeText(minutes) { return twoDigits(Math.floor(minutes / 60)) + ":" + twoDigits(minutes % 60) }
@@ -30,9 +48,13 @@ DialogAlertContent {
         }).then(function(result) {
             if (!root || !root.alive) return
             root.picking = false
-            if (result === undefined || result === null) return
+            if (result === undefined || result === null) {
+                Qt.callLater(root.takeKeyboard)
+                return
+            }
             apply(Number(result))
             if (typeof next === "function" && root.alive) next()
+            Qt.callLater(root.takeKeyboard)
         })
     }
     function setStart(m) {
@@ -88,6 +110,16 @@ DialogAlertContent {
         implicitHeight: 44
         radius: 12
         color: mouse.containsMouse ? Qt.lighter(root.accentColor, 1.15) : root.accentColor
+        activeFocusOnTab: true
+        Keys.onPressed: event => {
+            event.accepted = focusMark.isActivationKey(event)
+            if (event.accepted) button.pressAction()
+        }
+        FocusMark {
+            id: focusMark
+            ink: ThemeHelpers.onPrimary
+            radius: button.radius - 2
+        }
         Row {
             id: buttonRow
             anchors.centerIn: parent

@@ -260,6 +260,36 @@ Item {
             verify(!e.plan.hasChanges, "back to the plan it opened with")
         }
 
+        // The keyboard alone: Enter creates, Tab marks a time and Enter opens its picker.
+        function test_timeRangeDialogByKeyboard() {
+            const e = openEditor()
+            mouseClick(addButton(e, 0, 0))
+            waitForDialogs(2)
+            let dialog = topView()
+            tryVerify(() => dialog.activeFocus)
+            keyClick(Qt.Key_Return)
+            waitForDialogs(1)
+            compare(texts(findChild(e, "editorWeek_0"), "rangeChipText"), ["08:00–18:00"])
+
+            mouseClick(addButton(e, 0, 1))
+            waitForDialogs(2)
+            dialog = topView()
+            tryVerify(() => dialog.activeFocus)
+            keyClick(Qt.Key_Tab)
+            const start = findChild(dialog, "rangeStart")
+            verify(start.activeFocus)
+            verify(findChild(start, "focusMark").visible)
+            keyClick(Qt.Key_Return)
+            waitForDialogs(3)
+            typeTime("09:00")
+            typeTime("12:30")
+            compare(texts(dialog, "timeButtonText"), ["09:00", "12:30"])
+            tryVerify(() => dialog.activeFocus)
+            keyClick(Qt.Key_Enter)
+            waitForDialogs(1)
+            compare(texts(findChild(e, "editorWeek_0"), "rangeChipText"), ["08:00–18:00", "09:00–12:30"])
+        }
+
         function test_freeTextQuestionAndWarnings() {
             const e = openEditor({ rotationWeeks: 2, hoursByWeek: [[[{ start: 480, end: 720 }]], [[{ start: 480, end: 720 }], [], [], [{ start: 480, end: 720 }]]] })
             const field = findChild(e, "freeTextInput")
