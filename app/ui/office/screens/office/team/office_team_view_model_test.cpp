@@ -226,5 +226,52 @@ TEST_F(TeamFixture, RoleChangeOnlyForAdminsAndOnlyWhenItDiffers) {
     EXPECT_EQ(toasts.of(u"info"_qs), QStringList{u"Rolle von Max Brandt wurde auf Empfang gesetzt."_qs});
 }
 
+// A backend answer held until the test lets it go.
+struct HeldAnswer {
+    Stream<bool> gate;
+    QCoro::Task<void> wait() { co_await gate.first(); }
+    void release() { gate.add(true); }
+};
+
+// The page closes (its view model is deleted) while the backend's answer is held: what the backend has
+// done still reaches the local table and the toasts, and nothing of the deleted view model is touched.
+TEST_F(TeamFixture, AnInvitationDeletedWhileThePageClosesStillLeavesTheListAndSaysWhatHappened) {
+    struct Case {
+        const char* name;
+        bool backendFails, localFails;
+        std::vector<qint64> removedHere;
+        test::RecordedToast toast;
+    };
+    const Case cases[] = {
+        {"deleted", false, false, {5}, {u"info"_qs, u"Einladung wurde gelöscht."_qs}},
+        {"the local step fails after the backend deleted it", false, true, {5},
+         {u"warning"_qs, u"Einladung wurde gelöscht. Die Liste zeigt sie bis zum nächsten Abgleich noch an."_qs}},
+        {"the backend refuses", true, false, {}, {u"error"_qs, u"Einladung konnte nicht gelöscht werden."_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.shown.clear();
+        HeldAnswer held;
+        std::vector<qint64> removedHere;
+        OfficeTeamViewModel::Dependencies d;
+        d.deleteInvitationAtBackend = [&held, &c](qint64) -> QCoro::Task<void> {
+            co_await held.wait();
+            if (c.backendFails) throw std::runtime_error("refused");
+        };
+        d.deleteLocalInvitation = [&removedHere, &c](qint64 id) -> QCoro::Task<void> {
+            removedHere.push_back(id);
+            if (c.localFails) throw std::runtime_error("disk full");
+            co_return;
+        };
+        auto vm = make(d);
+        QCoro::Task<void> running = vm->deleteInvitation(5);
+        vm.reset();
+        held.release();
+        test::await(std::move(running));
+        EXPECT_EQ(removedHere, c.removedHere);
+        EXPECT_EQ(toasts.shown, std::vector<test::RecordedToast>{c.toast});
+    }
+}
+
 }  // namespace
 }  // namespace halvex

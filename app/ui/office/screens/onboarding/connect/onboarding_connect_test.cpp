@@ -6,6 +6,7 @@
 
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
+#include "utils/bank_callback_address.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ struct ConnectRig {
             opened.push_back(u);
             return true;
         };
-        d.connectStep.webAppUrl = u"https://app.example.de"_qs;
+        d.connectStep.bankCallbackUrl = bankCallbackAddress(u"https://app.example.de"_qs);
         vm = std::make_unique<OnboardingViewModel>([] {}, OnboardingFlags{false, false, true}, d);
     }
     OnboardingConnectModel& m() { return *vm->connectStep(); }

@@ -12,6 +12,7 @@
 #include "stand_in.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
+#include "utils/bank_callback_address.h"
 
 #include <QFile>
 #include <QUuid>
@@ -54,7 +55,7 @@ struct ImportDevice {
             opened.push_back(u);
             return true;
         };
-        d.connectStep.webAppUrl = u"https://app.example.de"_qs;
+        d.connectStep.bankCallbackUrl = bankCallbackAddress(u"https://app.example.de"_qs);
         auto vm = std::make_unique<OnboardingViewModel>([] {}, OnboardingFlags{false, false, true}, d);
         OnboardingState s = vm->state();
         s.officeId = practice.officeId;
