@@ -110,24 +110,32 @@ bool isValidBic(const QString& text) {
     return shape.match(text.trimmed().toUpper()).hasMatch();
 }
 
-std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, bool hasRecord) {
+std::optional<OfficeDetailRefusal> officeDetailsRefusalOf(const OfficeDetailTexts& texts, bool hasRecord) {
     using F = OfficeDetailField;
-    if (text(texts, F::name).trimmed().isEmpty()) return u"Bitte gib einen Praxisnamen ein."_qs;
+    using R = OfficeDetailRefusal;
+    if (text(texts, F::name).trimmed().isEmpty()) return R{F::name, u"Bitte gib einen Praxisnamen ein."_qs};
     const QString color = text(texts, F::brandColor).trimmed();
-    if (!color.isEmpty() && !parseHexColor(color)) return u"Bitte einen gültigen HEX-Code wie #088177 eingeben."_qs;
+    if (!color.isEmpty() && !parseHexColor(color))
+        return R{F::brandColor, u"Bitte einen gültigen HEX-Code wie #088177 eingeben."_qs};
     const QString email = text(texts, F::email).trimmed();
     if (!email.isEmpty() && checkFieldText(email, false, true, false).error)
-        return u"Bitte eine gültige E-Mail-Adresse eingeben."_qs;
-    if (!hasRecord) return u"Praxis konnte nicht gespeichert werden (keine Praxis geladen)."_qs;
+        return R{F::email, u"Bitte eine gültige E-Mail-Adresse eingeben."_qs};
+    if (!hasRecord) return R{std::nullopt, u"Praxis konnte nicht gespeichert werden (keine Praxis geladen)."_qs};
     static const QRegularExpression nineDigits(u"^[0-9]{9}$"_qs);
     const QString ik = text(texts, F::ik).trimmed();
     if (!ik.isEmpty() && !nineDigits.match(ik).hasMatch())
-        return u"Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen."_qs;
+        return R{F::ik, u"Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen."_qs};
     const QString iban = text(texts, F::invoiceIban).trimmed();
-    if (!iban.isEmpty() && !isValidIban(iban)) return u"Bitte eine gültige IBAN eingeben."_qs;
+    if (!iban.isEmpty() && !isValidIban(iban)) return R{F::invoiceIban, u"Bitte eine gültige IBAN eingeben."_qs};
     const QString bic = text(texts, F::invoiceBic).trimmed();
-    if (!bic.isEmpty() && !isValidBic(bic)) return u"Bitte einen gültigen BIC (8 oder 11 Zeichen) eingeben."_qs;
+    if (!bic.isEmpty() && !isValidBic(bic))
+        return R{F::invoiceBic, u"Bitte einen gültigen BIC (8 oder 11 Zeichen) eingeben."_qs};
     return std::nullopt;
+}
+
+std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, bool hasRecord) {
+    const auto refusal = officeDetailsRefusalOf(texts, hasRecord);
+    return refusal ? std::optional(refusal->message) : std::nullopt;
 }
 
 Json officeDetailUpdate(const OfficeDetailTexts& texts,

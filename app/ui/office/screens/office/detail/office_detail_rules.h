@@ -50,7 +50,14 @@ bool isValidIban(const QString& text);
 // Four bank letters, two country letters, two location characters and optionally three branch characters.
 bool isValidBic(const QString& text);
 
-// The message of the first check that the form's texts fail before saving; none when they may be saved.
+// The first check that the form's texts fail before saving: its message and the field it is shown under
+// (none for the missing record).
+struct OfficeDetailRefusal {
+    std::optional<OfficeDetailField> field;
+    QString message;
+};
+std::optional<OfficeDetailRefusal> officeDetailsRefusalOf(const OfficeDetailTexts& texts, bool hasRecord);
+// Its message alone; none when the texts may be saved.
 std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, bool hasRecord);
 // The update of the master-data columns in their order, every text trimmed; the federal state follows the
 // postal code, and the optional columns are written as none when empty.
