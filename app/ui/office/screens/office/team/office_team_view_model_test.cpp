@@ -126,6 +126,13 @@ TEST_F(TeamFixture, CreateLocalUserRefusesThenAsksForAFourDigitPin) {
         co_return profile(5, u"l5"_qs, first, QString(), u"receptionist"_qs);
     };
     auto vm = make(d);
+    // The form empties once the user exists, before the PIN is asked for.
+    int createdSignals = 0;
+    std::size_t promptsAtSignal = 99;
+    QObject::connect(vm.get(), &OfficeTeamViewModel::localUserCreated, [&] {
+        ++createdSignals;
+        promptsAtSignal = prompts.size();
+    });
     actAs(UserRole::receptionist);
     EXPECT_FALSE(test::await(vm->createLocalUser(u"Eva"_qs, u""_qs)));
     actAs(UserRole::admin);
@@ -134,7 +141,10 @@ TEST_F(TeamFixture, CreateLocalUserRefusesThenAsksForAFourDigitPin) {
     EXPECT_EQ(toasts.of(u"error"_qs),
               (QStringList{u"Nur Admins können Benutzer anlegen."_qs, u"Bitte Vor- und Nachname eingeben."_qs}));
 
+    EXPECT_EQ(createdSignals, 0);
     EXPECT_TRUE(test::await(vm->createLocalUser(u" Eva "_qs, u""_qs)));
+    EXPECT_EQ(createdSignals, 1);
+    EXPECT_EQ(promptsAtSignal, 0u);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], (std::pair<int, QString>{4, u"PIN für Eva Brandt"_qs}));
     EXPECT_EQ(toasts.of(u"info"_qs), (QStringList{u"Eva Brandt wurde angelegt."_qs, u"PIN für Eva Brandt gespeichert."_qs}));
