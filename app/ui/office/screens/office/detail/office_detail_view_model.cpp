@@ -240,7 +240,7 @@ bool OfficeDetailViewModel::hasUnsavedChanges() const {
 QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     if (state().isSaving || !canEdit()) co_return false;
     const OfficeDetailTexts texts = m_form.texts();
-    if (const auto refusal = officeDetailsRefusal(texts, state().office.has_value())) {
+    if (const auto refusal = officeDetailsRefusal(texts, state().office)) {
         toast().logError(context(), *refusal);
         co_return false;
     }

@@ -120,6 +120,28 @@ Item {
             compare(root.popped, 0)
         }
 
+        function test_storedBadValuesDoNotBlockSavingOtherFields() {
+            const screen = open("unchecked")
+            screen.model.form.fields.city.text = "Freiburg"
+            press(screen, "Speichern")
+            tryCompare(root, "popped", 1)
+            verify(toastTitles().indexOf("Praxis erfolgreich gespeichert.") >= 0)
+        }
+
+        function test_aChangedPostcodeOrPhoneIsRefused_data() {
+            return [
+                { tag: "postcode", key: "zip", text: "7909A8", message: "Bitte eine gültige Postleitzahl (5 Ziffern) eingeben." },
+                { tag: "phone", key: "phoneNumber", text: "abc", message: "Bitte eine gültige Telefonnummer eingeben." },
+            ]
+        }
+        function test_aChangedPostcodeOrPhoneIsRefused(data) {
+            const screen = open("admin")
+            screen.model.form.fields[data.key].text = data.text
+            press(screen, "Speichern")
+            tryVerify(() => toastTitles().indexOf(data.message) >= 0)
+            compare(root.popped, 0)
+        }
+
         function test_savingClosesTheScreen() {
             const screen = open("admin")
             screen.model.form.fields.city.text = "Freiburg"
