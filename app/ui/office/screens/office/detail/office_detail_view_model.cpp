@@ -241,7 +241,7 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     if (state().isSaving || !canEdit()) co_return false;
     const OfficeDetailTexts texts = m_form.texts();
     // A refused field shows its message under itself and takes the focus; only the missing record is a toast.
-    if (const auto refusal = officeDetailsRefusalOf(texts, state().office.has_value())) {
+    if (const auto refusal = officeDetailsRefusalOf(texts, state().office)) {
         if (refusal->field) {
             m_form.showError(*refusal->field, refusal->message);
             Q_EMIT focusRequested(OfficeDetailForm::keyOf(*refusal->field));

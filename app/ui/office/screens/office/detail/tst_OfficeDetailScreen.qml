@@ -110,6 +110,8 @@ Item {
                 { tag: "colour", key: "brandColor", text: "#FFF", toast: "Bitte einen gültigen HEX-Code wie #088177 eingeben." },
                 { tag: "ik", key: "ik", text: "46081234", toast: "Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen." },
                 { tag: "iban", key: "invoiceIban", text: "DE89 3704 0044 0532 0130 01", toast: "Bitte eine gültige IBAN eingeben." },
+                { tag: "postcode", key: "zip", text: "7909A8", toast: "Bitte eine gültige Postleitzahl (5 Ziffern) eingeben." },
+                { tag: "phone", key: "phoneNumber", text: "abc", toast: "Bitte eine gültige Telefonnummer eingeben." },
             ]
         }
         function test_aRefusedFieldKeepsTheScreenWithItsMessageUnderTheField(data) {
@@ -127,6 +129,14 @@ Item {
             compare(toastTitles().indexOf(data.toast), -1)
             screen.model.form.fields[data.key].text = data.text + "1"
             compare(field.errorText, "")
+        }
+
+        function test_storedBadValuesDoNotBlockSavingOtherFields() {
+            const screen = open("unchecked")
+            screen.model.form.fields.city.text = "Freiburg"
+            press(screen, "Speichern")
+            tryCompare(root, "popped", 1)
+            verify(toastTitles().indexOf("Praxis erfolgreich gespeichert.") >= 0)
         }
 
         function test_savingClosesTheScreen() {

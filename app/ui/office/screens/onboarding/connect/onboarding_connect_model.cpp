@@ -5,6 +5,7 @@
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/office/screens/office/detail/office_detail_rules.h"
 #include "ui/office/screens/office/email_domain_rules.h"
 #include "ui/office/screens/onboarding/connect/sender_domain_rules.h"
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
@@ -96,7 +97,8 @@ QCoro::Task<void> OnboardingConnectModel::startDomainConnectTask() {
     const QString address = m_wizard.senderEmailInput()->text().trimmed().toLower();
     const qsizetype at = address.lastIndexOf(u'@');
     const QString domain = at < 0 ? QString() : address.mid(at + 1);
-    if (at <= 0 || !onboarding::isHostName(domain)) {
+    // The address becomes the practice's e-mail: it passes the master data's own check as well.
+    if (at <= 0 || !onboarding::isHostName(domain) || officeFieldIssue(OfficeDetailField::email, address)) {
         update([](OnboardingState& s) {
             s.domainError = u"Bitte eine gültige E-Mail-Adresse angeben (z. B. "_qs +
                             onboarding::exampleSenderAddress() + u")."_qs;

@@ -101,6 +101,8 @@ TEST(OnboardingConnectTest, AddressesAreCheckedBeforeAnyRequest) {
         {u"mail@praxis.de/pfad"_qs, invalid},
         {u"mail@pra xis.de"_qs, invalid},
         {u"a@b@"_qs, invalid},
+        // It would become the practice's e-mail address.
+        {u"a@b@praxis.de"_qs, invalid},
         {u" Ich@GMX.de "_qs,
          u"Für den Versand von der eigenen Adresse braucht es eine eigene Domain — Adressen von Freemail-Anbietern "
          u"(z. B. gmx.de) lassen sich nicht verbinden."_qs},
@@ -123,7 +125,7 @@ TEST(OnboardingConnectTest, TheDomainIsConnectedOnceWithItsRecords) {
                                                  "kein Eintrag",
                                                  Json{{"type", "MX"}, {"name", "send"}, {"value", "mx.example"}, {"priority", 10}}})}};
     };
-    r.vm->senderEmailInput()->setText(u"  Mail@a@Physio-Kassel.DE "_qs);
+    r.vm->senderEmailInput()->setText(u"  Mail@Physio-Kassel.DE "_qs);
     r.m().startDomainConnect();
     test::processEventsUntil([&] { return r.calls.size() == 1; });
     EXPECT_TRUE(r.m().domainConnecting());
@@ -134,12 +136,12 @@ TEST(OnboardingConnectTest, TheDomainIsConnectedOnceWithItsRecords) {
     r.gate.add(true);
     test::processEventsUntil([&] { return r.m().domainConnected(); });
     EXPECT_FALSE(r.m().domainConnecting());
-    EXPECT_EQ(r.vm->emailInput()->text(), u"mail@a@physio-kassel.de"_qs);
+    EXPECT_EQ(r.vm->emailInput()->text(), u"mail@physio-kassel.de"_qs);
     const QVariantList records = r.m().dnsRecords();
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].toMap().value(u"priority"_qs).toString(), u"null"_qs);
     EXPECT_EQ(records[1].toMap().value(u"priority"_qs).toString(), u"10"_qs);
-    EXPECT_EQ(r.vm->snapshot().email, u"mail@a@physio-kassel.de"_qs);
+    EXPECT_EQ(r.vm->snapshot().email, u"mail@physio-kassel.de"_qs);
 
     ConnectRig failing;
     failing.answer = [](const QString&, const Json&) -> Json { throw std::runtime_error("domain_claimed_by_other_office"); };

@@ -120,6 +120,33 @@ TEST(OnboardingImportsItest, ACsvMappedByTheBackendIsImportedAndASecondRunFindsI
     EXPECT_EQ(d.patientRows(), 4);
 }
 
+TEST(OnboardingImportsItest, ARepeatedRowBecomesOnePatientAndWhatWasLeftOutIsNamed) {
+    ImportDevice d;
+    QByteArray csv = "Vorname;Nachname;Geburtsdatum;E-Mail\n"
+                     "Jörg;Müller;03.05.1961;joerg@mueller\n"
+                     ";;;\n"
+                     "Anna;Berg;31.02.1980;anna@berg.de\n"
+                     "Jörg;Müller;03.05.1961;joerg@mueller\n";
+    auto vm = d.wizard();
+    OnboardingImportModel& step = *vm->importStep();
+    await(step.loadFile(OnboardingPickedFile{u"patienten.csv"_qs, csv}));
+    EXPECT_EQ(step.importCount(), 2);
+    EXPECT_EQ(step.previewNotes(),
+              (QStringList{u"1 Zeile steht doppelt in der Datei und wird nur einmal übernommen."_qs,
+                           u"1 leere Zeile wird übersprungen."_qs,
+                           u"Jörg Müller: E-Mail-Adresse „joerg@mueller“ ist ungültig — wird ohne E-Mail-Adresse angelegt."_qs,
+                           u"Anna Berg: Geburtsdatum „31.02.1980“ ist kein gültiges Datum — wird ohne Geburtsdatum angelegt."_qs}));
+    await(step.runImportTask());
+    ASSERT_EQ(step.phaseName(), u"finished"_qs);
+    EXPECT_EQ(vm->state().importResult->imported, 2);
+    EXPECT_EQ(d.patientRows(), 2);
+    EXPECT_EQ(step.finishedNotes(),
+              (QStringList{u"1 Zeile stand doppelt in der Datei und wurde nur einmal übernommen."_qs,
+                           u"1 leere Zeile wurde übersprungen."_qs,
+                           u"Jörg Müller: E-Mail-Adresse „joerg@mueller“ ist ungültig — ohne E-Mail-Adresse angelegt."_qs,
+                           u"Anna Berg: Geburtsdatum „31.02.1980“ ist kein gültiges Datum — ohne Geburtsdatum angelegt."_qs}));
+}
+
 TEST(OnboardingImportsItest, AWorkbookWithTheHeuristicAndAFirstRowOfDataNeverSent) {
     ImportDevice d;
     auto vm = d.wizard();
