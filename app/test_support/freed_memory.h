@@ -14,12 +14,21 @@ public:
     template <typename T>
     void destroy(std::unique_ptr<T>& object) {
         object.reset();
-        auto* block = new unsigned char[sizeof(T)];
-        std::memset(block, 0xA5, sizeof(T));
-        m_blocks.emplace_back(block);
+        take(sizeof(T));
+    }
+    // Takes a block of U's size as well: for a part the destroyed object owned and deleted with it.
+    template <typename U>
+    void reuse() {
+        take(sizeof(U));
     }
 
 private:
+    void take(std::size_t size) {
+        auto* block = new unsigned char[size];
+        std::memset(block, 0xA5, size);
+        m_blocks.emplace_back(block);
+    }
+
     std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
 };
 

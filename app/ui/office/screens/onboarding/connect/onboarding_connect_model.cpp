@@ -121,10 +121,13 @@ QCoro::Task<void> OnboardingConnectModel::startDomainConnectTask() {
     std::optional<std::vector<Json>> records;
     QString failure;
     try {
-        if (!m_deps.getOfficeId || !m_deps.invokeFunction) throw std::runtime_error("Kein Backend verfügbar.");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        const Json answer = co_await m_deps.invokeFunction(
-            u"connect_email_domain"_qs, Json{{"office_id", officeId}, {"domain", domain.toStdString()}});
+        // Copies: the wizard may close while the practice id is read.
+        const auto officeIdOf = m_deps.getOfficeId;
+        const auto invoke = m_deps.invokeFunction;
+        if (!officeIdOf || !invoke) throw std::runtime_error("Kein Backend verfügbar.");
+        const qint64 officeId = co_await officeIdOf();
+        const Json answer =
+            co_await invoke(u"connect_email_domain"_qs, Json{{"office_id", officeId}, {"domain", domain.toStdString()}});
         records.emplace();
         if (answer.is_object() && answer.contains("dns_records") && answer["dns_records"].is_array())
             for (const Json& r : answer["dns_records"])

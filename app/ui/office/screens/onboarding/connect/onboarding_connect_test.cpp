@@ -4,6 +4,7 @@
 #include "ui/office/screens/onboarding/connect/sender_domain_rules.h"
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
 
+#include "test_support/freed_memory.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 #include "utils/bank_callback_address.h"
@@ -21,13 +22,18 @@ struct ConnectRig {
     std::function<Json(const QString&, const Json&)> answer = [](const QString&, const Json&) { return Json::object(); };
     Stream<bool> gate;
     bool hold = false;
+    Stream<bool> officeGate;
+    bool holdOffice = false;
     std::vector<QUrl> opened;
     std::unique_ptr<OnboardingViewModel> vm;
 
     ConnectRig() {
         OnboardingViewModel::Dependencies d;
         d.toast = &toasts;
-        d.connectStep.getOfficeId = []() -> QCoro::Task<qint64> { co_return 42; };
+        d.connectStep.getOfficeId = [this]() -> QCoro::Task<qint64> {
+            if (holdOffice) co_await officeGate.first();
+            co_return 42;
+        };
         d.connectStep.invokeFunction = [this](QString name, Json body) -> QCoro::Task<Json> {
             calls.emplace_back(name, body);
             if (hold) co_await gate.first();
@@ -194,6 +200,25 @@ TEST(OnboardingConnectTest, OnlyAnHttpsFormIsOpenedAndOneBankRequestRunsAtATime)
     r.gate.add(true);
     test::processEventsUntil([&] { return r.m().bankStarted(); });
     EXPECT_EQ(r.opened, (std::vector<QUrl>{QUrl(u"https://bank.example/f"_qs)}));
+    EXPECT_TRUE(r.toasts.shown.empty());
+}
+
+// The wizard closes (it is deleted and its memory reused) while the practice id is read: the connection is
+// still asked for, and nothing of the closed wizard is touched.
+TEST(OnboardingConnectTest, ADomainConnectedWhileTheWizardClosesEndsWithoutIt) {
+    ConnectRig r;
+    r.holdOffice = true;
+    r.vm->senderEmailInput()->setText(u"mail@physio-kassel.de"_qs);
+    QCoro::Task<void> running = r.m().startDomainConnectTask();
+    ASSERT_TRUE(test::spinUntil([&] { return r.officeGate.hasListeners(); }));
+    test::FreedMemory freed;
+    freed.destroy(r.vm);
+    freed.reuse<OnboardingConnectModel>();
+    r.officeGate.add(true);
+    await(std::move(running));
+    ASSERT_EQ(r.calls.size(), 1u);
+    EXPECT_EQ(r.calls[0].first, u"connect_email_domain"_qs);
+    EXPECT_EQ(r.calls[0].second, (Json{{"office_id", 42}, {"domain", "physio-kassel.de"}}));
     EXPECT_TRUE(r.toasts.shown.empty());
 }
 
