@@ -11,6 +11,12 @@ set(HALVEX_MACOS_INSTALLER_URL "" CACHE STRING "Fallback download address of the
 set(HALVEX_APP_STORE_URL "" CACHE STRING "Address of the tablet application in Apple's App Store")
 set(HALVEX_PLAY_STORE_URL "" CACHE STRING "Address of the tablet application in Google's Play Store")
 set(HALVEX_MAKER_WEB_ADDRESS "www.halvex.de" CACHE STRING "The maker's web address named on the no-practice screen")
+option(HALVEX_DEVELOPER_TOOLS "Offer the developer tools in the program (the profile's style guide and onboarding reset)" OFF)
+if(HALVEX_DEVELOPER_TOOLS)
+  set(HALVEX_DEVELOPER_TOOLS_VALUE true)
+else()
+  set(HALVEX_DEVELOPER_TOOLS_VALUE false)
+endif()
 
 if(NOT HALVEX_DATABASE_KEY MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "HALVEX_DATABASE_KEY must be set to 64 hexadecimal digits (scripts/run and scripts/test generate a development value).")
