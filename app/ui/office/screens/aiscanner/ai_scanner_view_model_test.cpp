@@ -160,9 +160,11 @@ TEST(AiScannerRouting, AStoredPrescriptionLookedUpWhileTheScreenClosesOpensNothi
     Harness h({patient(7, u"Anna"_qs, u"Keller"_qs, std::nullopt)}, Harness::HeldPrescriptions{}, {invoice(4, 9, u"issued"_qs)});
     h.answer(result("prescription", Json{{"first_name", "Anna"}, {"last_name", "Keller"}, {"date", "03.03.2026"}}));
     QCoro::Task<void> running = h.vm->handleCapture("photo");
-    // The candidates, the day's prescription, then the lookup of where it stands.
-    for (int read = 1; read <= 3; ++read) {
-        ASSERT_TRUE(test::spinUntil([&] { return h.prescriptions.hasListeners(); })) << "read " << read;
+    // The candidates, the day's prescription, then the lookup of where it stands: each read listens anew.
+    const quint64 before = h.prescriptions.state()->nextId;
+    for (quint64 read = 1; read <= 3; ++read) {
+        ASSERT_TRUE(test::spinUntil([&] { return h.prescriptions.state()->nextId == before + read && h.prescriptions.hasListeners(); }))
+            << "read " << read;
         if (read == 3) {
             FreedMemory freed;
             freed.destroy(h.vm);
@@ -171,7 +173,6 @@ TEST(AiScannerRouting, AStoredPrescriptionLookedUpWhileTheScreenClosesOpensNothi
             break;
         }
         h.prescriptions.add({stored});
-        ASSERT_TRUE(test::spinUntil([&] { return !h.prescriptions.hasListeners(); }));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(h.toasts.shown, std::vector<RecordedToast>{});
