@@ -1,7 +1,7 @@
 # Settings of the build. None has a value in the source; scripts/run and scripts/test fill them for development.
 set(HALVEX_DATABASE_KEY "" CACHE STRING "Local database key: 64 hexadecimal digits")
 set(HALVEX_BACKEND_URL "" CACHE STRING "Base address of the backend")
-set(HALVEX_WEB_APP_URL "https://app.halvex.de" CACHE STRING "Base address (scheme and host) of the practice's web application")
+set(HALVEX_WEB_APP_URL "https://app.halvex.de" CACHE STRING "Base address (scheme and host) of the practice's web application; the bank's web form returns to it")
 set(HALVEX_PUBLISHABLE_KEY "" CACHE STRING "Publishable API key of the backend")
 set(HALVEX_CRASH_DSN "" CACHE STRING "Crash-report DSN")
 set(HALVEX_DOWNLOADS_URL "" CACHE STRING "Address of the product's downloads page")
@@ -11,7 +11,12 @@ set(HALVEX_MACOS_INSTALLER_URL "" CACHE STRING "Fallback download address of the
 set(HALVEX_APP_STORE_URL "" CACHE STRING "Address of the tablet application in Apple's App Store")
 set(HALVEX_PLAY_STORE_URL "" CACHE STRING "Address of the tablet application in Google's Play Store")
 set(HALVEX_MAKER_WEB_ADDRESS "www.halvex.de" CACHE STRING "The maker's web address named on the no-practice screen")
-set(HALVEX_BANK_CALLBACK_URL "https://app.halvex.de/bank-return" CACHE STRING "Return address of the bank connection's web form (callback_url)")
+option(HALVEX_DEVELOPER_TOOLS "Offer the developer tools in the program (the profile's style guide and onboarding reset)" OFF)
+if(HALVEX_DEVELOPER_TOOLS)
+  set(HALVEX_DEVELOPER_TOOLS_VALUE true)
+else()
+  set(HALVEX_DEVELOPER_TOOLS_VALUE false)
+endif()
 
 if(NOT HALVEX_DATABASE_KEY MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "HALVEX_DATABASE_KEY must be set to 64 hexadecimal digits (scripts/run and scripts/test generate a development value).")

@@ -63,8 +63,17 @@ struct Harness {
 
     Harness(std::vector<PatientWithDetails> ps = {}, std::vector<PrescriptionWithDetails> rs = {},
             std::vector<Invoice> is = {}) {
-        patients.add(std::move(ps));
         prescriptions.add(std::move(rs));
+        start(std::move(ps), std::move(is));
+    }
+    // Each read of the prescriptions waits until the test adds a list.
+    struct HeldPrescriptions {};
+    Harness(std::vector<PatientWithDetails> ps, HeldPrescriptions, std::vector<Invoice> is = {}) {
+        prescriptions = Stream<std::vector<PrescriptionWithDetails>>();
+        start(std::move(ps), std::move(is));
+    }
+    void start(std::vector<PatientWithDetails> ps, std::vector<Invoice> is) {
+        patients.add(std::move(ps));
         invoices.add(std::move(is));
         AiScannerViewModel::Dependencies d;
         d.patients = patients;

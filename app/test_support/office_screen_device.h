@@ -8,6 +8,7 @@
 #include "test_support/recording_toasts.h"
 #include "test_support/sync_stack.h"
 #include "ui/office/screens/office/office_view_model.h"
+#include "utils/bank_callback_address.h"
 
 #include <functional>
 #include <memory>
@@ -48,7 +49,7 @@ struct OfficeScreenDevice {
             .permissions = permissions,
             .invokeFunction = functionInvokerFor(*client),
             .getOfficeId = [this] { return sync.office.getOfficeId(); },
-            .bankCallbackUrl = u"https://app.example.test/bank-return"_qs,
+            .bankCallbackUrl = bankCallbackAddress(u"https://app.example.test"_qs),
             .openUrl = [this](const QUrl& u) { opened << u; return true; },
             .startedFromBankReturn = [] { return false; },
             .alert = [this](DialogAlertArgs args) -> QCoro::Task<std::optional<bool>> {

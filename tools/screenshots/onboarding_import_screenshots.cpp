@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
+#include "utils/bank_callback_address.h"
 
 #include <QQuickItem>
 
@@ -84,7 +85,7 @@ OnboardingViewModel* wizardAt(QQuickItem* root, OnboardingStep step, Options o =
     };
     d.connectStep.getOfficeId = []() -> QCoro::Task<qint64> { co_return 1; };
     d.connectStep.openUrl = [](const QUrl&) { return true; };
-    d.connectStep.webAppUrl = u"https://app.halvex.de"_qs;
+    d.connectStep.bankCallbackUrl = bankCallbackAddress(u"https://app.halvex.de"_qs);
     d.connectStep.invokeFunction = [fails = o.bankFails](QString name, Json) -> QCoro::Task<Json> {
         if (name == u"connect_bank_account"_qs) {
             if (fails) throw std::runtime_error("bank_api_not_configured");

@@ -63,6 +63,8 @@ Office practice(const QString& kind) {
         o.emailDomainStatus = kind == u"domain-records"_qs ? u"pending"_qs : kind.mid(7);
     }
     if (kind == u"domain-freemail") o.email = u"physio.stadtpark@gmail.com"_qs;
+    // Master data stored before they were checked (an early first-run wizard).
+    if (kind == u"unchecked") o.email = u"info@physio"_qs, o.zip = u"7909A8"_qs, o.phoneNumber = u"abc"_qs;
     if (kind == u"admin-pin" || kind == u"empty") {
         o.bankConnectionStatus = u"connected"_qs, o.emailDomainStatus = u"connected"_qs;
         o.questionnairePinHash = u"hash"_qs, o.questionnairePinSalt = u"salt"_qs;

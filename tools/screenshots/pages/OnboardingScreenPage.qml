@@ -11,6 +11,8 @@ Rectangle {
     property bool answers: false
     // The working hours in a rotation of two weeks with a Saturday.
     property bool rotation: false
+    // The step on screen holds values its checks refuse.
+    property bool refused: false
 
     function show() {
         holder.sourceComponent = null
@@ -20,6 +22,7 @@ Rectangle {
     onPrivacyOnlyChanged: show()
     onAnswersChanged: show()
     onRotationChanged: show()
+    onRefusedChanged: show()
     Component.onCompleted: show()
 
     Component {
@@ -104,6 +107,17 @@ Rectangle {
                 moveOn(vm)
             }
             if (page.answers) answer(vm)
+            if (page.refused) refuse(vm)
+        }
+    }
+    function refuse(vm) {
+        if (vm.currentStep === "practice") {
+            vm.zipInput.text = "7909A8"
+            vm.phoneInput.text = "abc"
+            vm.emailInput.text = "info@physio"
+        } else if (vm.currentStep === "deadlines") {
+            vm.dunningDaysInput.text = "-5"
+            vm.dunningFeeInput.text = "-5x"
         }
     }
 }

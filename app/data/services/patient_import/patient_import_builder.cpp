@@ -4,8 +4,11 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/shared/views/field_rules.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <map>
 #include <set>
@@ -140,10 +143,23 @@ QString PatientImportService::importKey(const Patient& patient) {
            (patient.birthDate ? QString::number(patient.birthDate->millisFloor()) : QString());
 }
 
+QString patientImportNoticeText(const PatientImportNotice& notice) {
+    const QString value = u"„"_qs + notice.value + u"“"_qs;
+    const QString what = notice.field == F::email ? u"E-Mail-Adresse "_qs + value + u" ist ungültig"_qs
+                                                  : u"Geburtsdatum "_qs + value + u" ist kein gültiges Datum"_qs;
+    return notice.patientName + u": "_qs + what;
+}
+
 PatientImportBuildResult PatientImportService::buildPatients(const PatientImportTable& table,
                                                              const PatientImportColumnMapping& mapping, qint64 officeId) {
     PatientImportBuildResult result;
+    result.emptyRows = table.emptyRows;
+    std::set<QString> keys;
     for (const QStringList& row : table.rows) {
+        if (std::all_of(row.cbegin(), row.cend(), [](const QString& cell) { return cell.trimmed().isEmpty(); })) {
+            ++result.emptyRows;
+            continue;
+        }
         // The first non-empty cell in mapping order wins for a field.
         std::map<F, QString> values;
         for (const auto& [column, field] : mapping) {
@@ -177,7 +193,19 @@ PatientImportBuildResult PatientImportService::buildPatients(const PatientImport
         std::optional<GenderType> gender = parseGender(value(F::gender));
         if (!gender) gender = genderFromTitle(titleText);
 
-        result.patients.push_back(Patient{
+        const std::optional<Timestamp> birthDate = parseDate(value(F::birthDate));
+        std::optional<QString> email = value(F::email);
+        std::vector<PatientImportNotice> notices;
+        const QString name = (firstName + u' ' + lastName).trimmed();
+        const int index = int(result.patients.size());
+        if (value(F::birthDate) && !birthDate)
+            notices.push_back({.patient = index, .patientName = name, .field = F::birthDate, .value = *value(F::birthDate)});
+        if (email && checkFieldText(*email, false, true, false).error) {
+            notices.push_back({.patient = index, .patientName = name, .field = F::email, .value = *email});
+            email.reset();
+        }
+
+        Patient patient{
             .title = nameOf(parseTitle(titleText)),
             .gender = nameOf(gender),
             .firstName = firstName,
@@ -187,10 +215,10 @@ PatientImportBuildResult PatientImportService::buildPatients(const PatientImport
             .zip = value(F::zip),
             .city = value(F::city),
             .phoneNumber = value(F::phoneNumber),
-            .email = value(F::email),
+            .email = email,
             .notes = value(F::notes),
             .insuranceType = nameOf(parseInsuranceType(value(F::insuranceType))),
-            .birthDate = parseDate(value(F::birthDate)),
+            .birthDate = birthDate,
             .officeId = officeId,
             .doctor = value(F::doctor),
             .insuranceCompany = value(F::insuranceCompany),
@@ -204,7 +232,14 @@ PatientImportBuildResult PatientImportService::buildPatients(const PatientImport
             .newsletterEnabled = true,
             .postalDispatch = false,
             .deleted = false,
-        });
+        };
+        // A row repeated in the file becomes one patient: the first.
+        if (!keys.insert(importKey(patient)).second) {
+            ++result.repeated;
+            continue;
+        }
+        result.patients.push_back(std::move(patient));
+        result.notices.insert(result.notices.end(), notices.begin(), notices.end());
     }
     return result;
 }
@@ -216,22 +251,26 @@ QCoro::Task<PatientImportResult> PatientImportService::importPatients(PatientImp
 
     int imported = 0;
     int duplicates = 0;
+    std::set<int> stored;
     const std::size_t total = built.patients.size();
     for (std::size_t start = 0; start < total; start += kImportBatchSize) {
         const std::size_t end = std::min(total, start + std::size_t(kImportBatchSize));
-        // Checked against the set as it stood before this batch: equal rows within a batch are both sent.
+        // Each key once: against the practice's patients, earlier batches and this batch's earlier ones.
         std::vector<Patient> fresh;
         std::vector<QString> freshKeys;
+        std::vector<int> freshIndices;
         for (std::size_t i = start; i < end; ++i) {
             QString key = importKey(built.patients[i]);
-            if (known.count(key)) continue;
+            if (known.count(key) || std::find(freshKeys.begin(), freshKeys.end(), key) != freshKeys.end()) continue;
             fresh.push_back(built.patients[i]);
             freshKeys.push_back(std::move(key));
+            freshIndices.push_back(int(i));
         }
         if (!fresh.empty()) {
             const std::size_t sent = fresh.size();
             imported += int((co_await m_entities->addAll<Patient>(std::move(fresh))).size());
             known.insert(freshKeys.begin(), freshKeys.end());
+            stored.insert(freshIndices.begin(), freshIndices.end());
             duplicates += int(end - start - sent);
         } else {
             duplicates += int(end - start);
@@ -240,7 +279,11 @@ QCoro::Task<PatientImportResult> PatientImportService::importPatients(PatientImp
     if (imported > 0) co_await m_entities->initialLoadFromRemote<Patient>();
     debugLog(u"📥 Patient import: "_qs + QString::number(imported) + u" imported, "_qs +
              QString::number(built.skipped) + u" without a name, "_qs + QString::number(duplicates) + u" already present"_qs);
-    co_return PatientImportResult{.imported = imported, .skipped = built.skipped, .existing = duplicates};
+    PatientImportResult result{.imported = imported, .skipped = built.skipped, .existing = duplicates,
+                               .emptyRows = built.emptyRows, .repeated = built.repeated, .notices = {}};
+    for (const PatientImportNotice& n : built.notices)
+        if (stored.count(n.patient)) result.notices.push_back(n);
+    co_return result;
 }
 
 }  // namespace halvex

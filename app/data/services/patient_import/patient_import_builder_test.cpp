@@ -176,6 +176,40 @@ TEST(PatientImportBuildTest, RowsBecomePatientsWithTheFirstNonEmptyCellPerField)
     Patient a{.firstName = u" Beta Gamma"_qs, .lastName = u"ALPHA "_qs, .birthDate = first.birthDate};
     EXPECT_EQ(S::importKey(a), S::importKey(first));
     EXPECT_EQ(S::importKey(third), u"|solo|"_qs);
+    // The impossible date of the second row is named, the patient built without it.
+    ASSERT_EQ(built.notices.size(), 1u);
+    EXPECT_EQ(built.notices[0], (PatientImportNotice{.patient = 1, .patientName = u"Anna B"_qs, .field = F::birthDate,
+                                                     .value = u"31.02.1980"_qs}));
+}
+
+TEST(PatientImportBuildTest, RepeatedEmptyAndUnreadableRowsAreNamed) {
+    ScopedFixedClock clock(june2026());
+    PatientImportTable table{.name = u"liste.csv"_qs,
+                             .headers = {u"Vorname"_qs, u"Nachname"_qs, u"Geburtsdatum"_qs, u"E-Mail"_qs},
+                             .rows = {
+                                 {u"Jörg"_qs, u"Müller"_qs, u"03.05.1961"_qs, u"joerg@mueller"_qs},
+                                 {u"Anna"_qs, u"Berg"_qs, u"31.02.1980"_qs, u"anna@berg.de"_qs},
+                                 {u"  "_qs, u""_qs, u""_qs, u""_qs},
+                                 {u"jörg"_qs, u"MÜLLER"_qs, u"3.5.1961"_qs, u"joerg@mueller.de"_qs},
+                                 {u"Anna"_qs, u"Berg"_qs, u""_qs, u"a@b@berg.de"_qs},
+                             },
+                             .emptyRows = 2};
+    const auto built = S::buildPatients(
+        table, {{0, F::firstName}, {1, F::lastName}, {2, F::birthDate}, {3, F::email}}, 77);
+    // The repeated Jörg Müller (same names and birth date) is one patient; so is Anna Berg, whose unreadable
+    // date and missing one give the same key. A repeated row's cells are not named.
+    ASSERT_EQ(built.patients.size(), 2u);
+    EXPECT_EQ(built.repeated, 2);
+    EXPECT_EQ(built.emptyRows, 3);  // the two the file reader dropped and the one of blanks
+    EXPECT_EQ(built.skipped, 0);
+    EXPECT_EQ(built.patients[0].email, std::nullopt);
+    EXPECT_EQ(built.patients[0].birthDate, Timestamp::localMidnight(QDate(1961, 5, 3)));
+    EXPECT_EQ(built.patients[1].email, u"anna@berg.de"_qs);
+    EXPECT_EQ(built.patients[1].birthDate, std::nullopt);
+    ASSERT_EQ(built.notices.size(), 2u);
+    EXPECT_EQ(patientImportNoticeText(built.notices[0]), u"Jörg Müller: E-Mail-Adresse „joerg@mueller“ ist ungültig"_qs);
+    EXPECT_EQ(patientImportNoticeText(built.notices[1]), u"Anna Berg: Geburtsdatum „31.02.1980“ ist kein gültiges Datum"_qs);
+    EXPECT_EQ(built.notices[1].patient, 1);
 }
 
 }  // namespace

@@ -63,10 +63,18 @@ public:
         }
     };
 
+    // Rows without text between the header row and the last data row.
+    int emptyRows = 0;
+
     // Keeps a row unless all its cells are empty; false once a limit is passed.
     bool add(QStringList cells) {
         if (failure) return false;
-        if (std::all_of(cells.cbegin(), cells.cend(), [](const QString& c) { return c.isEmpty(); })) return true;
+        if (std::all_of(cells.cbegin(), cells.cend(), [](const QString& c) { return c.isEmpty(); })) {
+            if (!rows.empty()) ++m_pendingEmpty;
+            return true;
+        }
+        emptyRows += m_pendingEmpty;
+        m_pendingEmpty = 0;
         m_cells += cells.size();
         if (qsizetype(rows.size()) >= S::kMaxRows || m_cells > S::kMaxCells) {
             failure = Failure::tooLarge;
@@ -78,15 +86,16 @@ public:
 
 private:
     qint64 m_cells = 0;
+    int m_pendingEmpty = 0;
 };
 
 // The table of the kept rows: the first is the header row.
-PatientImportParseResult tableFromRows(std::vector<QStringList> rows, const QString& fileName) {
+PatientImportParseResult tableFromRows(std::vector<QStringList> rows, const QString& fileName, int emptyRows) {
     if (rows.size() < 2) return {.failure = Failure::noTable};
     QStringList headers = rows.front();
     while (!headers.isEmpty() && headers.back().isEmpty()) headers.removeLast();
     if (headers.isEmpty() || headers.size() > S::kMaxColumns) return {.failure = Failure::noTable};
-    PatientImportTable table{.name = fileName, .headers = headers, .rows = {}};
+    PatientImportTable table{.name = fileName, .headers = headers, .rows = {}, .emptyRows = emptyRows};
     table.rows.reserve(rows.size() - 1);
     const qsizetype width = headers.size();
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -572,7 +581,7 @@ PatientImportParseResult readXlsx(const QByteArray& bytes, const QString& fileNa
     readSheet(part, CellContext{sharedStrings, dateStyles}, sink, failure);
     if (sink.failure) return {.failure = sink.failure};
     if (failure) return {.failure = failure};
-    return tableFromRows(std::move(sink.rows), fileName);
+    return tableFromRows(std::move(sink.rows), fileName, sink.emptyRows);
 }
 
 }  // namespace
@@ -595,7 +604,7 @@ PatientImportParseResult PatientImportService::parseBytes(const QByteArray& byte
     RowSink sink;
     readCsv(decodeText(bytes), sink);
     if (sink.failure) return {.failure = sink.failure};
-    return tableFromRows(std::move(sink.rows), fileName);
+    return tableFromRows(std::move(sink.rows), fileName, sink.emptyRows);
 }
 
 QString PatientImportService::decodeText(const QByteArray& bytes) {

@@ -79,6 +79,9 @@ TEST(PatientImportCsvTest, RowsAreTrimmedPaddedCutAndEmptyOnesDropped) {
     EXPECT_EQ(t.headers, (QStringList{u"Vorname"_qs, u"Nachname"_qs}));
     // Fields stay text: no number conversion.
     EXPECT_EQ(t.rows, (Table{{u"Anna"_qs, u""_qs}, {u"Bernd"_qs, u"Bauer"_qs}, {u"42"_qs, u"0007"_qs}}));
+    // The dropped rows between the header and the last data row are counted; trailing ones are not.
+    EXPECT_EQ(t.emptyRows, 2);
+    EXPECT_EQ(parsed("Vorname;Nachname\nAnna;Berg\n;\n\n").emptyRows, 0);
 }
 
 TEST(PatientImportCsvTest, FilesWithoutAUsableTable) {

@@ -56,6 +56,8 @@ struct PatientImportTable {
     QString name;  // the file name as given
     QStringList headers;
     std::vector<QStringList> rows;
+    // Rows of the file without any text between the header row and the last data row; not in `rows`.
+    int emptyRows = 0;
 
     friend bool operator==(const PatientImportTable&, const PatientImportTable&) = default;
 };
@@ -66,21 +68,43 @@ using PatientImportMapping = std::map<QString, std::optional<PatientImportField>
 // Column index (0-based) → field, or none for an unused column; visited in this order.
 using PatientImportColumnMapping = std::vector<std::pair<qint64, std::optional<PatientImportField>>>;
 
-// The new patients of a table, in row order, and the rows left out for want of any name.
+// A cell of a row that was not taken into its patient: a birth date that is no date, or an e-mail
+// address that fails the address check. The patient is built without it.
+struct PatientImportNotice {
+    int patient = 0;  // index into the built patients
+    QString patientName;
+    PatientImportField field = PatientImportField::birthDate;
+    QString value;  // the cell as it was
+
+    friend bool operator==(const PatientImportNotice&, const PatientImportNotice&) = default;
+};
+
+// The new patients of a table, in row order, and what was left out: rows without any name, rows without
+// any text, rows repeating an earlier one (the same import key), and unreadable cells.
 struct PatientImportBuildResult {
     std::vector<Patient> patients;
     int skipped = 0;
+    int emptyRows = 0;
+    int repeated = 0;
+    std::vector<PatientImportNotice> notices;
 };
 
 // What an import stored: `skipped` counts the rows without any name, `existing` the patients left out
-// because the practice has them already (or an earlier batch sent them).
+// because the practice has them already (or an earlier batch sent them); `emptyRows`, `repeated` and the
+// notices (of the patients stored) as the build found them.
 struct PatientImportResult {
     int imported = 0;
     int skipped = 0;
     int existing = 0;
+    int emptyRows = 0;
+    int repeated = 0;
+    std::vector<PatientImportNotice> notices;
 
     friend bool operator==(const PatientImportResult&, const PatientImportResult&) = default;
 };
+
+// "Anna Berg: Geburtsdatum „31.02.1980“ ist kein gültiges Datum" (without the consequence).
+QString patientImportNoticeText(const PatientImportNotice& notice);
 
 // Why a file gives no table.
 enum class PatientImportFailure {
@@ -150,13 +174,14 @@ public:
     // The header-keyed mapping by column: each header's field, in column order.
     static PatientImportColumnMapping columnMapping(const QStringList& headers, const PatientImportMapping& mapping);
 
-    // One new patient of `officeId` per row that has a first or a last name; unreadable values stay
-    // absent. Never fails.
+    // One new patient of `officeId` per row that has a first or a last name and does not repeat an earlier
+    // row's import key; unreadable values stay absent (a birth date or e-mail address given but unusable is
+    // named in the notices). Never fails.
     static PatientImportBuildResult buildPatients(const PatientImportTable& table, const PatientImportColumnMapping& mapping,
                                                   qint64 officeId);
 
     // Stores the built patients in batches of kImportBatchSize, leaving out those whose key is already
-    // cached or was sent in an earlier batch, then reloads the patients once when any were stored. A
+    // cached or was sent before (also in the same batch), then reloads the patients once when any were stored. A
     // failed read or batch is thrown; earlier batches stay stored.
     QCoro::Task<PatientImportResult> importPatients(PatientImportBuildResult built);
 

@@ -155,21 +155,21 @@ TEST(PatientImportServiceITest, PatientsAreSentInBatchesOfAHundredAndASecondImpo
     EXPECT_EQ(h.remoteCount(), 250u);
 }
 
-TEST(PatientImportServiceITest, DuplicatesOfTheCacheAndOfEarlierBatchesAreLeftOutButNotWithinABatch) {
+TEST(PatientImportServiceITest, DuplicatesOfTheCacheOfEarlierBatchesAndWithinABatchAreLeftOut) {
     ImportHarness h;
     // A stored patient without birth date, in the cache.
     const Patient stored{.firstName = u"Greta"_qs, .lastName = u"Sommer"_qs, .officeId = h.practice.officeId};
     ASSERT_TRUE(await(h.sync.entities.addAll<Patient>({stored})).size() == 1);
 
     auto built = h.built(150);
-    built.patients[3] = built.patients[2];     // equal rows in the first batch: both sent
+    built.patients[3] = built.patients[2];     // equal rows in the first batch: sent once
     built.patients[120] = built.patients[10];  // a row of an earlier batch: left out
     built.patients[130] = Patient{.firstName = u" greta"_qs, .lastName = u"SOMMER "_qs, .officeId = h.practice.officeId};
     h.insertSizes.clear();
     const auto result = await(h.service.importPatients(built));
-    EXPECT_EQ(result, (PatientImportResult{.imported = 148, .skipped = 0, .existing = 2}));
-    EXPECT_EQ(h.insertSizes, (std::vector<int>{100, 48}));
-    EXPECT_EQ(h.remoteCount(), 149u);
+    EXPECT_EQ(result, (PatientImportResult{.imported = 147, .skipped = 0, .existing = 3}));
+    EXPECT_EQ(h.insertSizes, (std::vector<int>{99, 48}));
+    EXPECT_EQ(h.remoteCount(), 148u);
 }
 
 TEST(PatientImportServiceITest, AFailedBatchIsThrownAfterTheEarlierOnesWereStoredAndNothingIsReloaded) {

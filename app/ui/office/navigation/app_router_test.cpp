@@ -327,6 +327,9 @@ TEST(DetailNavigationManagerTest, BreadcrumbsShowTheRootTitleTheEarlierEntriesAn
               (QStringList{u"Patienten*"_qs, u"Anna Berg*"_qs, u"Rezept"_qs}));
     EXPECT_EQ(labels(trail.breadcrumbsFor(u"p"_qs, u"Anna Berg"_qs, [] {})),
               (QStringList{u"Patienten*"_qs, u"Anna Berg"_qs}));
+    // A page named like the tab it opens from is named once.
+    trail.setRootMenuTitle(u"Praxis"_qs);
+    EXPECT_EQ(labels(trail.breadcrumbsFor(u"office_1"_qs, u"Praxis"_qs, [] {})), QStringList{u"Praxis*"_qs});
 }
 
 TEST(HelpTabRequestTest, APendingTabIsFoundOnceForItsScreen) {

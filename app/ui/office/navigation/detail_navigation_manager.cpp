@@ -56,7 +56,8 @@ std::vector<BreadcrumbItem> DetailNavigationManager::breadcrumbsFor(const std::o
         }
     }
     if (out.empty() && !earlier) return {};
-    if (!pageTitle.isEmpty()) out.push_back({pageTitle, {}});
+    // A page named like the crumb before it ("Praxis" on the practice tab) is not named twice.
+    if (!pageTitle.isEmpty() && out.back().label != pageTitle) out.push_back({pageTitle, {}});
     return out;
 }
 

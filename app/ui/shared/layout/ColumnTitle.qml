@@ -3,8 +3,8 @@ import Halvex
 
 // One title of a table header: the title (one line), a red counter pill when the badge count is at
 // least 1 (with its tooltip when not blank), and for a sortable column a 14 × 14 arrow that shows the
-// direction of the sorted column. A sortable title is a tap target. A title cut for lack of room shows
-// its full text in a tooltip.
+// direction of the sorted column. A sortable title is a tap target. A title short of room is set up to
+// a fifth smaller; one cut even so shows its full text in a tooltip.
 Item {
     id: root
     property string title: ""
@@ -40,6 +40,10 @@ Item {
                 id: titleText
                 objectName: "columnTitleText"
                 text: root.title
+                // A title a little too wide for its column ("Nächster Termin" on a small window) is set
+                // smaller rather than cut; only below four fifths of its size does it end in an ellipsis.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.floor(font.pixelSize * 0.8)
                 compact: root.compact
                 onPrimaryContainer: root.onPrimaryContainer
                 color: root.hasColor ? root.titleColor : (root.onPrimaryContainer ? ThemeHelpers.onPrimaryContainer : textStyle.color)

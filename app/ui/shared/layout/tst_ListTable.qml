@@ -172,6 +172,18 @@ Item {
             verify(!findChild(findChild(h, "headerColumn2"), "columnTitleTooltip").tooltipVisible)
         }
 
+        function test_aSlightlyCutTitleIsSetSmallerToFit() {
+            const h = createTemporaryObject(header, root, { screenWidth: 800 })
+            h.columns = [{ title: "Nächster Termin", sortable: true, width: 400 }]
+            const text = () => findChild(findChild(h, "headerColumn0"), "columnTitleText")
+            tryVerify(() => text() !== null && text().width > 0)
+            const full = text().implicitWidth
+            h.columns = [{ title: "Nächster Termin", sortable: true, width: Math.floor(full * 0.9) + 18 }]
+            tryVerify(() => text().width < full)
+            verify(!text().truncated)
+            verify(text().contentWidth <= text().width + 0.5, text().contentWidth + " in " + text().width)
+        }
+
         function test_hoverShowsIconCellsWithoutATapAction() {
             const r = createTemporaryObject(row, root, { screenWidth: 900 })
             const editCell = findChild(r, "cell3")

@@ -141,7 +141,8 @@ QVariantList AppLockOverlayModel::tiles() const {
     QVariantList out;
     if (m_state.authenticatedUser) {
         const UserProfile& p = *m_state.authenticatedUser;
-        out << tileMap(kAuthenticatedUserEntityKey, u"account"_qs, p.email, label(p.userRole()), p.imageUrl,
+        // The person's name as the team lists it (the e-mail address when the profile has no name).
+        out << tileMap(kAuthenticatedUserEntityKey, u"account"_qs, p.formattedName(), label(p.userRole()), p.imageUrl,
                        m_state.isAuthenticatedUserContext(), QColor(), QColor(), m_state.attemptsFor(kAuthenticatedUserEntityKey));
     }
     for (const auto& p : m_state.localUsers) {
@@ -179,7 +180,7 @@ void AppLockOverlayModel::openPrompt(const QString& key) {
     if (key == kAuthenticatedUserEntityKey) {
         if (!m_state.authenticatedUser) return;
         const UserProfile profile = *m_state.authenticatedUser;
-        p.title = u"PIN von "_qs + profile.email;
+        p.title = u"PIN von "_qs + profile.formattedName();
         p.missingPinMessage = u"Für diesen Benutzer wurde noch kein PIN generiert. Bitte zuerst im Profil einen PIN anlegen."_qs;
         p.pinLength = profile.userRole() == UserRole::admin ? 6 : 4;
         p.legacyLength = p.pinLength >= 5 && legacyStored(profile.unlockPinHash) ? 4 : 0;

@@ -118,6 +118,20 @@ struct Fixture {
     }
 };
 
+// The signed-in account's tile and prompt name the person as the team does; without a name, the address.
+TEST(AppLockOverlay, TheAccountIsNamedAsInTheTeam) {
+    Fixture f;
+    EXPECT_EQ(f.model->tiles()[0].toMap()[u"name"_qs].toString(), u"chefin@praxis.de"_qs);
+    UserProfile named = f.admin;
+    named.firstName = u"Demo"_qs;
+    named.lastName = u"Admin"_qs;
+    f.row.add(named);
+    ASSERT_TRUE(spinUntil([&] { return f.model->tiles()[0].toMap()[u"name"_qs].toString() == u"Demo Admin"_qs; }));
+    f.model->openPrompt(u"authenticated_user"_qs);
+    ASSERT_TRUE(f.model->promptOpen());
+    EXPECT_EQ(f.model->promptTitle(), u"PIN von Demo Admin"_qs);
+}
+
 TEST(AppLockOverlay, TilesPromptsAndTheirAnswers) {
     Fixture f;
     ASSERT_TRUE(f.model->locked());

@@ -56,7 +56,8 @@ Item {
         const start = DatePicking.clamp(DatePicking.startDay(value, isBirthday), first, last)
         pickerShowing = true
         DialogHost.showDialog("ThemedDatePickerDialog", {
-            initialDay: start, firstDay: first, lastDay: last, startInYearView: isBirthday
+            initialDay: start, firstDay: first, lastDay: last, startInYearView: isBirthday,
+            prefillInput: hasValue || !isBirthday
         }).then(function(result) {
             root.pickerShowing = false
             const day = (result === undefined || result === null) ? 0 : Number(result)

@@ -16,6 +16,10 @@ Item {
     property int keyboardType: Qt.ImhNone
     // Code (HTML) in a fixed-width font.
     property bool monospace: false
+    // The check's message under the input, in the error colour; empty: none.
+    property string errorText: ""
+    // The width of that message; 0: the field's. A narrow field beside another may give the row's.
+    property real errorWidth: 0
 
     signal edited(string text)
 
@@ -26,7 +30,8 @@ Item {
     function focusInput() { if (input) input.forceActiveFocus() }
 
     implicitWidth: 280
-    implicitHeight: 18 + (input ? input.implicitHeight : 24) + 10
+    readonly property real boxHeight: 18 + (input ? input.implicitHeight : 24) + 10
+    implicitHeight: boxHeight + (errorText !== "" ? errorLine.implicitHeight + 4 : 0)
 
     Text {
         objectName: "inputLabel"
@@ -43,20 +48,32 @@ Item {
         sourceComponent: root.maxLines > 1 ? area : line
         onLoaded: if (root.autofocus) Qt.callLater(root.focusInput)
     }
-    Text {
+    // After the caret, which stands at the start of the empty input.
+    FieldHint {
+        objectName: "inputHint"
+        input: root.input
+        y: 18 + (root.input ? root.input.topPadding : 0)
         visible: root.floating && root.controller.text === "" && root.hint !== ""
         text: root.hint
-        font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
         color: Qt.rgba(0, 0, 0, 0.6)
-        y: 18 + 4
     }
     Rectangle {
         objectName: "underline"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: root.focused ? 2 : 1
-        color: Qt.rgba(0, 0, 0, root.focused ? 0.87 : 0.42)
+        y: root.boxHeight - height
+        height: root.focused || root.errorText !== "" ? 2 : 1
+        color: root.errorText !== "" ? ThemeHelpers.error : Qt.rgba(0, 0, 0, root.focused ? 0.87 : 0.42)
+    }
+    TextBodySmall {
+        id: errorLine
+        objectName: "inputError"
+        visible: root.errorText !== ""
+        y: root.boxHeight + 4
+        width: root.errorWidth > 0 ? root.errorWidth : parent.width
+        wrapMode: Text.WordWrap
+        text: root.errorText
+        color: ThemeHelpers.error
     }
 
     Component {

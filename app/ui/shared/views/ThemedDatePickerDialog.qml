@@ -15,6 +15,9 @@ Item {
     property int lastDay: DatePicking.latestPickerDay
     // The calendar's first view: the year view (birth dates) or the month view.
     property bool startInYearView: false
+    // The typed entry starts with the initial day; false: empty (a birth date not known yet, whose
+    // calendar start is only a guess that must not be taken by a mere Enter).
+    property bool prefillInput: true
     // "input" (typed entry) or "calendar".
     property string mode: "input"
     // The card's colour (a therapist's colour on the roster, for example).
@@ -83,7 +86,7 @@ Item {
     }
 
     Component.onCompleted: {
-        dateInput.text = DatePicking.formatDay(selectedDay)
+        dateInput.text = prefillInput ? DatePicking.formatDay(selectedDay) : ""
         if (mode === "input") Qt.callLater(() => { dateInput.forceActiveFocus(); dateInput.selectAll() })
     }
 
@@ -199,8 +202,6 @@ Item {
                         rightPadding: 16
                         background: null
                         color: root.ink
-                        placeholderText: "TT.MM.JJJJ"
-                        placeholderTextColor: ThemeHelpers.withAlpha(root.ink, 0.5)
                         selectionColor: ThemeHelpers.withAlpha(root.ink, 0.3)
                         selectedTextColor: root.ink
                         font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
@@ -213,6 +214,15 @@ Item {
                         }
                         onTextEdited: root.errorText = ""
                         onAccepted: root.confirm()
+                        // After the caret, which stands at the start of the empty input.
+                        FieldHint {
+                            objectName: "datePickerHint"
+                            input: dateInput
+                            height: dateInput.height - dateInput.topPadding - dateInput.bottomPadding
+                            verticalAlignment: Text.AlignVCenter
+                            text: "TT.MM.JJJJ"
+                            color: ThemeHelpers.withAlpha(root.ink, 0.5)
+                        }
                     }
                 }
                 TextBodySmall {

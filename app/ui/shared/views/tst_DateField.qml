@@ -60,8 +60,8 @@ Item {
 
         function test_startDateAndFirstView_data() {
             return [
-                { tag: "birth date", isBirthday: true, back: 12775, view: "year" },
-                { tag: "ordinary", isBirthday: false, back: 0, view: "day" },
+                { tag: "birth date", isBirthday: true, back: 12775, view: "year", prefilled: false },
+                { tag: "ordinary", isBirthday: false, back: 0, view: "day", prefilled: true },
             ]
         }
         function test_startDateAndFirstView(data) {
@@ -70,7 +70,8 @@ Item {
             const p = picker()
             compare(p.selectedDay, DatePicking.today() - data.back)
             compare(p.mode, "input")
-            compare(p.input.text, DatePicking.formatDay(DatePicking.today() - data.back))
+            // A birth date not known yet is typed into an empty input: the calendar's guess is no value.
+            compare(p.input.text, data.prefilled ? DatePicking.formatDay(DatePicking.today() - data.back) : "")
             compare(p.firstDay, DatePicking.dayFor(1900, 1, 1))
             compare(p.lastDay, DatePicking.today())
             mouseClick(findChild(p, "datePickerModeToggle"))
@@ -81,6 +82,25 @@ Item {
             wait(30)
             compare(testCase.picked.length, 0)
             verify(!f.activeFocus)
+        }
+
+        function test_anUnknownBirthDateIsNotTakenByEnterAndItsHintStandsAfterTheCaret() {
+            const f = createTemporaryObject(fieldComponent, testCase, { isBirthday: true })
+            mouseClick(f)
+            const p = picker()
+            tryVerify(() => p.input.activeFocus)
+            const hint = findChild(p, "datePickerHint")
+            verify(hint.visible)
+            verify(hint.x >= p.input.cursorRectangle.x + 2 + 1, "hint at " + hint.x)
+            keyClick(Qt.Key_Return)
+            compare(p.errorText, "Ungültiges Format.")
+            compare(testCase.picked.length, 0)
+            // A known birth date opens the picker on it.
+            DialogHost.dismissAll()
+            tryCompare(DialogHost, "openCount", 0)
+            const known = createTemporaryObject(fieldComponent, testCase, { isBirthday: true, value: new Date(1961, 4, 3) })
+            mouseClick(known)
+            compare(picker().input.text, "03.05.1961")
         }
 
         function test_latestDate_data() {

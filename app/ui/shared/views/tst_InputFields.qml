@@ -103,6 +103,22 @@ Item {
             compare(findChild(f, "underline").height, 2)
         }
 
+        function test_plainInputHintBeginsAfterTheCaretAndAnErrorShowsBelow() {
+            const c = createTemporaryObject(controllerComponent, testCase)
+            const f = createTemporaryObject(plainComponent, testCase, { controller: c, hint: "z. B. Physio am Markt" })
+            f.focusInput()
+            const hint = findChild(f, "inputHint")
+            tryVerify(() => hint.visible)
+            // The caret's delegate is 2 wide at the start of the line; the hint's first letter lies past it.
+            const caret = f.input.cursorDelegate ? f.input.cursorRectangle.x + 2 : f.input.cursorRectangle.x + 1
+            verify(hint.x >= caret + 1, "hint at " + hint.x + ", caret ends at " + caret)
+            const plainHeight = f.height
+            f.errorText = "Bitte eine gültige Postleitzahl (5 Ziffern) eingeben."
+            verify(findChild(f, "inputError").visible)
+            verify(f.height > plainHeight)
+            compare(findChild(f, "underline").color, ThemeHelpers.error)
+        }
+
         function test_pairRowStacksBelow600_data() {
             return [
                 { tag: "599", windowWidth: 599, stacked: true },

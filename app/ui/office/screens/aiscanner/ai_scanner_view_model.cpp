@@ -405,12 +405,15 @@ QCoro::Task<void> AiScannerViewModel::routePrescription(Json data) {
 
 QCoro::Task<RouteValue> AiScannerViewModel::routeForExistingPrescription(PrescriptionWithDetails prescription,
                                                                          PatientWithDetails patient) {
+    // Copies: the screen may close while the first list is read.
+    const auto prescriptions = m_deps.prescriptions;
+    const auto invoiceList = m_deps.invoices;
     std::vector<PrescriptionWithDetails> all;
     std::vector<Invoice> invoices;
     try {
-        for (auto& p : (co_await m_deps.prescriptions.first(FirstError::Throw)).value_or(std::vector<PrescriptionWithDetails>{}))
+        for (auto& p : (co_await prescriptions.first(FirstError::Throw)).value_or(std::vector<PrescriptionWithDetails>{}))
             if (!p.prescription.deleted) all.push_back(std::move(p));
-        for (auto& i : (co_await m_deps.invoices.first(FirstError::Throw)).value_or(std::vector<Invoice>{}))
+        for (auto& i : (co_await invoiceList.first(FirstError::Throw)).value_or(std::vector<Invoice>{}))
             if (!i.deleted) invoices.push_back(std::move(i));
     } catch (...) {
         debugLog(u"KI-Scanner: Rezept- oder Rechnungsliste nicht verfügbar"_qs);

@@ -2,6 +2,7 @@
 
 #include "data/services/card_reader/card_reader_service.h"
 #include "test_support/ai_scanner_harness.h"
+#include "test_support/freed_memory.h"
 
 namespace halvex {
 namespace {
@@ -146,6 +147,35 @@ TEST(AiScannerRouting, AResultForAScreenThatIsGoneIsDropped) {
     ASSERT_TRUE(test::spinUntil([&] { return answered; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(h.toasts.shown.empty());
+    EXPECT_EQ(h.closed, 0);
+    EXPECT_TRUE(h.opened.empty());
+}
+
+// The screen closes (its view model is deleted and its memory reused) while the prescriptions are read to
+// tell where a stored prescription of the scanned day stands: the lookup ends, and nothing of the deleted view
+// model is touched, nothing opens and nothing is told.
+TEST(AiScannerRouting, AStoredPrescriptionLookedUpWhileTheScreenClosesOpensNothing) {
+    auto stored = prescription(9, 7, day(2026, 3, 3));
+    stored.prescription.scanImageUrl = u"https://example.org/scan.jpg"_qs;  // no candidate: the day's own is looked up
+    Harness h({patient(7, u"Anna"_qs, u"Keller"_qs, std::nullopt)}, Harness::HeldPrescriptions{}, {invoice(4, 9, u"issued"_qs)});
+    h.answer(result("prescription", Json{{"first_name", "Anna"}, {"last_name", "Keller"}, {"date", "03.03.2026"}}));
+    QCoro::Task<void> running = h.vm->handleCapture("photo");
+    // The candidates, the day's prescription, then the lookup of where it stands: each read listens anew.
+    const quint64 before = h.prescriptions.state()->nextId;
+    for (quint64 read = 1; read <= 3; ++read) {
+        ASSERT_TRUE(test::spinUntil([&] { return h.prescriptions.state()->nextId == before + read && h.prescriptions.hasListeners(); }))
+            << "read " << read;
+        if (read == 3) {
+            FreedMemory freed;
+            freed.destroy(h.vm);
+            h.prescriptions.add({stored});
+            test::await(std::move(running));
+            break;
+        }
+        h.prescriptions.add({stored});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.toasts.shown, std::vector<RecordedToast>{});
     EXPECT_EQ(h.closed, 0);
     EXPECT_TRUE(h.opened.empty());
 }

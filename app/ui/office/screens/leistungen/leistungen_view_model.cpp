@@ -474,10 +474,13 @@ QCoro::Task<void> LeistungenViewModel::maybeSeedSportTherapyDefaults(std::vector
 }
 
 QCoro::Task<void> LeistungenViewModel::runSeeding(std::vector<Treatment> treatments) {
-    if (!m_deps.allTreatmentsIncludingDeleted || !m_deps.getOfficeId || !m_deps.addTreatment)
-        throw std::runtime_error("no backend");
-    QPointer<LeistungenViewModel> self(this);
-    const std::vector<Treatment> all = co_await m_deps.allTreatmentsIncludingDeleted();
+    // The calls are taken now: the seeding runs to its end when the screen goes meanwhile.
+    const auto allIncludingDeleted = m_deps.allTreatmentsIncludingDeleted;
+    const auto remoteHasSportTherapy = m_deps.remoteHasSportTherapy;
+    const auto officeIdOf = m_deps.getOfficeId;
+    const auto addTreatment = m_deps.addTreatment;
+    if (!allIncludingDeleted || !officeIdOf || !addTreatment) throw std::runtime_error("no backend");
+    const std::vector<Treatment> all = co_await allIncludingDeleted();
     for (const Treatment& t : all)
         if (isSport(t)) co_return;
     std::vector<Treatment> selected;
@@ -485,8 +488,8 @@ QCoro::Task<void> LeistungenViewModel::runSeeding(std::vector<Treatment> treatme
         if (!t.deleted && !isSport(t) && isSportTherapyLikeName(t.name, t.shortName)) selected.push_back(t);
     if (selected.empty()) co_return;
     // Another device may have seeded since the local list was read.
-    if (m_deps.remoteHasSportTherapy && co_await m_deps.remoteHasSportTherapy()) co_return;
-    const qint64 officeId = co_await m_deps.getOfficeId();
+    if (remoteHasSportTherapy && co_await remoteHasSportTherapy()) co_return;
+    const qint64 officeId = co_await officeIdOf();
     for (const Treatment& t : selected) {
         Treatment copy{.name = t.name,
                        .shortName = t.shortName,
@@ -497,9 +500,8 @@ QCoro::Task<void> LeistungenViewModel::runSeeding(std::vector<Treatment> treatme
                        .initialConsultation = false,
                        .therapyType = kSport,
                        .deleted = false};
-        if (!co_await m_deps.addTreatment(std::move(copy))) throw std::runtime_error("add failed");
+        if (!co_await addTreatment(std::move(copy))) throw std::runtime_error("add failed");
     }
-    (void)self;
     debugLog(u"✅ "_qs + QString::number(selected.size()) + u" Sporttherapie-Default(s) aus Behandlungen übernommen."_qs);
 }
 

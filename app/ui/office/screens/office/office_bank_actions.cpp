@@ -21,6 +21,13 @@ QString describe(const BackendException& e) {
 
 }  // namespace
 
+QCoro::Task<Json> OfficeViewModel::callForOffice(FunctionInvoker invoke, std::function<QCoro::Task<qint64>()> officeId,
+                                                 QString function, Json body) {
+    if (!invoke || !officeId) throw std::runtime_error("no backend");
+    body["office_id"] = co_await officeId();
+    co_return co_await invoke(std::move(function), std::move(body));
+}
+
 void OfficeViewModel::setBankConnecting(bool on) {
     OfficeState next = state();
     next.bankConnecting = on;
@@ -36,11 +43,9 @@ QCoro::Task<void> OfficeViewModel::connectBankAccount() {
     setBankConnecting(true);
     QString failure;
     try {
-        if (!m_deps.invokeFunction || !m_deps.getOfficeId) throw std::runtime_error("no backend");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        const Json answer = co_await m_deps.invokeFunction(
-            u"connect_bank_account"_qs,
-            Json{{"office_id", officeId}, {"callback_url", m_deps.bankCallbackUrl.toStdString()}});
+        const Json answer =
+            co_await callForOffice(m_deps.invokeFunction, m_deps.getOfficeId, u"connect_bank_account"_qs,
+                                   Json{{"office_id", nullptr}, {"callback_url", m_deps.bankCallbackUrl.toStdString()}});
         if (!self || isDisposed()) co_return;
         const QUrl address = answer.is_object() && answer.contains("webform_url") && answer["webform_url"].is_string()
                                  ? QUrl(QString::fromStdString(answer["webform_url"].get<std::string>()), QUrl::StrictMode)
@@ -74,13 +79,12 @@ QCoro::Task<void> OfficeViewModel::connectBankAccount() {
 }
 
 QCoro::Task<void> OfficeViewModel::fetchBankTransactions() {
-    QPointer<OfficeViewModel> self(this);
     ++m_bankFetches;
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     try {
-        if (!m_deps.invokeFunction || !m_deps.getOfficeId) throw std::runtime_error("no backend");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        co_await m_deps.invokeFunction(u"fetch_bank_transactions"_qs, Json{{"office_id", officeId}});
-        if (self && !isDisposed()) toast().logInfo(context(), u"Bankkonto wird geprüft – Umsätze werden importiert."_qs);
+        co_await callForOffice(m_deps.invokeFunction, m_deps.getOfficeId, u"fetch_bank_transactions"_qs, Json::object());
+        toasts->logInfo(where, u"Bankkonto wird geprüft – Umsätze werden importiert."_qs);
     } catch (const BackendException& e) {
         debugLog(u"❌ fetch_bank_transactions fehlgeschlagen: "_qs + e.message + u" ("_qs + describe(e) + u")"_qs);
     } catch (const std::exception& e) {
@@ -111,23 +115,23 @@ QCoro::Task<void> OfficeViewModel::disconnectBankAccount() {
         .destructive = true});
     if (answer != true || !self || isDisposed()) co_return;
     setBankConnecting(true);
+    // The removal's outcome is told also when the screen has gone meanwhile.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     bool removed = false;
     try {
-        if (!m_deps.invokeFunction || !m_deps.getOfficeId) throw std::runtime_error("no backend");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        co_await m_deps.invokeFunction(u"disconnect_bank_account"_qs, Json{{"office_id", officeId}});
+        co_await callForOffice(m_deps.invokeFunction, m_deps.getOfficeId, u"disconnect_bank_account"_qs, Json::object());
         removed = true;
     } catch (const BackendException& e) {
         debugLog(u"❌ disconnect_bank_account fehlgeschlagen: "_qs + e.message + u" ("_qs + describe(e) + u")"_qs);
     } catch (const std::exception& e) {
         debugLog(u"❌ disconnect_bank_account fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!self || isDisposed()) co_return;
-    setBankConnecting(false);
+    if (self && !isDisposed()) setBankConnecting(false);
     if (removed)
-        toast().logInfo(context(), u"Bank-Anbindung entfernt."_qs);
+        toasts->logInfo(where, u"Bank-Anbindung entfernt."_qs);
     else
-        toast().logError(context(), u"Konto konnte nicht entfernt werden. Bitte erneut versuchen."_qs);
+        toasts->logError(where, u"Konto konnte nicht entfernt werden. Bitte erneut versuchen."_qs);
 }
 
 }  // namespace halvex

@@ -26,7 +26,7 @@ TEST(OfficeBankActionsItest, ConnectingOpensOnlyASecureWebFormAndAPendingConnect
     EXPECT_TRUE(d.opened.isEmpty());
     EXPECT_EQ(d.toasts.of(u"error"_qs).last(), u"Bankanbindung konnte nicht gestartet werden."_qs);
 
-    scriptFunction("connect_bank_account", Json{{"callback_url", "https://app.example.test/bank-return"}}, 200,
+    scriptFunction("connect_bank_account", Json{{"callback_url", "https://app.example.test/"}}, 200,
                    Json{{"webform_url", "https://bank.example.test/form?id=7"}});
     await(d.vm->connectBankAccount());
     ASSERT_EQ(d.opened, QList<QUrl>{QUrl(u"https://bank.example.test/form?id=7"_qs)});

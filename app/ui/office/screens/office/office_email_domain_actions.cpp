@@ -53,10 +53,8 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
     std::optional<QVariantList> received;
     QString failure;
     try {
-        if (!m_deps.invokeFunction || !m_deps.getOfficeId) throw std::runtime_error("no backend");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        const Json answer = co_await m_deps.invokeFunction(
-            u"connect_email_domain"_qs, Json{{"office_id", officeId}, {"domain", domain->toStdString()}});
+        const Json answer = co_await callForOffice(m_deps.invokeFunction, m_deps.getOfficeId, u"connect_email_domain"_qs,
+                                                   Json{{"office_id", nullptr}, {"domain", domain->toStdString()}});
         if (answer.is_object())
             received = parseDnsRecords(answer.contains("dns_records") ? answer["dns_records"] : Json());
         else
@@ -121,15 +119,16 @@ QCoro::Task<void> OfficeViewModel::setupEmailDomainViaCloudflare() {
     const std::optional<QString> token = ask ? co_await ask() : co_await showCloudflareTokenDialog();
     if (!self || isDisposed() || !token || token->trimmed().isEmpty()) co_return;
     setDomainState([](OfficeState& s) { s.emailDomainConnecting = true; });
+    // The set-up's outcome is told also when the screen has gone meanwhile.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     bool error = false;
     QString message;
     try {
-        if (!m_deps.invokeFunction || !m_deps.getOfficeId) throw std::runtime_error("no backend");
-        const qint64 officeId = co_await m_deps.getOfficeId();
         // The token goes to the backend only: neither kept nor logged.
-        const Json answer = co_await m_deps.invokeFunction(
-            u"setup_email_domain_cloudflare"_qs,
-            Json{{"office_id", officeId}, {"cloudflare_token", token->trimmed().toStdString()}});
+        const Json answer =
+            co_await callForOffice(m_deps.invokeFunction, m_deps.getOfficeId, u"setup_email_domain_cloudflare"_qs,
+                                   Json{{"office_id", nullptr}, {"cloudflare_token", token->trimmed().toStdString()}});
         const bool connected = answer.is_object() && answer.contains("status") && answer["status"] == Json("connected");
         message = connected ? u"Domain über Cloudflare eingerichtet und verifiziert."_qs
                             : u"DNS-Einträge in Cloudflare gesetzt — die Domain wird automatisch verifiziert."_qs;
@@ -155,12 +154,11 @@ QCoro::Task<void> OfficeViewModel::setupEmailDomainViaCloudflare() {
         debugLog(u"❌ setup_email_domain_cloudflare fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
         message = u"Cloudflare-Einrichtung fehlgeschlagen. Bitte erneut versuchen."_qs;
     }
-    if (!self || isDisposed()) co_return;
-    setDomainState([](OfficeState& s) { s.emailDomainConnecting = false; });
+    if (self && !isDisposed()) setDomainState([](OfficeState& s) { s.emailDomainConnecting = false; });
     if (error)
-        toast().logError(context(), message);
+        toasts->logError(where, message);
     else
-        toast().logInfo(context(), message);
+        toasts->logInfo(where, message);
 }
 
 QCoro::Task<void> OfficeViewModel::showEmailDomainDns() {
@@ -180,11 +178,12 @@ QCoro::Task<void> OfficeViewModel::disconnectEmailDomain() {
         .destructive = true});
     if (answer != true || !self || isDisposed()) co_return;
     setDomainState([](OfficeState& s) { s.emailDomainConnecting = true; });
+    // The removal's outcome is told also when the screen has gone meanwhile.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     std::optional<QString> failure;
     try {
-        if (!m_deps.invokeFunction || !m_deps.getOfficeId) throw std::runtime_error("no backend");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        co_await m_deps.invokeFunction(u"disconnect_email_domain"_qs, Json{{"office_id", officeId}});
+        co_await callForOffice(m_deps.invokeFunction, m_deps.getOfficeId, u"disconnect_email_domain"_qs, Json::object());
     } catch (const BackendException& e) {
         const std::optional<QString> code = functionErrorCode(e);
         debugLog(u"❌ disconnect_email_domain fehlgeschlagen: "_qs + e.message);
@@ -194,15 +193,15 @@ QCoro::Task<void> OfficeViewModel::disconnectEmailDomain() {
         debugLog(u"❌ disconnect_email_domain fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
         failure = u"Domain konnte nicht entfernt werden. Bitte erneut versuchen."_qs;
     }
-    if (!self || isDisposed()) co_return;
-    setDomainState([&](OfficeState& s) {
-        s.emailDomainConnecting = false;
-        if (!failure) s.emailDomainDnsRecords = QVariantList();
-    });
+    if (self && !isDisposed())
+        setDomainState([&](OfficeState& s) {
+            s.emailDomainConnecting = false;
+            if (!failure) s.emailDomainDnsRecords = QVariantList();
+        });
     if (failure)
-        toast().logError(context(), *failure);
+        toasts->logError(where, *failure);
     else
-        toast().logInfo(context(), u"Domain entfernt."_qs);
+        toasts->logInfo(where, u"Domain entfernt."_qs);
 }
 
 void OfficeViewModel::maybeAutoVerifyEmailDomain() {
@@ -214,8 +213,7 @@ void OfficeViewModel::maybeAutoVerifyEmailDomain() {
     if (!m_deps.invokeFunction || !m_deps.getOfficeId) return;
     [](FunctionInvoker invoke, std::function<QCoro::Task<qint64>()> officeId) -> QCoro::Task<void> {
         try {
-            const qint64 id = co_await officeId();
-            co_await invoke(u"verify_email_domain"_qs, Json{{"office_id", id}});
+            co_await callForOffice(std::move(invoke), std::move(officeId), u"verify_email_domain"_qs, Json::object());
         } catch (const std::exception& e) {
             debugLog(u"ℹ️ verify_email_domain: "_qs + QString::fromUtf8(e.what()));
         }

@@ -25,6 +25,9 @@ QCoro::Task<void> OfficeViewModel::optimistic(QString operation, Office::Changes
     std::shared_ptr<OfficeSettingsWriter> writer = m_deps.settings;
     if (!writer) co_return;
     QPointer<OfficeViewModel> self(this);
+    // The write's outcome is told also when the screen has gone meanwhile.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     const std::optional<Office> before = state().officeRecord();
     if (before) setState(state().withOffice(before->copyWith(changes)));
     std::exception_ptr error;
@@ -33,14 +36,13 @@ QCoro::Task<void> OfficeViewModel::optimistic(QString operation, Office::Changes
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
     if (!error) {
-        toast().logInfo(context(), success);
+        toasts->logInfo(where, success);
         co_return;
     }
     debugLog(u"❌ "_qs + operation + u" failed: "_qs + exceptionText(error));
-    if (before) setState(state().withOffice(before));
-    toast().logError(context(), failure);
+    if (self && before) setState(state().withOffice(before));
+    toasts->logError(where, failure);
 }
 
 void OfficeViewModel::selectSetting(const QString& setting, const QVariant& value) { (void)select(setting, value); }
@@ -215,20 +217,20 @@ QCoro::Task<void> OfficeViewModel::updateAppointmentDurationPreset(AppointmentDu
 QCoro::Task<void> OfficeViewModel::updateSlotLength(SlotLength length) {
     std::shared_ptr<OfficeSettingsWriter> writer = m_deps.settings;
     if (!writer) co_return;
-    QPointer<OfficeViewModel> self(this);
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
         co_await writer->updateSlotLength(minutes(length));
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
     if (!error) {
-        toast().logInfo(context(), u"Terminraster wurde aktualisiert."_qs);
+        toasts->logInfo(where, u"Terminraster wurde aktualisiert."_qs);
         co_return;
     }
     debugLog(u"❌ updateSlotLength failed: "_qs + exceptionText(error));
-    toast().logError(context(), u"Terminraster konnte nicht gespeichert werden."_qs);
+    toasts->logError(where, u"Terminraster konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<void> OfficeViewModel::updateSchedulingMode(SchedulingMode mode) {
@@ -246,21 +248,22 @@ QCoro::Task<void> OfficeViewModel::updateSchedulingMode(SchedulingMode mode) {
          .confirmLabel = u"Umstellen"_qs,
          .cancelLabel = u"Abbrechen"_qs});
     if (!self || confirmed != true) co_return;
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
         co_await writer->updateSchedulingMode(mode);
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
     if (error) {
         debugLog(u"❌ updateSchedulingMode failed: "_qs + exceptionText(error));
-        toast().logError(context(), u"Planungsart konnte nicht geändert werden."_qs);
+        toasts->logError(where, u"Planungsart konnte nicht geändert werden."_qs);
         co_return;
     }
-    setState(state().withOffice(before->copyWith({.schedulingMode = storedText(mode)})));
-    toast().logInfo(
-        context(), roster ? u"Praxis auf Dienstplan umgestellt."_qs : u"Praxis auf feste Arbeitszeiten umgestellt."_qs);
+    if (self) setState(state().withOffice(before->copyWith({.schedulingMode = storedText(mode)})));
+    toasts->logInfo(where,
+                    roster ? u"Praxis auf Dienstplan umgestellt."_qs : u"Praxis auf feste Arbeitszeiten umgestellt."_qs);
 }
 
 }  // namespace halvex

@@ -1,6 +1,5 @@
 #include "ui/office/screens/office/office_view_model.h"
 
-#include "build_settings.h"
 #include "core/debug_log.h"
 #include "data/database/daos/therapist_meeting_dao.h"
 #include "data/di/service_registry.h"
@@ -18,6 +17,7 @@
 #include "ui/office/screens/office/documents/pdf_file_picker.h"
 #include "ui/office/screens/office/office_tabs.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
+#include "utils/bank_callback_address.h"
 
 #include <QDir>
 
@@ -66,7 +66,7 @@ OfficeViewModel::Dependencies OfficeViewModel::registryDependencies() {
     if (registry.isReady<UniversalEntityService>())
         d.invokeFunction = functionInvokerFor(registry.get<UniversalEntityService>().client());
     d.pictures = OfficePictures::fromRegistry();
-    d.bankCallbackUrl = QString::fromUtf8(build::kBankCallbackUrl);
+    d.bankCallbackUrl = bankCallbackAddress();
     d.startedFromBankReturn = [] { return QDir::currentPath().contains(u"baReentry"_qs); };
     d.openDetails = [](QObject* context, std::optional<Office> office, std::optional<QString> focusField) {
         (void)pushRoute(context, routeTo(OfficeDetailRouteArgs{.office = std::move(office), .focusField = std::move(focusField)}));
@@ -163,16 +163,17 @@ void OfficeViewModel::pickPicture(bool invoiceLogo) {
 QCoro::Task<void> OfficeViewModel::pickAndUpload(OfficePicture picture) {
     const auto record = state().officeRecord();
     if (!record || !record->id || !canEditDetails()) co_return;
-    QPointer<OfficeViewModel> self(this);
-    // The uploads outlive this view model when the screen goes while the dialog is open.
+    // The uploads outlive this view model when the screen goes while the dialog is open; their outcome is
+    // told then too.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     auto pictures = m_deps.pictures;
     bool uploaded = false;
     if (pictures) uploaded = co_await pictures->pickAndUpload(picture, *record->id);
-    if (!self || isDisposed()) co_return;
     if (uploaded)
-        toast().logInfo(context(), officePictureToast(picture, true));
+        toasts->logInfo(where, officePictureToast(picture, true));
     else
-        toast().logError(context(), officePictureToast(picture, false));
+        toasts->logError(where, officePictureToast(picture, false));
 }
 
 QVariantList OfficeViewModel::tabs() const {

@@ -79,7 +79,7 @@ public:
         // actions fail with their toasts.
         FunctionInvoker invokeFunction;
         std::function<QCoro::Task<qint64>()> getOfficeId;
-        // The return address handed to the bank's web form.
+        // The return address handed to the bank's web form (bankCallbackAddress).
         QString bankCallbackUrl;
         // Opens an address in the browser; QDesktopServices when not given.
         std::function<bool(const QUrl&)> openUrl;
@@ -242,6 +242,10 @@ private:
                                  std::function<QCoro::Task<void>(OfficeSettingsWriter&)> write, QString success,
                                  QString failure);
     QCoro::Task<std::optional<bool>> alert(DialogAlertArgs args);
+    // A server function with the practice id in its body. It takes copies of what it calls, so it runs to its
+    // end when the view model goes meanwhile; without a backend it fails.
+    static QCoro::Task<Json> callForOffice(FunctionInvoker invoke, std::function<QCoro::Task<qint64>()> officeId,
+                                           QString function, Json body);
     void setBankConnecting(bool on);
     // After each record: a pending connection (or a start from the return address) fetches once.
     void maybeHandleBankReturn();

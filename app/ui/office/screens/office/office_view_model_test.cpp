@@ -13,6 +13,7 @@
 #include "test_support/local_sync_services.h"
 #include "test_support/lock_states.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/test_util.h"
 
 #include <QSignalSpy>
 
@@ -357,6 +358,58 @@ TEST(OfficeViewModelTest, ADeleteAsksFirstAndThePinIsAskedForOnTheScreen) {
     vm.attachContext(&screen);
     vm.setQuestionnairePin();
     EXPECT_EQ(prompted, std::vector<QObject*>{&screen});
+}
+
+// The page closes (its view model is deleted) while the practice id is still being read: the removal still
+// reaches the backend and its outcome the toasts, and nothing of the deleted view model is touched.
+TEST(OfficeViewModelTest, ARemovalStartedBeforeThePageClosesEndsAndSaysHowItEnded) {
+    struct Case {
+        const char* name;
+        QCoro::Task<void> (OfficeViewModel::*start)();
+        QString function;
+        bool fails;
+        test::RecordedToast toast;
+    };
+    const Case cases[] = {
+        {"bank", &OfficeViewModel::disconnectBankAccount, u"disconnect_bank_account"_qs, false,
+         {u"info"_qs, u"Bank-Anbindung entfernt."_qs}},
+        {"bank refused", &OfficeViewModel::disconnectBankAccount, u"disconnect_bank_account"_qs, true,
+         {u"error"_qs, u"Konto konnte nicht entfernt werden. Bitte erneut versuchen."_qs}},
+        {"sender domain", &OfficeViewModel::disconnectEmailDomain, u"disconnect_email_domain"_qs, false,
+         {u"info"_qs, u"Domain entfernt."_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingToasts toasts;
+        Office o;
+        o.id = 42, o.bankConnectionStatus = u"connected"_qs, o.emailDomainStatus = u"connected"_qs;
+        Stream<bool> gate;
+        std::vector<std::pair<QString, Json>> calls;
+        QObject screen;
+        auto vm = std::make_unique<OfficeViewModel>(OfficeViewModel::Dependencies{
+            .office = holding(std::optional<Office>(o)),
+            .permissions = holding(OfficePermissions::resolve(UserRole::admin, std::nullopt)),
+            .invokeFunction = [&calls, &c](QString name, Json body) -> QCoro::Task<Json> {
+                calls.emplace_back(name, body);
+                if (c.fails) throw std::runtime_error("offline");
+                co_return Json::object();
+            },
+            .getOfficeId = [&gate]() -> QCoro::Task<qint64> {
+                co_await gate.first();
+                co_return qint64(42);
+            },
+            .alert = [](DialogAlertArgs) -> QCoro::Task<std::optional<bool>> { co_return std::optional<bool>(true); },
+            .toast = &toasts});
+        vm->attachContext(&screen);
+        QCoro::Task<void> running = ((*vm).*c.start)();
+        ASSERT_TRUE(test::spinUntil([&] { return vm->state().bankConnecting || vm->state().emailDomainConnecting; }));
+        vm.reset();
+        gate.add(true);
+        test::await(std::move(running));
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], (std::pair<QString, Json>{c.function, Json{{"office_id", 42}}}));
+        EXPECT_EQ(toasts.shown, std::vector<test::RecordedToast>{c.toast});
+    }
 }
 
 }  // namespace

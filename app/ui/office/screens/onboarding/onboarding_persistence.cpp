@@ -21,8 +21,11 @@
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/navigation/app_router.h"
 #include "ui/shared/main/app_values.h"
+#include "utils/reminder_inputs.h"
 
 #include <QQuickItem>
+
+#include <climits>
 
 namespace halvex {
 
@@ -307,16 +310,9 @@ OnboardingPersistenceServices OnboardingPersistenceServices::fromRegistry() {
 
 namespace onboarding {
 
-int parseDays(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    return ok && value >= 0 ? value : 14;
-}
+int parseDays(const QString& text) { return int(std::min<qint64>(parseReminderDays(text, 14), INT_MAX)); }
 
-qint64 parseDunningFeeCents(const QString& text) {
-    const std::optional<qint64> cents = tryParseEuroToCents(text);
-    return cents && *cents >= 0 ? *cents : 0;
-}
+qint64 parseDunningFeeCents(const QString& text) { return halvex::parseDunningFeeCents(text); }
 
 std::optional<qint64> resolveCalendarTherapistId(const std::map<int, qint64>& idByLocalId,
                                                  const std::vector<int>& wizardLocalIds,

@@ -177,15 +177,18 @@ struct Steps {
     int seeded = 0;
     int pinLength = 6;
     std::optional<PickedImage> picked;
+    std::optional<Office> office;
     FakeAddress address;
     test::RecordingToasts toasts;
     QObject view;
     std::unique_ptr<OnboardingViewModel> vm;
 
-    explicit Steps(OnboardingFlags flags = {false, false, true}) {
+    explicit Steps(OnboardingFlags flags = {false, false, true}, std::optional<Office> stored = std::nullopt)
+        : office(std::move(stored)) {
         OnboardingViewModel::Dependencies d;
         d.persist = [this](OnboardingSnapshot s) { persisted.push_back(std::move(s)); };
         d.toast = &toasts;
+        d.getOffice = [this]() -> QCoro::Task<std::optional<Office>> { co_return std::optional<Office>(office); };
         d.updateStartMode = [this](QString m) { startModes << m; };
         d.seedDemo = [this]() -> QCoro::Task<void> {
             ++seeded;
@@ -293,6 +296,80 @@ TEST(OnboardingStepOpsTest, TheAddressLookupFillsTheCityAndOffersStreets) {
     t.vm->dispose();
     t.address.streets.add({Street{u"Chausseestraße"_qs}});
     EXPECT_TRUE(t.vm->streetSuggestionNames().isEmpty());
+}
+
+TEST(OnboardingStepOpsTest, PracticeDataAndDeadlinesAreCheckedAsTheyAreTyped) {
+    struct Case {
+        S step;
+        TextController* (OnboardingViewModel::*input)() const;
+        const char* key;
+        const char16_t* text;
+        const char16_t* issue;  // empty: taken
+    };
+    const char16_t* zip = u"Bitte eine gültige Postleitzahl (5 Ziffern) eingeben.";
+    const char16_t* phone = u"Bitte eine gültige Telefonnummer eingeben.";
+    const char16_t* mail = u"Bitte eine gültige E-Mail-Adresse eingeben.";
+    const char16_t* days = u"Bitte eine ganze Zahl von Tagen (0 oder mehr) eingeben.";
+    using V = OnboardingViewModel;
+    const std::vector<Case> cases{
+        {S::practice, &V::zipInput, "zip", u"7909A8", zip},
+        {S::practice, &V::zipInput, "zip", u"7909", zip},
+        {S::practice, &V::zipInput, "zip", u"79098", u""},
+        {S::practice, &V::phoneInput, "phone", u"abc", phone},
+        {S::practice, &V::phoneInput, "phone", u"0761 2345670", u""},
+        {S::practice, &V::emailInput, "email", u"info@physio", mail},
+        {S::practice, &V::emailInput, "email", u"info@physio-markt.de", u""},
+        {S::deadlines, &V::reminderDaysInput, "reminderDays", u"-5", days},
+        {S::deadlines, &V::dunningDaysInput, "dunningDays", u"zwei", days},
+        {S::deadlines, &V::dunningDaysInput, "dunningDays", u"0", u""},
+        {S::deadlines, &V::dunningFeeInput, "dunningFee", u"-5x", u"Ungültiger Betrag"},
+        {S::deadlines, &V::dunningFeeInput, "dunningFee", u"-5", u"Ungültiger Betrag"},
+        {S::deadlines, &V::dunningFeeInput, "dunningFee", u"0,5", u""},
+    };
+    for (const Case& c : cases) {
+        Steps t;
+        t.vm->setBilling(BillingChoice::both);
+        t.moveTo(c.step);
+        ASSERT_TRUE(t.vm->canProceed());
+        (t.vm.get()->*c.input)()->setText(QString::fromUtf16(c.text));
+        const QString issue = QString::fromUtf16(c.issue);
+        EXPECT_EQ(t.vm->fieldIssue(QString::fromLatin1(c.key)), issue) << c.key << ' ' << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(t.vm->fieldIssues().value(QString::fromLatin1(c.key)).toString(), issue);
+        EXPECT_EQ(t.vm->canProceed(), issue.isEmpty()) << c.key << ' ' << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+TEST(OnboardingStepOpsTest, ARefusedPracticeValueSkippedIsNotSaved) {
+    Steps t;
+    t.moveTo(S::practice);
+    t.vm->zipInput()->setText(u"7909A8"_qs);
+    t.vm->phoneInput()->setText(u"abc"_qs);
+    t.vm->emailInput()->setText(u"info@physio"_qs);
+    t.vm->cityInput()->setText(u"Freiburg"_qs);
+    t.vm->skipStep();
+    EXPECT_NE(t.vm->currentStep(), S::practice);
+    const OnboardingSnapshot snap = t.vm->snapshot();
+    EXPECT_EQ(snap.zip, std::nullopt);
+    EXPECT_EQ(snap.phone, std::nullopt);
+    EXPECT_EQ(snap.email, std::nullopt);
+    EXPECT_EQ(snap.city, u"Freiburg"_qs);
+}
+
+TEST(OnboardingStepOpsTest, AValueStoredBeforeTheChecksDoesNotBlockTheStep) {
+    Office stored;
+    stored.id = 7;
+    stored.zip = u"7909A8"_qs;
+    stored.email = u"info@physio"_qs;
+    Steps t({false, false, true}, stored);
+    t.moveTo(S::practice);
+    ASSERT_EQ(t.vm->zipInput()->text(), u"7909A8"_qs);
+    EXPECT_TRUE(t.vm->fieldIssue(u"zip"_qs).isEmpty());
+    EXPECT_TRUE(t.vm->canProceed());
+    EXPECT_EQ(t.vm->snapshot().zip, u"7909A8"_qs) << "written back unchanged";
+    t.vm->zipInput()->setText(u"7909"_qs);
+    EXPECT_FALSE(t.vm->canProceed()) << "a changed value is checked";
+    t.vm->zipInput()->setText(u"79098"_qs);
+    EXPECT_TRUE(t.vm->canProceed());
 }
 
 TEST(OnboardingStepOpsTest, TheOptionSettersChangeOnlyTheirField) {

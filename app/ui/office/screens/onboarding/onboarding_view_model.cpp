@@ -14,6 +14,7 @@
 #include "ui/shared/main/onboarding_overlay_model.h"
 #include "ui/shared/views/dialog_host.h"
 #include "ui/shared/views/image/avatar_camera.h"
+#include "utils/reminder_inputs.h"
 
 #include <QUrl>
 
@@ -131,8 +132,9 @@ OnboardingViewModel::OnboardingViewModel(std::function<void()> onDone, Onboardin
       m_calendarStep(new OnboardingCalendarModel(*this, m_deps.calendarStep, this)),
       m_connectStep(new OnboardingConnectModel(*this, m_deps.connectStep, this)) {
     // The PIN step's button follows every keystroke.
-    for (TextController* pin : {m_pin, m_pinConfirm})
-        connect(pin, &TextController::textChanged, this, [this] { notifyStateChanged(); });
+    // The PIN step's button and the checked inputs' messages follow every keystroke.
+    for (TextController* followed : {m_pin, m_pinConfirm, m_zip, m_phone, m_email, m_reminderDays, m_dunningDays, m_dunningFee})
+        connect(followed, &TextController::textChanged, this, [this] { notifyStateChanged(); });
     connect(m_therapistFirstName, &TextController::textChanged, this, [this] { updateTherapistNameSuggestion(); });
     wireAddress();
     // The C++ form starts at once; QML's starts with the screen's flags.
@@ -196,6 +198,7 @@ QString OnboardingViewModel::centsInputText(qint64 cents) {
 }
 
 void OnboardingViewModel::applyOffice(const Office& office) {
+    m_loadedOffice = office;
     fill(m_practiceName, office.name.value_or(QString()));
     fill(m_street, office.street.value_or(QString()));
     fill(m_houseNumber, office.houseNumber.value_or(QString()));
@@ -320,6 +323,45 @@ void OnboardingViewModel::chooseStartMode(const QString& name) {
     else if (name == u"own") setStartMode(StartMode::own);
 }
 
+std::optional<QString> OnboardingViewModel::practiceIssue(const TextController* input, OfficeDetailField field) const {
+    OfficeDetailTexts texts;
+    texts[static_cast<int>(field)] = input->text();
+    if (!officeFieldChanged(m_loadedOffice, texts, field)) return std::nullopt;
+    return officeFieldIssue(field, input->text());
+}
+
+std::optional<QString> OnboardingViewModel::checkedPracticeText(const TextController* input, OfficeDetailField field) const {
+    const QString t = input->text().trimmed();
+    // A value the step refused (and then skipped) keeps what the practice holds.
+    if (t.isEmpty() || practiceIssue(input, field)) return std::nullopt;
+    return t;
+}
+
+QString OnboardingViewModel::fieldIssue(const QString& key) const {
+    std::optional<QString> issue;
+    if (key == u"zip") issue = practiceIssue(m_zip, OfficeDetailField::zip);
+    else if (key == u"phone") issue = practiceIssue(m_phone, OfficeDetailField::phoneNumber);
+    else if (key == u"email") issue = practiceIssue(m_email, OfficeDetailField::email);
+    else if (key == u"reminderDays") issue = reminderDaysIssue(m_reminderDays->text());
+    else if (key == u"dunningDays") issue = reminderDaysIssue(m_dunningDays->text());
+    else if (key == u"dunningFee") issue = dunningFeeIssue(m_dunningFee->text());
+    return issue.value_or(QString());
+}
+
+QVariantMap OnboardingViewModel::fieldIssues() const {
+    QVariantMap issues;
+    for (const char* key : {"zip", "phone", "email", "reminderDays", "dunningDays", "dunningFee"})
+        issues.insert(QString::fromLatin1(key), fieldIssue(QString::fromLatin1(key)));
+    return issues;
+}
+
+bool OnboardingViewModel::currentStepHasFieldIssue() const {
+    QStringList keys;
+    if (currentStep() == OnboardingStep::practice) keys = {u"zip"_qs, u"phone"_qs, u"email"_qs};
+    else if (currentStep() == OnboardingStep::deadlines) keys = {u"reminderDays"_qs, u"dunningDays"_qs, u"dunningFee"_qs};
+    return std::any_of(keys.begin(), keys.end(), [this](const QString& k) { return !fieldIssue(k).isEmpty(); });
+}
+
 OnboardingSnapshot OnboardingViewModel::snapshot() const {
     auto text = [](const TextController* field) -> std::optional<QString> {
         const QString t = field->text().trimmed();
@@ -330,10 +372,10 @@ OnboardingSnapshot OnboardingViewModel::snapshot() const {
     snap.practiceName = text(m_practiceName);
     snap.street = text(m_street);
     snap.houseNumber = text(m_houseNumber);
-    snap.zip = text(m_zip);
+    snap.zip = checkedPracticeText(m_zip, OfficeDetailField::zip);
     snap.city = text(m_city);
-    snap.phone = text(m_phone);
-    snap.email = text(m_email);
+    snap.phone = checkedPracticeText(m_phone, OfficeDetailField::phoneNumber);
+    snap.email = checkedPracticeText(m_email, OfficeDetailField::email);
     snap.website = text(m_website);
     if (s.salutationChosen) snap.salutation = s.salutation;
     snap.billing = s.billing;

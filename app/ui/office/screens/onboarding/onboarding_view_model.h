@@ -6,6 +6,7 @@
 #include "data/services/availability/availability_service.h"
 #include "data/services/office/office_image_uploader.h"
 #include "data/services/salutation/name_service.h"
+#include "ui/office/screens/office/detail/office_detail_rules.h"
 #include "ui/office/screens/onboarding/connect/onboarding_connect_model.h"
 #include "ui/office/screens/onboarding/imports/onboarding_calendar_model.h"
 #include "ui/office/screens/onboarding/imports/onboarding_import_model.h"
@@ -79,6 +80,8 @@ class OnboardingViewModel : public StateViewModel<OnboardingState> {
     // Start mode and practice data.
     Q_PROPERTY(bool showLoginOption READ showLoginOption NOTIFY stateChanged)
     Q_PROPERTY(QStringList streetSuggestions READ streetSuggestionNames NOTIFY stateChanged)
+    // The checked inputs' messages by key (see fieldIssue), empty texts for none.
+    Q_PROPERTY(QVariantMap fieldIssues READ fieldIssues NOTIFY stateChanged)
     // Therapists.
     Q_PROPERTY(QStringList therapistNameSuggestions READ therapistNameSuggestions NOTIFY stateChanged)
     Q_PROPERTY(QVariantList therapistRows READ therapistRows NOTIFY stateChanged)
@@ -155,7 +158,7 @@ public:
     QStringList activeStepNames() const;
     QStringList stepNames() const;
     bool isLastStep() const { return onboarding::isLastStep(state()); }
-    bool canProceed() const { return onboarding::canProceed(state(), pinInputs()); }
+    bool canProceed() const { return onboarding::canProceed(state(), pinInputs()) && !currentStepHasFieldIssue(); }
     bool canSkip() const { return onboarding::canSkip(state(), m_flags.setupNeeded); }
     QString skipLabel() const { return onboarding::skipLabel(state()); }
     bool canGoBack() const { return onboarding::canGoBack(state()); }
@@ -202,6 +205,13 @@ public:
     Q_INVOKABLE void pickStreetName(const QString& name);
     const std::vector<Street>& streetSuggestions() const { return m_streetSuggestions; }
     QStringList streetSuggestionNames() const;
+
+    // The message under a checked input as typed, empty when it takes the text: "zip", "phone" and "email"
+    // with the master data's checks (a value as loaded from the practice is not checked again), and
+    // "reminderDays", "dunningDays" and "dunningFee". "Weiter" waits while the current step has one.
+    Q_INVOKABLE QString fieldIssue(const QString& key) const;
+    bool currentStepHasFieldIssue() const;
+    QVariantMap fieldIssues() const;
 
     // ---- Practice options (the names are the members' names)
 
@@ -316,6 +326,9 @@ private:
     void begin();
     QCoro::Task<void> init();
     void applyOffice(const Office& office);
+    // The practice input's text as it may be saved: none when empty or failing its check.
+    std::optional<QString> checkedPracticeText(const TextController* input, OfficeDetailField field) const;
+    std::optional<QString> practiceIssue(const TextController* input, OfficeDetailField field) const;
     // Sets the input unless the user typed into it.
     void fill(TextController* input, const QString& text);
     TextController* input(const QString& initial = {});
@@ -336,6 +349,8 @@ private:
     bool m_disposedInputs = false;
     // The inputs written by the user, and whether init is writing now.
     std::set<const TextController*> m_typed;
+    // The practice record the inputs were filled from.
+    std::optional<Office> m_loadedOffice;
     bool m_filling = false;
     QPointer<OnboardingOverlayModel> m_consentOwner;
     NameService m_names;

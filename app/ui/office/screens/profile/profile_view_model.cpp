@@ -1,5 +1,7 @@
 #include "ui/office/screens/profile/profile_view_model.h"
 
+#include "build_settings.h"
+
 #include "core/debug_log.h"
 #include "data/database/daos/therapist_dao.h"
 #include "data/database/daos/user_profile_dao.h"
@@ -55,6 +57,7 @@ ProfileViewModel::ProfileViewModel(QObject* parent)
                       return session ? session->email() : QString();
                   },
               .resetOnboardingSteps = registryResetSteps(),
+              .developerTools = build::kDeveloperTools,
           },
           parent) {}
 
@@ -128,8 +131,8 @@ void ProfileViewModel::rebuild() {
     else
         s.asksBeforeActivePrescription =
             !(m_access.currentUserProfile && m_access.currentUserProfile->confirmActivePrescription == false);
-    // Resetting the onboarding affects the whole practice: administrators only.
-    s.showsDebug = m_lock.effectiveRole == UserRole::admin;
+    // Developer builds only; resetting the onboarding affects the whole practice: administrators only.
+    s.showsDebug = m_deps.developerTools && m_lock.effectiveRole == UserRole::admin;
     s.busy = m_busy;
     setState(std::move(s));
 }

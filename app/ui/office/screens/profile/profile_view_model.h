@@ -70,6 +70,8 @@ public:
         std::function<QString()> sessionEmail;
         // The onboarding reset's steps in their order; a step that throws ends the reset.
         std::function<QCoro::Task<void>()> resetOnboardingSteps;
+        // A developer build: the section with the style guide and the onboarding reset is offered.
+        bool developerTools = false;
         ToastService* toast = nullptr;
     };
 

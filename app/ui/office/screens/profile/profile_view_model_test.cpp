@@ -41,12 +41,13 @@ protected:
         window.reset();
         engine.reset();
     }
-    std::unique_ptr<ProfileViewModel> model(QString sessionEmail = {}) {
+    std::unique_ptr<ProfileViewModel> model(QString sessionEmail = {}, bool developerTools = true) {
         auto vm = std::make_unique<ProfileViewModel>(ProfileViewModel::Dependencies{
             .access = &lock,
             .lock = &lock,
             .therapists = &local.db->therapistDao(),
             .sessionEmail = [sessionEmail] { return sessionEmail; },
+            .developerTools = developerTools,
         });
         vm->attachContext(window->contentItem());
         return vm;
@@ -110,6 +111,11 @@ TEST_F(ProfileViewModelTest, ButtonsAndTitleFollowWhoUsesTheDevice) {
     EXPECT_FALSE(bare->state().showsPinButton);
     EXPECT_TRUE(bare->state().canDeleteAccount);
     EXPECT_TRUE(bare->state().asksBeforeActivePrescription);
+    EXPECT_TRUE(bare->state().showsDebug);
+    // Outside a developer build an administrator is offered no developer section either.
+    auto released = model(u"chef@praxis.de"_qs, false);
+    ASSERT_TRUE(spinUntil([&] { return released->state().activeTitle == u"chef@praxis.de (Admin)"_qs; }));
+    EXPECT_FALSE(released->state().showsDebug);
 }
 
 TEST_F(ProfileViewModelTest, OwnPinDialogTakesTheLengthAndColoursOfWhoIsActive) {

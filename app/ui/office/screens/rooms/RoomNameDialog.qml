@@ -2,7 +2,7 @@ import QtQuick
 import Halvex
 
 // The name of a new room (no current name) or of one to rename. "Speichern" and Enter hand the raw text
-// to the save action and close at once; the view model checks it afterwards.
+// to the save action and close, unless the check refuses it: then the dialog stays with its message.
 DialogTextInput {
     id: root
     objectName: "roomNameDialog"

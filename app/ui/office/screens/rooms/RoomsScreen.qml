@@ -20,6 +20,7 @@ Item {
         const vm = viewModel
         DialogHost.showDialog(dialogUrl, {
             currentName: row ? row.name : null,
+            checkAction: text => vm.nameError(row ? row.id : null, text),
             saveAction: text => vm.saveName(row ? row.id : null, text)
         })
     }

@@ -7,6 +7,8 @@
 #include "utils/lower_name_order.h"
 
 #include <QPointer>
+
+#include <algorithm>
 #include <QStringList>
 
 namespace halvex {
@@ -65,8 +67,26 @@ QVariantList RoomsViewModel::rows() const {
     return out;
 }
 
+namespace {
+
+bool isNewRoom(const QVariant& id) { return id.isNull() || !id.isValid(); }
+
+bool nameTaken(const std::vector<Room>& rooms, const QString& trimmed) {
+    const QString key = trimmed.toLower();
+    return std::any_of(rooms.begin(), rooms.end(), [&](const Room& r) { return r.name.trimmed().toLower() == key; });
+}
+
+}  // namespace
+
+QString RoomsViewModel::nameError(const QVariant& id, const QString& name) const {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return u"Bitte einen Raumnamen eingeben."_qs;
+    if (isNewRoom(id) && nameTaken(state().rooms, trimmed)) return u"Ein Raum mit diesem Namen existiert bereits."_qs;
+    return {};
+}
+
 void RoomsViewModel::saveName(const QVariant& id, const QString& name) {
-    if (id.isNull() || !id.isValid()) {
+    if (isNewRoom(id)) {
         (void)addRoom(name);
         return;
     }
@@ -81,12 +101,10 @@ void RoomsViewModel::saveName(const QVariant& id, const QString& name) {
 QCoro::Task<void> RoomsViewModel::addRoom(QString name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || m_adding || !state().canEdit || !m_deps.add || !m_deps.getOfficeId) co_return;
-    const QString key = trimmed.toLower();
-    for (const Room& r : state().rooms)
-        if (r.name.trimmed().toLower() == key) {
-            toast().logError(context(), u"Ein Raum mit diesem Namen existiert bereits."_qs);
-            co_return;
-        }
+    if (nameTaken(state().rooms, trimmed)) {
+        toast().logError(context(), u"Ein Raum mit diesem Namen existiert bereits."_qs);
+        co_return;
+    }
     QPointer<RoomsViewModel> self(this);
     ToastService* toasts = &toast();
     QPointer<QObject> where = context();

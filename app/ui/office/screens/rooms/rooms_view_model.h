@@ -56,6 +56,9 @@ public:
     QVariantList rows() const;
     bool adding() const { return m_adding; }
 
+    // The room dialog's check before it saves: "" when the name may be saved, else the field's message
+    // (a blank name; for a new room, one that another room has in any case).
+    Q_INVOKABLE QString nameError(const QVariant& id, const QString& name) const;
     // The room dialog's save: a new room without id, else the room with that id renamed.
     Q_INVOKABLE void saveName(const QVariant& id, const QString& name);
     Q_INVOKABLE void remove(qint64 id) { (void)deleteRoom(id); }

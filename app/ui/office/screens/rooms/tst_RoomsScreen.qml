@@ -4,8 +4,8 @@ import Halvex
 import HalvexTest
 
 // The rooms tab over sample rooms: the empty note, the room dialog for a new and an existing room
-// (saving closes at once, the view model checks afterwards), the delete confirmation and the read-only
-// tab without the practice-settings right.
+// (saving closes it; a blank or, for a new room, a taken name keeps it open with the field's message and
+// the text as typed), the delete confirmation and the read-only tab without the practice-settings right.
 Item {
     id: root
     width: 1000
@@ -66,9 +66,9 @@ Item {
                   field: "", names: ["Anmeldung"].concat(start) },
                 { tag: "new room with Enter", row: "", text: "Büro", enter: true, title: "Raum erstellen",
                   field: "", names: ["Behandlungsraum 1", "Behandlungsraum 2", "Büro", "Gerätetraining", "Ärztezimmer"] },
-                { tag: "empty name", row: "", text: "", enter: false, title: "Raum erstellen", field: "", names: start },
-                { tag: "same name in other case", row: "", text: "gerätetraining", enter: false,
-                  title: "Raum erstellen", field: "", names: start },
+                { tag: "rename to another room's name", row: "Gerätetraining", text: "Behandlungsraum 1", enter: false,
+                  title: "Raum umbenennen", field: "Gerätetraining",
+                  names: ["Behandlungsraum 1", "Behandlungsraum 1", "Behandlungsraum 2", "Ärztezimmer"] },
                 { tag: "rename", row: "Gerätetraining", text: "Trainingsfläche", enter: false, title: "Raum umbenennen",
                   field: "Gerätetraining", names: ["Behandlungsraum 1", "Behandlungsraum 2", "Trainingsfläche", "Ärztezimmer"] },
             ]
@@ -93,6 +93,51 @@ Item {
             else mouseClick(d.confirmButton)
             tryCompare(DialogHost, "openCount", 0)
             tryVerify(() => JSON.stringify(names(screen)) === JSON.stringify(data.names), 2000, JSON.stringify(names(screen)))
+        }
+
+        // Each case: the row to open (none: "Raum erstellen"), the refused text, the key that saves and the
+        // field's message; the names stay, and a corrected name is then saved.
+        function test_aRefusedNameKeepsTheDialogWithItsMessage_data() {
+            return [
+                { tag: "blank new room", row: "", text: "   ", enter: false, error: "Bitte einen Raumnamen eingeben.",
+                  fixed: "Anmeldung" },
+                { tag: "blank with Enter", row: "", text: "", enter: true, error: "Bitte einen Raumnamen eingeben.",
+                  fixed: "Anmeldung" },
+                { tag: "taken in other case", row: "", text: " gerätetraining ", enter: false,
+                  error: "Ein Raum mit diesem Namen existiert bereits.", fixed: "Gerätetraining 2" },
+                { tag: "blank rename", row: "Ärztezimmer", text: "  ", enter: true, error: "Bitte einen Raumnamen eingeben.",
+                  fixed: "Anmeldung" },
+            ]
+        }
+        function test_aRefusedNameKeepsTheDialogWithItsMessage(data) {
+            const screen = open("rooms")
+            const start = names(screen)
+            if (data.row === "") {
+                mouseClick(findChild(screen, "roomsCreate"))
+            } else {
+                const row = findChild(screen, "roomRow_" + data.row)
+                mouseClick(row, 40, row.height - 20)
+            }
+            tryCompare(DialogHost, "openCount", 1)
+            const d = dialog()
+            const field = findChild(d, "dialogTextField")
+            tryVerify(() => field.inputHasFocus)
+            d.controller.text = data.text
+            if (data.enter) keyClick(Qt.Key_Return)
+            else mouseClick(d.confirmButton)
+            wait(50)
+            compare(DialogHost.openCount, 1)
+            compare(field.errorText, data.error)
+            compare(d.controller.text, data.text)
+            compare(names(screen), start)
+            // Typing clears the message; a name that may be saved closes the dialog.
+            field.focusInput()
+            keyClick(Qt.Key_A)
+            compare(field.errorText, "")
+            d.controller.text = data.fixed
+            mouseClick(d.confirmButton)
+            tryCompare(DialogHost, "openCount", 0)
+            tryVerify(() => names(screen).indexOf(data.fixed) >= 0, 2000, JSON.stringify(names(screen)))
         }
 
         function test_deleteAsksWithTheNameAndRemovesOnConfirm() {

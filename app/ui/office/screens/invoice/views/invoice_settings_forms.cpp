@@ -5,6 +5,7 @@
 #include "data/billing/invoice_rules.h"
 #include "data/billing/money/money_format.h"
 #include "ui/office/screens/invoice/views/office_record_ref.h"
+#include "utils/reminder_inputs.h"
 
 namespace halvex {
 
@@ -103,13 +104,11 @@ void InvoiceReminderSettingsForm::setAutoSendDunning(bool on) {
 bool InvoiceReminderSettingsForm::bankConnected() const { return officeBankAccountConnected(record()); }
 
 qint64 InvoiceReminderSettingsForm::parseDays(const QString& text, qint64 fallback) {
-    const auto n = parseWholeNumber(text);
-    return n && *n >= 0 ? *n : fallback;
+    return parseReminderDays(text, fallback);
 }
 
 qint64 InvoiceReminderSettingsForm::parseDunningFeeCents(const QString& text) {
-    const auto cents = tryParseEuroToCents(text.trimmed());
-    return cents && *cents >= 0 ? *cents : 0;
+    return halvex::parseDunningFeeCents(text);
 }
 
 OfficeSettingsWriter::AutoReminderSettings InvoiceReminderSettingsForm::currentValues() const {
@@ -133,7 +132,7 @@ QVariantMap InvoiceReminderSettingsForm::beginSave() {
             {u"autoSendDunning"_qs, *v.autoSendDunning}};
 }
 
-QString InvoiceReminderSettingsForm::feeError(const QString& text) const { return euroInputValidator(text).value_or(QString()); }
+QString InvoiceReminderSettingsForm::feeError(const QString& text) const { return dunningFeeIssue(text).value_or(QString()); }
 
 // ---- Invoice counter
 

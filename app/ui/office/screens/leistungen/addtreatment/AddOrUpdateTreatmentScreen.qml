@@ -1,9 +1,10 @@
 import QtQuick
 import Halvex
 
-// "Behandlung erstellen" / "Sporttherapie bearbeiten" …: name, short name, duration, the three prices
-// and the switches "Nur Raum" (with room management) and "Erstgespräch". Each field checks itself once
-// it was edited; "Speichern" checks all of them and closes the page once the entry was stored.
+// "Behandlung erstellen" / "Sporttherapie bearbeiten" …: name, short name, duration, the three prices, the
+// statutory position number (not for sport therapies) and the switches "Nur Raum" (with room management)
+// and "Erstgespräch". Each field checks itself once it was edited; "Speichern" checks all of them and
+// closes the page once the entry was stored.
 StackedDetailScreen {
     id: screen
     objectName: "addOrUpdateTreatmentScreen"
@@ -142,6 +143,14 @@ StackedDetailScreen {
                             fieldKey: "selfPayPrice"
                             label: "Selbstzahler-Preis (€) – optional"
                             controller: screen.model ? screen.model.selfPayPrice : null
+                        }
+                        FieldText {
+                            objectName: "treatmentPositionNumber"
+                            visible: !screen.s.isSport
+                            width: parent.width
+                            textColor: ThemeHelpers.onPrimary
+                            label: "Positionsnummer (GKV) – optional"
+                            controller: screen.model ? screen.model.positionNumber : null
                         }
                         SwitchRow {
                             objectName: "withoutTherapistRow"

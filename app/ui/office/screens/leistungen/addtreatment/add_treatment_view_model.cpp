@@ -24,6 +24,13 @@ std::optional<qint64> integerOf(const QString& text) {
     return ok ? std::optional(n) : std::nullopt;
 }
 
+// The position number as typed (trimmed; none when empty); a sport therapy keeps the one it has.
+std::optional<QString> positionNumberOf(const QString& typed, const AddTreatmentState& s) {
+    if (s.isSport()) return s.treatment ? s.treatment->positionNumber : std::nullopt;
+    const QString trimmed = typed.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
 std::optional<qint64> optionalCents(const QString& text) {
     return text.trimmed().isEmpty() ? std::nullopt : std::optional(parseEuroToCents(text));
 }
@@ -92,6 +99,7 @@ void AddTreatmentViewModel::start(std::optional<QString> therapyType, std::optio
         m_bgPrice.setText(treatment->bgPriceCents ? formatCentsToEuroInput(*treatment->bgPriceCents) : QString());
         m_selfPayPrice.setText(treatment->selfPayPriceCents ? formatCentsToEuroInput(*treatment->selfPayPriceCents)
                                                             : QString());
+        m_positionNumber.setText(treatment->positionNumber.value_or(QString()));
     }
     setState(std::move(s));
     Q_EMIT routeChanged();
@@ -139,7 +147,11 @@ AddTreatmentState AddTreatmentViewModel::updateInitialConsultation(bool value) {
 
 QString AddTreatmentViewModel::validationMessage(const QString& field, const QString& text) const {
     if (field == u"name") return text.trimmed().isEmpty() ? u"Name ist ein Pflichtfeld"_qs : QString();
-    if (field == u"duration") return text.trimmed().isEmpty() ? u"Dauer ist ein Pflichtfeld"_qs : QString();
+    if (field == u"duration") {
+        if (text.trimmed().isEmpty()) return u"Dauer ist ein Pflichtfeld"_qs;
+        const std::optional<qint64> minutes = integerOf(text);
+        return minutes && *minutes > 0 ? QString() : u"Dauer muss mindestens 1 Minute betragen."_qs;
+    }
     if (field == u"price" || field == u"bgPrice" || field == u"selfPayPrice") return euroInputValidator(text).value_or(QString());
     return {};
 }
@@ -157,7 +169,18 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
         debugLog(u"Form not valid – name or duration missing"_qs);
         co_return false;
     }
+    // The form's checks hold for every way of saving, not only for the page's button.
+    const std::pair<const char16_t*, const TextController*> checked[] = {
+        {u"duration", &m_duration}, {u"price", &m_price}, {u"bgPrice", &m_bgPrice}, {u"selfPayPrice", &m_selfPayPrice}};
+    for (const auto& [field, controller] : checked)
+        if (!validationMessage(QString::fromUtf16(field), controller->text()).isEmpty()) {
+            debugLog(u"Form not valid – "_qs + QString::fromUtf16(field));
+            co_return false;
+        }
     QPointer<AddTreatmentViewModel> self(this);
+    // The outcome of a write is told also when the page has gone meanwhile.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     setSaving(true);
     const QString name = m_name.text().trimmed();
     const QString failed = u"Behandlung "_qs + name + u" konnte nicht gespeichert werden."_qs;
@@ -189,25 +212,22 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
                          .priceCents = parseEuroToCents(m_price.text()),
                          .bgPriceCents = optionalCents(m_bgPrice.text()),
                          .selfPayPriceCents = optionalCents(m_selfPayPrice.text()),
-                         .positionNumber = s.treatment ? s.treatment->positionNumber : std::nullopt,
+                         .positionNumber = positionNumberOf(m_positionNumber.text(), s),
                          .initialConsultation = s.initialConsultation,
                          .therapyType = s.therapyType,
                          .deleted = s.treatment && s.treatment->deleted};
         if (!s.treatment) {
             stored = (co_await m_deps.add(std::move(record))).has_value();
-            if (!self) co_return false;
-            if (stored) toast().logInfo(context(), u"Behandlung "_qs + name + u" erfolgreich erstellt"_qs);
+            if (stored) toasts->logInfo(where, u"Behandlung "_qs + name + u" erfolgreich erstellt"_qs);
         } else {
             stored = co_await m_deps.update(std::move(record));
-            if (!self) co_return false;
-            if (stored) toast().logInfo(context(), u"Behandlung "_qs + name + u" erfolgreich aktualisiert"_qs);
+            if (stored) toasts->logInfo(where, u"Behandlung "_qs + name + u" erfolgreich aktualisiert"_qs);
         }
     } catch (const std::exception& e) {
         debugLog(u"❌ saveTreatment failed: "_qs + QString::fromUtf8(e.what()));
-        if (!self) co_return false;
     }
-    if (!stored) toast().logError(context(), failed);
-    setSaving(false);
+    if (!stored) toasts->logError(where, failed);
+    if (self) setSaving(false);
     co_return stored;
 }
 

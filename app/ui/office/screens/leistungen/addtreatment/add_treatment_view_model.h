@@ -51,8 +51,8 @@ public:
 // sport therapy, else "treatment_null".
 QString treatmentHeroTag(const std::optional<Treatment>& treatment, const std::optional<QString>& therapyType);
 
-// Creates or edits one treatment of the catalogue. The private duration and the position number have
-// no field here and are written back as they were.
+// Creates or edits one treatment of the catalogue. The private duration has no field here and is written
+// back as it was; the statutory position number is edited for treatments that are no sport therapy.
 class AddTreatmentViewModel : public StateViewModel<AddTreatmentState> {
     Q_OBJECT
     QML_ELEMENT
@@ -63,6 +63,7 @@ class AddTreatmentViewModel : public StateViewModel<AddTreatmentState> {
     Q_PROPERTY(TextController* price READ price CONSTANT)
     Q_PROPERTY(TextController* bgPrice READ bgPrice CONSTANT)
     Q_PROPERTY(TextController* selfPayPrice READ selfPayPrice CONSTANT)
+    Q_PROPERTY(TextController* positionNumber READ positionNumber CONSTANT)
     Q_PROPERTY(QString heroTag READ heroTag NOTIFY routeChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 public:
@@ -97,16 +98,17 @@ public:
     TextController* price() { return &m_price; }
     TextController* bgPrice() { return &m_bgPrice; }
     TextController* selfPayPrice() { return &m_selfPayPrice; }
+    TextController* positionNumber() { return &m_positionNumber; }
     QString heroTag() const { return treatmentHeroTag(state().treatment, m_routeTherapyType); }
     bool saving() const { return m_saving; }
 
     Q_INVOKABLE AddTreatmentState updateWithoutTherapist(bool value);
     Q_INVOKABLE AddTreatmentState updateInitialConsultation(bool value);
     // The form's message for a field ("name", "duration", "price", "bgPrice", "selfPayPrice") and its
-    // text; empty when it is valid.
+    // text; empty when it is valid. A duration of no minutes and a price that reads as no amount are refused.
     Q_INVOKABLE QString validationMessage(const QString& field, const QString& text) const;
 
-    // Stores the entry; true when it was stored.
+    // Stores the entry; true when it was stored. A form that a field's check refuses stores nothing.
     QCoro::Task<bool> saveTreatment();
     // The page's save: asks the page to close once the entry was stored.
     Q_INVOKABLE void save();
@@ -124,7 +126,8 @@ private:
     void setSaving(bool saving);
 
     Dependencies m_deps;
-    TextController m_name, m_shortName, m_duration, m_durationPrivate, m_price, m_bgPrice, m_selfPayPrice;
+    TextController m_name, m_shortName, m_duration, m_durationPrivate, m_price, m_bgPrice, m_selfPayPrice,
+        m_positionNumber;
     std::optional<QString> m_routeTherapyType;
     bool m_started = false;
     bool m_saving = false;

@@ -109,6 +109,39 @@ TEST(AddTreatmentItest, ANewEntryIsStoredFromTheFormsTexts) {
     EXPECT_EQ(row["therapy_type"], "physiotherapie");
 }
 
+// Checks that hold for every way of saving, not only for the page's button; the position number as typed.
+TEST(AddTreatmentItest, ARefusedFieldStoresNothingAndThePositionNumberIsStoredTrimmed) {
+    Device device;
+    struct Case {
+        const char* name;
+        QString duration, price, bgPrice;
+    };
+    const Case refused[] = {
+        {"no minutes", u"0"_qs, u"12,50"_qs, u""_qs},
+        {"a price of letters", u"20"_qs, u"zwölf"_qs, u""_qs},
+        {"a BG price of letters", u"20"_qs, u"12,50"_qs, u"abc"_qs},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        auto vm = device.editor(u"physiotherapie"_qs);
+        vm->name()->setText(u"Fango"_qs);
+        vm->duration()->setText(c.duration);
+        vm->price()->setText(c.price);
+        vm->bgPrice()->setText(c.bgPrice);
+        EXPECT_FALSE(await(vm->saveTreatment()));
+        EXPECT_FALSE(vm->saving());
+    }
+    EXPECT_FALSE(device.remoteNamed("Fango").is_object());
+    EXPECT_EQ(device.toasts.shown, std::vector<RecordedToast>{});
+
+    auto vm = device.editor(u"physiotherapie"_qs);
+    vm->name()->setText(u"Fango"_qs);
+    vm->duration()->setText(u"20"_qs);
+    vm->positionNumber()->setText(u"  X1501 "_qs);
+    EXPECT_TRUE(await(vm->saveTreatment()));
+    EXPECT_EQ(device.remoteNamed("Fango")["position_number"], "X1501");
+}
+
 TEST(AddTreatmentItest, AnExistingEntryIsWrittenBackWithWhatThePageDoesNotShow) {
     Device device;
     const Treatment other = device.add({.name = u"Manuelle Therapie"_qs, .duration = 25});
@@ -125,6 +158,7 @@ TEST(AddTreatmentItest, AnExistingEntryIsWrittenBackWithWhatThePageDoesNotShow) 
     EXPECT_EQ(vm->price()->text(), u""_qs);
     EXPECT_EQ(vm->bgPrice()->text(), u"23,00"_qs);
     EXPECT_EQ(vm->durationPrivate()->text(), u"25"_qs);
+    EXPECT_EQ(vm->positionNumber()->text(), u"X0501"_qs);
     // Renaming to another entry's name is no new entry and is not refused.
     vm->name()->setText(other.name);
     vm->bgPrice()->setText(u" "_qs);

@@ -70,6 +70,8 @@ Item {
             compare(find(screen, "treatmentName").label, data.name)
             compare(find(screen, "treatmentShortName").label, data.short)
             compare(find(screen, "withoutTherapistRow") !== null, data.room)
+            // The statutory position number: not for sport therapies.
+            compare(find(screen, "treatmentPositionNumber") !== null, data.kind !== "newSport")
             verify(find(screen, "initialConsultationRow") !== null)
             compare(screen.page.breadcrumbId, data.kind === "existing" ? "treatment_1" : "")
         }
@@ -98,8 +100,11 @@ Item {
             compare(price.errorText, "Ungültiger Betrag")
             type(price, "12,5")
             compare(price.errorText, "")
+            type(duration, "0")
+            compare(duration.errorText, "Dauer muss mindestens 1 Minute betragen.")
             type(duration, "3x0")
             compare(duration.text, "30")
+            compare(duration.errorText, "")
             screen.page.primaryAction()
             compare(name.errorText, "Name ist ein Pflichtfeld")
             type(name, "   ")

@@ -234,10 +234,19 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
     // A price that does not read stays in its field with the message.
     if (!state().priceErrors.empty()) co_return false;
     QPointer<ServiceBlockEditorViewModel> self(this);
+    // Once the block is stored its items follow, and the outcome is told, also when the page has gone
+    // meanwhile: the calls and the toasts are taken now.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
+    const auto officeIdOf = m_deps.getOfficeId;
+    const auto addBlock = m_deps.addBlock;
+    const auto updateBlock = m_deps.updateBlock;
+    const auto replaceItems = m_deps.replaceItems;
     const std::optional<HeilpraktikerServiceBlock> before = state().block;
     const std::vector<ServiceBlockItemDraft> drafts = state().items;
     update([](ServiceBlockEditorState& s) { s.isSaving = true; });
     const auto finish = [&](std::optional<HeilpraktikerServiceBlock> block) {
+        if (!self) return;
         update([&](ServiceBlockEditorState& s) {
             s.block = std::move(block);
             s.isSaving = false;
@@ -245,20 +254,18 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
     };
     std::exception_ptr failure;
     try {
-        if (!m_deps.getOfficeId || !m_deps.addBlock || !m_deps.updateBlock || !m_deps.replaceItems)
-            throw std::runtime_error("no backend");
-        const qint64 officeId = co_await m_deps.getOfficeId();
+        if (!officeIdOf || !addBlock || !updateBlock || !replaceItems) throw std::runtime_error("no backend");
+        const qint64 officeId = co_await officeIdOf();
         if (!self) co_return false;
         std::optional<HeilpraktikerServiceBlock> stored;
         if (!before || !before->id) {
-            stored = co_await m_deps.addBlock(HeilpraktikerServiceBlock{.name = name, .officeId = officeId});
+            stored = co_await addBlock(HeilpraktikerServiceBlock{.name = name, .officeId = officeId});
         } else {
             HeilpraktikerServiceBlock renamed = before->copyWith(name);
-            if (co_await m_deps.updateBlock(renamed)) stored = renamed;
+            if (co_await updateBlock(renamed)) stored = renamed;
         }
-        if (!self) co_return false;
         if (!stored || !stored->id) {
-            toast().logError(context(), u"Leistungsblock konnte nicht gespeichert werden."_qs);
+            toasts->logError(where, u"Leistungsblock konnte nicht gespeichert werden."_qs);
             finish(before);
             co_return false;
         }
@@ -269,22 +276,20 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
                              .name = d.name, .priceCents = d.priceCents, .isAnalog = d.isAnalog,
                              .sortOrder = qint64(i)});
         }
-        const bool replaced = co_await m_deps.replaceItems(std::move(items), *stored->id);
-        if (!self) co_return false;
+        const bool replaced = co_await replaceItems(std::move(items), *stored->id);
         if (!replaced) {
-            toast().logError(context(), u"Positionen konnten nicht gespeichert werden."_qs);
+            toasts->logError(where, u"Positionen konnten nicht gespeichert werden."_qs);
             finish(stored);
             co_return false;
         }
-        toast().logInfo(context(), u"Leistungsblock „"_qs + name + u"“ gespeichert."_qs);
+        toasts->logInfo(where, u"Leistungsblock „"_qs + name + u"“ gespeichert."_qs);
         finish(stored);
         co_return true;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return false;
     debugLog(u"❌ saveBlock failed: "_qs + exceptionText(failure));
-    toast().logError(context(), u"Leistungsblock konnte nicht gespeichert werden."_qs);
+    toasts->logError(where, u"Leistungsblock konnte nicht gespeichert werden."_qs);
     finish(before);
     co_return false;
 }

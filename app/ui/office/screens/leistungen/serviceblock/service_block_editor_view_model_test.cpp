@@ -110,6 +110,43 @@ TEST_F(BlockEditor, AnUnreadablePriceIsRefused) {
     EXPECT_TRUE(vm->state().priceErrors.empty());
 }
 
+// The page closes (its view model is deleted) while the new block is being stored: its positions are still
+// written and the outcome told, and nothing of the deleted view model is touched.
+TEST_F(BlockEditor, ABlockStoredWhileThePageClosesStillGetsItsPositions) {
+    Stream<bool> gate;
+    std::vector<std::pair<qint64, std::size_t>> replaced;  // block id, positions
+    ServiceBlockEditorViewModel::Dependencies d;
+    d.loadCatalog = [this]() -> QCoro::Task<std::vector<HeilpraktikerCatalogEntry>> {
+        auto copy = catalog;
+        co_return copy;
+    };
+    d.getOfficeId = []() -> QCoro::Task<qint64> { co_return 1; };
+    d.addBlock = [&gate](HeilpraktikerServiceBlock block) -> QCoro::Task<std::optional<HeilpraktikerServiceBlock>> {
+        co_await gate.first();
+        block.id = 31;
+        co_return block;
+    };
+    d.updateBlock = [](HeilpraktikerServiceBlock) -> QCoro::Task<bool> { co_return false; };
+    d.replaceItems = [&replaced](std::vector<HeilpraktikerServiceBlockItem> items, qint64 blockId) -> QCoro::Task<bool> {
+        replaced.emplace_back(blockId, items.size());
+        co_return true;
+    };
+    d.toast = &toasts;
+    auto vm = std::make_unique<ServiceBlockEditorViewModel>(std::nullopt, std::move(d));
+    await(vm->loaded());
+    vm->name()->setText(u"Akupunktur"_qs);
+    vm->addCatalogEntries({catalog[0], catalog[2]});
+    QCoro::Task<bool> running = vm->saveBlock();
+    ASSERT_TRUE(test::spinUntil([&] { return vm->state().isSaving; }));
+    vm.reset();
+    gate.add(true);
+    EXPECT_TRUE(await(std::move(running)));
+    const std::vector<std::pair<qint64, std::size_t>> once{{31, 2}};
+    EXPECT_EQ(replaced, once);
+    const std::vector<test::RecordedToast> told{{u"info"_qs, u"Leistungsblock „Akupunktur“ gespeichert."_qs}};
+    EXPECT_EQ(toasts.shown, told);
+}
+
 TEST_F(BlockEditor, SavingNeedsANameAndAPosition) {
     auto vm = make();
     vm->name()->setText(u"   "_qs);

@@ -17,11 +17,22 @@ constexpr std::array<const char*, kOfficeDetailFieldCount> kKeys{
 }  // namespace
 
 OfficeDetailForm::OfficeDetailForm(QObject* parent) : QObject(parent) {
-    for (auto& c : m_controllers) {
+    for (int i = 0; i < kOfficeDetailFieldCount; ++i) {
+        auto& c = m_controllers[i];
         c = std::make_unique<TextController>();
         connect(c.get(), &TextController::textChanged, this, &OfficeDetailForm::textsChanged);
+        connect(c.get(), &TextController::textChanged, this, [this, key = QString::fromLatin1(kKeys[i])] {
+            if (m_errors.remove(key) > 0) Q_EMIT errorsChanged();
+        });
     }
     connect(this, &OfficeDetailForm::textsChanged, this, [this] { m_addressLine.setText(addressLine()); });
+}
+
+QString OfficeDetailForm::keyOf(OfficeDetailField field) { return QString::fromLatin1(kKeys[static_cast<int>(field)]); }
+
+void OfficeDetailForm::showError(OfficeDetailField field, const QString& message) {
+    m_errors.insert(keyOf(field), message);
+    Q_EMIT errorsChanged();
 }
 
 QVariantMap OfficeDetailForm::fields() const {

@@ -23,6 +23,8 @@ class OfficeDetailForm : public QObject {
     Q_PROPERTY(QString addressLine READ addressLine NOTIFY textsChanged)
     // The address line as a read-only field's text, kept current.
     Q_PROPERTY(TextController* addressLineField READ addressLineField CONSTANT)
+    // The message shown under a field after a refused save, by the field's key; a field's own edit clears it.
+    Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
 public:
     explicit OfficeDetailForm(QObject* parent = nullptr);
 
@@ -35,16 +37,23 @@ public:
     // The read-only address line of the current texts.
     QString addressLine() const;
     TextController* addressLineField() { return &m_addressLine; }
+    QVariantMap errors() const { return m_errors; }
+    // Shows the message under the field (and only there).
+    void showError(OfficeDetailField field, const QString& message);
+    // The field's key in fields() and errors().
+    static QString keyOf(OfficeDetailField field);
     // The swatch colour: the typed brand colour when not blank, else the stored one, else the fallback.
     Q_INVOKABLE QColor swatchColor(const QString& stored, const QColor& fallback) const;
 
 Q_SIGNALS:
     // Any field's text changed.
     void textsChanged();
+    void errorsChanged();
 
 private:
     std::array<std::unique_ptr<TextController>, kOfficeDetailFieldCount> m_controllers;
     TextController m_addressLine;
+    QVariantMap m_errors;
 };
 
 }  // namespace halvex

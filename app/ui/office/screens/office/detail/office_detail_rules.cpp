@@ -110,24 +110,61 @@ bool isValidBic(const QString& text) {
     return shape.match(text.trimmed().toUpper()).hasMatch();
 }
 
-std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, bool hasRecord) {
+std::optional<QString> officeFieldIssue(OfficeDetailField field, const QString& text) {
     using F = OfficeDetailField;
-    if (text(texts, F::name).trimmed().isEmpty()) return u"Bitte gib einen Praxisnamen ein."_qs;
-    const QString color = text(texts, F::brandColor).trimmed();
-    if (!color.isEmpty() && !parseHexColor(color)) return u"Bitte einen gültigen HEX-Code wie #088177 eingeben."_qs;
-    const QString email = text(texts, F::email).trimmed();
-    if (!email.isEmpty() && checkFieldText(email, false, true, false).error)
-        return u"Bitte eine gültige E-Mail-Adresse eingeben."_qs;
-    if (!hasRecord) return u"Praxis konnte nicht gespeichert werden (keine Praxis geladen)."_qs;
-    static const QRegularExpression nineDigits(u"^[0-9]{9}$"_qs);
-    const QString ik = text(texts, F::ik).trimmed();
-    if (!ik.isEmpty() && !nineDigits.match(ik).hasMatch())
-        return u"Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen."_qs;
-    const QString iban = text(texts, F::invoiceIban).trimmed();
-    if (!iban.isEmpty() && !isValidIban(iban)) return u"Bitte eine gültige IBAN eingeben."_qs;
-    const QString bic = text(texts, F::invoiceBic).trimmed();
-    if (!bic.isEmpty() && !isValidBic(bic)) return u"Bitte einen gültigen BIC (8 oder 11 Zeichen) eingeben."_qs;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    switch (field) {
+    case F::zip: {
+        static const QRegularExpression fiveDigits(u"^[0-9]{5}$"_qs);
+        if (!fiveDigits.match(t).hasMatch()) return u"Bitte eine gültige Postleitzahl (5 Ziffern) eingeben."_qs;
+        return std::nullopt;
+    }
+    case F::phoneNumber: return checkFieldText(t, false, false, true).error;
+    case F::email: return checkFieldText(t, false, true, false).error;
+    case F::brandColor:
+        if (!parseHexColor(t)) return u"Bitte einen gültigen HEX-Code wie #088177 eingeben."_qs;
+        return std::nullopt;
+    case F::ik: {
+        static const QRegularExpression nineDigits(u"^[0-9]{9}$"_qs);
+        if (!nineDigits.match(t).hasMatch())
+            return u"Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen."_qs;
+        return std::nullopt;
+    }
+    case F::invoiceIban:
+        if (!isValidIban(t)) return u"Bitte eine gültige IBAN eingeben."_qs;
+        return std::nullopt;
+    case F::invoiceBic:
+        if (!isValidBic(t)) return u"Bitte einen gültigen BIC (8 oder 11 Zeichen) eingeben."_qs;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+bool officeFieldChanged(const std::optional<Office>& stored, const OfficeDetailTexts& texts, OfficeDetailField field) {
+    if (!stored) return true;
+    const int i = static_cast<int>(field);
+    return ((*stored).*kFields[i].member).value_or(QString()).trimmed() != texts[i].trimmed();
+}
+
+std::optional<OfficeDetailRefusal> officeDetailsRefusalOf(const OfficeDetailTexts& texts,
+                                                         const std::optional<Office>& stored) {
+    using F = OfficeDetailField;
+    using R = OfficeDetailRefusal;
+    auto issue = [&](F f) { return officeFieldChanged(stored, texts, f) ? officeFieldIssue(f, text(texts, f)) : std::nullopt; };
+    if (officeFieldChanged(stored, texts, F::name) && text(texts, F::name).trimmed().isEmpty())
+        return R{F::name, u"Bitte gib einen Praxisnamen ein."_qs};
+    for (F f : {F::brandColor, F::email})
+        if (auto message = issue(f)) return R{f, *message};
+    if (!stored) return R{std::nullopt, u"Praxis konnte nicht gespeichert werden (keine Praxis geladen)."_qs};
+    for (F f : {F::ik, F::invoiceIban, F::invoiceBic, F::zip, F::phoneNumber})
+        if (auto message = issue(f)) return R{f, *message};
     return std::nullopt;
+}
+
+std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, const std::optional<Office>& stored) {
+    const auto refusal = officeDetailsRefusalOf(texts, stored);
+    return refusal ? std::optional(refusal->message) : std::nullopt;
 }
 
 Json officeDetailUpdate(const OfficeDetailTexts& texts,

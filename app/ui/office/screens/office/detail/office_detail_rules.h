@@ -50,8 +50,22 @@ bool isValidIban(const QString& text);
 // Four bank letters, two country letters, two location characters and optionally three branch characters.
 bool isValidBic(const QString& text);
 
-// The message of the first check that the form's texts fail before saving; none when they may be saved.
-std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, bool hasRecord);
+// The check of one master-data field's text as typed: its message, or none when the field takes it (an
+// empty text included). The edit screen and the first-run wizard check with it.
+std::optional<QString> officeFieldIssue(OfficeDetailField field, const QString& text);
+// Whether the field's trimmed text differs from the record's trimmed value; every field without a record.
+bool officeFieldChanged(const std::optional<Office>& stored, const OfficeDetailTexts& texts, OfficeDetailField field);
+// The first check that the form's texts fail before saving: its message and the field it is shown under
+// (none for the missing record). Only the fields changed against the stored record are checked, so that a
+// value stored before these checks existed does not block saving the others.
+struct OfficeDetailRefusal {
+    std::optional<OfficeDetailField> field;
+    QString message;
+};
+std::optional<OfficeDetailRefusal> officeDetailsRefusalOf(const OfficeDetailTexts& texts,
+                                                         const std::optional<Office>& stored);
+// Its message alone; none when the texts may be saved.
+std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, const std::optional<Office>& stored);
 // The update of the master-data columns in their order, every text trimmed; the federal state follows the
 // postal code, and the optional columns are written as none when empty.
 Json officeDetailUpdate(const OfficeDetailTexts& texts,

@@ -62,6 +62,8 @@ TEST(OfficeDetailRulesTest, TheFirstFailingCheckRefusesTheSave) {
         bool hasRecord;
         std::optional<QString> refusal;
     };
+    Office stored;
+    stored.name = u"Physio am Markt"_qs;
     OfficeDetailTexts nameless = with(F::email, u"kein-at"_qs);
     nameless[static_cast<int>(F::name)] = u"  "_qs;
     OfficeDetailTexts colorAndMail = with(F::brandColor, u"#FFF"_qs);
@@ -84,7 +86,57 @@ TEST(OfficeDetailRulesTest, TheFirstFailingCheckRefusesTheSave) {
         {with(F::invoiceBic, u"COBA"_qs), true, u"Bitte einen gültigen BIC (8 oder 11 Zeichen) eingeben."_qs},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(officeDetailsRefusal(cases[i].texts, cases[i].hasRecord), cases[i].refusal) << "case " << i;
+        EXPECT_EQ(officeDetailsRefusal(cases[i].texts, cases[i].hasRecord ? std::optional(stored) : std::nullopt),
+                  cases[i].refusal)
+            << "case " << i;
+}
+
+TEST(OfficeDetailRulesTest, EachFieldIsCheckedAsTyped) {
+    const QString zip = u"Bitte eine gültige Postleitzahl (5 Ziffern) eingeben."_qs;
+    const QString phone = u"Bitte eine gültige Telefonnummer eingeben."_qs;
+    const QString mail = u"Bitte eine gültige E-Mail-Adresse eingeben."_qs;
+    struct Case {
+        F field;
+        const char16_t* text;
+        std::optional<QString> issue;
+    };
+    const std::vector<Case> cases{
+        {F::zip, u"79098", std::nullopt},       {F::zip, u" 79098 ", std::nullopt},
+        {F::zip, u"7909A8", zip},              {F::zip, u"7909", zip},
+        {F::zip, u"790988", zip},              {F::zip, u"", std::nullopt},
+        {F::phoneNumber, u"abc", phone},       {F::phoneNumber, u"0761 123456", std::nullopt},
+        {F::email, u"info@physio", mail},      {F::email, u"a@b@praxis.de", mail},
+        {F::email, u"info@physio-markt.de", std::nullopt},
+        {F::city, u"7909A8", std::nullopt},    {F::website, u"abc", std::nullopt},
+        {F::ik, u"12345678", u"Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen."_qs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(officeFieldIssue(c.field, QString::fromUtf16(c.text)), c.issue) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(OfficeDetailRulesTest, StoredBadValuesDoNotBlockSavingOtherFieldsButChangedOnesAreChecked) {
+    Office stored;
+    stored.email = u"info@physio"_qs;
+    stored.zip = u"7909A8"_qs;
+    stored.phoneNumber = u"abc"_qs;
+    stored.ik = u"1234"_qs;
+    OfficeDetailTexts t = officeDetailTexts(stored);
+    t[static_cast<int>(F::city)] = u"Freiburg"_qs;
+    // The stored name is empty as well: unchanged, it is no refusal either.
+    EXPECT_EQ(officeDetailsRefusal(t, stored), std::nullopt);
+    const std::vector<std::pair<F, const char16_t*>> changes{
+        {F::email, u"info@physio.de2@"}, {F::zip, u"7909A"}, {F::phoneNumber, u"abcd"}, {F::ik, u"12345"}};
+    for (const auto& [field, value] : changes) {
+        OfficeDetailTexts changed = t;
+        changed[static_cast<int>(field)] = QString::fromUtf16(value);
+        EXPECT_EQ(officeDetailsRefusal(changed, stored), officeFieldIssue(field, QString::fromUtf16(value)))
+            << officeDetailColumn(field);
+        EXPECT_TRUE(officeDetailsRefusal(changed, stored).has_value()) << officeDetailColumn(field);
+    }
+    OfficeDetailTexts cleared = t;
+    cleared[static_cast<int>(F::name)] = u" "_qs;
+    stored.name = u"Physio am Markt"_qs;
+    EXPECT_EQ(officeDetailsRefusal(cleared, stored), u"Bitte gib einen Praxisnamen ein."_qs);
 }
 
 TEST(OfficeDetailRulesTest, TheUpdateHoldsTheColumnsInOrderTrimmedWithNoneForEmptyOptionalOnes) {

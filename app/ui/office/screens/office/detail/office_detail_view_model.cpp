@@ -240,8 +240,14 @@ bool OfficeDetailViewModel::hasUnsavedChanges() const {
 QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     if (state().isSaving || !canEdit()) co_return false;
     const OfficeDetailTexts texts = m_form.texts();
-    if (const auto refusal = officeDetailsRefusal(texts, state().office.has_value())) {
-        toast().logError(context(), *refusal);
+    // A refused field shows its message under itself and takes the focus; only the missing record is a toast.
+    if (const auto refusal = officeDetailsRefusalOf(texts, state().office)) {
+        if (refusal->field) {
+            m_form.showError(*refusal->field, refusal->message);
+            Q_EMIT focusRequested(OfficeDetailForm::keyOf(*refusal->field));
+        } else {
+            toast().logError(context(), refusal->message);
+        }
         co_return false;
     }
     const auto id = state().office->id;

@@ -72,14 +72,16 @@ TEST(OfficeDetailViewModelItest, OneUpdateStoresTheCheckedFieldsAndReplacesTheLo
     d.type(F::brandColor, u"#088177"_qs);
     EXPECT_TRUE(d.vm->hasUnsavedChanges());
 
-    // Refused before anything is written.
+    // Refused before anything is written, with the message under the field; the field's edit clears it.
     d.type(F::ik, u"12345678"_qs);
     EXPECT_FALSE(await(d.vm->saveOffice()));
-    EXPECT_EQ(d.toasts.of(u"error"_qs),
-              QStringList{u"Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen."_qs});
+    EXPECT_EQ(d.vm->form()->errors(),
+              (QVariantMap{{u"ik"_qs, u"Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen."_qs}}));
+    EXPECT_TRUE(d.toasts.of(u"error"_qs).isEmpty());
     EXPECT_EQ(d.patches, 0);
 
     d.type(F::ik, u" 123456789 "_qs);
+    EXPECT_TRUE(d.vm->form()->errors().isEmpty());
     EXPECT_TRUE(await(d.vm->saveOffice()));
     EXPECT_EQ(d.patches, 1);
     EXPECT_EQ(d.toasts.of(u"info"_qs), QStringList{u"Praxis erfolgreich gespeichert."_qs});

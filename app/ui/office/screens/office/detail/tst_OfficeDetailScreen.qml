@@ -104,20 +104,39 @@ Item {
             tryVerify(() => toastTitles().indexOf("Logo konnte nicht hochgeladen werden.") >= 0)
         }
 
-        function test_aRefusedFieldKeepsTheScreenWithItsToast_data() {
+        function test_aRefusedFieldKeepsTheScreenWithItsMessageUnderTheField_data() {
             return [
                 { tag: "name", key: "name", text: " ", toast: "Bitte gib einen Praxisnamen ein." },
                 { tag: "colour", key: "brandColor", text: "#FFF", toast: "Bitte einen gültigen HEX-Code wie #088177 eingeben." },
                 { tag: "ik", key: "ik", text: "46081234", toast: "Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen." },
                 { tag: "iban", key: "invoiceIban", text: "DE89 3704 0044 0532 0130 01", toast: "Bitte eine gültige IBAN eingeben." },
+                { tag: "postcode", key: "zip", text: "7909A8", toast: "Bitte eine gültige Postleitzahl (5 Ziffern) eingeben." },
+                { tag: "phone", key: "phoneNumber", text: "abc", toast: "Bitte eine gültige Telefonnummer eingeben." },
             ]
         }
-        function test_aRefusedFieldKeepsTheScreenWithItsToast(data) {
+        function test_aRefusedFieldKeepsTheScreenWithItsMessageUnderTheField(data) {
             const screen = open("admin")
             screen.model.form.fields[data.key].text = data.text
             press(screen, "Speichern")
-            tryVerify(() => toastTitles().indexOf(data.toast) >= 0)
+            const field = findChild(screen, "officeField_" + data.key)
+            tryCompare(field, "errorText", data.toast)
+            wait(50)
+            compare(toastTitles().indexOf(data.toast), -1)
             compare(root.popped, 0)
+            // Pressing again shows the same message once, still no toast; the field's edit clears it.
+            press(screen, "Speichern")
+            wait(50)
+            compare(toastTitles().indexOf(data.toast), -1)
+            screen.model.form.fields[data.key].text = data.text + "1"
+            compare(field.errorText, "")
+        }
+
+        function test_storedBadValuesDoNotBlockSavingOtherFields() {
+            const screen = open("unchecked")
+            screen.model.form.fields.city.text = "Freiburg"
+            press(screen, "Speichern")
+            tryCompare(root, "popped", 1)
+            verify(toastTitles().indexOf("Praxis erfolgreich gespeichert.") >= 0)
         }
 
         function test_savingClosesTheScreen() {

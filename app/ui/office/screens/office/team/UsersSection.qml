@@ -70,6 +70,13 @@ Section {
 
     TextController { id: firstName }
     TextController { id: lastName }
+    Connections {
+        target: root.viewModel
+        function onLocalUserCreated() {
+            firstName.text = ""
+            lastName.text = ""
+        }
+    }
 
     Column {
         width: parent ? parent.width : root.width
@@ -117,8 +124,16 @@ Section {
                             border.width: rowItem.row.ringColor ? 2 : 1
                             border.color: rowItem.row.ringColor || Qt.rgba(1, 1, 1, 0.3)
                             clip: true
-                            TextBodyMedium { anchors.centerIn: parent; text: rowItem.row.initials; visible: avatarImage.status !== Image.Ready }
-                            Image { id: avatarImage; anchors.fill: parent; source: rowItem.row.imageUrl || ""; fillMode: Image.PreserveAspectCrop; visible: status === Image.Ready }
+                            TextBodyMedium { anchors.centerIn: parent; text: rowItem.row.initials; visible: avatarImage.status !== "ready" }
+                            // Stored, "asset://" and "data:" addresses alike.
+                            SupabaseImage {
+                                id: avatarImage
+                                objectName: "userAvatarPicture"
+                                anchors.fill: parent
+                                url: rowItem.row.imageUrl || ""
+                                radius: 17
+                                placeholder: Component { Item {} }
+                            }
                             MouseArea {
                                 objectName: "userAvatarButton"
                                 anchors.fill: parent
@@ -177,24 +192,25 @@ Section {
             }
         }
         Row {
+            id: createRow
             objectName: "createLocalUserRow"
             visible: root.canManage
             spacing: 8
             width: parent.width
-            FieldOutlinedText { objectName: "localFirstName"; width: (parent.width - 196) / 2; hint: "Vorname"; prefixIcon: Icons.Person; controller: firstName }
-            FieldOutlinedText { objectName: "localLastName"; width: (parent.width - 196) / 2; hint: "Nachname"; controller: lastName }
+            // The button keeps its own width; the two names share the rest.
+            readonly property real fieldWidth: Math.max(0, (width - createTip.width - 2 * spacing) / 2)
+            FieldOutlinedText { objectName: "localFirstName"; width: createRow.fieldWidth; hint: "Vorname"; prefixIcon: Icons.Person; controller: firstName }
+            FieldOutlinedText { objectName: "localLastName"; width: createRow.fieldWidth; hint: "Nachname"; controller: lastName }
             TooltipDefault {
-                width: 180
+                id: createTip
+                width: createButton.implicitWidth
                 height: createButton.implicitHeight
                 message: "Empfang ohne E-Mail: meldet sich nur per PIN am Sperrbildschirm an."
                 ButtonSecondary {
                     id: createButton
                     objectName: "createLocalUserButton"
-                    width: parent.width
                     label: "Empfang erstellen"
-                    pressAction: () => root.viewModel.createLocalUserFromView(firstName.text, lastName.text).then(ok => {
-                        if (ok) { firstName.text = ""; lastName.text = "" }
-                    })
+                    pressAction: () => root.viewModel.createLocalUserFromView(firstName.text, lastName.text)
                 }
             }
         }

@@ -28,6 +28,23 @@ QString inviteFailureText(const Json& body) {
 
 QString quoted(const QString& label) { return u"„"_qs + label + u"\""_qs; }
 
+// The coroutines behind the registry's functions take the services as arguments: a capture would live in
+// the function, which ends with the view model while a call still waits.
+QCoro::Task<Stream<std::vector<OfficeDevice>>> officeDevices(DeviceRegistryService* devices, OfficeService* office) {
+    const qint64 officeId = co_await office->getOfficeId();
+    co_return devices->observeOfficeDevices(officeId);
+}
+
+QCoro::Task<void> inviteAtBackend(BackendClient* backend, Json body) {
+    co_await invokeFunction(*backend, u"invite_user_to_office"_qs, std::move(body));
+}
+
+QCoro::Task<void> deleteInvitationAtBackend(BackendClient* backend, qint64 id) {
+    // A refused delete removes no row; it counts as a failure.
+    const Json rows = co_await backend->from(u"office_invitation"_qs).remove().eq(u"id"_qs, id).select(u"id"_qs).rows();
+    if (!rows.is_array() || rows.empty()) throw std::runtime_error("invitation not deleted");
+}
+
 }  // namespace
 
 void OfficeTeamViewModel::addAccessDependencies(Dependencies& d, ServiceRegistry& registry) {
@@ -35,10 +52,7 @@ void OfficeTeamViewModel::addAccessDependencies(Dependencies& d, ServiceRegistry
         auto& devices = registry.get<DeviceRegistryService>();
         auto& office = registry.get<OfficeService>();
         d.deviceKey = [&devices] { return devices.deviceKey(); };
-        d.devices = [&devices, &office]() -> QCoro::Task<Stream<std::vector<OfficeDevice>>> {
-            const qint64 officeId = co_await office.getOfficeId();
-            co_return devices.observeOfficeDevices(officeId);
-        };
+        d.devices = [devices = &devices, office = &office] { return officeDevices(devices, office); };
         d.removeDevice = [&devices](OfficeDevice device) { return devices.removeDevice(std::move(device)); };
         d.requestSignOut = [&devices](OfficeDevice device) { return devices.requestSignOut(std::move(device)); };
     }
@@ -49,14 +63,8 @@ void OfficeTeamViewModel::addAccessDependencies(Dependencies& d, ServiceRegistry
     if (registry.isReady<UniversalEntityService>()) d.invitations = registry.get<UniversalEntityService>().observe<OfficeInvitation>();
     if (registry.isRegistered<BackendClient>()) {
         auto& backend = registry.get<BackendClient>();
-        d.inviteAtBackend = [&backend](Json body) -> QCoro::Task<void> {
-            co_await invokeFunction(backend, u"invite_user_to_office"_qs, std::move(body));
-        };
-        d.deleteInvitationAtBackend = [&backend](qint64 id) -> QCoro::Task<void> {
-            // A refused delete removes no row; it counts as a failure.
-            const Json rows = co_await backend.from(u"office_invitation"_qs).remove().eq(u"id"_qs, id).select(u"id"_qs).rows();
-            if (!rows.is_array() || rows.empty()) throw std::runtime_error("invitation not deleted");
-        };
+        d.inviteAtBackend = [backend = &backend](Json body) { return inviteAtBackend(backend, std::move(body)); };
+        d.deleteInvitationAtBackend = [backend = &backend](qint64 id) { return deleteInvitationAtBackend(backend, id); };
     }
     if (registry.isReady<db::AppDatabase>()) {
         auto& dao = registry.get<db::AppDatabase>().officeInvitationDao();
@@ -146,24 +154,27 @@ void OfficeTeamViewModel::removeDeviceById(const QString& id) {
     }(this, *found);
 }
 
+// The outcome of a device request is told also when the screen has gone meanwhile.
 QCoro::Task<void> OfficeTeamViewModel::requestDeviceSignOut(OfficeDevice device) {
-    QPointer<OfficeTeamViewModel> self(this);
-    const DeviceSignOutResult result = m_deps.requestSignOut ? co_await m_deps.requestSignOut(device) : DeviceSignOutResult{};
-    if (!self) co_return;
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = ctx();
+    const auto request = m_deps.requestSignOut;
+    const DeviceSignOutResult result = request ? co_await request(device) : DeviceSignOutResult{};
     if (result.ok)
-        toast().logInfo(ctx(), deviceSignOutInfo(device.label(), result));
+        toasts->logInfo(where, deviceSignOutInfo(device.label(), result));
     else
-        toast().logError(ctx(), u"Abmeldung konnte nicht angefordert werden."_qs);
+        toasts->logError(where, u"Abmeldung konnte nicht angefordert werden."_qs);
 }
 
 QCoro::Task<void> OfficeTeamViewModel::removeDevice(OfficeDevice device) {
-    QPointer<OfficeTeamViewModel> self(this);
-    const bool removed = m_deps.removeDevice && co_await m_deps.removeDevice(device);
-    if (!self) co_return;
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = ctx();
+    const auto remove = m_deps.removeDevice;
+    const bool removed = remove && co_await remove(device);
     if (removed)
-        toast().logInfo(ctx(), u"Gerät entfernt."_qs);
+        toasts->logInfo(where, u"Gerät entfernt."_qs);
     else
-        toast().logError(ctx(), u"Gerät konnte nicht entfernt werden."_qs);
+        toasts->logError(where, u"Gerät konnte nicht entfernt werden."_qs);
 }
 
 // ---- Invitations
@@ -198,31 +209,37 @@ QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
         setState(std::move(next));
     };
     setInviting(true);
+    // The form is read now; the outcome is told also when the screen has gone meanwhile.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = ctx();
+    const auto officeIdOf = m_deps.getOfficeId;
+    const auto invite = m_deps.inviteAtBackend;
+    Json body{{"email", email.toStdString()},
+              {"office_id", nullptr},
+              {"first_name", m_inviteFirstName.text().trimmed().toStdString()},
+              {"last_name", m_inviteLastName.text().trimmed().toStdString()},
+              {"role", storedText(state().inviteRole).toStdString()}};
     std::optional<QString> failure;
     try {
-        if (!m_deps.getOfficeId || !m_deps.inviteAtBackend) throw std::runtime_error("no backend");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        if (!self) co_return;
-        co_await m_deps.inviteAtBackend(Json{{"email", email.toStdString()},
-                                             {"office_id", officeId},
-                                             {"first_name", m_inviteFirstName.text().trimmed().toStdString()},
-                                             {"last_name", m_inviteLastName.text().trimmed().toStdString()},
-                                             {"role", storedText(state().inviteRole).toStdString()}});
+        if (!officeIdOf || !invite) throw std::runtime_error("no backend");
+        body["office_id"] = co_await officeIdOf();
+        co_await invite(std::move(body));
     } catch (const BackendException& e) {
         failure = inviteFailureText(e.body);
     } catch (...) {
         failure = inviteFailureText(Json());
     }
-    if (!self) co_return;
     if (failure) {
-        toast().logError(ctx(), *failure);
+        toasts->logError(where, *failure);
     } else {
-        m_inviteEmail.clear();
-        m_inviteFirstName.clear();
-        m_inviteLastName.clear();
-        toast().logInfo(ctx(), u"Einladung an "_qs + email + u" gesendet."_qs);
+        if (self) {
+            m_inviteEmail.clear();
+            m_inviteFirstName.clear();
+            m_inviteLastName.clear();
+        }
+        toasts->logInfo(where, u"Einladung an "_qs + email + u" gesendet."_qs);
     }
-    setInviting(false);
+    if (self) setInviting(false);
 }
 
 void OfficeTeamViewModel::deleteInvitationById(qint64 id) {
@@ -239,20 +256,29 @@ void OfficeTeamViewModel::deleteInvitationById(qint64 id) {
 }
 
 QCoro::Task<void> OfficeTeamViewModel::deleteInvitation(qint64 id) {
-    QPointer<OfficeTeamViewModel> self(this);
-    bool ok = true;
+    // Once the backend has deleted the row, the local copy goes and the toast is told also when the screen
+    // has gone meanwhile.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = ctx();
+    const auto deleteAtBackend = m_deps.deleteInvitationAtBackend;
+    const auto deleteLocal = m_deps.deleteLocalInvitation;
     try {
-        if (!m_deps.deleteInvitationAtBackend) throw std::runtime_error("no backend");
-        co_await m_deps.deleteInvitationAtBackend(id);
-        if (m_deps.deleteLocalInvitation) co_await m_deps.deleteLocalInvitation(id);
+        if (!deleteAtBackend) throw std::runtime_error("no backend");
+        co_await deleteAtBackend(id);
     } catch (...) {
-        ok = false;
+        toasts->logError(where, u"Einladung konnte nicht gelöscht werden."_qs);
+        co_return;
     }
-    if (!self) co_return;
-    if (ok)
-        toast().logInfo(ctx(), u"Einladung wurde gelöscht."_qs);
+    bool removedHere = true;
+    try {
+        if (deleteLocal) co_await deleteLocal(id);
+    } catch (...) {
+        removedHere = false;
+    }
+    if (removedHere)
+        toasts->logInfo(where, u"Einladung wurde gelöscht."_qs);
     else
-        toast().logError(ctx(), u"Einladung konnte nicht gelöscht werden."_qs);
+        toasts->logWarning(where, u"Einladung wurde gelöscht. Die Liste zeigt sie bis zum nächsten Abgleich noch an."_qs);
 }
 
 }  // namespace halvex

@@ -4,6 +4,7 @@
 // attempts are refused by the backend and shown as the failure toasts.
 #include "data/services/office/office_service.h"
 #include "stand_in.h"
+#include "test_support/freed_memory.h"
 #include "test_support/lock_states.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/session_harness.h"
@@ -149,6 +150,23 @@ TEST(OfficeTeamAccessITest, ASecondDeviceIsSignedOutRemotelyAndRemoved) {
     EXPECT_EQ(sql(u"SELECT count(*) FROM public.office_device WHERE id = "_qs + otherId), u"0"_qs);
     ASSERT_TRUE(spinUntil([&] { return vm->deviceRows().size() == 2; }, 15000));
     EXPECT_TRUE(adminToasts.of(u"error"_qs).isEmpty());
+}
+
+// The page closes while the device list's practice id is still being read: the function the view model
+// held is gone (and its memory reused), the list still arrives.
+TEST(OfficeTeamAccessITest, TheDeviceListArrivesAlsoWhenItsFunctionWentBeforeThePracticeIdWasRead) {
+    const Practice practice = createPractice(u"Praxis Seitenwechsel"_qs);
+    PracticeDevice admin(practice.adminEmail);
+    using Follow = decltype(OfficeTeamViewModel::Dependencies::devices);
+    auto follow = std::make_unique<Follow>(OfficeTeamViewModel::registryDependencies(admin.registry).devices);
+    ASSERT_TRUE(*follow);
+    QCoro::Task<Stream<std::vector<OfficeDevice>>> running = (*follow)();
+    FreedMemory freed;
+    freed.destroy(follow);
+    Stream<std::vector<OfficeDevice>> list = await(std::move(running));
+    std::optional<std::size_t> count;
+    const Subscription sub = list.listen(nullptr, [&](const std::vector<OfficeDevice>& devices) { count = devices.size(); });
+    EXPECT_TRUE(spinUntil([&] { return count == 1u; }, 15000));
 }
 
 }  // namespace

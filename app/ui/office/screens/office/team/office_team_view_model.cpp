@@ -28,6 +28,31 @@ std::optional<QString> errorCodeOf(const Json& body) {
 // An operation without its service fails.
 QCoro::Task<bool> refused() { co_return false; }
 
+// The coroutines behind the registry's functions take the services as arguments: a capture would live in
+// the function, which ends with the view model while a call still waits.
+QCoro::Task<bool> updateRoleOf(UniversalEntityService* entities, qint64 id, QString role) {
+    co_return co_await entities->updateFields<UserProfile>(id, Json{{"role", role.toStdString()}});
+}
+
+// Asks for the acting person's own PIN and checks it with the lock (a wrong PIN counts as a failed attempt).
+QCoro::Task<bool> confirmOwnPinWith(AppLockService* lock, QPointer<QObject> context) {
+    const DialogResult entered = co_await DialogHost::shared().show(
+        u"PinEntryDialog"_qs,
+        {{u"title"_qs, u"Eigenen PIN eingeben"_qs},
+         {u"message"_qs, u"Bestätige mit deinem eigenen PIN, um den PIN anzuzeigen."_qs},
+         {u"pinLength"_qs, lock->ownPinLength()},
+         {u"showCancel"_qs, true}},
+        {}, {});
+    if (!entered) co_return false;
+    const AppLockState now = lock->currentState();
+    const UserProfile* local = now.activeLocalUser();
+    const PinVerificationResult result = local ? lock->unlockLocalUserWithPin(*local, entered->toString())
+                                               : lock->unlockAuthenticatedUserWithPin(entered->toString());
+    if (result == PinVerificationResult::success) co_return true;
+    ToastService::shared().logError(context, u"Falscher PIN."_qs);
+    co_return false;
+}
+
 }  // namespace
 
 OfficeTeamViewModel::Dependencies OfficeTeamViewModel::registryDependencies() {
@@ -40,9 +65,7 @@ OfficeTeamViewModel::Dependencies OfficeTeamViewModel::registryDependencies(Serv
         auto& entities = registry.get<UniversalEntityService>();
         d.users = entities.observe<UserProfile>();
         d.therapists = entities.observe<Therapist>();
-        d.updateRole = [&entities](qint64 id, QString role) -> QCoro::Task<bool> {
-            co_return co_await entities.updateFields<UserProfile>(id, Json{{"role", role.toStdString()}});
-        };
+        d.updateRole = [entities = &entities](qint64 id, QString role) { return updateRoleOf(entities, id, std::move(role)); };
     }
     if (registry.isRegistered<UserProfileService>()) {
         auto& profiles = registry.get<UserProfileService>();
@@ -56,24 +79,7 @@ OfficeTeamViewModel::Dependencies OfficeTeamViewModel::registryDependencies(Serv
     }
     if (registry.isRegistered<AppLockService>()) {
         auto& lock = registry.get<AppLockService>();
-        d.confirmOwnPin = [&lock](QPointer<QObject> context) -> QCoro::Task<bool> {
-            const DialogResult entered = co_await DialogHost::shared().show(
-                u"PinEntryDialog"_qs,
-                {{u"title"_qs, u"Eigenen PIN eingeben"_qs},
-                 {u"message"_qs, u"Bestätige mit deinem eigenen PIN, um den PIN anzuzeigen."_qs},
-                 {u"pinLength"_qs, lock.ownPinLength()},
-                 {u"showCancel"_qs, true}},
-                {}, {});
-            if (!entered) co_return false;
-            // The lock's own check: a wrong PIN counts as a failed attempt of the acting person.
-            const AppLockState now = lock.currentState();
-            const UserProfile* local = now.activeLocalUser();
-            const PinVerificationResult result = local ? lock.unlockLocalUserWithPin(*local, entered->toString())
-                                                       : lock.unlockAuthenticatedUserWithPin(entered->toString());
-            if (result == PinVerificationResult::success) co_return true;
-            ToastService::shared().logError(context, u"Falscher PIN."_qs);
-            co_return false;
-        };
+        d.confirmOwnPin = [lock = &lock](QPointer<QObject> context) { return confirmOwnPinWith(lock, std::move(context)); };
     }
     d.showPin = [](QPointer<QObject>, QString title, QString text, QString pin) -> QCoro::Task<void> {
         co_await showGeneratedPinDialog(pin, text, title);
@@ -217,14 +223,19 @@ QCoro::Task<bool> OfficeTeamViewModel::createLocalUser(QString firstName, QStrin
         toast().logError(ctx(), u"Bitte Vor- und Nachname eingeben."_qs);
         co_return false;
     }
+    // The outcome is told also when the screen has gone meanwhile; the PIN is asked for only while it is shown.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = ctx();
+    const auto create = m_deps.createLocalUser;
     std::optional<UserProfile> created;
-    if (m_deps.createLocalUser) created = co_await m_deps.createLocalUser(firstName, lastName);
-    if (!self) co_return false;
+    if (create) created = co_await create(firstName, lastName);
     if (!created) {
-        toast().logError(ctx(), u"Benutzer konnte nicht angelegt werden."_qs);
+        toasts->logError(where, u"Benutzer konnte nicht angelegt werden."_qs);
         co_return false;
     }
-    toast().logInfo(ctx(), created->formattedName() + u" wurde angelegt."_qs);
+    toasts->logInfo(where, created->formattedName() + u" wurde angelegt."_qs);
+    if (!self) co_return true;
+    Q_EMIT localUserCreated();
     co_await setUserPin(*created);
     co_return true;
 }
@@ -283,29 +294,35 @@ QCoro::Task<void> OfficeTeamViewModel::revealPin(std::optional<UserProfile> prof
 }
 
 QCoro::Task<void> OfficeTeamViewModel::updateUserRole(UserProfile profile, UserRole role) {
-    QPointer<OfficeTeamViewModel> self(this);
     if (!canManageUserRoles()) {
         toast().logError(ctx(), u"Nur Admins können Rollen ändern."_qs);
         co_return;
     }
     if (profile.userRole() == role) co_return;
-    const bool stored = m_deps.updateRole && co_await m_deps.updateRole(profile.id, storedText(role));
-    if (!self) co_return;
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = ctx();
+    const auto update = m_deps.updateRole;
+    const bool stored = update && co_await update(profile.id, storedText(role));
     if (stored)
-        toast().logInfo(ctx(), u"Rolle von "_qs + profile.formattedName() + u" wurde auf "_qs + label(role) +
+        toasts->logInfo(where, u"Rolle von "_qs + profile.formattedName() + u" wurde auf "_qs + label(role) +
                                    u" gesetzt."_qs);
     else
-        toast().logError(ctx(), u"Rolle konnte nicht aktualisiert werden."_qs);
+        toasts->logError(where, u"Rolle konnte nicht aktualisiert werden."_qs);
 }
 
 QCoro::Task<void> OfficeTeamViewModel::deleteUser(qint64 profileId) {
-    QPointer<OfficeTeamViewModel> self(this);
+    // Once the backend has deleted the user, the local row goes and the toast is told also when the screen
+    // has gone meanwhile.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = ctx();
+    const auto deleteAtBackend = m_deps.deleteUserAtBackend;
+    const auto deleteLocal = m_deps.deleteLocalProfile;
     std::optional<QString> code;
     bool deleted = false;
     bool failed = false;
     try {
-        if (!m_deps.deleteUserAtBackend) throw std::runtime_error("no backend");
-        const Json body = co_await m_deps.deleteUserAtBackend(profileId);
+        if (!deleteAtBackend) throw std::runtime_error("no backend");
+        const Json body = co_await deleteAtBackend(profileId);
         deleted = body.is_object() && body.value("success", Json(false)) == Json(true);
         code = errorCodeOf(body);
     } catch (const BackendException& e) {
@@ -313,23 +330,22 @@ QCoro::Task<void> OfficeTeamViewModel::deleteUser(qint64 profileId) {
     } catch (...) {
         failed = true;
     }
-    if (!self) co_return;
     if (deleted) {
         bool removed = true;
         try {
-            if (m_deps.deleteLocalProfile) co_await m_deps.deleteLocalProfile(profileId);
+            if (deleteLocal) co_await deleteLocal(profileId);
         } catch (...) {
             removed = false;
         }
-        if (!self) co_return;
         if (!removed) {
-            toast().logError(ctx(), u"Benutzer konnte nicht gelöscht werden."_qs);
+            toasts->logWarning(where, u"Benutzer wurde gelöscht und der Zugang entzogen. Die Liste zeigt ihn bis zum "
+                                      u"nächsten Abgleich noch an."_qs);
             co_return;
         }
-        toast().logInfo(ctx(), u"Benutzer wurde gelöscht und der Zugang entzogen."_qs);
+        toasts->logInfo(where, u"Benutzer wurde gelöscht und der Zugang entzogen."_qs);
         co_return;
     }
-    toast().logError(ctx(), deleteUserFailureText(failed ? std::nullopt : code));
+    toasts->logError(where, deleteUserFailureText(failed ? std::nullopt : code));
 }
 
 void OfficeTeamViewModel::uploadUserImageFor(qint64 profileId, const QByteArray& png) {
@@ -345,19 +361,19 @@ void OfficeTeamViewModel::removeUserImageFor(qint64 profileId) {
 }
 
 QCoro::Task<void> OfficeTeamViewModel::reportImageChange(QCoro::Task<bool> change, bool removing) {
-    QPointer<OfficeTeamViewModel> self(this);
-    QPointer<QObject> context = ctx();
+    // Told also when the screen has gone meanwhile.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> context = ctx();
     bool ok = false;
     try {
         ok = co_await std::move(change);
     } catch (...) {
         ok = false;
     }
-    if (!self) co_return;
     if (ok)
-        toast().logInfo(context, removing ? u"Bild entfernt."_qs : u"Bild hochgeladen."_qs);
+        toasts->logInfo(context, removing ? u"Bild entfernt."_qs : u"Bild hochgeladen."_qs);
     else
-        toast().logError(context, removing ? u"Bild konnte nicht entfernt werden."_qs
+        toasts->logError(context, removing ? u"Bild konnte nicht entfernt werden."_qs
                                            : u"Bild konnte nicht hochgeladen werden."_qs);
 }
 

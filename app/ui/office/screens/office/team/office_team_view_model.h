@@ -181,6 +181,10 @@ public:
     QCoro::Task<void> setRolePermission(UserRole role, OfficePermission permission, bool value);
     QCoro::Task<void> resetRolePermissions();
 
+Q_SIGNALS:
+    // A local user was created: the creation form empties (before the new user's PIN is asked for).
+    void localUserCreated();
+
 private:
     const UserProfile* profileById(qint64 id) const;
     const Therapist* therapistById(qint64 id) const;

@@ -126,6 +126,13 @@ TEST_F(TeamFixture, CreateLocalUserRefusesThenAsksForAFourDigitPin) {
         co_return profile(5, u"l5"_qs, first, QString(), u"receptionist"_qs);
     };
     auto vm = make(d);
+    // The form empties once the user exists, before the PIN is asked for.
+    int createdSignals = 0;
+    std::size_t promptsAtSignal = 99;
+    QObject::connect(vm.get(), &OfficeTeamViewModel::localUserCreated, [&] {
+        ++createdSignals;
+        promptsAtSignal = prompts.size();
+    });
     actAs(UserRole::receptionist);
     EXPECT_FALSE(test::await(vm->createLocalUser(u"Eva"_qs, u""_qs)));
     actAs(UserRole::admin);
@@ -134,7 +141,10 @@ TEST_F(TeamFixture, CreateLocalUserRefusesThenAsksForAFourDigitPin) {
     EXPECT_EQ(toasts.of(u"error"_qs),
               (QStringList{u"Nur Admins können Benutzer anlegen."_qs, u"Bitte Vor- und Nachname eingeben."_qs}));
 
+    EXPECT_EQ(createdSignals, 0);
     EXPECT_TRUE(test::await(vm->createLocalUser(u" Eva "_qs, u""_qs)));
+    EXPECT_EQ(createdSignals, 1);
+    EXPECT_EQ(promptsAtSignal, 0u);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], (std::pair<int, QString>{4, u"PIN für Eva Brandt"_qs}));
     EXPECT_EQ(toasts.of(u"info"_qs), (QStringList{u"Eva Brandt wurde angelegt."_qs, u"PIN für Eva Brandt gespeichert."_qs}));
@@ -224,6 +234,53 @@ TEST_F(TeamFixture, RoleChangeOnlyForAdminsAndOnlyWhenItDiffers) {
     EXPECT_EQ(written, std::vector<QString>{u"receptionist"_qs});
     EXPECT_EQ(toasts.of(u"error"_qs), QStringList{u"Nur Admins können Rollen ändern."_qs});
     EXPECT_EQ(toasts.of(u"info"_qs), QStringList{u"Rolle von Max Brandt wurde auf Empfang gesetzt."_qs});
+}
+
+// A backend answer held until the test lets it go.
+struct HeldAnswer {
+    Stream<bool> gate;
+    QCoro::Task<void> wait() { co_await gate.first(); }
+    void release() { gate.add(true); }
+};
+
+// The page closes (its view model is deleted) while the backend's answer is held: what the backend has
+// done still reaches the local table and the toasts, and nothing of the deleted view model is touched.
+TEST_F(TeamFixture, AnInvitationDeletedWhileThePageClosesStillLeavesTheListAndSaysWhatHappened) {
+    struct Case {
+        const char* name;
+        bool backendFails, localFails;
+        std::vector<qint64> removedHere;
+        test::RecordedToast toast;
+    };
+    const Case cases[] = {
+        {"deleted", false, false, {5}, {u"info"_qs, u"Einladung wurde gelöscht."_qs}},
+        {"the local step fails after the backend deleted it", false, true, {5},
+         {u"warning"_qs, u"Einladung wurde gelöscht. Die Liste zeigt sie bis zum nächsten Abgleich noch an."_qs}},
+        {"the backend refuses", true, false, {}, {u"error"_qs, u"Einladung konnte nicht gelöscht werden."_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.shown.clear();
+        HeldAnswer held;
+        std::vector<qint64> removedHere;
+        OfficeTeamViewModel::Dependencies d;
+        d.deleteInvitationAtBackend = [&held, &c](qint64) -> QCoro::Task<void> {
+            co_await held.wait();
+            if (c.backendFails) throw std::runtime_error("refused");
+        };
+        d.deleteLocalInvitation = [&removedHere, &c](qint64 id) -> QCoro::Task<void> {
+            removedHere.push_back(id);
+            if (c.localFails) throw std::runtime_error("disk full");
+            co_return;
+        };
+        auto vm = make(d);
+        QCoro::Task<void> running = vm->deleteInvitation(5);
+        vm.reset();
+        held.release();
+        test::await(std::move(running));
+        EXPECT_EQ(removedHere, c.removedHere);
+        EXPECT_EQ(toasts.shown, std::vector<test::RecordedToast>{c.toast});
+    }
 }
 
 }  // namespace

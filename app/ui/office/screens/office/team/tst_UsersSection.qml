@@ -96,5 +96,32 @@ Item {
             compare(s.hexColor(Qt.rgba(1, 0.5, 0, 1)), "#ff8000")
             dialog.close()
         }
+
+        // The creation row stays inside the card, its button as wide as its label needs.
+        function test_theCreationRowFitsItsCard_data() {
+            return [{ tag: "wide", width: 900 }, { tag: "narrow", width: 560 }]
+        }
+        function test_theCreationRowFitsItsCard(data) {
+            const s = createTemporaryObject(section, top, { rows: top.sample, canManage: true, width: data.width })
+            waitForRendering(s)
+            const row = findChild(s, "createLocalUserRow")
+            const button = findChild(s, "createLocalUserButton")
+            verify(row.visible)
+            const right = button.hintWrapper.mapToItem(row, button.hintWrapper.width, 0).x
+            verify(right <= row.width + 0.5, "button ends at " + right + " of " + row.width)
+            compare(button.hintWrapper.width, button.width)
+            verify(findChild(s, "localFirstName").width > 0)
+        }
+
+        // Pictures of stored, "asset://" and "data:" addresses load in the avatars.
+        function test_anAssetPictureLoadsInTheAvatar() {
+            const rows = top.sample.map(r => Object.assign({}, r))
+            rows[0].imageUrl = "asset://assets/images/demo/therapeutin.webp"
+            const s = createTemporaryObject(section, top, { rows: rows })
+            waitForRendering(s)
+            const picture = findChild(findChild(s, "userRow_user_1"), "userAvatarPicture")
+            verify(picture)
+            tryCompare(picture, "status", "ready")
+        }
     }
 }

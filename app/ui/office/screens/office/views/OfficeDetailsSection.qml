@@ -53,6 +53,8 @@ Item {
         readMode: !root.editMode
         editRequestAction: root.editMode ? null : root.open
         controller: root.fields[key] || null
+        // A refused save's message under the field (the edit screen).
+        errorText: root.editMode && root.form ? (root.form.errors[key] || "") : ""
         textColor: root.ink
         onPrimaryContainerStyle: root.editMode
     }

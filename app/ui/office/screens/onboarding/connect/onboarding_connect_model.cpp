@@ -1,14 +1,15 @@
 #include "ui/office/screens/onboarding/connect/onboarding_connect_model.h"
 
-#include "build_settings.h"
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/office/screens/office/detail/office_detail_rules.h"
 #include "ui/office/screens/office/email_domain_rules.h"
 #include "ui/office/screens/onboarding/connect/sender_domain_rules.h"
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
+#include "utils/bank_callback_address.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -29,7 +30,7 @@ OnboardingConnectModel::Dependencies OnboardingConnectModel::registryDependencie
         co_return co_await functionInvokerFor(r.get<UniversalEntityService>().client())(std::move(name), std::move(body));
     };
     d.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    d.webAppUrl = QString::fromUtf8(build::kWebAppUrl);
+    d.bankCallbackUrl = bankCallbackAddress();
     return d;
 }
 
@@ -56,11 +57,14 @@ QCoro::Task<void> OnboardingConnectModel::startBankConnectTask() {
     QPointer<OnboardingConnectModel> self(this);
     QString failure;
     try {
-        if (!m_deps.getOfficeId || !m_deps.invokeFunction) throw std::runtime_error("Kein Backend verfügbar.");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        const Json answer = co_await m_deps.invokeFunction(
-            u"connect_bank_account"_qs,
-            Json{{"office_id", officeId}, {"callback_url", (m_deps.webAppUrl + u'/').toStdString()}});
+        // Copies: the wizard may close while the practice id is read.
+        const auto officeIdOf = m_deps.getOfficeId;
+        const auto invoke = m_deps.invokeFunction;
+        const QString callback = m_deps.bankCallbackUrl;
+        if (!officeIdOf || !invoke) throw std::runtime_error("Kein Backend verfügbar.");
+        const qint64 officeId = co_await officeIdOf();
+        const Json answer = co_await invoke(u"connect_bank_account"_qs,
+                                            Json{{"office_id", officeId}, {"callback_url", callback.toStdString()}});
         if (!self || m_wizard.isDisposed()) co_return;
         const Json* value = answer.is_object() && answer.contains("webform_url") ? &answer["webform_url"] : nullptr;
         if (!value || !value->is_string() || value->get<std::string>().empty())
@@ -93,7 +97,8 @@ QCoro::Task<void> OnboardingConnectModel::startDomainConnectTask() {
     const QString address = m_wizard.senderEmailInput()->text().trimmed().toLower();
     const qsizetype at = address.lastIndexOf(u'@');
     const QString domain = at < 0 ? QString() : address.mid(at + 1);
-    if (at <= 0 || !onboarding::isHostName(domain)) {
+    // The address becomes the practice's e-mail: it passes the master data's own check as well.
+    if (at <= 0 || !onboarding::isHostName(domain) || officeFieldIssue(OfficeDetailField::email, address)) {
         update([](OnboardingState& s) {
             s.domainError = u"Bitte eine gültige E-Mail-Adresse angeben (z. B. "_qs +
                             onboarding::exampleSenderAddress() + u")."_qs;
@@ -116,10 +121,13 @@ QCoro::Task<void> OnboardingConnectModel::startDomainConnectTask() {
     std::optional<std::vector<Json>> records;
     QString failure;
     try {
-        if (!m_deps.getOfficeId || !m_deps.invokeFunction) throw std::runtime_error("Kein Backend verfügbar.");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        const Json answer = co_await m_deps.invokeFunction(
-            u"connect_email_domain"_qs, Json{{"office_id", officeId}, {"domain", domain.toStdString()}});
+        // Copies: the wizard may close while the practice id is read.
+        const auto officeIdOf = m_deps.getOfficeId;
+        const auto invoke = m_deps.invokeFunction;
+        if (!officeIdOf || !invoke) throw std::runtime_error("Kein Backend verfügbar.");
+        const qint64 officeId = co_await officeIdOf();
+        const Json answer =
+            co_await invoke(u"connect_email_domain"_qs, Json{{"office_id", officeId}, {"domain", domain.toStdString()}});
         records.emplace();
         if (answer.is_object() && answer.contains("dns_records") && answer["dns_records"].is_array())
             for (const Json& r : answer["dns_records"])

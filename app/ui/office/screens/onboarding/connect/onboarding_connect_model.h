@@ -40,8 +40,8 @@ public:
         FunctionInvoker invokeFunction;
         std::function<QCoro::Task<qint64>()> getOfficeId;
         std::function<bool(const QUrl&)> openUrl;
-        // Scheme and host of the practice's web application, where the bank's form returns to.
-        QString webAppUrl;
+        // The return address handed to the bank's web form (bankCallbackAddress), as on the practice screen.
+        QString bankCallbackUrl;
     };
     static Dependencies registryDependencies();
 

@@ -4,8 +4,10 @@
 #include "ui/office/screens/onboarding/connect/sender_domain_rules.h"
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
 
+#include "test_support/freed_memory.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
+#include "utils/bank_callback_address.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +22,18 @@ struct ConnectRig {
     std::function<Json(const QString&, const Json&)> answer = [](const QString&, const Json&) { return Json::object(); };
     Stream<bool> gate;
     bool hold = false;
+    Stream<bool> officeGate;
+    bool holdOffice = false;
     std::vector<QUrl> opened;
     std::unique_ptr<OnboardingViewModel> vm;
 
     ConnectRig() {
         OnboardingViewModel::Dependencies d;
         d.toast = &toasts;
-        d.connectStep.getOfficeId = []() -> QCoro::Task<qint64> { co_return 42; };
+        d.connectStep.getOfficeId = [this]() -> QCoro::Task<qint64> {
+            if (holdOffice) co_await officeGate.first();
+            co_return 42;
+        };
         d.connectStep.invokeFunction = [this](QString name, Json body) -> QCoro::Task<Json> {
             calls.emplace_back(name, body);
             if (hold) co_await gate.first();
@@ -36,7 +43,7 @@ struct ConnectRig {
             opened.push_back(u);
             return true;
         };
-        d.connectStep.webAppUrl = u"https://app.example.de"_qs;
+        d.connectStep.bankCallbackUrl = bankCallbackAddress(u"https://app.example.de"_qs);
         vm = std::make_unique<OnboardingViewModel>([] {}, OnboardingFlags{false, false, true}, d);
     }
     OnboardingConnectModel& m() { return *vm->connectStep(); }
@@ -100,6 +107,8 @@ TEST(OnboardingConnectTest, AddressesAreCheckedBeforeAnyRequest) {
         {u"mail@praxis.de/pfad"_qs, invalid},
         {u"mail@pra xis.de"_qs, invalid},
         {u"a@b@"_qs, invalid},
+        // It would become the practice's e-mail address.
+        {u"a@b@praxis.de"_qs, invalid},
         {u" Ich@GMX.de "_qs,
          u"Für den Versand von der eigenen Adresse braucht es eine eigene Domain — Adressen von Freemail-Anbietern "
          u"(z. B. gmx.de) lassen sich nicht verbinden."_qs},
@@ -122,7 +131,7 @@ TEST(OnboardingConnectTest, TheDomainIsConnectedOnceWithItsRecords) {
                                                  "kein Eintrag",
                                                  Json{{"type", "MX"}, {"name", "send"}, {"value", "mx.example"}, {"priority", 10}}})}};
     };
-    r.vm->senderEmailInput()->setText(u"  Mail@a@Physio-Kassel.DE "_qs);
+    r.vm->senderEmailInput()->setText(u"  Mail@Physio-Kassel.DE "_qs);
     r.m().startDomainConnect();
     test::processEventsUntil([&] { return r.calls.size() == 1; });
     EXPECT_TRUE(r.m().domainConnecting());
@@ -133,12 +142,12 @@ TEST(OnboardingConnectTest, TheDomainIsConnectedOnceWithItsRecords) {
     r.gate.add(true);
     test::processEventsUntil([&] { return r.m().domainConnected(); });
     EXPECT_FALSE(r.m().domainConnecting());
-    EXPECT_EQ(r.vm->emailInput()->text(), u"mail@a@physio-kassel.de"_qs);
+    EXPECT_EQ(r.vm->emailInput()->text(), u"mail@physio-kassel.de"_qs);
     const QVariantList records = r.m().dnsRecords();
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].toMap().value(u"priority"_qs).toString(), u"null"_qs);
     EXPECT_EQ(records[1].toMap().value(u"priority"_qs).toString(), u"10"_qs);
-    EXPECT_EQ(r.vm->snapshot().email, u"mail@a@physio-kassel.de"_qs);
+    EXPECT_EQ(r.vm->snapshot().email, u"mail@physio-kassel.de"_qs);
 
     ConnectRig failing;
     failing.answer = [](const QString&, const Json&) -> Json { throw std::runtime_error("domain_claimed_by_other_office"); };
@@ -191,6 +200,25 @@ TEST(OnboardingConnectTest, OnlyAnHttpsFormIsOpenedAndOneBankRequestRunsAtATime)
     r.gate.add(true);
     test::processEventsUntil([&] { return r.m().bankStarted(); });
     EXPECT_EQ(r.opened, (std::vector<QUrl>{QUrl(u"https://bank.example/f"_qs)}));
+    EXPECT_TRUE(r.toasts.shown.empty());
+}
+
+// The wizard closes (it is deleted and its memory reused) while the practice id is read: the connection is
+// still asked for, and nothing of the closed wizard is touched.
+TEST(OnboardingConnectTest, ADomainConnectedWhileTheWizardClosesEndsWithoutIt) {
+    ConnectRig r;
+    r.holdOffice = true;
+    r.vm->senderEmailInput()->setText(u"mail@physio-kassel.de"_qs);
+    QCoro::Task<void> running = r.m().startDomainConnectTask();
+    ASSERT_TRUE(test::spinUntil([&] { return r.officeGate.hasListeners(); }));
+    test::FreedMemory freed;
+    freed.destroy(r.vm);
+    freed.reuse<OnboardingConnectModel>();
+    r.officeGate.add(true);
+    await(std::move(running));
+    ASSERT_EQ(r.calls.size(), 1u);
+    EXPECT_EQ(r.calls[0].first, u"connect_email_domain"_qs);
+    EXPECT_EQ(r.calls[0].second, (Json{{"office_id", 42}, {"domain", "physio-kassel.de"}}));
     EXPECT_TRUE(r.toasts.shown.empty());
 }
 

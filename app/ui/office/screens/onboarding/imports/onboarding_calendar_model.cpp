@@ -79,9 +79,12 @@ QCoro::Task<void> OnboardingCalendarModel::loadFile(OnboardingPickedFile file) {
     QString error;
     std::optional<QString> refusal;
     try {
-        if (!m_deps.loadPatients || !m_deps.loadTherapists) throw std::runtime_error("Kein lokaler Speicher verfügbar.");
-        std::vector<Patient> patients = co_await m_deps.loadPatients();
-        std::vector<Therapist> all = co_await m_deps.loadTherapists();
+        // Copies: the wizard may close while the patients are read.
+        const auto loadPatients = m_deps.loadPatients;
+        const auto loadTherapists = m_deps.loadTherapists;
+        if (!loadPatients || !loadTherapists) throw std::runtime_error("Kein lokaler Speicher verfügbar.");
+        std::vector<Patient> patients = co_await loadPatients();
+        std::vector<Therapist> all = co_await loadTherapists();
         std::erase_if(patients, [](const Patient& p) { return p.deleted; });
         for (Therapist& t : all)
             if (!t.deleted && t.id) therapists.push_back(std::move(t));

@@ -5,6 +5,8 @@
 #include "data/services/backend/backend_exception.h"
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
 
+#include <algorithm>
+
 namespace halvex {
 
 namespace {
@@ -18,6 +20,33 @@ QString importTwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLati
 QString importOrDash(const std::optional<QString>& text) {
     const QString t = text ? text->trimmed() : QString();
     return t.isEmpty() ? u"–"_qs : t;
+}
+
+// "1 leere Zeile wird", "3 leere Zeilen wurden" …
+QString rowsLine(int n, const QString& one, const QString& many) {
+    return QString::number(n) + u' ' + (n == 1 ? one : many);
+}
+
+QStringList importNotes(int repeated, int emptyRows, const std::vector<PatientImportNotice>& notices, bool done) {
+    QStringList lines;
+    if (repeated > 0)
+        lines << rowsLine(repeated, done ? u"Zeile stand doppelt in der Datei und wurde nur einmal übernommen."_qs
+                                         : u"Zeile steht doppelt in der Datei und wird nur einmal übernommen."_qs,
+                          done ? u"Zeilen standen doppelt in der Datei und wurden nur einmal übernommen."_qs
+                               : u"Zeilen stehen doppelt in der Datei und werden nur einmal übernommen."_qs);
+    if (emptyRows > 0)
+        lines << rowsLine(emptyRows, done ? u"leere Zeile wurde übersprungen."_qs : u"leere Zeile wird übersprungen."_qs,
+                          done ? u"leere Zeilen wurden übersprungen."_qs : u"leere Zeilen werden übersprungen."_qs);
+    const std::size_t listed = std::min(notices.size(), std::size_t(OnboardingImportModel::kListedNotices));
+    for (std::size_t i = 0; i < listed; ++i) {
+        const bool mail = notices[i].field == PatientImportField::email;
+        lines << patientImportNoticeText(notices[i]) + u" — "_qs +
+                     (done ? (mail ? u"ohne E-Mail-Adresse angelegt."_qs : u"ohne Geburtsdatum angelegt."_qs)
+                           : (mail ? u"wird ohne E-Mail-Adresse angelegt."_qs : u"wird ohne Geburtsdatum angelegt."_qs));
+    }
+    if (notices.size() > listed)
+        lines << u"… und "_qs + QString::number(notices.size() - listed) + u" weitere nicht übernommene Angaben."_qs;
+    return lines;
 }
 
 }  // namespace
@@ -85,6 +114,7 @@ QCoro::Task<void> OnboardingImportModel::loadFile(OnboardingPickedFile file) {
     }
     PatientImportTable table = std::move(*parsed.table);
     ++m_fileGeneration;
+    m_emptyRows = table.emptyRows;
     const QStringList headers = table.headers;
     update([&](OnboardingState& s) {
         s.importPhase = OnboardingImportPhase::mapping;
@@ -132,7 +162,8 @@ const PatientImportBuildResult& OnboardingImportModel::importPreview() const {
     const qint64 officeId = s.officeId.value_or(0);
     if (m_memo && m_memoMapping == s.importMapping && m_memoGeneration == m_fileGeneration && m_memoOfficeId == officeId)
         return *m_memo;
-    const PatientImportTable table{.name = s.importFileName.value_or(QString()), .headers = s.importHeaders, .rows = s.importRows};
+    const PatientImportTable table{.name = s.importFileName.value_or(QString()), .headers = s.importHeaders,
+                                   .rows = s.importRows, .emptyRows = m_emptyRows};
     PatientImportColumnMapping columns;
     for (const auto& [index, field] : s.importMapping) columns.emplace_back(index, field);
     m_memo = PatientImportService::buildPatients(table, columns, officeId);
@@ -175,6 +206,7 @@ QCoro::Task<void> OnboardingImportModel::runImportTask() {
 void OnboardingImportModel::resetImportFile() {
     if (state().importPhase == OnboardingImportPhase::importing) return;
     ++m_fileGeneration;
+    m_emptyRows = 0;
     update([](OnboardingState& s) {
         s.importPhase = OnboardingImportPhase::idle;
         s.importFileName.reset();
@@ -266,6 +298,17 @@ QString OnboardingImportModel::finishedExistingLine() const {
     return QString::number(n) + u' ' +
            (n == 1 ? u"Patient war schon vorhanden und wurde"_qs : u"Patienten waren schon vorhanden und wurden"_qs) +
            u" nicht erneut angelegt."_qs;
+}
+
+QStringList OnboardingImportModel::previewNotes() const {
+    const PatientImportBuildResult& p = importPreview();
+    return importNotes(p.repeated, p.emptyRows, p.notices, false);
+}
+
+QStringList OnboardingImportModel::finishedNotes() const {
+    if (!state().importResult) return {};
+    const PatientImportResult& r = *state().importResult;
+    return importNotes(r.repeated, r.emptyRows, r.notices, true);
 }
 
 }  // namespace halvex

@@ -39,9 +39,14 @@ class OnboardingImportModel : public QObject {
     Q_PROPERTY(QString finishedTitle READ finishedTitle NOTIFY changed)
     Q_PROPERTY(QString finishedSkippedLine READ finishedSkippedLine NOTIFY changed)
     Q_PROPERTY(QString finishedExistingLine READ finishedExistingLine NOTIFY changed)
+    // What the preview leaves out or changes beyond the rows without a name, and what the import did.
+    Q_PROPERTY(QStringList previewNotes READ previewNotes NOTIFY changed)
+    Q_PROPERTY(QStringList finishedNotes READ finishedNotes NOTIFY changed)
 
 public:
     static constexpr int kPreviewRows = 5;
+    // Notices of single cells listed by name; the rest are counted.
+    static constexpr int kListedNotices = 5;
 
     struct Dependencies {
         std::function<QCoro::Task<std::optional<OnboardingPickedFile>>()> pickFile;
@@ -81,6 +86,11 @@ public:
     QString finishedTitle() const;
     QString finishedSkippedLine() const;
     QString finishedExistingLine() const;
+    // Repeated and empty rows, then the unreadable cells of the first kListedNotices patients and the
+    // count of the others.
+    QStringList previewNotes() const;
+    // The same of the finished import, after the lines on rows without a name and patients present.
+    QStringList finishedNotes() const;
 
 Q_SIGNALS:
     void changed();
@@ -95,6 +105,8 @@ private:
     // Counts the files loaded and unloaded: a mapping answer for an earlier one is dropped, and the
     // preview is built again for a new one.
     quint64 m_fileGeneration = 0;
+    // The current file's rows without text (the state keeps only the rows with text).
+    int m_emptyRows = 0;
     mutable std::optional<PatientImportBuildResult> m_memo;
     mutable std::map<int, std::optional<PatientImportField>> m_memoMapping;
     mutable quint64 m_memoGeneration = 0;

@@ -12,6 +12,7 @@
 #include "stand_in.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
+#include "utils/bank_callback_address.h"
 
 #include <QFile>
 #include <QUuid>
@@ -54,7 +55,7 @@ struct ImportDevice {
             opened.push_back(u);
             return true;
         };
-        d.connectStep.webAppUrl = u"https://app.example.de"_qs;
+        d.connectStep.bankCallbackUrl = bankCallbackAddress(u"https://app.example.de"_qs);
         auto vm = std::make_unique<OnboardingViewModel>([] {}, OnboardingFlags{false, false, true}, d);
         OnboardingState s = vm->state();
         s.officeId = practice.officeId;
@@ -117,6 +118,33 @@ TEST(OnboardingImportsItest, ACsvMappedByTheBackendIsImportedAndASecondRunFindsI
     EXPECT_EQ(again->importStep()->finishedExistingLine(),
               u"2 Patienten waren schon vorhanden und wurden nicht erneut angelegt."_qs);
     EXPECT_EQ(d.patientRows(), 4);
+}
+
+TEST(OnboardingImportsItest, ARepeatedRowBecomesOnePatientAndWhatWasLeftOutIsNamed) {
+    ImportDevice d;
+    QByteArray csv = "Vorname;Nachname;Geburtsdatum;E-Mail\n"
+                     "Jörg;Müller;03.05.1961;joerg@mueller\n"
+                     ";;;\n"
+                     "Anna;Berg;31.02.1980;anna@berg.de\n"
+                     "Jörg;Müller;03.05.1961;joerg@mueller\n";
+    auto vm = d.wizard();
+    OnboardingImportModel& step = *vm->importStep();
+    await(step.loadFile(OnboardingPickedFile{u"patienten.csv"_qs, csv}));
+    EXPECT_EQ(step.importCount(), 2);
+    EXPECT_EQ(step.previewNotes(),
+              (QStringList{u"1 Zeile steht doppelt in der Datei und wird nur einmal übernommen."_qs,
+                           u"1 leere Zeile wird übersprungen."_qs,
+                           u"Jörg Müller: E-Mail-Adresse „joerg@mueller“ ist ungültig — wird ohne E-Mail-Adresse angelegt."_qs,
+                           u"Anna Berg: Geburtsdatum „31.02.1980“ ist kein gültiges Datum — wird ohne Geburtsdatum angelegt."_qs}));
+    await(step.runImportTask());
+    ASSERT_EQ(step.phaseName(), u"finished"_qs);
+    EXPECT_EQ(vm->state().importResult->imported, 2);
+    EXPECT_EQ(d.patientRows(), 2);
+    EXPECT_EQ(step.finishedNotes(),
+              (QStringList{u"1 Zeile stand doppelt in der Datei und wurde nur einmal übernommen."_qs,
+                           u"1 leere Zeile wurde übersprungen."_qs,
+                           u"Jörg Müller: E-Mail-Adresse „joerg@mueller“ ist ungültig — ohne E-Mail-Adresse angelegt."_qs,
+                           u"Anna Berg: Geburtsdatum „31.02.1980“ ist kein gültiges Datum — ohne Geburtsdatum angelegt."_qs}));
 }
 
 TEST(OnboardingImportsItest, AWorkbookWithTheHeuristicAndAFirstRowOfDataNeverSent) {

@@ -5,6 +5,7 @@
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
 
 #include "core/clock.h"
+#include "test_support/freed_memory.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 
@@ -29,6 +30,9 @@ struct ImportRig {
     std::vector<PatientImportBuildResult> written;
     std::optional<PatientImportResult> writeAnswer = PatientImportResult{};
     std::vector<Patient> patients;
+    Stream<bool> patientsGate;
+    bool holdPatients = false;
+    int therapistReads = 0;
     std::vector<Therapist> therapists;
     QObject context;
     std::unique_ptr<OnboardingViewModel> vm;
@@ -48,8 +52,14 @@ struct ImportRig {
             co_return PatientImportResult(*writeAnswer);
         };
         d.calendarStep.pickFile = [this]() -> QCoro::Task<std::optional<OnboardingPickedFile>> { co_return std::optional<OnboardingPickedFile>(picked); };
-        d.calendarStep.loadPatients = [this]() -> QCoro::Task<std::vector<Patient>> { co_return std::vector<Patient>(patients); };
-        d.calendarStep.loadTherapists = [this]() -> QCoro::Task<std::vector<Therapist>> { co_return std::vector<Therapist>(therapists); };
+        d.calendarStep.loadPatients = [this]() -> QCoro::Task<std::vector<Patient>> {
+            if (holdPatients) co_await patientsGate.first();
+            co_return std::vector<Patient>(patients);
+        };
+        d.calendarStep.loadTherapists = [this]() -> QCoro::Task<std::vector<Therapist>> {
+            ++therapistReads;
+            co_return std::vector<Therapist>(therapists);
+        };
         vm = std::make_unique<OnboardingViewModel>([] {}, OnboardingFlags{false, false, true}, d);
         vm->attachContext(&context);
         OnboardingState s = vm->state();
@@ -339,6 +349,25 @@ TEST(OnboardingCalendarTest, FilesWithoutFutureEventsOrUnreadableStayIdle) {
     EXPECT_TRUE(r.cal().loaded());
     EXPECT_EQ(r.cal().matchedCount(), 0);
     EXPECT_EQ(r.cal().description(), u"k.ics — 0 Termine zugeordnet, 1 ohne passenden Patienten übersprungen."_qs);
+}
+
+// The wizard closes (it is deleted and its memory reused) while the patients are read for a calendar file:
+// the reading ends without touching the closed wizard.
+TEST(OnboardingCalendarTest, AFileReadWhileTheWizardClosesEndsWithoutIt) {
+    ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 4, 1), QTime(12, 0)));
+    ImportRig r;
+    r.patients = {patient(1, u"Anna"_qs, u"Berg"_qs)};
+    r.holdPatients = true;
+    QCoro::Task<void> running = r.cal().loadFile(
+        OnboardingPickedFile{u"k.ics"_qs, icsOf({{u"KG Berg"_qs, QDateTime(QDate(2026, 4, 7), QTime(9, 30))}})});
+    ASSERT_TRUE(test::spinUntil([&] { return r.patientsGate.hasListeners(); }));
+    test::FreedMemory freed;
+    freed.destroy(r.vm);
+    freed.reuse<OnboardingCalendarModel>();
+    r.patientsGate.add(true);
+    await(std::move(running));
+    EXPECT_EQ(r.therapistReads, 1);
+    EXPECT_TRUE(r.toasts.shown.empty());
 }
 
 }  // namespace

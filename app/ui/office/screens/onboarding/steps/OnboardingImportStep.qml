@@ -168,6 +168,17 @@ Item {
                         text: step.model ? step.model.previewMoreLine : ""
                         color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimaryContainer, 0.7)
                     }
+                    Repeater {
+                        model: step.model ? step.model.previewNotes : []
+                        TextBodySmall {
+                            required property string modelData
+                            objectName: "importPreviewNote"
+                            width: preview.width
+                            wrapMode: Text.WordWrap
+                            text: modelData
+                            color: ThemeHelpers.withAlpha(ThemeHelpers.onPrimaryContainer, 0.7)
+                        }
+                    }
                     TextBodySmall {
                         visible: !preview.any
                         width: parent.width
@@ -217,7 +228,7 @@ Item {
                 onPrimaryContainer: true
             }
             Repeater {
-                model: step.model ? [step.model.finishedSkippedLine, step.model.finishedExistingLine].filter(t => t !== "") : []
+                model: step.model ? [step.model.finishedSkippedLine, step.model.finishedExistingLine].concat(step.model.finishedNotes).filter(t => t !== "") : []
                 TextBodySmall {
                     required property string modelData
                     objectName: "importFinishedLine"

@@ -3,11 +3,14 @@ import Halvex
 
 // The practice's master data, all optional: name, postal code and city (a code with one locality fills
 // the city in), street with the locality's streets offered and the house number, phone, e-mail, website.
+// Postcode, phone and e-mail, when given, must pass the master data's checks.
 WizardStepShell {
     id: step
     objectName: "onboardingPracticeStep"
     property OnboardingViewModel viewModel: null
     readonly property OnboardingViewModel vm: viewModel
+    // Checked as the practice's edit screen checks them; "Weiter" waits while one is refused.
+    readonly property var issues: vm ? vm.fieldIssues : ({})
     icon: 0xEA12
     eyebrow: "Deine Praxis"
     title: "Wie heißt deine Praxis?"
@@ -34,6 +37,9 @@ WizardStepShell {
                 controller: step.vm ? step.vm.zipInput : null
                 label: "PLZ"
                 keyboardType: Qt.ImhDigitsOnly
+                errorText: step.issues.zip || ""
+                // Under the postcode and the city: the postcode field is narrow.
+                errorWidth: parent.width
             }
             FieldInput {
                 objectName: "practiceCity"
@@ -78,6 +84,7 @@ WizardStepShell {
             controller: step.vm ? step.vm.phoneInput : null
             label: "Telefonnummer"
             keyboardType: Qt.ImhDialableCharactersOnly
+            errorText: step.issues.phone || ""
         }
         FieldInput {
             objectName: "practiceEmail"
@@ -85,6 +92,7 @@ WizardStepShell {
             controller: step.vm ? step.vm.emailInput : null
             label: "E-Mail-Adresse"
             keyboardType: Qt.ImhEmailCharactersOnly
+            errorText: step.issues.email || ""
         }
         FieldInput {
             objectName: "practiceWebsite"

@@ -72,6 +72,13 @@ SystemUiOverlayThemed {
         showStep()
         finishIfNothingToAsk()
     }
+    // "Abbrechen": back to where the wizard was opened; what was typed is only dropped after asking.
+    function cancel() {
+        if (vm && vm.hasEnteredData)
+            DialogHost.showDialog("DialogDiscardChanges", { discardAction: () => Qt.callLater(() => Navigation.popOnce(screen)) })
+        else
+            Navigation.popOnce(screen)
+    }
     Component.onDestruction: {
         built = false
         keys.enabled = false
@@ -199,7 +206,7 @@ SystemUiOverlayThemed {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 label: "Abbrechen"
-                pressAction: screen.saving ? null : () => Navigation.popOnce(screen)
+                pressAction: screen.saving ? null : () => screen.cancel()
             }
         }
 

@@ -137,6 +137,10 @@ void PatientWizardViewModel::start() {
     applyExistingPatient();
     applyInitialName();
 
+    // From now on a change of a field is the user's.
+    for (TextController* field : {&m_firstName, &m_lastName, &m_email, &m_phone, &m_availability, &m_street,
+                                  &m_houseNumber, &m_zip, &m_city, &m_insuranceCompany, &m_insuranceNumber})
+        connect(field, &TextController::textChanged, this, [this] { markEntered(); });
     connect(&m_firstName, &TextController::textChanged, this, [this] { onFirstNameChanged(); });
     for (TextController* field : {&m_lastName, &m_email, &m_phone})
         connect(field, &TextController::textChanged, this, [this] { notifyStateChanged(); });
@@ -530,19 +534,28 @@ void PatientWizardViewModel::takeFirstNameSuggestion() {
     m_lastNameFocus.request(FocusRequest::AfterFrame);
 }
 
+void PatientWizardViewModel::markEntered() {
+    if (m_entered) return;
+    m_entered = true;
+    notifyStateChanged();
+}
+
 void PatientWizardViewModel::updateTitle(std::optional<TitleType> title) {
+    m_entered = true;
     m_title = title;
     m_salutationChosen = true;
     notifyStateChanged();
 }
 
 void PatientWizardViewModel::updateGender(std::optional<GenderType> gender) {
+    m_entered = true;
     m_gender = gender;
     m_salutationChosen = true;
     notifyStateChanged();
 }
 
 void PatientWizardViewModel::updateBirthDate(std::optional<QDate> date) {
+    m_entered = true;
     m_birthDate = date;
     notifyStateChanged();
 }
@@ -566,6 +579,7 @@ void PatientWizardViewModel::selectLocality(const Locality& locality) {
 }
 
 void PatientWizardViewModel::selectPrescriptionFormType(std::optional<PrescriptionFormType> type) {
+    m_entered = true;
     m_selectedFormType = type;
     PatientWizardState next = state();
     for (PatientWizardPrescription& d : next.prescriptions)
@@ -592,6 +606,7 @@ void PatientWizardViewModel::selectInsuranceType(std::optional<InsuranceType> ty
 }
 
 void PatientWizardViewModel::updateDraft(int key, const std::function<void(PatientWizardPrescription&)>& change) {
+    m_entered = true;
     PatientWizardState next = state();
     for (PatientWizardPrescription& d : next.prescriptions)
         if (d.key == key) change(d);
@@ -608,6 +623,7 @@ void PatientWizardViewModel::selectTherapyType(int key, AppointmentType type) {
 
 void PatientWizardViewModel::removePrescription(int key) {
     if (state().prescriptions.size() <= 1) return;
+    m_entered = true;
     PatientWizardState next = state();
     std::erase_if(next.prescriptions, [key](const PatientWizardPrescription& d) { return d.key == key; });
     setState(std::move(next));

@@ -47,6 +47,7 @@ class PatientWizardViewModel : public StateViewModel<PatientWizardState> {
     Q_PROPERTY(bool hasPatient READ hasPatient NOTIFY argumentsChanged)
     Q_PROPERTY(bool hasSlot READ hasSlot NOTIFY argumentsChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
+    Q_PROPERTY(bool hasEnteredData READ hasEnteredData NOTIFY stateChanged)
     Q_PROPERTY(TextController* firstNameController READ firstName CONSTANT)
     Q_PROPERTY(TextController* lastNameController READ lastName CONSTANT)
     Q_PROPERTY(TextController* emailController READ email CONSTANT)
@@ -136,13 +137,19 @@ public:
     bool hasSlot() const { return m_args.preSelectedStart.has_value(); }
     // The therapists and the practice have both been delivered once.
     bool loaded() const { return m_therapistsLoaded && m_officeLoaded; }
+    // The user typed or chose something since the wizard opened (the prefill from the route does not
+    // count): leaving then asks first.
+    bool hasEnteredData() const { return m_entered; }
 
     // ---- Actions
 
     Q_INVOKABLE void next();
     Q_INVOKABLE void back();
     void addPrescription(std::optional<AppointmentType> type = std::nullopt);
-    Q_INVOKABLE void addDraft() { addPrescription(std::nullopt); }
+    Q_INVOKABLE void addDraft() {
+        markEntered();
+        addPrescription(std::nullopt);
+    }
     Q_INVOKABLE void skipPrescriptions();
     void selectLocality(const Locality& locality);
     // Writes what was collected; true when it is stored (or was by an earlier finish).
@@ -255,6 +262,7 @@ private:
     AppointmentType defaultTherapyType() const;
     TextController& countField(int key, const QString& initialText);
     void setSaving(bool saving);
+    void markEntered();
     void updateDraft(int key, const std::function<void(PatientWizardPrescription&)>& change);
     QCoro::Task<void> saveTreatments(Prescription prescription, PatientWizardPrescription draft, std::optional<qint64> count);
     QCoro::Task<std::optional<PrescriptionWithDetails>> prescriptionForSlot();
@@ -270,6 +278,7 @@ private:
     std::optional<TitleType> m_title;
     std::optional<GenderType> m_gender;
     bool m_salutationChosen = false;
+    bool m_entered = false;
     std::optional<QString> m_firstNameSuggestion;
     bool m_showMoreFields = false;
     std::vector<Street> m_streetSuggestions;

@@ -58,6 +58,20 @@ Item {
             verify(find(screen, "wizardCard").width <= 680)
         }
 
+        function test_cancel_asks_only_when_something_was_typed() {
+            const screen = open("new")
+            // The name from the search is the route's, not typed here: leaving asks nothing.
+            verify(!screen.vm.hasEnteredData)
+            mouseClick(find(screen, "wizardCancel"))
+            wait(0)
+            compare(DialogHost.openCount, 0)
+            screen.vm.phoneController.text = "0761 123456"
+            verify(screen.vm.hasEnteredData)
+            mouseClick(find(screen, "wizardCancel"))
+            tryCompare(DialogHost, "openCount", 1)
+            tryVerify(() => find(dialogs, "dialogDiscardChanges") !== null)
+        }
+
         function test_enter_keys() {
             const screen = open("new")
             const field = createTemporaryObject(fieldComponent, root)
