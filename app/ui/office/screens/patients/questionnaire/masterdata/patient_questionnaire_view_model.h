@@ -40,6 +40,7 @@ class PatientQuestionnaireViewModel : public StateViewModel<PatientDetailState> 
     Q_PROPERTY(bool opened READ opened CONSTANT)
     Q_PROPERTY(bool editing READ editing CONSTANT)
     Q_PROPERTY(bool highlight READ highlight CONSTANT)
+    Q_PROPERTY(bool checksWhenTouched READ checksWhenTouched CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString mainLabel READ mainLabel NOTIFY changed)
     Q_PROPERTY(bool formal READ formal NOTIFY changed)
@@ -81,6 +82,8 @@ public:
     bool opened() const { return true; }
     bool editing() const { return true; }
     bool highlight() const { return false; }
+    // The cards check each field as soon as the patient has touched it (advisory: saving goes on).
+    bool checksWhenTouched() const { return true; }
     QString title() const;
     QString mainLabel() const;
     bool formal() const;
