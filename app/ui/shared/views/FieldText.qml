@@ -44,6 +44,10 @@ Item {
 
     // The message under the input after validate(); empty when valid.
     property string errorText: ""
+    // For a form that checks a field as soon as it is touched: validate() runs when the user leaves the
+    // field after typing into it, and on every edit while a message shows.
+    property bool checksWhenTouched: false
+    property bool _touched: false
 
     // Every edit by the user, and a picked suggestion.
     signal edited(string text)
@@ -130,7 +134,9 @@ Item {
         }
         if (effectiveController.text !== t) {
             effectiveController.text = t
+            _touched = true
             edited(t)
+            if (checksWhenTouched && errorText !== "") validate()
         }
     }
 
@@ -234,6 +240,7 @@ Item {
             _updateSuggestions()
         } else {
             focusLoss.restart()
+            if (checksWhenTouched && _touched) validate()
         }
     }
     // Lets a click on a row finish before the list goes away.

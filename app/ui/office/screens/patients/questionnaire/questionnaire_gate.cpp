@@ -72,14 +72,36 @@ QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context) {
 
 QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
                                          DialogHost& host) {
-    if (lock.currentState().hasQuestionnairePin()) co_return true;
-    if (lock.currentState().effectiveRole != UserRole::admin) {
-        debugLog(u"🚫 Fragebogen ohne Fragebogen-PIN nicht geöffnet"_qs);
-        if (context) toast.logBlocked(context.data(), kQuestionnairePinMissingMessage.toString());
-        co_return false;
+    if (!lock.currentState().hasQuestionnairePin()) {
+        if (lock.currentState().effectiveRole != UserRole::admin) {
+            debugLog(u"🚫 Fragebogen ohne Fragebogen-PIN nicht geöffnet"_qs);
+            if (context) toast.logBlocked(context.data(), kQuestionnairePinMissingMessage.toString());
+            co_return false;
+        }
+        const bool stored = co_await promptForQuestionnairePin(context, lock, toast, host);
+        if (!stored || !context || !lock.currentState().hasQuestionnairePin()) co_return false;
     }
-    const bool stored = co_await promptForQuestionnairePin(context, lock, toast, host);
-    co_return stored && context && lock.currentState().hasQuestionnairePin();
+    co_return co_await ensureOwnUnlockPin(context, lock, toast, host);
+}
+
+// The questionnaire PIN ends at the staff lock, where the person who started the questionnaire unlocks
+// with an own PIN (a test practice with its test PIN).
+QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
+                                     DialogHost& host) {
+    const AppLockState state = lock.currentState();
+    if (state.isTestPractice || state.currentAccessHasPin()) co_return true;
+    const int length = lock.ownPinLength();
+    const auto pin = co_await promptForNewPin(length, kOwnPinForQuestionnaireHint.toString().arg(length),
+                                              u"Eigenen PIN vergeben"_qs, std::nullopt, std::nullopt, host);
+    if (!pin || !context) co_return false;
+    const bool stored = co_await lock.setOwnPin(*pin);
+    if (context) {
+        if (stored)
+            toast.logInfo(context.data(), u"PIN wurde gespeichert."_qs);
+        else
+            toast.logError(context.data(), u"PIN konnte nicht gespeichert werden."_qs);
+    }
+    co_return stored && context && lock.currentState().currentAccessHasPin();
 }
 
 }  // namespace halvex

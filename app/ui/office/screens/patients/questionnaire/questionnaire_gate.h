@@ -32,10 +32,22 @@ QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockSe
 
 // The check before a questionnaire opens: only a practice with a questionnaire PIN gets one, so that the
 // device always comes back through that PIN. Without a PIN an admin is asked for one there and then;
-// anyone else is told that an admin must set it. True when the questionnaire may open.
+// anyone else is told that an admin must set it. Then the person who starts it needs an own unlock PIN
+// for the staff lock that follows (ensureOwnUnlockPin). True when the questionnaire may open.
 QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context);
 QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
                                          DialogHost& host = DialogHost::shared());
+
+// Whether the acting person can unlock the staff lock after the questionnaire: with an own PIN (or in a
+// test practice) at once; otherwise asked for a new one there and then, which is stored as in the
+// profile. True when the person has one now.
+QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
+                                     DialogHost& host = DialogHost::shared());
+
+// The hint of the own-PIN prompt before a questionnaire; %1 is the PIN length.
+inline constexpr QStringView kOwnPinForQuestionnaireHint =
+    u"Nach dem Fragebogen entsperrst du das Gerät mit deinem eigenen PIN. Wähle einen %1-stelligen PIN — keine "
+    u"drei gleichen Ziffern, keine Folge, keine Jahreszahl.";
 
 inline constexpr QStringView kQuestionnairePinMissingMessage =
     u"Für den Fragebogen braucht die Praxis einen Fragebogen-PIN. Ein Admin kann ihn unter Praxis → Einstellungen "

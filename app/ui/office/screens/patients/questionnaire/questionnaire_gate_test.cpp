@@ -18,11 +18,23 @@
 namespace halvex {
 namespace {
 
-// The app lock's part here: it stores a PIN for an admin only, and then the practice has one.
+// The app lock's part here: it stores a PIN for an admin only, and then the practice has one; the
+// signed-in account has its own unlock PIN unless a test takes it away.
 struct QuestionnaireLock : AppLockService {
     bool admin = true;
     QStringList stored;
-    AppLockState state;
+    QStringList ownPins;
+    AppLockState state = [] {
+        AppLockState s;
+        UserProfile me;
+        me.id = 4;
+        me.unlockPinHash = u"own-hash"_qs;
+        me.unlockPinSalt = u"own-salt"_qs;
+        s.authenticatedUser = me;
+        s.activeAccessType = ActiveAccessType::authenticatedUser;
+        s.activeUserProfileId = 4;
+        return s;
+    }();
     Stream<AppLockState> observeState() const override { return {}; }
     AppLockState currentState() const override {
         AppLockState s = state;
@@ -35,6 +47,12 @@ struct QuestionnaireLock : AppLockService {
         stored << pin;
         state.questionnairePinHash = u"hash"_qs;
         state.questionnairePinSalt = u"salt"_qs;
+        co_return true;
+    }
+    QCoro::Task<bool> setOwnPin(QString pin) override {
+        ownPins << pin;
+        state.authenticatedUser->unlockPinHash = u"own-hash"_qs;
+        state.authenticatedUser->unlockPinSalt = u"own-salt"_qs;
         co_return true;
     }
 };
@@ -124,6 +142,43 @@ TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyWithAQuestionnairePin) {
     EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, lock, toasts)));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "a practice with a PIN is not asked again";
     EXPECT_EQ(lock.stored.size(), 1);
+}
+
+// At its end the questionnaire falls back to the staff lock, where the person who started it unlocks with
+// an own PIN: someone without one sets it before the questionnaire opens (a test practice unlocks with its
+// test PIN).
+TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyForSomeoneWhoCanUnlockAfterwards) {
+    QObject screen;
+    lock.state.questionnairePinHash = u"hash"_qs;
+    lock.state.questionnairePinSalt = u"salt"_qs;
+    lock.state.authenticatedUser->unlockPinHash.reset();
+    lock.state.authenticatedUser->unlockPinSalt.reset();
+
+    auto dismissed = ensureQuestionnairePin(&screen, lock, toasts);
+    QQuickItem* view = topView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("title").toString(), u"Eigenen PIN vergeben"_qs);
+    EXPECT_EQ(view->property("message").toString(), kOwnPinForQuestionnaireHint.toString().arg(6));
+    EXPECT_EQ(view->property("pinLength").toInt(), 6);
+    EXPECT_TRUE(DialogHost::shared().dismissTop());
+    EXPECT_FALSE(test::await(std::move(dismissed)));
+    EXPECT_TRUE(lock.ownPins.isEmpty());
+
+    auto asked = ensureQuestionnairePin(&screen, lock, toasts);
+    type(u"739162"_qs);
+    type(u"739162"_qs);
+    EXPECT_TRUE(test::await(std::move(asked)));
+    EXPECT_EQ(lock.ownPins, QStringList{u"739162"_qs});
+    EXPECT_EQ(toasts.of(u"info"_qs), QStringList{u"PIN wurde gespeichert."_qs});
+
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, lock, toasts)));
+    EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "someone with an own PIN is not asked";
+
+    lock.state.authenticatedUser->unlockPinHash.reset();
+    lock.state.isTestPractice = true;
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, lock, toasts)));
+    EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "a test practice unlocks with its test PIN";
+    EXPECT_EQ(lock.ownPins.size(), 1);
 }
 
 // Questionnaire mode: only toasts of an item on a questionnaire page show; the debug line stays.

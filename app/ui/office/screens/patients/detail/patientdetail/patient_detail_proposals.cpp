@@ -93,6 +93,12 @@ QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature pr
         if (!text.isEmpty()) fields[k] = text.toStdString();
     }
     if (fields.empty()) co_return true;
+    if (fields[k].is_string()) {
+        if (const auto refusal = proposedValueRefusal(key, QString::fromStdString(fields[k].get<std::string>()))) {
+            toasts->logBlocked(view.data(), *refusal);
+            co_return false;
+        }
+    }
     PatientService* patients = m_deps.patients;
     UniversalEntityService* entities = m_deps.entities;
     QString failure;

@@ -642,13 +642,13 @@ TEST(PatientDetailViewModelITest, ProposalsAreTakenOverFieldByFieldAndEachStatus
     sql(u"INSERT INTO public.plz_geocache (zip, latitude, longitude) VALUES ('79098', 47.99, 7.85) ON CONFLICT DO NOTHING;"_qs);
     const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
     await(d.client->from(u"patient"_qs)
-              .update(FieldCrypto::instance().encryptEntityJson(u"patient"_qs, Json{{"phone_number", "0761 1"}}))
+              .update(FieldCrypto::instance().encryptEntityJson(u"patient"_qs, Json{{"phone_number", "0761 111111"}}))
               .eq(u"id"_qs, patientId)
               .execute());
     const qint64 older = propose(d, patientId, "questionnaire",
-                                 {{"phone_number", "0761 2"}, {"street", "Alte Gasse"}, {"zip", "79098"}, {"availability", "abends"}}, 120);
+                                 {{"phone_number", "0761 222222"}, {"street", "Alte Gasse"}, {"zip", "79098"}, {"availability", "abends"}}, 120);
     const qint64 newer = propose(d, patientId, "questionnaire",
-                                 {{"first_name", "Idah"}, {"phone_number", "0761 3"}, {"availability", "vormittags"}}, 60);
+                                 {{"first_name", "Idah"}, {"phone_number", "0761 333333"}, {"availability", "vormittags"}}, 60);
     const qint64 same = propose(d, patientId, "questionnaire", {{"first_name", "Ida"}}, 30);
     const qint64 complaints = propose(d, patientId, "complaint_proposal",
                                       {{"complaints", Json::array({Json{{"description", "Knie"}, {"pain_level", 7},
@@ -673,12 +673,12 @@ TEST(PatientDetailViewModelITest, ProposalsAreTakenOverFieldByFieldAndEachStatus
     EXPECT_EQ(rows, (std::vector<std::tuple<QString, QString, qint64>>{{u"first_name"_qs, u"Idah"_qs, newer},
                                                                         {u"street"_qs, u"Alte Gasse"_qs, older},
                                                                         {u"zip"_qs, u"79098"_qs, older},
-                                                                        {u"phone_number"_qs, u"0761 3"_qs, newer}}));
+                                                                        {u"phone_number"_qs, u"0761 333333"_qs, newer}}));
 
     // One field taken over, one turned down: the taken one is written as the patient's entry.
     await(review.decide(u"phone_number"_qs, true));
     await(review.decide(u"street"_qs, false));
-    EXPECT_EQ(Patient::fromJson(d.backendRow(u"patient"_qs, patientId)).phoneNumber, u"0761 3"_qs);
+    EXPECT_EQ(Patient::fromJson(d.backendRow(u"patient"_qs, patientId)).phoneNumber, u"0761 333333"_qs);
     EXPECT_EQ(sourcesOf(patientId, "phone_number"), u"-,questionnaire"_qs);
     EXPECT_EQ(review.rows().size(), 2);
     EXPECT_EQ(review.openCount(), 5);
@@ -788,6 +788,42 @@ TEST(PatientDetailViewModelITest, RejectedProposalsWriteNoFieldAndAFailedWriteRe
     EXPECT_EQ(sql(u"SELECT count(*) FROM public.pain_areas WHERE patient_id = %1"_qs.arg(patientId)), u"1"_qs);
     EXPECT_TRUE(d.toasts.has(u"info"_qs, u"Alle Änderungswünsche abgelehnt."_qs));
     ASSERT_TRUE(spinUntil([&] { return !review.hasContent(); }, 10000));
+    Device::settle(*vm);
+}
+
+// A proposed value the patient page's own field would refuse is refused on taking it over, with that
+// field's message, and nothing is written; a valid value of the same proposal is still taken over.
+TEST(PatientDetailViewModelITest, AProposedValueTheFormWouldRefuseIsNotTakenOver) {
+    Device d(u"Praxis am Mühlbach"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Jörg", "Müller");
+    const qint64 proposal =
+        propose(d, patientId, "questionnaire", {{"email", "joerg@mueller"}, {"phone_number", "abc"}, {"city", "Kehl"}}, 30);
+    d.load();
+    auto vm = d.open(PatientWithDetails{.patient = *d.cached(patientId)});
+    ProposalReviewModel review;
+    review.setViewModel(vm.get());
+    ASSERT_TRUE(spinUntil([&] { return review.rows().size() == 3; }, 10000));
+
+    const std::vector<std::tuple<QString, QString>> refused{{u"email"_qs, u"Bitte eine gültige E-Mail-Adresse eingeben."_qs},
+                                                           {u"phone_number"_qs, u"Bitte eine gültige Telefonnummer eingeben."_qs}};
+    for (const auto& [key, message] : refused) {
+        d.toasts.shown.clear();
+        await(review.decide(key, true));
+        EXPECT_EQ(d.toasts.of(u"blocked"_qs), QStringList{message}) << key.toStdString();
+        EXPECT_TRUE(d.toasts.of(u"error"_qs).isEmpty());
+    }
+    EXPECT_EQ(review.rows().size(), 3);
+    // "Alle übernehmen" takes the city and stops at the refused phone number.
+    await(review.acceptAll());
+    const Patient back = Patient::fromJson(d.backendRow(u"patient"_qs, patientId));
+    EXPECT_EQ(std::tuple(back.city, back.email, back.phoneNumber),
+              std::tuple(std::optional<QString>(u"Kehl"_qs), std::optional<QString>(), std::optional<QString>()));
+    EXPECT_EQ(reviewStatus(proposal), u"pending"_qs);
+    // Turned down, the proposal ends with the city it gave.
+    await(review.decide(u"email"_qs, false));
+    await(review.decide(u"phone_number"_qs, false));
+    EXPECT_EQ(reviewStatus(proposal), u"accepted"_qs);
     Device::settle(*vm);
 }
 

@@ -30,6 +30,9 @@ PatientAnamneseViewModel::Dependencies PatientAnamneseViewModel::registryDepende
         auto& entities = registry.get<UniversalEntityService>();
         d.forms = entities.observe<AnamnesisForm>();
         d.addAll = [&entities](std::vector<PatientSignature> rows) { return entities.addAll(std::move(rows)); };
+        d.updateSignature = [&entities](qint64 id, Json fields) {
+            return entities.updateFields<PatientSignature>(id, std::move(fields));
+        };
         d.updatePrescription = [&entities](qint64 id, Json fields) {
             return entities.updateFields<Prescription>(id, std::move(fields));
         };
@@ -319,14 +322,11 @@ PatientSignature PatientAnamneseViewModel::proposalRow(qint64 officeId, qint64 p
 
 QCoro::Task<bool> PatientAnamneseViewModel::storeAnamnese(qint64 patientId, qint64 officeId) {
     const auto alive = m_alive;
-    if (!m_storedAnamneseId) {
-        if (!m_deps.addAll) throw std::logic_error("no entity service");
-        const auto stored =
-            co_await m_deps.addAll({proposalRow(officeId, patientId, u"anamnese"_qs, collectData(), u"new"_qs)});
-        if (!*alive) co_return false;
-        if (stored.empty() || !stored.front().id) throw std::runtime_error("the backend stored no anamnesis row");
-        m_storedAnamneseId = stored.front().id;
-    }
+    const auto stored = co_await storeProposalRow({m_deps.addAll, m_deps.updateSignature}, m_storedAnamnese,
+                                                  proposalRow(officeId, patientId, u"anamnese"_qs, collectData(), u"new"_qs));
+    if (!*alive) co_return false;
+    if (!stored) throw std::runtime_error("the backend stored no anamnesis row");
+    m_storedAnamnese = *stored;
     if (!m_args.prescriptionId || m_prescriptionMarked) co_return true;
     bool marked = false;
     try {
@@ -343,19 +343,21 @@ QCoro::Task<bool> PatientAnamneseViewModel::storeAnamnese(qint64 patientId, qint
 }
 
 QCoro::Task<bool> PatientAnamneseViewModel::storeComplaintProposals(qint64 patientId) {
-    if (m_storedComplaintsId) co_return true;
     const auto alive = m_alive;
     const auto data = anamnese::complaintProposals(state(), [this](int i) { return descriptionText(i); });
-    if (!data) co_return true;
+    // Complaints emptied after an earlier press stored some: that row is emptied too.
+    if (!data && !m_storedComplaints) co_return true;
     try {
-        if (!m_deps.getOfficeId || !m_deps.addAll) throw std::logic_error("no practice or entity service");
+        if (!m_deps.getOfficeId) throw std::logic_error("no practice service");
         const qint64 officeId = co_await m_deps.getOfficeId();
         if (!*alive) co_return false;
+        Json complaints = data ? *data : Json{{"complaints", Json::array()}};
         const auto stored =
-            co_await m_deps.addAll({proposalRow(officeId, patientId, u"complaint_proposal"_qs, *data, u"pending"_qs)});
+            co_await storeProposalRow({m_deps.addAll, m_deps.updateSignature}, m_storedComplaints,
+                                      proposalRow(officeId, patientId, u"complaint_proposal"_qs, std::move(complaints), u"pending"_qs));
         if (!*alive) co_return false;
-        if (stored.empty() || !stored.front().id) throw std::runtime_error("the backend stored no complaint proposal");
-        m_storedComplaintsId = stored.front().id;
+        if (!stored) throw std::runtime_error("the backend stored no complaint proposal");
+        m_storedComplaints = *stored;
         co_return true;
     } catch (...) {
         debugLog(u"❌ Failed to save complaint proposal: "_qs + failureMessage(std::current_exception()));
@@ -370,7 +372,9 @@ QCoro::Task<std::optional<bool>> PatientAnamneseViewModel::saveAnamnese(qint64 p
     Q_EMIT changed();
     bool result = true;
     const Json data = collectData();
-    if (anamnese::hasAnswers(data, usesForm())) {
+    // Nothing to store, unless an earlier press stored entries that the patient has since taken back.
+    const bool answers = anamnese::hasAnswers(data, usesForm());
+    if (answers || m_storedAnamnese) {
         try {
             if (!m_deps.getOfficeId) throw std::logic_error("no practice service");
             const qint64 officeId = co_await m_deps.getOfficeId();
@@ -381,9 +385,9 @@ QCoro::Task<std::optional<bool>> PatientAnamneseViewModel::saveAnamnese(qint64 p
             result = false;
         }
         if (!*alive) co_return false;
-        if (state().showComplaints && !co_await storeComplaintProposals(patientId)) result = false;
-        if (!*alive) co_return false;
     }
+    if ((answers || m_storedComplaints) && state().showComplaints && !co_await storeComplaintProposals(patientId)) result = false;
+    if (!*alive) co_return false;
     m_saving = false;
     Q_EMIT changed();
     co_return result;

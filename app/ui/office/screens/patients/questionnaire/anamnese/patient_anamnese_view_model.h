@@ -7,6 +7,7 @@
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/questionnaire/anamnese/anamnese_data.h"
 #include "ui/office/screens/patients/questionnaire/anamnese/patient_anamnese_state.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_proposal_row.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "ui/shared/views/text_controller.h"
@@ -28,7 +29,8 @@ namespace halvex {
 // type, else the physiotherapy form; chosen once, on the first list that holds a form). Saving stores an
 // "anamnese" row (review status "new"), marks the prescription's anamnesis as completed and stores one
 // "complaint_proposal" row (review status "pending") for the complaints with a description or a
-// marking. A retry after a failure stores only what is not stored yet. Counts itself into
+// marking. A retry after a failure writes the entries as they stand into the rows an earlier press
+// stored, and stores what is not stored yet. Counts itself into
 // questionnaire mode while it lives.
 class PatientAnamneseViewModel : public StateViewModel<PatientAnamneseState> {
     Q_OBJECT
@@ -55,6 +57,8 @@ public:
         std::function<QCoro::Task<qint64>()> getOfficeId;
         // Inserts at the backend and mirrors the stored rows into the local signature table.
         std::function<QCoro::Task<std::vector<PatientSignature>>(std::vector<PatientSignature>)> addAll;
+        // Writes fields of a stored signature row at the backend and mirrors the row; false when refused.
+        std::function<QCoro::Task<bool>(qint64 id, Json fields)> updateSignature;
         std::function<QCoro::Task<bool>(qint64 prescriptionId, Json fields)> updatePrescription;
         std::function<void(bool)> setQuestionnaireMode;
         std::function<void()> lock;
@@ -143,10 +147,10 @@ private:
     bool m_inMode = false;
     bool m_formChosen = false;
     bool m_saving = false;
-    // What a failed save already stored; a retry does not store it again.
-    std::optional<qint64> m_storedAnamneseId;
+    // What a failed save already stored; a retry writes the current entries into these rows.
+    std::optional<StoredProposalRow> m_storedAnamnese;
     bool m_prescriptionMarked = false;
-    std::optional<qint64> m_storedComplaintsId;
+    std::optional<StoredProposalRow> m_storedComplaints;
     std::unique_ptr<TextController> m_medications = std::make_unique<TextController>();
     std::unique_ptr<TextController> m_otherConditions = std::make_unique<TextController>();
     std::unique_ptr<TextController> m_occupation = std::make_unique<TextController>();

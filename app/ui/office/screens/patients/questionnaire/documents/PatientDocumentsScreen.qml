@@ -102,7 +102,9 @@ StackedDetailScreen {
                         padLeft: 16
                         padRight: 16
                         padTop: 98
-                        padBottom: body.compact ? 96 : 400
+                        // Room for the floating signature card under the last line, so that the end of
+                        // the documents (which unlocks the card) is read clear of it.
+                        padBottom: body.compact ? 96 : Math.max(400, floatingSignature.height + floatingSignature.anchors.bottomMargin + 24)
                         onReported: read => body.m.setDocumentsRead(read)
 
                         Column {

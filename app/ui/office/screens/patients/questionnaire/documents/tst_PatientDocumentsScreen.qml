@@ -90,6 +90,29 @@ Item {
             compare(root.closed[0], true, "the value of the next page")
         }
 
+        // Scrolled to its end, the last line of the documents stands above the floating signature card,
+        // locked or not, and unlocking it does not make the documents unread again.
+        function test_theEndOfTheDocumentsIsClearOfTheSignatureCard() {
+            const screen = open("three")
+            const vm = screen.model
+            const list = findChild(screen, "documentsList")
+            const card = findChild(screen, "signatureSection")
+            const last = findChild(screen, "documentCard_honorarvereinbarung")
+            // Where the last line ends, and where the card begins, with the list at its end.
+            const endOfText = () => last.mapToItem(list.contentItem, 0, last.height).y - (list.contentHeight - list.height)
+            const cardTop = () => card.mapToItem(list, 0, 0).y
+            tryVerify(() => list.contentHeight > list.height)
+            verify(findChild(screen, "signatureLockHint").visible)
+            verify(endOfText() <= cardTop(), "locked: text ends at " + endOfText() + ", the card begins at " + cardTop())
+            readToEnd(screen)
+            tryVerify(() => vm.state.documentsRead)
+            waitForRendering(screen)
+            verify(findChild(screen, "signatureArea").visible)
+            verify(endOfText() <= cardTop(), "open: text ends at " + endOfText() + ", the card begins at " + cardTop())
+            wait(50)
+            verify(vm.state.documentsRead)
+        }
+
         function test_aScribbleBlocksAndTheTextsFollowTheFormOfAddress() {
             const screen = open("formal")
             const vm = screen.model

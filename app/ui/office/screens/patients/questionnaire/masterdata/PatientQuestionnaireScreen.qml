@@ -92,6 +92,7 @@ StackedDetailScreen {
                                     label: "Telefon"
                                     hint: "Hinzufügen"
                                     isPhone: true
+                                    checksWhenTouched: true
                                     controller: screen.m ? screen.m.referralPhone : null
                                     onPrimaryContainerStyle: true
                                     textColor: ThemeHelpers.onPrimaryContainer
@@ -102,6 +103,7 @@ StackedDetailScreen {
                                     label: "E-Mail"
                                     hint: "Hinzufügen"
                                     isEmail: true
+                                    checksWhenTouched: true
                                     controller: screen.m ? screen.m.referralEmail : null
                                     onPrimaryContainerStyle: true
                                     textColor: ThemeHelpers.onPrimaryContainer

@@ -51,6 +51,9 @@ PatientQuestionnaireViewModel::Dependencies PatientQuestionnaireViewModel::regis
         auto& entities = registry.get<UniversalEntityService>();
         d.therapists = entities.observe<Therapist>();
         d.addSignatures = [&entities](std::vector<PatientSignature> rows) { return entities.addAll(std::move(rows)); };
+        d.updateSignature = [&entities](qint64 id, Json fields) {
+            return entities.updateFields<PatientSignature>(id, std::move(fields));
+        };
         d.addReferral = [&entities](PatientReferral row) { return entities.add(std::move(row)); };
     }
     if (registry.isReady<OfficeService>()) {
@@ -367,9 +370,10 @@ QCoro::Task<std::optional<bool>> PatientQuestionnaireViewModel::saveProposal(qin
     m_saving = true;
     Q_EMIT changed();
     bool ok = true;
-    if (collectProposedData() != m_initialProposal && !m_storedProposalId) {
+    // Unchanged entries store nothing, unless an earlier press stored other ones.
+    if (collectProposedData() != m_initialProposal || m_storedProposal) {
         try {
-            if (!m_deps.getOfficeId || !m_deps.addSignatures) throw std::logic_error("no practice or entity service");
+            if (!m_deps.getOfficeId) throw std::logic_error("no practice service");
             const qint64 officeId = co_await m_deps.getOfficeId();
             if (!*alive) co_return false;
             const Timestamp now = Clock::now().toLocal();
@@ -384,9 +388,10 @@ QCoro::Task<std::optional<bool>> PatientQuestionnaireViewModel::saveProposal(qin
             row.signedAt = now;
             row.createdAt = now;
             row.deleted = false;
-            const auto stored = co_await m_deps.addSignatures({std::move(row)});
+            const auto stored =
+                co_await storeProposalRow({m_deps.addSignatures, m_deps.updateSignature}, m_storedProposal, std::move(row));
             if (!*alive) co_return false;
-            if (!stored.empty()) m_storedProposalId = stored.front().id.value_or(0);
+            if (stored) m_storedProposal = *stored;
         } catch (...) {
             debugLog(u"❌ Failed to save questionnaire proposal: "_qs + failureMessage(std::current_exception()));
             ok = false;

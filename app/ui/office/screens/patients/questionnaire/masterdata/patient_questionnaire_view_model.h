@@ -11,6 +11,7 @@
 #include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_state.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_proposal_row.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "ui/shared/views/text_controller.h"
@@ -39,6 +40,7 @@ class PatientQuestionnaireViewModel : public StateViewModel<PatientDetailState> 
     Q_PROPERTY(bool opened READ opened CONSTANT)
     Q_PROPERTY(bool editing READ editing CONSTANT)
     Q_PROPERTY(bool highlight READ highlight CONSTANT)
+    Q_PROPERTY(bool checksWhenTouched READ checksWhenTouched CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString mainLabel READ mainLabel NOTIFY changed)
     Q_PROPERTY(bool formal READ formal NOTIFY changed)
@@ -55,6 +57,8 @@ public:
         std::function<QCoro::Task<qint64>()> getOfficeId;
         // Inserts at the backend and mirrors the stored rows into the local signature table.
         std::function<QCoro::Task<std::vector<PatientSignature>>(std::vector<PatientSignature>)> addSignatures;
+        // Writes fields of a stored signature row at the backend and mirrors the row; false when refused.
+        std::function<QCoro::Task<bool>(qint64 id, Json fields)> updateSignature;
         // Stores the referral; none when the sync engine reports the insert as failed.
         std::function<QCoro::Task<std::optional<PatientReferral>>(PatientReferral)> addReferral;
         std::function<void(bool)> setQuestionnaireMode;
@@ -78,6 +82,8 @@ public:
     bool opened() const { return true; }
     bool editing() const { return true; }
     bool highlight() const { return false; }
+    // The cards check each field as soon as the patient has touched it (advisory: saving goes on).
+    bool checksWhenTouched() const { return true; }
     QString title() const;
     QString mainLabel() const;
     bool formal() const;
@@ -156,8 +162,8 @@ private:
     bool m_settingZip = false;
     bool m_settingStreet = false;
     Json m_initialProposal;
-    // Rows a failed attempt already stored; a retry does not store them again.
-    std::optional<qint64> m_storedProposalId;
+    // The proposal a press that failed further on already stored: a retry writes the entries into it.
+    std::optional<StoredProposalRow> m_storedProposal;
     bool m_referralStored = false;
     QVariantMap m_form;
     std::map<QString, std::unique_ptr<TextController>> m_inputs;

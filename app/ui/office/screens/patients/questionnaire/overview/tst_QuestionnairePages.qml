@@ -94,6 +94,38 @@ Item {
             verify(priv.model.form.beihilfe)
         }
 
+        // Each card's field is checked as on the patient page once the patient has typed into it and
+        // left it; the message goes as soon as the entry is valid. Untouched fields show nothing.
+        function test_masterDataChecksAFieldOnceTouched() {
+            const screen = open(masterDataComponent, samples.masterData, "filled")
+            const cases = [
+                { field: "editEmail", typed: "joerg@mueller", fix: ".de", message: "Bitte eine gültige E-Mail-Adresse eingeben." },
+                { field: "editPhone", typed: "abc", fix: "", message: "Bitte eine gültige Telefonnummer eingeben." },
+                { field: "editLastName", typed: "", fix: "Brandt", message: "Pflichtfeld" },
+            ]
+            const city = findChild(screen, "editCity")
+            for (const c of cases) {
+                const field = findChild(screen, c.field)
+                verify(field !== null, c.field)
+                compare(field.errorText, "", c.field + " untouched")
+                field.focusInput()
+                tryVerify(() => field.inputHasFocus)
+                keySequence(StandardKey.SelectAll)
+                keyClick(Qt.Key_Backspace)
+                for (let i = 0; i < c.typed.length; ++i) keyClick(c.typed[i])
+                city.focusInput()
+                tryCompare(field, "errorText", c.message, 1000, c.field)
+                field.focusInput()
+                tryVerify(() => field.inputHasFocus)
+                keyClick(Qt.Key_End)
+                if (c.fix === "") keySequence(StandardKey.SelectAll)
+                if (c.fix === "") keyClick(Qt.Key_Backspace)
+                for (let i = 0; i < c.fix.length; ++i) keyClick(c.fix[i])
+                tryCompare(field, "errorText", "", 1000, c.field + " fixed")
+            }
+            compare(city.errorText, "")
+        }
+
         function test_anamneseDefaultQuestionsAndAFormWithItsMarks() {
             const screen = open(anamneseComponent, samples.anamnese, "default")
             compare(screen.model.title, "4/4  Anamnese")

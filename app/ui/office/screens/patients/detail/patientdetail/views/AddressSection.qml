@@ -10,6 +10,8 @@ Section {
     readonly property var f: model ? model.form : ({})
     readonly property bool editing: model ? model.editing : false
     readonly property bool highlight: model ? model.highlight : false
+    // The questionnaire checks a field once it is touched; the patient page when it saves.
+    readonly property bool checksWhenTouched: model ? model.checksWhenTouched === true : false
     function ctl(name) { return model && model.opened ? model.text(name) : null }
     function focusOf(name) { return model && model.opened ? model.focusRequest(name) : null }
     function textOf(name) { const c = ctl(name); return c ? c.text : "" }
@@ -142,6 +144,7 @@ Section {
                 width: parent.width
                 label: "E-Mail"
                 isEmail: true
+                checksWhenTouched: root.checksWhenTouched
                 controller: root.ctl("email")
                 onPrimaryContainerStyle: true
                 textColor: ThemeHelpers.onPrimaryContainer
@@ -155,6 +158,7 @@ Section {
                 width: parent.width
                 label: "Telefonnummer"
                 isPhone: true
+                checksWhenTouched: root.checksWhenTouched
                 controller: root.ctl("phone")
                 onPrimaryContainerStyle: true
                 textColor: ThemeHelpers.onPrimaryContainer

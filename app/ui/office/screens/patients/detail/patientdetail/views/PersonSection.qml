@@ -9,6 +9,8 @@ Section {
     readonly property var f: model ? model.form : ({})
     readonly property bool editing: model ? model.editing : false
     readonly property bool highlight: model ? model.highlight : false
+    // The questionnaire checks a field once it is touched; the patient page when it saves.
+    readonly property bool checksWhenTouched: model ? model.checksWhenTouched === true : false
     function ctl(name) { return model && model.opened ? model.text(name) : null }
     function focusOf(name) { return model && model.opened ? model.focusRequest(name) : null }
     function labelOf(options, v) {
@@ -137,6 +139,7 @@ Section {
                         property real tabOrder: 3
                         label: "Vorname"
                         required: true
+                        checksWhenTouched: root.checksWhenTouched
                         controller: root.ctl("firstName")
                         onPrimaryContainerStyle: true
                         textColor: ThemeHelpers.onPrimaryContainer
@@ -158,6 +161,7 @@ Section {
                         property real tabOrder: 4
                         label: "Nachname"
                         required: true
+                        checksWhenTouched: root.checksWhenTouched
                         controller: root.ctl("lastName")
                         onPrimaryContainerStyle: true
                         textColor: ThemeHelpers.onPrimaryContainer

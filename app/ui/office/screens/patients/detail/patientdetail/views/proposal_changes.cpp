@@ -1,6 +1,7 @@
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_changes.h"
 
 #include "data/entities/enums/patient_enums.h"
+#include "ui/shared/views/field_rules.h"
 #include "utils/patient_proposal_utils.h"
 
 #include <algorithm>
@@ -78,6 +79,10 @@ QString proposedValueText(const Json& data, const std::string& key) {
     if (it->is_boolean()) return it->get<bool>() ? u"true"_qs : u"false"_qs;
     if (it->is_string()) return QString::fromStdString(it->get<std::string>()).trimmed();
     return QString::fromStdString(it->dump()).trimmed();
+}
+
+std::optional<QString> proposedValueRefusal(const QString& key, const QString& value) {
+    return checkFieldText(value, false, key == u"email", key == u"phone_number").error;
 }
 
 Json proposalData(const PatientSignature& proposal) {

@@ -53,6 +53,10 @@ QString normalizeForCompare(const QString& key, const QString& value);
 // "Ja"/"Nein" for Beihilfe; other values unchanged.
 QString normalizeForDisplay(const QString& key, const QString& value);
 
+// What the patient page's field of the key says against a proposed value (its e-mail and phone checks),
+// or none when the field would take it.
+std::optional<QString> proposedValueRefusal(const QString& key, const QString& value);
+
 // The changes of one proposal, in key order: a non-empty proposed value that differs from the stored one.
 std::vector<MasterDataChange> masterDataChangedFields(const PatientSignature& proposal, const Patient& patient);
 // At most one change per key across the proposals: the latest signed proposal wins (on a tie the first
