@@ -446,10 +446,10 @@ TEST(SubscriptionServiceITest, ResumeUnlockAndNetworkReturnFollowTheirRules) {
     notifyAppLifecycle(AppLifecycleState::hidden);
     notifyAppLifecycle(AppLifecycleState::resumed);
     EXPECT_TRUE(log.contains(u"🔄 App resumed - force-restarting all realtime subscriptions."_qs));
-    spinFor(200);
-    EXPECT_EQ(loads(log), 0);
 
-    // The rebuilt channels subscribed again: one quiet catch-up load 3 s later.
+    // The rebuilt channels subscribed again (their catch-up waits on the clock): one quiet catch-up load 3 s later.
+    ASSERT_TRUE(spinUntil([&] { return h.orchestrator->realtimeCatchUp().isPending(); }, 20000));
+    EXPECT_EQ(loads(log), 0);
     h.timers.advance(3s);
     ASSERT_TRUE(spinUntil([&] { return loads(log) == 1; }, 20000));
     EXPECT_TRUE(log.contains(u"🔄 Realtime-Kanal wieder verbunden — Delta-Sync fuer die Luecke."_qs));
