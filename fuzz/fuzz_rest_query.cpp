@@ -3,7 +3,6 @@
 #include "http_types.h"
 #include "rest_api.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +19,40 @@ const Table& table() {
     return t;
 }
 
+// The quotes of literals and the parameter marks of `sql`, outside quoted identifiers (a select alias may
+// hold either inside its double quotes) and, for the marks, outside literals.
+struct Marks {
+    long quotes = 0;
+    long params = 0;
+};
+Marks marksOf(const std::string& sql) {
+    Marks m;
+    bool identifier = false, literal = false;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (identifier) {
+            if (c == '"') {
+                if (i + 1 < sql.size() && sql[i + 1] == '"') ++i;
+                else identifier = false;
+            }
+        } else if (literal) {
+            if (c == '\'') {
+                ++m.quotes;
+                if (i + 1 < sql.size() && sql[i + 1] == '\'') ++m.quotes, ++i;
+                else literal = false;
+            }
+        } else if (c == '"') {
+            identifier = true;
+        } else if (c == '\'') {
+            ++m.quotes;
+            literal = true;
+        } else if (c == '$') {
+            ++m.params;
+        }
+    }
+    return m;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,9 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         PgParams params;
         const std::string sql = readStatement(r, table(), params);
-        // The statement's own literal is its only quoted text.
-        if (std::count(sql.begin(), sql.end(), '\'') != 2) std::abort();
-        if (std::count(sql.begin(), sql.end(), '$') != long(params.size())) std::abort();
+        // The statement's own literal is its only quoted text, and every value is a parameter.
+        const Marks marks = marksOf(sql);
+        if (marks.quotes != 2) std::abort();
+        if (marks.params != long(params.size())) std::abort();
     } catch (const ApiError&) {
     }
     return 0;

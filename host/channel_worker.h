@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
 namespace halvex::host {
@@ -13,13 +14,17 @@ namespace halvex::host {
 // so they run here, in order, and are answered on the thread that created the worker (the GUI thread).
 class ChannelWorker {
 public:
-    ChannelWorker() : m_pool(std::make_unique<QThreadPool>()), m_answers(new QObject, [](QObject* o) { o->deleteLater(); }) {
+    // `cancel`, when given, is called first when the worker goes: it ends the wait of a running call.
+    explicit ChannelWorker(std::function<void()> cancel = {})
+        : m_pool(std::make_unique<QThreadPool>()), m_answers(new QObject, [](QObject* o) { o->deleteLater(); }),
+          m_cancel(std::move(cancel)) {
         m_pool->setMaxThreadCount(1);
         m_pool->setExpiryTimeout(-1);  // the same thread for every call
     }
     // Waits for the call that runs; its answer still arrives, later ones are not started.
     ~ChannelWorker() {
         m_pool->clear();
+        if (m_cancel) m_cancel();
         m_pool->waitForDone();
     }
     ChannelWorker(const ChannelWorker&) = delete;
@@ -40,6 +45,7 @@ public:
 private:
     std::unique_ptr<QThreadPool> m_pool;
     std::shared_ptr<QObject> m_answers;
+    std::function<void()> m_cancel;
 };
 
 }  // namespace halvex::host

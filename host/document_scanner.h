@@ -29,6 +29,8 @@ public:
     virtual std::vector<ScannerDeviceEntry> listDevices() = 0;
     // The first page of the device with that id, with the device's current settings.
     virtual ScanOutcome scan(const QString& deviceId) = 0;
+    // Called from another thread when the channel closes: a call still waiting ends soon.
+    virtual void cancel() {}
 };
 
 }  // namespace halvex::host

@@ -6,7 +6,8 @@ namespace halvex::host {
 
 std::unique_ptr<MethodChannel> scannerChannel(std::shared_ptr<DocumentScanner> scanner) {
     auto channel = std::make_unique<MethodChannel>(kScannerChannel);
-    auto worker = std::make_shared<ChannelWorker>();
+    // A scan still waiting when the channel goes (the program closes) ends at once.
+    auto worker = std::make_shared<ChannelWorker>([scanner] { scanner->cancel(); });
 
     channel->setMethod(u"listDevices"_qs, [scanner, worker](const MethodCall&, std::shared_ptr<MethodResult> result) {
         worker->run(std::move(result), [scanner] { return scanner->listDevices(); },

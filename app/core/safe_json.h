@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ordered_json_builder.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -40,7 +42,7 @@ inline bool jsonNestsDeeper(std::string_view text, std::size_t maxDepth = kMaxJs
 
 enum class JsonTextError { none, tooLarge, tooDeep, invalid };
 
-// Parses `text` as JSON within the limits; a discarded value (is_discarded()) when it is larger than
+// Parses `text` as JSON within the limits, in time linear in its size; a discarded value (is_discarded()) when it is larger than
 // `maxBytes`, nests deeper than `maxDepth` or is not JSON. `error` tells which.
 template <typename J = nlohmann::ordered_json>
 J parseJsonLimited(std::string_view text, std::size_t maxBytes, std::size_t maxDepth = kMaxJsonDepth,
@@ -52,7 +54,7 @@ J parseJsonLimited(std::string_view text, std::size_t maxBytes, std::size_t maxD
     else if (jsonNestsDeeper(text, maxDepth))
         e = JsonTextError::tooDeep;
     else {
-        out = J::parse(text.begin(), text.end(), nullptr, false);
+        out = parseJsonLinear<J>(text);
         if (out.is_discarded()) e = JsonTextError::invalid;
     }
     if (error) *error = e;

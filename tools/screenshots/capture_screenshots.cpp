@@ -100,8 +100,8 @@ std::function<void(QQuickItem*)> prescriptionScannerSetup(bool analysing, bool m
     };
 }
 
-std::function<void(QQuickItem*)> aiScannerSetup(bool camera, bool analysing) {
-    return [camera, analysing](QQuickItem* root) {
+std::function<void(QQuickItem*)> aiScannerSetup(bool camera, bool analysing, QString source = {}) {
+    return [camera, analysing, source](QQuickItem* root) {
         CaptureDevices::setCameraPresent(camera);
         QQuickItem* screen = findItem(root, u"aiScannerScreen"_qs);
         if (!screen) return;
@@ -114,6 +114,8 @@ std::function<void(QQuickItem*)> aiScannerSetup(bool camera, bool analysing) {
         screen->setProperty("model", QVariant::fromValue<QObject*>(model));
         settle(300);
         if (analysing) model->capture(samplePrescriptionPhoto());
+        if (QQuickItem* tabs = source.isEmpty() ? nullptr : findItem(root, u"aiScannerTabs"_qs))
+            QMetaObject::invokeMethod(tabs, "selectSource", Q_ARG(QVariant, source));
         settle(900);
     };
 }
@@ -142,6 +144,7 @@ std::vector<ScreenshotView> captureScreenshotViews() {
         {u"prescription_scanner_mirrored"_qs, tabs, prescriptionScannerSetup(true, true)},
         {u"ai_scanner_capture"_qs, aiScanner, aiScannerSetup(true, false)},
         {u"ai_scanner_capture_no_camera"_qs, aiScanner, aiScannerSetup(false, false)},
+        {u"ai_scanner_upload_no_camera"_qs, aiScanner, aiScannerSetup(false, false, u"upload"_qs)},
         {u"ai_scanner_analysing"_qs, aiScanner, aiScannerSetup(true, true)},
     };
 }

@@ -7,7 +7,11 @@
 
 #include <sane/sane.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace halvex::host {
 
@@ -45,6 +49,7 @@ const QString kNotOpened = u"Scanner konnte nicht geoeffnet werden."_qs;
 const QString kNoMemory = u"Speicher fuer den Scan konnte nicht angelegt werden."_qs;
 const QString kUnsupported = u"Uebertragung wird vom Scanner nicht unterstuetzt."_qs;
 const QString kFailed = u"Scan fehlgeschlagen."_qs;
+const QString kNoAnswer = u"Der Scanner antwortet nicht."_qs;
 
 // SANE opened for one call and closed with it.
 class SaneSession {
@@ -153,7 +158,8 @@ QImage assemble(const std::vector<Frame>& frames, QString& error) {
 }
 
 // One frame's bytes up to its end; an empty error with no frame is a cancelled scan.
-std::optional<Frame> readFrame(const Sane& sane, SANE_Handle handle, qint64 budget, QString& error) {
+std::optional<Frame> readFrame(const Sane& sane, SANE_Handle handle, qint64 budget, QString& error,
+                               const std::function<bool()>& progressed) {
     Frame frame;
     if (sane.getParameters(handle, &frame.parameters) != SANE_STATUS_GOOD || !supported(frame.parameters)) {
         error = kUnsupported;
@@ -174,6 +180,10 @@ std::optional<Frame> readFrame(const Sane& sane, SANE_Handle handle, qint64 budg
     for (;;) {
         SANE_Int length = 0;
         const SANE_Status status = sane.read(handle, chunk, kChunk, &length);
+        if (!progressed()) {
+            error = kNoAnswer;
+            return std::nullopt;
+        }
         if (status == SANE_STATUS_EOF) break;
         if (status != SANE_STATUS_GOOD) {
             error = messageFor(status);
@@ -198,49 +208,104 @@ std::optional<Frame> readFrame(const Sane& sane, SANE_Handle handle, qint64 budg
 
 }  // namespace
 
-std::vector<ScannerDeviceEntry> SaneScanner::listDevices() {
-    const Sane* sane = saneLibrary();
-    SaneSession session(sane);
-    if (!session.open()) return {};
-    const SANE_Device** devices = nullptr;
-    if (sane->getDevices(&devices, SANE_TRUE) != SANE_STATUS_GOOD || !devices) return {};
-    std::vector<ScannerDeviceEntry> out;
-    for (const SANE_Device** d = devices; *d; ++d) {
-        const QString id = QString::fromUtf8((*d)->name ? (*d)->name : "");
-        if (id.isEmpty()) continue;
-        const QString name =
-            (QString::fromUtf8((*d)->vendor ? (*d)->vendor : "") + u' ' + QString::fromUtf8((*d)->model ? (*d)->model : "")).trimmed();
-        out.push_back({id, name.isEmpty() ? id : name});
+// One call's session with SANE, shared by its thread and the caller waiting for it. `state` guards the
+// flags and values and is never held during a SANE call; `device` guards the open handle while it is
+// cancelled or closed.
+struct SaneCall {
+    explicit SaneCall(const Sane* s) : sane(s) {}
+    const Sane* sane;
+    std::mutex state;
+    std::condition_variable changed;
+    bool answered = false;
+    bool closed = false;
+    std::chrono::steady_clock::time_point progress = std::chrono::steady_clock::now();
+    std::vector<ScannerDeviceEntry> devices;
+    ScanOutcome outcome;
+    std::atomic<bool> stop = false;
+    std::mutex device;
+    SANE_Handle handle = nullptr;
+
+    // Marks progress; false once the caller asked the scan to end.
+    bool progressed() {
+        {
+            std::lock_guard lock(state);
+            progress = std::chrono::steady_clock::now();
+        }
+        changed.notify_all();
+        return !stop;
     }
-    return out;
+    void answer(ScanOutcome o, std::vector<ScannerDeviceEntry> d = {}) {
+        {
+            std::lock_guard lock(state);
+            if (answered) return;
+            outcome = std::move(o);
+            devices = std::move(d);
+            answered = true;
+        }
+        changed.notify_all();
+    }
+    void close() {
+        {
+            std::lock_guard lock(state);
+            closed = true;
+        }
+        changed.notify_all();
+    }
+    // From a thread of its own: a backend may block in its cancellation too.
+    void cancelAtDevice() {
+        std::lock_guard lock(device);
+        if (handle) sane->cancel(handle);
+    }
+    // Ends and closes the device (after the answer: the backend may block here).
+    void closeDevice() {
+        std::lock_guard lock(device);
+        if (!handle) return;
+        sane->cancel(handle);
+        sane->close(handle);
+        handle = nullptr;
+    }
+};
+
+namespace {
+
+void listOn(SaneCall& call) {
+    const Sane* sane = call.sane;
+    SaneSession session(sane);
+    std::vector<ScannerDeviceEntry> out;
+    const SANE_Device** devices = nullptr;
+    if (session.open() && sane->getDevices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices) {
+        for (const SANE_Device** d = devices; *d; ++d) {
+            const QString id = QString::fromUtf8((*d)->name ? (*d)->name : "");
+            if (id.isEmpty()) continue;
+            const QString name =
+                (QString::fromUtf8((*d)->vendor ? (*d)->vendor : "") + u' ' + QString::fromUtf8((*d)->model ? (*d)->model : "")).trimmed();
+            out.push_back({id, name.isEmpty() ? id : name});
+        }
+    }
+    call.answer({}, std::move(out));
 }
 
-ScanOutcome SaneScanner::scan(const QString& deviceId) {
-    const Sane* sane = saneLibrary();
-    SaneSession session(sane);
-    if (!session.open()) return {{}, kUnavailable};
-    SANE_Handle handle = nullptr;
-    if (sane->open(deviceId.toUtf8().constData(), &handle) != SANE_STATUS_GOOD || !handle) return {{}, kNotOpened};
-
-    // The first page only: a feeder's further pages stay where they are (cancelled below).
+ScanOutcome readPage(SaneCall& call, SANE_Handle handle) {
+    const Sane* sane = call.sane;
+    const std::function<bool()> progressed = [&call] { return call.progressed(); };
+    // The first page only: a feeder's further pages stay where they are (cancelled when the device closes).
     std::vector<Frame> frames;
     QString error;
-    qint64 budget = kMaxRawBytes;
+    qint64 budget = SaneScanner::kMaxRawBytes;
     bool ended = false;
     while (!ended) {
         const SANE_Status started = sane->start(handle);
+        if (!progressed()) return {{}, kNoAnswer};
         if (started != SANE_STATUS_GOOD) {
             error = messageFor(started);
             break;
         }
-        std::optional<Frame> frame = readFrame(*sane, handle, budget, error);
+        std::optional<Frame> frame = readFrame(*sane, handle, budget, error, progressed);
         if (!frame) break;
         budget -= frame->data.size();
         ended = frame->parameters.last_frame;
         frames.push_back(std::move(*frame));
     }
-    sane->cancel(handle);
-    sane->close(handle);
     if (!ended) return {{}, error};  // an empty error: cancelled, no page
 
     const QImage page = assemble(frames, error);
@@ -250,6 +315,114 @@ ScanOutcome SaneScanner::scan(const QString& deviceId) {
     buffer.open(QIODevice::WriteOnly);
     if (!page.save(&buffer, "JPEG", 90)) return {{}, kNoMemory};
     return {bytes, {}};
+}
+
+void scanOn(SaneCall& call, const QByteArray& deviceId) {
+    const Sane* sane = call.sane;
+    SaneSession session(sane);
+    if (!session.open()) return call.answer({{}, kUnavailable});
+    SANE_Handle handle = nullptr;
+    const SANE_Status opened = sane->open(deviceId.constData(), &handle);
+    if (opened != SANE_STATUS_GOOD || !handle) return call.answer({{}, kNotOpened});
+    {
+        std::lock_guard lock(call.device);
+        call.handle = handle;
+    }
+    if (!call.progressed()) {
+        call.closeDevice();
+        return call.answer({{}, kNoAnswer});
+    }
+    call.answer(readPage(call, handle));
+    call.closeDevice();
+}
+
+}  // namespace
+
+SaneScanner::SaneScanner() : SaneScanner(Timeouts{}) {}
+SaneScanner::SaneScanner(Timeouts timeouts) : m_timeouts(timeouts) {}
+SaneScanner::~SaneScanner() = default;
+
+void SaneScanner::begin(const std::shared_ptr<SaneCall>& call) {
+    // Two sessions of SANE at once are not allowed: the previous one closes first, unless it is stuck.
+    static std::mutex order;
+    static std::shared_ptr<SaneCall> previous;
+    std::lock_guard sessions(order);
+    if (previous) {
+        std::unique_lock lock(previous->state);
+        previous->changed.wait_for(lock, m_timeouts.grace, [&] { return previous->closed; });
+    }
+    previous = call;
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = call;
+        if (m_closing) call->stop = true;
+    }
+}
+
+template <typename Work>
+static void startThread(const std::shared_ptr<SaneCall>& call, Work work) {
+    try {
+        std::thread([call, work = std::move(work)] {
+            work(*call);
+            call->close();
+        }).detach();
+    } catch (const std::system_error&) {
+        call->answer({{}, kFailed});
+        call->close();
+    }
+}
+
+std::vector<ScannerDeviceEntry> SaneScanner::listDevices() {
+    const Sane* sane = saneLibrary();
+    if (!sane) return {};
+    auto call = std::make_shared<SaneCall>(sane);
+    begin(call);
+    startThread(call, [](SaneCall& c) { listOn(c); });
+    std::unique_lock lock(call->state);
+    const bool answered = call->changed.wait_for(lock, m_timeouts.list, [&] { return call->answered || call->stop; }) && call->answered;
+    return answered ? call->devices : std::vector<ScannerDeviceEntry>{};
+}
+
+ScanOutcome SaneScanner::scan(const QString& deviceId) {
+    const Sane* sane = saneLibrary();
+    if (!sane) return {{}, kUnavailable};
+    auto call = std::make_shared<SaneCall>(sane);
+    begin(call);
+    startThread(call, [id = deviceId.toUtf8()](SaneCall& c) { scanOn(c, id); });
+    std::unique_lock lock(call->state);
+    // Waits while the scan makes progress.
+    while (!call->answered && !call->stop) {
+        const auto deadline = call->progress + m_timeouts.stall;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        call->changed.wait_until(lock, deadline);
+    }
+    if (call->answered) return call->outcome;
+    // Stalled or the program closes: the scan ends at the device; its answer may still come.
+    const bool closing = call->stop.exchange(true);
+    try {
+        std::thread([call] { call->cancelAtDevice(); }).detach();
+    } catch (const std::system_error&) {
+    }
+    // A page or a message of the device still counts; a scan that merely ended did not answer.
+    if (!closing && call->changed.wait_for(lock, m_timeouts.grace, [&] { return call->answered; }) &&
+        (!call->outcome.bytes.isEmpty() || !call->outcome.error.isEmpty()))
+        return call->outcome;
+    return {{}, kNoAnswer};
+}
+
+void SaneScanner::cancel() {
+    std::shared_ptr<SaneCall> call;
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        call = m_running;
+    }
+    if (!call) return;
+    {
+        std::lock_guard lock(call->state);
+        call->stop = true;
+    }
+    call->changed.notify_all();
 }
 
 }  // namespace halvex::host

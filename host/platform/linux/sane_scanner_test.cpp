@@ -1,9 +1,11 @@
 #include "channel_frame.h"
+#include "platform/linux/sane_scanner.h"
 #include "scanner_channel.h"
 
 #include "data/services/scanner/scanner_service.h"
 #include "test_support/test_util.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -105,11 +107,11 @@ TEST_F(SaneScannerTest, APageInEveryModeIsOneJpegOfItsSize) {
     }
 }
 
-// The two tests below make SANE's test backend fail a read right after the scan started. The backend then
-// cancels its reader thread asynchronously, which now and then catches the thread inside the allocator and
-// leaves it waiting on the allocator's lock for ever (about one run in six here): they hang the suite, so they
-// run by hand only (--gtest_also_run_disabled_tests --gtest_filter='SaneScannerTest.DISABLED_*').
-TEST_F(SaneScannerTest, DISABLED_FailuresAnswerTheChannelsCodesAndMessages) {
+// The tests below make SANE's test backend fail a read right after the scan started. The backend then
+// cancels its reader thread asynchronously, which now and then catches the thread inside the allocator:
+// the thread never ends, and the backend's cancellation waits for it for ever. The answer is handed over
+// before SANE is closed, and the next call opens SANE anew.
+TEST_F(SaneScannerTest, FailuresAnswerTheChannelsCodesAndMessages) {
     struct Case {
         const char* name;
         QVariant arguments;
@@ -150,13 +152,47 @@ TEST_F(SaneScannerTest, DISABLED_FailuresAnswerTheChannelsCodesAndMessages) {
     }
 }
 
-TEST_F(SaneScannerTest, DISABLED_AScanCancelledAtTheDeviceIsNoPageAndOtherMethodsAreNotImplemented) {
+TEST_F(SaneScannerTest, AScanCancelledAtTheDeviceIsNoPageAndOtherMethodsAreNotImplemented) {
     configure("read-status-code \"SANE_STATUS_CANCELLED\"\n");
     const MethodAnswer a = call(u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}});
     EXPECT_EQ(a.kind, MethodAnswer::Kind::Success);
     EXPECT_FALSE(a.value.isValid());
     EXPECT_EQ(await(client.scan(u"test:0"_qs)), std::nullopt);
     EXPECT_EQ(call(u"scanAll"_qs, QVariant()).kind, MethodAnswer::Kind::NotImplemented);
+}
+
+// A device that stops delivering: the channel answers once the scan made no progress for the stall
+// time, with the scanner's message, cancels the scan at the device and answers the next call at once.
+// Closing the channel while a scan waits ends that wait.
+TEST_F(SaneScannerTest, AStalledScanIsCancelledAndAnsweredAndTheChannelGoesOn) {
+    ChannelRegistry stalling;
+    const SaneScanner::Timeouts timeouts{.list = std::chrono::seconds(20), .stall = std::chrono::milliseconds(300),
+                                         .grace = std::chrono::milliseconds(3000)};
+    stalling.registerChannel(scannerChannel(std::make_shared<SaneScanner>(timeouts)));
+    // One byte per read, and each chunk of the backend's reader a second after the one before.
+    configure("mode Gray\ndepth 8\nread-limit true\nread-limit-size 1\nread-delay true\nread-delay-duration 1000000\n");
+    const MethodAnswer a = await(stalling.invokeMethod(kScannerChannel, u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}}));
+    EXPECT_EQ(a.kind, MethodAnswer::Kind::Error);
+    EXPECT_EQ(a.code, u"scan_failed"_qs);
+    EXPECT_EQ(a.message, u"Der Scanner antwortet nicht."_qs);
+    // (SANE's library keeps the configuration folder it read first: devices are opened by name here.)
+    configure("mode Gray\ndepth 8\n");
+    const MethodAnswer next = await(stalling.invokeMethod(kScannerChannel, u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}}));
+    ASSERT_EQ(next.kind, MethodAnswer::Kind::Success);
+    EXPECT_TRUE(next.value.toByteArray().startsWith("\xFF\xD8\xFF"));
+
+    // The program closes while a scan waits: the channel goes at once, without waiting for the device.
+    auto closing = std::make_unique<ChannelRegistry>();
+    closing->registerChannel(scannerChannel(std::make_shared<SaneScanner>(
+        SaneScanner::Timeouts{.stall = std::chrono::hours(1), .grace = std::chrono::milliseconds(3000)})));
+    configure("mode Gray\ndepth 8\nread-limit true\nread-limit-size 1\nread-delay true\nread-delay-duration 1000000\n");
+    auto pending = closing->invokeMethod(kScannerChannel, u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:1"_qs}});
+    halvex::test::spinFor(300);
+    QElapsedTimer closed;
+    closed.start();
+    closing.reset();
+    EXPECT_LT(closed.elapsed(), 20000) << "the close waited for the device";
+    (void)pending;
 }
 
 }  // namespace

@@ -438,6 +438,13 @@ TEST(SubscriptionServiceITest, ResumeUnlockAndNetworkReturnFollowTheirRules) {
     OrchestratorHarness h;
     await(h.orchestrator->initialLoad());
     auto loads = [&](const DebugLogCapture& log) { return h.count(log, u"✅ Initial load completed in "_qs); };
+    // The loads of the rules below: a channel that joins late asks for a catch-up of its own, which a later
+    // move of the clock runs; those are counted apart.
+    RealtimeCatchUp& catchUp = h.orchestrator->realtimeCatchUp();
+    auto ruleLoads = [&](const DebugLogCapture& log) {
+        EXPECT_TRUE(spinUntil([&] { return !catchUp.isRunning(); }, 20000));
+        return loads(log) - catchUp.runs();
+    };
     DebugLogCapture log;
 
     // Within 900 s of the last load start: channels ensured, no load; minimised first: rebuilt.
@@ -446,24 +453,25 @@ TEST(SubscriptionServiceITest, ResumeUnlockAndNetworkReturnFollowTheirRules) {
     notifyAppLifecycle(AppLifecycleState::hidden);
     notifyAppLifecycle(AppLifecycleState::resumed);
     EXPECT_TRUE(log.contains(u"🔄 App resumed - force-restarting all realtime subscriptions."_qs));
-    spinFor(200);
-    EXPECT_EQ(loads(log), 0);
 
-    // The rebuilt channels subscribed again: one quiet catch-up load 3 s later.
+    // The rebuilt channels subscribed again (their catch-up waits on the clock): one quiet catch-up load 3 s later.
+    ASSERT_TRUE(spinUntil([&] { return h.orchestrator->realtimeCatchUp().isPending(); }, 20000));
+    EXPECT_EQ(loads(log), 0);
     h.timers.advance(3s);
     ASSERT_TRUE(spinUntil([&] { return loads(log) == 1; }, 20000));
+    EXPECT_EQ(catchUp.runs(), 1);
     EXPECT_TRUE(log.contains(u"🔄 Realtime-Kanal wieder verbunden — Delta-Sync fuer die Luecke."_qs));
 
     // A resume reloads only 900 s after the last load start.
     h.timers.advance(899s);
     notifyAppLifecycle(AppLifecycleState::resumed);
     spinFor(200);
-    EXPECT_EQ(loads(log), 1);
+    EXPECT_EQ(ruleLoads(log), 0);
     h.timers.advance(1s);
     notifyAppLifecycle(AppLifecycleState::resumed);
     ASSERT_TRUE(spinUntil([&] { return log.contains(u"✅ Resync completed."_qs); }, 20000))
         << log.lines().join(u'\n').toStdString();
-    EXPECT_EQ(loads(log), 2);
+    EXPECT_EQ(ruleLoads(log), 1);
 
     // Unlock after 299 s checks, after 300 s rebuilds; the 900 s rule decides about the reload.
     h.lock.states.add(AppLockState{.locked = true});
@@ -477,7 +485,7 @@ TEST(SubscriptionServiceITest, ResumeUnlockAndNetworkReturnFollowTheirRules) {
     EXPECT_TRUE(log.contains(u"🔓 Entsperrt nach 5 min — alle Realtime-Kanaele werden neu aufgebaut."_qs));
     EXPECT_EQ(h.count(log, u"✅ All services initialized and subscribed successfully (forced)!"_qs), 2);
     spinFor(200);
-    EXPECT_EQ(loads(log), 2);  // 599 s after the last load start
+    EXPECT_EQ(ruleLoads(log), 1);  // 599 s after the last load start
 
     // The network: the first value triggers nothing; its return restarts the channels and loads.
     h.connectivity.setOnline(true);
@@ -486,7 +494,7 @@ TEST(SubscriptionServiceITest, ResumeUnlockAndNetworkReturnFollowTheirRules) {
     EXPECT_EQ(h.count(log, u"🌐 Connectivity restored"_qs), 0);
     h.connectivity.setOnline(true);
     EXPECT_EQ(h.count(log, u"🌐 Connectivity restored — running delta sync + restarting subscriptions."_qs), 1);
-    ASSERT_TRUE(spinUntil([&] { return loads(log) == 3; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !catchUp.isRunning() && loads(log) - catchUp.runs() == 2; }, 20000));
     EXPECT_TRUE(h.connectivity.initialised);
 }
 

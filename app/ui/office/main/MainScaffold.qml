@@ -162,20 +162,11 @@ Rectangle {
                                           .indexOf(type) < 0
             objectName: "tabPage_" + type
             readonly property string routeName: page.pageRoutes[tab.pageIndex] || ""
-            // The tab's own screen where its route has one, else the placeholder.
+            // The tab's own screen.
             readonly property url screenUrl: page.shellRouter ? page.shellRouter.tabPageUrl(routeName) : ""
-            readonly property bool hasScreen: screenUrl.toString() !== ""
-            Loader {
-                active: !tab.hasScreen
-                anchors { fill: parent; topMargin: tab.inset ? 32 : 0 }
-                sourceComponent: PlaceholderPage {
-                    routeName: tab.routeName
-                    color: "transparent"
-                }
-            }
             Loader {
                 objectName: "tabScreen"
-                active: tab.hasScreen
+                active: tab.screenUrl.toString() !== ""
                 anchors { fill: parent; topMargin: tab.inset ? 32 : 0 }
                 source: tab.screenUrl
                 onLoaded: {

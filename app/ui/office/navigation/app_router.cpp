@@ -139,7 +139,7 @@ int AppRouter::addPage(PendingNavigation pending, const RouteDefinition& definit
                            {u"argsText"_qs, route.args ? route.args->toString() : QString()},
                            {u"entryId"_qs, id},
                            {u"router"_qs, QVariant::fromValue(this)}};
-    Q_EMIT pagePushed(id, definition.name, definition.page.isEmpty() ? placeholderPage() : definition.page, properties);
+    Q_EMIT pagePushed(id, definition.name, definition.page, properties);
     Q_EMIT stackChanged();
     for (const auto& o : m_observers) o->didAdd(definition.name);
     return id;

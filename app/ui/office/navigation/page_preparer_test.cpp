@@ -100,6 +100,13 @@ struct RouterWindow {
     }
 };
 
+// A connection that ends with its scope.
+struct ScopedConnection {
+    ScopedConnection(QMetaObject::Connection c) : connection(std::move(c)) {}
+    ~ScopedConnection() { QObject::disconnect(connection); }
+    QMetaObject::Connection connection;
+};
+
 TEST(PagePreparer, AReadyPageShowsOnlyItsOwnRecordAndOtherRoutesAreCreatedWhenPushed) {
     QTemporaryDir dir;
     QFile file(dir.filePath(u"TestPage.qml"_qs));
@@ -135,7 +142,8 @@ TEST(PagePreparer, AReadyPageShowsOnlyItsOwnRecordAndOtherRoutesAreCreatedWhenPu
         bool open;
     };
     std::vector<Frame> frames;
-    QObject::connect(
+    // Ends before the locals it reads: the window, destroyed last, still synchronises.
+    const ScopedConnection watch = QObject::connect(
         quickWindow, &QQuickWindow::beforeSynchronizing, quickWindow,
         [&] {
             QQuickItem* top = current();
@@ -293,6 +301,11 @@ TEST(PagePreparerOnScreen, APageMadeAheadIsDrawnOnceBeneathACoveringPageAndNever
     addRoute(RouteDefinition{.name = u"RedAheadTestRoute"_qs, .page = red});
     addRoute(RouteDefinition{.name = u"CoverTestRoute"_qs, .page = cover});
     addRoute(RouteDefinition{.name = u"SeeThroughTestRoute"_qs, .page = seeThrough});
+    // What the X server shows after every frame, and how often the page made ahead changed its visibility.
+    // Declared before the window: its destruction still swaps frames and hides the pages.
+    bool redShown = false;
+    int framesSeen = 0;
+    int visibilityChanges = 0;
     RouterWindow shown({u"RedAheadTestRoute"_qs}, "width: 400; height: 300; color: \"black\"");
     ASSERT_TRUE(shown.window && shown.view) << shown.error.toStdString();
     AppRouter& router = shown.router;
@@ -303,10 +316,7 @@ TEST(PagePreparerOnScreen, APageMadeAheadIsDrawnOnceBeneathACoveringPageAndNever
     ASSERT_NE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
     const auto prepared = [&] { return shown.pagesPrepared(); };
     const auto redPage = [&] { return shown.heldPage(u"redPage"_qs); };
-    // What the X server shows after every frame.
-    bool redShown = false;
-    int framesSeen = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&framesSeen, &redShown, window] {
         ++framesSeen;
         if (showsRed(window->screen()->grabWindow(window->winId()).toImage())) redShown = true;
     }, Qt::QueuedConnection);
@@ -322,8 +332,7 @@ TEST(PagePreparerOnScreen, APageMadeAheadIsDrawnOnceBeneathACoveringPageAndNever
 
     // Beneath an opaque page: drawn in its two frames once the stack is still, and hidden again; the page
     // stays invisible to its items, the focused field keeps the keys, and no frame shows any red.
-    int visibilityChanges = 0;
-    QObject::connect(held, &QQuickItem::visibleChanged, held, [&] { ++visibilityChanges; });
+    QObject::connect(held, &QQuickItem::visibleChanged, held, [&visibilityChanges] { ++visibilityChanges; });
     router.navigate(RouteValue{u"CoverTestRoute"_qs, {}, {}});
     auto* field = view->property("currentItem").value<QQuickItem*>()->findChild<QQuickItem*>(u"field"_qs);
     ASSERT_TRUE(field);

@@ -250,6 +250,4 @@ RouteValue loginRoute(std::optional<QString> initialEmail) {
     return v;
 }
 
-QUrl placeholderPage() { return QUrl(QStringLiteral("qrc:/qt/qml/Halvex/ui/office/navigation/PlaceholderPage.qml")); }
-
 }  // namespace halvex

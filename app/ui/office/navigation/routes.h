@@ -86,7 +86,5 @@ const std::vector<RouteDefinition>& routeTable();
 const RouteDefinition* findRoute(const QString& name);
 const RouteDefinition* findTabRoute(const QString& name);
 const RouteDefinition& mainScaffoldRoute();
-// The placeholder page of the screens not built yet.
-QUrl placeholderPage();
 
 }  // namespace halvex

@@ -123,9 +123,10 @@ TEST(RouteTableTest, EveryPageOfARouteOrTabIsAResource) {
         all.push_back(&r);
         for (const RouteDefinition& tab : r.children) all.push_back(&tab);
     }
-    for (const RouteDefinition* r : all)
-        if (!r->page.isEmpty())
-            EXPECT_TRUE(QFile::exists(u':' + r->page.path())) << r->name.toStdString() << ": " << r->page.toString().toStdString();
+    for (const RouteDefinition* r : all) {
+        EXPECT_FALSE(r->page.isEmpty()) << r->name.toStdString() << " has no page";
+        EXPECT_TRUE(QFile::exists(u':' + r->page.path())) << r->name.toStdString() << ": " << r->page.toString().toStdString();
+    }
     for (const auto& [tab, screen] : {std::pair{"PatientsRoute", u"/PatientsScreen.qml"},
                                       std::pair{"LeistungenRoute", u"/LeistungenScreen.qml"},
                                       std::pair{"TherapistsRoute", u"/TherapistsScreen.qml"},

@@ -19,7 +19,6 @@ Item {
     Connections {
         target: root.model
         function onLogoutRequested() { root.logoutRequested() }
-        function onLockedChanged() {}
     }
 
     Component.onCompleted: model.lockLayer = cover

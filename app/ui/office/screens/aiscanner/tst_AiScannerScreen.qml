@@ -34,13 +34,13 @@ Item {
             compare(findChild(s, "aiScannerHint").text,
                     "Rezept, Ausweis oder Visitenkarte einlesen — fotografieren, Bild oder PDF hochladen, scannen oder Karte ins Lesegerät stecken.")
             const tabs = findChild(s, "aiScannerTabs")
-            compare(tabs.sources, ["camera", "scanner", "card"])
+            compare(tabs.sources, ["camera", "scanner", "card", "upload"])
             verify(tabs.showPrivacyNotice)
             tryVerify(() => findChild(s, "cameraImageUploadButton") !== null)
             verify(!findChild(s, "aiScannerAnalysing").visible)
-            // Without a camera the scanner and the card remain.
+            // Without a camera the scanner, the card and the upload remain.
             const without = opened(false)
-            compare(findChild(without, "aiScannerTabs").sources, ["scanner", "card"])
+            compare(findChild(without, "aiScannerTabs").sources, ["scanner", "card", "upload"])
         }
 
         function test_a_capture_shows_the_image_being_analysed() {

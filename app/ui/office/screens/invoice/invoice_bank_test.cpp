@@ -24,11 +24,17 @@ struct BankHarness : Harness {
         await(db->bankTransactionDao().insertOrUpdate(t));
         return t;
     }
+    Invoice addInvoice(const std::function<void(Invoice&)>& edit = {}) {
+        ++invoices;
+        return Harness::addInvoice(edit);
+    }
+    // Once both feeds have delivered: the bank rows and the invoices they are judged against.
     std::unique_ptr<InvoiceViewModel> openWithRows(std::size_t rows) {
         auto vm = open();
-        EXPECT_TRUE(spinUntil([&] { return vm->state().bankTransactions.size() == rows; }));
+        EXPECT_TRUE(spinUntil([&] { return vm->state().bankTransactions.size() == rows && vm->allInvoices().size() == invoices; }));
         return vm;
     }
+    std::size_t invoices = 0;
 };
 
 std::vector<qint64> idsOf(const std::vector<BankTransaction>& list) {

@@ -4,9 +4,11 @@ import Halvex
 
 // The capture sources of every capture dialog: the camera (when the machine has one; with the upload
 // button when showUploadButton), the document scanner, the health card when cardReadAction is given
-// and a file pane when filePickAction is given. Several sources show as swipeable tabs, one fills the
-// view. Captured and uploaded images go to capturedAction; the card and file panes only run their
-// operation (which may answer later through then()). The source chosen last is remembered per device.
+// and a file pane when filePickAction is given or upload is promised (showUploadButton), with a camera
+// or without. Several sources show as swipeable tabs, one fills the view. Captured and uploaded images
+// go to capturedAction; the card pane and an opener's file pane only run their operation (which may
+// answer later through then()); the file pane of a promised upload picks a picture or PDF itself and
+// hands it over as the camera's upload button does. The source chosen last is remembered per device.
 Item {
     id: root
     objectName: "captureTabs"
@@ -30,7 +32,7 @@ Item {
         if (hasCamera) list.push("camera")
         list.push("scanner")
         if (typeof cardReadAction === "function") list.push("card")
-        if (typeof filePickAction === "function") list.push("upload")
+        if (typeof filePickAction === "function" || showUploadButton) list.push("upload")
         return list
     }
     // The tab controller: made for a number of sources, kept while that number stays.
@@ -239,7 +241,12 @@ Item {
             text: "Datei vom Gerät auswählen — PDF oder Bild."
             buttonLabel: "Datei auswählen"
             busyLabel: "Datei wird geöffnet…"
-            action: root.filePickAction
+            action: typeof root.filePickAction === "function" ? root.filePickAction : () => picker.pick()
+            UploadPicker {
+                id: picker
+                objectName: "uploadPicker"
+                capturedAction: bytes => root.deliver(bytes)
+            }
         }
     }
 }

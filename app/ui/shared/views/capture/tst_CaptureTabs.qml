@@ -63,17 +63,20 @@ Item {
             const tabs = createTemporaryObject(component, root)
             verify(tabs)
             tryVerify(() => tabs.detected)
+            wait(0)  // the tabs of an earlier source list are gone
             return tabs
         }
         function tabLabels(tabs) {
             return tabs.sources.map(s => findChild(tabs, "captureTab_" + s)).map(t => findChild(t, "captureTabLabel").text)
         }
 
-        function test_without_a_camera_the_scanner_alone_fills_the_view_under_the_notice() {
+        // Upload is promised ("Bild oder PDF hochladen"): without a camera it is a tab of its own beside the scanner.
+        function test_without_a_camera_the_scanner_and_the_upload_show_under_the_notice() {
             camera.setPresent(false)
             const tabs = open(prescriptionTabs)
-            compare(tabs.sources, ["scanner"])
-            verify(!findChild(tabs, "captureTabBar").visible)
+            compare(tabs.sources, ["scanner", "upload"])
+            compare(tabLabels(tabs), ["Scannen", "Hochladen"])
+            verify(findChild(tabs, "captureTabBar").visible)
             compare(tabs.currentSource, "scanner")
             const notice = findChild(tabs, "capturePrivacyNotice")
             verify(notice.visible)
@@ -86,8 +89,11 @@ Item {
 
         function test_the_sources_and_their_labels_follow_the_opener() {
             const cases = [
-                { component: aiScannerTabs, camera: true, sources: ["camera", "scanner", "card"], labels: ["Fotografieren", "Scannen", "Karte"] },
-                { component: aiScannerTabs, camera: false, sources: ["scanner", "card"], labels: ["Scannen", "Karte"] },
+                { component: aiScannerTabs, camera: true, sources: ["camera", "scanner", "card", "upload"],
+                  labels: ["Fotografieren", "Scannen", "Karte", "Hochladen"] },
+                { component: aiScannerTabs, camera: false, sources: ["scanner", "card", "upload"], labels: ["Scannen", "Karte", "Hochladen"] },
+                { component: prescriptionTabs, camera: true, sources: ["camera", "scanner", "upload"],
+                  labels: ["Fotografieren", "Scannen", "Hochladen"] },
                 { component: importTabs, camera: true, sources: ["camera", "scanner", "upload"], labels: ["Fotografieren", "Scannen", "Hochladen"] },
             ]
             for (const c of cases) {
@@ -155,7 +161,7 @@ Item {
             compare(tabs.currentIndex, 2)
             // No card action: one source fewer, a new controller on the source read at detection.
             tabs.cardReadAction = null
-            compare(tabs.sources, ["camera", "scanner"])
+            compare(tabs.sources, ["camera", "scanner", "upload"])
             compare(tabs.currentSource, "scanner")
         }
 
@@ -192,6 +198,39 @@ Item {
             compare(findChild(pane, "capturePaneButton").label, "Datei auswählen")
             pane.busy = true
             compare(findChild(pane, "capturePaneButton").label, "Datei wird geöffnet…")
+        }
+
+        // The upload tab of a promised upload picks the file itself and hands it over as a photo is.
+        function test_the_upload_tab_without_a_camera_hands_over_a_picture_once_at_a_time() {
+            camera.setPresent(false)
+            CaptureSourceMemory.remember("upload")
+            const tabs = open(aiScannerTabs)
+            compare(tabs.currentSource, "upload")
+            tryVerify(() => findChild(tabs, "captureUploadPane") !== null)
+            const pane = findChild(tabs, "captureUploadPane")
+            compare(findChild(pane, "capturePaneText").text, "Datei vom Gerät auswählen — PDF oder Bild.")
+            const button = findChild(pane, "capturePaneButton")
+            compare(button.label, "Datei auswählen")
+            const picker = findChild(pane, "uploadPicker")
+            mouseClick(button)
+            pane.press()
+            verify(picker.busy)
+            compare(button.label, "Datei wird geöffnet…")
+            picker.handlePicked(Qt.resolvedUrl("../../../../assets/images/background/prescription.webp").toString())
+            tryVerify(() => root.delivered.length === 1)
+            verify(root.delivered[0].byteLength > 1000)
+            tryCompare(button, "label", "Datei auswählen")
+            verify(!picker.busy)
+            // An unreadable file hands nothing over; a cancelled choice neither.
+            pane.press()
+            picker.handlePicked("file:///nicht/vorhanden.png")
+            tryVerify(() => !picker.busy)
+            pane.press()
+            picker.handlePicked("")
+            verify(!picker.busy)
+            compare(button.label, "Datei auswählen")
+            compare(root.delivered.length, 1)
+            compare(root.cardReads, 0)
         }
 
         function test_the_upload_button_hands_over_a_picture_and_nothing_for_an_unreadable_file() {

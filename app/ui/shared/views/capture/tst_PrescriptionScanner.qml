@@ -36,19 +36,19 @@ Item {
             return s
         }
 
-        function test_the_capture_tabs_offer_camera_and_scanner_without_card() {
+        function test_the_capture_tabs_offer_camera_scanner_and_upload_without_card() {
             const s = opened(true)
             compare(findChild(s, "captureDialogTitle").text, "Rezept scannen")
             compare(findChild(s, "captureDialogHint").text,
                     "Halte das Rezept vor die Kamera und klicke den Button zum Fotografieren — oder lade ein vorhandenes Bild oder PDF hoch.")
             const tabs = findChild(s, "captureDialogTabs")
-            compare(tabs.sources, ["camera", "scanner"])
+            compare(tabs.sources, ["camera", "scanner", "upload"])
             verify(tabs.showPrivacyNotice)
             verify(tabs.showUploadButton)
-            // Without a camera only the scanner remains, without a tab bar.
+            // Without a camera the scanner and the upload remain: an image or PDF can still be read.
             const without = opened(false)
-            compare(findChild(without, "captureDialogTabs").sources, ["scanner"])
-            verify(!findChild(without, "captureTabBar").visible)
+            compare(findChild(without, "captureDialogTabs").sources, ["scanner", "upload"])
+            verify(findChild(without, "captureTabBar").visible)
         }
 
         function test_a_capture_is_handed_over_once_and_then_analysed() {

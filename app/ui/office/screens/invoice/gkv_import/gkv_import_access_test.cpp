@@ -52,7 +52,8 @@ protected:
         const QByteArray body =
             QByteArray(routeName) == "OfficeRoute"
                 ? QByteArray("OfficeScreen { width: 1000; height: 800; viewModel: null }")
-                : QByteArray("PlaceholderPage { width: 800; height: 600; routeName: \"") + routeName + "\" }";
+                : QByteArray("Item { width: 800; height: 600; property var router; property string routeName: \"") + routeName +
+                      "\" }";
         component.setData("import QtQuick\nimport Halvex\n" + body, QUrl());
         std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
         EXPECT_TRUE(item) << component.errorString().toStdString();

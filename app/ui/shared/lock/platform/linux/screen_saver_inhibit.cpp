@@ -25,20 +25,32 @@ QCoro::Task<std::optional<quint32>> ScreenSaverInhibit::inhibit(QString applicat
         debugLog(u"⚠️ Bildschirm wach halten: kein Session-Bus."_qs);
         co_return std::nullopt;
     }
+    // The frame's own: the object may be gone when an answer arrives.
+    const QDBusConnection bus = m_bus;
     const std::weak_ptr<bool> alive = m_alive;
     for (const QString& path : kPaths) {
         QDBusMessage call = QDBusMessage::createMethodCall(kService, path, kService, u"Inhibit"_qs);
         call << application << reason;
-        const QDBusPendingCall pending = m_bus.asyncCall(call);
+        const QDBusPendingCall pending = bus.asyncCall(call);
         const QDBusMessage reply = co_await pending;
-        if (alive.expired()) co_return std::nullopt;
+        std::optional<quint32> cookie;
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1) {
             bool ok = false;
-            const quint32 cookie = reply.arguments().first().toUInt(&ok);
-            if (ok) {
-                m_path = path;
-                co_return cookie;
+            const quint32 value = reply.arguments().first().toUInt(&ok);
+            if (ok) cookie = value;
+        }
+        if (alive.expired()) {
+            // Granted to nobody: released at once, and no further path is asked.
+            if (cookie) {
+                QDBusMessage release = QDBusMessage::createMethodCall(kService, path, kService, u"UnInhibit"_qs);
+                release << *cookie;
+                bus.send(release);
             }
+            co_return std::nullopt;
+        }
+        if (cookie) {
+            m_path = path;
+            co_return cookie;
         }
         debugLog(u"⚠️ Bildschirm wach halten: %1 antwortet nicht (%2)"_qs.arg(path, reply.errorName()));
     }

@@ -11,7 +11,8 @@ namespace halvex {
 // The freedesktop screen-saver inhibit (org.freedesktop.ScreenSaver at /org/freedesktop/ScreenSaver,
 // else at /ScreenSaver) on a bus connection: Inhibit(application, reason) → cookie, UnInhibit(cookie).
 // The calls are asynchronous. The desktop drops the request by itself when the program leaves the bus.
-// An object destroyed while a call waits (with the wake lock that owns it) ends that call untouched.
+// An object destroyed while a call waits (with the wake lock that owns it) asks no further path, and a
+// cookie granted after it is gone is released at once.
 class ScreenSaverInhibit : public ScreenAwakePlatform {
 public:
     explicit ScreenSaverInhibit(QDBusConnection bus) : m_bus(std::move(bus)) {}

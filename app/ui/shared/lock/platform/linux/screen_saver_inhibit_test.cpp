@@ -4,6 +4,7 @@
 #include "ui/shared/lock/screen_wake_lock.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QProcess>
@@ -15,11 +16,15 @@ namespace halvex {
 namespace {
 
 // A desktop's screen saver as far as the inhibit goes: hands out cookies and records what it was asked.
+// With `holdInhibit` it keeps the answer to Inhibit until `answerHeld` gives it (a cookie, or with
+// `refuse` an error).
 class FakeScreenSaver : public QDBusVirtualObject {
 public:
     QStringList inhibitedBy;
     QList<uint> released;
     uint nextCookie = 4711;
+    bool holdInhibit = false;
+    bool refuse = false;
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -27,7 +32,11 @@ public:
         const QVariantList args = message.arguments();
         if (message.member() == u"Inhibit"_qs && args.size() == 2) {
             inhibitedBy << args[0].toString() + u": "_qs + args[1].toString();
-            return connection.send(message.createReply(QVariant::fromValue(nextCookie++)));
+            if (holdInhibit) {
+                m_held.push_back({message, connection.name()});
+                return true;
+            }
+            return connection.send(answer(message));
         }
         if (message.member() == u"UnInhibit"_qs && args.size() == 1) {
             released << args[0].toUInt();
@@ -35,6 +44,17 @@ public:
         }
         return false;
     }
+    int heldCount() const { return int(m_held.size()); }
+    void answerHeld() {
+        for (const auto& [message, connection] : std::exchange(m_held, {})) QDBusConnection(connection).send(answer(message));
+    }
+
+private:
+    QDBusMessage answer(const QDBusMessage& inhibit) {
+        return refuse ? inhibit.createErrorReply(QDBusError::AccessDenied, u"refused"_qs)
+                      : inhibit.createReply(QVariant::fromValue(nextCookie++));
+    }
+    std::vector<std::pair<QDBusMessage, QString>> m_held;
 };
 
 // A session bus of its own (dbus-daemon) with one connection for the screen saver and one for the program.
@@ -59,9 +79,10 @@ protected:
         bus.terminate();
         bus.waitForFinished();
     }
-    void offerScreenSaver(const QString& path) {
+    void offerScreenSaver(const QString& path, FakeScreenSaver* at = nullptr) {
         QDBusConnection service = QDBusConnection::connectToBus(address, serviceName);
-        ASSERT_TRUE(service.registerVirtualObject(path, &screenSaver));
+        ASSERT_TRUE(service.registerVirtualObject(path, at ? at : &screenSaver));
+        if (service.interface()->isServiceRegistered(u"org.freedesktop.ScreenSaver"_qs)) return;
         ASSERT_TRUE(service.registerService(u"org.freedesktop.ScreenSaver"_qs));
     }
     std::unique_ptr<ScreenWakeLock> wakeLock() {
@@ -111,14 +132,30 @@ TEST_F(ScreenSaverInhibitTest, SwitchingOffBeforeTheAnswerReleasesTheRequestOnce
 }
 
 // The wake lock, and with it its platform object, may go before the desktop answers (the window closes).
-// The answer then finds nothing to touch: no further path is asked.
-TEST_F(ScreenSaverInhibitTest, ALockDestroyedBeforeTheAnswerAsksNothingMore) {
-    offerScreenSaver(u"/ScreenSaver"_qs);  // the first path answers with an error, the second would inhibit
-    auto lock = wakeLock();
-    lock->setKeepAwake(true);
-    lock.reset();
-    test::spinFor(200);
-    EXPECT_TRUE(screenSaver.inhibitedBy.isEmpty());
+// Held until the lock is gone, a refusal asks no further path, and a granted cookie is released at once.
+TEST_F(ScreenSaverInhibitTest, AnAnswerAfterTheLockIsGoneAsksNothingMoreAndReleasesItsCookie) {
+    FakeScreenSaver first;  // the first path; the second (screenSaver) would inhibit
+    first.holdInhibit = true;
+    offerScreenSaver(u"/org/freedesktop/ScreenSaver"_qs, &first);
+    offerScreenSaver(u"/ScreenSaver"_qs);
+    for (const bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse ? "refused" : "granted");
+        first.refuse = refuse;
+        first.inhibitedBy.clear();
+        auto lock = wakeLock();
+        lock->setKeepAwake(true);
+        ASSERT_TRUE(test::spinUntil([&] { return first.heldCount() == 1; }));
+        lock.reset();
+        first.answerHeld();
+        if (!refuse) {
+            ASSERT_TRUE(test::spinUntil([&] { return !first.released.isEmpty(); }));
+            EXPECT_EQ(first.released, QList<uint>{4711});
+        }
+        test::spinFor(100);  // time for a further request, which must not come
+        EXPECT_EQ(first.inhibitedBy.size(), 1);
+        EXPECT_TRUE(screenSaver.inhibitedBy.isEmpty());
+        EXPECT_EQ(first.released.size(), refuse ? 0 : 1);
+    }
 }
 
 TEST_F(ScreenSaverInhibitTest, WithoutAScreenSaverTheSwitchIsUnavailable) {

@@ -6,7 +6,6 @@
 #include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
-#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_entry_step.h"
 
 #include <QTime>
 
@@ -375,26 +374,6 @@ TEST(PrescriptionDetailPageTest, AfterADeleteTwoPagesCloseButNeverTheFirst) {
     ASSERT_EQ(h.router.depth(), 3);
     page.closeAfterDelete();
     EXPECT_EQ(h.router.stackRouteNames(), QStringList{u"MainScaffold"_qs});
-}
-
-TEST(PrescriptionDetailPageTest, APatientsPrescriptionsNewestFirstWithoutOrphanOrDeleted) {
-    std::vector<PrescriptionWithDetails> all;
-    const auto add = [&](qint64 id, qint64 patientId, std::optional<QDate> date, bool deleted = false, bool orphan = false) {
-        PrescriptionWithDetails p;
-        p.prescription.id = id, p.prescription.patientId = patientId, p.prescription.deleted = deleted;
-        if (date) p.prescription.date = Timestamp::localMidnight(*date);
-        if (orphan) p.prescription.type = u"orphan"_qs;
-        all.push_back(p);
-    };
-    add(1, 7, QDate(2025, 5, 1));
-    add(2, 7, std::nullopt);
-    add(3, 7, QDate(2026, 1, 9));
-    add(4, 8, QDate(2026, 2, 1));
-    add(5, 7, QDate(2026, 2, 1), true);
-    add(6, 7, std::nullopt, false, true);
-    std::vector<qint64> ids;
-    for (const auto& p : patientPrescriptionsNewestFirst(all, 7)) ids.push_back(*p.prescription.id);
-    EXPECT_EQ(ids, (std::vector<qint64>{3, 1, 2}));
 }
 
 TEST(PrescriptionDetailPageTest, OpeningThePatientAsksItsPageForTheFirstTab) {

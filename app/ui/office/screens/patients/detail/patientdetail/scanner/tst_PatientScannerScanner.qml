@@ -39,17 +39,18 @@ Item {
             const s = createTemporaryObject(scannerComponent, root)
             verify(s)
             tryVerify(() => findChild(s, "captureDialogTabs") !== null && findChild(s, "captureDialogTabs").detected)
+            wait(0)  // the tabs of an earlier source list are gone
             return s
         }
 
-        function test_before_a_capture_the_tabs_offer_camera_with_upload_scanner_and_card() {
+        function test_before_a_capture_the_tabs_offer_camera_with_upload_scanner_card_and_upload() {
             const s = opened()
             compare(findChild(s, "captureDialogTitle").text, "Ausweis oder Visitenkarte scannen")
             compare(findChild(s, "captureDialogHint").text,
                     "Halte den Ausweis oder die Visitenkarte vor die Kamera und klicke den Button zum Fotografieren — oder lade ein vorhandenes Bild oder PDF hoch.")
             const tabs = findChild(s, "captureDialogTabs")
             verify(tabs.visible)
-            compare(tabs.sources, ["camera", "scanner", "card"])
+            compare(tabs.sources, ["camera", "scanner", "card", "upload"])
             compare(tabs.currentSource, "camera")
             tryVerify(() => findChild(s, "cameraImageUploadButton") !== null)
             verify(findChild(s, "cameraImageUploadButton").visible)
