@@ -34,7 +34,7 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
     const std::optional<QString> domain =
         deriveOwnEmailDomain(m_details.field(OfficeDetailField::email).text(), m_details.field(OfficeDetailField::website).text());
     if (!domain) {
-        toast().logError(context(), u"Bitte zuerst eine Webseite oder E-Mail mit eigener Domain hinterlegen."_qs);
+        toast().logErrorUnreported(context(), u"Bitte zuerst eine Webseite oder E-Mail mit eigener Domain hinterlegen."_qs);
         co_return;
     }
     if (isFreeMailDomain(*domain)) {

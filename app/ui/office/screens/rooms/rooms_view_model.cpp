@@ -84,7 +84,7 @@ QCoro::Task<void> RoomsViewModel::addRoom(QString name) {
     const QString key = trimmed.toLower();
     for (const Room& r : state().rooms)
         if (r.name.trimmed().toLower() == key) {
-            toast().logError(context(), u"Ein Raum mit diesem Namen existiert bereits."_qs);
+            toast().logErrorUnreported(context(), u"Ein Raum mit diesem Namen existiert bereits."_qs);
             co_return;
         }
     QPointer<RoomsViewModel> self(this);

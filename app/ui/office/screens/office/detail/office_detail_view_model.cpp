@@ -241,7 +241,7 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     if (state().isSaving || !canEdit()) co_return false;
     const OfficeDetailTexts texts = m_form.texts();
     if (const auto refusal = officeDetailsRefusal(texts, state().office.has_value())) {
-        toast().logError(context(), *refusal);
+        toast().logErrorUnreported(context(), *refusal);
         co_return false;
     }
     const auto id = state().office->id;

@@ -185,11 +185,11 @@ QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
     QPointer<OfficeTeamViewModel> self(this);
     const QString email = m_inviteEmail.text().trimmed();
     if (email.isEmpty()) {
-        toast().logError(ctx(), u"Bitte eine E-Mail eingeben."_qs);
+        toast().logErrorUnreported(ctx(), u"Bitte eine E-Mail eingeben."_qs);
         co_return;
     }
     if (checkFieldText(email, true, true, false).error) {
-        toast().logError(ctx(), u"Bitte eine gültige E-Mail-Adresse eingeben."_qs);
+        toast().logErrorUnreported(ctx(), u"Bitte eine gültige E-Mail-Adresse eingeben."_qs);
         co_return;
     }
     auto setInviting = [this](bool on) {

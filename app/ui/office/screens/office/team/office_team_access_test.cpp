@@ -50,6 +50,7 @@ TEST_F(InviteFixture, AddressChecksCallNothing) {
     EXPECT_EQ(toasts.of(u"error"_qs),
               (QStringList{u"Bitte eine E-Mail eingeben."_qs, u"Bitte eine gültige E-Mail-Adresse eingeben."_qs,
                            u"Bitte eine gültige E-Mail-Adresse eingeben."_qs, u"Bitte eine gültige E-Mail-Adresse eingeben."_qs}));
+    EXPECT_EQ(toasts.reported, QStringList{}) << "refused input is no fault for crash reporting";
 }
 
 TEST_F(InviteFixture, SuccessSendsTheFiveMembersAndEmptiesTheFormButKeepsTheRole) {

@@ -71,7 +71,7 @@ OfficeTeamViewModel::Dependencies OfficeTeamViewModel::registryDependencies(Serv
             const PinVerificationResult result = local ? lock.unlockLocalUserWithPin(*local, entered->toString())
                                                        : lock.unlockAuthenticatedUserWithPin(entered->toString());
             if (result == PinVerificationResult::success) co_return true;
-            ToastService::shared().logError(context, u"Falscher PIN."_qs);
+            ToastService::shared().logErrorUnreported(context, u"Falscher PIN."_qs);
             co_return false;
         };
     }
@@ -208,13 +208,13 @@ QCoro::Task<void> OfficeTeamViewModel::confirmDeleteUser(UserProfile profile) {
 QCoro::Task<bool> OfficeTeamViewModel::createLocalUser(QString firstName, QString lastName) {
     QPointer<OfficeTeamViewModel> self(this);
     if (!canManageUserRoles()) {
-        toast().logError(ctx(), u"Nur Admins können Benutzer anlegen."_qs);
+        toast().logErrorUnreported(ctx(), u"Nur Admins können Benutzer anlegen."_qs);
         co_return false;
     }
     firstName = firstName.trimmed();
     lastName = lastName.trimmed();
     if (firstName.isEmpty() && lastName.isEmpty()) {
-        toast().logError(ctx(), u"Bitte Vor- und Nachname eingeben."_qs);
+        toast().logErrorUnreported(ctx(), u"Bitte Vor- und Nachname eingeben."_qs);
         co_return false;
     }
     std::optional<UserProfile> created;
@@ -285,7 +285,7 @@ QCoro::Task<void> OfficeTeamViewModel::revealPin(std::optional<UserProfile> prof
 QCoro::Task<void> OfficeTeamViewModel::updateUserRole(UserProfile profile, UserRole role) {
     QPointer<OfficeTeamViewModel> self(this);
     if (!canManageUserRoles()) {
-        toast().logError(ctx(), u"Nur Admins können Rollen ändern."_qs);
+        toast().logErrorUnreported(ctx(), u"Nur Admins können Rollen ändern."_qs);
         co_return;
     }
     if (profile.userRole() == role) co_return;
