@@ -109,6 +109,8 @@ Response AuthApi::handle(const Request& request, const std::string& path, bool s
     } catch (const AuthError& e) {
         return errorResponse(e);
     } catch (const PgError& e) {
+        // Values the database cannot hold (a NUL character, an invalid number) are the request's fault.
+        if (e.sqlstate.rfind("22", 0) == 0) return errorResponse({400, "validation_failed", "Invalid value in the request"});
         std::fprintf(stderr, "auth: database error %s: %s\n", e.sqlstate.c_str(), e.message.c_str());
         return errorResponse({500, "unexpected_failure", "Database error"});
     }

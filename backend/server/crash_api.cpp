@@ -58,8 +58,9 @@ Response handleCrashEvent(const Request& request, const Settings& settings) {
     if (!constantTimeEquals(publicKeyOf(request), settings.crashPublicKey)) return error(401, "invalid public key");
     if (request.body.size() > 1024 * 1024) return error(413, "envelope too large");
 
+    // Every JSON text of a body is read by the gateway's bounded parser (size and nesting limits).
     if (m.captured(2) == QStringLiteral("store")) {
-        const Json event = Json::parse(request.body, nullptr, false);
+        const Json event = parseRequestJson(request.body);
         if (!event.is_object()) return error(400, "invalid event");
         if (!store(settings, event)) return error(500, "not stored");
         return Response::json(200, Json{{"id", event.value("event_id", "")}});
@@ -70,19 +71,20 @@ Response handleCrashEvent(const Request& request, const Settings& settings) {
     const std::string& body = request.body;
     std::size_t at = body.find('\n');
     if (at == std::string::npos) return error(400, "invalid envelope");
-    const Json header = Json::parse(body.substr(0, at), nullptr, false);
+    const Json header = parseRequestJson(body.substr(0, at));
     if (!header.is_object()) return error(400, "invalid envelope header");
     ++at;
     int stored = 0;
     while (at < body.size()) {
         const std::size_t end = body.find('\n', at);
-        const Json item = Json::parse(body.substr(at, end == std::string::npos ? std::string::npos : end - at), nullptr, false);
+        const Json item = parseRequestJson(body.substr(at, end == std::string::npos ? std::string::npos : end - at));
         if (!item.is_object()) return error(400, "invalid item header");
         at = end == std::string::npos ? body.size() : end + 1;
         std::string payload;
         if (item.contains("length") && item["length"].is_number_unsigned()) {
             const std::size_t n = item["length"].get<std::size_t>();
-            if (at + n > body.size()) return error(400, "item shorter than its length");
+            // at <= body.size() here; compared without a sum that could wrap around.
+            if (n > body.size() - at) return error(400, "item shorter than its length");
             payload = body.substr(at, n);
             at += n;
             if (at < body.size() && body[at] == '\n') ++at;
@@ -92,7 +94,7 @@ Response handleCrashEvent(const Request& request, const Settings& settings) {
             at = e == std::string::npos ? body.size() : e + 1;
         }
         if (item.value("type", "") != "event") continue;
-        const Json event = Json::parse(payload, nullptr, false);
+        const Json event = parseRequestJson(payload);
         if (!event.is_object()) return error(400, "invalid event");
         if (!store(settings, event)) return error(500, "not stored");
         ++stored;

@@ -156,8 +156,11 @@ Response FunctionsApi::handle(const Request& request, const Caller& caller, cons
         answer = f.body;
     } catch (const PgError& e) {
         std::fprintf(stderr, "❌ function %s: %s %s\n", name.c_str(), e.sqlstate.c_str(), e.message.c_str());
-        status = e.sqlstate == "42501" ? 403 : 500;
-        answer = Json{{"error", status == 403 ? "forbidden" : "internal_error"}};
+        // Refusals of the request's input answer as the REST layer answers them; 500 stays for the
+        // server's own faults.
+        status = fromPgError(e, false).status;
+        answer = Json{{"error", status == 403 ? "forbidden" : status == 409 ? "conflict" : status == 413 ? "payload_too_large"
+                                : status < 500 ? "invalid_request" : "internal_error"}};
     }
     if (answer.contains("__status")) {
         status = answer["__status"].get<int>();
@@ -166,13 +169,22 @@ Response FunctionsApi::handle(const Request& request, const Caller& caller, cons
     // The log keeps no secrets: the domain token of setup_email_domain_cloudflare is dropped.
     Json logged = body;
     if (logged.is_object()) logged.erase("cloudflare_token");
-    m_pg.transaction([&] {
-        m_pg.exec("SET LOCAL ROLE service_role");
-        m_pg.exec("INSERT INTO stand_in.function_call_log (name, caller, office_id, request, status, response) "
-                  "VALUES ($1, $2::uuid, $3::bigint, $4::jsonb, $5::int, $6::jsonb)",
-                  {name, c.userId.empty() ? PgParam() : PgParam(c.userId), c.officeId ? PgParam(std::to_string(c.officeId)) : PgParam(),
-                   logged.dump(), std::to_string(status), answer.dump()});
-    });
+    auto log = [&](const PgParam& request) {
+        m_pg.transaction([&] {
+            m_pg.exec("SET LOCAL ROLE service_role");
+            m_pg.exec("INSERT INTO stand_in.function_call_log (name, caller, office_id, request, status, response) "
+                      "VALUES ($1, $2::uuid, $3::bigint, $4::jsonb, $5::int, $6::jsonb)",
+                      {name, c.userId.empty() ? PgParam() : PgParam(c.userId), c.officeId ? PgParam(std::to_string(c.officeId)) : PgParam(),
+                       request, std::to_string(status), answer.dump()});
+        });
+    };
+    try {
+        log(logged.dump());
+    } catch (const PgError& e) {
+        // A body the log cannot hold (a NUL character in a text) is logged without it.
+        if (e.sqlstate.rfind("22", 0) != 0) throw;
+        log(std::nullopt);
+    }
     return Response::json(status, answer);
 }
 
@@ -480,7 +492,7 @@ Json FunctionsApi::markInvoicesPaid(Context& c) {
     int updated = 0;
     for (int i = 0; i < rows.rows(); ++i) {
         PgParam notes = rows.value(i, 1);
-        Json parsed = notes ? Json::parse(m_cipher.decrypt(*notes), nullptr, false) : Json::object();
+        Json parsed = notes ? parseRequestJson(m_cipher.decrypt(*notes)) : Json::object();
         if (parsed.is_object()) {
             parsed["manual_payment_reason"] = reason;
             parsed["manual_payment_marked_at"] = markedAt;
@@ -602,7 +614,8 @@ Json FunctionsApi::inviteUserToOffice(Context& c) {
     std::string email = textOf(c.body, "email");
     for (char& ch : email) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     static const QRegularExpression valid(uR"(^[^@\s]+@[^@\s]+\.[^@\s.]+$)"_qs);
-    if (!valid.match(QString::fromStdString(email)).hasMatch()) fail(400, "invalid_email");
+    // An address is at most 254 characters long (RFC 5321).
+    if (email.size() > 254 || !valid.match(QString::fromStdString(email)).hasMatch()) fail(400, "invalid_email");
     const std::string role = textOf(c.body, "role");
     if (role != "admin" && role != "therapist" && role != "receptionist") fail(400, "invalid_role");
     const std::string office = std::to_string(c.officeId);
@@ -664,7 +677,10 @@ Json FunctionsApi::unlockPin(Context& c) {
     }
     if (action != "reveal") fail(400, "invalid_request");
     requireAdmin(c);
-    // Each admin reads at most ten PINs an hour; the audit log's reveal lines are the count.
+    // Each admin reads at most ten PINs an hour; the audit log's reveal lines are the count. Counting and
+    // recording are one step: the admin's reveals take turns under a lock held to the end of the
+    // transaction, so a concurrent reveal counts the ones recorded before it.
+    m_pg.exec("SELECT pg_advisory_xact_lock(hashtextextended('unlock-pin-reveal:' || $1, 0))", {c.userId});
     const PgResult recent = m_pg.exec("SELECT count(*) FROM public.audit_log WHERE operation = 'reveal' AND user_id = $1::uuid "
                                       "AND created_at > now() - interval '1 hour'",
                                       {c.userId});

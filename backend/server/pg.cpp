@@ -61,7 +61,12 @@ PgResult Pg::exec(const std::string& sql, const PgParams& params) {
     PGconn* conn = connection();
     std::vector<const char*> values;
     values.reserve(params.size());
-    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    for (const auto& p : params) {
+        // Text parameters end at their first NUL: a value holding one would reach the database cut short.
+        if (p && p->find('\0') != std::string::npos)
+            throw PgError("22021", "invalid byte sequence for encoding \"UTF8\": 0x00", std::nullopt, std::nullopt);
+        values.push_back(p ? p->c_str() : nullptr);
+    }
     PGresult* r = PQexecParams(conn, sql.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const auto status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return PgResult(r);

@@ -436,6 +436,21 @@ int statusForSqlState(const std::string& s, bool anonymous) {
 }
 
 ApiError fromPgError(const PgError& e, bool anonymous) {
+    // A custom error (RAISE SQLSTATE 'PGRST'): the message is the body {code, message, details, hint}, the
+    // detail {"status": …} its status.
+    if (e.sqlstate == "PGRST") {
+        const Json body = parseRequestJson(e.message);
+        const Json meta = parseRequestJson(e.detail.value_or(std::string()));
+        const bool statusOk = meta.is_object() && meta.contains("status") && meta["status"].is_number_integer() &&
+                              meta["status"].get<int>() >= 100 && meta["status"].get<int>() <= 599;
+        if (!body.is_object() || !statusOk)
+            return ApiError::postgrest(500, "PGRST121", "Could not parse JSON in the \"RAISE SQLSTATE 'PGRST'\" error",
+                                       "Invalid JSON value for MESSAGE or DETAIL");
+        auto field = [&](const char* key) { return body.contains(key) ? body[key] : Json(nullptr); };
+        return ApiError::postgrest(meta["status"].get<int>(), field("code").is_string() ? field("code").get<std::string>() : std::string(),
+                                   field("message").is_string() ? field("message").get<std::string>() : std::string(),
+                                   field("details"), field("hint"));
+    }
     // The stack-depth hint names a server setting; it is no advice for a caller.
     const bool hideHint = e.sqlstate == "54001";
     return ApiError::postgrest(statusForSqlState(e.sqlstate, anonymous), e.sqlstate, e.message,

@@ -282,6 +282,17 @@ std::string StorageApi::fileOf(const std::string& bucket, const std::string& pat
 }
 
 Response StorageApi::handle(const Request& request, const std::optional<Caller>& caller, const std::string& path) {
+    try {
+        return route(request, caller, path);
+    } catch (const PgError& e) {
+        // Values the database cannot hold (a NUL character) are the request's fault; 500 stays for the
+        // server's own faults.
+        if (e.sqlstate.rfind("22", 0) == 0) return storageError(400, "InvalidRequest", "Invalid value in the request");
+        throw;
+    }
+}
+
+Response StorageApi::route(const Request& request, const std::optional<Caller>& caller, const std::string& path) {
     if (path.rfind("object/", 0) != 0) return storageError(404, "not_found", "Route not found");
     std::string rest = path.substr(7);
     std::string access;

@@ -43,6 +43,7 @@ public:
     bool verifyToken(const std::string& token, const std::string& bucket, const std::string& path, long long now) const;
 
 private:
+    Response route(const Request& request, const std::optional<Caller>& caller, const std::string& path);
     struct Access {
         std::optional<long long> officeId;
         std::string userId;

@@ -50,6 +50,7 @@ TEST(BilledLockITest, AnAppointmentNeitherLeavesNorJoinsABilledPrescription) {
             const BackendException e = backendFailure([&] {
                 await((*user)->from(u"appointment"_qs).update({{"prescription_id", m.to}}).eq(u"id"_qs, m.appointment).execute());
             });
+            EXPECT_EQ(e.status, 409) << "a refusal of the request, not a fault of the server";
             EXPECT_EQ(e.code, u"55000"_qs);
             EXPECT_EQ(e.message, u"prescription %1 is billed"_qs.arg(m.lockedPrescription));
             EXPECT_EQ(e.hint, u"prescription_billed"_qs);

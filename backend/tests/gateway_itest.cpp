@@ -267,6 +267,19 @@ TEST_F(GatewayTest, HostileRequestsAreRefusedAndTheGatewayStaysUp) {
          {},
          414,
          "Request-URI Too Large"},
+        // Text values the database cannot hold are refusals of the request, on every route.
+        {"NUL in a row", admin->client.get(), "POST", u"/rest/v1/room"_qs, {},
+         "{\"office_id\":" + QByteArray::number(practice->officeId) + ",\"name\":\"a\\u0000b\"}", 400, "22P05"},
+        {"NUL in a procedure's text argument", admin->client.get(), "POST", u"/rest/v1/rpc/geocode_zip"_qs, {},
+         R"({"p_zip":"79098\u0000"})", 400, "22021"},
+        {"NUL in a function body", admin->client.get(), "POST", u"/functions/v1/send_email"_qs, {},
+         R"({"to":"a\u0000@praxis.test"})", 400, "invalid_request"},
+        {"NUL in sign-up data", anon.client.get(), "POST", u"/auth/v1/signup"_qs, {},
+         R"({"email":"nul@praxis.test","password":"Geheim-Passwort-1","data":{"name":"a\u0000"}})", 400, "validation_failed"},
+        {"NUL in a user update", admin->client.get(), "PUT", u"/auth/v1/user"_qs, {}, R"({"data":{"name":"a\u0000"}})", 400,
+         "validation_failed"},
+        {"NUL in a storage listing", admin->client.get(), "POST", u"/storage/v1/object/list/documents"_qs, {},
+         "{\"prefix\":\"" + QByteArray::number(practice->officeId) + "/\\u0000\"}", 400, "InvalidRequest"},
         {"unbalanced in() filter",
          admin->client.get(),
          "GET",
@@ -314,6 +327,50 @@ TEST_F(GatewayTest, HostileRequestsAreRefusedAndTheGatewayStaysUp) {
         ASSERT_EQ(healthStatus(), 200) << "after " << what;
     }
     EXPECT_EQ(rawStatus(hugeBody), 413);
+}
+
+// The crash-report sink, open to the key every copy of the program carries, reads each JSON text of a
+// body with the gateway's bounded parser and checks item lengths without overflow: hostile events are
+// refused while the gateway keeps serving and the sink keeps storing.
+TEST_F(GatewayTest, TheCrashSinkRefusesHostileBodiesAndKeepsStoring) {
+    const QByteArray key = QUrl(StandIn::instance().crashDsn()).userName().toUtf8();
+    auto anon = anonClient();
+    auto sink = [&](const char* route, const QByteArray& body) {
+        return call(*anon, "POST", u"/api/1/%1/"_qs.arg(QString::fromLatin1(route)), body, {},
+                    {{"Content-Type", "application/json"}, {"X-Sentry-Auth", "Sentry sentry_version=7, sentry_key=" + key}});
+    };
+    const QByteArray deepEvent = "{\"exception\":{\"values\":" + deepArrays(500000) + "}}";
+    const QByteArray header = "{\"event_id\":\"" + QByteArray(32, 'a') + "\"}\n";
+    struct Case {
+        const char* what;
+        const char* route;
+        QByteArray body;
+    };
+    const std::vector<Case> cases{
+        {"deep event", "store", deepEvent},
+        {"deep envelope header", "envelope", deepArrays(500000) + "\n"},
+        {"deep item header", "envelope", header + deepArrays(500000) + "\n{}\n"},
+        {"deep event in an envelope", "envelope", header + "{\"type\":\"event\"}\n" + deepEvent + "\n"},
+        {"deep event of a given length", "envelope",
+         header + "{\"type\":\"event\",\"length\":" + QByteArray::number(deepEvent.size()) + "}\n" + deepEvent + "\n"},
+        // 2^64 - 52: the end of the item, read with a sum that wraps, would be the start of its own header.
+        {"length that wraps around", "envelope", header + "{\"type\":\"attachment\",\"length\":18446744073709551564}\n{}\n"},
+        {"length beyond the body", "envelope", header + "{\"type\":\"event\",\"length\":100}\n{}\n"},
+    };
+    const std::size_t before = StandIn::instance().crashEvents().size();
+    for (const Case& c : cases) {
+        const HttpResponse r = sink(c.route, c.body);
+        EXPECT_EQ(r.status, 400) << c.what << ": " << r.body.left(300).toStdString();
+        ASSERT_EQ(healthStatus(), 200) << "after " << c.what;
+    }
+    EXPECT_EQ(StandIn::instance().crashEvents().size(), before);
+
+    const QByteArray event = R"({"level":"info","message":"noch da"})";
+    EXPECT_EQ(sink("envelope", header + "{\"type\":\"event\",\"length\":" + QByteArray::number(event.size()) + "}\n" + event + "\n").status, 200);
+    EXPECT_EQ(sink("store", event).status, 200);
+    const std::vector<Json> events = StandIn::instance().crashEvents();
+    ASSERT_EQ(events.size(), before + 2);
+    EXPECT_EQ(events.back()["message"], "noch da");
 }
 
 TEST_F(GatewayTest, PipelinedRequestsOfOneConnectionAreAnsweredInOrder) {

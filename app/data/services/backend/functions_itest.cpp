@@ -266,6 +266,10 @@ TEST_F(FunctionsTest, InvitationsUsersAndDeviceSessions) {
     EXPECT_EQ(refusal(adminA, "invite_user_to_office", {{"email", b->adminEmail.toStdString()}, {"office_id", a->officeId}, {"role", "admin"}}).code,
               u"email_in_use"_qs);
     EXPECT_EQ(refusal(therapistA, "invite_user_to_office", {{"email", invited.toStdString()}, {"office_id", a->officeId}, {"role", "admin"}}).status, 403);
+    // An address no mail system accepts is refused as one, not as a fault of the server.
+    const BackendException huge = refusal(adminA, "invite_user_to_office", {{"email", std::string(1 << 20, 'a') + "@praxis.test"}, {"office_id", a->officeId}, {"role", "admin"}});
+    EXPECT_EQ(huge.status, 400);
+    EXPECT_EQ(huge.code, u"invalid_email"_qs);
 
     const QString email = addPracticeUser(a->officeId, u"therapist"_qs);
     TestClient doomed = signedIn(email);
@@ -299,6 +303,66 @@ TEST_F(FunctionsTest, PinCopiesAreStoredForOwnRecordsAndRevealedToAdminsWithAudi
     EXPECT_EQ(StandIn::instance().psql(u"SELECT count(*) FROM public.audit_log WHERE table_name = 'therapist' AND record_id = %1 AND operation = 'reveal'"_qs.arg(t)),
               u"1"_qs);
     EXPECT_EQ(StandIn::instance().psql(u"SELECT position('482913' in encode(cipher, 'escape')) FROM stand_in.unlock_pin_copy WHERE kind = 'therapist' AND record_id = %1"_qs.arg(t)), u"0"_qs);
+}
+
+QCoro::Task<void> reveal(BackendClient* c, qint64 therapist, std::optional<Json>* pin, std::optional<int>* refused) {
+    try {
+        *pin = co_await invokeFunction(*c, u"unlock_pin"_qs, {{"action", "reveal"}, {"kind", "therapist"}, {"id", therapist}});
+    } catch (const BackendException& e) {
+        *refused = e.status;
+    }
+}
+
+// Ten reveals per admin and hour, also when the reveals arrive at once: the audit log of an admin with
+// three reveals is held while sixteen more are under way, so that each of them has counted (or waits to
+// count) before any records; seven of them reveal, every reveal is audited.
+TEST_F(FunctionsTest, TheRevealLimitHoldsForConcurrentReveals) {
+    const QString email = addPracticeUser(a->officeId, u"admin"_qs);
+    TestClient admin = signedIn(email);
+    const qint64 t = insert(&admin, "therapist", {{"office_id", a->officeId}, {"first_name", "Viele"}})["id"].get<qint64>();
+    call(&admin, "unlock_pin", {{"action", "store"}, {"kind", "therapist"}, {"id", t}, {"pin", "7391"}});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(call(&admin, "unlock_pin", {{"action", "reveal"}, {"kind", "therapist"}, {"id", t}}), Json({{"pin", "7391"}}));
+
+    QProcess holder;
+    holder.start(QStringLiteral(HALVEX_SOURCE_DIR "/scripts/backend-cluster"),
+                 {u"psql"_qs, StandIn::instance().clusterDir(), u"-qtAX"_qs, u"-c"_qs,
+                  u"BEGIN; LOCK TABLE public.audit_log IN SHARE MODE; SELECT pg_sleep(60); COMMIT;"_qs});
+    const QString held = u"FROM pg_locks WHERE granted AND mode = 'ShareLock' AND relation = 'public.audit_log'::regclass"_qs;
+    ASSERT_TRUE(spinUntil([&] { return StandIn::instance().psql(u"SELECT count(*) "_qs + held) == u"1"_qs; }, 10000));
+
+    constexpr int kReveals = 16;
+    // Every worker of the gateway takes one reveal and waits at a lock: at the held audit log, or behind
+    // the reveal that counts before it.
+    const int workers = qEnvironmentVariableIntValue("HALVEX_STANDIN_WORKERS") > 0 ? qEnvironmentVariableIntValue("HALVEX_STANDIN_WORKERS") : 8;
+    std::vector<TestClient> clients;
+    for (int i = 0; i < kReveals; ++i) clients.push_back(signedIn(email));
+    std::vector<std::optional<Json>> pins(kReveals);
+    std::vector<std::optional<int>> refusals(kReveals);
+    std::vector<QCoro::Task<void>> calls;
+    for (int i = 0; i < kReveals; ++i) calls.push_back(reveal(clients[i].client.get(), t, &pins[i], &refusals[i]));
+    const bool allWaiting = spinUntil([&] {
+        return StandIn::instance().psql(u"SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"_qs).toInt() >=
+               std::min(workers, kReveals);
+    }, 20000);
+    StandIn::instance().psql(u"SELECT pg_cancel_backend(pid) "_qs + held);
+    holder.waitForFinished(30000);
+    ASSERT_TRUE(allWaiting);
+    for (auto& c : calls) await(std::move(c));
+
+    int revealed = 0, limited = 0;
+    for (int i = 0; i < kReveals; ++i) {
+        if (pins[i]) {
+            EXPECT_EQ(*pins[i], Json({{"pin", "7391"}}));
+            ++revealed;
+        } else {
+            EXPECT_EQ(refusals[i], 429);
+            ++limited;
+        }
+    }
+    EXPECT_EQ(revealed, 7);
+    EXPECT_EQ(limited, kReveals - 7);
+    EXPECT_EQ(StandIn::instance().psql(u"SELECT count(*) FROM public.audit_log WHERE table_name = 'therapist' AND record_id = %1 AND operation = 'reveal'"_qs.arg(t)),
+              u"10"_qs);
 }
 
 TEST_F(FunctionsTest, BankFetchReadsTheDummyPayloadOfTestPracticesOnly) {

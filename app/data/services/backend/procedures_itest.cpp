@@ -212,8 +212,19 @@ TEST_F(ProceduresTest, InvoiceNumbersComeFromThePracticeCounter) {
     EXPECT_EQ(await(adminA->client->rpc(u"assign_public_invoice_number"_qs, {{"p_invoice_id", first}})), "R" + yymm + "-1");
     EXPECT_EQ(await(adminA->client->rpc(u"assign_public_invoice_number"_qs, {{"p_invoice_id", second}})), "R" + yymm + "-3");
     EXPECT_EQ(await(adminA->client->from(u"office"_qs).select(u"invoice_number_next"_qs).single().rows())["invoice_number_next"], 4);
-    EXPECT_EQ(failure([&] { await(adminB->client->rpc(u"assign_public_invoice_number"_qs, {{"p_invoice_id", second}})); }).code, u"42501"_qs);
-    EXPECT_EQ(failure([&] { await(adminA->client->rpc(u"assign_public_invoice_number"_qs, {{"p_invoice_id", 99999999}})); }).code, u"P0002"_qs);
+    // Another practice's invoice answers exactly as a missing one.
+    auto answerTo = [&](qint64 invoice) {
+        const BackendException e = failure([&] { await(adminB->client->rpc(u"assign_public_invoice_number"_qs, {{"p_invoice_id", invoice}})); });
+        return std::pair{e.status, e.body};
+    };
+    const qint64 missing = 99999999;
+    const auto missingAnswer = answerTo(missing);
+    EXPECT_EQ(missingAnswer.first, 404);
+    EXPECT_EQ(missingAnswer.second, Json({{"code", "P0002"}, {"details", nullptr}, {"hint", nullptr}, {"message", "invoice 99999999 not found"}}));
+    const auto otherAnswer = answerTo(second);
+    EXPECT_EQ(otherAnswer.first, missingAnswer.first);
+    EXPECT_EQ(QString::fromStdString(otherAnswer.second.dump()),
+              QString::fromStdString(missingAnswer.second.dump()).replace(QString::number(missing), QString::number(second)));
 }
 
 TEST_F(ProceduresTest, MergingMovesEverythingToTheTargetAndRetiresTheDuplicate) {
