@@ -52,6 +52,7 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
     setDomainState([](OfficeState& s) { s.emailDomainConnecting = true; });
     std::optional<QVariantList> received;
     QString failure;
+    bool claimed = false;  // another practice's domain: no fault for crash reporting
     try {
         if (!m_deps.invokeFunction || !m_deps.getOfficeId) throw std::runtime_error("no backend");
         const qint64 officeId = co_await m_deps.getOfficeId();
@@ -63,9 +64,9 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
             failure = u"Domain-Anbindung fehlgeschlagen."_qs;
     } catch (const BackendException& e) {
         debugLog(u"❌ connect_email_domain fehlgeschlagen: "_qs + e.message);
-        failure = functionErrorCode(e) == u"domain_claimed_by_other_office"_qs
-                      ? u"Diese Domain ist bereits von einer anderen Praxis verbunden."_qs
-                      : u"Domain-Anbindung fehlgeschlagen. Bitte erneut versuchen."_qs;
+        claimed = functionErrorCode(e) == u"domain_claimed_by_other_office"_qs;
+        failure = claimed ? u"Diese Domain ist bereits von einer anderen Praxis verbunden."_qs
+                          : u"Domain-Anbindung fehlgeschlagen. Bitte erneut versuchen."_qs;
     } catch (const std::exception& e) {
         debugLog(u"❌ connect_email_domain fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
         failure = u"Domain-Anbindung fehlgeschlagen. Bitte erneut versuchen."_qs;
@@ -76,7 +77,10 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
         if (received) s.emailDomainDnsRecords = received;
     });
     if (!failure.isEmpty()) {
-        toast().logError(context(), failure);
+        if (claimed)
+            toast().logErrorUnreported(context(), failure);
+        else
+            toast().logError(context(), failure);
         co_return;
     }
     if (received && !received->isEmpty() && context()) co_await askDnsSetupMethod(*received);

@@ -17,13 +17,18 @@ namespace halvex {
 
 namespace {
 
-QString inviteFailureText(const Json& body) {
+struct InviteFailure {
+    QString text;
+    bool refused = false;  // an address already taken: input to correct, no fault
+};
+
+InviteFailure inviteFailureText(const Json& body) {
     const std::string code = body.is_object() && body.contains("error") && body["error"].is_string()
                                  ? body["error"].get<std::string>()
                                  : std::string();
-    if (code == "already_member") return u"Diese E-Mail gehört bereits zu einem Benutzer dieser Praxis."_qs;
-    if (code == "email_in_use") return u"Diese E-Mail wird bereits in einer anderen Praxis verwendet."_qs;
-    return u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs;
+    if (code == "already_member") return {u"Diese E-Mail gehört bereits zu einem Benutzer dieser Praxis."_qs, true};
+    if (code == "email_in_use") return {u"Diese E-Mail wird bereits in einer anderen Praxis verwendet."_qs, true};
+    return {u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs};
 }
 
 QString quoted(const QString& label) { return u"„"_qs + label + u"\""_qs; }
@@ -198,7 +203,7 @@ QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
         setState(std::move(next));
     };
     setInviting(true);
-    std::optional<QString> failure;
+    std::optional<InviteFailure> failure;
     try {
         if (!m_deps.getOfficeId || !m_deps.inviteAtBackend) throw std::runtime_error("no backend");
         const qint64 officeId = co_await m_deps.getOfficeId();
@@ -214,8 +219,10 @@ QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
         failure = inviteFailureText(Json());
     }
     if (!self) co_return;
-    if (failure) {
-        toast().logError(ctx(), *failure);
+    if (failure && failure->refused) {
+        toast().logErrorUnreported(ctx(), failure->text);
+    } else if (failure) {
+        toast().logError(ctx(), failure->text);
     } else {
         m_inviteEmail.clear();
         m_inviteFirstName.clear();
