@@ -337,6 +337,8 @@ bool showsShell(const QImage& s) {
 bool railSelects(const QImage& s, int y) { return qGreen(s.pixel(at(30, y))) > qGreen(s.pixel(at(30, 300))) + 15; }
 constexpr int kRailCalendar = 37;
 constexpr int kRailPatients = 128;
+// The height of the first-run setup's progress bar.
+constexpr int kSetupProgressY = 110;
 
 TEST_F(ProgramDesktopItest, StartsWithoutSessionOnTheLoginScreenUnderTheThreadedRenderLoop) {
     QString out;
@@ -400,6 +402,52 @@ TEST_F(ProgramDesktopItest, ASignInByPasswordLeadsThroughConsentToTheShellAndThe
     // The caption bar's close button, in the window's top-right corner, ends the program normally.
     x.click(at(1256, 14));
     EXPECT_EQ(p.finish(15000), 0) << p.output.toStdString();
+    EXPECT_FALSE(p.output.contains(u"Segmentation"_qs));
+}
+
+// The first click on the rail after "Verstanden" on a one-time hint opens the destination clicked.
+TEST_F(ProgramDesktopItest, TheFirstRailClickAfterAHintWasUnderstoodOpensItsDestination) {
+    const test::Practice practice = practiceWithTherapist(u"Praxis Hinweis"_qs);
+    Program p;
+    p.start(home, {});
+    signInToTheShell(x, p, practice);
+    if (HasFatalFailure()) return;
+    x.click(at(40, kRailPatients));
+    EXPECT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailPatients); }, 5000))
+        << x.keepLast(u"desktop-rail-after-hint"_qs).toStdString();
+}
+
+// The first-run setup's welcome: teal around its card, the progress bar across the top and the wide
+// "Einrichtung starten" below the card (the consent page alone has neither).
+bool showsSetupWelcome(const QImage& s) {
+    return isTeal(s.pixel(at(640, 30))) && isTeal(s.pixel(at(100, 376))) && isWhite(s.pixel(at(540, 672))) &&
+           isWhite(s.pixel(at(740, 672))) && qRed(s.pixel(at(640, kSetupProgressY))) > qRed(s.pixel(at(640, 80))) + 25;
+}
+
+// The practice behind the stored session deleted and made anew for its admin between two starts: the
+// next start empties the cache, loads the new practice and leads it through its first-run setup instead
+// of showing the old practice's calendar.
+TEST_F(ProgramDesktopItest, AStartAfterThePracticeWasMadeAnewLeadsTheNewPracticeThroughItsSetup) {
+    const test::Practice practice = practiceWithTherapist(u"Praxis Vorher"_qs);
+    {
+        Program p;
+        p.start(home, {});
+        signInToTheShell(x, p, practice);
+        if (HasFatalFailure()) return;
+        x.click(at(1256, 14));
+        ASSERT_EQ(p.finish(15000), 0) << p.output.toStdString();
+    }
+    StandIn::instance().psql(u"DELETE FROM public.office WHERE id = %1"_qs.arg(practice.officeId));
+    const QString made =
+        StandIn::instance().psql(u"SELECT stand_in.create_office('Praxis Neu', '%1')"_qs.arg(practice.adminUserId)).trimmed();
+
+    Program p;
+    p.start(home, {});
+    EXPECT_TRUE(p.waitFor(u"🧹 Andere Praxis als zuletzt ("_qs + QString::number(practice.officeId) + u" → "_qs + made +
+                          u") — lokalen Cache leeren."_qs))
+        << p.output.toStdString();
+    ASSERT_TRUE(p.waitFor(u"✅ Initial load completed in "_qs)) << p.output.toStdString();
+    EXPECT_TRUE(x.waitForScreen(showsSetupWelcome)) << x.keepLast(u"desktop-setup-after-new-practice"_qs).toStdString();
     EXPECT_FALSE(p.output.contains(u"Segmentation"_qs));
 }
 

@@ -21,6 +21,8 @@ struct RecordedToast {
 
 struct RecordingToasts : ToastService {
     std::vector<RecordedToast> shown;
+    // What went to crash reporting with an error toast: faults only, no refused input.
+    QStringList reported;
     RecordingToasts() { ToastService::setShared(this); }
     ~RecordingToasts() override { ToastService::setShared(nullptr); }
     void logInfo(QObject*, const QString& m, std::optional<QColor>) override { shown.push_back({u"info"_qs, m}); }
@@ -29,7 +31,15 @@ struct RecordingToasts : ToastService {
         shown.push_back({u"info"_qs, m});
     }
     void logWarning(QObject*, const QString& m) override { shown.push_back({u"warning"_qs, m}); }
-    void logError(QObject*, const QString& m) override { shown.push_back({u"error"_qs, m}); }
+    void logError(QObject*, const QString& m) override {
+        shown.push_back({u"error"_qs, m});
+        reported << m;
+    }
+    void logErrorUnreported(QObject*, const QString& m) override { shown.push_back({u"error"_qs, m}); }
+    void logErrorWithLogText(QObject*, const QString& m, const QString& logText) override {
+        shown.push_back({u"error"_qs, m});
+        reported << logText;
+    }
     void logBlocked(QObject*, const QString& m) override { shown.push_back({u"blocked"_qs, m}); }
     bool has(const QString& kind, const QString& message) const {
         return std::find(shown.begin(), shown.end(), RecordedToast{kind, message}) != shown.end();

@@ -58,12 +58,7 @@ struct SessionHarness {
         registry.registerReference<SubscriptionService>(*orchestrator);
         registry.registerReference<OfficeService>(sync.office);
         registry.registerReference<ReportDraftService>(drafts);
-        handler = std::make_unique<SessionHandler>(*device, preferences, registry,
-                                                   SessionRootView{
-                                                       .context = [this] { return context.get(); },
-                                                       .afterNextFrame = [](std::function<void()> fn) { QTimer::singleShot(0, fn); },
-                                                   });
-        navigation.follow(*handler);
+        makeHandler();
         if (withDeviceRegistry) {
             devices = &registry.registerSingleton(std::make_unique<DeviceRegistryService>(DeviceRegistryService::Dependencies{
                 .backend = *device,
@@ -79,6 +74,17 @@ struct SessionHarness {
         handler.reset();
         orchestrator.reset();
         device->setSendInterceptor({});
+    }
+
+    // The session handling of a new process on this device: its memory starts empty, while the stored
+    // session, the cache and the preferences stay.
+    void makeHandler() {
+        handler = std::make_unique<SessionHandler>(*device, preferences, registry,
+                                                   SessionRootView{
+                                                       .context = [this] { return context.get(); },
+                                                       .afterNextFrame = [](std::function<void()> fn) { QTimer::singleShot(0, fn); },
+                                                   });
+        navigation.follow(*handler);
     }
 
     std::size_t localRows(const QString& table) { return local.sql(u"SELECT id FROM "_qs + table).size(); }

@@ -136,6 +136,7 @@ QCoro::Task<void> SessionHandler::init() {
         debugLog(u"🔐 Existing session found on startup: "_qs + session->userId());
     m_lastToken.reset();
     m_loadedUserId.reset();
+    m_loadedOfficeId.reset();
     m_firstLoadDone = false;
     m_firstLoadRunning = false;
     if (session) {
@@ -166,6 +167,7 @@ QCoro::Task<void> SessionHandler::onAuthState(AuthState state) {
         case AuthEvent::SignedOut:
             m_firstLoadDone = false;
             m_loadedUserId.reset();
+            m_loadedOfficeId.reset();
             m_lastToken.reset();
             // The session ended without a logout of ours (a refresh the backend rejected, a revoked
             // session): the local part of the logout follows, so nobody stays on cached data.
@@ -242,16 +244,22 @@ QCoro::Task<void> SessionHandler::handleSession(Session session) {
     }
 
     navigateHome();
-    co_await clearCacheOnUserChange(session.userId());
+    // The practice as the backend names it now: a restored session's own token may still name the one
+    // it was issued for.
+    const auto refreshed = m_backend.auth().currentSession();
+    const std::optional<qint64> officeId =
+        refreshed && refreshed->userId() == session.userId() ? refreshed->officeId() : session.officeId();
+    co_await clearCacheOnAccountChange(session.userId(), officeId);
     if (!self) co_return;
     if (m_firstLoadRunning) {
         debugLog(u"⏳ Initial load already in progress, skipping."_qs);
         co_return;
     }
-    if (!m_firstLoadDone || m_loadedUserId != session.userId()) {
+    if (!m_firstLoadDone || m_loadedUserId != session.userId() || m_loadedOfficeId != officeId) {
         if (!m_registry.isRegistered<SubscriptionService>()) co_return;
         m_firstLoadRunning = true;
         m_loadedUserId = session.userId();
+        m_loadedOfficeId = officeId;
         try {
             // The orchestrator's realtime and connectivity start, then the load of the cache (a running
             // load is joined).
@@ -265,6 +273,9 @@ QCoro::Task<void> SessionHandler::handleSession(Session session) {
         if (!self) co_return;
         m_firstLoadDone = true;
         m_firstLoadRunning = false;
+        // The device list stopped with the old practice registers this device with the new one.
+        if (std::exchange(m_restartDevices, false) && m_registry.isRegistered<DeviceRegistryService>())
+            co_await m_registry.get<DeviceRegistryService>().ensureStarted();
     }
 }
 
@@ -276,18 +287,50 @@ QCoro::Task<void> SessionHandler::teardownSync() {
     if (m_registry.isRegistered<OfficeService>()) co_await m_registry.get<OfficeService>().stopSubscription();
 }
 
-QCoro::Task<void> SessionHandler::clearCacheOnUserChange(QString userId) {
+QCoro::Task<void> SessionHandler::wipeCache() {
+    co_await teardownSync();
+    if (m_registry.isRegistered<db::AppDatabase>()) co_await m_registry.get<db::AppDatabase>().clearAllTables();
+    // Unsaved report drafts are the previous person's or practice's: they do not wait for the next one.
+    if (m_registry.isRegistered<ReportDraftService>()) co_await m_registry.get<ReportDraftService>().clearAll();
+    // Nothing counts as loaded until the emptied cache is filled again (the set-up check waits for it).
+    if (m_registry.isRegistered<SubscriptionService>()) m_registry.get<SubscriptionService>().resetInitialBaseLoad();
+}
+
+QCoro::Task<std::optional<QString>> SessionHandler::cachedPractice() {
+    if (const std::optional<QString> stored = m_preferences.getString(kLastAuthenticatedOfficeIdKey)) co_return *stored;
+    // Filled before the practice was remembered: the cache names its practice itself.
+    if (!m_registry.isRegistered<OfficeService>()) co_return std::nullopt;
+    const std::optional<Office> office = co_await m_registry.get<OfficeService>().getOffice();
+    if (!office || !office->id) co_return std::nullopt;
+    co_return QString::number(*office->id);
+}
+
+QCoro::Task<void> SessionHandler::clearCacheOnAccountChange(QString userId, std::optional<qint64> officeId) {
+    const QString practice = officeId ? QString::number(*officeId) : QString();
+    QPointer<SessionHandler> self(this);
     try {
         const std::optional<QString> stored = m_preferences.getString(kLastAuthenticatedUserIdKey);
-        if (stored && *stored == userId) co_return;
-        if (stored && !stored->isEmpty()) {
+        if (stored && !stored->isEmpty() && *stored != userId) {
             debugLog(u"🧹 Anderer Zugang als zuletzt ("_qs + *stored + u" → "_qs + userId + u") — lokalen Cache leeren."_qs);
-            co_await teardownSync();
-            if (m_registry.isRegistered<db::AppDatabase>()) co_await m_registry.get<db::AppDatabase>().clearAllTables();
-            // Unsaved report drafts are the previous person's: they do not wait for the next one.
-            if (m_registry.isRegistered<ReportDraftService>()) co_await m_registry.get<ReportDraftService>().clearAll();
+            co_await wipeCache();
+        } else if (stored && *stored == userId) {
+            const std::optional<QString> before = co_await cachedPractice();
+            if (!self) co_return;
+            if (before && *before != practice) {
+                debugLog(u"🧹 Andere Praxis als zuletzt ("_qs + (before->isEmpty() ? u"keine"_qs : *before) + u" → "_qs +
+                         (practice.isEmpty() ? u"keine"_qs : practice) + u") — lokalen Cache leeren."_qs);
+                // The device list of the old practice ends with it; the first load starts it again.
+                if (m_registry.isRegistered<DeviceRegistryService>()) {
+                    DeviceRegistryService& devices = m_registry.get<DeviceRegistryService>();
+                    m_restartDevices = devices.isStarted();
+                    co_await devices.stop();
+                }
+                co_await wipeCache();
+            }
         }
+        if (!self) co_return;
         m_preferences.setString(kLastAuthenticatedUserIdKey, userId);
+        m_preferences.setString(kLastAuthenticatedOfficeIdKey, practice);
     } catch (...) {
         debugLog(u"⚠️ Cache-Aufraeumen beim Kontowechsel fehlgeschlagen: "_qs + describe(std::current_exception()));
     }
@@ -362,6 +405,7 @@ QCoro::Task<void> SessionHandler::logout(SignOutScope scope) {
     m_firstLoadDone = false;
     m_firstLoadRunning = false;
     m_loadedUserId.reset();
+    m_loadedOfficeId.reset();
     m_lastToken.reset();
     debugLog(u"✅ Logout completed: subscriptions torn down + session + local cache cleared"_qs);
 

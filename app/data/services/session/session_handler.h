@@ -22,6 +22,8 @@ class Preferences;
 class ServiceRegistry;
 
 inline const QString kLastAuthenticatedUserIdKey = QStringLiteral("last_authenticated_user_id");
+// The practice the session named at that user's last one-time work: its id, "" for none.
+inline const QString kLastAuthenticatedOfficeIdKey = QStringLiteral("last_authenticated_office_id");
 
 // What the session handling needs of the root view. Without a context nothing is navigated and no toast
 // is shown; the default frame wait uses the context's window (or the first window of the application).
@@ -66,9 +68,9 @@ private:
 };
 
 // The session life cycle: a restored session and every later sign-in get their one-time work (pending
-// invitations, a refresh, the calendar, a cache wipe when another user signs in, the first load); a
-// logout tears down sync, ends the session, empties the cache and shows the login screen. One instance
-// per process, installed by start-up; the free functions below use it.
+// invitations, a refresh, the calendar, a cache wipe when another user signs in or the user's practice
+// changed, the first load); a logout tears down sync, ends the session, empties the cache and shows the
+// login screen. One instance per process, installed by start-up; the free functions below use it.
 class SessionHandler : public QObject {
     Q_OBJECT
 public:
@@ -90,12 +92,15 @@ public:
     // The session-handling memory (tests read it).
     std::optional<QString> lastHandledAccessToken() const { return m_lastToken; }
     std::optional<QString> loadedUserId() const { return m_loadedUserId; }
+    std::optional<qint64> loadedOfficeId() const { return m_loadedOfficeId; }
     bool firstLoadDone() const { return m_firstLoadDone; }
 
     // Sends the user to the calendar unless the invitation landing page is on top (reports SignedIn).
     void navigateHome();
     QCoro::Task<void> handleSession(Session session);
-    QCoro::Task<void> clearCacheOnUserChange(QString userId);
+    // Empties the cache when it was filled for another user, or for this user in another practice
+    // (`officeId` is the practice the refreshed session names, none without one); remembers both.
+    QCoro::Task<void> clearCacheOnAccountChange(QString userId, std::optional<qint64> officeId);
 
 Q_SIGNALS:
     void sessionEvent(halvex::SessionEvent event);
@@ -104,6 +109,10 @@ private:
     QCoro::Task<void> onAuthState(AuthState state);
     void onAuthError(const BackendException& error);
     QCoro::Task<void> teardownSync();
+    QCoro::Task<void> wipeCache();
+    // The practice the cache was filled for, as stored under kLastAuthenticatedOfficeIdKey ("" for
+    // none); without a stored one the cached practice row's id; none when neither is known.
+    QCoro::Task<std::optional<QString>> cachedPractice();
     QCoro::Task<void> waitForNextFrame();
     QObject* rootContext() const;
 
@@ -115,6 +124,9 @@ private:
     Subscription m_errors;
     std::optional<QString> m_lastToken;
     std::optional<QString> m_loadedUserId;
+    std::optional<qint64> m_loadedOfficeId;
+    // The device list was stopped for a change of practice: it starts again after the first load.
+    bool m_restartDevices = false;
     bool m_firstLoadDone = false;
     bool m_firstLoadRunning = false;
     bool m_logoutRunning = false;

@@ -1,6 +1,6 @@
 // The session life cycle against the stand-in with a real encrypted cache: sign-ins by password, link
-// and one-time code, the first load, the cache wipe on a change of user, the invitation landing page,
-// a rejected refresh, and logouts that always end signed out on this device.
+// and one-time code, the first load, the cache wipe on a change of user or of the user's practice, the
+// invitation landing page, a rejected refresh, and logouts that always end signed out on this device.
 #include "test_support/session_harness.h"
 #include "test_support/test_util.h"
 
@@ -106,8 +106,143 @@ TEST(SessionHandlerITest, ThePracticeChannelEndsAtLogoutAndAtAChangeOfUser) {
 
     h.sync.office.startSubscription();
     ASSERT_TRUE(channels->channel(u"office"_qs));
-    await(h.handler->clearCacheOnUserChange(b.adminUserId));
+    await(h.handler->clearCacheOnAccountChange(b.adminUserId, b.officeId));
     EXPECT_EQ(channels->channelCount(), 0u);
+}
+
+std::vector<qint64> localIds(SessionHarness& h, const QString& table) {
+    std::vector<qint64> ids;
+    for (const auto& row : h.local.sql(u"SELECT id FROM "_qs + table + u" ORDER BY id"_qs)) ids.push_back(row.integer(u"id"));
+    return ids;
+}
+
+bool deviceRegisteredWith(qint64 officeId, const QString& key) {
+    return StandIn::instance()
+               .psql(u"SELECT count(*) FROM public.office_device WHERE office_id = %1 AND device_key = '%2'"_qs.arg(officeId).arg(key))
+               .trimmed() == u"1"_qs;
+}
+
+// A stored session whose person's practice changed at the backend, restored by a new process: the old
+// practice's rows leave the cache before anything is loaded, and the first load fills it with the new
+// practice (without a practice nothing is loaded and nothing reports a failed load).
+TEST(SessionHandlerITest, ARestoredSessionWhosePracticeChangedEmptiesTheCacheAndLoadsTheNewPractice) {
+    struct Case {
+        const char* name;
+        bool admin;  // the practice's admin, else a receptionist of it
+        // Changes the practice of the account at the backend; the practice it belongs to afterwards.
+        std::function<std::optional<qint64>(const Practice& old, const QString& email)> change;
+    };
+    const std::vector<Case> cases{
+        {"moved to another practice", false,
+         [](const Practice&, const QString& email) -> std::optional<qint64> {
+             const Practice other = createPractice(u"Praxis Neues Team"_qs);
+             StandIn::instance().psql(u"UPDATE public.user_profile SET office_id = %1 WHERE lower(email) = lower('%2')"_qs
+                                          .arg(other.officeId)
+                                          .arg(email));
+             return other.officeId;
+         }},
+        {"practice deleted and made anew", true,
+         [](const Practice& old, const QString&) -> std::optional<qint64> {
+             StandIn::instance().psql(u"DELETE FROM public.office WHERE id = %1"_qs.arg(old.officeId));
+             return StandIn::instance()
+                 .psql(u"SELECT stand_in.create_office('Praxis Neu', '%1')"_qs.arg(old.adminUserId))
+                 .trimmed()
+                 .toLongLong();
+         }},
+        {"taken out of the practice", false,
+         [](const Practice&, const QString& email) -> std::optional<qint64> {
+             StandIn::instance().psql(
+                 u"UPDATE public.user_profile SET office_id = NULL WHERE lower(email) = lower('%1')"_qs.arg(email));
+             return std::nullopt;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Practice a = createPractice(u"Praxis Alt"_qs);
+        insertEnciphered(a.officeId, "patient", {{"first_name", "Alma"}, {"last_name", "Altpraxis"}});
+        const QString email = c.admin ? a.adminEmail : addPracticeUser(a.officeId, u"receptionist"_qs);
+        SessionHarness h;
+        DebugLogCapture log;
+        await(h.handler->init());
+        await(h.device->auth().signInWithPassword(email, kPassword));
+        ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000)) << log.lines().join(u'\n').toStdString();
+        ASSERT_EQ(localIds(h, u"office"_qs), std::vector<qint64>{a.officeId});
+        ASSERT_EQ(localIds(h, u"patient"_qs).size(), 1u);
+        await(h.devices->ensureStarted());
+        const QString deviceKey = await(h.devices->deviceKey());
+        ASSERT_TRUE(deviceRegisteredWith(a.officeId, deviceKey));
+
+        const std::optional<qint64> now = c.change(a, email);
+        // The next start of the program: the stored session still carries the old practice.
+        ASSERT_EQ(h.device->auth().currentSession()->officeId(), a.officeId);
+        h.makeHandler();
+        await(h.handler->init());
+        ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000)) << log.lines().join(u'\n').toStdString();
+
+        const QString practice = now ? QString::number(*now) : u"keine"_qs;
+        EXPECT_TRUE(log.contains(u"🧹 Andere Praxis als zuletzt ("_qs + QString::number(a.officeId) + u" → "_qs + practice +
+                                 u") — lokalen Cache leeren."_qs))
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(localIds(h, u"patient"_qs), std::vector<qint64>{}) << "the old practice's patient is gone";
+        EXPECT_EQ(h.preferences.getString(kLastAuthenticatedOfficeIdKey), now ? practice : QString());
+        EXPECT_EQ(h.handler->loadedOfficeId(), now);
+        EXPECT_TRUE(h.orchestrator->baseLoadDone());
+        EXPECT_EQ(h.toasts.of(u"warning"_qs), QStringList{}) << "no load failure is reported";
+        if (now) {
+            EXPECT_EQ(localIds(h, u"office"_qs), std::vector<qint64>{*now});
+            EXPECT_EQ(SessionHarness::count(log, u"✅ Initial load completed in "_qs), 2) << "the first load ran again";
+            EXPECT_EQ(h.router.topRouteName(), u"MainScaffold"_qs);
+            EXPECT_TRUE(spinUntil([&] { return deviceRegisteredWith(*now, deviceKey); }, 10000))
+                << "the device list knows the device in the new practice";
+        } else {
+            EXPECT_EQ(localIds(h, u"office"_qs), std::vector<qint64>{});
+            EXPECT_TRUE(log.contains(u"🏚️ Keiner Praxis zugewiesen — kein Abgleich."_qs));
+            EXPECT_EQ(h.router.topRouteName(), u"NoOfficeRoute"_qs);
+        }
+
+        // The same practice at the next start: nothing is wiped.
+        const int wipes = SessionHarness::count(log, u"🧹"_qs);
+        h.makeHandler();
+        await(h.handler->init());
+        ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+        EXPECT_EQ(SessionHarness::count(log, u"🧹"_qs), wipes);
+    }
+}
+
+// A cache filled before the practice was remembered on the device names its practice itself.
+TEST(SessionHandlerITest, ACacheFilledBeforeThePracticeWasRememberedIsWipedForAnotherPractice) {
+    const Practice a = createPractice(u"Praxis Vorher"_qs);
+    const Practice b = createPractice(u"Praxis Nachher"_qs);
+    SessionHarness h;
+    await(h.handler->init());
+    await(h.device->auth().signInWithPassword(a.adminEmail, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000));
+    h.preferences.remove(kLastAuthenticatedOfficeIdKey);
+    DebugLogCapture log;
+    await(h.handler->clearCacheOnAccountChange(a.adminUserId, a.officeId));
+    EXPECT_EQ(SessionHarness::count(log, u"🧹"_qs), 0);
+    EXPECT_EQ(localIds(h, u"office"_qs), std::vector<qint64>{a.officeId});
+    h.preferences.remove(kLastAuthenticatedOfficeIdKey);
+    await(h.handler->clearCacheOnAccountChange(a.adminUserId, b.officeId));
+    EXPECT_EQ(SessionHarness::count(log, u"🧹 Andere Praxis als zuletzt"_qs), 1);
+    EXPECT_EQ(localIds(h, u"office"_qs), std::vector<qint64>{});
+}
+
+// A signed-in user of no practice sees the no-practice screen and nothing else: no load runs, so no
+// load failure is reported there.
+TEST(SessionHandlerITest, AUserWithoutAPracticeGetsTheNoPracticeScreenWithoutALoadFailure) {
+    const QString email = uniqueEmail(u"ohnepraxis"_qs);
+    createAccount(email, kPassword);
+    SessionHarness h;
+    DebugLogCapture log;
+    await(h.handler->init());
+    await(h.device->auth().signInWithPassword(email, kPassword));
+    ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000)) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(h.router.topRouteName(), u"NoOfficeRoute"_qs);
+    EXPECT_TRUE(log.contains(u"🏚️ Keiner Praxis zugewiesen — kein Abgleich."_qs));
+    EXPECT_EQ(SessionHarness::count(log, u"⚠️ Initial load: "_qs), 0);
+    EXPECT_EQ(h.toasts.of(u"warning"_qs), QStringList{});
+    EXPECT_EQ(h.preferences.getString(kLastAuthenticatedOfficeIdKey), QString());
 }
 
 TEST(SessionHandlerITest, AStoredSessionOnTheInvitationPageAcceptsTheInvitationAndStaysThere) {

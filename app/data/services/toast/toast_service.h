@@ -25,9 +25,11 @@ public:
                                    std::function<void()> onSecondary = {}) = 0;
     // A recoverable problem.
     virtual void logWarning(QObject* context, const QString& message) = 0;
-    // A failed action; also sent to crash reporting.
+    // A failed action (a fault); also sent to crash reporting.
     virtual void logError(QObject* context, const QString& message) = 0;
-    // An error toast whose text stays off crash reporting (the caller reports what it may itself).
+    // An error toast that stays off crash reporting: input the user must correct (an empty or invalid
+    // field, a name taken, nothing selected, a wrong PIN) is no fault; nor is an error the caller reports
+    // itself.
     virtual void logErrorUnreported(QObject* context, const QString& message) { logError(context, message); }
     // An error toast whose shown text may hold outside detail: the debug line and the crash report carry
     // `logText` instead.

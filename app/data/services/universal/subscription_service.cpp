@@ -250,6 +250,12 @@ void SubscriptionServiceServiceImpl::setRowsHook() {
 QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     QPointer<SubscriptionServiceServiceImpl> self(this);
     debugLog(u"STEP 1: Loading base data..."_qs);
+    // A signed-in user of no practice has nothing to load: every practice table would refuse them.
+    if (hasSession() && !m_deps.backend.auth().currentSession()->officeId()) {
+        debugLog(u"🏚️ Keiner Praxis zugewiesen — kein Abgleich."_qs);
+        setBaseLoadDone(true);
+        co_return;
+    }
     QElapsedTimer stopwatch;
     stopwatch.start();
     // Into an empty cache the calendar's week comes first: from now until the calendar lists it, the read

@@ -111,6 +111,15 @@ GuardDecision AppRouter::runGuard(RouteGuardKind kind, const PendingNavigation& 
     return GuardDecision::proceed();
 }
 
+bool AppRouter::admits(const QString& routeName) {
+    const RouteDefinition* definition = findRoute(routeName);
+    if (!definition) return false;
+    const PendingNavigation pending{RouteValue{routeName, {}, {}}, std::nullopt};
+    for (RouteGuardKind kind : definition->guards)
+        if (runGuard(kind, pending).redirect) return false;
+    return true;
+}
+
 int AppRouter::addPage(PendingNavigation pending, const RouteDefinition& definition,
                        std::optional<PendingNavigation> held, bool allowDuplicateOnTop) {
     for (RouteGuardKind kind : definition.guards) {

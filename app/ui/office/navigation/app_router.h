@@ -72,6 +72,9 @@ public:
     QCoro::Task<QVariant> push(RouteValue route);
     // Replaces the whole stack with the route.
     void replaceAll(const RouteValue& route);
+    // Whether the route's guards would let a page of it be added now (a shell shown before the session
+    // lost its practice is no longer admitted).
+    bool admits(const QString& routeName);
     // Replaces the top page by a new page of the route (the top page closes with none); with only one
     // page left the route is added above it.
     void replace(const RouteValue& route);

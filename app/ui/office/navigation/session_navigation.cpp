@@ -54,7 +54,7 @@ void SessionNavigation::apply(SessionEvent event) {
         debugLog(u"🧭 Navigating to Praxis CalendarRoute"_qs);
         // The shell alone (a start on a signed-in device) shows its calendar tab without being built anew;
         // else the shell made behind the login page is shown, or built now.
-        if (r->stackRouteNames() == QStringList{route_names::kMainScaffold})
+        if (r->stackRouteNames() == QStringList{route_names::kMainScaffold} && r->admits(route_names::kMainScaffold))
             r->navigate(routeNamed(route_names::kCalendar));
         else
             r->replaceAll(routeNamed(route_names::kCalendar));

@@ -3,7 +3,8 @@ import Halvex
 
 // A speech bubble that points at its child once per person: it shows only while no other hint is
 // shown, the device is not locked, no load runs, nothing covers its page and the gate is open.
-// Dismissing (a tap on the dimmed layer or "Verstanden") does not mark it seen.
+// Dismissing (a tap on the dimmed layer, which over the navigation goes on to it, or "Verstanden") does
+// not mark it seen.
 Item {
     id: root
     property string hintId: ""
@@ -129,10 +130,16 @@ Item {
                 objectName: "hintDim"
                 anchors.fill: parent
                 color: Qt.rgba(0, 0, 0, 0.35)
+                // A tap beside the bubble dismisses it; over the navigation it goes on to the navigation,
+                // so a click meant for the rail is not lost to a hint that has just come up.
                 MouseArea {
+                    id: dimArea
                     anchors.fill: parent
                     acceptedButtons: Qt.AllButtons
-                    onClicked: root.dismiss()
+                    onPressed: mouse => {
+                        mouse.accepted = !OneTimeHints.isOverNavigation(dimArea, mouse.x, mouse.y)
+                        root.dismiss()
+                    }
                 }
             }
             HintBubble {

@@ -153,6 +153,25 @@ bool OneTimeHints::isCovered(QQuickItem* item) const {
     return false;
 }
 
+bool OneTimeHints::isOverNavigation(QQuickItem* layer, qreal x, qreal y) const {
+    if (!layer || !layer->window()) return false;
+    const QPointF point = layer->mapToScene(QPointF(x, y));
+    std::vector<QQuickItem*> pending{layer->window()->contentItem()};
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        if (!item || !item->isVisible() || item == layer) continue;
+        const QString name = item->objectName();
+        if (name == u"navigationRail"_qs || name == u"bottomNavigationBar"_qs) {
+            if (item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).contains(point)) return true;
+            continue;
+        }
+        const QList<QQuickItem*> children = item->childItems();
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
+    return false;
+}
+
 int OneTimeHints::resolveSide(int side, QQuickItem* target) const {
     if (!target || !target->window() || side < 0 || side > int(HintBubbleSide::centerOfTarget)) return side;
     const QRectF rect = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));

@@ -66,6 +66,9 @@ public:
     // A dialog or another page lies over the item: a dialog is open that does not hold it, or its
     // page is not the top page of the router.
     Q_INVOKABLE bool isCovered(QQuickItem* item) const;
+    // The point of `layer` lies over the shell's navigation (the rail or the bottom bar): a tap there
+    // dismisses the shown hint and goes on to the navigation.
+    Q_INVOKABLE bool isOverNavigation(QQuickItem* layer, qreal x, qreal y) const;
     // resolveHintSide for QML (sides as their numbers).
     Q_INVOKABLE int resolveSide(int side, QQuickItem* target) const;
 

@@ -23,6 +23,31 @@ Item {
         }
     }
 
+    // What lies under a hint's dimmed layer: the navigation rail with a destination (a tap handler, as
+    // the rail's) and, on the page, a button (a mouse area).
+    Component {
+        id: beneathComponent
+        Item {
+            anchors.fill: parent
+            signal tapped()
+            signal pressedOnce()
+            Rectangle {
+                objectName: "navigationRail"
+                x: 0; y: 300; width: 96; height: 400
+                Rectangle {
+                    objectName: "tapTarget"
+                    x: 20; y: 100; width: 60; height: 60
+                    TapHandler { onTapped: parent.parent.parent.tapped() }
+                }
+            }
+            Rectangle {
+                objectName: "pressTarget"
+                x: 200; y: 500; width: 60; height: 60
+                MouseArea { anchors.fill: parent; onClicked: parent.parent.pressedOnce() }
+            }
+        }
+    }
+
     // The application's blocking overlays, the way the root view stacks them.
     Component {
         id: overlaysComponent
@@ -89,6 +114,37 @@ Item {
             tryVerify(() => second.shown)
             verify(!first.shown)  // marked when shown: it stays away
             compare(layers().length, 1)
+        }
+
+        // A tap beside the bubble dismisses the hint; over the navigation it reaches the navigation too, so
+        // a second hint that came up right after the first does not swallow the click meant for the rail.
+        // On the page the tap only dismisses.
+        function test_aTapOnTheDimmedLayerOverTheNavigationDismissesAndReachesIt() {
+            let taps = 0
+            let pressed = 0
+            const targets = createTemporaryObject(beneathComponent, top)
+            targets.tapped.connect(() => taps++)
+            targets.pressedOnce.connect(() => pressed++)
+            const a = hint("first_" + Math.random())
+            const b = hint("second_" + Math.random(), { x: 600 })
+            tryVerify(() => a.shown || b.shown)
+            understood()
+            tryVerify(() => a.shown || b.shown)
+            const next = a.shown ? a : b
+            mouseClick(findChild(targets, "tapTarget"))
+            verify(!next.shown)
+            compare(taps, 1)
+            tryVerify(() => layers().length === 0)
+
+            const again = hint("again_" + Math.random(), { markSeenWhenShown: false })
+            tryVerify(() => again.shown)
+            mouseClick(findChild(targets, "pressTarget"))
+            compare(pressed, 0)
+            again.hintEnabled = false
+            tryVerify(() => layers().length === 0)
+            mouseClick(findChild(targets, "pressTarget"))
+            compare(pressed, 1)
+            compare(taps, 1)
         }
 
         function test_aDismissedHintThatIsNotMarkedComesBack() {

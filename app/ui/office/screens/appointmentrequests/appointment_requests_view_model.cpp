@@ -138,7 +138,7 @@ void AppointmentRequestsViewModel::askDecline(qint64 id) {
 
 QCoro::Task<void> AppointmentRequestsViewModel::confirm(AppointmentWithDetails request) {
     if (isExpired(request)) {
-        toast().logError(context(), u"Der angefragte Termin liegt in der Vergangenheit und kann nicht mehr bestätigt "
+        toast().logErrorUnreported(context(), u"Der angefragte Termin liegt in der Vergangenheit und kann nicht mehr bestätigt "
                                     u"werden. Bitte lehne die Anfrage ab."_qs);
         co_return;
     }

@@ -34,7 +34,7 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
     const std::optional<QString> domain =
         deriveOwnEmailDomain(m_details.field(OfficeDetailField::email).text(), m_details.field(OfficeDetailField::website).text());
     if (!domain) {
-        toast().logError(context(), u"Bitte zuerst eine Webseite oder E-Mail mit eigener Domain hinterlegen."_qs);
+        toast().logErrorUnreported(context(), u"Bitte zuerst eine Webseite oder E-Mail mit eigener Domain hinterlegen."_qs);
         co_return;
     }
     if (isFreeMailDomain(*domain)) {
@@ -52,6 +52,7 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
     setDomainState([](OfficeState& s) { s.emailDomainConnecting = true; });
     std::optional<QVariantList> received;
     QString failure;
+    bool claimed = false;  // another practice's domain: no fault for crash reporting
     try {
         const Json answer = co_await callForOffice(m_deps.invokeFunction, m_deps.getOfficeId, u"connect_email_domain"_qs,
                                                    Json{{"office_id", nullptr}, {"domain", domain->toStdString()}});
@@ -61,9 +62,9 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
             failure = u"Domain-Anbindung fehlgeschlagen."_qs;
     } catch (const BackendException& e) {
         debugLog(u"❌ connect_email_domain fehlgeschlagen: "_qs + e.message);
-        failure = functionErrorCode(e) == u"domain_claimed_by_other_office"_qs
-                      ? u"Diese Domain ist bereits von einer anderen Praxis verbunden."_qs
-                      : u"Domain-Anbindung fehlgeschlagen. Bitte erneut versuchen."_qs;
+        claimed = functionErrorCode(e) == u"domain_claimed_by_other_office"_qs;
+        failure = claimed ? u"Diese Domain ist bereits von einer anderen Praxis verbunden."_qs
+                          : u"Domain-Anbindung fehlgeschlagen. Bitte erneut versuchen."_qs;
     } catch (const std::exception& e) {
         debugLog(u"❌ connect_email_domain fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
         failure = u"Domain-Anbindung fehlgeschlagen. Bitte erneut versuchen."_qs;
@@ -74,7 +75,10 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
         if (received) s.emailDomainDnsRecords = received;
     });
     if (!failure.isEmpty()) {
-        toast().logError(context(), failure);
+        if (claimed)
+            toast().logErrorUnreported(context(), failure);
+        else
+            toast().logError(context(), failure);
         co_return;
     }
     if (received && !received->isEmpty() && context()) co_await askDnsSetupMethod(*received);

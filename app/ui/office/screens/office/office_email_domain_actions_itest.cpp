@@ -120,6 +120,7 @@ TEST(OfficeEmailDomainItest, EachFailureOfConnectAndRemoveEndsInItsToast) {
     d.type(u"info@praxis-geteilt.de"_qs, QString());
     await(d.vm->connectEmailDomain());
     EXPECT_EQ(d.lastError(), u"Diese Domain ist bereits von einer anderen Praxis verbunden."_qs);
+    EXPECT_EQ(d.toasts.reported, QStringList{}) << "another practice's domain is no fault for crash reporting";
     EXPECT_FALSE(d.vm->state().emailDomainDnsRecords);
 
     d.type(u"info@praxis-zweite.de"_qs, QString());
@@ -139,9 +140,14 @@ TEST(OfficeEmailDomainItest, EachFailureOfConnectAndRemoveEndsInItsToast) {
         const int errors = int(d.toasts.of(u"error"_qs).size());
         const int asked = d.asked;
         scriptFunction("connect_email_domain", Json::object(), c.status, c.body);
+        d.toasts.reported.clear();
         await(d.vm->connectEmailDomain());
-        if (c.toast) EXPECT_EQ(d.lastError(), QString::fromUtf8(c.toast)) << c.body.dump();
-        else EXPECT_EQ(d.toasts.of(u"error"_qs).size(), errors) << c.body.dump();
+        if (c.toast) {
+            EXPECT_EQ(d.lastError(), QString::fromUtf8(c.toast)) << c.body.dump();
+            EXPECT_EQ(d.toasts.reported, QStringList{QString::fromUtf8(c.toast)}) << "a failure is reported";
+        } else {
+            EXPECT_EQ(d.toasts.of(u"error"_qs).size(), errors) << c.body.dump();
+        }
         EXPECT_EQ(d.vm->state().emailDomainDnsRecords.value_or(QVariantList()).size(), c.recordsAfter) << c.body.dump();
         EXPECT_EQ(d.asked, asked) << "no set-up question without records";
         EXPECT_FALSE(d.vm->state().emailDomainConnecting);

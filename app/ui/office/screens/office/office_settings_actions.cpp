@@ -86,7 +86,7 @@ bool OfficeViewModel::submitFee(const QString& field, const QString& text) {
     if (field == u"homeVisitFee") {
         const FeeEntry entry = parseFeeAmount(text);
         if (entry.kind == FeeEntry::Kind::refused) {
-            toast().logError(context(), u"Bitte einen gültigen Betrag eingeben."_qs);
+            toast().logErrorUnreported(context(), u"Bitte einen gültigen Betrag eingeben."_qs);
             return false;
         }
         (void)updateHomeVisitFeeCents(entry.value);
@@ -99,7 +99,7 @@ bool OfficeViewModel::submitFee(const QString& field, const QString& text) {
     if (mode == u"percent"_qs) {
         const FeeEntry entry = parseFeePercent(text);
         if (entry.kind == FeeEntry::Kind::refused) {
-            toast().logError(context(), u"Bitte einen ganzen Prozentwert von 1 bis 100 eingeben."_qs);
+            toast().logErrorUnreported(context(), u"Bitte einen ganzen Prozentwert von 1 bis 100 eingeben."_qs);
             return false;
         }
         (void)updateNoShowFee(cents, mode, entry.value);
@@ -107,7 +107,7 @@ bool OfficeViewModel::submitFee(const QString& field, const QString& text) {
     }
     const FeeEntry entry = parseFeeAmount(text);
     if (entry.kind == FeeEntry::Kind::refused) {
-        toast().logError(context(), u"Bitte einen gültigen Betrag eingeben."_qs);
+        toast().logErrorUnreported(context(), u"Bitte einen gültigen Betrag eingeben."_qs);
         return false;
     }
     (void)updateNoShowFee(entry.value, mode, percent);

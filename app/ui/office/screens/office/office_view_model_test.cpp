@@ -235,6 +235,7 @@ TEST(OfficeViewModelTest, OnlyAnEmptyEntryRemovesAFeeAndWhatDoesNotReadIsRefused
     EXPECT_TRUE(vm.submitFee(u"noShowValue"_qs, u"12"_qs));
     EXPECT_EQ(toasts.of(u"error"_qs), (QStringList{u"Bitte einen gültigen Betrag eingeben."_qs,
                                                    u"Bitte einen ganzen Prozentwert von 1 bis 100 eingeben."_qs}));
+    EXPECT_EQ(toasts.reported, QStringList{}) << "refused input is no fault for crash reporting";
 }
 
 TEST(OfficeViewModelTest, FailingFeedsOfTheCacheShowTheirToastsOncePerFailure) {

@@ -261,7 +261,7 @@ QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
     const QString typed = input.text().trimmed();
     if (!*alive || confirmed != true || !shown()) co_return;
     if (typed.toLower() != accountEmail.trimmed().toLower()) {
-        toast().logError(context(), u"Die eingegebene E-Mail-Adresse stimmt nicht mit deinem Konto überein."_qs);
+        toast().logErrorUnreported(context(), u"Die eingegebene E-Mail-Adresse stimmt nicht mit deinem Konto überein."_qs);
         co_return;
     }
     setBusy(true);

@@ -102,7 +102,7 @@ QCoro::Task<void> RoomsViewModel::addRoom(QString name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || m_adding || !state().canEdit || !m_deps.add || !m_deps.getOfficeId) co_return;
     if (nameTaken(state().rooms, trimmed)) {
-        toast().logError(context(), u"Ein Raum mit diesem Namen existiert bereits."_qs);
+        toast().logErrorUnreported(context(), u"Ein Raum mit diesem Namen existiert bereits."_qs);
         co_return;
     }
     QPointer<RoomsViewModel> self(this);

@@ -242,15 +242,15 @@ QCoro::Task<bool> SelectionEmailViewModel::sendNow() {
     const QString body = (html ? sanitizeEmailHtml(m_body.text()) : m_body.text()).trimmed();
     QObject* page = context();
     if (m_args.recipientPatientIds.empty()) {
-        toast().logError(page, u"Es sind keine Patienten mit E-Mail ausgewählt."_qs);
+        toast().logErrorUnreported(page, u"Es sind keine Patienten mit E-Mail ausgewählt."_qs);
         co_return false;
     }
     if (subject.isEmpty()) {
-        toast().logError(page, u"Bitte einen Betreff eingeben."_qs);
+        toast().logErrorUnreported(page, u"Bitte einen Betreff eingeben."_qs);
         co_return false;
     }
     if (body.isEmpty()) {
-        toast().logError(page, u"Bitte einen E-Mail-Text eingeben."_qs);
+        toast().logErrorUnreported(page, u"Bitte einen E-Mail-Text eingeben."_qs);
         co_return false;
     }
     setSending(true);

@@ -142,6 +142,7 @@ TEST(SelectionEmailViewModel, SendingValidatesThenSendsTheTrimmedMailOnce) {
     EXPECT_FALSE(h.send(*vm));
     EXPECT_EQ(h.toasts.of(u"error"_qs), (QStringList{u"Es sind keine Patienten mit E-Mail ausgewählt."_qs, u"Bitte einen Betreff eingeben."_qs,
                                                      u"Bitte einen E-Mail-Text eingeben."_qs}));
+    EXPECT_EQ(h.toasts.reported, QStringList{}) << "refused input is no fault for crash reporting";
     EXPECT_TRUE(h.requests.empty());
 
     vm->bodyController()->setText(u"\n {{anrede_lieb}} {{patient_vorname}},\nab Montag … \n"_qs);

@@ -179,9 +179,9 @@ QCoro::Task<bool> PendingAppointmentMailViewModel::send() {
             if (reason == u"not_pending")
                 toasts->logBlocked(where, u"Diese E-Mail wurde inzwischen gesendet oder verworfen."_qs);
             else if (reason == u"messaging_disabled")
-                toasts->logError(where, u"Der Nachrichtenversand ist abgeschaltet."_qs);
+                toasts->logErrorUnreported(where, u"Der Nachrichtenversand ist abgeschaltet."_qs);
             else if (reason == u"no_recipient")
-                toasts->logError(where, u"Der Patient hat keine E-Mail-Adresse."_qs);
+                toasts->logErrorUnreported(where, u"Der Patient hat keine E-Mail-Adresse."_qs);
             else
                 toasts->logError(where, u"E-Mail konnte nicht gesendet werden."_qs);
             self->setFlags(false, std::nullopt);

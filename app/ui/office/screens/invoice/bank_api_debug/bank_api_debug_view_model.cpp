@@ -110,11 +110,11 @@ QCoro::Task<void> BankApiDebugViewModel::save() {
         list = Json();
     }
     if (list.is_null()) {
-        toast().logError(context(), u"Ungültiges JSON."_qs);
+        toast().logErrorUnreported(context(), u"Ungültiges JSON."_qs);
         co_return;
     }
     if (!list.is_array()) {
-        toast().logError(context(), u"JSON muss eine Liste von Transaktionen sein."_qs);
+        toast().logErrorUnreported(context(), u"JSON muss eine Liste von Transaktionen sein."_qs);
         co_return;
     }
     QPointer<BankApiDebugViewModel> self(this);

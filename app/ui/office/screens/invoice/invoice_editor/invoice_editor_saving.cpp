@@ -42,12 +42,12 @@ void InvoiceEditorViewModel::setServiceDate(int index, const Timestamp& date) {
 bool InvoiceEditorViewModel::draftIsComplete() {
     const std::vector<InvoiceLineDraft>& items = state().items;
     if (items.empty()) {
-        toast().logError(context(), u"Bitte mindestens einen Posten anlegen."_qs);
+        toast().logErrorUnreported(context(), u"Bitte mindestens einen Posten anlegen."_qs);
         return false;
     }
     for (const InvoiceLineDraft& line : items) {
         if (line.description.trimmed().isEmpty()) {
-            toast().logError(context(), u"Jeder Posten braucht eine Beschreibung."_qs);
+            toast().logErrorUnreported(context(), u"Jeder Posten braucht eine Beschreibung."_qs);
             return false;
         }
     }

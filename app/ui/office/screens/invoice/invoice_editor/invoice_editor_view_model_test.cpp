@@ -520,6 +520,7 @@ TEST(InvoiceEditorViewModelTest, ASaveOrRunWithoutCompleteLinesOrWithoutPrescrip
     f.toasts.shown.clear();
     EXPECT_FALSE(await(manual->saveInvoiceDraft()));
     EXPECT_EQ(f.toasts.of(u"error"_qs), QStringList{u"Jeder Posten braucht eine Beschreibung."_qs});
+    EXPECT_EQ(f.toasts.reported, QStringList{}) << "refused input is no fault for crash reporting";
 
     // Closing without invoice needs a prescription; nothing runs while a save runs.
     f.toasts.shown.clear();

@@ -197,7 +197,7 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
             if (!self) co_return false;
             for (const Treatment& t : existing) {
                 if (t.therapyType.value() != s.therapyType || t.name.trimmed().toLower() != key) continue;
-                toast().logError(context(), u"Eine Behandlung mit diesem Namen existiert bereits."_qs);
+                toast().logErrorUnreported(context(), u"Eine Behandlung mit diesem Namen existiert bereits."_qs);
                 setSaving(false);
                 co_return false;
             }

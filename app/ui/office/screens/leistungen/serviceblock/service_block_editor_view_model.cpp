@@ -224,11 +224,11 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
     if (state().isSaving) co_return false;
     const QString name = m_name.text().trimmed();
     if (name.isEmpty()) {
-        toast().logError(context(), u"Bitte einen Namen für den Block eingeben."_qs);
+        toast().logErrorUnreported(context(), u"Bitte einen Namen für den Block eingeben."_qs);
         co_return false;
     }
     if (state().items.empty()) {
-        toast().logError(context(), u"Bitte mindestens eine Position ergänzen."_qs);
+        toast().logErrorUnreported(context(), u"Bitte mindestens eine Position ergänzen."_qs);
         co_return false;
     }
     // A price that does not read stays in its field with the message.

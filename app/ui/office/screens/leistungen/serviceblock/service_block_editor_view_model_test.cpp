@@ -155,6 +155,7 @@ TEST_F(BlockEditor, SavingNeedsANameAndAPosition) {
     EXPECT_FALSE(await(vm->saveBlock()));
     EXPECT_EQ(toasts.of(u"error"_qs), (QStringList{u"Bitte einen Namen für den Block eingeben."_qs,
                                                     u"Bitte mindestens eine Position ergänzen."_qs}));
+    EXPECT_EQ(toasts.reported, QStringList{}) << "refused input is no fault for crash reporting";
     EXPECT_EQ(saves, 0);
 }
 

@@ -233,18 +233,18 @@ QCoro::Task<bool> AnamnesisFormEditorViewModel::saveForm() {
     }
     for (AnamnesisFieldDraft* d : m_drafts)
         if (d->label()->text().trimmed().isEmpty()) {
-            toast().logError(context(), u"Bitte jedem Feld eine Bezeichnung geben."_qs);
+            toast().logErrorUnreported(context(), u"Bitte jedem Feld eine Bezeichnung geben."_qs);
             co_return false;
         }
     const std::vector<AnamnesisFormField> fields = collectFields();
     if (std::none_of(fields.begin(), fields.end(), [](const auto& f) { return f.type != AnamnesisFieldType::info; })) {
-        toast().logError(context(), u"Bitte mindestens eine Frage erstellen."_qs);
+        toast().logErrorUnreported(context(), u"Bitte mindestens eine Frage erstellen."_qs);
         co_return false;
     }
     // A choice that offers nothing could never be answered.
     for (const AnamnesisFormField& f : fields)
         if ((f.type == AnamnesisFieldType::select || f.type == AnamnesisFieldType::multiselect) && f.options.isEmpty()) {
-            toast().logError(context(), u"Bitte für \""_qs + f.label +
+            toast().logErrorUnreported(context(), u"Bitte für \""_qs + f.label +
                                             u"\" Optionen eintragen (eine pro Zeile) oder einen anderen Feldtyp wählen."_qs);
             co_return false;
         }

@@ -156,8 +156,11 @@ void AnamnesisFormImportController::handleResult(const std::optional<AnamnesisFo
         Q_EMIT finished({{u"fields"_qs, anamnesis_form::fieldsToVariant(result->fields)}, {u"skipped"_qs, result->skipped}});
         return;
     }
-    toasts().logError(parent(), result ? u"Auf der Datei wurden keine Fragen erkannt. Ist es ein Anamnesebogen?"_qs
-                                       : u"Bogen konnte nicht ausgelesen werden. Bitte erneut versuchen."_qs);
+    // A file without questions is the user's choice to mend, no fault for crash reporting.
+    if (result)
+        toasts().logErrorUnreported(parent(), u"Auf der Datei wurden keine Fragen erkannt. Ist es ein Anamnesebogen?"_qs);
+    else
+        toasts().logError(parent(), u"Bogen konnte nicht ausgelesen werden. Bitte erneut versuchen."_qs);
     setAnalysing(false, {});
 }
 

@@ -169,15 +169,18 @@ TEST(AnamnesisFormsItest, AnImportedPaperFormAppendsItsFieldsAndALateResultIsIgn
         int status;
         Json body;
         QString toast;
+        bool reported;  // a fault for crash reporting; a file without questions is none
     };
     for (const Case& c : std::vector<Case>{{500, Json{{"error", "provider_failed"}},
-                                            u"Bogen konnte nicht ausgelesen werden. Bitte erneut versuchen."_qs},
+                                            u"Bogen konnte nicht ausgelesen werden. Bitte erneut versuchen."_qs, true},
                                            {200, Json{{"fields", Json::array()}},
-                                            u"Auf der Datei wurden keine Fragen erkannt. Ist es ein Anamnesebogen?"_qs}}) {
+                                            u"Auf der Datei wurden keine Fragen erkannt. Ist es ein Anamnesebogen?"_qs, false}}) {
         auto again = controllerFor();
         scriptFunction("analyze_anamnesis_form", Json::object(), c.status, c.body);
+        device.toasts.reported.clear();
         await(again->analyseFile(u"Bogen.Pdf"_qs, QByteArray("%PDF-1.4")));
         EXPECT_TRUE(device.toasts.has(u"error"_qs, c.toast));
+        EXPECT_EQ(device.toasts.reported, c.reported ? QStringList{c.toast} : QStringList{}) << c.toast.toStdString();
         EXPECT_FALSE(again->analysing());
         EXPECT_FALSE(again->closed());
     }

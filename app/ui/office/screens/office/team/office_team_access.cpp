@@ -17,13 +17,18 @@ namespace halvex {
 
 namespace {
 
-QString inviteFailureText(const Json& body) {
+struct InviteFailure {
+    QString text;
+    bool refused = false;  // an address already taken: input to correct, no fault
+};
+
+InviteFailure inviteFailureText(const Json& body) {
     const std::string code = body.is_object() && body.contains("error") && body["error"].is_string()
                                  ? body["error"].get<std::string>()
                                  : std::string();
-    if (code == "already_member") return u"Diese E-Mail gehört bereits zu einem Benutzer dieser Praxis."_qs;
-    if (code == "email_in_use") return u"Diese E-Mail wird bereits in einer anderen Praxis verwendet."_qs;
-    return u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs;
+    if (code == "already_member") return {u"Diese E-Mail gehört bereits zu einem Benutzer dieser Praxis."_qs, true};
+    if (code == "email_in_use") return {u"Diese E-Mail wird bereits in einer anderen Praxis verwendet."_qs, true};
+    return {u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs};
 }
 
 QString quoted(const QString& label) { return u"„"_qs + label + u"\""_qs; }
@@ -196,11 +201,11 @@ QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
     QPointer<OfficeTeamViewModel> self(this);
     const QString email = m_inviteEmail.text().trimmed();
     if (email.isEmpty()) {
-        toast().logError(ctx(), u"Bitte eine E-Mail eingeben."_qs);
+        toast().logErrorUnreported(ctx(), u"Bitte eine E-Mail eingeben."_qs);
         co_return;
     }
     if (checkFieldText(email, true, true, false).error) {
-        toast().logError(ctx(), u"Bitte eine gültige E-Mail-Adresse eingeben."_qs);
+        toast().logErrorUnreported(ctx(), u"Bitte eine gültige E-Mail-Adresse eingeben."_qs);
         co_return;
     }
     auto setInviting = [this](bool on) {
@@ -219,7 +224,7 @@ QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
               {"first_name", m_inviteFirstName.text().trimmed().toStdString()},
               {"last_name", m_inviteLastName.text().trimmed().toStdString()},
               {"role", storedText(state().inviteRole).toStdString()}};
-    std::optional<QString> failure;
+    std::optional<InviteFailure> failure;
     try {
         if (!officeIdOf || !invite) throw std::runtime_error("no backend");
         body["office_id"] = co_await officeIdOf();
@@ -229,8 +234,10 @@ QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
     } catch (...) {
         failure = inviteFailureText(Json());
     }
-    if (failure) {
-        toasts->logError(where, *failure);
+    if (failure && failure->refused) {
+        toasts->logErrorUnreported(where, failure->text);
+    } else if (failure) {
+        toasts->logError(where, failure->text);
     } else {
         if (self) {
             m_inviteEmail.clear();

@@ -50,6 +50,7 @@ TEST_F(InviteFixture, AddressChecksCallNothing) {
     EXPECT_EQ(toasts.of(u"error"_qs),
               (QStringList{u"Bitte eine E-Mail eingeben."_qs, u"Bitte eine gültige E-Mail-Adresse eingeben."_qs,
                            u"Bitte eine gültige E-Mail-Adresse eingeben."_qs, u"Bitte eine gültige E-Mail-Adresse eingeben."_qs}));
+    EXPECT_EQ(toasts.reported, QStringList{}) << "refused input is no fault for crash reporting";
 }
 
 TEST_F(InviteFixture, SuccessSendsTheFiveMembersAndEmptiesTheFormButKeepsTheRole) {
@@ -78,18 +79,26 @@ TEST_F(InviteFixture, FailuresKeepTheFormAndNameTheirCode) {
         return BackendException(BackendException::Kind::Function, 400, std::nullopt, u"x"_qs, std::nullopt, std::nullopt,
                                 std::move(body));
     };
-    const std::pair<BackendException, QString> cases[] = {
-        {functionError(Json{{"error", "already_member"}}), u"Diese E-Mail gehört bereits zu einem Benutzer dieser Praxis."_qs},
-        {functionError(Json{{"error", "email_in_use"}}), u"Diese E-Mail wird bereits in einer anderen Praxis verwendet."_qs},
-        {functionError(Json{{"error", "rate_limited"}}), u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs},
-        {functionError(Json()), u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs},
-        {BackendException::network(u"offline"_qs), u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs},
+    struct Case {
+        BackendException error;
+        QString text;
+        bool reported;  // a fault for crash reporting; an address already taken is none
     };
-    for (const auto& [error, text] : cases) {
+    const Case cases[] = {
+        {functionError(Json{{"error", "already_member"}}), u"Diese E-Mail gehört bereits zu einem Benutzer dieser Praxis."_qs, false},
+        {functionError(Json{{"error", "email_in_use"}}), u"Diese E-Mail wird bereits in einer anderen Praxis verwendet."_qs, false},
+        {functionError(Json{{"error", "rate_limited"}}), u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs, true},
+        {functionError(Json()), u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs, true},
+        {BackendException::network(u"offline"_qs), u"Benutzer konnte nicht eingeladen werden. Bitte versuche es erneut."_qs, true},
+    };
+    for (const auto& [error, text, reported] : cases) {
+        SCOPED_TRACE(text.toStdString());
         fill(u"eva@praxis.de"_qs);
         failWith = error;
+        toasts.reported.clear();
         test::await(vm->inviteUser());
         EXPECT_EQ(toasts.of(u"error"_qs).value(toasts.of(u"error"_qs).size() - 1), text);
+        EXPECT_EQ(toasts.reported, reported ? QStringList{text} : QStringList{});
         EXPECT_EQ(vm->inviteEmail()->text(), u"eva@praxis.de"_qs);
         EXPECT_EQ(vm->inviteFirstName()->text(), u" Eva "_qs);
         EXPECT_FALSE(vm->inviting());

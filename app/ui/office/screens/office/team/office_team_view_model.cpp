@@ -49,7 +49,7 @@ QCoro::Task<bool> confirmOwnPinWith(AppLockService* lock, QPointer<QObject> cont
     const PinVerificationResult result = local ? lock->unlockLocalUserWithPin(*local, entered->toString())
                                                : lock->unlockAuthenticatedUserWithPin(entered->toString());
     if (result == PinVerificationResult::success) co_return true;
-    ToastService::shared().logError(context, u"Falscher PIN."_qs);
+    ToastService::shared().logErrorUnreported(context, u"Falscher PIN."_qs);
     co_return false;
 }
 
@@ -214,13 +214,13 @@ QCoro::Task<void> OfficeTeamViewModel::confirmDeleteUser(UserProfile profile) {
 QCoro::Task<bool> OfficeTeamViewModel::createLocalUser(QString firstName, QString lastName) {
     QPointer<OfficeTeamViewModel> self(this);
     if (!canManageUserRoles()) {
-        toast().logError(ctx(), u"Nur Admins können Benutzer anlegen."_qs);
+        toast().logErrorUnreported(ctx(), u"Nur Admins können Benutzer anlegen."_qs);
         co_return false;
     }
     firstName = firstName.trimmed();
     lastName = lastName.trimmed();
     if (firstName.isEmpty() && lastName.isEmpty()) {
-        toast().logError(ctx(), u"Bitte Vor- und Nachname eingeben."_qs);
+        toast().logErrorUnreported(ctx(), u"Bitte Vor- und Nachname eingeben."_qs);
         co_return false;
     }
     // The outcome is told also when the screen has gone meanwhile; the PIN is asked for only while it is shown.
@@ -295,7 +295,7 @@ QCoro::Task<void> OfficeTeamViewModel::revealPin(std::optional<UserProfile> prof
 
 QCoro::Task<void> OfficeTeamViewModel::updateUserRole(UserProfile profile, UserRole role) {
     if (!canManageUserRoles()) {
-        toast().logError(ctx(), u"Nur Admins können Rollen ändern."_qs);
+        toast().logErrorUnreported(ctx(), u"Nur Admins können Rollen ändern."_qs);
         co_return;
     }
     if (profile.userRole() == role) co_return;

@@ -45,7 +45,7 @@ QCoro::Task<void> TherapistDetailViewModel::saveTherapist() {
             bool ok = false;
             const qint64 days = text.toLongLong(&ok);
             if (!ok) {
-                toast().logError(context(), u"Bitte eine gültige Anzahl an Urlaubstagen eingeben."_qs);
+                toast().logErrorUnreported(context(), u"Bitte eine gültige Anzahl an Urlaubstagen eingeben."_qs);
                 co_return;
             }
             vacation = days;

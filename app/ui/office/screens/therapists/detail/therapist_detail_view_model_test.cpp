@@ -428,6 +428,7 @@ TEST_F(TherapistDetailTest, RefusedOperationsWriteNothingAndSayNothing) {
     EXPECT_EQ(toasts.shown,
               (std::vector<RecordedToast>{{u"info"_qs, u"Vorname fehlt"_qs},
                                           {u"error"_qs, u"Bitte eine gültige Anzahl an Urlaubstagen eingeben."_qs}}));
+    EXPECT_EQ(toasts.reported, QStringList{}) << "refused input is no fault for crash reporting";
     EXPECT_FALSE(created->isSaving());
 }
 

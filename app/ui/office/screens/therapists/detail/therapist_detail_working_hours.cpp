@@ -19,7 +19,7 @@ namespace halvex {
 QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWeeks, WorkingHoursPlan hoursByWeek) {
     const Therapist* t = record();
     if (!t || !t->id) {
-        toast().logError(context(), u"Kein Therapeut ausgewählt."_qs);
+        toast().logErrorUnreported(context(), u"Kein Therapeut ausgewählt."_qs);
         co_return false;
     }
     if (!m_deps.entities || !m_deps.children || !m_deps.office) co_return false;

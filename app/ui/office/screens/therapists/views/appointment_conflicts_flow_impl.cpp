@@ -90,7 +90,7 @@ QCoro::Task<std::optional<qint64>> AppointmentConflictsFlowImpl::pickFallbackTar
         if (!t.deleted && t.active && t.id && t.id != therapist.id) offered.push_back(t);
     }
     if (offered.empty()) {
-        toast().logError(screen.data(), u"Kein anderer Therapeut für die Übergabe vorhanden."_qs);
+        toast().logErrorUnreported(screen.data(), u"Kein anderer Therapeut für die Übergabe vorhanden."_qs);
         co_return std::nullopt;
     }
     const int count = int(plan.unassigned.size());

@@ -181,7 +181,7 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
         if (std::none_of(slots.begin(), slots.end(), [&](const FinderSlot& o) { return o.range == s.range; }))
             slots.push_back(s);
     if (slots.empty()) {
-        toasts.logError(context(), u"Keine Termine ausgewählt."_qs);
+        toasts.logErrorUnreported(context(), u"Keine Termine ausgewählt."_qs);
         co_return false;
     }
     const std::optional<FinderSlot> collision = co_await findOccupiedSlot(slots);

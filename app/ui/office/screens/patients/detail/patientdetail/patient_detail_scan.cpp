@@ -155,14 +155,19 @@ QCoro::Task<bool> PatientDetailViewModel::readInsuranceCard() {
     notify();
     std::optional<InsuredPersonData> card;
     std::optional<QString> failure;
+    // No reader, no card or another card: the user's to mend, no fault for crash reporting.
+    bool refused = false;
     if (!m_deps.cardReader) {
         failure = userText(CardReaderError::unsupportedPlatform);
+        refused = true;
     } else {
         try {
             card = co_await m_deps.cardReader->readInsuranceCard();
         } catch (const CardReaderException& e) {
             debugLog(u"Kartenleser: "_qs + e.toString());
             failure = userText(e.error());
+            refused = e.error() == CardReaderError::unsupportedPlatform || e.error() == CardReaderError::noReader ||
+                      e.error() == CardReaderError::noCard || e.error() == CardReaderError::notAHealthCard;
         } catch (const std::exception& e) {
             debugLog(u"Kartenleser: unerwarteter Fehler: "_qs + QString::fromUtf8(e.what()));
             failure = kCardReadFailedText;
@@ -173,7 +178,10 @@ QCoro::Task<bool> PatientDetailViewModel::readInsuranceCard() {
     notify();
     if (isDisposed()) co_return false;
     if (!card) {
-        toast().logError(context(), *failure);
+        if (refused)
+            toast().logErrorUnreported(context(), *failure);
+        else
+            toast().logError(context(), *failure);
         co_return false;
     }
     prefillFromInsuranceCard(*card);

@@ -325,17 +325,19 @@ TEST(PatientScanPrefillTest, AHealthCardFillsTheFormAndEachReaderErrorHasItsToas
     struct Case {
         std::optional<CardReaderError> error;
         QString toast;
+        bool reported;  // a fault for crash reporting; a missing reader or card is none
     };
     const Case cases[] = {
-        {CardReaderError::unsupportedPlatform, u"Das Kartenlesen gibt es nur in der Windows- und der Mac-App."_qs},
-        {CardReaderError::noReader, u"Es ist kein Kartenlesegerät angeschlossen. Bitte Gerät einstecken und erneut versuchen."_qs},
-        {CardReaderError::noCard, u"Es steckt keine Karte im Lesegerät."_qs},
+        {CardReaderError::unsupportedPlatform, u"Das Kartenlesen gibt es nur in der Windows- und der Mac-App."_qs, false},
+        {CardReaderError::noReader, u"Es ist kein Kartenlesegerät angeschlossen. Bitte Gerät einstecken und erneut versuchen."_qs, false},
+        {CardReaderError::noCard, u"Es steckt keine Karte im Lesegerät."_qs, false},
         {CardReaderError::notAHealthCard,
-         u"Diese Karte ist keine Gesundheitskarte. Für Berufsgenossenschaften gibt es keine Karte — dort die Daten bitte von Hand erfassen."_qs},
-        {CardReaderError::unreadableData, u"Die Karte konnte gelesen werden, enthielt aber keine verwertbaren Versichertendaten."_qs},
+         u"Diese Karte ist keine Gesundheitskarte. Für Berufsgenossenschaften gibt es keine Karte — dort die Daten bitte von Hand erfassen."_qs,
+         false},
+        {CardReaderError::unreadableData, u"Die Karte konnte gelesen werden, enthielt aber keine verwertbaren Versichertendaten."_qs, true},
         {CardReaderError::communicationFailed,
-         u"Die Verbindung zum Lesegerät ist abgebrochen. Bitte Karte neu einstecken und erneut versuchen."_qs},
-        {std::nullopt, u"Die Karte konnte nicht gelesen werden."_qs},
+         u"Die Verbindung zum Lesegerät ist abgebrochen. Bitte Karte neu einstecken und erneut versuchen."_qs, true},
+        {std::nullopt, u"Die Karte konnte nicht gelesen werden."_qs, true},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -346,6 +348,7 @@ TEST(PatientScanPrefillTest, AHealthCardFillsTheFormAndEachReaderErrorHasItsToas
         h.reader.card = card;
         EXPECT_FALSE(await(vm->readInsuranceCard()));
         EXPECT_EQ(h.toasts.of(u"error"_qs), QStringList{c.toast});
+        EXPECT_EQ(h.toasts.reported, c.reported ? QStringList{c.toast} : QStringList{}) << c.toast.toStdString();
         EXPECT_FALSE(vm->isReadingCard);
         EXPECT_EQ(vm->firstNameController.text(), u"Getippt"_qs);
         EXPECT_FALSE(vm->state().insuranceType());

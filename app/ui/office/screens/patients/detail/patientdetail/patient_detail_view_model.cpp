@@ -1081,7 +1081,7 @@ QCoro::Task<void> PatientDetailViewModel::createPrescriptionAndPlanAppointments(
                                                                                 std::optional<qint64> count,
                                                                                 AppointmentType type) {
     if (!count || *count <= 0) {
-        if (mounted()) toast().logError(context(), u"Bitte Anzahl Termine angeben."_qs);
+        if (mounted()) toast().logErrorUnreported(context(), u"Bitte Anzahl Termine angeben."_qs);
         co_return;
     }
     if (!m_deps.entities) co_return;

@@ -251,7 +251,7 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
     } else if (patient.therapist && patient.therapist->id && patient.therapist->active) {
         therapistId = patient.therapist->id;
     } else {
-        if (shown(context)) toasts.logError(context.data(), u"Kein aktiver Therapeut für diesen Patienten gefunden."_qs);
+        if (shown(context)) toasts.logErrorUnreported(context.data(), u"Kein aktiver Therapeut für diesen Patienten gefunden."_qs);
         co_return false;
     }
     if (durationMinutes && *durationMinutes > 0) duration = qint64(*durationMinutes) * kMinute;

@@ -1347,7 +1347,7 @@ void PrescriptionDetailViewModel::prefillFromPrescriptionScanData(const Json& da
         if (const auto parsed = parseScanDate(date))
             updateDate(*parsed);
         else
-            toast().logError(context(), u"Ungültiges Datum gescannt."_qs);
+            toast().logErrorUnreported(context(), u"Ungültiges Datum gescannt."_qs);
     }
     if (const auto it = data.find("prescription_form_type"); it != data.end())
         if (const auto form = prescriptionFormTypeFromScanValue(*it)) setFormType(*form);
@@ -1357,7 +1357,7 @@ void PrescriptionDetailViewModel::prefillFromPrescriptionScanData(const Json& da
         if (const auto parsed = parseScanDate(accident))
             updateAccidentDate(*parsed);
         else
-            toast().logError(context(), u"Ungültiger Unfalltag gescannt."_qs);
+            toast().logErrorUnreported(context(), u"Ungültiger Unfalltag gescannt."_qs);
     }
     if (const QString caseNumber = text("case_number").trimmed(); !caseNumber.isEmpty())
         caseNumberController.setText(caseNumber);
@@ -1478,7 +1478,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::sendPrescriptionScan() {
     if (!failed && isMap && answer.value("ok", Json()) == Json(true) && sent > 0)
         toast().logInfo(context(), u"Rezeptscan versendet."_qs);
     else if (!failed && isMap && answer.value("skipped", Json()) == Json("no_email"))
-        toast().logError(context(), u"Patient hat keine E-Mail-Adresse."_qs);
+        toast().logErrorUnreported(context(), u"Patient hat keine E-Mail-Adresse."_qs);
     else
         toast().logError(context(), u"Rezeptscan konnte nicht versendet werden."_qs);
 }

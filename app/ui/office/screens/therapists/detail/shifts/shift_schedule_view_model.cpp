@@ -137,7 +137,7 @@ void ShiftScheduleViewModel::applyFreeText(const QString& text) {
 QCoro::Task<bool> ShiftScheduleViewModel::save() {
     const std::optional<qint64> id = m_therapist.therapist.id;
     if (!id) {
-        toast().logError(context(), u"Kein Therapeut ausgewählt."_qs);
+        toast().logErrorUnreported(context(), u"Kein Therapeut ausgewählt."_qs);
         co_return false;
     }
     if (!m_deps.children || !m_deps.office) co_return false;
