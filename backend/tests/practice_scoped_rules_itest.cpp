@@ -31,20 +31,11 @@ Answer rowLevelRefusal(const char* table) {
                       {"message", std::string("new row violates row-level security policy for table \"") + table + "\""}}};
 }
 
-class PracticeScopedRulesTest : public ::testing::Test {
+class PracticeScopedRulesTest : public TwoPracticesTest<PracticeScopedRulesTest> {
+public:
+    static constexpr const char* kPractices = "Praxis Regeln";
+
 protected:
-    static void SetUpTestSuite() {
-        a = new Practice(createPractice(u"Praxis Regeln A"_qs));
-        b = new Practice(createPractice(u"Praxis Regeln B"_qs));
-        adminA = new TestClient(signedIn(a->adminEmail));
-        adminB = new TestClient(signedIn(b->adminEmail));
-    }
-    static void TearDownTestSuite() {
-        delete adminA;
-        delete adminB;
-        delete a;
-        delete b;
-    }
     static Json insert(TestClient& c, const char* table, Json row) {
         return await(c->from(QString::fromLatin1(table)).insert(row).select().single().rows());
     }
@@ -59,10 +50,6 @@ protected:
         return refusalOf([&] { await(c->from(QString::fromLatin1(table)).update(fields).eq(u"id"_qs, id).execute()); });
     }
 
-    static inline Practice* a = nullptr;
-    static inline Practice* b = nullptr;
-    static inline TestClient* adminA = nullptr;
-    static inline TestClient* adminB = nullptr;
 };
 
 TEST_F(PracticeScopedRulesTest, AnotherPracticesBookedTimesAnswerAsItsFreeTimes) {

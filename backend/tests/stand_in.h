@@ -93,6 +93,32 @@ inline const QString kPassword = QStringLiteral("Geheim-Passwort-1");
 // A therapist of the practice, written by its admin; returns the therapist's id.
 qint64 addTherapist(const Practice& practice, const QString& firstName, const QString& lastName);
 TestClient signedIn(const QString& email, const QString& password = kPassword);
+
+// A suite's two practices, "<Suite::kPractices> A" and "… B", each with its signed-in admin, made once
+// for the suite. A suite with more members makes them after these and drops them before.
+template <typename Suite, typename Base = ::testing::Test>
+class TwoPracticesTest : public Base {
+protected:
+    static void SetUpTestSuite() {
+        const QString name = QString::fromUtf8(Suite::kPractices);
+        a = new Practice(createPractice(name + QStringLiteral(" A")));
+        b = new Practice(createPractice(name + QStringLiteral(" B")));
+        adminA = new TestClient(signedIn(a->adminEmail));
+        adminB = new TestClient(signedIn(b->adminEmail));
+    }
+    static void TearDownTestSuite() {
+        delete adminA;
+        delete adminB;
+        delete a;
+        delete b;
+        adminA = adminB = nullptr;
+        a = b = nullptr;
+    }
+    static inline Practice* a = nullptr;
+    static inline Practice* b = nullptr;
+    static inline TestClient* adminA = nullptr;
+    static inline TestClient* adminB = nullptr;
+};
 // A patient row written through the client (unenciphered names); returns its id.
 qint64 addPatientRow(BackendClient& client, qint64 officeId, const char* firstName, const char* lastName);
 

@@ -18,21 +18,18 @@ using namespace halvex::test;
 
 std::string freshName() { return QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString(); }
 
-class SupabaseJsITest : public ::testing::Test {
+class SupabaseJsITest : public TwoPracticesTest<SupabaseJsITest> {
+public:
+    static constexpr const char* kPractices = "Praxis Client";
+
 protected:
     static void SetUpTestSuite() {
-        a = new Practice(createPractice(u"Praxis Client A"_qs));
-        b = new Practice(createPractice(u"Praxis Client B"_qs));
-        adminA = new TestClient(signedIn(a->adminEmail));
+        TwoPracticesTest<SupabaseJsITest>::SetUpTestSuite();
         therapistA = new TestClient(signedIn(addPracticeUser(a->officeId, u"therapist"_qs)));
-        adminB = new TestClient(signedIn(b->adminEmail));
     }
     static void TearDownTestSuite() {
-        delete adminA;
         delete therapistA;
-        delete adminB;
-        delete a;
-        delete b;
+        TwoPracticesTest<SupabaseJsITest>::TearDownTestSuite();
     }
     // The answers of the steps, run as the signed-in user.
     static Json clientSteps(TestClient& user, const Json& steps) {
@@ -50,11 +47,7 @@ protected:
         return out;
     }
 
-    static inline Practice* a = nullptr;
-    static inline Practice* b = nullptr;
-    static inline TestClient* adminA = nullptr;
     static inline TestClient* therapistA = nullptr;
-    static inline TestClient* adminB = nullptr;
 };
 
 TEST_F(SupabaseJsITest, StorageListsAFolderUnderTheBucketsReadRules) {

@@ -18,21 +18,18 @@ namespace {
 using namespace halvex::test;
 using ::testing::HasSubstr;
 
-class FunctionsTest : public ::testing::Test {
+class FunctionsTest : public TwoPracticesTest<FunctionsTest> {
+public:
+    static constexpr const char* kPractices = "Praxis Funktionen";
+
 protected:
     static void SetUpTestSuite() {
-        a = new Practice(createPractice(u"Praxis Funktionen A"_qs));
-        b = new Practice(createPractice(u"Praxis Funktionen B"_qs));
-        adminA = new TestClient(signedIn(a->adminEmail));
-        adminB = new TestClient(signedIn(b->adminEmail));
+        TwoPracticesTest<FunctionsTest>::SetUpTestSuite();
         therapistA = new TestClient(signedIn(addPracticeUser(a->officeId, u"therapist"_qs)));
     }
     static void TearDownTestSuite() {
-        delete adminA;
-        delete adminB;
         delete therapistA;
-        delete a;
-        delete b;
+        TwoPracticesTest<FunctionsTest>::TearDownTestSuite();
     }
     static Json call(TestClient* c, const char* name, Json body = Json::object()) {
         return await(invokeFunction(**c, QString::fromLatin1(name), std::move(body)));
@@ -56,10 +53,6 @@ protected:
         return StandIn::instance().psql(u"SELECT count(*) FROM stand_in.outbox_mail WHERE "_qs + where).toLongLong();
     }
 
-    static inline Practice* a = nullptr;
-    static inline Practice* b = nullptr;
-    static inline TestClient* adminA = nullptr;
-    static inline TestClient* adminB = nullptr;
     static inline TestClient* therapistA = nullptr;
 };
 

@@ -30,20 +30,11 @@ Json replace(BackendClient& c, const char* table, const char* column, qint64 par
                        {{"p_table", table}, {"p_parent_column", column}, {"p_parent_id", parent}, {"p_rows", std::move(rows)}}));
 }
 
-class ProceduresTest : public ::testing::Test {
+class ProceduresTest : public TwoPracticesTest<ProceduresTest> {
+public:
+    static constexpr const char* kPractices = "Praxis Prozeduren";
+
 protected:
-    static void SetUpTestSuite() {
-        a = new Practice(createPractice(u"Praxis Prozeduren A"_qs));
-        b = new Practice(createPractice(u"Praxis Prozeduren B"_qs));
-        adminA = new TestClient(signedIn(a->adminEmail));
-        adminB = new TestClient(signedIn(b->adminEmail));
-    }
-    static void TearDownTestSuite() {
-        delete adminA;
-        delete adminB;
-        delete a;
-        delete b;
-    }
 
     static qint64 insert(BackendClient& c, const char* table, Json row) {
         return await(c.from(QString::fromLatin1(table)).insert(row).select().single().rows())["id"].get<qint64>();
@@ -59,10 +50,6 @@ protected:
         return insert(**c, "patient", extra);
     }
 
-    static inline Practice* a = nullptr;
-    static inline Practice* b = nullptr;
-    static inline TestClient* adminA = nullptr;
-    static inline TestClient* adminB = nullptr;
 };
 
 TEST_F(ProceduresTest, ReplaceChildRowsReplacesAllRowsOfTheParent) {

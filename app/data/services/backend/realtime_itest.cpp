@@ -35,21 +35,18 @@ void testHook(const Json& body) {
 }
 
 // Every scenario runs under both serializers of the socket.
-class RealtimeTest : public ::testing::TestWithParam<RealtimeSerializer> {
+class RealtimeTest : public TwoPracticesTest<RealtimeTest, ::testing::TestWithParam<RealtimeSerializer>> {
+public:
+    static constexpr const char* kPractices = "Praxis Echtzeit";
+
 protected:
     static void SetUpTestSuite() {
-        a = new Practice(createPractice(u"Praxis Echtzeit A"_qs));
-        b = new Practice(createPractice(u"Praxis Echtzeit B"_qs));
-        adminA = new TestClient(signedIn(a->adminEmail));
-        adminB = new TestClient(signedIn(b->adminEmail));
+        TwoPracticesTest<RealtimeTest, ::testing::TestWithParam<RealtimeSerializer>>::SetUpTestSuite();
         receptionA = new TestClient(signedIn(addPracticeUser(a->officeId, u"receptionist"_qs)));
     }
     static void TearDownTestSuite() {
-        delete adminA;
-        delete adminB;
         delete receptionA;
-        delete a;
-        delete b;
+        TwoPracticesTest<RealtimeTest, ::testing::TestWithParam<RealtimeSerializer>>::TearDownTestSuite();
     }
     void TearDown() override { testHook({{"action", "joins"}, {"mode", "normal"}}); }
 
@@ -63,10 +60,6 @@ protected:
         ASSERT_EQ(r.statuses.back(), RealtimeStatus::Subscribed);
     }
 
-    static inline Practice* a = nullptr;
-    static inline Practice* b = nullptr;
-    static inline TestClient* adminA = nullptr;
-    static inline TestClient* adminB = nullptr;
     static inline TestClient* receptionA = nullptr;
 };
 

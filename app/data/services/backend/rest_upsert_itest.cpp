@@ -14,25 +14,12 @@ namespace {
 
 using namespace halvex::test;
 
-class RestUpsertTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        a = new Practice(createPractice(u"Praxis Upsert A"_qs));
-        b = new Practice(createPractice(u"Praxis Upsert B"_qs));
-        adminA = new TestClient(signedIn(a->adminEmail));
-        adminB = new TestClient(signedIn(b->adminEmail));
-    }
-    static void TearDownTestSuite() {
-        delete adminA;
-        delete adminB;
-        delete a;
-        delete b;
-    }
+class RestUpsertTest : public TwoPracticesTest<RestUpsertTest> {
+public:
+    static constexpr const char* kPractices = "Praxis Upsert";
 
-    static inline Practice* a = nullptr;
-    static inline Practice* b = nullptr;
-    static inline TestClient* adminA = nullptr;
-    static inline TestClient* adminB = nullptr;
+protected:
+
 
     static std::string newKey() { return QUuid::createUuid().toString(QUuid::Id128).left(32).toStdString(); }
     static Json device(const Practice& p, const std::string& key) {

@@ -17,20 +17,11 @@ using namespace halvex::test;
 
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-class StorageTest : public ::testing::Test {
+class StorageTest : public TwoPracticesTest<StorageTest> {
+public:
+    static constexpr const char* kPractices = "Praxis Ablage";
+
 protected:
-    static void SetUpTestSuite() {
-        a = new Practice(createPractice(u"Praxis Ablage A"_qs));
-        b = new Practice(createPractice(u"Praxis Ablage B"_qs));
-        adminA = new TestClient(signedIn(a->adminEmail));
-        adminB = new TestClient(signedIn(b->adminEmail));
-    }
-    static void TearDownTestSuite() {
-        delete adminA;
-        delete adminB;
-        delete a;
-        delete b;
-    }
     static QString photoPath(qint64 office) { return u"patients/%1/7/%2.jpg"_qs.arg(office).arg(uuid()); }
     // A request written to the socket byte for byte: URL layers of clients fold dot segments.
     static HttpResponse rawEncoded(TestClient& c, const QByteArray& method, const QByteArray& encodedPath, const QByteArray& body = {}) {
@@ -67,10 +58,6 @@ protected:
         return await(c->send(std::move(r)));
     }
 
-    static inline Practice* a = nullptr;
-    static inline Practice* b = nullptr;
-    static inline TestClient* adminA = nullptr;
-    static inline TestClient* adminB = nullptr;
     const QByteArray bytes = QByteArray("\xff\xd8\xff\xe0 Bilddaten ", 16).repeated(20);
 };
 
