@@ -111,6 +111,7 @@ struct Harness : LocalSyncServices {
                 .office = db->officeDao().watchOffice(),
                 .seenState = seen.observeSnapshot(),
                 .permissions = permissions.observe(),
+                .gkvBillingRuns = entities.observe<GkvBillingRun>(),
                 .gkvBilling = &gkv,
                 .entities = &entities,
                 .backend = &client,

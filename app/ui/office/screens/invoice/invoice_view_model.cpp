@@ -63,6 +63,9 @@ InvoiceViewModel::Dependencies InvoiceViewModel::registryDependencies() {
                                                  : endedStream<std::optional<Office>>();
     d.seenState = registry.isReady<InvoiceSeenStateService>() ? registry.get<InvoiceSeenStateService>().observeSnapshot()
                                                               : endedStream<InvoiceSeenStateSnapshot>();
+    d.gkvBillingRuns = registry.isReady<UniversalEntityService>()
+                           ? registry.get<UniversalEntityService>().observe<GkvBillingRun>()
+                           : endedStream<std::vector<GkvBillingRun>>();
     d.permissions = registry.isRegistered<PermissionService>() ? registry.get<PermissionService>().observe()
                                                                : endedStream<OfficePermissions>();
     if (registry.isRegistered<GkvBillingService>()) d.gkvBilling = &registry.get<GkvBillingService>();
@@ -97,6 +100,7 @@ InvoiceViewModel::InvoiceViewModel(Dependencies deps, QObject* parent)
         notifyStateChanged();
     });
     feed(m_deps.permissions, std::nullopt, [this](const OfficePermissions& p) { onPermissions(p); });
+    feed(m_deps.gkvBillingRuns, std::nullopt, [this](const std::vector<GkvBillingRun>&) { scheduleGkvRefresh(); });
     // The screen filters again on every change of the search text.
     connect(&m_search, &TextController::textChanged, this, [this] { notifyStateChanged(); });
 }

@@ -6,6 +6,7 @@
 #include "data/billing/invoice_rules.h"
 #include "data/billing/invoice_seen_state_service.h"
 #include "data/entities/db/appointment_with_details.h"
+#include "data/entities/db/gkv_billing_run.h"
 #include "data/entities/db/patient.h"
 #include "data/entities/db/sent_email.h"
 #include "data/entities/office_permissions.h"
@@ -84,6 +85,9 @@ public:
         Stream<std::optional<Office>> office;
         Stream<InvoiceSeenStateSnapshot> seenState;
         Stream<OfficePermissions> permissions;
+        // The billing runs in the cache (this workstation's and, by realtime, the others'); they only make
+        // the GKV counter recompute.
+        Stream<std::vector<GkvBillingRun>> gkvBillingRuns;
         GkvBillingService* gkvBilling = nullptr;
         // Closing a prescription's billing.
         UniversalEntityService* entities = nullptr;

@@ -640,6 +640,39 @@ TEST(InvoiceViewModelTest, ABillingRunOfTheReadyPrescriptionsClearsTheGkvBadge) 
     EXPECT_FALSE(vm->badgeForTab(InvoiceTabKind::gkv).has_value());
 }
 
+// A run that reaches the cache without the tab asking (created on another workstation and brought in by
+// realtime, or stored by this one while its export file is still being saved) lowers the badge, and a
+// rejected run brings its prescriptions back.
+TEST(InvoiceViewModelTest, TheGkvBadgeFollowsTheBillingRunsInTheCache) {
+    Harness h;
+    addReadyStatutoryPrescription(h);
+    auto vm = h.open(h.deps());
+    ASSERT_TRUE(spinUntil([&] { return vm->allPrescriptions().size() == 1 && vm->gkvEnabled(); }));
+    h.timers.advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(spinUntil([&] { return vm->gkvReadyCount() == 1; }));
+
+    const std::vector<GkvBillablePrescription> billable = await(h.gkv.computeBillable());
+    ASSERT_EQ(billable.size(), 1u);
+    GkvBillingRun run{.id = 1, .officeId = 1, .createdAt = kNow, .insurerName = u"AOK Nordost"_qs,
+                      .prescriptionIds = {QString::number(*billable[0].prescription.id)}, .status = u"created"_qs};
+    // The counter's delay passes again and again: only a refresh the change itself scheduled counts anew.
+    const auto settlesAt = [&](int count) {
+        return spinUntil([&] {
+            h.timers.advance(std::chrono::milliseconds(400));
+            return vm->gkvReadyCount() == count;
+        });
+    };
+    await(h.db->gkvBillingRunDao().insertOrUpdate(run));
+    ASSERT_TRUE(settlesAt(0));
+    EXPECT_FALSE(vm->badgeForTab(InvoiceTabKind::gkv).has_value());
+
+    run.status = u"rejected"_qs;
+    await(h.db->gkvBillingRunDao().insertOrUpdate(run));
+    ASSERT_TRUE(settlesAt(1));
+    ASSERT_TRUE(vm->badgeForTab(InvoiceTabKind::gkv).has_value());
+    EXPECT_EQ(vm->badgeForTab(InvoiceTabKind::gkv)->count, 1);
+}
+
 // ---- Feeds in any order
 
 TEST(InvoiceViewModelTest, TheFeedsConvergeWhateverTheirOrder) {
