@@ -16,8 +16,8 @@ namespace halvex::host {
 // the timeouts allow. A scan without progress for the stall time is cancelled at the device (SIGTERM);
 // when no page or message follows within the grace time, the helper is killed and the call answers
 // "Der Scanner antwortet nicht.". A helper that dies or answers what it may not is a failed call, and
-// cancel() kills a running helper at once. A helper still closing the device after its answer gets the
-// grace time before the next call kills it.
+// cancel() kills a running helper at once. After its answer a helper closes SANE within the grace time or
+// is killed; the next call starts once the helpers before it ended.
 class SaneScanner : public DocumentScanner {
 public:
     struct Timeouts {

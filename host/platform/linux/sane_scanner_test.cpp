@@ -197,7 +197,7 @@ TEST_F(SaneScannerTest, AStalledScanIsCancelledAndAnsweredAndTheChannelGoesOn) {
 }
 
 // Helpers that hang (also when told to cancel), die, or answer what no helper answers: each call is a
-// failure answered within its timeouts, and a hung helper is killed.
+// failure answered within its timeouts, and no helper is left running.
 TEST_F(SaneScannerTest, AHelperThatHangsDiesOrAnswersGarbageIsAFailureAndIsKilled) {
     struct Case {
         const char* name;
@@ -208,6 +208,9 @@ TEST_F(SaneScannerTest, AHelperThatHangsDiesOrAnswersGarbageIsAFailureAndIsKille
         {"hangs", "trap '' TERM\nexec sleep 600\n", u"Der Scanner antwortet nicht."_qs},
         {"hangs after a progress", "trap '' TERM\nprintf 'p\\0\\0\\0\\0'\nexec sleep 600\n",
          u"Der Scanner antwortet nicht."_qs},
+        // Its answer counts; it is killed when it does not end within the grace time.
+        {"answers, then hangs while closing", "trap '' TERM\nprintf 'e\\0\\0\\0\\013unsupported'\nexec sleep 600\n",
+         u"Uebertragung wird vom Scanner nicht unterstuetzt."_qs},
         {"dies", "kill -KILL $$\n", u"Scan fehlgeschlagen."_qs},
         {"ends without an answer", "printf 'p\\0\\0\\0\\0'\nexit 0\n", u"Scan fehlgeschlagen."_qs},
         {"garbage", "printf 'hello, world'\nexec sleep 600\n", u"Scan fehlgeschlagen."_qs},
