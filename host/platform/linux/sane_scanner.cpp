@@ -1,48 +1,34 @@
 #include "platform/linux/sane_scanner.h"
 
-#include "core/on_demand_library.h"
+#include "platform/linux/sane_helper_protocol.h"
 
-#include <QBuffer>
-#include <QImage>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
-#include <sane/sane.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <cstring>
-#include <functional>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace halvex::host {
 
 namespace {
 
-struct Sane {
-    decltype(&sane_init) init;
-    decltype(&sane_exit) exit;
-    decltype(&sane_get_devices) getDevices;
-    decltype(&sane_open) open;
-    decltype(&sane_close) close;
-    decltype(&sane_get_parameters) getParameters;
-    decltype(&sane_start) start;
-    decltype(&sane_read) read;
-    decltype(&sane_cancel) cancel;
-};
-
-const Sane* saneLibrary() {
-    static const auto s = bindOnDemand<Sane>(QStringLiteral("sane"), 1, [](OnDemandLibrary& library, Sane& f) {
-        library.bind(f.init, "sane_init");
-        library.bind(f.exit, "sane_exit");
-        library.bind(f.getDevices, "sane_get_devices");
-        library.bind(f.open, "sane_open");
-        library.bind(f.close, "sane_close");
-        library.bind(f.getParameters, "sane_get_parameters");
-        library.bind(f.start, "sane_start");
-        library.bind(f.read, "sane_read");
-        library.bind(f.cancel, "sane_cancel");
-    });
-    return s.get();
-}
+namespace helper = sane_helper;
+using Clock = std::chrono::steady_clock;
 
 const QString kUnavailable = u"SANE ist nicht verfuegbar."_qs;
 const QString kNotOpened = u"Scanner konnte nicht geoeffnet werden."_qs;
@@ -51,378 +37,330 @@ const QString kUnsupported = u"Uebertragung wird vom Scanner nicht unterstuetzt.
 const QString kFailed = u"Scan fehlgeschlagen."_qs;
 const QString kNoAnswer = u"Der Scanner antwortet nicht."_qs;
 
-// SANE opened for one call and closed with it.
-class SaneSession {
+// The page's JPEG is smaller than its raw frames, which the helper holds at most 512 MB of.
+constexpr qint64 kMaxPageBytes = 512LL * 1024 * 1024;
+
+QString messageFor(const QByteArray& code) {
+    if (code == helper::kUnavailable) return kUnavailable;
+    if (code == helper::kNotOpened) return kNotOpened;
+    if (code == helper::kNoMemory) return kNoMemory;
+    if (code == helper::kUnsupported) return kUnsupported;
+    return kFailed;
+}
+
+// Through the system calls: the C library's header of these lacks C linkage.
+int pidfdOpen(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+void pidfdSignal(int pidfd, int sig) { ::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0); }
+
+QString& defaultHelperSlot() {
+    static QString path;
+    return path;
+}
+
+// One helper process: its standard output and a descriptor of the process itself (signals go to that, never
+// to a number the system may have given to another process since).
+class Helper {
 public:
-    explicit SaneSession(const Sane* sane) : m_sane(sane) {
-        SANE_Int version = 0;
-        m_open = sane && sane->init(&version, nullptr) == SANE_STATUS_GOOD;
+    Helper(pid_t pid, int pidfd, int out) : m_pid(pid), m_pidfd(pidfd), m_out(out) {}
+    ~Helper() {
+        if (m_out >= 0) ::close(m_out);
+        if (m_pidfd >= 0) ::close(m_pidfd);
     }
-    ~SaneSession() {
-        if (m_open) m_sane->exit();
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    int out() const { return m_out; }
+    void closeOutput() {
+        if (m_out >= 0) ::close(m_out);
+        m_out = -1;
     }
-    SaneSession(const SaneSession&) = delete;
-    SaneSession& operator=(const SaneSession&) = delete;
-    bool open() const { return m_open; }
+    void signal(int sig) const {
+        if (m_pidfd >= 0) pidfdSignal(m_pidfd, sig);
+        else ::kill(m_pid, sig);
+    }
+    // Whether the process ended within `timeout`; false at once when `wake` became readable.
+    bool waitEnded(std::chrono::milliseconds timeout, int wake) const {
+        if (m_pidfd < 0) return true;
+        const auto deadline = Clock::now() + timeout;
+        for (;;) {
+            pollfd fds[2] = {{m_pidfd, POLLIN, 0}, {wake, POLLIN, 0}};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const int n = ::poll(fds, 2, int(std::max<qint64>(left, 0)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            return fds[0].revents != 0;
+        }
+    }
 
 private:
-    const Sane* m_sane;
-    bool m_open = false;
+    pid_t m_pid;
+    int m_pidfd;
+    int m_out;
 };
 
-// A status of sane_start or sane_read as the channel's message; empty for a cancelled scan.
-QString messageFor(SANE_Status status) {
-    switch (status) {
-    case SANE_STATUS_CANCELLED: return {};
-    case SANE_STATUS_UNSUPPORTED: return kUnsupported;
-    case SANE_STATUS_NO_MEM: return kNoMemory;
-    default: return kFailed;
+// Helpers whose call is over but that may still be closing SANE: the next call waits for them, as a device
+// may be opened by one process at a time.
+std::mutex g_startMutex;
+std::vector<std::shared_ptr<Helper>> g_ending;
+
+// The call is over: the helper gets `grace` to end (it closes SANE after its answer), then it is killed.
+void release(std::shared_ptr<Helper> process, std::chrono::milliseconds grace) {
+    process->closeOutput();
+    try {
+        std::thread([process, grace] {
+            if (!process->waitEnded(grace, -1)) process->signal(SIGKILL);
+        }).detach();
+    } catch (const std::system_error&) {
     }
+    std::lock_guard lock(g_startMutex);
+    g_ending.push_back(std::move(process));
 }
 
-struct Frame {
-    SANE_Parameters parameters{};
-    QByteArray data;
+void kill(std::shared_ptr<Helper> process) {
+    process->signal(SIGKILL);
+    release(std::move(process), std::chrono::milliseconds(0));
+}
+
+std::shared_ptr<Helper> spawn(const QString& executable, const std::vector<QByteArray>& arguments) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return nullptr;
+    const QByteArray path = QFile::encodeName(executable);
+    std::vector<char*> argv{const_cast<char*>(path.constData())};
+    for (const QByteArray& a : arguments) argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipe[1]);
+    if (spawned != 0) {
+        ::close(pipe[0]);
+        return nullptr;
+    }
+    const int pidfd = pidfdOpen(pid);
+    // The exit is collected by a thread that does nothing else.
+    try {
+        std::thread([pid] {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    }
+    return std::make_shared<Helper>(pid, pidfd, pipe[0]);
+}
+
+// The records of one helper's output.
+class Reader {
+public:
+    enum class Event { Record, Timeout, Cancelled, Ended, Garbage };
+
+    Reader(const Helper& process, int wake) : m_fd(process.out()), m_wake(wake) {}
+
+    // The next record, waiting until `deadline`.
+    Event next(Clock::time_point deadline) {
+        for (;;) {
+            if (const std::optional<Event> parsed = parse()) return *parsed;
+            pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return Event::Timeout;
+            const int n = ::poll(fds, 2, int(left));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return Event::Garbage;
+            if (fds[1].revents) return Event::Cancelled;
+            if (n == 0) return Event::Timeout;
+            if (m_offset > 0 && m_offset * 2 > m_buffer.size()) {
+                m_buffer.remove(0, m_offset);
+                m_offset = 0;
+            }
+            constexpr qsizetype kChunk = 64 * 1024;
+            const qsizetype size = m_buffer.size();
+            m_buffer.resize(size + kChunk);
+            const ssize_t got = ::read(m_fd, m_buffer.data() + size, kChunk);
+            m_buffer.resize(size + std::max<ssize_t>(got, 0));
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got <= 0) return Event::Ended;
+        }
+    }
+    char type() const { return m_type; }
+    const QByteArray& payload() const { return m_payload; }
+
+private:
+    std::optional<Event> parse() {
+        const qsizetype available = m_buffer.size() - m_offset;
+        if (available < helper::kHeaderSize) return std::nullopt;
+        const auto* h = reinterpret_cast<const uchar*>(m_buffer.constData() + m_offset);
+        const char type = char(h[0]);
+        const qint64 length = (qint64(h[1]) << 24) | (qint64(h[2]) << 16) | (qint64(h[3]) << 8) | qint64(h[4]);
+        qint64 limit = -1;
+        switch (type) {
+        case helper::kProgress:
+        case helper::kListEnd:
+        case helper::kNoPage: limit = 0; break;
+        case helper::kFailure: limit = 64; break;
+        case helper::kDevice: limit = 64 * 1024; break;
+        case helper::kPage: limit = kMaxPageBytes; break;
+        default: return Event::Garbage;
+        }
+        if (length > limit) return Event::Garbage;
+        if (available < helper::kHeaderSize + length) return std::nullopt;
+        m_type = type;
+        m_payload = m_buffer.mid(m_offset + helper::kHeaderSize, length);
+        m_offset += helper::kHeaderSize + length;
+        return Event::Record;
+    }
+
+    int m_fd;
+    int m_wake;
+    QByteArray m_buffer;
+    qsizetype m_offset = 0;
+    char m_type = 0;
+    QByteArray m_payload;
 };
-
-int channelsOf(SANE_Frame format) { return format == SANE_FRAME_RGB ? 3 : 1; }
-
-bool supported(const SANE_Parameters& p) {
-    const bool format = p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB || p.format == SANE_FRAME_RED ||
-                        p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
-    const bool depth = p.depth == 1 || p.depth == 8 || p.depth == 16;
-    const qint64 minLine = (qint64(p.pixels_per_line) * channelsOf(p.format) * p.depth + 7) / 8;
-    return format && depth && p.pixels_per_line > 0 && p.bytes_per_line >= minLine;
-}
-
-// One sample of a frame as 8 bits. Lineart grey is 1 for black; 16-bit samples are in the host's order.
-int sample8(const Frame& f, int row, int x, int channel) {
-    const SANE_Parameters& p = f.parameters;
-    const auto* line = reinterpret_cast<const uchar*>(f.data.constData()) + qint64(row) * p.bytes_per_line;
-    const qint64 index = qint64(x) * channelsOf(p.format) + channel;
-    switch (p.depth) {
-    case 1: {
-        const bool set = (line[index / 8] >> (7 - index % 8)) & 1;
-        if (p.format == SANE_FRAME_GRAY) return set ? 0 : 255;
-        return set ? 255 : 0;
-    }
-    case 16: {
-        quint16 v;
-        std::memcpy(&v, line + index * 2, 2);
-        return v >> 8;
-    }
-    default: return line[index];
-    }
-}
-
-// The page from its frames: grey when every frame is grey, else colour; frames of one colour fill only
-// theirs. Null when the frames disagree on the page's size or the image cannot be allocated.
-QImage assemble(const std::vector<Frame>& frames, QString& error) {
-    const SANE_Parameters& first = frames.front().parameters;
-    const int width = first.pixels_per_line;
-    const qint64 lines = frames.front().data.size() / first.bytes_per_line;
-    bool colour = false;
-    for (const Frame& f : frames) {
-        if (f.parameters.pixels_per_line != width || f.data.size() / f.parameters.bytes_per_line != lines) {
-            error = kUnsupported;
-            return {};
-        }
-        colour = colour || f.parameters.format != SANE_FRAME_GRAY;
-    }
-    if (lines <= 0) return {};
-    QImage image(width, int(lines), colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-    if (image.isNull()) {
-        error = kNoMemory;
-        return {};
-    }
-    image.fill(0);
-    for (const Frame& f : frames) {
-        const SANE_Frame format = f.parameters.format;
-        for (int y = 0; y < lines; ++y) {
-            uchar* out = image.scanLine(y);
-            for (int x = 0; x < width; ++x) {
-                if (!colour) {
-                    out[x] = uchar(sample8(f, y, x, 0));
-                } else if (format == SANE_FRAME_RGB) {
-                    for (int c = 0; c < 3; ++c) out[x * 3 + c] = uchar(sample8(f, y, x, c));
-                } else if (format == SANE_FRAME_GRAY) {
-                    out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = uchar(sample8(f, y, x, 0));
-                } else {
-                    const int c = format == SANE_FRAME_RED ? 0 : format == SANE_FRAME_GREEN ? 1 : 2;
-                    out[x * 3 + c] = uchar(sample8(f, y, x, 0));
-                }
-            }
-        }
-    }
-    return image;
-}
-
-// One frame's bytes up to its end; an empty error with no frame is a cancelled scan.
-std::optional<Frame> readFrame(const Sane& sane, SANE_Handle handle, qint64 budget, QString& error,
-                               const std::function<bool()>& progressed) {
-    Frame frame;
-    if (sane.getParameters(handle, &frame.parameters) != SANE_STATUS_GOOD || !supported(frame.parameters)) {
-        error = kUnsupported;
-        return std::nullopt;
-    }
-    const SANE_Parameters& p = frame.parameters;
-    if (p.lines > 0) {
-        if (qint64(p.bytes_per_line) * p.lines > budget) {
-            error = kNoMemory;
-            return std::nullopt;
-        }
-        frame.data.reserve(qsizetype(qint64(p.bytes_per_line) * p.lines));
-    }
-    constexpr int kChunk = 64 * 1024;
-    constexpr int kMaxEmptyReads = 100000;
-    SANE_Byte chunk[kChunk];
-    int emptyReads = 0;
-    for (;;) {
-        SANE_Int length = 0;
-        const SANE_Status status = sane.read(handle, chunk, kChunk, &length);
-        if (!progressed()) {
-            error = kNoAnswer;
-            return std::nullopt;
-        }
-        if (status == SANE_STATUS_EOF) break;
-        if (status != SANE_STATUS_GOOD) {
-            error = messageFor(status);
-            return std::nullopt;
-        }
-        if (length <= 0) {
-            if (++emptyReads > kMaxEmptyReads) {
-                error = kFailed;
-                return std::nullopt;
-            }
-            continue;
-        }
-        emptyReads = 0;
-        if (frame.data.size() + length > budget) {
-            error = kNoMemory;
-            return std::nullopt;
-        }
-        frame.data.append(reinterpret_cast<const char*>(chunk), length);
-    }
-    return frame;
-}
 
 }  // namespace
 
-// One call's session with SANE, shared by its thread and the caller waiting for it. `state` guards the
-// flags and values and is never held during a SANE call; `device` guards the open handle while it is
-// cancelled or closed.
-struct SaneCall {
-    explicit SaneCall(const Sane* s) : sane(s) {}
-    const Sane* sane;
-    std::mutex state;
-    std::condition_variable changed;
-    bool answered = false;
-    bool closed = false;
-    std::chrono::steady_clock::time_point progress = std::chrono::steady_clock::now();
-    std::vector<ScannerDeviceEntry> devices;
-    ScanOutcome outcome;
-    std::atomic<bool> stop = false;
-    std::mutex device;
-    SANE_Handle handle = nullptr;
+QString SaneScanner::defaultHelper() {
+    const QString& set = defaultHelperSlot();
+    if (!set.isEmpty()) return set;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(helper::kExecutable));
+}
 
-    // Marks progress; false once the caller asked the scan to end.
-    bool progressed() {
-        {
-            std::lock_guard lock(state);
-            progress = std::chrono::steady_clock::now();
-        }
-        changed.notify_all();
-        return !stop;
-    }
-    void answer(ScanOutcome o, std::vector<ScannerDeviceEntry> d = {}) {
-        {
-            std::lock_guard lock(state);
-            if (answered) return;
-            outcome = std::move(o);
-            devices = std::move(d);
-            answered = true;
-        }
-        changed.notify_all();
-    }
-    void close() {
-        {
-            std::lock_guard lock(state);
-            closed = true;
-        }
-        changed.notify_all();
-    }
-    // From a thread of its own: a backend may block in its cancellation too.
-    void cancelAtDevice() {
-        std::lock_guard lock(device);
-        if (handle) sane->cancel(handle);
-    }
-    // Ends and closes the device (after the answer: the backend may block here).
-    void closeDevice() {
-        std::lock_guard lock(device);
-        if (!handle) return;
-        sane->cancel(handle);
-        sane->close(handle);
-        handle = nullptr;
-    }
-};
+void SaneScanner::setDefaultHelper(const QString& path) { defaultHelperSlot() = path; }
+
+SaneScanner::SaneScanner() : SaneScanner(Timeouts{}) {}
+SaneScanner::SaneScanner(Timeouts timeouts) : SaneScanner(timeouts, defaultHelper()) {}
+SaneScanner::SaneScanner(Timeouts timeouts, QString helper) : m_timeouts(timeouts), m_helper(std::move(helper)) {
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) m_wake[0] = m_wake[1] = -1;
+}
+
+SaneScanner::~SaneScanner() {
+    for (int fd : m_wake)
+        if (fd >= 0) ::close(fd);
+}
 
 namespace {
 
-void listOn(SaneCall& call) {
-    const Sane* sane = call.sane;
-    SaneSession session(sane);
-    std::vector<ScannerDeviceEntry> out;
-    const SANE_Device** devices = nullptr;
-    if (session.open() && sane->getDevices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices) {
-        for (const SANE_Device** d = devices; *d; ++d) {
-            const QString id = QString::fromUtf8((*d)->name ? (*d)->name : "");
-            if (id.isEmpty()) continue;
-            const QString name =
-                (QString::fromUtf8((*d)->vendor ? (*d)->vendor : "") + u' ' + QString::fromUtf8((*d)->model ? (*d)->model : "")).trimmed();
-            out.push_back({id, name.isEmpty() ? id : name});
-        }
+// Starts the helper once the helpers of earlier calls ended (or their grace ran out and they were killed).
+std::shared_ptr<Helper> start(const QString& executable, const std::vector<QByteArray>& arguments,
+                              std::chrono::milliseconds grace, int wake) {
+    std::lock_guard lock(g_startMutex);
+    for (const std::shared_ptr<Helper>& previous : g_ending) {
+        if (previous->waitEnded(grace, wake)) continue;
+        previous->signal(SIGKILL);
+        previous->waitEnded(grace, wake);
     }
-    call.answer({}, std::move(out));
-}
-
-ScanOutcome readPage(SaneCall& call, SANE_Handle handle) {
-    const Sane* sane = call.sane;
-    const std::function<bool()> progressed = [&call] { return call.progressed(); };
-    // The first page only: a feeder's further pages stay where they are (cancelled when the device closes).
-    std::vector<Frame> frames;
-    QString error;
-    qint64 budget = SaneScanner::kMaxRawBytes;
-    bool ended = false;
-    while (!ended) {
-        const SANE_Status started = sane->start(handle);
-        if (!progressed()) return {{}, kNoAnswer};
-        if (started != SANE_STATUS_GOOD) {
-            error = messageFor(started);
-            break;
-        }
-        std::optional<Frame> frame = readFrame(*sane, handle, budget, error, progressed);
-        if (!frame) break;
-        budget -= frame->data.size();
-        ended = frame->parameters.last_frame;
-        frames.push_back(std::move(*frame));
-    }
-    if (!ended) return {{}, error};  // an empty error: cancelled, no page
-
-    const QImage page = assemble(frames, error);
-    if (page.isNull()) return {{}, error};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!page.save(&buffer, "JPEG", 90)) return {{}, kNoMemory};
-    return {bytes, {}};
-}
-
-void scanOn(SaneCall& call, const QByteArray& deviceId) {
-    const Sane* sane = call.sane;
-    SaneSession session(sane);
-    if (!session.open()) return call.answer({{}, kUnavailable});
-    SANE_Handle handle = nullptr;
-    const SANE_Status opened = sane->open(deviceId.constData(), &handle);
-    if (opened != SANE_STATUS_GOOD || !handle) return call.answer({{}, kNotOpened});
-    {
-        std::lock_guard lock(call.device);
-        call.handle = handle;
-    }
-    if (!call.progressed()) {
-        call.closeDevice();
-        return call.answer({{}, kNoAnswer});
-    }
-    call.answer(readPage(call, handle));
-    call.closeDevice();
+    g_ending.clear();
+    return spawn(executable, arguments);
 }
 
 }  // namespace
 
-SaneScanner::SaneScanner() : SaneScanner(Timeouts{}) {}
-SaneScanner::SaneScanner(Timeouts timeouts) : m_timeouts(timeouts) {}
-SaneScanner::~SaneScanner() = default;
-
-void SaneScanner::begin(const std::shared_ptr<SaneCall>& call) {
-    // Two sessions of SANE at once are not allowed: the previous one closes first, unless it is stuck.
-    static std::mutex order;
-    static std::shared_ptr<SaneCall> previous;
-    std::lock_guard sessions(order);
-    if (previous) {
-        std::unique_lock lock(previous->state);
-        previous->changed.wait_for(lock, m_timeouts.grace, [&] { return previous->closed; });
-    }
-    previous = call;
-    {
-        std::lock_guard lock(m_mutex);
-        m_running = call;
-        if (m_closing) call->stop = true;
-    }
-}
-
-template <typename Work>
-static void startThread(const std::shared_ptr<SaneCall>& call, Work work) {
-    try {
-        std::thread([call, work = std::move(work)] {
-            work(*call);
-            call->close();
-        }).detach();
-    } catch (const std::system_error&) {
-        call->answer({{}, kFailed});
-        call->close();
-    }
-}
-
 std::vector<ScannerDeviceEntry> SaneScanner::listDevices() {
-    const Sane* sane = saneLibrary();
-    if (!sane) return {};
-    auto call = std::make_shared<SaneCall>(sane);
-    begin(call);
-    startThread(call, [](SaneCall& c) { listOn(c); });
-    std::unique_lock lock(call->state);
-    const bool answered = call->changed.wait_for(lock, m_timeouts.list, [&] { return call->answered || call->stop; }) && call->answered;
-    return answered ? call->devices : std::vector<ScannerDeviceEntry>{};
+    if (m_closing) return {};
+    std::shared_ptr<Helper> process = start(m_helper, {"list"}, m_timeouts.grace, m_wake[0]);
+    if (!process) return {};
+    Reader reader(*process, m_wake[0]);
+    const auto deadline = Clock::now() + m_timeouts.list;
+    std::vector<ScannerDeviceEntry> devices;
+    for (;;) {
+        const Reader::Event event = reader.next(deadline);
+        if (event == Reader::Event::Ended) {
+            release(std::move(process), m_timeouts.grace);
+            return {};
+        }
+        if (event != Reader::Event::Record) break;
+        const char type = reader.type();
+        if (type == helper::kProgress) continue;
+        if (type == helper::kListEnd) {
+            release(std::move(process), m_timeouts.grace);
+            return devices;
+        }
+        if (type != helper::kDevice) break;
+        const QByteArray& entry = reader.payload();
+        const qsizetype zero = entry.indexOf('\0');
+        if (zero <= 0) break;
+        devices.push_back({QString::fromUtf8(entry.left(zero)), QString::fromUtf8(entry.mid(zero + 1))});
+    }
+    // Timed out, cancelled or an answer no helper gives.
+    kill(std::move(process));
+    return {};
 }
 
 ScanOutcome SaneScanner::scan(const QString& deviceId) {
-    const Sane* sane = saneLibrary();
-    if (!sane) return {{}, kUnavailable};
-    auto call = std::make_shared<SaneCall>(sane);
-    begin(call);
-    startThread(call, [id = deviceId.toUtf8()](SaneCall& c) { scanOn(c, id); });
-    std::unique_lock lock(call->state);
-    // Waits while the scan makes progress.
-    while (!call->answered && !call->stop) {
-        const auto deadline = call->progress + m_timeouts.stall;
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        call->changed.wait_until(lock, deadline);
+    if (m_closing) return {{}, kNoAnswer};
+    std::shared_ptr<Helper> process = start(m_helper, {"scan", deviceId.toUtf8()}, m_timeouts.grace, m_wake[0]);
+    if (!process) return {{}, m_closing ? kNoAnswer : kUnavailable};
+    Reader reader(*process, m_wake[0]);
+    auto deadline = Clock::now() + m_timeouts.stall;
+    bool stalled = false;
+    for (;;) {
+        switch (reader.next(deadline)) {
+        case Reader::Event::Record: break;
+        case Reader::Event::Timeout:
+            if (!stalled) {
+                // No progress for the stall time: the scan ends at the device; its answer may still come.
+                stalled = true;
+                process->signal(SIGTERM);
+                deadline = Clock::now() + m_timeouts.grace;
+                continue;
+            }
+            kill(std::move(process));
+            return {{}, kNoAnswer};
+        case Reader::Event::Cancelled:
+            kill(std::move(process));
+            return {{}, kNoAnswer};
+        case Reader::Event::Ended:
+            release(std::move(process), m_timeouts.grace);
+            return {{}, stalled ? kNoAnswer : kFailed};
+        case Reader::Event::Garbage:
+            kill(std::move(process));
+            return {{}, kFailed};
+        }
+        switch (reader.type()) {
+        case helper::kProgress:
+            if (!stalled) deadline = Clock::now() + m_timeouts.stall;
+            continue;
+        case helper::kPage:
+            release(std::move(process), m_timeouts.grace);
+            return {reader.payload(), {}};
+        case helper::kFailure:
+            release(std::move(process), m_timeouts.grace);
+            return {{}, messageFor(reader.payload())};
+        case helper::kNoPage:
+            // A page or a message of the device still counts after a stall; a scan that merely ended did
+            // not answer.
+            release(std::move(process), m_timeouts.grace);
+            return {{}, stalled ? kNoAnswer : QString()};
+        default:
+            kill(std::move(process));
+            return {{}, kFailed};
+        }
     }
-    if (call->answered) return call->outcome;
-    // Stalled or the program closes: the scan ends at the device; its answer may still come.
-    const bool closing = call->stop.exchange(true);
-    try {
-        std::thread([call] { call->cancelAtDevice(); }).detach();
-    } catch (const std::system_error&) {
-    }
-    // A page or a message of the device still counts; a scan that merely ended did not answer.
-    if (!closing && call->changed.wait_for(lock, m_timeouts.grace, [&] { return call->answered; }) &&
-        (!call->outcome.bytes.isEmpty() || !call->outcome.error.isEmpty()))
-        return call->outcome;
-    return {{}, kNoAnswer};
 }
 
 void SaneScanner::cancel() {
-    std::shared_ptr<SaneCall> call;
-    {
-        std::lock_guard lock(m_mutex);
-        m_closing = true;
-        call = m_running;
+    m_closing = true;
+    if (m_wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &byte, 1);
     }
-    if (!call) return;
-    {
-        std::lock_guard lock(call->state);
-        call->stop = true;
-    }
-    call->changed.notify_all();
 }
 
 }  // namespace halvex::host

@@ -5,6 +5,7 @@
 #include "data/services/scanner/scanner_service.h"
 #include "test_support/test_util.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -108,9 +109,9 @@ TEST_F(SaneScannerTest, APageInEveryModeIsOneJpegOfItsSize) {
 }
 
 // The tests below make SANE's test backend fail a read right after the scan started. The backend then
-// cancels its reader thread asynchronously, which now and then catches the thread inside the allocator:
-// the thread never ends, and the backend's cancellation waits for it for ever. The answer is handed over
-// before SANE is closed, and the next call opens SANE anew.
+// cancels its reader thread asynchronously, which now and then catches the thread inside the allocator
+// and freezes the whole helper process: the answer goes out before SANE is closed, and the next call
+// kills a helper that did not end.
 TEST_F(SaneScannerTest, FailuresAnswerTheChannelsCodesAndMessages) {
     struct Case {
         const char* name;
@@ -193,6 +194,70 @@ TEST_F(SaneScannerTest, AStalledScanIsCancelledAndAnsweredAndTheChannelGoesOn) {
     closing.reset();
     EXPECT_LT(closed.elapsed(), 20000) << "the close waited for the device";
     (void)pending;
+}
+
+// Helpers that hang (also when told to cancel), die, or answer what no helper answers: each call is a
+// failure answered within its timeouts, and no helper is left running.
+TEST_F(SaneScannerTest, AHelperThatHangsDiesOrAnswersGarbageIsAFailureAndIsKilled) {
+    struct Case {
+        const char* name;
+        QByteArray script;
+        QString scanMessage;
+    };
+    const std::vector<Case> cases = {
+        {"hangs", "trap '' TERM\nexec sleep 600\n", u"Der Scanner antwortet nicht."_qs},
+        {"hangs after a progress", "trap '' TERM\nprintf 'p\\0\\0\\0\\0'\nexec sleep 600\n",
+         u"Der Scanner antwortet nicht."_qs},
+        // Its answer counts; it is killed when it does not end within the grace time.
+        {"answers, then hangs while closing", "trap '' TERM\nprintf 'e\\0\\0\\0\\013unsupported'\nexec sleep 600\n",
+         u"Uebertragung wird vom Scanner nicht unterstuetzt."_qs},
+        {"dies", "kill -KILL $$\n", u"Scan fehlgeschlagen."_qs},
+        {"ends without an answer", "printf 'p\\0\\0\\0\\0'\nexit 0\n", u"Scan fehlgeschlagen."_qs},
+        {"garbage", "printf 'hello, world'\nexec sleep 600\n", u"Scan fehlgeschlagen."_qs},
+        {"a record too long", "printf 'j\\377\\377\\377\\377'\nexec sleep 600\n", u"Scan fehlgeschlagen."_qs},
+        {"a progress with a payload", "printf 'p\\0\\0\\0\\1x'\nexec sleep 600\n", u"Scan fehlgeschlagen."_qs},
+        {"an answer of the other job", "printf 'l\\0\\0\\0\\0'\nexec sleep 600\n", u"Scan fehlgeschlagen."_qs},
+    };
+    const SaneScanner::Timeouts timeouts{.list = std::chrono::milliseconds(300), .stall = std::chrono::milliseconds(300),
+                                         .grace = std::chrono::milliseconds(300)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(u"helper-%1"_qs.arg(&c - cases.data()));
+        write(QDir(dir.path()).relativeFilePath(path), "#!/bin/sh\necho $$ >> \"$0.pid\"\n" + c.script);
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ChannelRegistry channels;
+        channels.registerChannel(scannerChannel(std::make_shared<SaneScanner>(timeouts, path)));
+        QElapsedTimer answered;
+        answered.start();
+        const MethodAnswer a = await(channels.invokeMethod(kScannerChannel, u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}}));
+        EXPECT_EQ(a.kind, MethodAnswer::Kind::Error);
+        EXPECT_EQ(a.code, u"scan_failed"_qs);
+        EXPECT_EQ(a.message, c.scanMessage);
+        const MethodAnswer list = await(channels.invokeMethod(kScannerChannel, u"listDevices"_qs, QVariant()));
+        EXPECT_EQ(list.kind, MethodAnswer::Kind::Success);
+        EXPECT_EQ(list.value.toList(), QVariantList());
+        EXPECT_LT(answered.elapsed(), 20000) << "a call waited for the helper";
+
+        // Killed and collected: no helper process is left.
+        QFile pidFile(path + u".pid"_qs);
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> pids = pidFile.readAll().trimmed().split('\n');
+        EXPECT_EQ(pids.size(), 2);
+        for (const QByteArray& pid : pids) {
+            const QString proc = u"/proc/"_qs + QString::fromLatin1(pid);
+            QElapsedTimer gone;
+            gone.start();
+            while (QFile::exists(proc) && gone.elapsed() < 20000) halvex::test::spinFor(20);
+            EXPECT_FALSE(QFile::exists(proc)) << "helper " << pid.constData() << " still runs";
+        }
+    }
+
+    // No helper at all.
+    ChannelRegistry channels;
+    channels.registerChannel(scannerChannel(std::make_shared<SaneScanner>(timeouts, dir.filePath(u"missing"_qs))));
+    const MethodAnswer a = await(channels.invokeMethod(kScannerChannel, u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}}));
+    EXPECT_EQ(a.message, u"SANE ist nicht verfuegbar."_qs);
+    EXPECT_EQ(await(channels.invokeMethod(kScannerChannel, u"listDevices"_qs, QVariant())).value.toList(), QVariantList());
 }
 
 }  // namespace
