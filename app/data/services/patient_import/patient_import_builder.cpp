@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/shared/views/field_rules.h"
+#include "utils/field_text_check.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/field_text_check.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
@@ -10,18 +12,6 @@
 #include <optional>
 
 namespace halvex {
-
-// The outcome of a text field's built-in checks: an error message, or whether the caller's own
-// validator decides (it runs only for non-empty input that passed the built-in checks).
-struct FieldCheck {
-    std::optional<QString> error;
-    bool runCallerValidator = false;
-    friend bool operator==(const FieldCheck&, const FieldCheck&) = default;
-};
-
-// Built-in validation of a text field for the value as typed: empty (after trimming) gives
-// "Pflichtfeld" when required and no error otherwise; then the e-mail and phone rules.
-FieldCheck checkFieldText(const QString& value, bool required, bool isEmail, bool isPhone);
 
 // Every run of carriage returns and line feeds becomes one space.
 QString collapseLineBreaks(const QString& text);
