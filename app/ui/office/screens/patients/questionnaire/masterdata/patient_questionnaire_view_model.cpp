@@ -16,6 +16,7 @@
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
 #include "ui/office/navigation/route_args_of.h"
+#include "utils/field_text_check.h"
 
 #include <QQmlEngine>
 
@@ -439,8 +440,34 @@ QCoro::Task<bool> PatientQuestionnaireViewModel::saveReferral(qint64 patientId) 
 
 // ---- The page's actions
 
+// The cards' e-mail and phone entries are checked as the patient page checks them: the first refused one
+// keeps the page, takes the focus and names its fault.
+std::optional<QString> PatientQuestionnaireViewModel::firstRefusedEntry() {
+    struct Entry {
+        TextController* text;
+        const char* focus;
+        bool isEmail;
+    };
+    const Entry entries[] = {{input(u"phone"_qs), "phone", false},
+                             {input(u"email"_qs), "email", true},
+                             {referralPhone(), nullptr, false},
+                             {referralEmail(), nullptr, true}};
+    for (const Entry& e : entries) {
+        if (!e.text) continue;
+        const FieldCheck check = checkFieldText(e.text->text(), false, e.isEmail, !e.isEmail);
+        if (!check.error) continue;
+        if (e.focus) m_focus[QString::fromLatin1(e.focus)]->request(FocusRequest::AfterFrame);
+        return check.error;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<void> PatientQuestionnaireViewModel::mainFlow() {
     if (m_saving) co_return;
+    if (const std::optional<QString> refusal = firstRefusedEntry()) {
+        toast().logErrorUnreported(context(), *refusal);
+        co_return;
+    }
     const auto alive = m_alive;
     if (m_args.pagesAfter > 0 && !m_followingCompleted) {
         PatientAnamneseRouteArgs next{.patientWithDetails = m_args.patientWithDetails,

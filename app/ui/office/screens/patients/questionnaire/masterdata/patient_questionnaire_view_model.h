@@ -130,6 +130,8 @@ public:
     QCoro::Task<std::optional<bool>> saveProposal(qint64 patientId);
     // True when no recommendation was entered or it is stored (the inputs are emptied then).
     QCoro::Task<bool> saveReferral(qint64 patientId);
+    // The message of the first e-mail or phone entry its field would refuse (that field takes the focus).
+    std::optional<QString> firstRefusedEntry();
 
     // ---- The page's actions
     Q_INVOKABLE void pressMain() { (void)mainFlow(); }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace halvex {
 namespace {
 
@@ -228,6 +230,41 @@ TEST(PatientQuestionnaire, OffersPrivateInsuranceOnlyByThePracticesScope) {
     QStringList kept;
     for (const QVariant& v : privateVm->form()[u"insuranceTypes"_qs].toList()) kept << v.toMap()[u"value"_qs].toString();
     EXPECT_TRUE(kept.contains(u"private"_qs));
+}
+
+// An entry the card's field refuses keeps the page: nothing opens or is stored, and its fault is named.
+TEST(PatientQuestionnaire, AnEntryItsFieldRefusesKeepsThePage) {
+    const QString badMail = u"Bitte eine gültige E-Mail-Adresse eingeben."_qs;
+    const QString badPhone = u"Bitte eine gültige Telefonnummer eingeben."_qs;
+    struct Case {
+        const char* what;
+        std::function<void(PatientQuestionnaireViewModel&)> enter;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"e-mail", [](PatientQuestionnaireViewModel& vm) { vm.input(u"email"_qs)->setText(u"joerg@mueller"_qs); }, badMail},
+        {"phone", [](PatientQuestionnaireViewModel& vm) { vm.input(u"phone"_qs)->setText(u"abc"_qs); }, badPhone},
+        {"recommendation's e-mail", [](PatientQuestionnaireViewModel& vm) { vm.referralEmail()->setText(u"a@b@praxis.de"_qs); }, badMail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p;
+        auto vm = p.open(Page::patient(), 1);
+        c.enter(*vm);
+        p.anamneseResult.add(QVariant());  // an anamnesis opened by mistake ends at once
+        await(vm->mainFlow());
+        EXPECT_TRUE(p.pushed.empty());
+        EXPECT_TRUE(p.signatures.empty());
+        EXPECT_EQ(p.toasts.of(u"error"_qs), QStringList{c.message});
+    }
+    // Corrected, the page goes on to the anamnesis.
+    Page p;
+    auto vm = p.open(Page::patient(), 1);
+    vm->input(u"email"_qs)->setText(u"joerg@mueller"_qs);
+    await(vm->mainFlow());
+    vm->input(u"email"_qs)->setText(u"joerg@mueller.de"_qs);
+    vm->pressMain();
+    EXPECT_EQ(p.pushed.size(), 1u);
 }
 
 TEST(PatientQuestionnaire, CompletesTheAnamnesisFirstAndARetryStoresOnlyWhatIsMissing) {
