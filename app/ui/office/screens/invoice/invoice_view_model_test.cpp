@@ -617,13 +617,21 @@ TEST(InvoiceViewModelTest, ABurstOfAppointmentEmissionsCostsOneGkvComputation) {
     ASSERT_TRUE(spinUntil([&] { return h.gkv.finished == 3; }));
 }
 
-TEST(InvoiceViewModelTest, ABillingRunOfTheReadyPrescriptionsClearsTheGkvBadge) {
-    Harness h;
+// The area over one statutory prescription ready to bill, once the GKV counter has counted it; none
+// when it does not get there.
+std::unique_ptr<InvoiceViewModel> openWithOneReadyForGkv(Harness& h) {
     addReadyStatutoryPrescription(h);
     auto vm = h.open(h.deps());
-    ASSERT_TRUE(spinUntil([&] { return vm->allPrescriptions().size() == 1 && vm->gkvEnabled(); }));
+    if (!spinUntil([&] { return vm->allPrescriptions().size() == 1 && vm->gkvEnabled(); })) return nullptr;
     h.timers.advance(std::chrono::milliseconds(400));
-    ASSERT_TRUE(spinUntil([&] { return vm->gkvReadyCount() == 1; }));
+    if (!spinUntil([&] { return vm->gkvReadyCount() == 1; })) return nullptr;
+    return vm;
+}
+
+TEST(InvoiceViewModelTest, ABillingRunOfTheReadyPrescriptionsClearsTheGkvBadge) {
+    Harness h;
+    auto vm = openWithOneReadyForGkv(h);
+    ASSERT_TRUE(vm);
     const auto before = vm->badgeForTab(InvoiceTabKind::gkv);
     ASSERT_TRUE(before.has_value());
     EXPECT_EQ(before->count, 1);
@@ -645,11 +653,8 @@ TEST(InvoiceViewModelTest, ABillingRunOfTheReadyPrescriptionsClearsTheGkvBadge) 
 // rejected run brings its prescriptions back.
 TEST(InvoiceViewModelTest, TheGkvBadgeFollowsTheBillingRunsInTheCache) {
     Harness h;
-    addReadyStatutoryPrescription(h);
-    auto vm = h.open(h.deps());
-    ASSERT_TRUE(spinUntil([&] { return vm->allPrescriptions().size() == 1 && vm->gkvEnabled(); }));
-    h.timers.advance(std::chrono::milliseconds(400));
-    ASSERT_TRUE(spinUntil([&] { return vm->gkvReadyCount() == 1; }));
+    auto vm = openWithOneReadyForGkv(h);
+    ASSERT_TRUE(vm);
 
     const std::vector<GkvBillablePrescription> billable = await(h.gkv.computeBillable());
     ASSERT_EQ(billable.size(), 1u);

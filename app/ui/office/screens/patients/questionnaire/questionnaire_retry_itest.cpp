@@ -87,7 +87,7 @@ TEST(QuestionnaireRetryITest, AMasterDataRetryStoresTheCorrectedEntries) {
     QVariantList closed;
     QObject::connect(page.get(), &PatientQuestionnaireViewModel::closeRequested, [&closed](const QVariant& r) { closed << r; });
 
-    page->input(u"email"_qs)->setText(u"ida@brandt"_qs);
+    page->input(u"email"_qs)->setText(u"ida@brandt.de"_qs);
     page->input(u"phone"_qs)->setText(u"0761 55"_qs);
     page->referralName()->setText(u"Jonas Weber"_qs);
     {
