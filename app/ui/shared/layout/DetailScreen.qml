@@ -121,6 +121,11 @@ Item {
         }
     }
     Component.onDestruction: trail.deactivate()
+    Connections {
+        target: root.Window.window
+        enabled: root.visible
+        function onActiveFocusItemChanged() { scroll.reveal(root.Window.activeFocusItem) }
+    }
 
     // What the back buttons do without a back action: one pop of the page's stack.
     function popOnce() {
@@ -198,6 +203,19 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 readonly property real maxScroll: Math.max(0, contentHeight - height)
+                // Scrolls a field of the body that takes the focus (Tab, a refused entry) clear of the
+                // toolbar and the bottom bar.
+                function reveal(item) {
+                    if (!item || !root.scrollable || root.hasTabs) return
+                    let p = item
+                    while (p && p !== bodyLoader) p = p.parent
+                    if (!p) return
+                    const top = item.mapToItem(bodyBox, 0, 0).y - root.contentTop - 8
+                    const bottom = item.mapToItem(bodyBox, 0, item.height).y + 8
+                    const floor = height - bottomBar.height
+                    if (top < contentY) contentY = Math.max(0, top)
+                    else if (bottom - contentY > floor) contentY = Math.min(maxScroll, Math.min(top, bottom - floor))
+                }
                 onContentYChanged: scrollButton.check()
                 onContentHeightChanged: Qt.callLater(scrollButton.check)
                 onHeightChanged: Qt.callLater(scrollButton.check)

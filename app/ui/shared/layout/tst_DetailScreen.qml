@@ -39,6 +39,14 @@ Item {
             detailBuilder: Component { DetailScreen { title: "Formular"; navigator: nav } }
         }
     }
+    Component {
+        id: fieldsBody
+        Column {
+            TextInput { objectName: "firstField"; width: 300; height: 40; text: "oben" }
+            Repeater { model: 20; Rectangle { width: 100; height: 100; color: "transparent" } }
+            TextInput { objectName: "lastField"; width: 300; height: 40; text: "unten" }
+        }
+    }
     // White blocks with black text: the most a scrolled page can show through the toolbar.
     Component {
         id: contrastBody
@@ -294,6 +302,22 @@ Item {
             tryVerify(() => tall.scrollToBottomVisible)
             tall.scrollView.contentY = tall.scrollView.maxScroll - 20
             tryVerify(() => !tall.scrollToBottomVisible)
+        }
+
+        // A field that takes the focus comes out from under the bottom bar and the toolbar.
+        function test_aFocusedFieldIsScrolledClearOfTheBars() {
+            const page = push({ title: "Formular", body: fieldsBody, primaryActionLabel: "Weiter", primaryAction: () => {} })
+            waitForRendering(page)
+            const bar = findChild(page, "detailBottomBar")
+            verify(bar.height > 0)
+            const last = findChild(page, "lastField")
+            last.forceActiveFocus()
+            const lastY = () => last.mapToItem(page, 0, 0).y
+            tryVerify(() => lastY() + last.height <= page.height - bar.height && lastY() >= page.contentTop)
+            const first = findChild(page, "firstField")
+            first.forceActiveFocus()
+            tryVerify(() => first.mapToItem(page, 0, 0).y >= page.contentTop)
+            compare(page.scrollView.contentY, 0)
         }
 
         function test_compactBottomBar_data() {
