@@ -18,8 +18,8 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/secure_storage/secure_storage.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
+#include "ui/shared/navigation/detail_navigation_manager.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QDir>

@@ -10,8 +10,8 @@
 
 #include "core/clock.h"
 #include "data/database/app_database.h"
-#include "data/database/daos/bank_transaction_dao.h"
 #include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/bank_transaction_dao.h"
 #include "data/database/daos/invoice_dao.h"
 #include "data/database/daos/invoice_item_dao.h"
 #include "data/database/daos/office_dao.h"
@@ -23,8 +23,8 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/secure_storage/secure_storage.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
+#include "ui/shared/navigation/detail_navigation_manager.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QDir>

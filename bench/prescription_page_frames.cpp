@@ -10,8 +10,8 @@
 #include "seeded_practice.h"
 
 #include "data/services/prescriptions/prescription_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "utils/gkv_prescription_deadlines.h"
+#include "data/utils/gkv_prescription_deadlines.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

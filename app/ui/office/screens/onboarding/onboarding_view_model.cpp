@@ -7,14 +7,14 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/demo_data/demo_data_seeder.h"
-#include "data/services/office/office_settings_writer.h"
 #include "data/services/office/office_service.h"
+#include "data/services/office/office_settings_writer.h"
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/tracking/tracking_service.h"
+#include "data/utils/reminder_inputs.h"
 #include "ui/shared/main/onboarding_overlay_model.h"
 #include "ui/shared/views/dialog_host.h"
 #include "ui/shared/views/image/avatar_camera.h"
-#include "utils/reminder_inputs.h"
 
 #include <QUrl>
 

@@ -6,8 +6,8 @@
 #include "data/services/office/office_image_uploader.h"
 #include "data/services/patient_image/patient_image_service.h"
 #include "ui/office/screens/patients/detail/patientdetail/images/patient_media.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/views/dialog_host.h"
 #include "ui/shared/views/standard_dialogs.h"
 

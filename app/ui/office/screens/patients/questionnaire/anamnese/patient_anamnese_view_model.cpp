@@ -8,13 +8,13 @@
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/screens/office/anamnesis/complaints_sample_model.h"
 #include "ui/office/screens/patients/detail/shared/body_widget.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/anamnesis/anamnesis_form_rules.h"
-#include "ui/office/navigation/route_args_of.h"
 
 #include <QTimer>
 

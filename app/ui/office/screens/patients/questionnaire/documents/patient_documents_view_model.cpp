@@ -14,13 +14,13 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/documents/practice_documents.h"
 #include "ui/shared/views/signature/signature_painter.h"
-#include "ui/office/navigation/route_args_of.h"
 
 #include <stdexcept>
 

@@ -8,9 +8,9 @@
 #include "data/services/backend/storage_client.h"
 #include "data/services/fee_agreement_pdf/fee_agreement_pdf.h"
 #include "data/services/practice_document_pdf/practice_document_pdf.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/questionnaire/documents/patient_documents_state.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 

@@ -9,13 +9,13 @@
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_card_choices.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "utils/field_text_check.h"
 
 #include <QQmlEngine>

@@ -13,12 +13,12 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/dialog_host.h"
-#include "ui/office/navigation/route_args_of.h"
 
 namespace halvex {
 
