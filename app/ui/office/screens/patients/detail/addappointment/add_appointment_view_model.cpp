@@ -254,21 +254,6 @@ void AddAppointmentViewModel::dispose() {
     StateViewModel<AddAppointmentState>::dispose();
 }
 
-template <typename T, typename F>
-void AddAppointmentViewModel::feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue) {
-    listenTo(
-        stream,
-        [this, errorText, onValue = std::move(onValue)](const T& value) {
-            try {
-                onValue(value);
-            } catch (const std::exception& e) {
-                debugLog(u"⚠️ Terminplaner: "_qs + QString::fromUtf8(e.what()));
-                if (errorText) toast().logError(context(), *errorText);
-            }
-        },
-        errorText ? errorToast(*errorText) : ErrorHandler());
-}
-
 // ---- Feeds
 
 void AddAppointmentViewModel::onTherapists(const std::vector<TherapistWithDetails>& list) {
