@@ -51,7 +51,6 @@ PatientAnamneseViewModel::PatientAnamneseViewModel(QObject* parent)
 
 PatientAnamneseViewModel::PatientAnamneseViewModel(PatientAnamneseRouteArgs args, Dependencies deps, QObject* parent)
     : StateViewModel<PatientAnamneseState>({}, deps.toast, parent), m_deps(std::move(deps)) {
-    if (!m_deps.setQuestionnaireMode) m_deps.setQuestionnaireMode = [](bool on) { setQuestionnaireMode(on); };
     if (args.patientWithDetails.patient.id) start(std::move(args));
 }
 
@@ -65,8 +64,7 @@ void PatientAnamneseViewModel::openRoute(QObject* router, int entryId) {
 }
 
 void PatientAnamneseViewModel::start(PatientAnamneseRouteArgs args) {
-    if (m_started) return;
-    m_started = true;
+    if (!m_life.start()) return;
     m_args = std::move(args);
     if (m_args.appointmentType) {
         m_appointmentType = *m_args.appointmentType;
@@ -74,18 +72,14 @@ void PatientAnamneseViewModel::start(PatientAnamneseRouteArgs args) {
         const auto& therapist = m_args.patientWithDetails.therapist;
         m_appointmentType = value(appointmentTypeFromTherapistRoles(therapist ? therapist->roleList() : std::vector<TherapistRole>{}));
     }
-    m_inMode = true;
-    m_deps.setQuestionnaireMode(true);
+    m_life.enterMode(m_deps.setQuestionnaireMode);
     addComplaint();
     listenTo(m_deps.forms, [this](const std::vector<AnamnesisForm>& forms) { chooseForm(forms); }, [](const StreamError&) {});
 }
 
 void PatientAnamneseViewModel::dispose() {
     if (isDisposed()) return;
-    if (m_inMode) {
-        m_inMode = false;
-        m_deps.setQuestionnaireMode(false);
-    }
+    m_life.leaveMode();
     StateViewModel<PatientAnamneseState>::dispose();
 }
 

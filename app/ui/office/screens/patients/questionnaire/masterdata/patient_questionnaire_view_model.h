@@ -9,6 +9,7 @@
 #include "data/services/salutation/name_service.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_state.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_page_life.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_proposal_row.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/routes.h"
@@ -155,8 +156,7 @@ private:
     PatientQuestionnaireRouteArgs m_args;
     Dependencies m_deps;
     NameService m_names;
-    bool m_started = false;
-    bool m_inMode = false;
+    QuestionnairePageLife m_life;
     bool m_gkvEnabled = true;
     bool m_privateInsurance = true;
     bool m_followingCompleted = false;
