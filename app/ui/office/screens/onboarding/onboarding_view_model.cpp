@@ -15,6 +15,7 @@
 #include "ui/shared/main/onboarding_overlay_model.h"
 #include "ui/shared/views/dialog_host.h"
 #include "ui/shared/views/image/avatar_camera.h"
+#include "ui/shared/views/image/image_file_picker.h"
 
 #include <QUrl>
 
@@ -80,13 +81,11 @@ OnboardingViewModel::Dependencies OnboardingViewModel::registryDependencies() {
         return r.isRegistered<AppLockService>() ? r.get<AppLockService>().ownPinLength() : 6;
     };
     d.pickImage = []() -> QCoro::Task<std::optional<PickedImage>> {
-        const DialogResult result =
-            co_await DialogHost::shared().show(u"image/ImageFileDialog"_qs, {}, {.barrierDismissible = false});
-        const QString path = result ? QUrl(result->toString()).toLocalFile() : QString();
-        if (path.isEmpty()) co_return std::nullopt;
+        const std::optional<QString> path = co_await pickImagePath();
+        if (!path) co_return std::nullopt;
         // A file without readable content comes back empty, so that the step can say so.
-        std::optional<PickedImage> picked = OfficeImageUploader::readPickedFile(path);
-        if (!picked) co_return PickedImage{.bytes = {}, .extension = OfficeImageUploader::extensionOf(path)};
+        std::optional<PickedImage> picked = OfficeImageUploader::readPickedFile(*path);
+        if (!picked) co_return PickedImage{.bytes = {}, .extension = OfficeImageUploader::extensionOf(*path)};
         co_return picked;
     };
     d.takePhoto = []() -> QCoro::Task<std::optional<QByteArray>> {

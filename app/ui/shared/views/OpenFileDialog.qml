@@ -2,20 +2,21 @@ import QtQuick
 import QtQuick.Dialogs
 import Halvex
 
-// The file-open dialog of the media upload: one photo, video or PDF. It opens at once and closes its
+// The file-open dialog for one file, with its title and name filters. It opens at once and closes its
 // dialog with the chosen file's address (a file URL), or without a result when cancelled.
 Item {
     id: root
-    objectName: "mediaFileDialog"
+    objectName: "openFileDialog"
+    property string title
+    property var nameFilters: []
     readonly property alias chooser: chooser
 
     FileDialog {
         id: chooser
-        objectName: "mediaFileChooser"
-        title: "Datei auswählen"
+        objectName: "openFileChooser"
+        title: root.title
         fileMode: FileDialog.OpenFile
-        nameFilters: ["Bilder, Videos und PDF (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.mp4 *.mov *.webm *.avi *.pdf "
-                      + "*.JPG *.JPEG *.PNG *.GIF *.WEBP *.HEIC *.HEIF *.MP4 *.MOV *.WEBM *.AVI *.PDF)"]
+        nameFilters: root.nameFilters
         onAccepted: DialogHost.closeDialogOf(root, selectedFile.toString(), true)
         onRejected: DialogHost.closeDialogOf(root)
     }
