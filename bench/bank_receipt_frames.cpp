@@ -18,8 +18,8 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/secure_storage/secure_storage.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
+#include "ui/shared/navigation/detail_navigation_manager.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QDir>
@@ -187,53 +187,28 @@ int main(int argc, char** argv) {
         return done.toBool();
     };
     // Until the cache has delivered every receipt and invoice.
-    {
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < 180000 &&
-               !(int(vm->state().bankTransactions.size()) == count && int(vm->allInvoices().size()) == count &&
-                 showing(count, QString()))) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            (void)view.grabWindow();
-        }
-        if (!showing(count, QString())) {
-            std::fprintf(stderr, "the cache did not deliver the receipts\n");
-            return 1;
-        }
+    halvex::bench::waitUntil(view, [&] {
+        return int(vm->state().bankTransactions.size()) == count && int(vm->allInvoices().size()) == count &&
+               showing(count, QString());
+    });
+    if (!showing(count, QString())) {
+        std::fprintf(stderr, "the cache did not deliver the receipts\n");
+        return 1;
     }
 
     // Keystrokes: "kundin 00", then "kundin 007" and back, alternately; the first one also reads the
     // searched texts of every row and is reported apart.
     const QString shorter = u"kundin 00"_qs, longer = u"kundin 007"_qs;
     const int shorterRows = expectedRows(count, shorter), longerRows = expectedRows(count, longer);
-    std::vector<double> times;
-    double first = -1;
-    int shown = 0;
-    for (int round = 0; round <= rounds; ++round) {
-        const bool typing = round % 2 == 1;
-        const QString query = typing ? longer : shorter;
-        const int expected = typing ? longerRows : shorterRows;
-        QElapsedTimer t;
-        t.start();
-        vm->searchController()->setText(query);
-        bool complete = false;
-        for (int frame = 0; frame < 2000 && !complete; ++frame) {
-            QCoreApplication::processEvents();
-            if (view.grabWindow().isNull()) return 1;
-            complete = showing(expected, query);
-        }
-        if (!complete) {
-            std::fprintf(stderr, "the table never showed the filtered rows (round %d)\n", round);
-            return 1;
-        }
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (round == 0) first = ms;
-        else times.push_back(ms);
-        shown = expected;
-    }
-    std::printf("keystroke_ms %.4f\n", halvex::bench::median(times));
-    std::printf("first_keystroke_ms %.4f\n", first);
-    std::printf("rows_shown %d\n", shown);
+    const auto typing = [](int round) { return round % 2 == 1; };
+    const auto times = halvex::bench::timeRounds(
+        view, rounds, "the table never showed the filtered rows",
+        [&](int round) { vm->searchController()->setText(typing(round) ? longer : shorter); },
+        [&](int round) { return typing(round) ? showing(longerRows, longer) : showing(shorterRows, shorter); });
+    if (!times) return 1;
+    std::printf("keystroke_ms %.4f\n", halvex::bench::median(times->laterMs));
+    std::printf("first_keystroke_ms %.4f\n", times->firstMs);
+    std::printf("rows_shown %d\n", typing(rounds) ? longerRows : shorterRows);
     std::printf("receipts %d\n", count);
     std::fflush(stdout);
     // The registry's services outlive main's locals; the process ends without tearing them down.

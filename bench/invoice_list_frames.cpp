@@ -10,8 +10,8 @@
 
 #include "core/clock.h"
 #include "data/database/app_database.h"
-#include "data/database/daos/bank_transaction_dao.h"
 #include "data/database/daos/appointment_dao.h"
+#include "data/database/daos/bank_transaction_dao.h"
 #include "data/database/daos/invoice_dao.h"
 #include "data/database/daos/invoice_item_dao.h"
 #include "data/database/daos/office_dao.h"
@@ -23,8 +23,8 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/secure_storage/secure_storage.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
+#include "ui/shared/navigation/detail_navigation_manager.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QDir>
@@ -229,19 +229,13 @@ int main(int argc, char** argv) {
     if (auto* layout = root->findChild<QQuickItem*>(u"invoiceTabs"_qs))
         if (auto* selection = layout->property("tabSelection").value<QObject*>())
             QMetaObject::invokeMethod(selection, "select", Q_ARG(int, 2));
-    {
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < 180000 &&
-               !(int(vm->state().bankTransactions.size()) == count && int(vm->state().paidInvoices.size()) == closed &&
-                 showing(closed, QString()))) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            (void)view.grabWindow();
-        }
-        if (!showing(closed, QString())) {
-            std::fprintf(stderr, "the cache did not deliver the invoices\n");
-            return 1;
-        }
+    halvex::bench::waitUntil(view, [&] {
+        return int(vm->state().bankTransactions.size()) == count && int(vm->state().paidInvoices.size()) == closed &&
+               showing(closed, QString());
+    });
+    if (!showing(closed, QString())) {
+        std::fprintf(stderr, "the cache did not deliver the invoices\n");
+        return 1;
     }
 
     // Keystrokes: "kundin 00" (every patient), then "kundin 003" (one in five) and back, alternately; the
@@ -249,34 +243,15 @@ int main(int argc, char** argv) {
     // searched texts of every row and is reported apart.
     const QString shorter = u"kundin 00"_qs, longer = u"kundin 003"_qs;
     const int shorterRows = expectedRows(count, shorter), longerRows = expectedRows(count, longer);
-    std::vector<double> times;
-    double first = -1;
-    int shown = 0;
-    for (int round = 0; round <= rounds; ++round) {
-        const bool typing = round % 2 == 1;
-        const QString query = typing ? longer : shorter;
-        const int expected = typing ? longerRows : shorterRows;
-        QElapsedTimer t;
-        t.start();
-        vm->searchController()->setText(query);
-        bool complete = false;
-        for (int frame = 0; frame < 2000 && !complete; ++frame) {
-            QCoreApplication::processEvents();
-            if (view.grabWindow().isNull()) return 1;
-            complete = showing(expected, query);
-        }
-        if (!complete) {
-            std::fprintf(stderr, "the table never showed the filtered rows (round %d)\n", round);
-            return 1;
-        }
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (round == 0) first = ms;
-        else times.push_back(ms);
-        shown = expected;
-    }
-    std::printf("keystroke_ms %.4f\n", halvex::bench::median(times));
-    std::printf("first_keystroke_ms %.4f\n", first);
-    std::printf("rows_shown %d\n", shown);
+    const auto typing = [](int round) { return round % 2 == 1; };
+    const auto times = halvex::bench::timeRounds(
+        view, rounds, "the table never showed the filtered rows",
+        [&](int round) { vm->searchController()->setText(typing(round) ? longer : shorter); },
+        [&](int round) { return typing(round) ? showing(longerRows, longer) : showing(shorterRows, shorter); });
+    if (!times) return 1;
+    std::printf("keystroke_ms %.4f\n", halvex::bench::median(times->laterMs));
+    std::printf("first_keystroke_ms %.4f\n", times->firstMs);
+    std::printf("rows_shown %d\n", typing(rounds) ? longerRows : shorterRows);
     std::printf("invoices %d\n", count);
     std::fflush(stdout);
     // The registry's services outlive main's locals; the process ends without tearing them down.

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the frame-timing helper programs share: a QML page shown in an offscreen window, one timed frame
-// and the median of the frame times.
+// What the frame-timing helper programs share: a QML page shown in an offscreen window, one timed frame,
+// the timed rounds of an action until the page shows its outcome, and the median of the times.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace halvex::bench {
@@ -55,6 +57,53 @@ inline double timedFrame(QQuickView& view) {
     const QImage frame = view.grabWindow();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     return frame.isNull() ? -1 : ms;
+}
+
+// Frames (pending events for up to 5 ms, then a grab of the window) until `ready` holds or `timeoutMs`
+// have passed.
+inline void waitUntil(QQuickView& view, const std::function<bool()>& ready, int timeoutMs = 180000) {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < timeoutMs && !ready()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        (void)view.grabWindow();
+    }
+}
+
+// The milliseconds of rounds 0 to `rounds` of an action: each round runs `start`, then frames (pending
+// events, then a grab) until `shown` holds, at most 2000, then `after` (false ends the measuring). Round 0
+// also builds what later rounds reuse and is reported apart.
+struct RoundTimes {
+    double firstMs = -1;
+    std::vector<double> laterMs;
+};
+inline std::optional<RoundTimes> timeRounds(QQuickView& view, int rounds, const char* neverShown,
+                                            const std::function<void(int round)>& start,
+                                            const std::function<bool(int round)>& shown,
+                                            const std::function<bool(int round)>& after = {}) {
+    RoundTimes times;
+    for (int round = 0; round <= rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        start(round);
+        bool complete = false;
+        for (int frame = 0; frame < 2000 && !complete; ++frame) {
+            QCoreApplication::processEvents();
+            if (view.grabWindow().isNull()) return std::nullopt;
+            complete = shown(round);
+        }
+        if (!complete) {
+            std::fprintf(stderr, "%s (round %d)\n", neverShown, round);
+            return std::nullopt;
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (round == 0)
+            times.firstMs = ms;
+        else
+            times.laterMs.push_back(ms);
+        if (after && !after(round)) return std::nullopt;
+    }
+    return times;
 }
 
 }  // namespace halvex::bench

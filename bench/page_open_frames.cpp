@@ -23,8 +23,8 @@
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/navigation/added_routes.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,7 +3,7 @@
 // plain case-insensitive substring scan of the same names. The search texts are prepared once per
 // list and the search of the keystroke before is carried over, as the view models do. Counters: filter and scan time per keystroke, ratio = filter ÷ scan.
 #include "core/clock.h"
-#include "utils/patient_utils.h"
+#include "data/utils/patient_utils.h"
 
 #include <QTime>
 

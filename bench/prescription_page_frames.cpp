@@ -10,8 +10,8 @@
 #include "seeded_practice.h"
 
 #include "data/services/prescriptions/prescription_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "utils/gkv_prescription_deadlines.h"
+#include "data/utils/gkv_prescription_deadlines.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -148,35 +148,26 @@ int main(int argc, char** argv) {
     };
     if (!settle("onlyFirstPage")) return 1;
 
-    std::vector<double> times;
-    double first = -1;
-    for (int round = 0; round <= rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        router.navigate(routeTo(PrescriptionDetailRouteArgs{.patient = patient, .prescriptionWithDetails = opened}));
-        bool complete = false;
-        for (int frame = 0; frame < 2000 && !complete; ++frame) {
-            QCoreApplication::processEvents();
-            if (view.grabWindow().isNull()) return 1;
+    // The first opening also builds the shared streams the page listens to.
+    const auto times = timeRounds(
+        view, rounds, "the page never showed every section",
+        [&](int) {
+            router.navigate(routeTo(PrescriptionDetailRouteArgs{.patient = patient, .prescriptionWithDetails = opened}));
+        },
+        [&](int) {
             QVariant done;
             QMetaObject::invokeMethod(root, "complete", Q_RETURN_ARG(QVariant, done),
                                       Q_ARG(QVariant, kOwnPrescriptions - 1), Q_ARG(QVariant, warnings),
                                       Q_ARG(QVariant, ownAppointments));
-            complete = done.toBool();
-        }
-        if (!complete) {
-            std::fprintf(stderr, "the page never showed every section (round %d)\n", round);
-            return 1;
-        }
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        // The first opening also builds the shared streams the page listens to.
-        if (round == 0) first = ms;
-        else times.push_back(ms);
-        router.pop();
-        if (!settle("onlyFirstPage")) return 1;
-    }
-    std::printf("open_ms %.4f\n", median(times));
-    std::printf("first_open_ms %.4f\n", first);
+            return done.toBool();
+        },
+        [&](int) {
+            router.pop();
+            return settle("onlyFirstPage");
+        });
+    if (!times) return 1;
+    std::printf("open_ms %.4f\n", median(times->laterMs));
+    std::printf("first_open_ms %.4f\n", times->firstMs);
     std::printf("prescriptions %zu\n", joined);
     std::printf("appointments %zu\n", tables.appointments.size());
     std::fflush(stdout);

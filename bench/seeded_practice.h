@@ -15,15 +15,15 @@
 #include "data/database/daos/sent_email_dao.h"
 #include "data/database/daos/therapist_dao.h"
 #include "data/database/daos/treatment_dao.h"
-#include "data/entities/db/sent_email.h"
 #include "data/di/service_locator.h"
 #include "data/di/service_registry.h"
+#include "data/entities/db/sent_email.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/secure_storage/secure_storage.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/detail_navigation_manager.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
-#include "ui/office/navigation/route_args.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 // looks services up in, a router without view that follows the session's events and a recording toast
 // service.
 #include "core/debug_log.h"
+#include "data/crypto/field_crypto.h"
 #include "data/di/service_registry.h"
 #include "data/services/connectivity/fake_connectivity_service.h"
 #include "data/services/device_registry/device_registry_service.h"
 #include "data/services/email_templates/default_email_templates.h"
-#include "data/crypto/field_crypto.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/session/session_handler.h"
@@ -18,8 +18,8 @@
 #include "test_support/db_fixture.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/sync_stack.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/session_navigation.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include <QTimer>
 

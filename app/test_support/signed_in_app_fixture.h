@@ -19,9 +19,9 @@
 #include "stand_in.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/test_util.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/main/view_services.h"
 #include "ui/office/navigation/session_navigation.h"
+#include "ui/shared/navigation/app_router.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QQmlComponent>

@@ -32,22 +32,22 @@
 #ifdef HALVEX_BANK_API_DUMMY
 #include "bank_api_debug/bank_api_debug_samples.h"
 #endif
-#include "leistungen_samples.h"
-#include "office_catalog_samples.h"
 #include "communication_samples.h"
-#include "statistics_samples.h"
+#include "leistungen_samples.h"
 #include "mail_detail_samples.h"
+#include "office_catalog_samples.h"
 #include "office_samples.h"
-#include "therapists_samples.h"
-#include "therapist_detail_samples.h"
-#include "report_samples.h"
-#include "planner_samples.h"
-#include "wizard_samples.h"
 #include "onboarding_fixture.h"
-#include "ui/shared/views/capture/capture_devices.h"
+#include "planner_samples.h"
 #include "questionnaire_samples.h"
-#include "ui/office/navigation/app_router.h"
+#include "report_samples.h"
+#include "statistics_samples.h"
+#include "therapist_detail_samples.h"
+#include "therapists_samples.h"
+#include "ui/shared/navigation/app_router.h"
 #include "ui/shared/view_model/unsaved_changes_guard.h"
+#include "ui/shared/views/capture/capture_devices.h"
+#include "wizard_samples.h"
 
 #include <QtQml/qqml.h>
 #include <QCoreApplication>

@@ -47,14 +47,14 @@
 
 #include "core/clock.h"
 #include "data/services/toast/toast_service.h"
-#include "utils/gkv_prescription_deadlines.h"
+#include "data/utils/gkv_prescription_deadlines.h"
 #include "fake_shell_services.h"
 #include "patient_samples.h"
-#include "wizard_samples.h"
 #include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 #include "ui/office/screens/patients/patients_view_model.h"
-#include "ui/office/navigation/app_router.h"
+#include "ui/shared/navigation/app_router.h"
+#include "wizard_samples.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "data/entities/db/appointment_with_details.h"
-#include "ui/office/screens/calendar/calendar_globals.h"
+#include "ui/shared/views/event/calendar_globals.h"
 
 #include <QDateTime>
 #include <QQmlEngine>

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "data/services/demo_data/demo_data_samples.h"
 #include "data/services/prescriptions/prescription_service.h"
-#include "ui/office/screens/calendar/calendar_globals.h"
+#include "ui/shared/views/event/calendar_globals.h"
 
 #include <QQmlEngine>
 

@@ -1,7 +1,7 @@
 #include "data/billing/bank_receipts.h"
 
 #include "data/billing/invoice_rules.h"
-#include "utils/patient_utils.h"
+#include "data/utils/patient_utils.h"
 
 #include <QSet>
 

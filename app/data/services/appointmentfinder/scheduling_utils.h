@@ -5,7 +5,7 @@
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/db/time_range.h"
 #include "data/entities/enums/staff_enums.h"
-#include "utils/therapist_availability.h"
+#include "data/utils/therapist_availability.h"
 
 #include <QDate>
 #include <QString>
@@ -71,7 +71,7 @@ std::vector<MinuteWindow> absenceWindowsOnDate(const TherapistWithDetails& t, co
 // The practice's scheduling mode; fixed without a practice.
 SchedulingMode officeSchedulingMode(const std::optional<Office>& office);
 // Roster: no shifts at all; fixed: no working-hour rows at all. The count over a team is
-// `therapistsWithoutAvailabilityCount` of utils/therapist_availability.h.
+// `therapistsWithoutAvailabilityCount` of data/utils/therapist_availability.h.
 bool therapistHasNoAvailabilityForMode(const TherapistWithDetails& t, SchedulingMode mode);
 
 // "Abwesenheits-Antrag" for one request, else "<n> Abwesenheits-Anträge".

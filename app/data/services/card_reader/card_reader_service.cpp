@@ -1,7 +1,7 @@
 #include "data/services/card_reader/card_reader_service.h"
 
-#include "app_main.h"
 #include "core/debug_log.h"
+#include "core/host_messenger.h"
 
 #include <stdexcept>
 

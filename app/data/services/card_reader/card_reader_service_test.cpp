@@ -2,8 +2,8 @@
 // health card inserted: the command sequence, the failures of each step and their user texts.
 #include "data/services/card_reader/card_reader_service.h"
 
-#include "app_main.h"
 #include "core/debug_log.h"
+#include "core/host_messenger.h"
 #include "test_support/health_card_files.h"
 #include "test_support/test_util.h"
 

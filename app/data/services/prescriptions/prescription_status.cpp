@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "data/billing/invoice_rules.h"
+#include "data/utils/prescription_billing.h"
 #include "utils/date_time_formatting.h"
-#include "utils/prescription_billing.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #include "data/services/text_recognition/text_recognition_service.h"
 
-#include "app_main.h"
+#include "core/host_messenger.h"
 
 namespace halvex {
 

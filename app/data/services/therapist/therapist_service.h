@@ -2,7 +2,7 @@
 
 #include "core/stream.h"
 #include "data/entities/db/therapist_with_details.h"
-#include "utils/therapist_role_usage.h"
+#include "data/utils/therapist_role_usage.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,9 +4,9 @@
 #include "data/billing/invoice_rules.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/utils/patient_proposal_utils.h"
+#include "data/utils/therapist_availability.h"
 #include "ui/shared/views/event/appointment_indicators.h"
-#include "utils/patient_proposal_utils.h"
-#include "utils/therapist_availability.h"
 
 #include <cmath>
 

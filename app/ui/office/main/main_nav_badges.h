@@ -12,8 +12,8 @@
 #include "data/entities/db/sent_email.h"
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/db/treatment.h"
+#include "data/utils/office_setup_badge_utils.h"
 #include "ui/office/main/main_nav.h"
-#include "utils/office_setup_badge_utils.h"
 
 #include <QSet>
 

@@ -20,8 +20,8 @@
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/waitlist/waitlist_matching_service.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
 #include "ui/shared/main/app_values.h"
+#include "ui/shared/navigation/detail_navigation_manager.h"
 
 namespace halvex {
 

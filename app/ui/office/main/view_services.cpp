@@ -1,7 +1,7 @@
 #include "ui/office/main/view_services.h"
 
-#include "ui/office/navigation/detail_navigation_manager.h"
 #include "ui/office/screens/therapists/views/appointment_conflicts_flow_impl.h"
+#include "ui/shared/navigation/detail_navigation_manager.h"
 
 namespace halvex {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/routes.h"
 
 namespace halvex {
 

@@ -1,13 +1,13 @@
-#include "ui/office/navigation/app_router.h"
+#include "ui/shared/navigation/app_router.h"
 #include "ui/office/navigation/added_routes.h"
 
 #include "core/debug_log.h"
 #include "data/services/tracking/tracking_service.h"
 #include "test_support/test_util.h"
-#include "ui/office/navigation/detail_navigation_manager.h"
-#include "ui/office/navigation/help_tab_request.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/tracking_navigator_observer.h"
+#include "ui/shared/navigation/detail_navigation_manager.h"
+#include "ui/shared/navigation/help_tab_request.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/tracking_navigator_observer.h"
 
 #include <gtest/gtest.h>
 

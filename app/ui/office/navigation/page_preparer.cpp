@@ -2,7 +2,7 @@
 
 #include "core/debug_log.h"
 #include "ui/office/navigation/prepared_routes.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QColor>
 #include <QJSValue>

@@ -4,8 +4,8 @@
 // properties at completion. On a window that draws with OpenGL (the desktop run under Xvfb), the pages
 // made ahead are drawn once beneath a stack page that covers them, and only then.
 #include "ui/office/navigation/added_routes.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/prepared_routes.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include "test_support/test_util.h"
 

@@ -1,4 +1,4 @@
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/office/navigation/added_routes.h"
 #include "ui/office/navigation/prepared_routes.h"
 #include "ui/office/screens/statistics/selection_email_route_args.h"

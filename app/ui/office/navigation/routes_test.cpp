@@ -1,4 +1,4 @@
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "ui/office/navigation/session_navigation.h"
 
 #include "core/debug_log.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/prepared_routes.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/routes.h"
 
 namespace halvex {
 

@@ -5,8 +5,8 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/secure_storage/secure_storage.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/navigation/prepared_routes.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include <QQuickItem>
 

@@ -4,8 +4,8 @@
 #include "data/di/service_registry.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "data/services/toast/toast_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/shared/help/help_links.h"
+#include "ui/shared/navigation/app_router.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QBuffer>

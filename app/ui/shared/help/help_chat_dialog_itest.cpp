@@ -2,7 +2,7 @@
 // question typed and sent to the stand-in's help function, the answer shown, its link followed, and
 // feedback stored from the dialog.
 #include "test_support/signed_in_app_fixture.h"
-#include "ui/office/navigation/help_tab_request.h"
+#include "ui/shared/navigation/help_tab_request.h"
 
 #include <QQuickTextDocument>
 #include <QTextBlock>

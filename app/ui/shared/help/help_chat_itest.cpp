@@ -6,9 +6,9 @@
 #include "data/services/feedback/feedback_service.h"
 #include "data/services/help_assistant/help_assistant_service.h"
 #include "stand_in.h"
-#include "test_support/test_util.h"
 #include "test_support/png_images.h"
-#include "ui/office/navigation/help_tab_request.h"
+#include "test_support/test_util.h"
+#include "ui/shared/navigation/help_tab_request.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "ui/shared/help/help_links.h"
 
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/help_tab_request.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/help_tab_request.h"
 
 #include <QHash>
 #include <QRegularExpression>

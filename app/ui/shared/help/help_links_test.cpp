@@ -1,7 +1,7 @@
 #include "ui/shared/help/help_links.h"
 #include "ui/shared/help/one_time_hints.h"
 
-#include "ui/office/navigation/help_tab_request.h"
+#include "ui/shared/navigation/help_tab_request.h"
 
 #include <gtest/gtest.h>
 

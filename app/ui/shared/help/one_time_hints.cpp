@@ -5,7 +5,7 @@
 #include "data/services/hints/one_time_hint_memory.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/sync_progress/sync_progress_service.h"
-#include "ui/office/navigation/app_router.h"
+#include "ui/shared/navigation/app_router.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QQmlEngine>

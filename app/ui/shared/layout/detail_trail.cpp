@@ -1,7 +1,7 @@
 #include "ui/shared/layout/detail_trail.h"
 
 #include "data/di/service_registry.h"
-#include "ui/office/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/navigation_helpers.h"
 
 #include <QTimer>
 

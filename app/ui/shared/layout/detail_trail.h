@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/office/navigation/detail_navigation_manager.h"
+#include "ui/shared/navigation/detail_navigation_manager.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

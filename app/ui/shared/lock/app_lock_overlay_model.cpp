@@ -6,10 +6,10 @@
 #include "data/services/app_lock/pin_rules.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/tracking/tracking_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/shared/lock/lock_layout.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QDateTime>

@@ -15,8 +15,8 @@
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/shared/main/app_values.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include <QPointer>
 #include <QTimer>

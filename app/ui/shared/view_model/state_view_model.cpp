@@ -1,5 +1,7 @@
 #include "ui/shared/view_model/state_view_model.h"
 
+#include "core/debug_log.h"
+
 #include <QTimer>
 
 namespace halvex {
@@ -33,6 +35,12 @@ void StateViewModelBase::showFeedError(const QString& message) {
     if (m_feedErrorsNow.isEmpty()) QTimer::singleShot(0, this, [this] { m_feedErrorsNow.clear(); });
     m_feedErrorsNow << message;
     toast().logError(m_context, message);
+}
+
+void StateViewModelBase::feedValueFailed(const std::optional<QString>& errorText, const QString& what) {
+    debugLog(u"❌ "_qs + QString::fromUtf8(metaObject()->className()) + u": a feed's value failed"_qs +
+             (what.isEmpty() ? QString() : u": "_qs + what));
+    if (errorText) toast().logError(context(), *errorText);
 }
 
 void StateViewModelBase::dispose() {

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,24 @@ public:
         return [this, message = std::move(message)](const StreamError&) { showFeedError(message); };
     }
 
+    // listenTo with one message for both ways a feed fails: a stream error shows it as errorToast does, and
+    // a value whose callback throws is logged and shows it as an error toast (only logged without one).
+    template <typename T, typename F>
+    void feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue) {
+        listenTo(
+            stream,
+            [this, errorText, onValue = std::move(onValue)](const T& value) {
+                try {
+                    onValue(value);
+                } catch (const std::exception& e) {
+                    feedValueFailed(errorText, QString::fromUtf8(e.what()));
+                } catch (...) {
+                    feedValueFailed(errorText, {});
+                }
+            },
+            errorText ? errorToast(*errorText) : ErrorHandler());
+    }
+
     // The view attaches itself once it is shown; toasts of this view model use it as their context.
     // A pending discard guard is registered now.
     Q_INVOKABLE void attachContext(QObject* context);
@@ -99,6 +119,7 @@ private:
         int& depth;
     };
     void showFeedError(const QString& message);
+    void feedValueFailed(const std::optional<QString>& errorText, const QString& what);
 
     ToastService* m_toast;
     std::vector<Subscription> m_subscriptions;

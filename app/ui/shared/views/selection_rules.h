@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/entities/db/therapist.h"
-#include "ui/office/screens/therapists/therapist_view.h"
+#include "ui/shared/views/therapist_view.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

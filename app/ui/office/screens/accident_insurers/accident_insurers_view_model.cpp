@@ -6,8 +6,8 @@
 #include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/shared/view_model/catalogue_list.h"
 #include "ui/shared/view_model/qml_answer.h"
-#include "utils/lower_name_order.h"
 
 #include <QPointer>
 
@@ -65,19 +65,8 @@ AccidentInsurersViewModel::AccidentInsurersViewModel(QObject* parent)
 AccidentInsurersViewModel::AccidentInsurersViewModel(Dependencies deps, QObject* parent)
     : StateViewModel<AccidentInsurersState>(AccidentInsurersState{}, deps.toast, parent), m_deps(std::move(deps)) {
     connect(&m_search, &TextController::textChanged, this, [this] { setQuery(m_search.text()); });
-    listenTo(
-        m_deps.insurers,
-        [this](const std::vector<AccidentInsurer>& list) {
-            AccidentInsurersState next = state();
-            next.insurers = sortedByLowerName(list);
-            setState(std::move(next));
-        },
-        errorToast(u"Laden der Berufsgenossenschaften fehlgeschlagen."_qs));
-    listenTo(m_deps.permissions, [this](const OfficePermissions& rights) {
-        AccidentInsurersState next = state();
-        next.canEdit = rights.can(OfficePermission::officeSettings);
-        setState(std::move(next));
-    });
+    listenToCatalogue(*this, m_deps.insurers, &AccidentInsurersState::insurers, m_deps.permissions,
+                      u"Laden der Berufsgenossenschaften fehlgeschlagen."_qs);
 }
 
 void AccidentInsurersViewModel::dispose() {
@@ -172,17 +161,8 @@ QCoro::Task<bool> AccidentInsurersViewModel::save(AccidentInsurer insurer) {
 
 QCoro::Task<void> AccidentInsurersViewModel::deleteInsurer(qint64 id) {
     if (!state().canEdit || !m_deps.remove) co_return;
-    ToastService* toasts = &toast();
-    QPointer<QObject> where = context();
-    bool ok = false;
-    try {
-        auto remove = m_deps.remove;
-        ok = co_await remove(id);
-    } catch (...) {
-        ok = false;
-    }
-    ok ? toasts->logInfo(where, u"Berufsgenossenschaft wurde gelöscht."_qs)
-       : toasts->logError(where, u"Berufsgenossenschaft konnte nicht gelöscht werden."_qs);
+    co_await removeCatalogueRecord(m_deps.remove, id, &toast(), context(), u"Berufsgenossenschaft wurde gelöscht."_qs,
+                                   u"Berufsgenossenschaft konnte nicht gelöscht werden."_qs);
 }
 
 QCoro::Task<void> AccidentInsurersViewModel::importCatalog() {

@@ -3,7 +3,6 @@
 #include "core/debug_log.h"
 #include "core/ended_stream.h"
 #include "data/di/service_registry.h"
-#include "data/services/universal/universal_entity_service.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/card_reader/card_reader_service.h"
 #include "data/services/patient/patient_service.h"
@@ -11,8 +10,9 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/prescriptions/prescription_status.h"
 #include "data/services/toast/toast_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@
 #include "data/entities/db/prescription_with_details.h"
 #include "data/services/card_reader/egk_vsd_parser.h"
 #include "data/services/prescription_scan/scan_document_helper.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/view_model/qml_answer.h"
 
 #include <QtQml/qqmlregistration.h>

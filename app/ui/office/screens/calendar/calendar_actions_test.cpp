@@ -28,11 +28,11 @@
 #include "test_support/local_sync_services.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/calendar/change_mail_flush.h"
 #include "ui/office/screens/calendar/quickview/quick_view_rules.h"
-#include "ui/shared/views/event/appointment_tile_values.h"
 #include "ui/shared/main/app_values.h"
+#include "ui/shared/navigation/routes.h"
+#include "ui/shared/views/event/appointment_tile_values.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>

@@ -6,9 +6,9 @@
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/waitlist/waitlist_matching_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/screens/calendar/calendar_globals.h"
 #include "ui/office/screens/calendar/calendar_view_model.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/views/event/calendar_globals.h"
 
 #include <QVariantMap>
 

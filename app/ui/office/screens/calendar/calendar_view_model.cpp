@@ -10,9 +10,9 @@
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "data/utils/patient_utils.h"
 #include "ui/shared/main/app_values.h"
 #include "utils/date_time_formatting.h"
-#include "utils/patient_utils.h"
 
 #include <QColor>
 

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "core/date_time_range.h"
 #include "core/timer_source.h"
 #include "data/entities/db/calendar_day_note.h"
 #include "data/entities/db/invoice.h"
 #include "data/entities/db/office.h"
 #include "data/entities/db/prescription_with_details.h"
-#include "core/date_time_range.h"
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/enums/staff_enums.h"
 #include "data/services/app_lock/app_lock_service.h"
-#include "ui/office/screens/calendar/calendar_globals.h"
 #include "ui/shared/view_model/state_view_model.h"
+#include "ui/shared/views/event/calendar_globals.h"
 #include "ui/shared/views/text_controller.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -1,8 +1,8 @@
 #include "ui/office/screens/info/licenses_model.h"
 
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args_of.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args_of.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QFile>
 #include <QPointer>

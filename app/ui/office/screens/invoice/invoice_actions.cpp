@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/exception_text.h"
+#include "data/billing/manual_payment.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/functions_client.h"
 #include "data/services/gkv_billing/gkv_billing_service.h"
@@ -22,18 +23,6 @@ const QString& missingRightText() {
     return text;
 }
 
-// {"ok": true, "updated": n} with n, read as text, a whole number above 0.
-bool markedPaid(const Json& answer) {
-    if (!answer.is_object() || answer.value("ok", Json()) != Json(true)) return false;
-    const auto updated = answer.find("updated");
-    if (updated == answer.end()) return false;
-    const QString text = updated->is_string() ? QString::fromStdString(updated->get<std::string>())
-                                              : QString::fromStdString(updated->dump());
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    return ok && n > 0;
-}
-
 }  // namespace
 
 bool InvoiceViewModel::refusedWithoutRight(bool held) {
@@ -50,10 +39,11 @@ QCoro::Task<bool> InvoiceViewModel::markInvoicePaidManually(Invoice invoice, QSt
     std::exception_ptr error;
     try {
         if (!m_deps.backend) throw std::logic_error("no backend client");
-        const Json answer = co_await invokeFunction(
-            *m_deps.backend, u"mark_invoices_paid"_qs,
-            Json{{"invoice_ids", Json::array({*invoice.id})}, {"payment_reason", reason.trimmed().toStdString()}});
-        paid = markedPaid(answer);
+        paid = co_await markInvoicePaidAtBackend(
+            [backend = m_deps.backend](QString name, Json body) {
+                return invokeFunction(*backend, std::move(name), std::move(body));
+            },
+            *invoice.id, reason);
     } catch (...) {
         error = std::current_exception();
     }

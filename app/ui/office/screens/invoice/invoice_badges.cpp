@@ -1,8 +1,8 @@
 // The tabs' badges, the "new" tests of single entries, when the entries of a tab count as seen, and
 // the switch between the tabs.
 #include "data/billing/invoice_rules.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
+#include "ui/shared/navigation/app_router.h"
 
 namespace halvex {
 

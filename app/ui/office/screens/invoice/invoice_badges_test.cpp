@@ -5,7 +5,7 @@
 
 #include "data/billing/invoice_rules.h"
 #include "ui/office/main/main_nav_badges.h"
-#include "ui/office/navigation/app_router.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include <gtest/gtest.h>
 

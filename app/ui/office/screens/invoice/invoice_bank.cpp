@@ -2,11 +2,11 @@
 // the status filter and search, the sorts, the chargeback hint and the red count.
 #include "data/billing/bank_receipts.h"
 #include "data/billing/invoice_rules.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/invoice/invoice_sorting.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
 #include "ui/office/screens/invoice/views/invoice_bank_transaction_table.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
 #include "utils/date_time_formatting.h"
 
 #include <QColor>

@@ -4,9 +4,9 @@
 #include "ui/office/screens/invoice/invoice_test_harness.h"
 
 #include "data/billing/invoice_rules.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/invoice/views/invoice_bank_transaction_table.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <gtest/gtest.h>
 

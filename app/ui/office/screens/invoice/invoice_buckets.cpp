@@ -1,9 +1,9 @@
 // The three lists of the invoice area: billable prescriptions with their reasons, invoices waiting for
 // payment and closed invoices, and the lookups the lists use.
 #include "core/clock.h"
+#include "data/utils/prescription_billing.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
 #include "utils/date_time_formatting.h"
-#include "utils/prescription_billing.h"
 
 #include <algorithm>
 

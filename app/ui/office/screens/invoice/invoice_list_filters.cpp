@@ -1,9 +1,9 @@
 // The search, the chip filters and the column sorts of the billable, waiting and closed lists.
 #include "core/clock.h"
+#include "data/utils/prescription_billing.h"
 #include "ui/office/screens/invoice/invoice_sorting.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
 #include "utils/date_time_formatting.h"
-#include "utils/prescription_billing.h"
 
 #include <QColor>
 

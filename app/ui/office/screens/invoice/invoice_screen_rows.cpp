@@ -3,10 +3,10 @@
 // row for its table, and the rows' actions.
 #include "core/clock.h"
 #include "data/billing/invoice_rules.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
 #include "ui/office/screens/invoice/views/manual_payment_reason_dialog.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
 #include "utils/date_time_formatting.h"
 
 #include <QColor>

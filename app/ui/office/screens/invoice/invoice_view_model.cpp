@@ -119,21 +119,6 @@ void InvoiceViewModel::dispose() {
     StateViewModel<InvoiceState>::dispose();
 }
 
-template <typename T, typename F>
-void InvoiceViewModel::feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue) {
-    listenTo(
-        stream,
-        [this, errorText, onValue = std::move(onValue)](const T& value) {
-            try {
-                onValue(value);
-            } catch (const std::exception& e) {
-                debugLog(u"❌ Invoice area feed failed: "_qs + QString::fromUtf8(e.what()));
-                if (errorText) toast().logError(context(), *errorText);
-            }
-        },
-        errorText ? errorToast(*errorText) : ErrorHandler());
-}
-
 QVariant InvoiceViewModel::officeRecord() const { return QVariant::fromValue(OfficeRecordRef{state().office}); }
 
 void InvoiceViewModel::setTabKindNames(const QStringList& names) {

@@ -338,8 +338,6 @@ private:
         mutable std::optional<QStringList> searchTexts;
     };
 
-    template <typename T, typename F>
-    void feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue);
 
     // Feeds
     void onPrescriptions(const std::vector<PrescriptionWithDetails>& list);

@@ -7,7 +7,7 @@
 #include "data/database/daos/gkv_billing_run_dao.h"
 #include "data/database/daos/health_insurer_dao.h"
 #include "data/database/daos/treatment_dao.h"
-#include "utils/prescription_billing.h"
+#include "data/utils/prescription_billing.h"
 
 #include <QSignalSpy>
 

@@ -12,9 +12,9 @@
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/main/main_nav_badges.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QPointer>
 

@@ -1,15 +1,15 @@
 #include "ui/office/screens/login/login_support.h"
 
-#include "data/services/backend/backend_exception.h"
 #include "build_settings.h"
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/backend/backend_exception.h"
 #include "data/services/session/session_handler.h"
 #include "data/services/toast/toast_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/screens/login/auth_rate_limit.h"
+#include "ui/shared/navigation/app_router.h"
 #include "ui/shared/views/icons.h"
 #include "ui/shared/views/standard_dialogs.h"
 

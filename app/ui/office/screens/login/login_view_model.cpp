@@ -1,14 +1,14 @@
 #include "ui/office/screens/login/login_view_model.h"
 
-#include "data/services/backend/backend_exception.h"
 #include "build_settings.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
-#include "ui/office/navigation/app_router.h"
+#include "data/services/backend/backend_exception.h"
 #include "ui/office/screens/login/auth_rate_limit.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include <QRegularExpression>
 

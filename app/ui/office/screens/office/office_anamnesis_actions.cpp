@@ -2,8 +2,8 @@
 #include "ui/office/screens/office/office_view_model.h"
 
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 
 #include "core/debug_log.h"
 #include "data/services/backend/backend_exception.h"
-#include "utils/office_setup_badge_utils.h"
+#include "data/utils/office_setup_badge_utils.h"
 
 #include <QDesktopServices>
 #include <QPointer>

@@ -7,8 +7,8 @@
 #include "data/services/backend/storage_client.h"
 #include "data/services/documents/practice_documents.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "data/entities/enums/patient_enums.h"
 #include "data/entities/enums/prescription_enums.h"
 #include "data/entities/enums/staff_enums.h"
+#include "data/utils/therapist_role_usage.h"
 #include "ui/office/main/main_nav_badges.h"
 #include "ui/office/screens/office/office_settings_options.h"
-#include "utils/therapist_role_usage.h"
 
 #include <tuple>
 

@@ -11,12 +11,12 @@
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/office/documents/pdf_file_picker.h"
 #include "ui/office/screens/office/office_tabs.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "utils/bank_callback_address.h"
 
 #include <QDir>

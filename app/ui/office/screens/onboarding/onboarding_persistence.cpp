@@ -19,9 +19,9 @@
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "ui/office/navigation/app_router.h"
+#include "data/utils/reminder_inputs.h"
 #include "ui/shared/main/app_values.h"
-#include "utils/reminder_inputs.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include <QQuickItem>
 

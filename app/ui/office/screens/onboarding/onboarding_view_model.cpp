@@ -7,14 +7,15 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/demo_data/demo_data_seeder.h"
-#include "data/services/office/office_settings_writer.h"
 #include "data/services/office/office_service.h"
+#include "data/services/office/office_settings_writer.h"
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/tracking/tracking_service.h"
+#include "data/utils/reminder_inputs.h"
 #include "ui/shared/main/onboarding_overlay_model.h"
 #include "ui/shared/views/dialog_host.h"
 #include "ui/shared/views/image/avatar_camera.h"
-#include "utils/reminder_inputs.h"
+#include "ui/shared/views/image/image_file_picker.h"
 
 #include <QUrl>
 
@@ -80,13 +81,11 @@ OnboardingViewModel::Dependencies OnboardingViewModel::registryDependencies() {
         return r.isRegistered<AppLockService>() ? r.get<AppLockService>().ownPinLength() : 6;
     };
     d.pickImage = []() -> QCoro::Task<std::optional<PickedImage>> {
-        const DialogResult result =
-            co_await DialogHost::shared().show(u"image/ImageFileDialog"_qs, {}, {.barrierDismissible = false});
-        const QString path = result ? QUrl(result->toString()).toLocalFile() : QString();
-        if (path.isEmpty()) co_return std::nullopt;
+        const std::optional<QString> path = co_await pickImagePath();
+        if (!path) co_return std::nullopt;
         // A file without readable content comes back empty, so that the step can say so.
-        std::optional<PickedImage> picked = OfficeImageUploader::readPickedFile(path);
-        if (!picked) co_return PickedImage{.bytes = {}, .extension = OfficeImageUploader::extensionOf(path)};
+        std::optional<PickedImage> picked = OfficeImageUploader::readPickedFile(*path);
+        if (!picked) co_return PickedImage{.bytes = {}, .extension = OfficeImageUploader::extensionOf(*path)};
         co_return picked;
     };
     d.takePhoto = []() -> QCoro::Task<std::optional<QByteArray>> {

@@ -5,11 +5,11 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "data/utils/patient_proposal_utils.h"
 #include "ui/office/screens/patients/patient_list_rows.h"
-#include "utils/patient_proposal_utils.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QColor>
 

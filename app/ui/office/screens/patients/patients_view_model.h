@@ -4,9 +4,9 @@
 #include "data/entities/db/patient_signature.h"
 #include "data/entities/db/patient_with_details.h"
 #include "data/entities/db/therapist.h"
+#include "data/utils/patient_utils.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
-#include "utils/patient_utils.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>

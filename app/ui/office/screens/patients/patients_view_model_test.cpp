@@ -11,7 +11,7 @@
 #include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
-#include "ui/office/navigation/app_router.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include <QTime>
 

@@ -4,7 +4,7 @@
 #include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "utils/lower_name_order.h"
+#include "ui/shared/view_model/catalogue_list.h"
 
 #include <QPointer>
 
@@ -42,19 +42,7 @@ RoomsViewModel::RoomsViewModel(QObject* parent) : RoomsViewModel(registryDepende
 
 RoomsViewModel::RoomsViewModel(Dependencies deps, QObject* parent)
     : StateViewModel<RoomsState>(RoomsState{}, deps.toast, parent), m_deps(std::move(deps)) {
-    listenTo(
-        m_deps.rooms,
-        [this](const std::vector<Room>& list) {
-            RoomsState next = state();
-            next.rooms = sortedByLowerName(list);
-            setState(std::move(next));
-        },
-        errorToast(u"Laden der Räume fehlgeschlagen."_qs));
-    listenTo(m_deps.permissions, [this](const OfficePermissions& rights) {
-        RoomsState next = state();
-        next.canEdit = rights.can(OfficePermission::officeSettings);
-        setState(std::move(next));
-    });
+    listenToCatalogue(*this, m_deps.rooms, &RoomsState::rooms, m_deps.permissions, u"Laden der Räume fehlgeschlagen."_qs);
 }
 
 QVariantList RoomsViewModel::rows() const {
@@ -148,19 +136,8 @@ QCoro::Task<void> RoomsViewModel::renameRoom(Room room, QString name) {
 
 QCoro::Task<void> RoomsViewModel::deleteRoom(qint64 id) {
     if (!state().canEdit || !m_deps.remove) co_return;
-    ToastService* toasts = &toast();
-    QPointer<QObject> where = context();
-    bool ok = false;
-    try {
-        auto remove = m_deps.remove;
-        ok = co_await remove(id);
-    } catch (...) {
-        ok = false;
-    }
-    if (ok)
-        toasts->logInfo(where, u"Raum wurde gelöscht."_qs);
-    else
-        toasts->logError(where, u"Raum konnte nicht gelöscht werden."_qs);
+    co_await removeCatalogueRecord(m_deps.remove, id, &toast(), context(), u"Raum wurde gelöscht."_qs,
+                                   u"Raum konnte nicht gelöscht werden."_qs);
 }
 
 }  // namespace halvex

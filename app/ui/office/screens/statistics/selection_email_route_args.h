@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/office/navigation/route_args.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <optional>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "data/services/messages/email_html_sanitizer.h"
 #include "data/services/office/office_service.h"
 #include "data/services/salutation/salutation_service.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/route_args_of.h"
 
 #include <QSet>
 

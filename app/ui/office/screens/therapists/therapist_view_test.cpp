@@ -1,4 +1,4 @@
-#include "ui/office/screens/therapists/therapist_view.h"
+#include "ui/shared/views/therapist_view.h"
 
 #include <gtest/gtest.h>
 

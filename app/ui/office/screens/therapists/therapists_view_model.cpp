@@ -7,9 +7,9 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/therapists/therapist_card_values.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QStringList>
 

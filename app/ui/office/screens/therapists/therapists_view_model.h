@@ -5,7 +5,7 @@
 #include "data/entities/db/office.h"
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/enums/staff_enums.h"
-#include "ui/office/navigation/route_args.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 

@@ -9,11 +9,11 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/prescriptions/prescription_status.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
 #include "ui/office/screens/waitlist/waitlist_rules.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/entities/db/appointment_with_details.h"
-#include "ui/office/screens/calendar/calendar_globals.h"
+#include "ui/shared/views/event/calendar_globals.h"
 
 #include <QColor>
 #include <QDateTime>

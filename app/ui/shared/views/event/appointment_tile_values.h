@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/office/screens/calendar/calendar_globals.h"
+#include "ui/shared/views/event/calendar_globals.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -56,6 +56,7 @@ TEST_F(ImageFilePickerTest, TheChosenFileIsReadWithItsExtension) {
     QObject* chooser = openChooser();
     ASSERT_TRUE(chooser);
     EXPECT_EQ(chooser->property("fileMode").toInt(), 0);  // one file to open
+    EXPECT_EQ(chooser->property("title").toString(), u"Bild auswählen"_qs);
     EXPECT_TRUE(chooser->property("nameFilters").toStringList().join(u' ').contains(u"*.heic"_qs));
     choose(chooser, path);
     ASSERT_TRUE(QMetaObject::invokeMethod(chooser, "accept"));

@@ -1,6 +1,6 @@
 #include "ui/shared/views/patient/patient_view_rules.h"
 
-#include "utils/patient_utils.h"
+#include "data/utils/patient_utils.h"
 
 #include <QJSValue>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/pdf/branded_pdf.h"
-#include "ui/office/navigation/route_values.h"
+#include "ui/shared/navigation/route_values.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QImage>

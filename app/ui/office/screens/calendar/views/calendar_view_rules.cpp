@@ -1,9 +1,9 @@
 #include "ui/office/screens/calendar/views/calendar_view_rules.h"
 
 #include "core/clock.h"
-#include "ui/office/screens/calendar/calendar_globals.h"
 #include "ui/office/screens/calendar/calendar_view_model.h"
 #include "ui/shared/views/calendar/timeline_event_layout.h"
+#include "ui/shared/views/event/calendar_globals.h"
 #include "utils/calendar_scale_utils.h"
 #include "utils/date_time_formatting.h"
 

@@ -9,9 +9,9 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/pdf/pdf_raster.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args_of.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args_of.h"
+#include "ui/shared/navigation/routes.h"
 #include "utils/pdf_print_utils.h"
 #include "utils/possessive_name.h"
 

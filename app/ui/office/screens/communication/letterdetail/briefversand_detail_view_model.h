@@ -4,7 +4,7 @@
 #include "data/entities/db/patient_with_details.h"
 #include "data/entities/db/sent_email.h"
 #include "data/services/invoice_pdf/invoice_pdf_renderer.h"
-#include "ui/office/navigation/route_args.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "data/entities/db/sent_email.h"
 #include "data/services/app_context/app_context.h"
-#include "ui/office/navigation/route_args.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"

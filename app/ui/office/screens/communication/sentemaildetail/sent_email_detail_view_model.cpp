@@ -6,7 +6,7 @@
 #include "data/services/messages/email_editor_utils.h"
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/messages/sent_mail_body.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "utils/date_time_formatting.h"
 #include "utils/document_output.h"
 

@@ -2,7 +2,7 @@
 
 #include "data/entities/db/sent_email.h"
 #include "data/services/messages/sent_email_status.h"
-#include "ui/office/navigation/route_args.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/view_model/state_view_model.h"
 
 #include <QtQml/qqmlregistration.h>

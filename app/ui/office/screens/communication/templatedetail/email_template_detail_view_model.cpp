@@ -9,8 +9,8 @@
 #include "data/services/messages/placeholders.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/office/documents/practice_document_editor_view_model.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "data/entities/db/email_template.h"
 #include "data/entities/db/office.h"
 #include "data/services/messages/email_editor_utils.h"
-#include "ui/office/navigation/route_args.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"

@@ -5,6 +5,7 @@
 #include "data/services/toast/toast_service.h"
 #include "ui/shared/theme/material_theme.h"
 #include "ui/shared/views/dialog_host.h"
+#include "ui/shared/views/open_file_dialog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,13 +21,11 @@ const QString kNoTable =
 QString addressesWord(qsizetype n) { return n == 1 ? u"Adresse"_qs : u"Adressen"_qs; }
 
 QCoro::Task<std::optional<PickedImportFile>> pickWithDialog() {
-    const DialogResult result = co_await DialogHost::shared().show(
-        u"qrc:/qt/qml/Halvex/ui/office/screens/communication/unsubscribe/UnsubscribeFileDialog.qml"_qs, {},
-        {.barrierDismissible = false});
-    const QString path = result ? QUrl(result->toString()).toLocalFile() : QString();
-    if (path.isEmpty()) co_return std::nullopt;
-    PickedImportFile file{.fileName = QFileInfo(path).fileName()};
-    QFile f(path);
+    const std::optional<QString> path =
+        co_await pickLocalFile(u"Datei wählen"_qs, u"CSV oder Excel (*.csv *.xlsx *.CSV *.XLSX)"_qs);
+    if (!path) co_return std::nullopt;
+    PickedImportFile file{.fileName = QFileInfo(*path).fileName()};
+    QFile f(*path);
     if (f.open(QIODevice::ReadOnly)) file.bytes = f.readAll();
     co_return file;
 }

@@ -3,8 +3,8 @@
 #include "ui/office/screens/invoice/gkv_import/gkv_import_access.h"
 
 #include "test_support/dialog_window_fixture.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/screens/office/office_view_model.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include <QJSValue>
 #include <QQmlComponent>

@@ -6,6 +6,7 @@
 #include "core/exception_text.h"
 #include "data/billing/bank_api_debug_service.h"
 #include "data/billing/bank_transaction_service.h"
+#include "data/billing/manual_payment.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/functions_client.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
@@ -26,13 +27,6 @@ namespace {
 
 // {"ok": true, …}
 bool answeredOk(const Json& answer) { return answer.is_object() && answer.value("ok", Json()) == Json(true); }
-
-// {"ok": true, "updated": n} with n (an integer or a text holding one) above 0.
-bool markedPaid(const Json& answer) {
-    if (!answeredOk(answer)) return false;
-    const auto it = answer.find("updated");
-    return it != answer.end() && invoice_editor::asInt(&*it) > 0;
-}
 
 qint64 roundedCents(double euros) { return qint64(std::llround(euros * 100.0)); }
 
@@ -150,9 +144,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::markAsPaidManually(QString reason) {
     bool paid = false;
     try {
         if (!m_deps.functions) throw std::logic_error("no server functions");
-        paid = markedPaid(co_await m_deps.functions(
-            u"mark_invoices_paid"_qs,
-            Json{{"invoice_ids", Json::array({id})}, {"payment_reason", reason.trimmed().toStdString()}}));
+        paid = co_await markInvoicePaidAtBackend(m_deps.functions, id, reason);
     } catch (...) {
         debugLog(u"❌ markAsPaidManually failed: "_qs + exceptionText(std::current_exception()));
     }

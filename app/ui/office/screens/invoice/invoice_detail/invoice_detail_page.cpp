@@ -4,10 +4,10 @@
 #include "data/billing/bank_receipts.h"
 #include "data/billing/invoice_rules.h"
 #include "data/services/office/messaging_switch.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
+#include "ui/shared/navigation/routes.h"
 #include "utils/date_time_formatting.h"
 
 #include <QColor>

@@ -2,9 +2,9 @@
 
 #include "data/billing/bank_sync_state.h"
 #include "data/entities/db/sent_email.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/invoice/invoice_detail/invoice_detail_figures.h"
 #include "ui/office/screens/invoice/invoice_detail/invoice_detail_state.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "ui/shared/views/text_controller.h"

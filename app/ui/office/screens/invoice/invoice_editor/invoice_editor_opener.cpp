@@ -1,7 +1,7 @@
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_opener.h"
 
-#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_view_model.h"
+#include "ui/shared/navigation/route_args_of.h"
 
 namespace halvex {
 

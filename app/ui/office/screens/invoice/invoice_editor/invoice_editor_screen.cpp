@@ -5,11 +5,11 @@
 #include "data/billing/money/money_format.h"
 #include "data/services/invoice_pdf/invoice_pdf_renderer.h"
 #include "data/services/patient/patient_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_labels.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_pages.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_reads.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/salutation.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/billing/invoice_rules.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_state.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/view_model/state_view_model.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -8,9 +8,9 @@
 #include "data/services/office/office_service.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/document_output.h"
 

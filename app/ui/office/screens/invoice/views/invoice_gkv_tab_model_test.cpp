@@ -4,8 +4,8 @@
 #include "test_support/dialog_window_fixture.h"
 #include "test_support/fixed_office_service.h"
 #include "test_support/recording_toasts.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/screens/invoice/gkv_import/gkv_import_access.h"
+#include "ui/shared/navigation/app_router.h"
 #include "ui/shared/views/pdf/desktop_document_output.h"
 #include "utils/document_output.h"
 

@@ -4,8 +4,8 @@
 #include "data/billing/bank_receipts.h"
 #include "data/billing/invoice_rules.h"
 #include "data/billing/money/money_format.h"
+#include "data/utils/reminder_inputs.h"
 #include "ui/office/screens/invoice/views/office_record_ref.h"
-#include "utils/reminder_inputs.h"
 
 namespace halvex {
 

@@ -8,9 +8,9 @@
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/leistungen/serviceblock/service_block_dialogs.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 
 #include <QPointer>
 

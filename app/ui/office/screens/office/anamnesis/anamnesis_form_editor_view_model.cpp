@@ -5,8 +5,8 @@
 #include "data/di/service_registry.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/anamnesis/anamnesis_form_rules.h"
 #include "ui/shared/views/icons.h"
 

@@ -7,6 +7,7 @@
 #include "ui/office/screens/office/anamnesis/anamnesis_form_editor_view_model.h"
 #include "ui/shared/views/anamnesis/anamnesis_form_rules.h"
 #include "ui/shared/views/dialog_host.h"
+#include "ui/shared/views/open_file_dialog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,13 +23,11 @@ std::optional<AnamnesisFormImportController::Dependencies>& defaults() {
 }
 
 QCoro::Task<std::optional<PickedDocumentFile>> pickFormFile() {
-    const DialogResult result = co_await DialogHost::shared().show(
-        u"qrc:/qt/qml/Halvex/ui/office/screens/office/anamnesis/AnamnesisFileDialog.qml"_qs, {},
-        {.barrierDismissible = false});
-    const QString path = result ? QUrl(result->toString()).toLocalFile() : QString();
-    if (path.isEmpty()) co_return std::nullopt;
-    PickedDocumentFile file{.fileName = QFileInfo(path).fileName()};
-    QFile f(path);
+    const std::optional<QString> path = co_await pickLocalFile(
+        u"Bogen auswählen"_qs, u"PDF oder Bild (*.pdf *.PDF *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG)"_qs);
+    if (!path) co_return std::nullopt;
+    PickedDocumentFile file{.fileName = QFileInfo(*path).fileName()};
+    QFile f(*path);
     if (f.open(QIODevice::ReadOnly)) {
         QByteArray bytes = f.readAll();
         if (!bytes.isEmpty()) file.bytes = std::move(bytes);

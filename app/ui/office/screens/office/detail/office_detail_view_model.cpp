@@ -8,9 +8,9 @@
 #include "data/services/office/office_service.h"
 #include "data/services/office/office_settings_writer.h"
 #include "data/services/permissions/permission_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/office/office_state.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <QJsonDocument>

@@ -7,8 +7,8 @@
 #include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 
 #include <QPointer>
 

@@ -5,16 +5,16 @@
 #include "ui/office/screens/office/documents/practice_document_editor_view_model.h"
 #include "ui/office/screens/office/office_view_model.h"
 
+#include "data/services/backend/storage_client.h"
 #include "data/services/documents/practice_documents.h"
+#include "data/services/pdf/pdf_layout.h"
 #include "data/services/pdf/stored_pdf.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
-#include "data/services/backend/storage_client.h"
-#include "data/services/pdf/pdf_layout.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/sync_stack.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <gtest/gtest.h>
 

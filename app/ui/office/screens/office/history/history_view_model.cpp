@@ -6,9 +6,9 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/therapist/therapist_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "utils/date_time_formatting.h"
 
 #include <QVariantMap>

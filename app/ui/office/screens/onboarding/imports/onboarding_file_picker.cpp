@@ -1,10 +1,9 @@
 #include "ui/office/screens/onboarding/imports/onboarding_file_picker.h"
 
-#include "ui/shared/views/dialog_host.h"
+#include "ui/shared/views/open_file_dialog.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace halvex {
 
@@ -19,13 +18,10 @@ QCoro::Task<std::optional<OnboardingPickedFile>> pickOnboardingFile(QString filt
                                                                     qsizetype maxBytes) {
     QStringList patterns;
     for (const QString& e : extensions) patterns << u"*."_qs + e.toLower() << u"*."_qs + e.toUpper();
-    const DialogResult result = co_await DialogHost::shared().show(
-        u"qrc:/qt/qml/Halvex/ui/office/screens/onboarding/imports/OnboardingFileDialog.qml"_qs,
-        {{u"nameFilters"_qs, QStringList{filterName + u" ("_qs + patterns.join(u' ') + u')'}}},
-        {.barrierDismissible = false});
-    const QString path = result ? QUrl(result->toString()).toLocalFile() : QString();
-    if (path.isEmpty()) co_return std::nullopt;
-    co_return readOnboardingFile(path, maxBytes);
+    const std::optional<QString> path =
+        co_await pickLocalFile(u"Datei auswählen"_qs, filterName + u" ("_qs + patterns.join(u' ') + u')');
+    if (!path) co_return std::nullopt;
+    co_return readOnboardingFile(*path, maxBytes);
 }
 
 }  // namespace halvex

@@ -9,8 +9,8 @@
 #include "test_support/db_fixture.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/sync_stack.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "data/entities/db/prescription_with_details.h"
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/salutation/name_service.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
 #include "ui/office/screens/patients/slot_booking.h"
 #include "ui/office/screens/patients/wizard/patient_wizard_state.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 

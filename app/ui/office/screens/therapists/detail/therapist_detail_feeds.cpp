@@ -10,21 +10,6 @@
 
 namespace halvex {
 
-template <typename T, typename F>
-void TherapistDetailViewModel::feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue) {
-    listenTo(
-        stream,
-        [this, errorText, onValue = std::move(onValue)](const T& value) {
-            try {
-                onValue(value);
-            } catch (const std::exception& e) {
-                debugLog(u"❌ Therapeut: "_qs + QString::fromUtf8(e.what()));
-                if (errorText) toast().logError(context(), *errorText);
-            }
-        },
-        errorText ? errorToast(*errorText) : ErrorHandler());
-}
-
 void TherapistDetailViewModel::listenForOfficeSettings() {
     if (!m_deps.office) return;
     feed(m_deps.office->observeOffice(), u"Fehler beim Laden der Praxis-Einstellungen."_qs,

@@ -3,10 +3,10 @@
 #include "ui/office/screens/therapists/detail/therapist_detail_page.h"
 
 #include "core/clock.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/therapists/detail/absencesection/absence_rows.h"
 #include "ui/office/screens/therapists/detail/therapist_detail_sections.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/main_nav_badge.h"
 
 #include <QClipboard>

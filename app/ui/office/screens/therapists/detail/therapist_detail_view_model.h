@@ -265,9 +265,6 @@ private:
     static QCoro::Task<void> noOperation() { co_return; }
 
     // ---- Feeds (listeners of the streams)
-    // Subscribes until dispose(); a value the listener cannot take shows the error toast (when given).
-    template <typename T, typename F>
-    void feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue);
     void listenForOfficeSettings();
     void listenForAllTreatments();
     void listenForServiceBlocks();

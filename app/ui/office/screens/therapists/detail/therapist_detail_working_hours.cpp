@@ -7,10 +7,10 @@
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/therapist/working_hours_plan_write.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/therapists/detail/working_hours/working_hours_rules.h"
 #include "ui/office/screens/therapists/detail/working_hours/working_time_values.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <QPointer>
 

@@ -8,8 +8,8 @@
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "utils/date_time_formatting.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ui/office/screens/patients/detail/addappointment/add_appointment_finder_page.h"
 
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/date_time_formatting.h"
 

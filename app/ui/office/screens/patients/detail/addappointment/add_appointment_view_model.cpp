@@ -3,31 +3,31 @@
 #include "core/debug_log.h"
 #include "core/ended_stream.h"
 #include "core/stream_ops.h"
-#include "data/di/service_registry.h"
-#include "data/services/appointmentfinder/scheduling_utils.h"
-#include "data/services/office/office_service.h"
-#include "data/services/preferences/preferences.h"
 #include "data/database/app_database.h"
+#include "data/di/service_registry.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/appointmentfinder/appointment_finder_preview_service.h"
+#include "data/services/appointmentfinder/scheduling_utils.h"
 #include "data/services/appointments/appointment_service.h"
 #include "data/services/availability/availability_service.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
-#include "data/services/toast/toast_service.h"
-#include "data/services/tracking/tracking_service.h"
-#include "data/services/universal/universal_association_service.h"
-#include "data/services/universal/universal_one_to_many_service.h"
+#include "data/services/preferences/preferences.h"
 #include "data/services/prescriptions/orphan_prescription.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/prescriptions/prescription_status.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/toast/toast_service.h"
+#include "data/services/tracking/tracking_service.h"
+#include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/route_args.h"
+#include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <algorithm>
@@ -252,21 +252,6 @@ void AddAppointmentViewModel::dispose() {
     }
     ++m_suggestionGeneration;
     StateViewModel<AddAppointmentState>::dispose();
-}
-
-template <typename T, typename F>
-void AddAppointmentViewModel::feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue) {
-    listenTo(
-        stream,
-        [this, errorText, onValue = std::move(onValue)](const T& value) {
-            try {
-                onValue(value);
-            } catch (const std::exception& e) {
-                debugLog(u"⚠️ Terminplaner: "_qs + QString::fromUtf8(e.what()));
-                if (errorText) toast().logError(context(), *errorText);
-            }
-        },
-        errorText ? errorToast(*errorText) : ErrorHandler());
 }
 
 // ---- Feeds

@@ -284,8 +284,6 @@ private:
     void onTreatments(const std::vector<Treatment>& list);
     void onOpenPrescriptions(const std::vector<PrescriptionWithDetails>& open);
     void onAvailabilityTyped();
-    template <typename T, typename F>
-    void feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue);
 
     void fillPlanDefaults();
     std::vector<Therapist> initialTherapistsFor(const PrescriptionWithDetails& prescription) const;

@@ -4,18 +4,18 @@
 #include "ui/office/screens/patients/detail/addappointment/add_appointment_view_model.h"
 
 #include "core/clock.h"
-#include "data/services/preferences/preferences.h"
-#include "test_support/dialog_window_fixture.h"
 #include "data/database/daos/office_dao.h"
 #include "data/database/daos/therapist_dao.h"
 #include "data/database/daos/treatment_dao.h"
+#include "data/services/preferences/preferences.h"
 #include "data/services/therapist/therapist_service_impl.h"
+#include "test_support/dialog_window_fixture.h"
 #include "test_support/failing_reads.h"
 #include "test_support/local_sync_services.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <QTime>
 

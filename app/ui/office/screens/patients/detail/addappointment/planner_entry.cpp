@@ -1,18 +1,18 @@
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 
 #include "core/clock.h"
+#include "core/debug_log.h"
 #include "core/ended_stream.h"
 #include "data/billing/invoice_rules.h"
 #include "data/di/service_registry.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/prescriptions/prescription_status.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "data/utils/prescription_billing.h"
 #include "ui/office/screens/patients/detail/addappointment/prescription_treatments_question.h"
-#include "core/debug_log.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
-#include "utils/prescription_billing.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <algorithm>
 #include <set>

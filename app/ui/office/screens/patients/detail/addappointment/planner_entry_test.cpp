@@ -6,10 +6,10 @@
 #include "core/clock.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/detail/addappointment/prescription_treatments_question.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QTime>
 

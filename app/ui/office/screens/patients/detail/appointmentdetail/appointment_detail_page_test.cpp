@@ -5,7 +5,7 @@
 #include "core/clock.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
-#include "ui/office/navigation/app_router.h"
+#include "ui/shared/navigation/app_router.h"
 
 #include <QCoreApplication>
 

@@ -173,23 +173,6 @@ std::optional<qint64> AppointmentDetailViewModel::activeTherapistId() const {
     return m_lock->activeTherapistId;
 }
 
-template <typename T, typename F>
-void AppointmentDetailViewModel::feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue) {
-    listenTo(
-        stream,
-        [this, errorText, onValue = std::move(onValue)](const T& value) {
-            try {
-                onValue(value);
-            } catch (...) {
-                if (errorText)
-                    toast().logError(context(), *errorText);
-                else
-                    debugLog(u"⚠️ Appointment detail feed failed"_qs);
-            }
-        },
-        errorText ? errorToast(*errorText) : ErrorHandler());
-}
-
 void AppointmentDetailViewModel::listenForPrescription() {
     if (!m_prescriptionId || !m_deps.prescriptions) return;
     feed(m_deps.prescriptions->observePrescriptionWithDetailsById(*m_prescriptionId), u"Fehler beim Laden des Rezepts."_qs,

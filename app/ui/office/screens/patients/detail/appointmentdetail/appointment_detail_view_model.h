@@ -207,8 +207,6 @@ private:
     bool contextShown() const;
     std::optional<UserRole> effectiveRole() const { return m_lock ? m_lock->effectiveRole : std::nullopt; }
 
-    template <typename T, typename F>
-    void feed(const Stream<T>& stream, std::optional<QString> errorText, F onValue);
     void listenForPrescription();
     void listenForPrescriptionAppointmentDetails();
     void listenForPrescriptionInvoices();

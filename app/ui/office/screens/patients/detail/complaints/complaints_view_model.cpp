@@ -3,13 +3,13 @@
 #include "data/di/service_registry.h"
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/patient/patient_service.h"
-#include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
-#include "ui/office/navigation/routes.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/universal/universal_entity_service.h"
 #include "ui/office/screens/patients/detail/shared/body_widget.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
+#include "ui/shared/navigation/routes.h"
 #include "utils/possessive_name.h"
 
 #include <QColor>

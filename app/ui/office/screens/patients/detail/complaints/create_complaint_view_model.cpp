@@ -4,10 +4,10 @@
 #include "data/di/service_registry.h"
 #include "data/services/complaint/complaint_service.h"
 #include "data/services/office/office_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/patients/detail/shared/body_geometry.h"
 #include "ui/office/screens/patients/detail/shared/body_widget.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 
 #include <cmath>
 #include <stdexcept>

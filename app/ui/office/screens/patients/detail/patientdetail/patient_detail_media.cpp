@@ -6,9 +6,10 @@
 #include "data/services/office/office_image_uploader.h"
 #include "data/services/patient_image/patient_image_service.h"
 #include "ui/office/screens/patients/detail/patientdetail/images/patient_media.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/views/dialog_host.h"
+#include "ui/shared/views/open_file_dialog.h"
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <QFileInfo>
@@ -22,13 +23,12 @@ namespace {
 
 // The media file dialog over the dialog host: the chosen file's name and content.
 QCoro::Task<std::optional<PickedMediaFile>> pickMediaFileFromDialog() {
-    const DialogResult result = co_await DialogHost::shared().show(
-        u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/patientdetail/images/MediaFileDialog.qml"_qs, {},
-        {.barrierDismissible = false});
-    const QString path = result ? QUrl(result->toString()).toLocalFile() : QString();
-    if (path.isEmpty()) co_return std::nullopt;
-    PickedMediaFile file{.fileName = QFileInfo(path).fileName()};
-    if (const auto read = OfficeImageUploader::readPickedFile(path)) file.bytes = read->bytes;
+    const std::optional<QString> path = co_await pickLocalFile(
+        u"Datei auswählen"_qs, u"Bilder, Videos und PDF (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.mp4 *.mov *.webm "
+                               u"*.avi *.pdf *.JPG *.JPEG *.PNG *.GIF *.WEBP *.HEIC *.HEIF *.MP4 *.MOV *.WEBM *.AVI *.PDF)"_qs);
+    if (!path) co_return std::nullopt;
+    PickedMediaFile file{.fileName = QFileInfo(*path).fileName()};
+    if (const auto read = OfficeImageUploader::readPickedFile(*path)) file.bytes = read->bytes;
     co_return file;
 }
 

@@ -8,9 +8,9 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/salutation/name_service.h"
 #include "data/services/tracking/tracking_service.h"
+#include "data/utils/patient_utils.h"
 #include "ui/office/screens/patients/detail/patientdetail/scanner/patient_scanner_helper.h"
 #include "utils/age_suffix.h"
-#include "utils/patient_utils.h"
 
 #include <algorithm>
 #include <set>

@@ -6,10 +6,10 @@
 #include "data/entities/enums/appointment_enums.h"
 #include "data/entities/office_permissions.h"
 #include "data/services/app_lock/app_lock_service.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/detail/patientdetail/anamnese_edit_controller.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_state.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 

@@ -20,11 +20,11 @@
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/screens/patients/detail/patientselection/held_mail.h"
-#include "ui/shared/views/standard_dialogs.h"
 #include "ui/shared/main/app_values.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/views/standard_dialogs.h"
 
 #include <algorithm>
 

@@ -18,8 +18,8 @@
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
 #include "test_support/sync_stack.h"
-#include "ui/office/screens/calendar/calendar_globals.h"
 #include "ui/shared/main/app_values.h"
+#include "ui/shared/views/event/calendar_globals.h"
 
 #include <QQmlProperty>
 

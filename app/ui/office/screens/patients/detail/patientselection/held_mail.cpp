@@ -5,8 +5,8 @@
 #include "data/services/messages/sent_email_status.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <QPointer>
 

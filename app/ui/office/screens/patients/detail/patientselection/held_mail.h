@@ -2,7 +2,7 @@
 
 #include "data/entities/db/appointment_with_details.h"
 #include "data/entities/db/sent_email.h"
-#include "ui/office/navigation/route_args.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <QObject>
 #include <QString>

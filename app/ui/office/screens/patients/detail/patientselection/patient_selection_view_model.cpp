@@ -4,11 +4,11 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_status.h"
 #include "data/services/therapist/therapist_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/patient_list_rows.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <algorithm>
 

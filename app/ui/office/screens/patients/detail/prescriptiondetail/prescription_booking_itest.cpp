@@ -10,10 +10,10 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <QTime>
 

@@ -3,9 +3,9 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 
 #include "core/clock.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/route_args.h"
 
 #include <QTime>
 

@@ -1,12 +1,12 @@
 #include "ui/office/screens/patients/detail/shared/complaints_body_map_model.h"
 
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_view_model.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 #include "ui/office/screens/patients/detail/shared/body_geometry.h"
 #include "ui/office/screens/patients/detail/shared/body_widget.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 
 #include <algorithm>
 

@@ -8,13 +8,13 @@
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
 #include "ui/office/screens/office/anamnesis/complaints_sample_model.h"
 #include "ui/office/screens/patients/detail/shared/body_widget.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/anamnesis/anamnesis_form_rules.h"
-#include "ui/office/navigation/route_args_of.h"
 
 #include <QTimer>
 
@@ -51,7 +51,6 @@ PatientAnamneseViewModel::PatientAnamneseViewModel(QObject* parent)
 
 PatientAnamneseViewModel::PatientAnamneseViewModel(PatientAnamneseRouteArgs args, Dependencies deps, QObject* parent)
     : StateViewModel<PatientAnamneseState>({}, deps.toast, parent), m_deps(std::move(deps)) {
-    if (!m_deps.setQuestionnaireMode) m_deps.setQuestionnaireMode = [](bool on) { setQuestionnaireMode(on); };
     if (args.patientWithDetails.patient.id) start(std::move(args));
 }
 
@@ -65,8 +64,7 @@ void PatientAnamneseViewModel::openRoute(QObject* router, int entryId) {
 }
 
 void PatientAnamneseViewModel::start(PatientAnamneseRouteArgs args) {
-    if (m_started) return;
-    m_started = true;
+    if (!m_life.start()) return;
     m_args = std::move(args);
     if (m_args.appointmentType) {
         m_appointmentType = *m_args.appointmentType;
@@ -74,18 +72,14 @@ void PatientAnamneseViewModel::start(PatientAnamneseRouteArgs args) {
         const auto& therapist = m_args.patientWithDetails.therapist;
         m_appointmentType = value(appointmentTypeFromTherapistRoles(therapist ? therapist->roleList() : std::vector<TherapistRole>{}));
     }
-    m_inMode = true;
-    m_deps.setQuestionnaireMode(true);
+    m_life.enterMode(m_deps.setQuestionnaireMode);
     addComplaint();
     listenTo(m_deps.forms, [this](const std::vector<AnamnesisForm>& forms) { chooseForm(forms); }, [](const StreamError&) {});
 }
 
 void PatientAnamneseViewModel::dispose() {
     if (isDisposed()) return;
-    if (m_inMode) {
-        m_inMode = false;
-        m_deps.setQuestionnaireMode(false);
-    }
+    m_life.leaveMode();
     StateViewModel<PatientAnamneseState>::dispose();
 }
 

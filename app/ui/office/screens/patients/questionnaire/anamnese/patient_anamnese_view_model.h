@@ -4,10 +4,11 @@
 #include "data/entities/db/anamnesis_form.h"
 #include "data/entities/db/patient_signature.h"
 #include "data/entities/db/patient_with_details.h"
-#include "ui/office/navigation/route_args.h"
 #include "ui/office/screens/patients/questionnaire/anamnese/anamnese_data.h"
 #include "ui/office/screens/patients/questionnaire/anamnese/patient_anamnese_state.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_page_life.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_proposal_row.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "ui/shared/views/text_controller.h"
@@ -143,8 +144,7 @@ private:
     PatientAnamneseRouteArgs m_args;
     Dependencies m_deps;
     QString m_appointmentType;
-    bool m_started = false;
-    bool m_inMode = false;
+    QuestionnairePageLife m_life;
     bool m_formChosen = false;
     bool m_saving = false;
     // What a failed save already stored; a retry writes the current entries into these rows.

@@ -14,13 +14,13 @@
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/documents/practice_documents.h"
 #include "ui/shared/views/signature/signature_painter.h"
-#include "ui/office/navigation/route_args_of.h"
 
 #include <stdexcept>
 
@@ -86,7 +86,6 @@ PatientDocumentsViewModel::PatientDocumentsViewModel(QObject* parent)
 
 PatientDocumentsViewModel::PatientDocumentsViewModel(PatientDocumentsRouteArgs args, Dependencies deps, QObject* parent)
     : StateViewModel<PatientDocumentsState>({}, deps.toast, parent), m_deps(std::move(deps)) {
-    if (!m_deps.setQuestionnaireMode) m_deps.setQuestionnaireMode = [](bool on) { setQuestionnaireMode(on); };
     if (!m_deps.push) m_deps.push = [](QObject* context, RouteValue route) { return pushRoute(context, std::move(route)); };
     if (args.patientId != 0) start(std::move(args));
 }
@@ -101,12 +100,10 @@ void PatientDocumentsViewModel::openRoute(QObject* router, int entryId) {
 }
 
 void PatientDocumentsViewModel::start(PatientDocumentsRouteArgs args) {
-    if (m_started) return;
-    m_started = true;
+    if (!m_life.start()) return;
     m_args = std::move(args);
     m_statutory = insuranceTypeFromDbValue(m_args.patientWithDetails.patient.insuranceType) == InsuranceType::law;
-    m_inMode = true;
-    m_deps.setQuestionnaireMode(true);
+    m_life.enterMode(m_deps.setQuestionnaireMode);
 
     listenTo(m_deps.documents, [this](const std::vector<OfficeDocument>& list) {
         PatientDocumentsState s = state();
@@ -155,10 +152,7 @@ void PatientDocumentsViewModel::start(PatientDocumentsRouteArgs args) {
 
 void PatientDocumentsViewModel::dispose() {
     if (isDisposed()) return;
-    if (m_inMode) {
-        m_inMode = false;
-        m_deps.setQuestionnaireMode(false);
-    }
+    m_life.leaveMode();
     StateViewModel<PatientDocumentsState>::dispose();
 }
 

@@ -9,13 +9,13 @@
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_card_choices.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "utils/field_text_check.h"
 
 #include <QQmlEngine>
@@ -74,7 +74,6 @@ PatientQuestionnaireViewModel::PatientQuestionnaireViewModel(PatientQuestionnair
                                                              QObject* parent)
     : StateViewModel<PatientDetailState>(PatientDetailState::initial(std::nullopt, true), deps.toast, parent),
       m_deps(std::move(deps)) {
-    if (!m_deps.setQuestionnaireMode) m_deps.setQuestionnaireMode = [](bool on) { setQuestionnaireMode(on); };
     if (!m_deps.push) m_deps.push = [](QObject* context, RouteValue route) { return pushRoute(context, std::move(route)); };
     for (const char* name : kQuestionnaireInputs) m_inputs[QString::fromLatin1(name)] = std::make_unique<TextController>();
     for (const char* name : kQuestionnaireFocus) m_focus[QString::fromLatin1(name)] = std::make_unique<FocusRequest>();
@@ -91,12 +90,10 @@ void PatientQuestionnaireViewModel::openRoute(QObject* router, int entryId) {
 }
 
 void PatientQuestionnaireViewModel::start(PatientQuestionnaireRouteArgs args) {
-    if (m_started) return;
-    m_started = true;
+    if (!m_life.start()) return;
     m_args = std::move(args);
     setState(PatientDetailState::initial(m_args.patientWithDetails, true));
-    m_inMode = true;
-    m_deps.setQuestionnaireMode(true);
+    m_life.enterMode(m_deps.setQuestionnaireMode);
     prefill();
 
     listenTo(m_deps.therapists, [this](const std::vector<Therapist>& list) { announce(state().copyWith({.therapists = list})); });
@@ -176,10 +173,7 @@ void PatientQuestionnaireViewModel::attachListeners() {
 
 void PatientQuestionnaireViewModel::dispose() {
     if (isDisposed()) return;
-    if (m_inMode) {
-        m_inMode = false;
-        m_deps.setQuestionnaireMode(false);
-    }
+    m_life.leaveMode();
     StateViewModel<PatientDetailState>::dispose();
 }
 

@@ -7,11 +7,12 @@
 #include "data/entities/db/therapist.h"
 #include "data/services/address_lookup/address_service.h"
 #include "data/services/salutation/name_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_state.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_page_life.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_proposal_row.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "ui/shared/views/text_controller.h"
@@ -155,8 +156,7 @@ private:
     PatientQuestionnaireRouteArgs m_args;
     Dependencies m_deps;
     NameService m_names;
-    bool m_started = false;
-    bool m_inMode = false;
+    QuestionnairePageLife m_life;
     bool m_gkvEnabled = true;
     bool m_privateInsurance = true;
     bool m_followingCompleted = false;

@@ -13,12 +13,12 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/salutation/salutation_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/navigation_helpers.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_pages.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/views/dialog_host.h"
-#include "ui/office/navigation/route_args_of.h"
 
 namespace halvex {
 
@@ -64,7 +64,6 @@ PatientFormOverviewViewModel::PatientFormOverviewViewModel(QObject* parent)
 PatientFormOverviewViewModel::PatientFormOverviewViewModel(PatientFormOverviewRouteArgs args, Dependencies deps,
                                                            QObject* parent)
     : StateViewModel<PatientFormOverviewState>({}, deps.toast, parent), m_deps(std::move(deps)) {
-    if (!m_deps.setQuestionnaireMode) m_deps.setQuestionnaireMode = [](bool on) { setQuestionnaireMode(on); };
     if (!m_deps.ensurePin) m_deps.ensurePin = [](QObject* context) { return ensureQuestionnairePin(context); };
     if (!m_deps.push) m_deps.push = [](QObject* context, RouteValue route) { return pushRoute(context, std::move(route)); };
     if (!m_deps.leave)
@@ -96,11 +95,9 @@ void PatientFormOverviewViewModel::openRoute(QObject* router, int entryId) {
 }
 
 void PatientFormOverviewViewModel::start(PatientFormOverviewRouteArgs args) {
-    if (m_started) return;
-    m_started = true;
+    if (!m_life.start()) return;
     m_args = std::move(args);
-    m_inMode = true;
-    m_deps.setQuestionnaireMode(true);
+    m_life.enterMode(m_deps.setQuestionnaireMode);
 
     listenTo(m_deps.documents, [this](const std::vector<OfficeDocument>& list) {
         PatientFormOverviewState s = state();
@@ -291,15 +288,12 @@ QCoro::Task<void> PatientFormOverviewViewModel::cancelFlow() {
 void PatientFormOverviewViewModel::dispose() {
     if (isDisposed()) return;
     // Left in any other way (closed from outside): the device still ends on the questionnaire lock.
-    if (m_started && !m_finished) {
+    if (m_life.started() && !m_finished) {
         m_finished = true;
         if (m_deps.lock) m_deps.lock();
         if (m_deps.resetToOffice) m_deps.resetToOffice();
     }
-    if (m_inMode) {
-        m_inMode = false;
-        m_deps.setQuestionnaireMode(false);
-    }
+    m_life.leaveMode();
     StateViewModel<PatientFormOverviewState>::dispose();
 }
 

@@ -6,8 +6,9 @@
 #include "data/entities/db/patient_signature.h"
 #include "data/entities/db/prescription_with_details.h"
 #include "data/entities/db/treatment.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/routes.h"
+#include "ui/office/screens/patients/questionnaire/questionnaire_page_life.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/salutation.h"
@@ -119,8 +120,7 @@ private:
 
     PatientFormOverviewRouteArgs m_args;
     Dependencies m_deps;
-    bool m_started = false;
-    bool m_inMode = false;
+    QuestionnairePageLife m_life;
     bool m_finished = false;
     std::optional<Office> m_office;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

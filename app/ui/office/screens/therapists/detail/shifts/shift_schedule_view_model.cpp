@@ -7,9 +7,9 @@
 #include "data/services/therapist/appointment_conflicts_flow.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
 #include "ui/office/screens/therapists/detail/working_hours/working_hours_rules.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "utils/date_time_formatting.h"
 
 #include <QVariantList>

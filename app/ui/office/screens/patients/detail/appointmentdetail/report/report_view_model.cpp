@@ -9,8 +9,8 @@
 #include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/universal/universal_entity_service.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 
 namespace halvex {
 

@@ -2,9 +2,9 @@
 
 #include "data/di/service_registry.h"
 #include "data/services/patient_image/patient_image_service.h"
-#include "ui/office/navigation/navigation_helpers.h"
-#include "ui/office/navigation/route_args.h"
-#include "ui/office/navigation/route_args_of.h"
+#include "ui/shared/navigation/navigation_helpers.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/route_args_of.h"
 #include "ui/shared/theme/material_theme.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/date_time_formatting.h"

@@ -1,8 +1,8 @@
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_changes.h"
 
 #include "data/entities/enums/patient_enums.h"
+#include "data/utils/patient_proposal_utils.h"
 #include "ui/shared/views/field_rules.h"
-#include "utils/patient_proposal_utils.h"
 
 #include <algorithm>
 #include <array>
