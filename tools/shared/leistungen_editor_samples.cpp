@@ -36,9 +36,9 @@ QObject* sampleTreatmentEditorViewModel(const QString& kind, QObject* parent) {
         t.id = 99;
         co_return t;
     };
-    d.update = [counter](Treatment) -> QCoro::Task<bool> {
+    d.update = [counter](Treatment, Treatment) -> QCoro::Task<UpdateResult> {
         countSave(counter);
-        co_return true;
+        co_return UpdateResult::Updated;
     };
     std::optional<Treatment> entry;
     if (kind == u"existing") entry = stored.front();
@@ -77,11 +77,14 @@ QObject* sampleServiceBlockEditorViewModel(const QString& kind, QObject* parent)
         b.id = 50;
         co_return b;
     };
-    d.updateBlock = [counter](HeilpraktikerServiceBlock) -> QCoro::Task<bool> {
+    d.updateBlock = [counter](HeilpraktikerServiceBlock, HeilpraktikerServiceBlock) -> QCoro::Task<UpdateResult> {
         countSave(counter);
-        co_return true;
+        co_return UpdateResult::Updated;
     };
-    d.replaceItems = [](std::vector<HeilpraktikerServiceBlockItem>, qint64) -> QCoro::Task<bool> { co_return true; };
+    d.replaceItems = [](std::vector<HeilpraktikerServiceBlockItem>, qint64,
+                        std::vector<HeilpraktikerServiceBlockItem>) -> QCoro::Task<UpdateResult> {
+        co_return UpdateResult::Updated;
+    };
     d.chooseEntries = chooseCatalogEntries;
     std::optional<HeilpraktikerServiceBlock> block;
     if (kind == u"existing") block = HeilpraktikerServiceBlock{.id = 11, .name = u"Erstbehandlung Naturheilkunde"_qs, .officeId = 1};

@@ -63,7 +63,12 @@ template <typename T, typename D>
 void wire(D& d, std::shared_ptr<MemoryTable<T>> table) {
     d.getOfficeId = []() -> QCoro::Task<qint64> { co_return 1; };
     d.add = [table](T r) -> QCoro::Task<std::optional<T>> { co_return table->add(std::move(r)); };
-    d.update = [table](T r) -> QCoro::Task<bool> { co_return table->update(r); };
+    if constexpr (std::is_same_v<decltype(d.update), std::function<QCoro::Task<bool>(T, T)>>)
+        d.update = [table](T r, T) -> QCoro::Task<bool> { co_return table->update(r); };
+    else
+        d.update = [table](T r, T) -> QCoro::Task<UpdateResult> {
+            co_return table->update(r) ? UpdateResult::Updated : UpdateResult::Failed;
+        };
     d.remove = [table](qint64 id) -> QCoro::Task<bool> { co_return table->remove(id); };
 }
 

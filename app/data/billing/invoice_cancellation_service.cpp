@@ -152,7 +152,7 @@ QCoro::Task<void> InvoiceCancellationService::releaseAppointments(std::vector<qi
             if (!appointment || !appointment->nonBillable) continue;
             Appointment freed = *appointment;
             freed.nonBillable = false;
-            if (!co_await m_entities.update(freed)) failure = u"nicht gespeichert"_qs;
+            if (!co_await m_entities.update(freed, *appointment)) failure = u"nicht gespeichert"_qs;
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }

@@ -104,9 +104,10 @@ struct CancellationHarness {
             l.officeId = practice.officeId;
             l.createdAt = Clock::now();
         }
-        EXPECT_TRUE(await(device.children.replaceAllForParent(lines, *stored->id)));
+        EXPECT_EQ(await(device.children.replaceAllForParent(lines, *stored->id, {})), UpdateResult::Updated);
+        const Invoice asDraft = *stored;
         stored->status = u"issued"_qs;
-        EXPECT_TRUE(await(device.entities.update(*stored)));
+        EXPECT_TRUE(await(device.entities.update(*stored, asDraft)));
         return *stored;
     }
 };

@@ -257,7 +257,7 @@ QCoro::Task<void> DemoDataSeeder::seedWorkingHours(qint64 officeId, std::vector<
                                 .weekIndex = 0});
         std::exception_ptr error;
         try {
-            co_await children.replaceAllForParent(std::move(rows), therapistIds[k]);
+            co_await children.replaceAllForParent(std::move(rows), therapistIds[k], std::vector<TherapistWorkingHour>{});
         } catch (...) {
             error = std::current_exception();
         }
@@ -636,7 +636,7 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
         line.deleted = false;
         std::exception_ptr error;
         try {
-            co_await children.replaceAllForParent(std::vector<InvoiceItem>{line, line}, *inv.id);
+            co_await children.replaceAllForParent(std::vector<InvoiceItem>{line, line}, *inv.id, std::vector<InvoiceItem>{});
             if (const QString status = statusOf[inv.createdAt.micros()]; status != u"draft") {
                 co_await entities.updateFields<Invoice>(*inv.id, Json{{"status", status.toStdString()}});
                 if (const auto number = co_await numbers.assign(*inv.id)) numberOf[*inv.id] = *number;

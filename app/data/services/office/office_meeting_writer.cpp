@@ -62,11 +62,15 @@ QCoro::Task<std::optional<TherapistMeeting>> OfficeMeetingWriter::saveMeeting(QP
     co_return stored;
 }
 
-QCoro::Task<bool> OfficeMeetingWriter::updateMeeting(QPointer<QObject> context, TherapistMeeting meeting) {
+QCoro::Task<bool> OfficeMeetingWriter::updateMeeting(QPointer<QObject> context, TherapistMeeting meeting,
+                                                     TherapistMeeting base) {
     if (!meeting.id) co_return false;
     ToastService& toast = m_toast;
-    const bool ok = co_await m_children.update(meeting);
-    if (ok)
+    const UpdateResult result = co_await updateChecked(m_children, meeting, base);
+    const bool ok = result == UpdateResult::Updated;
+    if (result == UpdateResult::Gone)
+        toast.logBlocked(context.data(), u"Das Meeting wurde inzwischen gelöscht."_qs);
+    else if (ok)
         toast.logInfo(context.data(), u"Meeting aktualisiert."_qs);
     else
         toast.logError(context.data(), u"Meeting konnte nicht aktualisiert werden."_qs);

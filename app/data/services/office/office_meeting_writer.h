@@ -33,7 +33,8 @@ public:
     QCoro::Task<std::optional<TherapistMeeting>> saveMeeting(QPointer<QObject> context, QString title, int weekday,
                                                              TimeOfDay startTime, TimeOfDay endTime);
     // Writes the changed record; nothing without an id.
-    QCoro::Task<bool> updateMeeting(QPointer<QObject> context, TherapistMeeting meeting);
+    // `base`: the meeting as the page showed it; only what differs from it is written.
+    QCoro::Task<bool> updateMeeting(QPointer<QObject> context, TherapistMeeting meeting, TherapistMeeting base);
     // Marks the meeting deleted at the backend, then removes it from the local table; nothing without an id.
     QCoro::Task<bool> deleteMeeting(QPointer<QObject> context, TherapistMeeting meeting);
 

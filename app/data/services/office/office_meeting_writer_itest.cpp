@@ -66,7 +66,7 @@ TEST(OfficeMeetingWriterItest, CreatesUpdatesAndSoftDeletesThroughTheBackend) {
 
     TherapistMeeting changed = *created;
     changed.title = u"Wochenplanung"_qs, changed.weekday = 4, changed.startTime = {7, 5}, changed.endTime = {7, 50};
-    EXPECT_TRUE(await(admin.writer.updateMeeting(&admin.page, changed)));
+    EXPECT_TRUE(await(admin.writer.updateMeeting(&admin.page, changed, *created)));
     EXPECT_EQ(admin.toasts.of(u"info"_qs).last(), u"Meeting aktualisiert."_qs);
     const Json updated = readRow("therapist_meetings", *created->id);
     EXPECT_EQ(updated["title"], "Wochenplanung");
@@ -83,7 +83,8 @@ TEST(OfficeMeetingWriterItest, CreatesUpdatesAndSoftDeletesThroughTheBackend) {
 
     // Without an id nothing is written and nothing said.
     const auto shown = admin.toasts.shown.size();
-    EXPECT_FALSE(await(admin.writer.updateMeeting(&admin.page, TherapistMeeting{.officeId = practice.officeId})));
+    EXPECT_FALSE(await(admin.writer.updateMeeting(&admin.page, TherapistMeeting{.officeId = practice.officeId},
+                                                  TherapistMeeting{.officeId = practice.officeId})));
     EXPECT_FALSE(await(admin.writer.deleteMeeting(&admin.page, TherapistMeeting{.officeId = practice.officeId})));
     EXPECT_EQ(admin.toasts.shown.size(), shown);
     EXPECT_TRUE(admin.toasts.of(u"error"_qs).isEmpty());
@@ -99,7 +100,7 @@ TEST(OfficeMeetingWriterItest, ATherapistAccountIsRefusedAndTold) {
     EXPECT_FALSE(therapist.save(u"Eigenes Meeting"_qs, 2, {9, 0}, {10, 0}));
     TherapistMeeting changed = *meeting;
     changed.title = u"Umbenannt"_qs;
-    EXPECT_FALSE(await(therapist.writer.updateMeeting(&therapist.page, changed)));
+    EXPECT_FALSE(await(therapist.writer.updateMeeting(&therapist.page, changed, *meeting)));
     EXPECT_FALSE(await(therapist.writer.deleteMeeting(&therapist.page, *meeting)));
     EXPECT_EQ(therapist.toasts.of(u"error"_qs),
               (QStringList{u"Meeting konnte nicht erstellt werden."_qs, u"Meeting konnte nicht aktualisiert werden."_qs,
@@ -123,7 +124,7 @@ TEST(OfficeMeetingWriterItest, TheBackendRefusesAMeetingThatDoesNotEndAfterItSta
     ASSERT_TRUE(meeting && meeting->id);
     TherapistMeeting inverted = *meeting;
     inverted.endTime = {11, 0};
-    EXPECT_FALSE(await(admin.writer.updateMeeting(&admin.page, inverted)));
+    EXPECT_FALSE(await(admin.writer.updateMeeting(&admin.page, inverted, *meeting)));
     EXPECT_EQ(admin.toasts.of(u"error"_qs).last(), u"Meeting konnte nicht aktualisiert werden."_qs);
     EXPECT_EQ(readRow("therapist_meetings", *meeting->id)["end_time"], "13:00:00");
 

@@ -10,9 +10,10 @@
 
 namespace halvex {
 
-QCoro::Task<bool> replaceWorkingHoursPlan(UniversalEntityService& entities, UniversalOneToManyService& children,
-                                          qint64 therapistId, int rotationWeeks, std::optional<QDate> anchor,
-                                          std::vector<TherapistWorkingHour> rows) {
+QCoro::Task<UpdateResult> replaceWorkingHoursPlan(UniversalEntityService& entities, UniversalOneToManyService& children,
+                                                  qint64 therapistId, int rotationWeeks, std::optional<QDate> anchor,
+                                                  std::vector<TherapistWorkingHour> rows,
+                                                  std::vector<TherapistWorkingHour> base) {
     QPointer<UniversalEntityService> entitiesAlive(&entities);
     QPointer<UniversalOneToManyService> childrenAlive(&children);
     auto& hours = children.getOneToManyConfig<TherapistWorkingHour>();
@@ -28,22 +29,25 @@ QCoro::Task<bool> replaceWorkingHoursPlan(UniversalEntityService& entities, Univ
     const Json anchorText = anchor ? Json(anchor->toString(u"yyyy-MM-dd"_qs).toStdString()) : Json();
     Json stored;
     QString failure;
+    bool changedElsewhere = false;
     try {
-        stored = co_await entities.client().rpc(u"replace_working_hours_plan"_qs,
+        stored = co_await entities.client().rpc(u"replace_working_hours_plan_from"_qs,
                                                 {{"p_therapist_id", therapistId},
                                                  {"p_rotation_weeks", rotationWeeks},
                                                  {"p_rotation_anchor_date", anchorText},
+                                                 {"p_base_ids", childIdsOf(base)},
                                                  {"p_rows", rowList}});
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
+        changedElsewhere = BaseUniversalService::childrenChangedElsewhere(std::current_exception());
     } catch (...) {
         failure = u"unknown error"_qs;
     }
-    if (!entitiesAlive || !childrenAlive) co_return false;
+    if (!entitiesAlive || !childrenAlive) co_return UpdateResult::Failed;
     if (!failure.isEmpty() || !stored.is_object()) {
         debugLog(u"❌ Failed to store the working hours of therapist "_qs + QString::number(therapistId) + u": "_qs +
                  failure);
-        co_return false;
+        co_return changedElsewhere ? UpdateResult::Changed : UpdateResult::Failed;
     }
 
     // The cache follows: the therapist's row (remembered, so that its realtime echo is skipped), then the
@@ -51,31 +55,25 @@ QCoro::Task<bool> replaceWorkingHoursPlan(UniversalEntityService& entities, Univ
     QString mirrorFailure;
     try {
         auto& therapists = entities.getConfig<Therapist>();
-        if (const Json& row = stored["therapist"]; row.is_object()) {
-            co_await therapists.dao->insertOrUpdate(therapists.fromJson(row));
-            entities.rememberOwnWrite(therapists.tableName, row);
-            entities.noteLocalWrites(therapists.tableName, {therapistId});
-        }
+        if (const Json& row = stored["therapist"]; row.is_object())
+            co_await entities.mirrorOwnWrite<Therapist>(row, u"replaceWorkingHoursPlan"_qs);
+        if (!childrenAlive) co_return UpdateResult::Updated;
         std::vector<qint64> old;
         for (const TherapistWorkingHour& row : co_await hours.childDao->getAllByParentId(therapistId))
             if (row.id) old.push_back(*row.id);
-        if (!old.empty()) co_await hours.childDao->deleteByIds(old);
-        std::vector<TherapistWorkingHour> records;
-        std::vector<qint64> ids;
-        if (const Json& list = stored["rows"]; list.is_array())
-            for (const Json& row : list) {
-                records.push_back(hours.fromJson(row));
-                if (records.back().id) ids.push_back(*records.back().id);
-            }
-        if (!records.empty()) co_await hours.childDao->insertAll(records);
-        children.noteLocalWrites(table, ids);
+        if (!childrenAlive) co_return UpdateResult::Updated;
+        if (!old.empty()) co_await children.deleteCachedRows(table, std::move(old));
+        if (!childrenAlive) co_return UpdateResult::Updated;
+        if (const Json& list = stored["rows"]; list.is_array() && !list.empty())
+            co_await children.storeRows<TherapistWorkingHour>(list);
+        (void)therapists;
     } catch (const std::exception& e) {
         mirrorFailure = QString::fromUtf8(e.what());
     }
     if (!mirrorFailure.isEmpty()) debugLog(u"⚠️ replaceWorkingHoursPlan: failed to mirror to local DAO: "_qs + mirrorFailure);
     debugLog(u"✅ Working hours of therapist "_qs + QString::number(therapistId) + u" stored: "_qs +
              QString::number(rows.size()) + u" rows, rotation "_qs + QString::number(rotationWeeks) + u"."_qs);
-    co_return true;
+    co_return UpdateResult::Updated;
 }
 
 }  // namespace halvex

@@ -145,6 +145,20 @@ QCoro::Task<void> BaseUniversalService::deleteRowsInOrder(std::shared_ptr<TableO
     if (error) std::rethrow_exception(error);
 }
 
+QCoro::Task<void> BaseUniversalService::inWriteTurn(QString table, std::function<QCoro::Task<void>()> work) {
+    std::shared_ptr<WriteOrder> order = m_writeOrders[table];
+    if (!order) order = m_writeOrders[table] = std::make_shared<WriteOrder>();
+    co_await order->turn();
+    std::exception_ptr error;
+    try {
+        co_await work();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    order->done();
+    if (error) std::rethrow_exception(error);
+}
+
 RealtimeChannelSupervisor& BaseUniversalService::channelSupervisor() {
     if (!m_supervisor) {
         m_supervisor = std::make_unique<RealtimeChannelSupervisor>(

@@ -251,6 +251,16 @@ void BaseUniversalService::disposeStreams() {
 
 QString BaseUniversalService::describeError(std::exception_ptr error) { return exceptionText(error); }
 
+bool BaseUniversalService::childrenChangedElsewhere(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const BackendException& e) {
+        return e.hint == u"children_changed"_qs;
+    } catch (...) {
+    }
+    return false;
+}
+
 qint64 BaseUniversalService::nextPlaceholderBase(int count) {
     qint64 base = -Clock::now().millisFloor();
     // Two writes within one millisecond must not share a placeholder.

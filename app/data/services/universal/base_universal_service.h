@@ -11,6 +11,7 @@
 #include "data/services/universal/async_support.h"
 #include "data/services/universal/own_write_echo_filter.h"
 #include "data/services/universal/realtime_supervision.h"
+#include "data/services/universal/update_result.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -43,6 +44,13 @@ std::optional<qint64> recordIdOf(const T& record) {
 
 class BackendClient;
 class SyncStateService;
+
+namespace detail {
+inline bool markedDeleted(const Json& row) {
+    const auto it = row.is_object() ? row.find("deleted") : row.end();
+    return it != row.end() && it->is_boolean() && it->template get<bool>();
+}
+}  // namespace detail
 
 // The generic core of the sync engine, base of the entity, one-to-many and association services: a
 // registry of synchronised tables by record type, one shared replaying stream of local rows per record
@@ -218,17 +226,31 @@ public:
     // at once. The stored record as the backend returned it, or none on failure.
     template <typename T>
     QCoro::Task<std::optional<T>> add(T record, bool optimistic = false);
-    // Updates the row of the record; true when the backend changed it. With `base`, the version of the
-    // row the record was edited from, only the columns in which the two differ are sent, so that what
-    // another device changed meanwhile in the other columns stays; without it the whole row is sent.
+    // Updates the row of `changed` from `base`, the version of the row the change was made on (the
+    // record a form loaded): only the columns in which the two differ are sent, so what another device
+    // changed meanwhile in the other columns stays. True when the backend changed the row. A row that
+    // is marked deleted at the backend is not changed (the edit cannot bring it back): false, and the
+    // cache receives the deleted row (see takeDeletedElsewhere).
     template <typename T>
-    QCoro::Task<bool> update(T record, std::optional<T> base = std::nullopt);
+    QCoro::Task<bool> update(T changed, T base);
     // As update, silent; the backend's error or a logic_error when no row changed.
     template <typename T>
-    QCoro::Task<void> updateOrThrow(T record, std::optional<T> base = std::nullopt);
-    // Updates every record at once; true when every row was changed.
+    QCoro::Task<void> updateOrThrow(T changed, T base);
+    // Updates every record at once, each from the base at the same position; true when every row was
+    // changed.
     template <typename T>
-    QCoro::Task<bool> updateAll(std::vector<T> records);
+    QCoro::Task<bool> updateAll(std::vector<T> changed, std::vector<T> bases);
+    // Puts the cached row back after a write of `changed` (made from `base`, and shown in the cache before
+    // the backend answered) that failed: to the row the backend holds when it can be read, else the
+    // cached row with the columns the change touched set back to the base's values.
+    template <typename T>
+    QCoro::Task<void> restoreCachedRow(T changed, T base);
+    // Whether the last update of the row of T with the id changed nothing because the row is marked
+    // deleted at the backend (it was deleted elsewhere); asked once.
+    template <typename T>
+    bool takeDeletedElsewhere(qint64 id) {
+        return m_deletedElsewhere.erase(getConfig<T>().tableName + u'#' + QString::number(id)) > 0;
+    }
     // Marks the row deleted at the backend; true when it did.
     template <typename T>
     QCoro::Task<bool> delete_(qint64 id);
@@ -241,6 +263,21 @@ public:
         return mirrorReturnedRow<T>(configPtr<T>(), std::move(row), std::move(operation));
     }
     OwnWriteEchoFilter& echoFilter() { return m_echoFilter; }
+
+    // Whether a replacement of children was refused because they changed elsewhere since they were loaded.
+    static bool childrenChangedElsewhere(std::exception_ptr error);
+    // Runs local writes of a table in turn with its other writes (load pages, realtime batches, mirrors).
+    QCoro::Task<void> inWriteTurn(QString table, std::function<QCoro::Task<void>()> work);
+    // Deletes cached rows in turn with the table's other writes.
+    QCoro::Task<void> deleteCachedRows(QString table, std::vector<qint64> ids) {
+        return deleteRowsInOrder(opsFor(table), std::move(ids));
+    }
+    // Writes rows the backend returned to a write of this device into the cache, in turn with the
+    // table's other writes.
+    template <typename T>
+    QCoro::Task<void> storeRows(Json rows) {
+        co_await storeReturnedRows<T>(configPtr<T>(), rows, false);
+    }
 
     // The table a foreign-key violation (23503) found a row missing in: the one its details name, else
     // the table the constraint's column references; none for other errors.
@@ -281,6 +318,10 @@ protected:
         const Entry& e = entryFor(RecordTypeName<T>::name());
         return std::shared_ptr<EntityConfig<T>>(e.config, static_cast<EntityConfig<T>*>(e.base));
     }
+
+    // Sends an update of one row; rows marked deleted are left alone (see update). The changed rows.
+    template <typename T>
+    QCoro::Task<Json> sendUpdate(std::shared_ptr<EntityConfig<T>> config, qint64 id, Json patch);
 
     // Placeholder ids: minus the epoch milliseconds, kept below every earlier one of this service.
     qint64 nextPlaceholderBase(int count);
@@ -331,6 +372,7 @@ protected:
     }
 
     static QString describeError(std::exception_ptr error);
+    QCoro::Task<void> deleteRowsInOrder(std::shared_ptr<TableOps> ops, std::vector<qint64> ids);
     const std::vector<QString>& registrationOrder() const { return m_order; }
     SyncStateService& syncState() const { return m_syncState(); }
 
@@ -454,7 +496,6 @@ private:
     // table runs, a row older (by updated_at) than the version already written in that load, or one
     // deleted by realtime meanwhile, is left out: the two paths can deliver a row out of order.
     QCoro::Task<void> writeRowsInOrder(std::shared_ptr<TableOps> ops, Json rows);
-    QCoro::Task<void> deleteRowsInOrder(std::shared_ptr<TableOps> ops, std::vector<qint64> ids);
     WriteOrder& writeOrder(const QString& table);
     void trackLoadVersions(const QString& table, bool on);
 
@@ -506,6 +547,7 @@ private:
     std::unordered_map<QString, std::shared_ptr<RealtimeBuffer>> m_realtimeBuffers;  // by table name
     std::unordered_map<QString, Subscription> m_changeListeners;                     // by table name
     std::unordered_map<QString, std::shared_ptr<WriteOrder>> m_writeOrders;          // by table name
+    std::set<QString> m_deletedElsewhere;  // "table#id" of rows an update found deleted
 };
 
 // ---- Writes
@@ -518,14 +560,14 @@ Json insertRowOf(const T& record) {
     if (row.is_object()) row.erase("id");
     return row;
 }
-// What an update of the record sends: with a base, the columns of its backend row whose values differ
-// from the base's (cipher texts are equal for equal texts), and `id` alone when none differs, so that
-// the backend still answers with the row; without one the whole row.
+// What an update of the record sends: the columns of its backend row whose values differ from the
+// base's (cipher texts are equal for equal texts), and `id` alone when none differs, so that the
+// backend still answers with the row.
 template <typename T>
-Json updateRowOf(const T& record, const std::optional<T>& base) {
+Json updateRowOf(const T& record, const T& base) {
     Json row = record.toJson();
-    if (!base || !row.is_object()) return row;
-    const Json was = base->toJson();
+    if (!row.is_object()) return row;
+    const Json was = base.toJson();
     Json patch = Json::object();
     for (auto& [column, value] : row.items()) {
         if (column == "id") continue;
@@ -534,6 +576,15 @@ Json updateRowOf(const T& record, const std::optional<T>& base) {
     }
     if (patch.empty()) patch["id"] = row["id"];
     return patch;
+}
+// Whether an update of a row of T with this patch leaves rows marked deleted alone: the record keeps a
+// deleted mark and the patch does not set it.
+template <typename T>
+bool guardsDeleted(const Json& patch) {
+    if constexpr (requires(const T& t) { t.deleted; })
+        return !patch.contains("deleted");
+    else
+        return false;
 }
 }  // namespace detail
 
@@ -602,7 +653,34 @@ QCoro::Task<std::optional<T>> BaseUniversalService::add(T record, bool optimisti
 }
 
 template <typename T>
-QCoro::Task<bool> BaseUniversalService::update(T record, std::optional<T> base) {
+QCoro::Task<Json> BaseUniversalService::sendUpdate(std::shared_ptr<EntityConfig<T>> config, qint64 id, Json patch) {
+    // A placeholder exists only here: the backend has no such row.
+    if (id <= 0) co_return Json::array();
+    const bool guarded = detail::guardsDeleted<T>(patch);
+    QueryBuilder query = m_client.from(config->tableName);
+    query.update(patch).eq(u"id"_qs, id);
+    if (guarded) query.eq(u"deleted"_qs, false);
+    QPointer<BaseUniversalService> self(this);
+    Json rows = co_await query.select().rows();
+    if (!guarded || (rows.is_array() && !rows.empty()) || !self) co_return rows;
+    // Nothing changed: when the row was deleted elsewhere, the cache learns it now.
+    Json current;
+    try {
+        current = co_await m_client.from(config->tableName).select().eq(u"id"_qs, id).rows();
+    } catch (...) {
+        co_return rows;
+    }
+    if (!self) co_return rows;
+    if (current.is_array() && !current.empty() && detail::markedDeleted(current[0])) {
+        debugLog(u"⚠️ update: "_qs + config->tableName + u'#' + QString::number(id) + u" was deleted meanwhile."_qs);
+        m_deletedElsewhere.insert(config->tableName + u'#' + QString::number(id));
+        co_await mirrorReturnedRow<T>(config, current[0], u"update"_qs);
+    }
+    co_return rows;
+}
+
+template <typename T>
+QCoro::Task<bool> BaseUniversalService::update(T record, T base) {
     if (!record.id) throw std::invalid_argument("Entity must have an ID to be updated.");
     auto config = configPtr<T>();
     const QString table = config->tableName;
@@ -612,9 +690,7 @@ QCoro::Task<bool> BaseUniversalService::update(T record, std::optional<T> base) 
     std::exception_ptr error;
     Json rows;
     try {
-        // A placeholder exists only here: the backend has no such row.
-        if (id > 0)
-            rows = co_await m_client.from(table).update(detail::updateRowOf(record, base)).eq(u"id"_qs, id).select().rows();
+        rows = co_await sendUpdate<T>(config, id, detail::updateRowOf(record, base));
     } catch (...) {
         error = std::current_exception();
     }
@@ -635,14 +711,12 @@ QCoro::Task<bool> BaseUniversalService::update(T record, std::optional<T> base) 
 }
 
 template <typename T>
-QCoro::Task<void> BaseUniversalService::updateOrThrow(T record, std::optional<T> base) {
+QCoro::Task<void> BaseUniversalService::updateOrThrow(T record, T base) {
     if (!record.id) throw std::invalid_argument("Entity must have an ID to be updated.");
     auto config = configPtr<T>();
     const QString table = config->tableName;
     const qint64 id = *record.id;
-    Json rows;
-    if (id > 0)
-        rows = co_await m_client.from(table).update(detail::updateRowOf(record, base)).eq(u"id"_qs, id).select().rows();
+    Json rows = co_await sendUpdate<T>(config, id, detail::updateRowOf(record, base));
     if (!rows.is_array() || rows.empty())
         throw std::logic_error((u"update betraf keine Zeile: "_qs + table + u'#' + QString::number(id) +
                                 u" existiert remote nicht (mehr) oder ist nicht sichtbar."_qs)
@@ -651,8 +725,9 @@ QCoro::Task<void> BaseUniversalService::updateOrThrow(T record, std::optional<T>
 }
 
 template <typename T>
-QCoro::Task<bool> BaseUniversalService::updateAll(std::vector<T> records) {
+QCoro::Task<bool> BaseUniversalService::updateAll(std::vector<T> records, std::vector<T> bases) {
     if (records.empty()) co_return true;
+    if (bases.size() != records.size()) throw std::invalid_argument("Every entity needs the base it was changed from.");
     for (const auto& r : records)
         if (!r.id) throw std::invalid_argument("Every entity must have an ID to be updated.");
     auto config = configPtr<T>();
@@ -660,11 +735,13 @@ QCoro::Task<bool> BaseUniversalService::updateAll(std::vector<T> records) {
     QPointer<BaseUniversalService> self(this);
     debugLog(u"✏️ Updating "_qs + QString::number(records.size()) + u" entities in "_qs + table + u"..."_qs);
 
-    auto one = [](BaseUniversalService* s, QString t, qint64 id, Json row) -> QCoro::Task<std::optional<Json>> {
+    auto one = [](BaseUniversalService* s, std::shared_ptr<EntityConfig<T>> c, qint64 id,
+                  Json patch) -> QCoro::Task<std::optional<Json>> {
+        const QString t = c->tableName;
         std::exception_ptr error;
         Json rows;
         try {
-            if (id > 0) rows = co_await s->m_client.from(t).update(row).eq(u"id"_qs, id).select().rows();
+            rows = co_await s->sendUpdate<T>(c, id, std::move(patch));
         } catch (...) {
             error = std::current_exception();
         }
@@ -681,7 +758,8 @@ QCoro::Task<bool> BaseUniversalService::updateAll(std::vector<T> records) {
         co_return std::move(rows[0]);  // the local answer's row
     };
     std::vector<QCoro::Task<std::optional<Json>>> requests;
-    for (const auto& r : records) requests.push_back(one(this, table, *r.id, r.toJson()));
+    for (std::size_t i = 0; i < records.size(); ++i)
+        requests.push_back(one(this, config, *records[i].id, detail::updateRowOf(records[i], bases[i])));
     Json returned = Json::array();
     for (auto& request : requests)
         if (auto row = co_await std::move(request)) returned.push_back(std::move(*row));
@@ -702,6 +780,42 @@ QCoro::Task<bool> BaseUniversalService::updateAll(std::vector<T> records) {
     }
     debugLog(u"✅ Successfully updated "_qs + QString::number(records.size()) + u" entities in "_qs + table + u'.');
     co_return true;
+}
+
+template <typename T>
+QCoro::Task<void> BaseUniversalService::restoreCachedRow(T changed, T base) {
+    const std::optional<qint64> id = recordIdOf(changed);
+    if (!id || *id <= 0) co_return;
+    auto config = configPtr<T>();
+    QPointer<BaseUniversalService> self(this);
+    Json rows;
+    bool read = false;
+    try {
+        rows = co_await m_client.from(config->tableName).select().eq(u"id"_qs, *id).rows();
+        read = true;
+    } catch (...) {
+    }
+    if (!self) co_return;
+    if (read) {
+        if (rows.is_array() && !rows.empty()) co_await mirrorReturnedRow<T>(config, rows[0], u"restore"_qs);
+        co_return;
+    }
+    QString failure;
+    try {
+        const Json touched = detail::updateRowOf(changed, base);
+        const Json was = base.toJson();
+        // The cached row as it is (the base when the cache shows it deleted), the touched columns as
+        // they were.
+        const std::optional<T> cached = co_await config->dao->getById(*id);
+        Json row = cached ? cached->toJson() : was;
+        for (const auto& [column, value] : touched.items())
+            if (column != "id" && was.contains(column)) row[column] = was[column];
+        if (!self) co_return;
+        co_await writeRowsInOrder(opsFor(config->tableName), Json::array({row}));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) debugLog(u"⚠️ restore: failed to write the local row: "_qs + failure);
 }
 
 template <typename T>
@@ -731,6 +845,15 @@ QCoro::Task<bool> BaseUniversalService::delete_(qint64 id) {
     co_await mirrorReturnedRow<T>(config, rows[0], u"delete"_qs);
     debugLog(u"✅ Successfully marked entity with id "_qs + QString::number(id) + u" as deleted in "_qs + table + u'.');
     co_return true;
+}
+
+// update() from the base, and when it changed nothing whether the row was deleted elsewhere meanwhile.
+template <typename T>
+QCoro::Task<UpdateResult> updateChecked(BaseUniversalService& service, T changed, T base) {
+    const qint64 id = recordIdOf(changed).value_or(0);
+    service.takeDeletedElsewhere<T>(id);
+    if (co_await service.update(std::move(changed), std::move(base))) co_return UpdateResult::Updated;
+    co_return service.takeDeletedElsewhere<T>(id) ? UpdateResult::Gone : UpdateResult::Failed;
 }
 
 }  // namespace halvex

@@ -185,11 +185,11 @@ TEST(SyncFaultsITest, TwoInstallationsSavingDifferentColumnsOfOneRowKeepBoth) {
     const Patient frontForm = *front.patient(patientId), roomForm = *room.patient(patientId);
     Patient phone = frontForm;
     phone.phoneNumber = u"0171 5550101"_qs;
-    ASSERT_TRUE(await(front.entities().update(phone, std::optional<Patient>(frontForm))));
+    ASSERT_TRUE(await(front.entities().update(phone, frontForm)));
     ASSERT_TRUE(cacheShows([&] { return room.patient(patientId)->phoneNumber == u"0171 5550101"_qs; }));
     Patient notes = roomForm;
     notes.notes = u"Schulterschmerzen links, seit März"_qs;
-    ASSERT_TRUE(await(room.entities().update(notes, std::optional<Patient>(roomForm))));
+    ASSERT_TRUE(await(room.entities().update(notes, roomForm)));
 
     // The appointment: a status change and a move saved at the same moment.
     const Appointment frontCalendar = *front.appointment(appointmentId), roomCalendar = *room.appointment(appointmentId);
@@ -198,8 +198,8 @@ TEST(SyncFaultsITest, TwoInstallationsSavingDifferentColumnsOfOneRowKeepBoth) {
     Appointment moved = roomCalendar;
     moved.start = roomCalendar.start.addMicros(3600LL * 1000000);
     moved.end = roomCalendar.end.addMicros(3600LL * 1000000);
-    auto statusWrite = front.entities().update(done, std::optional<Appointment>(frontCalendar));
-    auto moveWrite = room.entities().updateOrThrow(moved, std::optional<Appointment>(roomCalendar));
+    auto statusWrite = front.entities().update(done, frontCalendar);
+    auto moveWrite = room.entities().updateOrThrow(moved, roomCalendar);
     EXPECT_TRUE(await(std::move(statusWrite)));
     await(std::move(moveWrite));
 
@@ -238,7 +238,7 @@ TEST(SyncFaultsITest, ASaveWhileACatchUpPageWaitsToBeWrittenStaysInTheCache) {
     // Changed elsewhere while this device's socket was down: the catch-up load's page holds that version.
     Patient elsewhere = *other.patient(id);
     elsewhere.city = u"Leipzig"_qs;
-    ASSERT_TRUE(await(other.entities().update(elsewhere, std::optional<Patient>(*other.patient(id)))));
+    ASSERT_TRUE(await(other.entities().update(elsewhere, *other.patient(id))));
 
     // The page has arrived and waits to be written when this device's save comes back.
     bool saved = false;
@@ -247,7 +247,7 @@ TEST(SyncFaultsITest, ASaveWhileACatchUpPageWaitsToBeWrittenStaysInTheCache) {
         saved = true;
         Patient edited = form;
         edited.notes = u"Kniegelenk rechts, Nachsorge"_qs;
-        EXPECT_TRUE(await(device.entities().update(edited, std::optional<Patient>(form))));
+        EXPECT_TRUE(await(device.entities().update(edited, form)));
     });
     ASSERT_TRUE(await(device.entities().initialLoadFromRemote<Patient>()));
     ASSERT_TRUE(saved);
@@ -291,7 +291,7 @@ TEST(SyncFaultsITest, RealtimeFlowsAgainAfterTheDatabaseRestarts) {
     changed.phoneNumber = u"0341 9876543"_qs;
     bool written = false;
     for (int attempt = 0; attempt < 50 && !written; ++attempt) {
-        written = await(other.entities().update(changed, std::optional<Patient>(*other.patient(id))));
+        written = await(other.entities().update(changed, *other.patient(id)));
         if (!written) spinFor(200);
     }
     ASSERT_TRUE(written);

@@ -35,10 +35,13 @@ public:
         return associationConfigOf<Link, Parent, Child>();
     }
 
-    // Replaces the parent's links by links to these treatments (`replace_child_rows`), with further
-    // columns per treatment; throws on failure.
+    // Brings the parent's links from the treatments `base` (those the page loaded; none for a new
+    // parent) to `treatmentIds`, with further columns per treatment: only the treatments this device
+    // added or removed, and the columns it gives, change the links the backend holds now, so links
+    // another device changed meanwhile stay. Applied in one replacement on the condition that the links
+    // are still the ones read, read again and retried when they changed in between. Throws on failure.
     template <typename Link, typename Parent, typename Child>
-    QCoro::Task<void> syncAssociations(qint64 parentId, std::vector<qint64> treatmentIds,
+    QCoro::Task<void> syncAssociations(qint64 parentId, std::vector<qint64> treatmentIds, std::vector<qint64> base,
                                        std::map<qint64, Json> extraFieldsBySecondId = {});
     // Adds one link; a link that exists already ends quietly with the backend's row in the cache.
     template <typename Link, typename Parent, typename Child>
@@ -68,43 +71,84 @@ private:
 
 template <typename Link, typename Parent, typename Child>
 QCoro::Task<void> UniversalAssociationService::syncAssociations(qint64 parentId, std::vector<qint64> treatmentIds,
+                                                                std::vector<qint64> base,
                                                                 std::map<qint64, Json> extraFieldsBySecondId) {
     auto& c = getAssociationConfig<Link, Parent, Child>();
     auto config = configPtr<Link>();
     db::BaseAssociationDao<Link>* dao = c.linkDao;
     const QString table = c.tableName;
+    const std::string parentKey = c.parentColumn.toStdString();
     const QString what = table + u" associations for "_qs + c.parentColumn + u'=' + QString::number(parentId);
     QPointer<UniversalAssociationService> self(this);
     QElapsedTimer stopwatch;
     stopwatch.start();
     debugLog(u"🔗 Syncing "_qs + what + u" (count="_qs + QString::number(treatmentIds.size()) + u")..."_qs);
+    const auto contains = [](const std::vector<qint64>& list, qint64 v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
     std::exception_ptr error;
     Json stored;
-    try {
-        const qint64 office = co_await officeId();
-        Json rows = Json::array();
-        for (qint64 treatmentId : treatmentIds) {
-            Json row = linkRow(c.parentColumn, parentId, treatmentId, office);
-            if (auto extra = extraFieldsBySecondId.find(treatmentId); extra != extraFieldsBySecondId.end())
-                for (const auto& [k, v] : extra->second.items()) row[k] = v;
-            rows.push_back(std::move(row));
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        error = nullptr;
+        try {
+            const qint64 office = co_await officeId();
+            const Json current = co_await client().from(table).select().eq(c.parentColumn, parentId).rows();
+            if (!self) co_return;
+            // The links as the backend holds them, with this device's removals and additions.
+            Json currentIds = Json::array();
+            std::vector<qint64> kept;
+            std::map<qint64, Json> rowsByTreatment;
+            for (const Json& row : current.is_array() ? current : Json::array()) {
+                if (row.contains("id")) currentIds.push_back(row["id"]);
+                const qint64 treatment = row.value("treatment_id", qint64(0));
+                if (contains(base, treatment) && !contains(treatmentIds, treatment)) continue;
+                Json copy = row;
+                copy.erase("id");
+                copy.erase("updated_at");
+                if (!rowsByTreatment.count(treatment)) kept.push_back(treatment);
+                rowsByTreatment[treatment] = std::move(copy);
+            }
+            for (qint64 treatment : treatmentIds) {
+                if (!rowsByTreatment.count(treatment)) {
+                    if (contains(base, treatment)) continue;  // removed elsewhere meanwhile
+                    rowsByTreatment[treatment] = linkRow(c.parentColumn, parentId, treatment, office);
+                    kept.push_back(treatment);
+                }
+                if (auto extra = extraFieldsBySecondId.find(treatment); extra != extraFieldsBySecondId.end())
+                    for (const auto& [k, v] : extra->second.items()) rowsByTreatment[treatment][k] = v;
+            }
+            Json rows = Json::array();
+            for (qint64 treatment : kept) rows.push_back(rowsByTreatment[treatment]);
+            stored = co_await client().rpc(u"replace_child_rows_from"_qs, {{"p_table", table.toStdString()},
+                                                                           {"p_parent_column", parentKey},
+                                                                           {"p_parent_id", parentId},
+                                                                           {"p_base_ids", currentIds},
+                                                                           {"p_rows", rows}});
+        } catch (...) {
+            error = std::current_exception();
         }
-        stored = co_await client().rpc(u"replace_child_rows"_qs, {{"p_table", table.toStdString()},
-                                                                  {"p_parent_column", c.parentColumn.toStdString()},
-                                                                  {"p_parent_id", parentId},
-                                                                  {"p_rows", rows}});
-    } catch (...) {
-        error = std::current_exception();
+        if (!self) co_return;
+        if (!error || !childrenChangedElsewhere(error)) break;
+        debugLog(u"🔁 "_qs + what + u" changed meanwhile, again."_qs);
     }
     if (error) {
         debugLog(u"❌ Failed to sync "_qs + what + u": "_qs + describeError(error));
         std::rethrow_exception(error);
     }
-    if (!self) co_return;
     QString failure;
     try {
-        co_await dao->deleteByFirstId(parentId);
-        if (stored.is_array() && !stored.empty()) co_await storeReturnedRows<Link>(config, stored, false);
+        std::vector<Link> records;
+        std::vector<qint64> ids;
+        for (const auto& row : stored.is_array() ? stored : Json::array()) {
+            records.push_back(config->fromJson(row));
+            if (const auto id = recordIdOf(records.back())) ids.push_back(*id);
+        }
+        co_await inWriteTurn(table, [dao, parentId, records = std::move(records)]() -> QCoro::Task<void> {
+            co_await dao->deleteByFirstId(parentId);
+            if (!records.empty()) co_await dao->insertAll(records);
+        });
+        if (self) noteLocalWrites(table, ids);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -24,9 +24,19 @@ public:
     template <typename T>
     QCoro::Task<std::vector<T>> addAll(std::vector<T> records, bool optimistic = false);
 
-    // Updates some columns of one row (enciphered columns enciphered); true when the row changed.
+    // Updates the named columns of one row (enciphered columns enciphered); true when the row changed.
+    // As update, a row marked deleted stays as it is unless the fields set `deleted`.
     template <typename T>
     QCoro::Task<bool> updateFields(qint64 id, Json fields);
+
+    // Sets one unenciphered column of one row to what `change` makes of its value at the backend, by an
+    // update on the condition that the value is still the one read, read again and retried when another
+    // device changed it in between (a list kept in one column gains or loses one member without losing
+    // another device's). True when the row holds the changed value; false when it is missing or deleted,
+    // the writes kept failing, or a request failed.
+    template <typename T>
+    QCoro::Task<bool> updateFieldFromCurrent(qint64 id, QString column, std::function<Json(const Json& current)> change,
+                                             int attempts = 5);
 
     // Updates some columns of many rows, 200 ids per request; the number of rows changed. A failed
     // request is thrown; chunks sent before it stay changed.
@@ -138,8 +148,7 @@ QCoro::Task<bool> UniversalEntityService::updateFields(qint64 id, Json fields) {
     std::exception_ptr error;
     Json rows;
     try {
-        const Json enciphered = FieldCrypto::instance().encryptEntityJson(table, std::move(fields));
-        if (id > 0) rows = co_await client().from(table).update(enciphered).eq(u"id"_qs, id).select().rows();
+        rows = co_await sendUpdate<T>(config, id, FieldCrypto::instance().encryptEntityJson(table, std::move(fields)));
     } catch (...) {
         error = std::current_exception();
     }
@@ -160,6 +169,58 @@ QCoro::Task<bool> UniversalEntityService::updateFields(qint64 id, Json fields) {
              u". Fields: "_qs + keys);
     co_await mirrorReturnedRow<T>(config, rows[0], u"updateFields"_qs);
     co_return true;
+}
+
+template <typename T>
+QCoro::Task<bool> UniversalEntityService::updateFieldFromCurrent(qint64 id, QString column,
+                                                                 std::function<Json(const Json& current)> change,
+                                                                 int attempts) {
+    auto config = configPtr<T>();
+    const QString table = config->tableName;
+    if (id <= 0) co_return false;
+    QPointer<UniversalEntityService> self(this);
+    const std::string key = column.toStdString();
+    const bool guarded = detail::guardsDeleted<T>(Json::object());
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        Json rows;
+        try {
+            QueryBuilder read = client().from(table);
+            read.select().eq(u"id"_qs, id);
+            rows = co_await read.rows();
+            if (!self) co_return false;
+            if (!rows.is_array() || rows.empty() || (guarded && detail::markedDeleted(rows[0]))) {
+                debugLog(u"⚠️ updateFieldFromCurrent: no live row "_qs + table + u'#' + QString::number(id) + u'.');
+                if (rows.is_array() && !rows.empty()) co_await mirrorReturnedRow<T>(config, rows[0], u"updateFields"_qs);
+                co_return false;
+            }
+            const Json current = rows[0].contains(key) ? rows[0][key] : Json(nullptr);
+            const Json next = change(current);
+            if (next == current) {
+                co_await mirrorReturnedRow<T>(config, rows[0], u"updateFields"_qs);
+                co_return true;
+            }
+            QueryBuilder write = client().from(table);
+            write.update(Json{{key, next}}).eq(u"id"_qs, id);
+            if (current.is_null())
+                write.is(column, nullptr);
+            else
+                write.eq(column, current);
+            if (guarded) write.eq(u"deleted"_qs, false);
+            rows = co_await write.select().rows();
+        } catch (...) {
+            if (self)
+                debugLog(u"❌ updateFieldFromCurrent failed for "_qs + table + u'#' + QString::number(id) + u": "_qs +
+                         describeError(std::current_exception()));
+            co_return false;
+        }
+        if (!self) co_return false;
+        if (rows.is_array() && !rows.empty()) {
+            co_await mirrorReturnedRow<T>(config, rows[0], u"updateFields"_qs);
+            co_return true;
+        }
+        debugLog(u"🔁 updateFieldFromCurrent: "_qs + table + u'#' + QString::number(id) + u" changed meanwhile, again."_qs);
+    }
+    co_return false;
 }
 
 template <typename T>

@@ -32,14 +32,29 @@ public:
         return getOneToManyConfig<T>().childDao->getAllByParentId(parentId);
     }
 
-    // Replaces all children of a parent at the backend in one call (`replace_child_rows`) and mirrors
-    // the rows it stored; false when the call failed (the cache stays as it was).
+    // Replaces all children of a parent at the backend in one call, when they are still the ones this
+    // device loaded (`base`, none for a new parent): every replacement gives the rows new ids, so one
+    // made elsewhere since shows in their ids and is not overwritten (Changed, nothing written). The
+    // rows it stored are mirrored in turn with the table's other writes. Failed when the call failed
+    // (the cache stays as it was).
     template <typename T>
-    QCoro::Task<bool> replaceAllForParent(std::vector<T> children, qint64 parentId);
+    QCoro::Task<UpdateResult> replaceAllForParent(std::vector<T> children, qint64 parentId, std::vector<T> base);
 };
 
+// The ids of the children a replacement starts from: the live ones.
 template <typename T>
-QCoro::Task<bool> UniversalOneToManyService::replaceAllForParent(std::vector<T> children, qint64 parentId) {
+Json childIdsOf(const std::vector<T>& children) {
+    Json ids = Json::array();
+    for (const auto& child : children) {
+        const auto id = recordIdOf(child);
+        if (id && *id > 0 && !detail::markedDeleted(child.toJson())) ids.push_back(*id);
+    }
+    return ids;
+}
+
+template <typename T>
+QCoro::Task<UpdateResult> UniversalOneToManyService::replaceAllForParent(std::vector<T> children, qint64 parentId,
+                                                                         std::vector<T> base) {
     auto& c = getOneToManyConfig<T>();
     auto config = configPtr<T>();
     db::BaseOneToManyDao<T>* dao = c.childDao;
@@ -60,25 +75,27 @@ QCoro::Task<bool> UniversalOneToManyService::replaceAllForParent(std::vector<T> 
     std::exception_ptr error;
     Json stored;
     try {
-        stored = co_await client().rpc(u"replace_child_rows"_qs, {{"p_table", table.toStdString()},
-                                                                  {"p_parent_column", column.toStdString()},
-                                                                  {"p_parent_id", parentId},
-                                                                  {"p_rows", rows}});
+        stored = co_await client().rpc(u"replace_child_rows_from"_qs, {{"p_table", table.toStdString()},
+                                                                       {"p_parent_column", column.toStdString()},
+                                                                       {"p_parent_id", parentId},
+                                                                       {"p_base_ids", childIdsOf(base)},
+                                                                       {"p_rows", rows}});
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return false;
+    if (!self) co_return UpdateResult::Failed;
     if (error) {
         debugLog(u"❌ Failed to replace records in "_qs + table + u" for parent ID "_qs + parent + u": "_qs +
                  describeError(error));
-        co_return false;
+        co_return childrenChangedElsewhere(error) ? UpdateResult::Changed : UpdateResult::Failed;
     }
     QString failure;
     try {
         std::vector<qint64> old;
         for (const auto& child : co_await dao->getAllByParentId(parentId))
-            if (child.id) old.push_back(*child.id);
-        if (!old.empty()) co_await dao->deleteByIds(old);
+            if (const auto id = recordIdOf(child)) old.push_back(*id);
+        if (!self) co_return UpdateResult::Updated;
+        if (!old.empty()) co_await deleteCachedRows(table, std::move(old));
         if (stored.is_array() && !stored.empty()) co_await storeReturnedRows<T>(config, stored, false);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
@@ -86,7 +103,7 @@ QCoro::Task<bool> UniversalOneToManyService::replaceAllForParent(std::vector<T> 
     if (!failure.isEmpty()) debugLog(u"⚠️ replaceAllForParent: failed to mirror to local DAO: "_qs + failure);
     debugLog(u"✅ Successfully replaced children in "_qs + table + u" for parent ID "_qs + parent + u". New count: "_qs +
              QString::number(children.size()) + u". Took "_qs + QString::number(stopwatch.elapsed()) + u"ms."_qs);
-    co_return true;
+    co_return UpdateResult::Updated;
 }
 
 }  // namespace halvex

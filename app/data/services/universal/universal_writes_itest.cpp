@@ -130,19 +130,25 @@ TEST(UniversalWritesITest, UpdatesAndDeletesFollowTheFailureTable) {
     const Json a = h.insert("room", {{"name", "A"}});
     const Json b = h.insert("room", {{"name", "B"}});
     auto& e = h.entities;
+    // The version a change was made from: another name.
+    const auto was = [](Room r) {
+        r.name += u" vorher"_qs;
+        return r;
+    };
 
     Room changed{.id = idOf(a), .name = u"A2"_qs, .officeId = h.practice.officeId};
-    EXPECT_TRUE(await(e.update(changed)));
+    EXPECT_TRUE(await(e.update(changed, was(changed))));
     EXPECT_EQ(h.rows(u"SELECT name FROM room WHERE id = "_qs + QString::number(idOf(a))).front().text(u"name"),
               u"A2"_qs);
     {
         DebugLogCapture log;
-        EXPECT_FALSE(await(e.update(Room{.id = 999999999, .name = u"x"_qs, .officeId = h.practice.officeId})));
+        const Room missing{.id = 999999999, .name = u"x"_qs, .officeId = h.practice.officeId};
+        EXPECT_FALSE(await(e.update(missing, was(missing))));
         EXPECT_TRUE(log.contains(u"⚠️ update: no row affected for id 999999999 in room."_qs));
     }
     const int before = h.requests;
     try {
-        await(e.update(h.room("ohne id")));
+        await(e.update(h.room("ohne id"), h.room("ohne id")));
         ADD_FAILURE();
     } catch (const std::invalid_argument& x) {
         EXPECT_STREQ(x.what(), "Entity must have an ID to be updated.");
@@ -150,7 +156,8 @@ TEST(UniversalWritesITest, UpdatesAndDeletesFollowTheFailureTable) {
     EXPECT_EQ(h.requests, before);
 
     try {
-        await(e.updateOrThrow(Room{.id = 999999999, .name = u"x"_qs, .officeId = h.practice.officeId}));
+        const Room missing{.id = 999999999, .name = u"x"_qs, .officeId = h.practice.officeId};
+        await(e.updateOrThrow(missing, was(missing)));
         ADD_FAILURE();
     } catch (const std::logic_error& x) {
         EXPECT_STREQ(
@@ -160,16 +167,16 @@ TEST(UniversalWritesITest, UpdatesAndDeletesFollowTheFailureTable) {
     // The backend's error reaches the caller of updateOrThrow; update turns it into false.
     Room nameless{.id = idOf(b), .name = u"B"_qs, .officeId = h.practice.officeId};
     h.before = [&]() -> QCoro::Task<void> { throw BackendException::network(u"offline"_qs); };
-    EXPECT_THROW(await(e.updateOrThrow(nameless)), BackendException);
-    EXPECT_FALSE(await(e.update(nameless)));
+    EXPECT_THROW(await(e.updateOrThrow(nameless, was(nameless))), BackendException);
+    EXPECT_FALSE(await(e.update(nameless, was(nameless))));
     h.before = nullptr;
 
     {
         DebugLogCapture log;
-        EXPECT_FALSE(
-            await(e.updateAll<Room>({Room{.id = idOf(a), .name = u"A3"_qs, .officeId = h.practice.officeId},
-                                     Room{.id = idOf(b), .name = u"B3"_qs, .officeId = h.practice.officeId},
-                                     Room{.id = 999999999, .name = u"x"_qs, .officeId = h.practice.officeId}})));
+        const std::vector<Room> rooms{Room{.id = idOf(a), .name = u"A3"_qs, .officeId = h.practice.officeId},
+                                      Room{.id = idOf(b), .name = u"B3"_qs, .officeId = h.practice.officeId},
+                                      Room{.id = 999999999, .name = u"x"_qs, .officeId = h.practice.officeId}};
+        EXPECT_FALSE(await(e.updateAll<Room>(rooms, {was(rooms[0]), was(rooms[1]), was(rooms[2])})));
         EXPECT_TRUE(log.contains(u"❌ updateAll: 1 of 3 rows failed in room."_qs));
         EXPECT_EQ(h.rows(u"SELECT id FROM room WHERE name IN ('A3', 'B3')"_qs).size(), 2u);
     }
@@ -313,21 +320,21 @@ TEST(UniversalWritesITest, ChildRowsAreReplacedThroughTheProcedure) {
                                                {"end_time", "12:00"},
                                                {"created_at", "2026-03-01T08:00:00"}});
     };
-    EXPECT_TRUE(await(h.children.replaceAllForParent<TherapistWorkingHour>({slot(1), slot(2)}, tid)));
+    EXPECT_EQ(await(h.children.replaceAllForParent<TherapistWorkingHour>({slot(1), slot(2)}, tid, {})), UpdateResult::Updated);
     const Json remote = await(h.other->from(u"therapist_working_hours"_qs).select().eq(u"therapist_id"_qs, tid).rows());
     ASSERT_EQ(remote.size(), 2u);
     auto local = await(h.children.getAllForParent<TherapistWorkingHour>(tid));
     ASSERT_EQ(local.size(), 2u);
     EXPECT_TRUE(*local[0].id == idOf(remote[0]) || *local[0].id == idOf(remote[1]));
 
-    EXPECT_TRUE(await(h.children.replaceAllForParent<TherapistWorkingHour>({}, tid)));
+    EXPECT_EQ(await(h.children.replaceAllForParent<TherapistWorkingHour>({}, tid, local)), UpdateResult::Updated);
     EXPECT_TRUE(
         await(h.other->from(u"therapist_working_hours"_qs).select().eq(u"therapist_id"_qs, tid).rows()).empty());
     EXPECT_TRUE(await(h.children.getAllForParent<TherapistWorkingHour>(tid)).empty());
 
-    // A parent the backend does not know: false, the cache unchanged.
+    // A parent the backend does not know: failed, the cache unchanged.
     await(h.local.db->therapistWorkingHoursDao().insertOrUpdate(slot(3)));
-    EXPECT_FALSE(await(h.children.replaceAllForParent<TherapistWorkingHour>({slot(4)}, 999999999)));
+    EXPECT_EQ(await(h.children.replaceAllForParent<TherapistWorkingHour>({slot(4)}, 999999999, {})), UpdateResult::Failed);
     EXPECT_EQ(h.rows(u"SELECT id FROM therapist_working_hours"_qs).size(), 1u);
 }
 
@@ -342,7 +349,7 @@ TEST(UniversalWritesITest, LinksAreSyncedAddedAndRemoved) {
         return h.rows(u"SELECT treatment_id FROM therapist_treatment ORDER BY treatment_id"_qs).size();
     };
 
-    await(links.syncAssociations<L, Therapist, Treatment>(therapist, {treatments[0], treatments[1]}));
+    await(links.syncAssociations<L, Therapist, Treatment>(therapist, {treatments[0], treatments[1]}, {}));
     EXPECT_EQ(localPairs(), 2u);
     EXPECT_EQ(await(h.other->from(u"therapist_treatment"_qs).select().eq(u"therapist_id"_qs, therapist).rows()).size(),
               2u);
@@ -364,7 +371,7 @@ TEST(UniversalWritesITest, LinksAreSyncedAddedAndRemoved) {
     await(links.removeAssociation<L, Therapist, Treatment>(therapist, 424242));
     EXPECT_EQ(localPairs(), 1u);
 
-    EXPECT_THROW(await(links.syncAssociations<L, Therapist, Treatment>(999999999, {treatments[0]})), BackendException);
+    EXPECT_THROW(await(links.syncAssociations<L, Therapist, Treatment>(999999999, {treatments[0]}, {})), BackendException);
     EXPECT_THROW(await(links.addAssociation<L, Therapist, Treatment>(therapist, 999999999)), BackendException);
 }
 

@@ -25,7 +25,10 @@ QCoro::Task<bool> updateFieldsMarked(UniversalEntityService& service, qint64 id,
         const Json enciphered = FieldCrypto::instance().encryptEntityJson(table, std::move(fields));
         QueryBuilder query = service.client().from(table);
         for (const auto& [name, value] : options.headers) query.header(name, value);
-        rows = co_await query.update(enciphered).eq(u"id"_qs, id).select().rows();
+        query.update(enciphered).eq(u"id"_qs, id);
+        // A row deleted elsewhere stays as it is.
+        if (detail::guardsDeleted<T>(enciphered)) query.eq(u"deleted"_qs, false);
+        rows = co_await query.select().rows();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }

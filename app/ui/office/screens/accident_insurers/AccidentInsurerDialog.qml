@@ -28,10 +28,15 @@ DialogAlertContent {
         for (const key of fieldKeys) out[key] = root[key].text
         return out
     }
+    function loaded() {
+        const out = {}
+        if (!root.creating) for (const key of fieldKeys) out[key] = root.insurer[key] || ""
+        return out
+    }
     function submit() {
         if (!viewModel || confirmDisabledHint !== "") return
         const vm = viewModel
-        vm.saveFields(creating ? null : insurerId, fields()).then(stored => { if (stored) root.close() })
+        vm.saveFields(creating ? null : insurerId, fields(), loaded()).then(stored => { if (stored) root.close() })
     }
 
     title: creating ? "Berufsgenossenschaft erstellen" : "Berufsgenossenschaft bearbeiten"

@@ -44,7 +44,7 @@ AccidentInsurersViewModel::Dependencies AccidentInsurersViewModel::entityDepende
     d.insurers = entities.observe<AccidentInsurer>();
     d.getOfficeId = [&office] { return office.getOfficeId(); };
     d.add = [&entities](AccidentInsurer i) { return entities.add(std::move(i)); };
-    d.update = [&entities](AccidentInsurer i) { return entities.update(std::move(i)); };
+    d.update = [&entities](AccidentInsurer i, AccidentInsurer base) { return updateChecked(entities, std::move(i), std::move(base)); };
     d.remove = [&entities](qint64 id) { return entities.delete_<AccidentInsurer>(id); };
     d.seed = [&entities](Json params) { return entities.client().rpc(u"seed_accident_insurers"_qs, std::move(params)); };
     return d;
@@ -116,34 +116,43 @@ void AccidentInsurersViewModel::setSaving(bool on) {
     Q_EMIT savingChanged();
 }
 
-QmlAnswer* AccidentInsurersViewModel::saveFields(const QVariant& id, const QVariantMap& fields) {
-    std::optional<AccidentInsurer> base;
+QmlAnswer* AccidentInsurersViewModel::saveFields(const QVariant& id, const QVariantMap& fields, const QVariantMap& loaded) {
+    std::optional<AccidentInsurer> current;
     if (id.isValid() && !id.isNull()) {
         const qint64 wanted = id.toLongLong();
         for (const AccidentInsurer& i : state().insurers)
-            if (i.id == wanted) base = i;
-        if (!base) return QmlAnswer::of([]() -> QCoro::Task<bool> { co_return false; }());
+            if (i.id == wanted) current = i;
+        if (!current) return QmlAnswer::of([]() -> QCoro::Task<bool> { co_return false; }());
     }
-    return QmlAnswer::of(save(accidentInsurerFromFields(base, fields)));
+    // The base is the insurer as the dialog showed it: only what was typed differs from it.
+    std::optional<AccidentInsurer> base;
+    if (current) base = loaded.isEmpty() ? *current : accidentInsurerFromFields(current, loaded);
+    return QmlAnswer::of(save(accidentInsurerFromFields(current, fields), base));
 }
 
-QCoro::Task<bool> AccidentInsurersViewModel::save(AccidentInsurer insurer) {
+QCoro::Task<bool> AccidentInsurersViewModel::save(AccidentInsurer insurer, std::optional<AccidentInsurer> base) {
     if (insurer.name.trimmed().isEmpty() || m_saving || !state().canEdit || !m_deps.add || !m_deps.update) co_return false;
     QPointer<AccidentInsurersViewModel> self(this);
     ToastService* toasts = &toast();
     QPointer<QObject> where = context();
     const bool creating = !insurer.id.has_value();
+    if (!creating && !base)
+        for (const AccidentInsurer& i : state().insurers)
+            if (i.id == insurer.id) base = i;
     auto officeIdOf = m_deps.getOfficeId;
     auto add = m_deps.add;
     auto update = m_deps.update;
     setSaving(true);
     bool stored = false;
+    bool gone = false;
     try {
         if (creating) {
             insurer.officeId = co_await officeIdOf();
             stored = (co_await add(std::move(insurer))).has_value();
         } else {
-            stored = co_await update(std::move(insurer));
+            const UpdateResult result = co_await update(insurer, base.value_or(insurer));
+            stored = result == UpdateResult::Updated;
+            gone = result == UpdateResult::Gone;
         }
     } catch (const std::exception& e) {
         debugLog(u"❌ Berufsgenossenschaft nicht gespeichert: "_qs + QString::fromUtf8(e.what()));
@@ -153,6 +162,8 @@ QCoro::Task<bool> AccidentInsurersViewModel::save(AccidentInsurer insurer) {
     if (creating)
         stored ? toasts->logInfo(where, u"Berufsgenossenschaft wurde erstellt."_qs)
                : toasts->logError(where, u"Berufsgenossenschaft konnte nicht erstellt werden."_qs);
+    else if (gone)
+        toasts->logBlocked(where, u"Die Berufsgenossenschaft wurde inzwischen gelöscht."_qs);
     else
         stored ? toasts->logInfo(where, u"Berufsgenossenschaft wurde aktualisiert."_qs)
                : toasts->logError(where, u"Berufsgenossenschaft konnte nicht gespeichert werden."_qs);

@@ -3,6 +3,7 @@
 #include "core/stream.h"
 #include "data/entities/db/accident_insurer.h"
 #include "data/entities/office_permissions.h"
+#include "data/services/universal/update_result.h"
 #include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/views/text_controller.h"
 #include "ui/shared/view_model/state_view_model.h"
@@ -54,7 +55,8 @@ public:
         Stream<OfficePermissions> permissions;
         std::function<QCoro::Task<qint64>()> getOfficeId;
         std::function<QCoro::Task<std::optional<AccidentInsurer>>(AccidentInsurer)> add;
-        std::function<QCoro::Task<bool>(AccidentInsurer)> update;
+        // The changed insurer and the one it was changed from.
+        std::function<QCoro::Task<UpdateResult>(AccidentInsurer, AccidentInsurer)> update;
         std::function<QCoro::Task<bool>(qint64)> remove;
         // The backend procedure seed_accident_insurers with its parameters; its answer.
         std::function<QCoro::Task<Json>(Json)> seed;
@@ -75,13 +77,15 @@ public:
     QVariantList rows() const;
 
     // The editor's "Speichern" for the insurer with that id (none: a new one); answers true once stored.
-    Q_INVOKABLE QmlAnswer* saveFields(const QVariant& id, const QVariantMap& fields);
+    // `loaded`: the texts the editor opened with; only the fields typed differently are written.
+    Q_INVOKABLE QmlAnswer* saveFields(const QVariant& id, const QVariantMap& fields, const QVariantMap& loaded = {});
     Q_INVOKABLE void remove(qint64 id) { (void)deleteInsurer(id); }
     Q_INVOKABLE void importCatalogue() { (void)importCatalog(); }
 
     // Creates (without id) or updates; false when nothing was stored (the toast told why), also for an
     // empty name or while another save runs.
-    QCoro::Task<bool> save(AccidentInsurer insurer);
+    // `base`: the insurer as the editor showed it (the stored one when none).
+    QCoro::Task<bool> save(AccidentInsurer insurer, std::optional<AccidentInsurer> base = std::nullopt);
     QCoro::Task<void> deleteInsurer(qint64 id);
     QCoro::Task<void> importCatalog();
 

@@ -197,10 +197,14 @@ QCoro::Task<void> CalendarViewModel::pushStatusUpdate(AppointmentWithDetails unc
     bool ok = false;
     try {
         // Only what the change touched: what another device changed meanwhile stays.
-        if (entities) ok = co_await entities->update(changed, std::optional<Appointment>(unchanged.appointment));
+        if (entities) ok = co_await entities->update(changed, unchanged.appointment);
         if (!ok) {
             debugLog(u"❌ Status write refused for appointment "_qs + idText(id));
-            if (dao) co_await dao->insertOrUpdate(unchanged.appointment);
+            // What the backend holds goes back into the cache, not the record this page had.
+            if (entities)
+                co_await entities->restoreCachedRow(changed, unchanged.appointment);
+            else if (dao)
+                co_await dao->insertOrUpdate(unchanged.appointment);
             if (self && !self->isDisposed()) self->toast().logError(self->context(), failureMessage);
         }
     } catch (...) {
@@ -396,10 +400,13 @@ QCoro::Task<void> CalendarViewModel::markAllAppointmentsCompletedForDay(QDate da
         co_await dao->insertAll(copies);
         std::vector<QCoro::Task<bool>> writes;
         for (std::size_t i = 0; i < copies.size(); ++i)
-            writes.push_back(entities->update(copies[i], std::optional<Appointment>(candidates[i])));
+            writes.push_back(entities->update(copies[i], candidates[i]));
         for (std::size_t i = 0; i < writes.size(); ++i)
             if (!co_await std::move(writes[i])) failed.push_back(candidates[i]);
-        if (!failed.empty()) co_await dao->insertAll(failed);
+        // A refused row shows again what the backend holds.
+        for (const Appointment& a : failed)
+            for (std::size_t i = 0; i < candidates.size(); ++i)
+                if (candidates[i].id == a.id) co_await entities->restoreCachedRow(copies[i], candidates[i]);
     } catch (...) {
         debugLog(u"❌ Bulk completion failed: "_qs + failureCode(std::current_exception()));
         broken = true;
@@ -505,7 +512,7 @@ QCoro::Task<void> CalendarViewModel::rescheduleAppointment(AppointmentWithDetail
     QPointer<CalendarViewModel> self(this);
     std::exception_ptr error;
     try {
-        co_await entities->updateOrThrow(moved, std::optional<Appointment>(unchanged));
+        co_await entities->updateOrThrow(moved, unchanged);
     } catch (...) {
         error = std::current_exception();
     }
@@ -524,8 +531,10 @@ QCoro::Task<void> CalendarViewModel::rescheduleAppointment(AppointmentWithDetail
     auto undo = [entities, dao, unchanged, moved, mail, screen, toasts] {
         [](UniversalEntityService* entities, db::AppointmentDao* dao, Appointment unchanged, Appointment moved, bool mail,
            QPointer<QObject> screen, ToastService* toasts) -> QCoro::Task<void> {
-            if (!co_await entities->update(unchanged, std::optional<Appointment>(moved))) co_return;
-            if (dao) co_await dao->insertOrUpdate(unchanged);
+            // Moves back only the time and therapist; the cache gets the backend's row, so a status
+            // another desk set since stays.
+            (void)dao;
+            if (!co_await entities->update(unchanged, moved)) co_return;
             if (mail && screen && isContextMounted(screen))
                 toasts->logInfoWithAction(screen, u"Verschieben rückgängig gemacht. Die vorbereitete E-Mail wartet weiter "
                                                   u"unter Nachrichten › Freigabe — dort bitte prüfen oder verwerfen."_qs,
@@ -556,7 +565,7 @@ QCoro::Task<void> CalendarViewModel::resizeAppointment(AppointmentWithDetails ap
     QPointer<CalendarViewModel> self(this);
     std::exception_ptr error;
     try {
-        co_await entities->updateOrThrow(resized, std::optional<Appointment>(unchanged));
+        co_await entities->updateOrThrow(resized, unchanged);
     } catch (...) {
         error = std::current_exception();
     }
@@ -571,8 +580,9 @@ QCoro::Task<void> CalendarViewModel::resizeAppointment(AppointmentWithDetails ap
     toast().logInfoWithAction(context(), u"Termindauer angepasst."_qs, kUndo, [entities, dao, unchanged, resized] {
         [](UniversalEntityService* entities, db::AppointmentDao* dao, Appointment unchanged,
            Appointment resized) -> QCoro::Task<void> {
-            if (co_await entities->update(unchanged, std::optional<Appointment>(resized)) && dao)
-                co_await dao->insertOrUpdate(unchanged);
+            // The cache gets the backend's row from the update itself.
+            (void)dao;
+            co_await entities->update(unchanged, resized);
         }(entities, dao, unchanged, resized);
     });
 }
@@ -793,11 +803,7 @@ QCoro::Task<void> CalendarViewModel::saveDayNote(QDate day, QString text) {
             const bool ok = co_await entities->updateFields<CalendarDayNote>(
                 *existing->id, Json{{"note", note.toStdString()}, {"updated_at", now.toIsoUtc().toStdString()}, {"deleted", false}});
             if (ok) {
-                CalendarDayNote updated = *existing;
-                updated.note = note;
-                updated.updatedAt = now;
-                updated.deleted = false;
-                co_await dao->insertOrUpdate(updated);
+                // The cache has the backend's row from the update.
                 show([](ToastService& t, QObject* c) { t.logInfo(c, u"Tagesnotiz gespeichert."_qs); });
             } else {
                 show([](ToastService& t, QObject* c) { t.logError(c, kDayNoteFailed); });

@@ -402,5 +402,69 @@ TEST_F(CalendarActionsITest, AStatusChangeAndAMoveOnTwoDevicesAtOnceBothStay) {
             << (d == &a ? "device A" : "device B");
 }
 
+// The calendar's undo and a refused status write put back what the backend holds: a change another
+// device made meanwhile, which this device's cache has not seen, stays in the backend and comes into the
+// cache, instead of the record this page had.
+TEST_F(CalendarActionsITest, UndoAndARefusedStatusWriteKeepAnotherDevicesChange) {
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(8 - today.dayOfWeek());
+    Practice practice = createPractice(u"Praxis Rückgängig"_qs);
+    const qint64 katrin = addTherapist(practice, u"Katrin"_qs, u"Engel"_qs);
+    Device a(practice.adminEmail, TimerSource::system()), b(practice.adminEmail, TimerSource::system());
+    Patient lena;
+    lena.officeId = practice.officeId, lena.firstName = u"Lena"_qs, lena.lastName = u"Vogt"_qs;
+    const auto patient = await(a.sync.entities.add(lena));
+    ASSERT_TRUE(patient && patient->id);
+    const auto book = [&](int hour) {
+        Appointment x;
+        x.officeId = practice.officeId, x.patientId = *patient->id, x.therapistId = katrin, x.start = at(monday, hour);
+        x.end = at(monday, hour, 30);
+        return *await(a.sync.entities.add(x))->id;
+    };
+    const qint64 moved = book(9), refused = book(11);
+    for (Device* d : {&a, &b}) await(d->load());
+    ActionToasts toasts;
+    auto vm = a.open(toasts);
+    ASSERT_TRUE(spinUntil([&] { return vm->state().therapists.size() == 1 && a.shown(moved) && a.shown(refused); }, 10000));
+
+    // A moves the appointment to 14:00; B then completes it; A undoes its move.
+    await(vm->rescheduleAppointment(*a.shown(moved), at(monday, 14), vm->state().therapists[0]));
+    ASSERT_EQ(toasts.actions.size(), 1u);
+    await(b.sync.entities.loadTable(u"appointment"_qs));
+    const Appointment atB = *await(b.local.db->appointmentDao().getById(moved));
+    Appointment completed = atB;
+    completed.status = u"completed"_qs;
+    ASSERT_TRUE(await(b.sync.entities.update(completed, atB)));
+    toasts.actions.front()();
+    const auto undone = [&](const std::optional<Appointment>& row) {
+        return row && row->start.isSameInstant(at(monday, 9)) && row->status == u"completed"_qs;
+    };
+    EXPECT_TRUE(spinUntil([&] { return undone(Appointment::fromJson(readRow("appointment", moved))); }, 10000))
+        << "the backend lost the other device's status or the undo";
+    EXPECT_TRUE(spinUntil([&] { return undone(await(a.local.db->appointmentDao().getById(moved))); }, 10000))
+        << "the undo wrote the page's record into the cache";
+
+    // B adds a note to the other appointment; A's status change of it is refused by the backend.
+    const Appointment other = *await(b.local.db->appointmentDao().getById(refused));
+    Appointment noted = other;
+    noted.note = u"Bitte Handtuch mitbringen"_qs;
+    ASSERT_TRUE(await(b.sync.entities.update(noted, other)));
+    StandIn::instance().psql(
+        uR"(CREATE OR REPLACE FUNCTION public.itest_fail() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001'; END $$;)"_qs);
+    StandIn::instance().psql(
+        u"CREATE TRIGGER itest_refused_status BEFORE UPDATE ON public.appointment FOR EACH ROW "
+        u"WHEN (NEW.id = %1 AND NEW.status IS DISTINCT FROM OLD.status) EXECUTE FUNCTION public.itest_fail();"_qs.arg(refused));
+    struct DropTrigger {
+        ~DropTrigger() { StandIn::instance().psql(u"DROP TRIGGER IF EXISTS itest_refused_status ON public.appointment;"_qs); }
+    } drop;
+    await(vm->cycleAppointmentStatus(*a.shown(refused)));
+    EXPECT_TRUE(spinUntil([&] { return toasts.of(u"error"_qs).size() == 1; }, 10000));
+    EXPECT_TRUE(spinUntil([&] {
+        const auto row = await(a.local.db->appointmentDao().getById(refused));
+        return row && row->status == other.status && row->note == noted.note;
+    }, 10000)) << "the refused write put the page's record back instead of the backend's";
+}
+
 }  // namespace
 }  // namespace halvex

@@ -81,7 +81,8 @@ QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails 
     bool closed = false;
     if (m_deps.entities) {
         const Prescription updated = p.prescription.copyWith({.billingClosedAt = Clock::nowUtc()});
-        closed = co_await m_deps.entities->update(updated);
+        // Only the closing column: what another desk changed in the prescription since stays.
+        closed = co_await m_deps.entities->update(updated, p.prescription);
     }
     if (!self) co_return;
     // The prescription leaves the billable list when its feed delivers the change.

@@ -253,9 +253,13 @@ void OfficeViewModel::saveMeeting(const QString& title, int weekday, int startMi
 void OfficeViewModel::updateMeeting(const QVariantMap& changed) {
     const auto meeting = changedMeeting(changed);
     if (!m_deps.meetingWriter || !meeting) return;
-    [](std::shared_ptr<OfficeMeetingWriter> w, QPointer<QObject> screen, TherapistMeeting m) -> QCoro::Task<void> {
-        co_await w->updateMeeting(screen, std::move(m));
-    }(m_deps.meetingWriter, context(), *meeting);
+    TherapistMeeting base = *meeting;
+    for (const TherapistMeeting& stored : m_meetings)
+        if (stored.id == meeting->id) base = stored;
+    [](std::shared_ptr<OfficeMeetingWriter> w, QPointer<QObject> screen, TherapistMeeting m,
+       TherapistMeeting b) -> QCoro::Task<void> {
+        co_await w->updateMeeting(screen, std::move(m), std::move(b));
+    }(m_deps.meetingWriter, context(), *meeting, base);
 }
 
 void OfficeViewModel::deleteMeeting(qint64 id) {

@@ -174,7 +174,11 @@ QCoro::Task<bool> Batch::workingHours() {
             allStored = false;
             continue;
         }
-        if (!(co_await services.children->replaceAllForParent(std::move(rows), therapistId))) allStored = false;
+        // The setup replaces the hours the device holds for the therapist (none for a new one).
+        std::vector<TherapistWorkingHour> held = co_await services.children->getAllForParent<TherapistWorkingHour>(therapistId);
+        if (co_await services.children->replaceAllForParent(std::move(rows), therapistId, std::move(held)) !=
+            UpdateResult::Updated)
+            allStored = false;
     }
     co_return allStored;
 }

@@ -24,7 +24,7 @@ RoomsViewModel::Dependencies RoomsViewModel::entityDependencies(UniversalEntityS
     d.rooms = entities.observe<Room>();
     d.getOfficeId = [&office] { return office.getOfficeId(); };
     d.add = [&entities](Room room) { return entities.add(std::move(room)); };
-    d.update = [&entities](Room room) { return entities.update(std::move(room)); };
+    d.update = [&entities](Room room, Room base) { return updateChecked(entities, std::move(room), std::move(base)); };
     d.remove = [&entities](qint64 id) { return entities.delete_<Room>(id); };
     return d;
 }
@@ -121,15 +121,17 @@ QCoro::Task<void> RoomsViewModel::renameRoom(Room room, QString name) {
     if (trimmed.isEmpty() || trimmed == room.name || !state().canEdit || !m_deps.update) co_return;
     ToastService* toasts = &toast();
     QPointer<QObject> where = context();
-    bool ok = false;
+    UpdateResult result = UpdateResult::Failed;
     try {
         auto update = m_deps.update;
-        ok = co_await update(room.copyWith(trimmed));
+        result = co_await update(room.copyWith(trimmed), room);
     } catch (...) {
-        ok = false;
+        result = UpdateResult::Failed;
     }
-    if (ok)
+    if (result == UpdateResult::Updated)
         toasts->logInfo(where, u"Raum wurde aktualisiert."_qs);
+    else if (result == UpdateResult::Gone)
+        toasts->logBlocked(where, u"Der Raum wurde inzwischen gelöscht."_qs);
     else
         toasts->logError(where, u"Raum konnte nicht umbenannt werden."_qs);
 }

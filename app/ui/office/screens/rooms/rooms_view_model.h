@@ -3,6 +3,7 @@
 #include "core/stream.h"
 #include "data/entities/db/room.h"
 #include "data/entities/office_permissions.h"
+#include "data/services/universal/update_result.h"
 #include "ui/shared/view_model/state_view_model.h"
 
 #include <QVariantList>
@@ -43,7 +44,8 @@ public:
         Stream<OfficePermissions> permissions;
         std::function<QCoro::Task<qint64>()> getOfficeId;
         std::function<QCoro::Task<std::optional<Room>>(Room)> add;
-        std::function<QCoro::Task<bool>(Room)> update;
+        // The renamed room and the room as the list showed it.
+        std::function<QCoro::Task<UpdateResult>(Room, Room)> update;
         std::function<QCoro::Task<bool>(qint64)> remove;
         ToastService* toast = nullptr;
     };

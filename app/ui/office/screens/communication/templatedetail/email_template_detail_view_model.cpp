@@ -32,7 +32,7 @@ EmailTemplateDetailViewModel::Dependencies EmailTemplateDetailViewModel::registr
     if (registry.isReady<UniversalEntityService>()) {
         auto* entities = &registry.get<UniversalEntityService>();
         d.add = [entities](EmailTemplate t) { return entities->add(std::move(t)); };
-        d.update = [entities](EmailTemplate t) { return entities->update(std::move(t)); };
+        d.update = [entities](EmailTemplate t, EmailTemplate base) { return entities->update(std::move(t), std::move(base)); };
     }
     return d;
 }
@@ -170,7 +170,7 @@ QCoro::Task<bool> EmailTemplateDetailViewModel::saveTemplate() {
                           .officeId = officeId, .identifier = identifier, .title = title, .body = body, .deleted = false}))
                          .has_value();
         } else {
-            stored = co_await deps.update(existing->copyWith(title, body));
+            stored = co_await deps.update(existing->copyWith(title, body), *existing);
         }
     } catch (const std::exception& e) {
         debugLog(u"❌ Vorlage konnte nicht gespeichert werden: "_qs + QString::fromUtf8(e.what()));

@@ -49,7 +49,8 @@ public:
         std::function<QCoro::Task<qint64>()> getOfficeId;
         std::function<QCoro::Task<std::optional<EmailTemplate>>(qint64 officeId, QString identifier)> getByIdentifier;
         std::function<QCoro::Task<std::optional<EmailTemplate>>(EmailTemplate)> add;
-        std::function<QCoro::Task<bool>(EmailTemplate)> update;
+        // The changed template and the one it was changed from.
+        std::function<QCoro::Task<bool>(EmailTemplate, EmailTemplate)> update;
         // The discard-changes dialog when not given.
         std::function<QCoro::Task<std::optional<bool>>()> discardDialog;
         ToastService* toast = nullptr;

@@ -84,10 +84,12 @@ struct InvoiceDetailDevice {
                                         .unitPriceCents = c,
                                         .totalCents = c,
                                         .createdAt = Clock::now()});
-        if (!lines.empty()) EXPECT_TRUE(await(admin.sync.children.replaceAllForParent(lines, *stored->id)));
+        if (!lines.empty())
+            EXPECT_EQ(await(admin.sync.children.replaceAllForParent(lines, *stored->id, {})), UpdateResult::Updated);
+        const Invoice asDraft = *stored;
         stored->status = u"issued"_qs;
         stored->publicInvoiceNumber = u"R2606-"_qs + QString::number(*stored->id);
-        EXPECT_TRUE(await(admin.sync.entities.update(*stored)));
+        EXPECT_TRUE(await(admin.sync.entities.update(*stored, asDraft)));
         return *stored;
     }
     // A receipt at the backend, pulled into the device's cache.

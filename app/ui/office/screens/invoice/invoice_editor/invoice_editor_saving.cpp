@@ -122,29 +122,48 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
                 co_return false;
             }
             saved = std::move(*created);
+            // Kept at once, so that a later failure leaves no second invoice to the next save.
+            setState(state().copyWith({.invoice = saved}));
         } else {
             saved = *start.invoice;
             if (!prescription) saved.notes = metadata;
             if (saved.totalCents != total) saved.datevExportedAt = std::nullopt;
             saved.totalCents = total;
             saved.serviceDates = serviceDates;
-            const bool updated = co_await m_deps.entities->update(saved);
+        }
+        // The lines first, from the ones this editor loaded: lines another desk changed meanwhile are
+        // not overwritten, and the invoice's total is written only with its lines.
+        std::vector<InvoiceItem> loadedItems;
+        for (qint64 id : m_storedItemIds) loadedItems.push_back(InvoiceItem{.id = id});
+        // A line the backend booked meanwhile (a dunning fee) is taken over above, so it is replaced too.
+        for (const InvoiceLineDraft& l : lines)
+            if (l.isServerBooked() && l.itemId &&
+                std::find(m_storedItemIds.begin(), m_storedItemIds.end(), *l.itemId) == m_storedItemIds.end())
+                loadedItems.push_back(InvoiceItem{.id = l.itemId});
+        const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
+        const UpdateResult replaced = co_await m_deps.children->replaceAllForParent(items, *saved.id, loadedItems);
+        if (!self) co_return false;
+        if (replaced == UpdateResult::Changed) {
+            toast().logBlocked(context(), u"Die Rechnung wurde inzwischen geändert. Bitte neu öffnen."_qs);
+            co_return false;
+        }
+        if (replaced != UpdateResult::Updated) {
+            toast().logError(context(), u"Rechnungsposten konnten nicht gespeichert werden."_qs);
+            co_return false;
+        }
+        if (start.invoice) {
+            const UpdateResult updated = co_await updateChecked(*m_deps.entities, saved, *start.invoice);
             if (!self) co_return false;
-            if (!updated) {
+            if (updated == UpdateResult::Gone) {
+                toast().logBlocked(context(), u"Die Rechnung wurde inzwischen gelöscht."_qs);
+                co_return false;
+            }
+            if (updated != UpdateResult::Updated) {
                 toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
                 co_return false;
             }
         }
-        // Kept from here on, so that a later failure leaves no second invoice to the next save.
         setState(state().copyWith({.invoice = saved}));
-
-        const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
-        const bool replaced = co_await m_deps.children->replaceAllForParent(items, *saved.id);
-        if (!self) co_return false;
-        if (!replaced) {
-            toast().logError(context(), u"Rechnungsposten konnten nicht gespeichert werden."_qs);
-            co_return false;
-        }
 
         co_await markNoShowAppointmentNonBillable();
         if (!self) co_return false;
@@ -153,7 +172,12 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
         else
             toast().logInfo(context(), u"Rechnungsentwurf gespeichert."_qs);
 
-        const std::vector<InvoiceLineDraft> stored = linesOfItems(items);
+        // The lines as stored, with their new ids: the next save starts from them.
+        std::vector<InvoiceItem> storedItems;
+        for (const InvoiceItem& item : co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id))
+            if (!item.deleted) storedItems.push_back(item);
+        if (!self) co_return false;
+        const std::vector<InvoiceLineDraft> stored = linesOfItems(storedItems.size() == items.size() ? storedItems : items);
         setState(state().copyWith({.invoice = saved, .items = stored}));
         markItemsSaved(stored);
         co_return true;
@@ -193,8 +217,8 @@ QCoro::Task<void> InvoiceEditorViewModel::markNoShowAppointmentNonBillable() {
         try {
             std::optional<Appointment> appointment = co_await firstRow(entities->observeById<Appointment>(id));
             if (!appointment || appointment->deleted || appointment->nonBillable) continue;
-            appointment->nonBillable = true;
-            if (!co_await entities->update(*appointment)) throw std::runtime_error("appointment not updated");
+            if (!co_await entities->updateFields<Appointment>(id, Json{{"non_billable", true}}))
+                throw std::runtime_error("appointment not updated");
         } catch (...) {
             error = std::current_exception();
         }

@@ -95,6 +95,9 @@ bool InvoiceEditorViewModel::involvesHeilpraktiker() const { return invoice_edit
 
 void InvoiceEditorViewModel::markItemsSaved(const std::vector<InvoiceLineDraft>& lines) {
     m_savedItemsFingerprint = invoice_editor::itemsFingerprint(lines);
+    m_storedItemIds.clear();
+    for (const InvoiceLineDraft& l : lines)
+        if (l.itemId) m_storedItemIds.push_back(*l.itemId);
 }
 
 bool InvoiceEditorViewModel::hasUnsavedChanges() const {

@@ -353,9 +353,10 @@ TEST(InvoiceEditorStandInTest, CreateAndSendNumbersStoresMailsAndIssuesTheInvoic
     EXPECT_EQ(f.toasts.of(u"error"_qs), QStringList{u"Rechnung konnte nicht gespeichert werden."_qs});
     Invoice changed = issued;
     changed.totalCents = 1;
-    EXPECT_FALSE(await(f.admin.sync.entities.update(changed)));
+    EXPECT_FALSE(await(f.admin.sync.entities.update(changed, issued)));
     std::vector<InvoiceItem> items = {{.invoiceId = id, .officeId = f.practice.officeId, .description = u"X"_qs}};
-    EXPECT_FALSE(await(f.admin.sync.children.replaceAllForParent(items, id)));
+    EXPECT_EQ(await(f.admin.sync.children.replaceAllForParent(items, id, await(f.admin.sync.children.getAllForParent<InvoiceItem>(id)))),
+              UpdateResult::Failed);
     EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800"_qs);
     EXPECT_EQ(EditorFixture::stored(id).totalCents, 9450);
     // Its status, number, export time and notes stay writable; the backend still books onto its lines.
@@ -372,8 +373,9 @@ TEST(InvoiceEditorStandInTest, CreateAndSendNumbersStoresMailsAndIssuesTheInvoic
 
 TEST(InvoiceEditorStandInTest, AFailedSendKeepsTheNumberAndAFailedIssueLeavesTheEditorOpen) {
     EditorFixture f;
+    const Patient withEmail = f.patient;
     f.patient.email = std::nullopt;
-    ASSERT_TRUE(await(f.admin.sync.entities.update(f.patient)));
+    ASSERT_TRUE(await(f.admin.sync.entities.update(f.patient, withEmail)));
     auto vm = f.open({.manualPatientId = f.patient.id});
     EditorFixture::setLines(*vm, kLines);
     QSignalSpy closed(vm.get(), &InvoiceEditorViewModel::closeRequested);
@@ -391,8 +393,9 @@ TEST(InvoiceEditorStandInTest, AFailedSendKeepsTheNumberAndAFailedIssueLeavesThe
     EXPECT_TRUE(storedObject(u"documents"_qs, u"%1/invoices/invoice_%2.pdf"_qs.arg(f.practice.officeId).arg(id)));
 
     // With an address the next run keeps the number and mails; the issue is refused: the editor stays.
+    const Patient withoutEmail = f.patient;
     f.patient.email = f.email;
-    ASSERT_TRUE(await(f.admin.sync.entities.update(f.patient)));
+    ASSERT_TRUE(await(f.admin.sync.entities.update(f.patient, withoutEmail)));
     {
         RefusedUpdate refused(u"invoice"_qs,
                               u"NEW.office_id = %1 AND NEW.status = 'issued'"_qs.arg(f.practice.officeId));

@@ -53,7 +53,7 @@ AddTreatmentViewModel::Dependencies AddTreatmentViewModel::entityDependencies(Un
     d.getOfficeId = [&office] { return office.getOfficeId(); };
     d.treatments = [&entities] { return entities.getAll<Treatment>(); };
     d.add = [&entities](Treatment t) { return entities.add(std::move(t)); };
-    d.update = [&entities](Treatment t) { return entities.update(std::move(t)); };
+    d.update = [&entities](Treatment t, Treatment base) { return updateChecked(entities, std::move(t), std::move(base)); };
     return d;
 }
 
@@ -202,26 +202,33 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
                 co_return false;
             }
         }
-        Treatment record{.id = s.treatment ? s.treatment->id : std::nullopt,
-                         .name = name,
-                         .shortName = m_shortName.text().trimmed(),
-                         .duration = integerOf(m_duration.text()).value_or(0),
-                         .officeId = officeId,
-                         .withoutTherapist = s.withoutTherapist,
-                         .durationPrivate = integerOf(m_durationPrivate.text()),
-                         .priceCents = parseEuroToCents(m_price.text()),
-                         .bgPriceCents = optionalCents(m_bgPrice.text()),
-                         .selfPayPriceCents = optionalCents(m_selfPayPrice.text()),
-                         .positionNumber = positionNumberOf(m_positionNumber.text(), s),
-                         .initialConsultation = s.initialConsultation,
-                         .therapyType = s.therapyType,
-                         .deleted = s.treatment && s.treatment->deleted};
+        // An edit starts from the treatment the editor opened, so only what the form changed differs.
+        Treatment record = s.treatment ? *s.treatment : Treatment{};
+        record.name = name;
+        record.shortName = m_shortName.text().trimmed();
+        record.duration = integerOf(m_duration.text()).value_or(0);
+        record.officeId = officeId;
+        record.withoutTherapist = s.withoutTherapist;
+        record.durationPrivate = integerOf(m_durationPrivate.text());
+        record.priceCents = parseEuroToCents(m_price.text());
+        record.bgPriceCents = optionalCents(m_bgPrice.text());
+        record.selfPayPriceCents = optionalCents(m_selfPayPrice.text());
+        record.positionNumber = positionNumberOf(m_positionNumber.text(), s);
+        record.initialConsultation = s.initialConsultation;
+        record.therapyType = s.therapyType;
+        record.deleted = s.treatment && s.treatment->deleted;
         if (!s.treatment) {
             stored = (co_await m_deps.add(std::move(record))).has_value();
             if (stored) toasts->logInfo(where, u"Behandlung "_qs + name + u" erfolgreich erstellt"_qs);
         } else {
-            stored = co_await m_deps.update(std::move(record));
+            const UpdateResult result = co_await m_deps.update(std::move(record), *s.treatment);
+            stored = result == UpdateResult::Updated;
             if (stored) toasts->logInfo(where, u"Behandlung "_qs + name + u" erfolgreich aktualisiert"_qs);
+            if (result == UpdateResult::Gone) {
+                toasts->logBlocked(where, u"Die Behandlung wurde inzwischen gelöscht."_qs);
+                if (self) setSaving(false);
+                co_return false;
+            }
         }
     } catch (const std::exception& e) {
         debugLog(u"❌ saveTreatment failed: "_qs + QString::fromUtf8(e.what()));

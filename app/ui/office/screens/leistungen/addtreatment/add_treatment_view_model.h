@@ -2,6 +2,7 @@
 
 #include "data/entities/db/office.h"
 #include "data/entities/db/treatment.h"
+#include "data/services/universal/update_result.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 
@@ -73,7 +74,8 @@ public:
         // The live treatments of the local cache.
         std::function<QCoro::Task<std::vector<Treatment>>()> treatments;
         std::function<QCoro::Task<std::optional<Treatment>>(Treatment)> add;
-        std::function<QCoro::Task<bool>(Treatment)> update;
+        // The changed treatment and the one the editor opened.
+        std::function<QCoro::Task<UpdateResult>(Treatment, Treatment)> update;
         ToastService* toast = nullptr;
     };
     static Dependencies registryDependencies();

@@ -109,8 +109,9 @@ TEST(ServiceBlockEditorItest, AnExistingBlockOpensInItsSavedOrderAndIsRewrittenW
                                              .type = u"GebüH"_qs, .code = QString::fromUtf16(code),
                                              .name = u"Position"_qs, .priceCents = 1000 + order, .sortOrder = order};
     };
-    ASSERT_TRUE(await(device.sync.children.replaceAllForParent(
-        std::vector{item(u"20.1", 2), item(u"1", 0), item(u"9.1", 1)}, *block->id)));
+    ASSERT_EQ(await(device.sync.children.replaceAllForParent(
+                  std::vector{item(u"20.1", 2), item(u"1", 0), item(u"9.1", 1)}, *block->id, {})),
+              UpdateResult::Updated);
 
     auto vm = device.editor(block);
     EXPECT_EQ(vm->title(), u"Leistungsblock bearbeiten"_qs);

@@ -32,10 +32,13 @@ ServiceBlockEditorViewModel::Dependencies ServiceBlockEditorViewModel::entityDep
     Dependencies d;
     d.getOfficeId = [&office] { return office.getOfficeId(); };
     d.addBlock = [&entities](HeilpraktikerServiceBlock b) { return entities.add(std::move(b)); };
-    d.updateBlock = [&entities](HeilpraktikerServiceBlock b) { return entities.update(std::move(b)); };
+    d.updateBlock = [&entities](HeilpraktikerServiceBlock b, HeilpraktikerServiceBlock base) {
+        return updateChecked(entities, std::move(b), std::move(base));
+    };
     d.itemsOf = [&children](qint64 blockId) { return children.getAllForParent<HeilpraktikerServiceBlockItem>(blockId); };
-    d.replaceItems = [&children](std::vector<HeilpraktikerServiceBlockItem> items, qint64 blockId) {
-        return children.replaceAllForParent(std::move(items), blockId);
+    d.replaceItems = [&children](std::vector<HeilpraktikerServiceBlockItem> items, qint64 blockId,
+                                 std::vector<HeilpraktikerServiceBlockItem> loaded) {
+        return children.replaceAllForParent(std::move(items), blockId, std::move(loaded));
     };
     d.loadCatalog = [&backend] { return HeilpraktikerCatalogLoader::load(backend); };
     d.chooseEntries = chooseCatalogEntries;
@@ -146,6 +149,9 @@ QCoro::Task<void> ServiceBlockEditorViewModel::loadItems() {
     // In the order they were saved in.
     std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
     std::vector<ServiceBlockItemDraft> drafts;
+    m_storedItemIds.clear();
+    for (const HeilpraktikerServiceBlockItem& i : stored)
+        if (!i.deleted && i.id) m_storedItemIds.push_back(*i.id);
     for (const HeilpraktikerServiceBlockItem& i : stored)
         if (!i.deleted)
             drafts.push_back({.id = i.id, .type = i.type, .code = i.code, .name = i.name, .priceCents = i.priceCents,
@@ -244,6 +250,7 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
     const auto replaceItems = m_deps.replaceItems;
     const std::optional<HeilpraktikerServiceBlock> before = state().block;
     const std::vector<ServiceBlockItemDraft> drafts = state().items;
+    const std::vector<qint64> loadedIds = m_storedItemIds;
     update([](ServiceBlockEditorState& s) { s.isSaving = true; });
     const auto finish = [&](std::optional<HeilpraktikerServiceBlock> block) {
         if (!self) return;
@@ -262,7 +269,13 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
             stored = co_await addBlock(HeilpraktikerServiceBlock{.name = name, .officeId = officeId});
         } else {
             HeilpraktikerServiceBlock renamed = before->copyWith(name);
-            if (co_await updateBlock(renamed)) stored = renamed;
+            const UpdateResult result = co_await updateBlock(renamed, *before);
+            if (result == UpdateResult::Gone) {
+                toasts->logBlocked(where, u"Der Leistungsblock wurde inzwischen gelöscht."_qs);
+                finish(before);
+                co_return false;
+            }
+            if (result == UpdateResult::Updated) stored = renamed;
         }
         if (!stored || !stored->id) {
             toasts->logError(where, u"Leistungsblock konnte nicht gespeichert werden."_qs);
@@ -276,13 +289,33 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
                              .name = d.name, .priceCents = d.priceCents, .isAnalog = d.isAnalog,
                              .sortOrder = qint64(i)});
         }
-        const bool replaced = co_await replaceItems(std::move(items), *stored->id);
-        if (!replaced) {
+        std::vector<HeilpraktikerServiceBlockItem> loaded;
+        for (qint64 id : loadedIds) loaded.push_back({.id = id});
+        const UpdateResult replaced = co_await replaceItems(std::move(items), *stored->id, std::move(loaded));
+        if (replaced == UpdateResult::Changed) {
+            toasts->logBlocked(where, u"Der Leistungsblock wurde inzwischen geändert. Bitte neu öffnen."_qs);
+            finish(stored);
+            co_return false;
+        }
+        if (replaced != UpdateResult::Updated) {
             toasts->logError(where, u"Positionen konnten nicht gespeichert werden."_qs);
             finish(stored);
             co_return false;
         }
         toasts->logInfo(where, u"Leistungsblock „"_qs + name + u"“ gespeichert."_qs);
+        // The next save starts from the items now stored.
+        if (self && m_deps.itemsOf) {
+            std::vector<HeilpraktikerServiceBlockItem> now;
+            try {
+                now = co_await m_deps.itemsOf(*stored->id);
+            } catch (...) {
+            }
+            if (self) {
+                m_storedItemIds.clear();
+                for (const HeilpraktikerServiceBlockItem& i : now)
+                    if (!i.deleted && i.id) m_storedItemIds.push_back(*i.id);
+            }
+        }
         finish(stored);
         co_return true;
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/universal/update_result.h"
 #include "data/billing/heilpraktiker/heilpraktiker_catalog_entry.h"
 #include "data/entities/db/heilpraktiker_service_block.h"
 #include "ui/office/screens/leistungen/serviceblock/service_block_item_draft.h"
@@ -71,8 +72,12 @@ public:
         // The block's live items in the cache's listing order.
         std::function<QCoro::Task<std::vector<HeilpraktikerServiceBlockItem>>(qint64 blockId)> itemsOf;
         std::function<QCoro::Task<std::optional<HeilpraktikerServiceBlock>>(HeilpraktikerServiceBlock)> addBlock;
-        std::function<QCoro::Task<bool>(HeilpraktikerServiceBlock)> updateBlock;
-        std::function<QCoro::Task<bool>(std::vector<HeilpraktikerServiceBlockItem>, qint64 blockId)> replaceItems;
+        // The renamed block and the block as the editor opened it.
+        std::function<QCoro::Task<UpdateResult>(HeilpraktikerServiceBlock, HeilpraktikerServiceBlock)> updateBlock;
+        // The new items, and the stored ones the editor showed (they are replaced only while still stored).
+        std::function<QCoro::Task<UpdateResult>(std::vector<HeilpraktikerServiceBlockItem>, qint64 blockId,
+                                                std::vector<HeilpraktikerServiceBlockItem> loaded)>
+            replaceItems;
         // The position dialog: the chosen entries, none when cancelled.
         std::function<QCoro::Task<std::optional<std::vector<HeilpraktikerCatalogEntry>>>(
             std::vector<HeilpraktikerCatalogEntry>, QStringList presentKeys)>
@@ -130,6 +135,8 @@ private:
 
     Dependencies m_deps;
     TextController m_name;
+    // The ids of the stored items the editor shows: a save replaces these.
+    std::vector<qint64> m_storedItemIds;
     ServiceBlockItemsModel m_itemRows;
     // The catalogue's positions by key, for the fee ranges of the rows.
     std::shared_ptr<const std::vector<HeilpraktikerCatalogEntry>> m_indexedCatalog;

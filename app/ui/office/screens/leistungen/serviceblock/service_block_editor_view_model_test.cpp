@@ -126,10 +126,13 @@ TEST_F(BlockEditor, ABlockStoredWhileThePageClosesStillGetsItsPositions) {
         block.id = 31;
         co_return block;
     };
-    d.updateBlock = [](HeilpraktikerServiceBlock) -> QCoro::Task<bool> { co_return false; };
-    d.replaceItems = [&replaced](std::vector<HeilpraktikerServiceBlockItem> items, qint64 blockId) -> QCoro::Task<bool> {
+    d.updateBlock = [](HeilpraktikerServiceBlock, HeilpraktikerServiceBlock) -> QCoro::Task<UpdateResult> {
+        co_return UpdateResult::Failed;
+    };
+    d.replaceItems = [&replaced](std::vector<HeilpraktikerServiceBlockItem> items, qint64 blockId,
+                                 std::vector<HeilpraktikerServiceBlockItem>) -> QCoro::Task<UpdateResult> {
         replaced.emplace_back(blockId, items.size());
-        co_return true;
+        co_return UpdateResult::Updated;
     };
     d.toast = &toasts;
     auto vm = std::make_unique<ServiceBlockEditorViewModel>(std::nullopt, std::move(d));

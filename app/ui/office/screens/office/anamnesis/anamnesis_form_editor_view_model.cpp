@@ -21,7 +21,9 @@ AnamnesisFormEditorViewModel::Dependencies AnamnesisFormEditorViewModel::registr
         auto& entities = registry.get<UniversalEntityService>();
         d.getAll = [&entities] { return entities.getAll<AnamnesisForm>(); };
         d.add = [&entities](AnamnesisForm form) { return entities.add(std::move(form)); };
-        d.update = [&entities](AnamnesisForm form) { return entities.update(std::move(form)); };
+        d.update = [&entities](AnamnesisForm form, AnamnesisForm base) {
+            return updateChecked(entities, std::move(form), std::move(base));
+        };
     }
     if (registry.isRegistered<OfficeService>()) {
         auto& office = registry.get<OfficeService>();
@@ -292,6 +294,7 @@ QCoro::Task<bool> AnamnesisFormEditorViewModel::saveForm() {
     }
 
     bool ok = false;
+    bool gone = false;
     try {
         const qint64 officeId = co_await deps.getOfficeId();
         const Timestamp now = Clock::now();
@@ -320,11 +323,17 @@ QCoro::Task<bool> AnamnesisFormEditorViewModel::saveForm() {
             AnamnesisForm cleared = *other;
             cleared.defaultForType = std::nullopt;
             cleared.updatedAt = now;
-            otherCleared = co_await deps.update(cleared);
+            otherCleared = co_await deps.update(cleared, *other) == UpdateResult::Updated;
             if (!otherCleared) debugLog(u"❌ Standard des anderen Anamnesebogens nicht entfernt"_qs);
         }
         // Two forms must not hold one default: without the other's release nothing is written.
-        if (otherCleared) ok = ownId ? co_await deps.update(record) : (co_await deps.add(record)).has_value();
+        if (otherCleared && ownId) {
+            const UpdateResult result = co_await deps.update(record, *edited);
+            ok = result == UpdateResult::Updated;
+            gone = result == UpdateResult::Gone;
+        } else if (otherCleared) {
+            ok = (co_await deps.add(record)).has_value();
+        }
     } catch (const std::exception& e) {
         debugLog(u"❌ Anamnesebogen nicht gespeichert: "_qs + QString::fromUtf8(e.what()));
         ok = false;
@@ -334,6 +343,8 @@ QCoro::Task<bool> AnamnesisFormEditorViewModel::saveForm() {
     if (ok) {
         toasts->logInfo(where, u"Anamnesebogen gespeichert."_qs);
         Q_EMIT closeRequested();
+    } else if (gone) {
+        toasts->logBlocked(where, u"Der Anamnesebogen wurde inzwischen gelöscht."_qs);
     } else {
         toasts->logError(where, u"Bogen konnte nicht gespeichert werden."_qs);
     }

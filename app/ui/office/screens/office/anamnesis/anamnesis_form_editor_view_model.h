@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/universal/update_result.h"
 #include "data/entities/db/anamnesis_form.h"
 #include "data/services/anamnesis/anamnesis_form_import_helper.h"
 #include "ui/office/screens/office/anamnesis/anamnesis_field_draft.h"
@@ -53,7 +54,8 @@ public:
         // The stored forms of the local cache.
         std::function<QCoro::Task<std::vector<AnamnesisForm>>()> getAll;
         std::function<QCoro::Task<std::optional<AnamnesisForm>>(AnamnesisForm)> add;
-        std::function<QCoro::Task<bool>(AnamnesisForm)> update;
+        // The changed form and the one it was changed from.
+        std::function<QCoro::Task<UpdateResult>(AnamnesisForm, AnamnesisForm)> update;
         std::function<QCoro::Task<qint64>()> getOfficeId;
         // The standard alert dialog when not given.
         std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;

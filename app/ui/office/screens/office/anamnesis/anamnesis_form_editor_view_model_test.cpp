@@ -31,9 +31,9 @@ struct Editor {
             added.push_back(f);
             co_return std::optional<AnamnesisForm>(f);
         };
-        d.update = [this](AnamnesisForm f) -> QCoro::Task<bool> {
+        d.update = [this](AnamnesisForm f, AnamnesisForm) -> QCoro::Task<UpdateResult> {
             updated.push_back(f);
-            co_return bool(updatesSucceed);
+            co_return updatesSucceed ? UpdateResult::Updated : UpdateResult::Failed;
         };
         d.getOfficeId = []() -> QCoro::Task<qint64> { co_return 7; };
         d.alert = [this](DialogAlertArgs a) -> QCoro::Task<std::optional<bool>> {

@@ -38,7 +38,7 @@ struct FormsDevice {
         AnamnesisFormEditorViewModel::Dependencies d;
         d.getAll = [this] { return sync.entities.getAll<AnamnesisForm>(); };
         d.add = [this](AnamnesisForm f) { return sync.entities.add(std::move(f)); };
-        d.update = [this](AnamnesisForm f) { return sync.entities.update(std::move(f)); };
+        d.update = [this](AnamnesisForm f, AnamnesisForm base) { return updateChecked(sync.entities, std::move(f), std::move(base)); };
         d.getOfficeId = [this] { return sync.office.getOfficeId(); };
         d.alert = [this](DialogAlertArgs a) -> QCoro::Task<std::optional<bool>> {
             asked.push_back(a);

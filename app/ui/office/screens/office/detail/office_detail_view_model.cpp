@@ -116,7 +116,10 @@ void OfficeDetailViewModel::start(std::optional<Office> office, std::optional<QS
     if (m_started) return;
     m_started = true;
     m_focusField = std::move(focusField);
-    if (office) m_form.setFrom(*office);
+    if (office) {
+        m_form.setFrom(*office);
+        m_loadedTexts = officeDetailTexts(*office);
+    }
     OfficeDetailState next = state();
     next.office = std::move(office);
     setState(std::move(next));
@@ -251,7 +254,14 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
         co_return false;
     }
     const auto id = state().office->id;
-    const Json update = officeDetailUpdate(texts, m_deps.federalStateOf);
+    // Only the columns whose text differs from what the form opened with: what another desk changed in
+    // the others since stays.
+    Json update = officeDetailUpdate(texts, m_deps.federalStateOf);
+    if (m_loadedTexts) {
+        const Json loaded = officeDetailUpdate(*m_loadedTexts, m_deps.federalStateOf);
+        for (auto it = loaded.begin(); it != loaded.end(); ++it)
+            if (update.contains(it.key()) && update[it.key()] == it.value()) update.erase(it.key());
+    }
     QPointer<OfficeDetailViewModel> self(this);
     auto saving = [this](bool on) {
         OfficeDetailState next = state();
@@ -262,13 +272,14 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     bool stored = false;
     try {
         if (!id || !m_deps.writeFields) throw std::runtime_error("no practice row to write");
-        co_await m_deps.writeFields(*id, update);
+        if (!update.empty()) co_await m_deps.writeFields(*id, update);
         stored = true;
     } catch (const std::exception& e) {
         debugLog(u"❌ saveOffice failed: "_qs + QString::fromUtf8(e.what()));
     }
     if (!self || isDisposed()) co_return stored;
     saving(false);
+    if (stored) m_loadedTexts = texts;
     if (stored)
         toast().logInfo(context(), u"Praxis erfolgreich gespeichert."_qs);
     else

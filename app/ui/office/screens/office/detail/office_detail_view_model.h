@@ -141,6 +141,8 @@ private:
 
     Dependencies m_deps;
     OfficeDetailForm m_form;
+    // The texts the form was filled with (or last saved): a save writes the fields that differ.
+    std::optional<OfficeDetailTexts> m_loadedTexts;
     OfficePermissions m_rights;
     bool m_started = false;
     // The postal code was changed on this screen: only then does a locality change the city.

@@ -165,5 +165,29 @@ TEST(OfficeDetailViewModelItest, ALookupAnotherScreenAskedForChangesNoField) {
     EXPECT_NE(d.vm->form()->field(F::city).text(), u"Freiburg im Breisgau"_qs);
 }
 
+// Two desks edit the practice's master data, each from the record it opened with: the second saves
+// before its cache has the first's change. Both fields stay; a field both typed ends with the later text.
+TEST(OfficeDetailViewModelItest, TwoDesksSavingDifferentFieldsKeepBoth) {
+    const Practice practice = createPractice(u"Praxis Zwei Plätze"_qs);
+    DetailDevice front(practice.adminEmail, OfficePermissions::admin());
+    DetailDevice back(practice.adminEmail, OfficePermissions::admin());
+
+    front.type(F::phoneNumber, u"0761 123456"_qs);
+    front.type(F::city, u"Freiburg"_qs);
+    ASSERT_TRUE(await(front.vm->saveOffice()));
+    back.type(F::email, u"info@praxis.de"_qs);
+    back.type(F::city, u"Freiburg im Breisgau"_qs);
+    ASSERT_TRUE(await(back.vm->saveOffice()));
+
+    const Json row = DecryptedRow(u"office", readRow("office", practice.officeId)).json();
+    EXPECT_EQ(row["phone_number"], "0761 123456") << "the first desk's field was lost";
+    EXPECT_EQ(row["email"], "info@praxis.de");
+    EXPECT_EQ(row["city"], "Freiburg im Breisgau");
+    // A save with nothing typed writes nothing.
+    const int before = back.patches;
+    ASSERT_TRUE(await(back.vm->saveOffice()));
+    EXPECT_EQ(back.patches, before);
+}
+
 }  // namespace
 }  // namespace halvex

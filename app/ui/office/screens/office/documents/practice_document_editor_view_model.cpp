@@ -29,7 +29,7 @@ PracticeDocumentEditorViewModel::Dependencies PracticeDocumentEditorViewModel::r
         auto& entities = registry.get<UniversalEntityService>();
         d.documents = entities.observe<OfficeDocument>();
         d.add = [&entities](OfficeDocument doc) { return entities.add(std::move(doc)); };
-        d.update = [&entities](OfficeDocument doc) { return entities.update(std::move(doc)); };
+        d.update = [&entities](OfficeDocument doc, OfficeDocument base) { return entities.update(std::move(doc), std::move(base)); };
         d.remove = [&entities](qint64 id) { return entities.delete_<OfficeDocument>(id); };
     }
     if (registry.isRegistered<OfficeService>()) {
@@ -204,8 +204,11 @@ QCoro::Task<bool> PracticeDocumentEditorViewModel::save() {
                                                        .deleted = false}))
                          .has_value();
         } else {
-            stored = co_await deps.update(rows.front().copyWith(
-                {.title = practiceDocumentTitle(kind), .content = text, .version = version, .updatedAt = now}));
+            stored = co_await deps.update(rows.front().copyWith({.title = practiceDocumentTitle(kind),
+                                                                 .content = text,
+                                                                 .version = version,
+                                                                 .updatedAt = now}),
+                                          rows.front());
         }
         if (stored && deps.remove)
             for (std::size_t i = 1; i < rows.size(); ++i)

@@ -58,7 +58,8 @@ public:
         Stream<OfficePermissions> permissions;
         std::function<QCoro::Task<qint64>()> getOfficeId;
         std::function<QCoro::Task<std::optional<OfficeDocument>>(OfficeDocument)> add;
-        std::function<QCoro::Task<bool>(OfficeDocument)> update;
+        // The changed document and the one it was changed from.
+        std::function<QCoro::Task<bool>(OfficeDocument, OfficeDocument)> update;
         std::function<QCoro::Task<bool>(qint64)> remove;
         // The standard dialogs when not given.
         std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;

@@ -847,7 +847,13 @@ QCoro::Task<void> PatientWizardViewModel::saveTreatments(Prescription prescripti
             ids.push_back(*t.id);
             extra[*t.id] = Json{{"count", count}};
         }
-    co_await m_deps.links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(*prescription.id, ids, extra);
+    // From the links the device holds for the prescription (none for a new one).
+    std::vector<qint64> held;
+    for (const PrescriptionTreatment& link :
+         co_await m_deps.links->getAssociationConfig<PrescriptionTreatment, Prescription, Treatment>().linkDao->getAll())
+        if (link.prescriptionId == *prescription.id) held.push_back(link.treatmentId);
+    co_await m_deps.links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(*prescription.id, ids,
+                                                                                            std::move(held), extra);
 }
 
 QCoro::Task<bool> PatientWizardViewModel::finish() {

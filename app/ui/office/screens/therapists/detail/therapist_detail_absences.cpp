@@ -81,12 +81,14 @@ QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QS
         co_await resolveAppointmentConflicts(std::move(conflicts), insert);
 }
 
-QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absence) {
+QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absence, TherapistAbsence base) {
     if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
     QPointer<TherapistDetailViewModel> self(this);
-    const bool ok = co_await m_deps.children->update(absence);
+    const UpdateResult result = co_await updateChecked(*m_deps.children, absence, base);
     if (!self) co_return;
-    if (ok)
+    if (result == UpdateResult::Gone)
+        toast().logBlocked(context(), u"Die Abwesenheit wurde inzwischen gelöscht."_qs);
+    else if (result == UpdateResult::Updated)
         toast().logInfo(context(), u"Abwesenheit aktualisiert."_qs);
     else
         toast().logError(context(), u"Abwesenheit konnte nicht aktualisiert werden."_qs);
@@ -118,9 +120,9 @@ QCoro::Task<void> TherapistDetailViewModel::onApproveAbsence(TherapistAbsence ab
         if (!self) co_return;
     }
     const TherapistAbsence approved = absence.copyWith({.status = std::nullopt});
-    const WorkingTimeChange store = [self, approved]() -> QCoro::Task<bool> {
+    const WorkingTimeChange store = [self, approved, absence]() -> QCoro::Task<bool> {
         if (!self) co_return false;
-        const bool ok = co_await self->m_deps.children->update(approved);
+        const bool ok = co_await self->m_deps.children->update(approved, absence);
         if (!self) co_return ok;
         if (ok)
             self->toast().logInfo(self->context(), u"Abwesenheit übernommen."_qs);
@@ -142,8 +144,9 @@ QmlAnswer* TherapistDetailViewModel::editAbsence(qint64 id, const QDateTime& sta
                                                      const QString& reason) {
     const std::optional<TherapistAbsence> shown = shownAbsence(id);
     if (!shown) return QmlAnswer::of(noOperation());
-    return QmlAnswer::of(onEditAbsence(shown->copyWith(
-        {.startDate = Timestamp::fromQDateTime(start), .endDate = Timestamp::fromQDateTime(end), .reason = reason})));
+    return QmlAnswer::of(onEditAbsence(
+        shown->copyWith({.startDate = Timestamp::fromQDateTime(start), .endDate = Timestamp::fromQDateTime(end), .reason = reason}),
+        *shown));
 }
 
 QmlAnswer* TherapistDetailViewModel::deleteAbsence(qint64 id) {

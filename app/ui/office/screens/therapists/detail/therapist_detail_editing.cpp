@@ -107,19 +107,24 @@ QCoro::Task<void> TherapistDetailViewModel::updateLoadedTherapist(QString first,
                                                                   std::optional<qint64> vacation) {
     if (!m_deps.entities) throw std::runtime_error("no sync services");
     QPointer<TherapistDetailViewModel> self(this);
-    const Therapist changed = record()->copyWith({
+    // The fields the user left follow the stored record while the form is open (refillUntouched), so
+    // only what was typed differs from it; roles and blocks are written as they are ticked.
+    const Therapist base = *record();
+    const Therapist changed = base.copyWith({
         .firstName = first,
         .lastName = last,
         .phoneNumber = phoneController.text().trimmed(),
         .email = emailController.text().trimmed(),
         .vacationDays = vacation,
-        .roles = encodeTherapistRoleList(state().roles),
-        .serviceBlockIds = Therapist::encodeServiceBlockIds(state().assignedServiceBlockIds),
         .gender = state().gender ? std::optional<QString>(enumName(*state().gender)) : std::nullopt,
     });
-    const bool ok = co_await m_deps.entities->update(changed);
+    const UpdateResult result = co_await updateChecked(*m_deps.entities, changed, base);
     if (!self) co_return;
-    if (!ok) {
+    if (result == UpdateResult::Gone) {
+        toast().logBlocked(context(), u"Der Therapeut wurde inzwischen gelöscht."_qs);
+        co_return;
+    }
+    if (result != UpdateResult::Updated) {
         toast().logError(context(), u"Therapeut konnte nicht gespeichert werden."_qs);
         co_return;
     }
@@ -137,15 +142,16 @@ QCoro::Task<bool> TherapistDetailViewModel::writeTherapistFields(qint64 id, Json
 }
 
 // A tick shows at once and stays over every record until one shows it (PendingTicks). The ticks of a
-// column are written one after another in the order made, each write carrying the whole set as shown
-// when it goes out: a later write never lacks an earlier tick, and no answer overtakes another.
-template <typename T, typename Fields, typename Told>
+// column are written one after another in the order made, each adding or removing its one member from
+// the column's value at the backend: a tick another desk made in the same column meanwhile stays, and
+// no answer overtakes another.
+template <typename T, typename Write, typename Told>
 QCoro::Task<void> TherapistDetailViewModel::sendTicks(qint64 id, PendingTicks<T> TherapistDetailViewModel::* ticks,
-                                                      Fields fields, Told told) {
+                                                      Write write, Told told) {
     if (!(this->*ticks).startSending()) co_return;
     QPointer<TherapistDetailViewModel> self(this);
     while (const std::optional<typename PendingTicks<T>::Write> next = (this->*ticks).takeNext()) {
-        const bool ok = co_await writeTherapistFields(id, fields());
+        const bool ok = m_deps.entities && co_await write(next->member, next->selected);
         if (!self) co_return;
         (this->*ticks).written(next->member, ok);
         told(next->member, next->selected, ok);
@@ -161,9 +167,16 @@ QCoro::Task<void> TherapistDetailViewModel::toggleRole(TherapistRole role, bool 
     const std::optional<qint64> id = state().therapistId();
     if (!id) co_return;
     m_roleTicks.tick(role, selected);
+    UniversalEntityService* entities = m_deps.entities;
     co_await sendTicks(
         *id, &TherapistDetailViewModel::m_roleTicks,
-        [this] { return Json{{"roles", nullableText(encodeTherapistRoleList(state().roles))}}; },
+        [entities, id = *id](TherapistRole r, bool on) {
+            return entities->updateFieldFromCurrent<Therapist>(id, u"roles"_qs, [r, on](const Json& current) {
+                const auto stored = current.is_string() ? std::optional<QString>(QString::fromStdString(current.get<std::string>()))
+                                                        : std::nullopt;
+                return nullableText(encodeTherapistRoleList(withMember(therapistRoleSet(stored), r, on)));
+            });
+        },
         [this](TherapistRole r, bool on, bool ok) {
             if (ok)
                 toast().logInfo(context(),
@@ -181,11 +194,15 @@ QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlo
     const std::optional<qint64> id = state().therapistId();
     if (!id) co_return;
     m_blockTicks.tick(serviceBlockId, selected);
+    UniversalEntityService* entities = m_deps.entities;
     co_await sendTicks(
         *id, &TherapistDetailViewModel::m_blockTicks,
-        [this] {
-            return Json{{"service_block_ids",
-                         nullableText(Therapist::encodeServiceBlockIds(state().assignedServiceBlockIds))}};
+        [entities, id = *id](qint64 block, bool on) {
+            return entities->updateFieldFromCurrent<Therapist>(id, u"service_block_ids"_qs, [block, on](const Json& current) {
+                Therapist stored;
+                if (current.is_string()) stored.serviceBlockIds = QString::fromStdString(current.get<std::string>());
+                return nullableText(Therapist::encodeServiceBlockIds(withMember(stored.serviceBlockIdSet(), block, on)));
+            });
         },
         [this](qint64, bool, bool ok) {
             if (!ok) toast().logError(context(), u"Leistung konnte nicht gespeichert werden."_qs);

@@ -187,7 +187,8 @@ public:
     int openAbsenceRequestCount() const;
     std::vector<AbsenceYearStatistics> absenceStatistics() const;
     QCoro::Task<void> onAddAbsence(DateTimeRange range, QString reason);
-    QCoro::Task<void> onEditAbsence(TherapistAbsence absence);
+    // `base`: the absence as the page showed it.
+    QCoro::Task<void> onEditAbsence(TherapistAbsence absence, TherapistAbsence base);
     QCoro::Task<void> onDeleteAbsence(TherapistAbsence absence);
     QCoro::Task<void> onApproveAbsence(TherapistAbsence absence);
     // Lets the user settle the appointments that `change` (a write of the shown therapist's working time)
@@ -284,11 +285,11 @@ private:
 
     // ---- Writes
     QCoro::Task<bool> writeTherapistFields(qint64 id, Json fields);
-    // Writes the queued ticks of one list column in order, one write at a time, each with the column's
-    // value from `fields()` as shown then; when a sender of that column already runs it sends the new
-    // tick too, and this call ends at once. `told` says each outcome.
-    template <typename T, typename Fields, typename Told>
-    QCoro::Task<void> sendTicks(qint64 id, PendingTicks<T> TherapistDetailViewModel::* ticks, Fields fields,
+    // Writes the queued ticks of one list column in order, one write at a time, each adding or removing
+    // its member with `write(member, selected)`; when a sender of that column already runs it sends the
+    // new tick too, and this call ends at once. `told` says each outcome.
+    template <typename T, typename Write, typename Told>
+    QCoro::Task<void> sendTicks(qint64 id, PendingTicks<T> TherapistDetailViewModel::* ticks, Write write,
                                 Told told);
     QCoro::Task<void> saveNewTherapist(QString first, QString last, std::optional<qint64> vacation);
     QCoro::Task<void> updateLoadedTherapist(QString first, QString last, std::optional<qint64> vacation);

@@ -578,7 +578,7 @@ TEST(TherapistDetailITest, AbsencesRequestsAndApproval) {
     const TherapistAbsence first =
         *std::find_if(mine->state().therapist->absences.begin(), mine->state().therapist->absences.end(),
                       [&](const TherapistAbsence& a) { return a.id == rows[1]["id"].get<qint64>(); });
-    await(mine->onEditAbsence(first.copyWith({.reason = u"Fortbildung bezahlt"_qs})));
+    await(mine->onEditAbsence(first.copyWith({.reason = u"Fortbildung bezahlt"_qs}), first));
     EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Abwesenheit aktualisiert."_qs}));
     EXPECT_EQ(TherapistAbsence::fromJson(readRow("therapist_absence", *first.id)).status, u"requested"_qs);
     const TherapistAbsence effective =

@@ -386,7 +386,7 @@ TEST_F(TherapistDetailTest, RefusedOperationsWriteNothingAndSayNothing) {
     await(vm->toggleActive());
     EXPECT_FALSE(await(vm->deleteTherapist()));
     await(vm->onAddAbsence({Clock::now(), Clock::now()}, u"Urlaub"_qs));
-    await(vm->onEditAbsence(request));
+    await(vm->onEditAbsence(request, request));
     await(vm->onDeleteAbsence(request));
     await(vm->onApproveAbsence(request));
     EXPECT_TRUE(vm->state().roles.empty());
@@ -403,7 +403,7 @@ TEST_F(TherapistDetailTest, RefusedOperationsWriteNothingAndSayNothing) {
     await(reception->updateColor(Qt::black));
     lock.add(inTherapistAccess(7));
     auto own = open(shown);
-    await(own->onEditAbsence(effective));
+    await(own->onEditAbsence(effective, effective));
     await(own->onDeleteAbsence(effective));
     await(own->onApproveAbsence(request));
     await(own->updateColor(QColor::fromRgba(kTherapistPalette[4])));

@@ -41,9 +41,11 @@ QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWee
         if (!self) co_return false;
     }
     const std::optional<QDate> anchorDate = anchor ? std::optional<QDate>(anchor->date()) : std::nullopt;
+    // The rows the page shows: the plan replaces these, not a plan another desk stored meanwhile.
+    const std::vector<TherapistWorkingHour> shown = state().therapist->workingHours;
     // Rotation and rows in one write; the conflict step moves appointments only after it.
-    const WorkingTimeChange store = [self, therapistId, rotationWeeks, anchorDate, plan,
-                                     rotationChanged]() -> QCoro::Task<bool> {
+    const WorkingTimeChange store = [self, therapistId, rotationWeeks, anchorDate, plan, rotationChanged,
+                                     shown]() -> QCoro::Task<bool> {
         if (!self) co_return false;
         const qint64 officeId = co_await self->m_deps.office->getOfficeId();
         if (!self) co_return false;
@@ -59,11 +61,15 @@ QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWee
                                     .endTime = r.end,
                                     .officeId = officeId,
                                     .weekIndex = week});
-        const bool ok = co_await replaceWorkingHoursPlan(*self->m_deps.entities, *self->m_deps.children, therapistId,
-                                                         rotationWeeks, anchorDate, std::move(rows));
+        const UpdateResult result = co_await replaceWorkingHoursPlan(
+            *self->m_deps.entities, *self->m_deps.children, therapistId, rotationWeeks, anchorDate, std::move(rows), shown);
+        const bool ok = result == UpdateResult::Updated;
         if (!self) co_return ok;
         if (ok)
             self->toast().logInfo(self->context(), u"Arbeitszeiten aktualisiert."_qs);
+        else if (result == UpdateResult::Changed)
+            self->toast().logBlocked(self->context(),
+                                     u"Die Arbeitszeiten wurden inzwischen geändert. Bitte neu öffnen."_qs);
         else
             // Nothing was stored: with a new rotation that is what failed to be kept.
             self->toast().logError(self->context(), rotationChanged ? u"Rotation konnte nicht gespeichert werden."_qs

@@ -7,6 +7,7 @@
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/universal/changed_columns.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/route_args_of.h"
@@ -335,7 +336,8 @@ QCoro::Task<bool> WaitlistEntryViewModel::save() {
                        {"appointment_minutes", minutes},
                        {"note", note.toStdString()},
                        {"availability_text", availabilityText.toStdString()}};
-        ok = co_await deps.updateFields(*loaded->id, std::move(fields));
+        fields = changedColumns(std::move(fields), *loaded, u"waitlist_entries");
+        ok = fields.empty() || co_await deps.updateFields(*loaded->id, std::move(fields));
     }
     if (!self) co_return ok;
     if (ok)

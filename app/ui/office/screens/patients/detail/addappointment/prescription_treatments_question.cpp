@@ -103,7 +103,8 @@ PrescriptionTreatmentsQuestion PrescriptionTreatmentsQuestion::withServices(Univ
     q.writeLinks = [&links](qint64 prescriptionId, std::vector<qint64> ids, qint64 count) -> QCoro::Task<void> {
         std::map<qint64, Json> extra;
         for (qint64 id : ids) extra[id] = Json{{"count", count}};
-        co_await links.syncAssociations<PrescriptionTreatment, Prescription, Treatment>(prescriptionId, std::move(ids),
+        // Added to the links the prescription holds; none is removed.
+        co_await links.syncAssociations<PrescriptionTreatment, Prescription, Treatment>(prescriptionId, std::move(ids), {},
                                                                                         std::move(extra));
     };
     return q;

@@ -132,16 +132,18 @@ QCoro::Task<void> AppointmentDetailViewModel::runHeilpraktikerEdit(std::shared_p
     releaseHeilpraktikerTurn();
 }
 
-QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit) {
+QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit, int attempt) {
     using Kind = HeilpraktikerEdit::Kind;
     const auto alive = m_alive;
     const bool adding = edit->kind == Kind::addBlocks;
     std::vector<ServiceBlockItemDraft> list;
+    std::vector<ServiceBlockItemDraft> loaded;
     std::exception_ptr failure;
     bool appended = false;
     try {
         list = co_await cachedHeilpraktikerItems();
         if (!*alive) co_return false;
+        loaded = list;
         std::set<QString> keys;
         for (const ServiceBlockItemDraft& d : list) keys.insert(keyOf(d));
         const auto at = std::find_if(list.begin(), list.end(), [&](const ServiceBlockItemDraft& d) { return keyOf(d) == edit->key; });
@@ -192,9 +194,15 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
         co_return true;
     }
     announce(state().copyWith({.heilpraktikerItems = list}));
-    const bool stored = co_await persistHeilpraktikerItems(list);
+    const UpdateResult stored = co_await persistHeilpraktikerItems(list, loaded);
     if (!*alive) co_return false;
-    if (stored) co_return true;
+    if (stored == UpdateResult::Updated) co_return true;
+    if (stored == UpdateResult::Changed && attempt < 2 && m_deps.children) {
+        // Another desk replaced the items: the edit goes onto the backend's items.
+        const bool reloaded = co_await m_deps.children->initialLoadFromRemote<AppointmentHeilpraktikerItem>();
+        if (!*alive) co_return false;
+        if (reloaded) co_return co_await applyHeilpraktikerEdit(edit, attempt + 1);
+    }
     toast().logError(context(), kSaveFailed);
     // The table shows what is stored, not the list that was refused.
     try {
@@ -207,8 +215,12 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
     co_return true;
 }
 
-QCoro::Task<bool> AppointmentDetailViewModel::persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items) {
-    if (!m_appointmentId) co_return true;
+QCoro::Task<UpdateResult> AppointmentDetailViewModel::persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items,
+                                                                                  std::vector<ServiceBlockItemDraft> loaded) {
+    if (!m_appointmentId) co_return UpdateResult::Updated;
+    std::vector<AppointmentHeilpraktikerItem> base;
+    for (const ServiceBlockItemDraft& d : loaded)
+        if (d.id) base.push_back({.id = d.id});
     const qint64 officeId = state().currentAppointment().officeId;
     std::vector<AppointmentHeilpraktikerItem> rows;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -225,11 +237,12 @@ QCoro::Task<bool> AppointmentDetailViewModel::persistHeilpraktikerItems(std::vec
     }
     try {
         if (!m_deps.children) throw std::runtime_error("no child-table service");
-        co_return co_await m_deps.children->replaceAllForParent<AppointmentHeilpraktikerItem>(std::move(rows), *m_appointmentId);
+        co_return co_await m_deps.children->replaceAllForParent<AppointmentHeilpraktikerItem>(std::move(rows), *m_appointmentId,
+                                                                                              std::move(base));
     } catch (const std::exception& e) {
         debugLog(u"❌ _persistHeilpraktikerItems failed: "_qs + QString::fromUtf8(e.what()));
     }
-    co_return false;
+    co_return UpdateResult::Failed;
 }
 
 QCoro::Task<void> AppointmentDetailViewModel::updateHeilpraktikerItem(int index, bool isAnalog, qint64 priceCents) {

@@ -236,10 +236,11 @@ TEST(AppointmentHeilpraktikerITest, EditsStartFromTheCachedListAndRefusalsAreSho
     // Another device's list reached this device's cache after the page had read it.
     AppointmentHeilpraktikerItem other{.appointmentId = a, .officeId = d.practice.officeId, .type = u"GOÄ"_qs,
                                        .code = u"5"_qs, .name = u"Untersuchung"_qs, .priceCents = 700, .sortOrder = 0};
-    ASSERT_TRUE(await(d.sync.children.replaceAllForParent<AppointmentHeilpraktikerItem>(
-        {other, AppointmentHeilpraktikerItem{.appointmentId = a, .officeId = d.practice.officeId, .type = u"GebüH"_qs,
-                                             .code = u"9.1"_qs, .name = u"Injektion"_qs, .priceCents = 500, .sortOrder = 1}},
-        a)));
+    ASSERT_EQ(await(d.sync.children.replaceAllForParent<AppointmentHeilpraktikerItem>(
+                  {other, AppointmentHeilpraktikerItem{.appointmentId = a, .officeId = d.practice.officeId, .type = u"GebüH"_qs,
+                                                       .code = u"9.1"_qs, .name = u"Injektion"_qs, .priceCents = 500, .sortOrder = 1}},
+                  a, await(d.sync.children.getAllForParent<AppointmentHeilpraktikerItem>(a)))),
+              UpdateResult::Updated);
     EXPECT_EQ(Device::shown(*vm).size(), 2u);
     // The edit of the shown GebüH 9.1 keeps the other device's GOÄ 5 instead of writing GebüH 1 back.
     await(vm->updateHeilpraktikerItem(1, false, 650));

@@ -829,7 +829,11 @@ QCoro::Task<void> AppointmentDetailViewModel::updateAppointmentTreatments(std::v
     bool ok = false;
     if (m_deps.links) {
         try {
-            co_await m_deps.links->syncAssociations<AppointmentTreatment, Appointment, Treatment>(*id, std::move(ids));
+            std::vector<qint64> shown;
+            for (const Treatment& t : state().appointment().treatments)
+                if (t.id) shown.push_back(*t.id);
+            co_await m_deps.links->syncAssociations<AppointmentTreatment, Appointment, Treatment>(*id, std::move(ids),
+                                                                                                   std::move(shown));
             ok = true;
         } catch (...) {
             debugLog(u"❌ Treatment links of appointment "_qs + QString::number(*id) + u" not saved"_qs);

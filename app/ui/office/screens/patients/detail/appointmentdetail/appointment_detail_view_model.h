@@ -4,6 +4,7 @@
 #include "data/entities/db/invoice.h"
 #include "data/entities/db/office.h"
 #include "data/entities/db/therapist.h"
+#include "data/services/universal/update_result.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_state.h"
 #include "ui/shared/view_model/state_view_model.h"
@@ -234,9 +235,12 @@ private:
 
     struct HeilpraktikerEdit;
     QCoro::Task<void> runHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit);
-    QCoro::Task<bool> applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit);
+    // One edit on the stored items; applied again on the backend's items when another desk replaced them.
+    QCoro::Task<bool> applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit, int attempt = 0);
     QCoro::Task<std::vector<ServiceBlockItemDraft>> cachedHeilpraktikerItems();
-    QCoro::Task<bool> persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items);
+    // Replaces the stored items that `loaded` were read from by `items`.
+    QCoro::Task<UpdateResult> persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items,
+                                                        std::vector<ServiceBlockItemDraft> loaded);
     QCoro::Task<void> awaitHeilpraktikerTurn();
     void releaseHeilpraktikerTurn();
 

@@ -274,7 +274,7 @@ TEST(AppointmentDetailViewModelITest, TheFeedsFollowTheCacheEachIntoItsOwnField)
     Room renamed = vm->state().rooms()[1];
     ASSERT_EQ(renamed.id, room1);
     renamed.name = u"Aa-Raum"_qs;
-    ASSERT_TRUE(await(d.sync.entities.update(renamed)));
+    ASSERT_TRUE(await(d.sync.entities.update(renamed, vm->state().rooms()[1])));
     ASSERT_TRUE(spinUntil([&] { return vm->state().rooms()[0].name == u"Aa-Raum"_qs; }));
     EXPECT_TRUE(vm->state().copyWith({.rooms = std::vector<Room>(before.rooms().begin(), before.rooms().end())}) == before);
 

@@ -924,7 +924,7 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
         co_await saveAnamneseChanges();
         if (!*alive) co_return;
         // Only what differs from the record the form was loaded from: what another device changed since stays.
-        const bool updated = co_await entities->update(p, loaded);
+        const bool updated = co_await entities->update(p, loaded.value_or(p));
         if (!*alive) co_return;
         if (!updated && !isRetry && co_await dropVanishedTherapistAssignment(therapistId)) {
             if (!*alive) co_return;

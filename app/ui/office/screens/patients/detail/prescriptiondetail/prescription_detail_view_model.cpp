@@ -1140,7 +1140,11 @@ QCoro::Task<void> PrescriptionDetailViewModel::propagateTreatmentsToAppointments
         if (!a.appointment.id || isCancelledStatus(a.appointment)) continue;
         QString failure;
         try {
-            co_await links->syncAssociations<AppointmentTreatment, Appointment, Treatment>(*a.appointment.id, treatmentIds);
+            std::vector<qint64> shown;
+            for (const Treatment& t : a.treatments)
+                if (t.id) shown.push_back(*t.id);
+            co_await links->syncAssociations<AppointmentTreatment, Appointment, Treatment>(*a.appointment.id, treatmentIds,
+                                                                                           std::move(shown));
         } catch (...) {
             failure = failureMessage(std::current_exception());
         }
@@ -1197,7 +1201,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
                 {.prescription = PrescriptionRef(std::make_shared<const PrescriptionWithDetails>(
                      PrescriptionWithDetails{.prescription = *added}))}));
             attachPrescriptionStreams(added->id);
-            co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(*added->id, treatmentIds, extra);
+            co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(*added->id, treatmentIds, {}, extra);
             if (!*alive) co_return false;
             auto stored = std::make_shared<const PrescriptionWithDetails>(
                 PrescriptionWithDetails{.prescription = *added,
@@ -1213,7 +1217,14 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
         }
 
         const qint64 id = *row.id;
-        const bool updated = co_await entities->updateFields<Prescription>(id, formColumns(row));
+        // The form's columns whose values differ from the prescription the page holds.
+        Json columns = formColumns(row);
+        if (const PrescriptionRef shown = state().prescription) {
+            const Json was = formColumns(shown->prescription);
+            for (auto it = was.begin(); it != was.end(); ++it)
+                if (columns.contains(it.key()) && columns[it.key()] == it.value()) columns.erase(it.key());
+        }
+        const bool updated = columns.empty() || co_await entities->updateFields<Prescription>(id, std::move(columns));
         if (!*alive) co_return false;
         if (!updated) {
             co_await deletePrescriptionImageIfExists(newPath);
@@ -1225,7 +1236,12 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
         // The row as the backend stored it (mirrored by updateFields), so other writers' columns stay.
         std::optional<Prescription> returned = co_await entities->getConfig<Prescription>().dao->getById(id);
         if (!*alive) co_return false;
-        co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(id, treatmentIds, extra);
+        std::vector<qint64> loadedTreatments;
+        if (const PrescriptionRef shown = state().prescription)
+            for (const Treatment& t : shown->treatments)
+                if (t.id) loadedTreatments.push_back(*t.id);
+        co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(id, treatmentIds,
+                                                                                         std::move(loadedTreatments), extra);
         if (!*alive) co_return false;
         co_await propagateTreatmentsToAppointments(treatmentIds);
         if (!*alive) co_return false;

@@ -200,7 +200,7 @@ TEST(PrescriptionDetailViewModelITest, ANewPrescriptionIsWrittenWithCountedLinks
     const qint64 planned = d.addAppointment(id, 6, "planned");
     const qint64 done = d.addAppointment(id, 7, "completed");
     const qint64 cancelled = d.addAppointment(id, 8, "canceledByPatient");
-    await(d.links.syncAssociations<AppointmentTreatment, Appointment, Treatment>(cancelled, {*kg.id}));
+    await(d.links.syncAssociations<AppointmentTreatment, Appointment, Treatment>(cancelled, {*kg.id}, {}));
     ASSERT_TRUE(spinUntil([&] { return vm->state().appointments.size() == 2 && vm->state().canceledAppointments.size() == 1; }, 10000));
     await(serviceClient()->from(u"prescription"_qs)
               .update({{"manually_billable", true}, {"billing_closed_at", "2026-04-20T10:00:00Z"}})

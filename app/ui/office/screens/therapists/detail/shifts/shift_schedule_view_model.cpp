@@ -168,14 +168,25 @@ QCoro::Task<bool> ShiftScheduleViewModel::save() {
                                 .startTime = r.start,
                                 .endTime = r.end,
                                 .officeId = officeId});
-        const bool ok = co_await self->m_deps.children->replaceAllForParent(std::move(rows), therapistId);
-        if (!self) co_return ok;
-        if (ok)
+        // Replaces the shifts the page opened with; a plan changed elsewhere meanwhile is not overwritten.
+        const UpdateResult result =
+            co_await self->m_deps.children->replaceAllForParent(std::move(rows), therapistId, self->m_therapist.shifts);
+        if (!self) co_return result == UpdateResult::Updated;
+        if (result == UpdateResult::Updated) {
             self->toast().logInfo(self->context(), u"Dienstplan aktualisiert."_qs,
                                   QColor::fromRgba(self->m_therapist.therapist.getColor()));
-        else
+            std::vector<TherapistShift> stored;
+            try {
+                stored = co_await self->m_deps.children->getAllForParent<TherapistShift>(therapistId);
+            } catch (...) {
+            }
+            if (self) self->m_therapist.shifts = std::move(stored);
+        } else if (result == UpdateResult::Changed) {
+            self->toast().logBlocked(self->context(), u"Der Dienstplan wurde inzwischen geändert. Bitte neu öffnen."_qs);
+        } else {
             self->toast().logError(self->context(), u"Dienstplan konnte nicht aktualisiert werden."_qs);
-        co_return ok;
+        }
+        co_return result == UpdateResult::Updated;
     };
     if (conflicts.empty() || !context()) co_return co_await store();
     // Without the flow nothing settles the appointments: the roster waits.

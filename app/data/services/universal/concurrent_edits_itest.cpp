@@ -1,0 +1,410 @@
+// Two installations of one practice editing the same record against the stand-in, for every kind of
+// record the screens change: different columns at once and one after the other (the second from a
+// cache that does not have the first change yet) keep both, the same column ends with the later value,
+// and both caches agree with the backend afterwards. Beside them: an edit of a record deleted elsewhere,
+// a list column changed by two installations, and child rows replaced by one while the other edits.
+#include "data/crypto/field_crypto.h"
+#include "data/entities/db/accident_insurer.h"
+#include "data/entities/db/anamnesis_form.h"
+#include "data/entities/db/email_template.h"
+#include "data/entities/db/heilpraktiker_service_block.h"
+#include "data/entities/db/invoice.h"
+#include "data/entities/db/office_document.h"
+#include "data/entities/db/prescription.h"
+#include "data/entities/db/room.h"
+#include "data/entities/db/therapist.h"
+#include "data/entities/db/therapist_absence.h"
+#include "data/entities/db/therapist_meeting.h"
+#include "data/entities/db/treatment.h"
+#include "stand_in.h"
+#include "test_support/db_fixture.h"
+#include "test_support/sync_stack.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace halvex {
+namespace {
+namespace concurrent_edits {
+
+using namespace halvex::test;
+
+struct Installation {
+    TestClient client;
+    std::unique_ptr<db::AppDatabase> db;
+    std::unique_ptr<SyncStack> sync;
+
+    Installation(const Practice& practice, const QString& path)
+        : client(signedIn(practice.adminEmail)), db(openTestDatabase(path)) {
+        sync = std::make_unique<SyncStack>(*client, *db, TimerSource::system());
+    }
+    ~Installation() {
+        sync.reset();
+        db.reset();
+    }
+    // The service a record type is registered with.
+    template <typename T>
+    BaseUniversalService& service() {
+        if (sync->entities.isRegistered(RecordTypeName<T>::name())) return sync->entities;
+        return sync->children;
+    }
+    template <typename T>
+    std::optional<T> cached(qint64 id) {
+        return await(service<T>().template getConfig<T>().dao->getById(id));
+    }
+    template <typename T>
+    void load() {
+        ASSERT_TRUE(await(service<T>().template initialLoadFromRemote<T>())) << RecordTypeName<T>::name().toStdString();
+    }
+};
+
+// A row as plain values, without its times (the cache keeps some to the millisecond only).
+template <typename T>
+Json plain(BaseUniversalService& service, const T& record) {
+    Json row = DecryptedRow(service.getConfig<T>().tableName, record.toJson()).json();
+    row.erase("created_at");
+    row.erase("updated_at");
+    return row;
+}
+
+// One kind of record: how one is made, two changes of different columns, and a column both may set.
+template <typename T>
+struct Kind {
+    const char* name;
+    std::function<T(const Practice&, qint64 therapistId, qint64 patientId)> make;
+    std::function<void(T&)> first;
+    std::function<bool(const T&)> hasFirst;
+    std::function<void(T&)> second;
+    std::function<bool(const T&)> hasSecond;
+    std::function<void(T&, const QString&)> setShared;
+    std::function<QString(const T&)> shared;
+};
+
+struct World {
+    Practice practice = createPractice(u"Praxis Zwei Plätze"_qs);
+    std::unique_ptr<QTemporaryDir> dir = tempDir();
+    Installation front{practice, dir->filePath(u"front.db"_qs)};
+    Installation room{practice, dir->filePath(u"room.db"_qs)};
+    qint64 therapistId = addTherapist(practice, u"Tina"_qs, u"Therapeutin"_qs);
+    qint64 patientId = addPatientRow(*front.client, practice.officeId, "Erika", "Mustermann");
+};
+
+template <typename T>
+T stored(World& w, const Kind<T>& kind) {
+    const auto added = await(w.front.service<T>().add(kind.make(w.practice, w.therapistId, w.patientId)));
+    EXPECT_TRUE(added && added->id) << kind.name;
+    w.front.load<T>();
+    w.room.load<T>();
+    return *added;
+}
+
+// Both caches, after a load each, hold what the backend holds.
+template <typename T>
+void expectCachesAgree(World& w, const Kind<T>& kind, qint64 id, const char* scenario) {
+    w.front.load<T>();
+    w.room.load<T>();
+    BaseUniversalService& service = w.front.service<T>();
+    const T remote = service.getConfig<T>().fromJson(readRow(service.getConfig<T>().tableName.toUtf8().constData(), id));
+    for (Installation* i : {&w.front, &w.room}) {
+        const auto cached = i->cached<T>(id);
+        ASSERT_TRUE(cached) << kind.name << ' ' << scenario;
+        EXPECT_EQ(plain(service, *cached), plain(service, remote)) << kind.name << ' ' << scenario;
+    }
+}
+
+template <typename T>
+void runKind(World& w, const Kind<T>& kind) {
+    SCOPED_TRACE(kind.name);
+    BaseUniversalService& table = w.front.service<T>();
+    auto remote = [&](qint64 id) {
+        return table.getConfig<T>().fromJson(readRow(table.getConfig<T>().tableName.toUtf8().constData(), id));
+    };
+
+    {  // Both desks save at the same moment, from the same version.
+        const T record = stored(w, kind);
+        const qint64 id = *record.id;
+        const T frontBase = *w.front.cached<T>(id), roomBase = *w.room.cached<T>(id);
+        T a = frontBase, b = roomBase;
+        kind.first(a);
+        kind.second(b);
+        auto one = w.front.service<T>().update(a, frontBase);
+        auto other = w.room.service<T>().update(b, roomBase);
+        EXPECT_TRUE(await(std::move(one)));
+        EXPECT_TRUE(await(std::move(other)));
+        const T now = remote(id);
+        EXPECT_TRUE(kind.hasFirst(now)) << "at once: the first desk's change was lost";
+        EXPECT_TRUE(kind.hasSecond(now)) << "at once: the second desk's change was lost";
+        expectCachesAgree(w, kind, id, "at once");
+    }
+    {  // One after the other: the second desk's cache has not seen the first change.
+        const T record = stored(w, kind);
+        const qint64 id = *record.id;
+        const T frontBase = *w.front.cached<T>(id), roomBase = *w.room.cached<T>(id);
+        T a = frontBase;
+        kind.first(a);
+        ASSERT_TRUE(await(w.front.service<T>().update(a, frontBase)));
+        T b = roomBase;
+        kind.second(b);
+        ASSERT_TRUE(await(w.room.service<T>().update(b, roomBase)));
+        const T now = remote(id);
+        EXPECT_TRUE(kind.hasFirst(now)) << "one after the other: the first desk's change was lost";
+        EXPECT_TRUE(kind.hasSecond(now)) << "one after the other: the second desk's change was lost";
+        expectCachesAgree(w, kind, id, "one after the other");
+    }
+    {  // The same column: the later save wins.
+        const T record = stored(w, kind);
+        const qint64 id = *record.id;
+        const T frontBase = *w.front.cached<T>(id), roomBase = *w.room.cached<T>(id);
+        T a = frontBase, b = roomBase;
+        kind.setShared(a, u"Vorne"_qs);
+        kind.setShared(b, u"Hinten"_qs);
+        ASSERT_TRUE(await(w.front.service<T>().update(a, frontBase)));
+        ASSERT_TRUE(await(w.room.service<T>().update(b, roomBase)));
+        EXPECT_EQ(kind.shared(remote(id)), u"Hinten"_qs);
+        expectCachesAgree(w, kind, id, "same column");
+        EXPECT_EQ(kind.shared(*w.front.cached<T>(id)), u"Hinten"_qs);
+    }
+}
+
+const Timestamp kMonday = Timestamp::utcFromParts(QDate(2027, 3, 8), QTime(0, 0));
+
+TEST(ConcurrentEditsITest, EveryKindKeepsBothDesksChanges) {
+    World w;
+    runKind(w, Kind<Therapist>{
+                   "therapist",
+                   [](const Practice& p, qint64, qint64) {
+                       return Therapist{.firstName = u"Lena"_qs, .lastName = u"Berg"_qs, .officeId = p.officeId};
+                   },
+                   [](Therapist& t) { t.phoneNumber = u"0171 5550101"_qs; },
+                   [](const Therapist& t) { return t.phoneNumber == u"0171 5550101"_qs; },
+                   [](Therapist& t) { t.email = u"lena@praxis.de"_qs; },
+                   [](const Therapist& t) { return t.email == u"lena@praxis.de"_qs; },
+                   [](Therapist& t, const QString& v) { t.lastName = v; },
+                   [](const Therapist& t) { return t.lastName; }});
+    runKind(w, Kind<TherapistAbsence>{
+                   "absence",
+                   [](const Practice& p, qint64 therapist, qint64) {
+                       return TherapistAbsence{.therapistId = therapist,
+                                               .officeId = p.officeId,
+                                               .createdAt = kMonday,
+                                               .startDate = kMonday,
+                                               .endDate = kMonday.addMicros(86400LL * 1000000),
+                                               .reason = u"Urlaub"_qs};
+                   },
+                   [](TherapistAbsence& a) { a.endDate = kMonday.addMicros(3 * 86400LL * 1000000); },
+                   [](const TherapistAbsence& a) { return a.endDate.isSameInstant(kMonday.addMicros(3 * 86400LL * 1000000)); },
+                   [](TherapistAbsence& a) { a.status = TherapistAbsence::kRequested.toString(); },
+                   [](const TherapistAbsence& a) { return a.isRequested(); },
+                   [](TherapistAbsence& a, const QString& v) { a.reason = v; },
+                   [](const TherapistAbsence& a) { return a.reason; }});
+    runKind(w, Kind<TherapistMeeting>{
+                   "meeting",
+                   [](const Practice& p, qint64, qint64) {
+                       return TherapistMeeting{.createdAt = kMonday,
+                                               .officeId = p.officeId,
+                                               .title = u"Teamsitzung"_qs,
+                                               .weekday = 0,
+                                               .startTime = {8, 0},
+                                               .endTime = {9, 0}};
+                   },
+                   [](TherapistMeeting& m) { m.weekday = 3; },
+                   [](const TherapistMeeting& m) { return m.weekday == 3; },
+                   [](TherapistMeeting& m) { m.endTime = {9, 30}; },
+                   [](const TherapistMeeting& m) { return m.endTime == TimeOfDay{9, 30}; },
+                   [](TherapistMeeting& m, const QString& v) { m.title = v; },
+                   [](const TherapistMeeting& m) { return m.title; }});
+    runKind(w, Kind<Treatment>{
+                   "treatment",
+                   [](const Practice& p, qint64, qint64) {
+                       return Treatment{.name = u"Krankengymnastik"_qs, .duration = 20, .officeId = p.officeId, .priceCents = 2500};
+                   },
+                   [](Treatment& t) { t.priceCents = 2800; },
+                   [](const Treatment& t) { return t.priceCents == 2800; },
+                   [](Treatment& t) { t.duration = 30; },
+                   [](const Treatment& t) { return t.duration == 30; },
+                   [](Treatment& t, const QString& v) { t.name = v; },
+                   [](const Treatment& t) { return t.name; }});
+    runKind(w, Kind<AccidentInsurer>{
+                   "accident insurer",
+                   [](const Practice& p, qint64, qint64) {
+                       return AccidentInsurer{.officeId = p.officeId, .name = u"BG Bau"_qs};
+                   },
+                   [](AccidentInsurer& i) { i.city = u"Berlin"_qs; },
+                   [](const AccidentInsurer& i) { return i.city == u"Berlin"_qs; },
+                   [](AccidentInsurer& i) { i.email = u"info@bgbau.de"_qs; },
+                   [](const AccidentInsurer& i) { return i.email == u"info@bgbau.de"_qs; },
+                   [](AccidentInsurer& i, const QString& v) { i.name = v; },
+                   [](const AccidentInsurer& i) { return i.name; }});
+    runKind(w, Kind<AnamnesisForm>{
+                   "anamnesis form",
+                   [](const Practice& p, qint64, qint64) {
+                       return AnamnesisForm{.officeId = p.officeId, .name = u"Erstaufnahme"_qs, .createdAt = kMonday, .updatedAt = kMonday};
+                   },
+                   [](AnamnesisForm& f) { f.showComplaints = false; },
+                   [](const AnamnesisForm& f) { return !f.showComplaints; },
+                   [](AnamnesisForm& f) { f.defaultForType = u"physiotherapy"_qs; },
+                   [](const AnamnesisForm& f) { return f.defaultForType == u"physiotherapy"_qs; },
+                   [](AnamnesisForm& f, const QString& v) { f.name = v; },
+                   [](const AnamnesisForm& f) { return f.name; }});
+    runKind(w, Kind<HeilpraktikerServiceBlock>{
+                   "service block",
+                   [](const Practice& p, qint64, qint64) {
+                       return HeilpraktikerServiceBlock{.name = u"Erstanamnese"_qs, .officeId = p.officeId};
+                   },
+                   [](HeilpraktikerServiceBlock& b) { b.name = u"Erstanamnese lang"_qs; },
+                   [](const HeilpraktikerServiceBlock& b) { return b.name == u"Erstanamnese lang"_qs; },
+                   [](HeilpraktikerServiceBlock&) {},
+                   [](const HeilpraktikerServiceBlock&) { return true; },
+                   [](HeilpraktikerServiceBlock& b, const QString& v) { b.name = v; },
+                   [](const HeilpraktikerServiceBlock& b) { return b.name; }});
+    runKind(w, Kind<EmailTemplate>{
+                   "e-mail template",
+                   [](const Practice& p, qint64, qint64) {
+                       return EmailTemplate{.officeId = p.officeId, .identifier = u"reminder"_qs, .title = u"Erinnerung"_qs, .body = u"Hallo"_qs};
+                   },
+                   [](EmailTemplate& t) { t.body = u"Hallo und bis bald"_qs; },
+                   [](const EmailTemplate& t) { return t.body == u"Hallo und bis bald"_qs; },
+                   [](EmailTemplate& t) { t.identifier = u"reminder_2"_qs; },
+                   [](const EmailTemplate& t) { return t.identifier == u"reminder_2"_qs; },
+                   [](EmailTemplate& t, const QString& v) { t.title = v; },
+                   [](const EmailTemplate& t) { return t.title; }});
+    runKind(w, Kind<Invoice>{
+                   "invoice draft",
+                   [](const Practice& p, qint64, qint64 patient) {
+                       return Invoice{.officeId = p.officeId,
+                                      .patientId = patient,
+                                      .createdAt = kMonday,
+                                      .payerType = u"self_pay"_qs,
+                                      .type = u"without_prescription"_qs,
+                                      .status = u"draft"_qs,
+                                      .currency = u"EUR"_qs,
+                                      .totalCents = 5000};
+                   },
+                   [](Invoice& i) { i.totalCents = 7500; },
+                   [](const Invoice& i) { return i.totalCents == 7500; },
+                   [](Invoice& i) { i.serviceDates = u"[\"2027-03-08\"]"_qs; },
+                   [](const Invoice& i) { return i.serviceDates == u"[\"2027-03-08\"]"_qs; },
+                   [](Invoice& i, const QString& v) { i.notes = v; },
+                   [](const Invoice& i) { return i.notes.value_or(QString()); }});
+    // "Ohne Rechnung abschließen" sets the closing time only; another desk corrects the diagnosis.
+    runKind(w, Kind<Prescription>{
+                   "prescription",
+                   [](const Practice& p, qint64, qint64 patient) {
+                       return Prescription{.createdAt = kMonday, .patientId = patient, .officeId = p.officeId,
+                                           .numberOfAppointments = 6, .diagnosis = u"Lumbago"_qs};
+                   },
+                   [](Prescription& r) { r.billingClosedAt = kMonday; },
+                   [](const Prescription& r) { return r.billingClosedAt.has_value(); },
+                   [](Prescription& r) { r.diagnosis = u"Lumbago, chronisch"_qs; },
+                   [](const Prescription& r) { return r.diagnosis == u"Lumbago, chronisch"_qs; },
+                   [](Prescription& r, const QString& v) { r.doctor = v; },
+                   [](const Prescription& r) { return r.doctor.value_or(QString()); }});
+    runKind(w, Kind<OfficeDocument>{
+                   "practice document",
+                   [](const Practice& p, qint64, qint64) {
+                       return OfficeDocument{.officeId = p.officeId, .type = u"privacy"_qs, .title = u"Datenschutz"_qs,
+                                             .content = u"Text"_qs, .createdAt = kMonday, .updatedAt = kMonday};
+                   },
+                   [](OfficeDocument& d) { d.content = u"Neuer Text"_qs; },
+                   [](const OfficeDocument& d) { return d.content == u"Neuer Text"_qs; },
+                   [](OfficeDocument& d) { d.version = u"2.0"_qs; },
+                   [](const OfficeDocument& d) { return d.version == u"2.0"_qs; },
+                   [](OfficeDocument& d, const QString& v) { d.title = v; },
+                   [](const OfficeDocument& d) { return d.title; }});
+    runKind(w, Kind<Room>{
+                   "room",
+                   [](const Practice& p, qint64, qint64) { return Room{.name = u"Raum 1"_qs, .officeId = p.officeId}; },
+                   [](Room& r) { r.name = u"Raum 2"_qs; },
+                   [](const Room& r) { return r.name == u"Raum 2"_qs; },
+                   [](Room&) {},
+                   [](const Room&) { return true; },
+                   [](Room& r, const QString& v) { r.name = v; },
+                   [](const Room& r) { return r.name; }});
+}
+
+TEST(ConcurrentEditsITest, AnEditOfARecordDeletedElsewhereIsRefusedAndItStaysDeleted) {
+    World w;
+    const auto room = await(w.front.sync->entities.add(Room{.name = u"Raum 1"_qs, .officeId = w.practice.officeId}));
+    ASSERT_TRUE(room && room->id);
+    w.front.load<Room>();
+    w.room.load<Room>();
+    const Room shown = *w.room.cached<Room>(*room->id);
+    ASSERT_TRUE(await(w.front.sync->entities.delete_<Room>(*room->id)));
+
+    // The other desk still lists the room and renames it.
+    const UpdateResult result = await(updateChecked(w.room.sync->entities, shown.copyWith(u"Behandlung 1"_qs), shown));
+    EXPECT_EQ(result, UpdateResult::Gone);
+    const Json backend = readRow("room", *room->id);
+    EXPECT_EQ(backend["deleted"], true);
+    EXPECT_EQ(backend["name"], "Raum 1");
+    EXPECT_FALSE(w.room.cached<Room>(*room->id)) << "the renaming desk's cache shows the room deleted";
+    // A column write is refused the same way.
+    EXPECT_FALSE(await(w.room.sync->entities.updateFields<Room>(*room->id, Json{{"name", "Behandlung 2"}})));
+    EXPECT_EQ(readRow("room", *room->id)["name"], "Raum 1");
+}
+
+TEST(ConcurrentEditsITest, TwoDesksTickingMembersOfOneListColumnKeepBoth) {
+    World w;
+    w.front.load<Therapist>();
+    w.room.load<Therapist>();
+    const auto roleTick = [](const char* role) {
+        return [role](const Json& current) {
+            QStringList roles = current.is_string() ? QString::fromStdString(current.get<std::string>()).split(u',', Qt::SkipEmptyParts)
+                                                    : QStringList();
+            if (!roles.contains(QString::fromUtf8(role))) roles << QString::fromUtf8(role);
+            return Json(roles.join(u',').toStdString());
+        };
+    };
+    // Both desks' pages show no role; each ticks another one at the same moment.
+    auto one = w.front.sync->entities.updateFieldFromCurrent<Therapist>(w.therapistId, u"roles"_qs, roleTick("physiotherapist"));
+    auto other = w.room.sync->entities.updateFieldFromCurrent<Therapist>(w.therapistId, u"roles"_qs, roleTick("heilpraktiker"));
+    EXPECT_TRUE(await(std::move(one)));
+    EXPECT_TRUE(await(std::move(other)));
+    const QStringList stored =
+        QString::fromStdString(readRow("therapist", w.therapistId)["roles"].get<std::string>()).split(u',');
+    EXPECT_TRUE(stored.contains(u"physiotherapist"_qs)) << stored.join(u',').toStdString();
+    EXPECT_TRUE(stored.contains(u"heilpraktiker"_qs)) << stored.join(u',').toStdString();
+    EXPECT_EQ(stored.size(), 2);
+    // Unticking one removes only that member.
+    ASSERT_TRUE(await(w.front.sync->entities.updateFieldFromCurrent<Therapist>(
+        w.therapistId, u"roles"_qs, [](const Json& current) {
+            QStringList roles = QString::fromStdString(current.get<std::string>()).split(u',', Qt::SkipEmptyParts);
+            roles.removeAll(u"physiotherapist"_qs);
+            return roles.isEmpty() ? Json(nullptr) : Json(roles.join(u',').toStdString());
+        })));
+    EXPECT_EQ(readRow("therapist", w.therapistId)["roles"], "heilpraktiker");
+    EXPECT_EQ(w.front.cached<Therapist>(w.therapistId)->roles, u"heilpraktiker"_qs);
+}
+
+TEST(ConcurrentEditsITest, ChildRowsReplacedElsewhereSinceTheyWereLoadedAreNotOverwritten) {
+    World w;
+    const auto block = await(w.front.sync->entities.add(HeilpraktikerServiceBlock{.name = u"Block"_qs, .officeId = w.practice.officeId}));
+    ASSERT_TRUE(block && block->id);
+    const auto item = [&](const char* code) {
+        return HeilpraktikerServiceBlockItem{.blockId = *block->id, .officeId = w.practice.officeId, .type = u"GebüH"_qs,
+                                             .code = QString::fromUtf8(code), .name = u"Position"_qs, .priceCents = 1000};
+    };
+    ASSERT_EQ(await(w.front.sync->children.replaceAllForParent(std::vector{item("1")}, *block->id, {})), UpdateResult::Updated);
+    w.front.load<HeilpraktikerServiceBlockItem>();
+    w.room.load<HeilpraktikerServiceBlockItem>();
+    const auto frontLoaded = await(w.front.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id));
+    const auto roomLoaded = await(w.room.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id));
+    ASSERT_EQ(frontLoaded.size(), 1u);
+
+    // The front desk adds a line; the other desk, from the lines it loaded before, removes the first.
+    ASSERT_EQ(await(w.front.sync->children.replaceAllForParent(std::vector{item("1"), item("2")}, *block->id, frontLoaded)),
+              UpdateResult::Updated);
+    EXPECT_EQ(await(w.room.sync->children.replaceAllForParent(std::vector<HeilpraktikerServiceBlockItem>{}, *block->id, roomLoaded)),
+              UpdateResult::Changed);
+    const Json remote = await(serviceClient()->from(u"heilpraktiker_service_block_item"_qs).select().eq(u"block_id"_qs, *block->id).rows());
+    EXPECT_EQ(remote.size(), 2u) << "the refused replacement wrote nothing";
+    // The front desk's cache holds the stored lines; a second save from them goes through.
+    const auto now = await(w.front.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id));
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(await(w.front.sync->children.replaceAllForParent(std::vector{item("2")}, *block->id, now)), UpdateResult::Updated);
+}
+
+}  // namespace concurrent_edits
+}  // namespace
+}  // namespace halvex
