@@ -40,27 +40,12 @@ QMap<QByteArray, double> runHelper(const QStringList& args, bool& ok) {
     return values;
 }
 
-// The demo practice through the program that fills it for the run script.
-bool fillWithDemoPractice(const StandIn& standIn, const Practice& practice) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"HALVEX_BACKEND_URL"_qs, standIn.url());
-    env.insert(u"HALVEX_PUBLISHABLE_KEY"_qs, standIn.publishableKey());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(HALVEX_DEMO_SEED_PATH), {u"--email"_qs, practice.adminEmail});
-    p.write((kPassword + u'\n').toUtf8());
-    p.closeWriteChannel();
-    const bool ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok) std::fprintf(stderr, "%s\n", p.readAllStandardError().constData());
-    return ok;
-}
-
 void BM_CalendarAfterSignIn(benchmark::State& state) {
     StandIn& standIn = bench::sharedStandIn();
     const Practice practice = createPractice(u"Praxis Wochenstart"_qs);
     const QStringList login{standIn.url(), standIn.publishableKey(), practice.adminEmail, kPassword};
     bool ok = false;
-    if (!fillWithDemoPractice(standIn, practice)) {
+    if (!bench::fillWithDemoPractice(standIn, practice)) {
         state.SkipWithError("the demo practice was not seeded");
         return;
     }
