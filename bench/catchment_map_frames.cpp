@@ -4,8 +4,8 @@
 //   full: the state outlines, the heat of 8,000 patients in 2,500 places, the labels of every place of
 //   5,000 inhabitants or more and the practice marker; outlines: the outlines and the marker only.
 #include "offscreen_frames.h"
-#include "ui/office/screens/statistics/catchment_map_view.h"
-#include "ui/office/screens/statistics/offline_germany_layers.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_view.h"
+#include "ui/office/screens/statistics/complaints/catchment/offline_germany_layers.h"
 #include "ui/shared/theme/app_fonts.h"
 
 #include <QFile>

@@ -242,16 +242,10 @@ int main(int argc, char** argv) {
     // first one also reads the
     // searched texts of every row and is reported apart.
     const QString shorter = u"kundin 00"_qs, longer = u"kundin 003"_qs;
-    const int shorterRows = expectedRows(count, shorter), longerRows = expectedRows(count, longer);
-    const auto typing = [](int round) { return round % 2 == 1; };
-    const auto times = halvex::bench::timeRounds(
-        view, rounds, "the table never showed the filtered rows",
-        [&](int round) { vm->searchController()->setText(typing(round) ? longer : shorter); },
-        [&](int round) { return typing(round) ? showing(longerRows, longer) : showing(shorterRows, shorter); });
-    if (!times) return 1;
-    std::printf("keystroke_ms %.4f\n", halvex::bench::median(times->laterMs));
-    std::printf("first_keystroke_ms %.4f\n", times->firstMs);
-    std::printf("rows_shown %d\n", typing(rounds) ? longerRows : shorterRows);
+    if (!halvex::bench::timeKeystrokes(
+            view, rounds, [&](const QString& query) { vm->searchController()->setText(query); }, showing, shorter,
+            expectedRows(count, shorter), longer, expectedRows(count, longer)))
+        return 1;
     std::printf("invoices %d\n", count);
     std::fflush(stdout);
     // The registry's services outlive main's locals; the process ends without tearing them down.

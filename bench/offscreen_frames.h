@@ -3,6 +3,7 @@
 // What the frame-timing helper programs share: a QML page shown in an offscreen window, one timed frame,
 // the timed rounds of an action until the page shows its outcome, and the median of the times.
 #include <QCoreApplication>
+#include <QString>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QQmlComponent>
@@ -104,6 +105,25 @@ inline std::optional<RoundTimes> timeRounds(QQuickView& view, int rounds, const 
         if (after && !after(round)) return std::nullopt;
     }
     return times;
+}
+
+// A list search timed keystroke by keystroke: `shorter` and `longer` typed alternately (round 0, which also
+// reads the searched texts of every row, the shorter), each until `showing(rows, query)` holds with the
+// rows that query leaves. Prints keystroke_ms (the median after round 0), first_keystroke_ms and
+// rows_shown; false when a round failed.
+inline bool timeKeystrokes(QQuickView& view, int rounds, const std::function<void(const QString&)>& type,
+                           const std::function<bool(int rows, const QString& query)>& showing, QString shorter,
+                           int shorterRows, QString longer, int longerRows) {
+    const auto typing = [](int round) { return round % 2 == 1; };
+    const auto times = timeRounds(
+        view, rounds, "the table never showed the filtered rows",
+        [&](int round) { type(typing(round) ? longer : shorter); },
+        [&](int round) { return typing(round) ? showing(longerRows, longer) : showing(shorterRows, shorter); });
+    if (!times) return false;
+    std::printf("keystroke_ms %.4f\n", median(times->laterMs));
+    std::printf("first_keystroke_ms %.4f\n", times->firstMs);
+    std::printf("rows_shown %d\n", typing(rounds) ? longerRows : shorterRows);
+    return true;
 }
 
 }  // namespace halvex::bench

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "data/services/demo_data/demo_data_samples.h"
 #include "data/services/holiday/holiday_service.h"
-#include "ui/office/screens/statistics/selection_email_view_model.h"
+#include "ui/office/screens/statistics/selectionemail/selection_email_view_model.h"
 #include "ui/office/screens/statistics/statistics_view_model.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "ui/shared/navigation/routes.h"
 #include "ui/office/navigation/added_routes.h"
 #include "ui/office/navigation/prepared_routes.h"
-#include "ui/office/screens/statistics/selection_email_route_args.h"
+#include "ui/office/screens/statistics/selectionemail/selection_email_route_args.h"
 
 #include <deque>
 
@@ -113,7 +113,7 @@ std::vector<RouteDefinition> buildTable() {
         withPage(withArgs<EmailTemplateDetailRouteArgs>(QStringLiteral("EmailTemplateDetailRoute"), aor, false),
                  "ui/office/screens/communication/templatedetail/EmailTemplateDetailScreen.qml"),
         withPage(withArgs<SelectionEmailRouteArgs>(QStringLiteral("SelectionEmailRoute"), aor, false),
-                 "ui/office/screens/statistics/SelectionEmailScreen.qml"),
+                 "ui/office/screens/statistics/selectionemail/SelectionEmailScreen.qml"),
         withPage(withArgs<SentEmailDetailRouteArgs>(QStringLiteral("SentEmailDetailRoute"), aor, false),
                  "ui/office/screens/communication/sentemaildetail/SentEmailDetailScreen.qml"),
         withPage(withArgs<PendingAppointmentMailRouteArgs>(QStringLiteral("PendingAppointmentMailRoute"), aor, false),

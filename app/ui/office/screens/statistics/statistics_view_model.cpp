@@ -15,7 +15,7 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "ui/office/screens/statistics/selection_email_route_args.h"
+#include "ui/office/screens/statistics/selectionemail/selection_email_route_args.h"
 #include "ui/shared/navigation/navigation_helpers.h"
 #include "ui/shared/navigation/routes.h"
 #include "ui/shared/views/main_nav_badge.h"

@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/catchment_map_layers.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_layers.h"
 
 #include <QRectF>
 

@@ -1,6 +1,6 @@
 // The chart asked for in words, over plain lists with a fixed now: the check of the answer against the
 // catalogue, and every kind of chart it computes.
-#include "ui/office/screens/statistics/statistics_custom_chart.h"
+#include "ui/office/screens/statistics/operations/statistics_custom_chart.h"
 
 #include <QTime>
 

@@ -2,7 +2,7 @@
 #include "ui/office/screens/statistics/statistics_view_model.h"
 
 #include "core/clock.h"
-#include "ui/office/screens/statistics/statistics_chart_rules.h"
+#include "ui/office/screens/statistics/charts/statistics_chart_rules.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 // The city labels of the catchment map: the population threshold by zoom and the placement that lets
 // bigger cities win every collision.
-#include "ui/office/screens/statistics/catchment_map_layers.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_layers.h"
 
 #include <gtest/gtest.h>
 

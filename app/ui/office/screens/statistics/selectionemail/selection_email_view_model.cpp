@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/selection_email_view_model.h"
+#include "ui/office/screens/statistics/selectionemail/selection_email_view_model.h"
 
 #include "core/debug_log.h"
 #include "data/database/app_database.h"

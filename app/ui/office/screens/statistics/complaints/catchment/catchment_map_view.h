@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/office/screens/statistics/catchment_heat_layer.h"
-#include "ui/office/screens/statistics/catchment_map_camera.h"
-#include "ui/office/screens/statistics/offline_germany_layers.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_heat_layer.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_camera.h"
+#include "ui/office/screens/statistics/complaints/catchment/offline_germany_layers.h"
 
 #include <QColor>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/catchment_heat_layer.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_heat_layer.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/statistics_operations.h"
+#include "ui/office/screens/statistics/operations/statistics_operations.h"
 
 #include <QTime>
 

@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/statistics_chart_rules.h"
+#include "ui/office/screens/statistics/charts/statistics_chart_rules.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/statistics_finance.h"
+#include "ui/office/screens/statistics/finance/statistics_finance.h"
 
 #include "data/billing/bank_receipts.h"
 

@@ -3,8 +3,8 @@
 // ring and the body map's drawing.
 #include "ui/office/screens/statistics/statistics_test_harness.h"
 
-#include "ui/office/screens/statistics/statistic_body_widget.h"
-#include "ui/office/screens/statistics/statistics_chart_rules.h"
+#include "ui/office/screens/statistics/charts/statistics_chart_rules.h"
+#include "ui/office/screens/statistics/complaints/statistic_body_widget.h"
 
 namespace halvex {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/office/screens/statistics/catchment_map_layers.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_layers.h"
 
 #include <QPointF>
 #include <QRectF>

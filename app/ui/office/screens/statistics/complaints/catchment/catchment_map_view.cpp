@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/catchment_map_view.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_view.h"
 
 #include "ui/shared/layout/surface_box.h"
 #include "ui/shared/theme/app_fonts.h"

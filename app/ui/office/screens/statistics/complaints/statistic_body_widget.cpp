@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/statistic_body_widget.h"
+#include "ui/office/screens/statistics/complaints/statistic_body_widget.h"
 
 #include <QPainter>
 

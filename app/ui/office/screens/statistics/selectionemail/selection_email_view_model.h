@@ -4,7 +4,7 @@
 #include "data/entities/db/patient.h"
 #include "data/services/messages/email_editor_utils.h"
 #include "data/services/messages/placeholders.h"
-#include "ui/office/screens/statistics/selection_email_route_args.h"
+#include "ui/office/screens/statistics/selectionemail/selection_email_route_args.h"
 #include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"

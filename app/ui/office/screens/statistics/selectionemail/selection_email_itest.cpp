@@ -1,6 +1,6 @@
 // The e-mail to a statistics selection against the stand-in's selection mail function: one call for
 // the whole selection, the answer's counts in the toast, and the limits the backend keeps.
-#include "ui/office/screens/statistics/selection_email_view_model.h"
+#include "ui/office/screens/statistics/selectionemail/selection_email_view_model.h"
 
 #include "data/services/backend/functions_client.h"
 #include "stand_in.h"

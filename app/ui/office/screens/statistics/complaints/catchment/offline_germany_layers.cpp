@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/offline_germany_layers.h"
+#include "ui/office/screens/statistics/complaints/catchment/offline_germany_layers.h"
 
 #include "core/debug_log.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/office/screens/statistics/catchment_map_camera.h"
-#include "ui/office/screens/statistics/catchment_map_layers.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_camera.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_layers.h"
 
 #include <QByteArray>
 #include <QFuture>

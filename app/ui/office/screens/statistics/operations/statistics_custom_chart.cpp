@@ -1,8 +1,8 @@
-#include "ui/office/screens/statistics/statistics_custom_chart.h"
+#include "ui/office/screens/statistics/operations/statistics_custom_chart.h"
 
 #include "data/entities/enums/appointment_enums.h"
 #include "data/entities/enums/patient_enums.h"
-#include "ui/office/screens/statistics/statistics_operations.h"
+#include "ui/office/screens/statistics/operations/statistics_operations.h"
 #include "ui/office/screens/statistics/statistics_view_model.h"
 #include "utils/age_suffix.h"
 #include "utils/date_time_formatting.h"

@@ -1,4 +1,4 @@
-#include "ui/office/screens/statistics/catchment_map_camera.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_camera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The e-mail to a statistics selection with a recorded server function: the preview, the editing of
 // the fields, the validation, the request and every answer's toast.
-#include "ui/office/screens/statistics/selection_email_view_model.h"
+#include "ui/office/screens/statistics/selectionemail/selection_email_view_model.h"
 
 #include "core/stream.h"
 #include "test_support/recording_toasts.h"

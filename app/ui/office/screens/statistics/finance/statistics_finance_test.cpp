@@ -1,6 +1,6 @@
 // The finance figures over plain invoices and bank transactions with a fixed now: the invoice tests,
 // payment dates, revenue per month, receivables, payment times, and the revenue axis.
-#include "ui/office/screens/statistics/statistics_finance.h"
+#include "ui/office/screens/statistics/finance/statistics_finance.h"
 
 #include <QTime>
 

@@ -2,10 +2,10 @@
 // item in an offscreen window, reading the offline map's files, and the heat layer's colours.
 #include "core/debug_log.h"
 #include "test_support/test_util.h"
-#include "ui/office/screens/statistics/catchment_heat_layer.h"
-#include "ui/office/screens/statistics/catchment_map_camera.h"
-#include "ui/office/screens/statistics/catchment_map_view.h"
-#include "ui/office/screens/statistics/offline_germany_layers.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_heat_layer.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_camera.h"
+#include "ui/office/screens/statistics/complaints/catchment/catchment_map_view.h"
+#include "ui/office/screens/statistics/complaints/catchment/offline_germany_layers.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The operations tab's figures over plain lists with a fixed now: outcomes, peak hours, first
 // appointments and new patients, prescription use, the waitlist, and what the sections show.
-#include "ui/office/screens/statistics/statistics_operations.h"
+#include "ui/office/screens/statistics/operations/statistics_operations.h"
 
-#include "ui/office/screens/statistics/statistics_chart_rules.h"
+#include "ui/office/screens/statistics/charts/statistics_chart_rules.h"
 
 #include <QTime>
 
