@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/exception_text.h"
+#include "core/owner_guard.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/functions_client.h"
 #include "data/services/gkv_billing/gkv_billing_service.h"
@@ -45,7 +46,7 @@ bool InvoiceViewModel::refusedWithoutRight(bool held) {
 QCoro::Task<bool> InvoiceViewModel::markInvoicePaidManually(Invoice invoice, QString reason) {
     if (!invoice.id) co_return false;
     if (refusedWithoutRight(m_canWorkInvoices)) co_return false;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     bool paid = false;
     std::exception_ptr error;
     try {
@@ -71,7 +72,7 @@ QCoro::Task<void> InvoiceViewModel::confirmCloseWithoutInvoice(PrescriptionWithD
     if (refusedWithoutRight(m_canWorkInvoices)) co_return;
     const Patient* patient = patientForPrescription(p);
     const QString name = patient ? patient->formattedName() : u"diesen Patienten"_qs;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     const std::optional<bool> answer = co_await m_deps.alert(
         {.title = u"Ohne Rechnung abschließen"_qs,
          .message = u"Das Rezept von "_qs + name +
@@ -87,7 +88,7 @@ QCoro::Task<void> InvoiceViewModel::confirmCloseWithoutInvoice(PrescriptionWithD
 QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails p) {
     if (!p.prescription.id) co_return;
     if (refusedWithoutRight(m_canWorkInvoices)) co_return;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     bool closed = false;
     if (m_deps.entities) {
         const Prescription updated = p.prescription.copyWith({.billingClosedAt = Clock::nowUtc()});
@@ -103,7 +104,7 @@ QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails 
 
 QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
     if (refusedWithoutRight(m_canEditSettings)) co_return false;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     bool saved = false;
     std::exception_ptr error;
     try {
@@ -125,7 +126,7 @@ QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
 
 QCoro::Task<bool> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSettings settings) {
     if (refusedWithoutRight(m_canEditSettings)) co_return false;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     bool saved = false;
     std::exception_ptr error;
     try {
@@ -181,7 +182,7 @@ QCoro::Task<void> InvoiceViewModel::recomputeGkvCounter() {
         co_return;
     }
     if (!m_deps.gkvBilling) co_return;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     std::optional<int> ready;
     std::exception_ptr error;
     try {
@@ -202,7 +203,7 @@ QCoro::Task<void> InvoiceViewModel::loadBankSyncState(std::optional<qint64> offi
     if (!officeId || m_bankSyncOfficeId == officeId) co_return;
     // Set before the request: a failed one is not repeated for the same practice.
     m_bankSyncOfficeId = officeId;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     Json row;
     std::exception_ptr error;
     try {

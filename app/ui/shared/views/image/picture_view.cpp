@@ -1,6 +1,7 @@
 #include "ui/shared/views/image/picture_view.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "core/worker.h"
 #include "ui/shared/views/image/picture_bytes.h"
 
@@ -131,9 +132,9 @@ void PictureView::showBytes(quint64 generation, const QByteArray& bytes, bool on
         return finish(image, failure);
     }
     if (m_status != u"ready") setStatus(u"loading"_qs);
-    QPointer<PictureView> self(this);
-    auto alive = m_alive;
-    [](QPointer<PictureView> self, std::shared_ptr<bool> alive, quint64 generation, QByteArray bytes,
+    OwnerGuard<PictureView> self(this);
+    OwnerGuard alive(this, m_alive);
+    [](OwnerGuard<PictureView> self, OwnerGuard<PictureView> alive, quint64 generation, QByteArray bytes,
        std::function<void(const QImage&, const QString&)> finish) -> QCoro::Task<void> {
         struct Decoded {
             QImage image;
@@ -144,7 +145,7 @@ void PictureView::showBytes(quint64 generation, const QByteArray& bytes, bool on
             out.image = decode(bytes, &out.failure);
             return out;
         });
-        if (!self || !*alive || generation != self->m_generation) co_return;
+        if (!self || !alive || generation != self->m_generation) co_return;
         finish(d.image, d.failure);
     }(self, alive, generation, bytes, finish);
 }

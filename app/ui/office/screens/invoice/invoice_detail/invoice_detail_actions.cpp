@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/exception_text.h"
+#include "core/owner_guard.h"
 #include "data/billing/bank_api_debug_service.h"
 #include "data/billing/bank_transaction_service.h"
 #include "data/services/backend/backend_client.h"
@@ -70,7 +71,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::assignBankTransaction(BankTransaction 
     if (!state().invoice || !state().invoice->id || state().isSaving) co_return false;
     const Invoice invoice = *state().invoice;
     setSaving(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -88,7 +89,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::assignBankTransaction(BankTransaction 
 QCoro::Task<void> InvoiceDetailViewModel::unassignBankTransaction(BankTransaction receipt) {
     if (state().isSaving) co_return;
     setSaving(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -108,7 +109,7 @@ QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEur
     // What the invoice received once the assignment is counted, whether or not its receipt arrived yet.
     const qint64 paidCents = std::max<qint64>(0, state().invoice->totalCents - missingCents);
     setFlag(m_isSendingPartialNotice, true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingPartialNotice, false);
     });
@@ -143,7 +144,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::markAsPaidManually(QString reason) {
     if (!state().invoice || !state().invoice->id || state().isSaving) co_return false;
     const qint64 id = *state().invoice->id;
     setSaving(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -185,7 +186,7 @@ QCoro::Task<void> InvoiceDetailViewModel::confirmRefund() {
     refund.purpose = u"Rücküberweisung Überzahlung Rechnung "_qs + formatInvoiceNumber(invoice);
     refund.bookingText = u"Rücküberweisung"_qs;
     setSaving(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -215,7 +216,7 @@ QCoro::Task<void> InvoiceDetailViewModel::sendInvoiceManually() {
         co_return;
     }
     setFlag(m_isSendingInvoice, true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingInvoice, false);
     });
@@ -247,7 +248,7 @@ QCoro::Task<void> InvoiceDetailViewModel::downloadPdf() {
     if (!state().invoice || !state().invoice->id || state().isDownloadingPdf) co_return;
     const qint64 id = *state().invoice->id;
     setDownloadingPdf(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setDownloadingPdf(false);
     });
@@ -274,7 +275,7 @@ QCoro::Task<void> InvoiceDetailViewModel::printPdf() {
     if (!state().invoice || !state().invoice->id || m_isPrinting) co_return;
     const qint64 id = *state().invoice->id;
     setFlag(m_isPrinting, true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isPrinting, false);
     });
@@ -293,7 +294,7 @@ QCoro::Task<void> InvoiceDetailViewModel::exportLawyerPdf() {
     if (!state().invoice || !state().invoice->id || state().isExportingLawyerPdf) co_return;
     const Invoice invoice = *state().invoice;
     setExportingLawyerPdf(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setExportingLawyerPdf(false);
     });
@@ -322,7 +323,7 @@ QCoro::Task<void> InvoiceDetailViewModel::fetchBankDataManually() {
     if (!state().office || !state().office->id || m_isFetchingBankData) co_return;
     const qint64 officeId = *state().office->id;
     setFlag(m_isFetchingBankData, true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isFetchingBankData, false);
     });

@@ -121,7 +121,7 @@ void ServiceBlockEditorViewModel::update(const std::function<void(ServiceBlockEd
 }
 
 QCoro::Task<void> ServiceBlockEditorViewModel::load() {
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     auto done = m_loaded;
     auto items = loadItems();
     auto catalog = loadCatalog();
@@ -134,7 +134,7 @@ QCoro::Task<void> ServiceBlockEditorViewModel::load() {
 QCoro::Task<void> ServiceBlockEditorViewModel::loadItems() {
     const auto block = state().block;
     if (!block || !block->id || !m_deps.itemsOf) co_return;
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     std::vector<HeilpraktikerServiceBlockItem> stored;
     try {
         stored = co_await m_deps.itemsOf(*block->id);
@@ -154,7 +154,7 @@ QCoro::Task<void> ServiceBlockEditorViewModel::loadItems() {
 }
 
 QCoro::Task<void> ServiceBlockEditorViewModel::loadCatalog() {
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     update([](ServiceBlockEditorState& s) { s.isLoadingCatalog = true; });
     std::optional<std::vector<HeilpraktikerCatalogEntry>> catalog;
     QString failure;
@@ -233,7 +233,7 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
     }
     // A price that does not read stays in its field with the message.
     if (!state().priceErrors.empty()) co_return false;
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     // Once the block is stored its items follow, and the outcome is told, also when the page has gone
     // meanwhile: the calls and the toasts are taken now.
     ToastService* toasts = &toast();
@@ -298,7 +298,7 @@ void ServiceBlockEditorViewModel::openCatalog() { (void)chooseAndAdd(); }
 
 QCoro::Task<void> ServiceBlockEditorViewModel::chooseAndAdd() {
     if (state().isLoadingCatalog || !m_deps.chooseEntries) co_return;
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     QStringList present;
     for (const ServiceBlockItemDraft& d : state().items) present << d.key();
     const auto chosen = co_await m_deps.chooseEntries(*state().catalog, present);
@@ -309,7 +309,7 @@ QCoro::Task<void> ServiceBlockEditorViewModel::chooseAndAdd() {
 void ServiceBlockEditorViewModel::save() { (void)saveAndClose(); }
 
 QCoro::Task<void> ServiceBlockEditorViewModel::saveAndClose() {
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     const bool saved = co_await saveBlock();
     if (saved && self && !isDisposed()) Q_EMIT closeRequested();
 }
