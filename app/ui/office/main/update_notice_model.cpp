@@ -59,7 +59,7 @@ void UpdateNoticeModel::check() {
         Q_EMIT checked(false);
         return;
     }
-    [](UpdateNoticeModel* self, ForceUpdateService* service, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+    [](OwnerGuard<UpdateNoticeModel> self, ForceUpdateService* service) -> QCoro::Task<void> {
         bool ok = true;
         try {
             co_await service->check();
@@ -67,8 +67,8 @@ void UpdateNoticeModel::check() {
             debugLog(u"⚠️ Update check failed: "_qs + QString::fromUtf8(e.what()));
             ok = false;
         }
-        if (*alive) Q_EMIT self->checked(ok);
-    }(this, m_service, m_alive);
+        if (self) Q_EMIT self->checked(ok);
+    }(OwnerGuard(this, m_alive), m_service);
 }
 
 void UpdateNoticeModel::startWatching() {

@@ -18,7 +18,7 @@ namespace {
 constexpr int kMaxSide = 2048;             // pictures are scaled down to this on decoding
 constexpr qsizetype kSyncDecodeBytes = 256 * 1024;  // smaller cached pictures decode in the first frame
 
-QCoro::Task<void> loadInto(QPointer<PictureView> view, std::shared_ptr<bool> alive, quint64 generation, QString address,
+QCoro::Task<void> loadInto(OwnerGuard<PictureView> view, quint64 generation, QString address,
                            std::function<void(quint64, const QByteArray&)> done, std::function<void(quint64, const QString&)> failed) {
     QByteArray bytes;
     std::optional<QString> failure;
@@ -27,7 +27,7 @@ QCoro::Task<void> loadInto(QPointer<PictureView> view, std::shared_ptr<bool> ali
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!view || !*alive) co_return;
+    if (!view) co_return;
     if (failure)
         failed(generation, *failure);
     else
@@ -102,8 +102,7 @@ void PictureView::start() {
         return;
     }
     setStatus(u"loading"_qs);
-    auto alive = m_alive;
-    loadInto(QPointer<PictureView>(this), alive, generation, m_address,
+    loadInto(OwnerGuard(this, m_alive), generation, m_address,
              [this](quint64 g, const QByteArray& bytes) {
                  if (g == m_generation) showBytes(g, bytes, true);
              },
