@@ -1,5 +1,6 @@
-# The co_return check (tools/coroutine_return_check): a plugin of the compiler, loaded into every C++
-# compilation of the project's targets, that fails the build on a `co_return` moving from an lvalue.
+# The coroutine checks (tools/coroutine_return_check): a plugin of the compiler, loaded into every C++
+# compilation of the project's targets, that fails the build on a `co_return` moving from an lvalue and,
+# in the user interface's code, on a coroutine that may touch its owner after it went (core/owner_guard.h).
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(STATUS "co_return check: off (it is a clang plugin)")
   function(halvex_check_coroutine_returns dir)
@@ -35,6 +36,12 @@ if(CMAKE_GENERATOR MATCHES "Ninja")
 else()
   set(HALVEX_COROUTINE_CHECK_FLAG "-fplugin=${CMAKE_BINARY_DIR}/tools/coroutine_return_check.so")
 endif()
+# The owner rule holds for the files under these folders, tests apart (a test awaits what it starts).
+set(_halvex_owner_arg "-Xclang;-plugin-arg-coroutine-return-check;-Xclang")
+set(HALVEX_COROUTINE_OWNER_FLAGS
+  "SHELL:-Xclang -plugin-arg-coroutine-return-check -Xclang owner=/app/ui/"
+  "SHELL:-Xclang -plugin-arg-coroutine-return-check -Xclang skip=_test.cpp"
+  "SHELL:-Xclang -plugin-arg-coroutine-return-check -Xclang skip=_itest.cpp")
 
 # Ninja lets a target's compilations wait only for the generated sources of the libraries it depends on,
 # not for their linking; a custom target stands between, for which they wait until it is complete. (The
@@ -51,6 +58,9 @@ function(halvex_check_coroutine_returns dir)
       continue()
     endif()
     target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${HALVEX_COROUTINE_CHECK_FLAG}>)
+    foreach(flag IN LISTS HALVEX_COROUTINE_OWNER_FLAGS)
+      target_compile_options(${t} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${flag}>")
+    endforeach()
     add_dependencies(${t} coroutine_return_check_built)
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -71,4 +81,10 @@ endforeach()
 add_test(NAME coroutine_return_check
   COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DPLUGIN=$<TARGET_FILE:coroutine_return_check>
     -DSOURCE=${_halvex_check_dir}/coroutine_return_check_cases.cpp "-DFLAGS=${_halvex_case_flags}"
+    -P ${_halvex_check_dir}/run_cases.cmake)
+add_test(NAME coroutine_owner_check
+  COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DPLUGIN=$<TARGET_FILE:coroutine_return_check>
+    -DSOURCE=${_halvex_check_dir}/coroutine_owner_check_cases.cpp
+    "-DFLAGS=${_halvex_case_flags};-I${PROJECT_SOURCE_DIR}/app;${_halvex_owner_arg};owner=/tools/coroutine_return_check/"
+    "-DMARK=// refused$" "-DMESSAGE=.*(when its owner may be gone|by reference, which may be gone)"
     -P ${_halvex_check_dir}/run_cases.cmake)

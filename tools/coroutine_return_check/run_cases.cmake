@@ -1,7 +1,14 @@
-# Compiles SOURCE with the co_return check (PLUGIN) and compares the lines it rejects with the lines
-# marked "// rejected" in SOURCE and the case headers beside it (as file:line); any other error fails as well.
+# Compiles SOURCE with the coroutine checks (PLUGIN) and compares the lines one rule rejects with the lines
+# marked for it in SOURCE and the case headers beside it (as file:line); any other error fails as well.
+# MARK (a pattern of a marked line) and MESSAGE (a pattern of the rule's error) default to the co_return rule.
+if(NOT DEFINED MARK)
+  set(MARK "co_return .*// rejected$")
+endif()
+if(NOT DEFINED MESSAGE)
+  set(MESSAGE "co_return moves from this lvalue")
+endif()
 execute_process(
-  COMMAND ${COMPILER} -std=c++20 -fsyntax-only -fplugin=${PLUGIN} ${FLAGS} ${SOURCE}
+  COMMAND ${COMPILER} -std=c++20 -fsyntax-only -ferror-limit=0 -fplugin=${PLUGIN} ${FLAGS} ${SOURCE}
   ERROR_VARIABLE output OUTPUT_VARIABLE stdout RESULT_VARIABLE result)
 
 get_filename_component(dir ${SOURCE} DIRECTORY)
@@ -14,7 +21,7 @@ foreach(file IN LISTS SOURCE headers)
   set(n 0)
   foreach(line IN LISTS lines)
     math(EXPR n "${n} + 1")
-    if(line MATCHES "co_return .*// rejected$")
+    if(line MATCHES "${MARK}")
       list(APPEND expected ${name}:${n})
     endif()
   endforeach()
@@ -25,13 +32,14 @@ string(REGEX MATCHALL "[^\n]*:[0-9]+:[0-9]+: error: [^\n]*" errors "${output}")
 set(rejected)
 set(unexpected)
 foreach(error IN LISTS errors)
-  if(error MATCHES "([^/:]+):([0-9]+):[0-9]+: error: co_return moves from this lvalue")
+  if(error MATCHES "([^/:]+):([0-9]+):[0-9]+: error: (${MESSAGE})")
     list(APPEND rejected ${CMAKE_MATCH_1}:${CMAKE_MATCH_2})
   else()
     list(APPEND unexpected "${error}")
   endif()
 endforeach()
 list(SORT rejected)
+list(REMOVE_DUPLICATES rejected)
 if(NOT errors AND result)
   message(FATAL_ERROR "the cases did not compile:\n${output}")
 endif()

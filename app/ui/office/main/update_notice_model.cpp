@@ -1,6 +1,7 @@
 #include "ui/office/main/update_notice_model.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/force_update/force_update_service.h"
 #include "data/services/sync_progress/sync_progress_service.h"
@@ -58,7 +59,7 @@ void UpdateNoticeModel::check() {
         Q_EMIT checked(false);
         return;
     }
-    [](UpdateNoticeModel* self, ForceUpdateService* service, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+    [](OwnerGuard<UpdateNoticeModel> self, ForceUpdateService* service) -> QCoro::Task<void> {
         bool ok = true;
         try {
             co_await service->check();
@@ -66,8 +67,8 @@ void UpdateNoticeModel::check() {
             debugLog(u"⚠️ Update check failed: "_qs + QString::fromUtf8(e.what()));
             ok = false;
         }
-        if (*alive) Q_EMIT self->checked(ok);
-    }(this, m_service, m_alive);
+        if (self) Q_EMIT self->checked(ok);
+    }(OwnerGuard(this, m_alive), m_service);
 }
 
 void UpdateNoticeModel::startWatching() {
@@ -94,7 +95,7 @@ template <typename Owner>
 bool showGuarded(Owner* owner, const QString& view, const QVariantMap& properties) {
     const auto opened = DialogHost::shared().open(view, properties);
     if (!opened.handle) return false;
-    [](QPointer<Owner> self, QPointer<DialogHandle> handle) -> QCoro::Task<void> {
+    [](OwnerGuard<Owner> self, QPointer<DialogHandle> handle) -> QCoro::Task<void> {
         const DialogResult result = co_await DialogHost::result(handle);
         if (self) Q_EMIT self->dialogClosed(result && result->toBool());
     }(QPointer<Owner>(owner), opened.handle);

@@ -1,6 +1,7 @@
 #include "ui/shared/help/help_chat_session.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/feedback/feedback_service.h"
 #include "ui/shared/help/help_links.h"
@@ -109,7 +110,7 @@ QCoro::Task<void> HelpChatSession::sendNow(QString input) {
     append({.isUser = true, .text = text});
     m_sending = true;
     Q_EMIT sendingChanged();
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::optional<QString> answer;
     if (HelpAssistantService* service = assistant()) {
         answer = co_await service->sendMessage(m_functionName, m_messages, m_roleWord, m_screenLabel);
@@ -117,7 +118,7 @@ QCoro::Task<void> HelpChatSession::sendNow(QString input) {
         debugLog(u"help_assistant failed: no service"_qs);
     }
     // A dialog closed meanwhile drops the answer.
-    if (!*alive) co_return;
+    if (!alive) co_return;
     append({.isUser = false, .text = answer.value_or(kNoAnswer)});
     m_sending = false;
     Q_EMIT sendingChanged();
@@ -126,9 +127,9 @@ QCoro::Task<void> HelpChatSession::sendNow(QString input) {
 bool HelpChatSession::submitFeedback(const QString& text) {
     if (text.trimmed().isEmpty() || m_feedbackSending) return false;
     [](HelpChatSession* self, QString t) -> QCoro::Task<void> {
-        const std::shared_ptr<bool> alive = self->m_alive;
+        const OwnerGuard alive(self, self->m_alive);
         const bool stored = co_await self->submitNow(std::move(t));
-        if (*alive) Q_EMIT self->feedbackFinished(stored);
+        if (alive) Q_EMIT self->feedbackFinished(stored);
     }(this, text);
     return true;
 }
@@ -138,17 +139,17 @@ QCoro::Task<bool> HelpChatSession::submitNow(QString text) {
     if (message.isEmpty() || m_feedbackSending) co_return false;
     m_feedbackSending = true;
     Q_EMIT feedbackSendingChanged();
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     FeedbackService* service = feedback();
     bool stored = false;
     if (service) {
         std::optional<QString> address;
         // A failed upload does not stop the feedback: it is stored without the screenshot.
         if (m_attach && !m_screenshot.isEmpty()) address = co_await service->uploadScreenshot(m_screenshot);
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         stored = co_await service->submitFeedback(message, m_screenLabel, address);
     }
-    if (!*alive) co_return stored;
+    if (!alive) co_return stored;
     m_feedbackSending = false;
     Q_EMIT feedbackSendingChanged();
     co_return stored;

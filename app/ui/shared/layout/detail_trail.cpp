@@ -1,5 +1,6 @@
 #include "ui/shared/layout/detail_trail.h"
 
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "ui/shared/navigation/navigation_helpers.h"
 
@@ -89,7 +90,7 @@ void DetailTrail::tapCrumb(int index) {
 void DetailTrail::registerEntry() {
     if (m_breadcrumbId.isEmpty()) return;
     m_pageCount = depth();
-    QPointer<DetailTrail> self(this);
+    OwnerGuard<DetailTrail> self(this);
     const std::optional<int> count = m_pageCount;
     DetailNavEntry entry{m_breadcrumbId, m_label, [self, count] {
                              if (self && self->m_active) self->popTo(count);
@@ -115,7 +116,7 @@ void DetailTrail::unregisterEntry() {
 }
 
 void DetailTrail::refresh() {
-    QPointer<DetailTrail> self(this);
+    OwnerGuard<DetailTrail> self(this);
     m_items = manager().breadcrumbsFor(m_breadcrumbId.isEmpty() ? std::nullopt : std::optional<QString>(m_breadcrumbId),
                                        m_label, [self] {
                                            if (self) self->popTo(1);

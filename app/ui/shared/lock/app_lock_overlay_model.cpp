@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/app_lock/pin_rules.h"
 #include "data/services/appointments/appointment_service.h"
@@ -117,7 +118,7 @@ void AppLockOverlayModel::afterUnlock(const AppLockState& s) {
     const QString person = s.actingPersonKey();
     if (person == m_personBeforeLock) return;  // the same person after the inactivity lock keeps the open screens
     m_personBeforeLock = person;
-    QPointer<AppLockOverlayModel> self(this);
+    OwnerGuard<AppLockOverlayModel> self(this);
     const std::optional<qint64> therapistId = s.activeAccessType == ActiveAccessType::therapist ? s.activeTherapistId : std::nullopt;
     QTimer::singleShot(0, this, [self, therapistId] {
         if (!self) return;
@@ -129,7 +130,7 @@ void AppLockOverlayModel::afterUnlock(const AppLockState& s) {
 
 QCoro::Task<void> AppLockOverlayModel::openCurrentAppointment(qint64 therapistId) {
     if (!m_sources.appointments) co_return;
-    QPointer<AppLockOverlayModel> self(this);
+    OwnerGuard<AppLockOverlayModel> self(this);
     const qint64 nowMicros = m_sources.nowMs() * 1000;
     const auto list = co_await m_sources.appointments().first();
     if (!self || !list) co_return;

@@ -1,6 +1,7 @@
 #include "ui/shared/lock/screen_wake_lock.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 
 #include <QPointer>
 
@@ -30,7 +31,7 @@ void ScreenWakeLock::setKeepAwake(bool on) {
 QCoro::Task<void> ScreenWakeLock::apply() {
     if (m_applying) co_return;
     m_applying = true;
-    QPointer<ScreenWakeLock> self(this);
+    OwnerGuard<ScreenWakeLock> self(this);
     while (true) {
         if (m_keepAwake && !m_cookie) {
             if (!m_platform) m_platform = createScreenAwakePlatform();

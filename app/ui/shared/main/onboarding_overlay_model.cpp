@@ -1,5 +1,6 @@
 #include "ui/shared/main/onboarding_overlay_model.h"
 
+#include "core/owner_guard.h"
 #include "data/services/demo_data/demo_data_seeder.h"
 
 #include "data/services/universal/subscription_service.h"
@@ -126,7 +127,7 @@ void OnboardingOverlayModel::setBaseLoadDone(bool done) {
     if (!done || started) m_therapistsChecked = false;
     if (!started || !m_sources.holdsTherapists) return;
     const int generation = ++m_checkGeneration;
-    auto check = [](QPointer<OnboardingOverlayModel> self, std::function<QCoro::Task<bool>()> read,
+    auto check = [](OwnerGuard<OnboardingOverlayModel> self, std::function<QCoro::Task<bool>()> read,
                     int generation) -> QCoro::Task<void> {
         bool holds = false;
         try {
@@ -194,7 +195,7 @@ void OnboardingOverlayModel::done() {
 
 void OnboardingOverlayModel::acceptPrivacy() {
     if (m_savingPrivacy) return;
-    auto run = [](QPointer<OnboardingOverlayModel> self) -> QCoro::Task<void> {
+    auto run = [](OwnerGuard<OnboardingOverlayModel> self) -> QCoro::Task<void> {
         const Acceptance a = co_await self->storeAcceptance();
         if (a.error) {
             debugLog(u"❌ Datenschutz-Zustimmung fehlgeschlagen: "_qs + failureMessage(a.error));
@@ -227,7 +228,7 @@ QCoro::Task<OnboardingOverlayModel::Acceptance> OnboardingOverlayModel::storeAcc
     m_screenWhileSaving = currentScreen();
     m_savingPrivacy = true;
     Q_EMIT changed();
-    QPointer<OnboardingOverlayModel> self(this);
+    OwnerGuard<OnboardingOverlayModel> self(this);
     std::function<QCoro::Task<void>()> accept = m_sources.acceptPrivacy;
     try {
         if (accept) co_await accept();

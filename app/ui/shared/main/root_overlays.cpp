@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/debug_log.h"
 #include "core/exception_text.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/di/startup_support.h"
 #include "data/services/force_update/force_update_service.h"
@@ -102,7 +103,7 @@ void ForceUpdateViewModel::openDownload(const QString& url) {
     const QUrl address(url);
     const bool opened = address.isValid() && !address.isEmpty() && m_opener && m_opener(address);
     if (!opened) debugLog(u"Could not launch update URL"_qs);
-    QPointer<ForceUpdateViewModel> self(this);
+    OwnerGuard<ForceUpdateViewModel> self(this);
     m_retry = m_timers->singleShot(kRetryDelay, [self] {
         if (!self) return;
         self->m_retryEnabled = true;

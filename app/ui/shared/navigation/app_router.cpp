@@ -1,6 +1,7 @@
 #include "ui/shared/navigation/app_router.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
 #include "ui/shared/navigation/tracking_navigator_observer.h"
@@ -319,7 +320,7 @@ void AppRouter::replaceAllWith(const QString& routeName) {
 }
 
 void AppRouter::pushNamed(const QString& routeName, const QJSValue& onClosed) {
-    auto task = [](QPointer<AppRouter> self, RouteValue route, QJSValue callback) -> QCoro::Task<void> {
+    auto task = [](OwnerGuard<AppRouter> self, RouteValue route, QJSValue callback) -> QCoro::Task<void> {
         const QVariant result = co_await self->push(std::move(route));
         if (!callback.isCallable()) co_return;
         QJSEngine* engine = self ? qjsEngine(self.data()) : nullptr;

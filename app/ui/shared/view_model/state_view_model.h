@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/owner_guard.h"
 #include "core/stream.h"
 #include "core/subscription.h"
 #include "data/services/toast/toast_service.h"

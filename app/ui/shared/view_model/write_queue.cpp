@@ -1,4 +1,5 @@
 #include "ui/shared/view_model/write_queue.h"
+#include "core/owner_guard.h"
 
 #include <QPointer>
 
@@ -10,7 +11,7 @@ namespace halvex {
 
 QCoro::Task<void> WriteQueue::run(Operation operation) {
     const quint64 ticket = m_issued++;
-    QPointer<WriteQueue> self(this);
+    OwnerGuard<WriteQueue> self(this);
     while (m_finished != ticket) {
         co_await qCoro(this, &WriteQueue::advanced);
         if (!self) co_return;

@@ -132,7 +132,7 @@ QmlAnswer* AccidentInsurersViewModel::saveFields(const QVariant& id, const QVari
 
 QCoro::Task<bool> AccidentInsurersViewModel::save(AccidentInsurer insurer, std::optional<AccidentInsurer> base) {
     if (insurer.name.trimmed().isEmpty() || m_saving || !state().canEdit || !m_deps.add || !m_deps.update) co_return false;
-    QPointer<AccidentInsurersViewModel> self(this);
+    OwnerGuard<AccidentInsurersViewModel> self(this);
     ToastService* toasts = &toast();
     QPointer<QObject> where = context();
     const bool creating = !insurer.id.has_value();

@@ -2,6 +2,7 @@
 
 #include "core/debug_log.h"
 #include "core/ended_stream.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/card_reader/card_reader_service.h"
@@ -132,7 +133,7 @@ void AiScannerViewModel::capture(const QByteArray& bytes) {
 }
 
 QCoro::Task<void> AiScannerViewModel::handleCapture(QByteArray bytes) {
-    QPointer<AiScannerViewModel> self(this);
+    OwnerGuard<AiScannerViewModel> self(this);
     m_image = bytes;
     Q_EMIT changed();
     debugLog(u"KI-Scanner: Bild erhalten ("_qs + QString::number(bytes.size()) + u" Bytes)"_qs);
@@ -178,7 +179,7 @@ QCoro::Task<void> AiScannerViewModel::handleCapture(QByteArray bytes) {
 QmlAnswer* AiScannerViewModel::readCard() { return QmlAnswer::of(handleCardRead()); }
 
 QCoro::Task<void> AiScannerViewModel::handleCardRead() {
-    QPointer<AiScannerViewModel> self(this);
+    OwnerGuard<AiScannerViewModel> self(this);
     if (gone()) co_return;
     InsuredPersonData card;
     try {
@@ -324,7 +325,7 @@ Json AiScannerViewModel::patientFieldsFromPrescription(const Json& data) {
 // ---- Routing
 
 QCoro::Task<void> AiScannerViewModel::routeIdOrDocument(Json data) {
-    QPointer<AiScannerViewModel> self(this);
+    OwnerGuard<AiScannerViewModel> self(this);
     const QString first = textOf(data, "first_name").value_or(QString());
     const QString last = textOf(data, "last_name").value_or(QString());
     const std::optional<QDate> birth = parseDate(textOf(data, "birth_date"));
@@ -340,7 +341,7 @@ QCoro::Task<void> AiScannerViewModel::routeIdOrDocument(Json data) {
 }
 
 QCoro::Task<void> AiScannerViewModel::routePrescription(Json data) {
-    QPointer<AiScannerViewModel> self(this);
+    OwnerGuard<AiScannerViewModel> self(this);
     if (!m_image.isEmpty()) data["_scan_image_bytes"] = Json::binary(std::vector<std::uint8_t>(m_image.begin(), m_image.end()));
     const QString first = textOf(data, "first_name").value_or(QString());
     const QString last = textOf(data, "last_name").value_or(QString());

@@ -127,7 +127,7 @@ void AppointmentRequestsViewModel::open(qint64 id) {
 void AppointmentRequestsViewModel::askDecline(qint64 id) {
     const auto r = requestById(id);
     if (!r) return;
-    auto flow = [](QPointer<AppointmentRequestsViewModel> self, AppointmentWithDetails request) -> QCoro::Task<void> {
+    auto flow = [](OwnerGuard<AppointmentRequestsViewModel> self, AppointmentWithDetails request) -> QCoro::Task<void> {
         if (!self || !self->m_deps.confirmDecline) co_return;
         const bool confirmed = co_await self->m_deps.confirmDecline(QPointer<QObject>(self->context()));
         if (!confirmed || !self || self->isDisposed()) co_return;
@@ -159,9 +159,9 @@ QCoro::Task<void> AppointmentRequestsViewModel::writeStatus(AppointmentWithDetai
     const std::optional<qint64> id = request.appointment.id;
     if (!id || isRunning(*id)) co_return;
     setRunning(*id, true);
-    QPointer<AppointmentRequestsViewModel> self(this);
+    OwnerGuard<AppointmentRequestsViewModel> self(this);
     struct ClearRunning {
-        QPointer<AppointmentRequestsViewModel> vm;
+        OwnerGuard<AppointmentRequestsViewModel> vm;
         qint64 id;
         ~ClearRunning() {
             if (vm) vm->setRunning(id, false);

@@ -189,7 +189,7 @@ bool CalendarViewModel::blockIfConcluded(const AppointmentWithDetails& appointme
 
 QCoro::Task<void> CalendarViewModel::pushStatusUpdate(AppointmentWithDetails unchanged, Appointment changed,
                                                       QString failureMessage) {
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     UniversalEntityService* entities = m_deps.actions.entities;
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
     const std::optional<qint64> id = changed.id;
@@ -270,7 +270,7 @@ QCoro::Task<void> CalendarViewModel::cycleAppointmentStatus(AppointmentWithDetai
     if (isCancelStatus(old) || old == AppointmentStatus::requested) {
         if (blockIfNoTimeChangeRight()) co_return;
     }
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     if (isCancelStatus(old)) {
         const auto prescription = co_await cachedPrescription(appointment.appointment);
         if (!self || isDisposed()) co_return;
@@ -296,7 +296,7 @@ QCoro::Task<void> CalendarViewModel::changeAppointmentStatus(AppointmentWithDeta
                                                              std::optional<AppointmentStatus> initialStatus,
                                                              std::optional<PrescriptionWithDetails> prescription) {
     if (!context() || blockIfBilled(appointment)) co_return;
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     auto save = [self, appointment, prescription](AppointmentStatus status, std::optional<QString> reason) {
         if (self && !self->isDisposed()) self->applyDialogStatus(appointment, status, std::move(reason), prescription);
     };
@@ -337,7 +337,7 @@ QCoro::Task<void> CalendarViewModel::applyDialogStatus(AppointmentWithDetails ap
 
 QCoro::Task<void> CalendarViewModel::cancelAppointment(AppointmentWithDetails appointment) {
     if (blockIfNoTimeChangeRight() || blockIfBilled(appointment)) co_return;
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     Appointment changed = withStatus(appointment.appointment, AppointmentStatus::canceledByPatient, std::nullopt);
     if (db::AppointmentDao* dao = m_deps.actions.appointmentDao) co_await dao->insertOrUpdate(changed);
     const bool mail = changeMailExpected(appointment, appointment.appointment.end);
@@ -363,7 +363,7 @@ QCoro::Task<void> CalendarViewModel::markAllAppointmentsCompletedForDay(QDate da
     UniversalEntityService* entities = m_deps.actions.entities;
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
     if (!entities || !dao) co_return;
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     const std::vector<Appointment> all = co_await dao->getAll();
     if (!self || isDisposed()) co_return;
 
@@ -509,7 +509,7 @@ QCoro::Task<void> CalendarViewModel::rescheduleAppointment(AppointmentWithDetail
     moved.start = newStart;
     moved.end = newStart.addMicros(unchanged.end.micros() - unchanged.start.micros());
     moved.therapistId = target.id.value_or(unchanged.therapistId);
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     std::exception_ptr error;
     try {
         co_await entities->updateOrThrow(moved, unchanged);
@@ -562,7 +562,7 @@ QCoro::Task<void> CalendarViewModel::resizeAppointment(AppointmentWithDetails ap
     Appointment resized = unchanged;
     resized.start = newStart;
     resized.end = newEnd;
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     std::exception_ptr error;
     try {
         co_await entities->updateOrThrow(resized, unchanged);
@@ -609,7 +609,7 @@ QCoro::Task<void> CalendarViewModel::createBlockerForSlot(Timestamp start, Thera
     OfficeService* office = m_deps.actions.office;
     if (!entities || !office) co_return;
     const Timestamp end = start.addMicros(qint64(durationMinutes) * 60'000'000);
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     const DialogResult result = co_await dialogs().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/calendar/dialogs/BlockerLabelDialogContent.qml"_qs,
         {{u"therapistName"_qs, therapist.formattedName()},
@@ -649,7 +649,7 @@ QCoro::Task<void> CalendarViewModel::createBlockerForSlot(Timestamp start, Thera
 
 QCoro::Task<void> CalendarViewModel::openBlockerDialog(AppointmentWithDetails blocker) {
     if (!context()) co_return;
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     const DialogResult result = co_await dialogs().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/calendar/dialogs/BlockerDialog.qml"_qs,
         {{u"message"_qs, blockerDialogText(blocker)}});
@@ -660,7 +660,7 @@ QCoro::Task<void> CalendarViewModel::openBlockerDialog(AppointmentWithDetails bl
 QCoro::Task<void> CalendarViewModel::deleteBlocker(AppointmentWithDetails blocker) {
     // Deleting frees the therapist's time: the same right as any other time change.
     if (blockIfNoTimeChangeRight()) co_return;
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     Appointment deleted = blocker.appointment;
     deleted.deleted = true;
     if (db::AppointmentDao* dao = m_deps.actions.appointmentDao) co_await dao->insertOrUpdate(deleted);
@@ -686,7 +686,7 @@ QCoro::Task<void> CalendarViewModel::openAbsenceDialogForSlot(Timestamp start, T
         toast().logBlocked(context(), u"Abwesenheiten für Kollegen anlegen — dafür fehlt dieser Rolle das Recht."_qs);
         co_return;
     }
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     DialogCallbacks callbacks;
     callbacks.insert(u"submitAction"_qs, [self, therapist](const QVariantList& args) -> QVariant {
         if (!self || self->isDisposed()) return {};
@@ -709,7 +709,7 @@ QCoro::Task<void> CalendarViewModel::saveAbsenceForSlot(Therapist therapist, Dat
     if (!context() || !therapist.id || !canCreateAbsenceFor(*therapist.id)) co_return;
     if (!m_deps.actions.children || !m_deps.actions.office) co_return;
     const bool requestOnly = absenceIsRequestOnly();
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     const WorkingTimeChange store = [self, therapist, range, reason, requestOnly] {
         return storeAbsence(self, therapist, range, reason, requestOnly);
     };
@@ -728,7 +728,7 @@ QCoro::Task<void> CalendarViewModel::saveAbsenceForSlot(Therapist therapist, Dat
         co_await store();
 }
 
-QCoro::Task<bool> CalendarViewModel::storeAbsence(QPointer<CalendarViewModel> self, Therapist therapist,
+QCoro::Task<bool> CalendarViewModel::storeAbsence(OwnerGuard<CalendarViewModel> self, Therapist therapist,
                                                   DateTimeRange range, QString reason, bool requestOnly) {
     if (!self || self->isDisposed() || !therapist.id) co_return false;
     UniversalOneToManyService* children = self->m_deps.actions.children;
@@ -769,7 +769,7 @@ QCoro::Task<void> CalendarViewModel::openDayNoteDialog(QDate day) {
     const auto it = m_dayNotesByKey.find(dateKey(day));
     const QString current = it == m_dayNotesByKey.end() ? QString() : it->second.note;
     const std::optional<QString> holiday = m_deps.holidays.holidayLabel(day, m_officeZip);
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     const DialogResult result = co_await dialogs().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/calendar/dialogs/DayNoteDialogContent.qml"_qs,
         {{u"title"_qs, dayNoteDialogTitle(day)},
@@ -793,7 +793,7 @@ QCoro::Task<void> CalendarViewModel::saveDayNote(QDate day, QString text) {
     if (!entities || !dao) co_return;
     const bool hasExisting = existing && existing->id;
     if (note.isEmpty() && !hasExisting) co_return;
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     auto show = [self](auto fn) {
         if (self && !self->isDisposed() && self->contextMounted()) fn(self->toast(), self->context());
     };
@@ -857,7 +857,7 @@ QCoro::Task<void> CalendarViewModel::printDayPlan(QDate day) {
     for (const auto& e : m_store.eventsOnDay(day, false))
         if (e.payload && e.payload->therapist.id && ids.contains(*e.payload->therapist.id))
             appointments.push_back(*e.payload);
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     DayPlanPdfService* service = m_deps.actions.dayPlan;
     std::optional<QString> failure;
     try {
@@ -887,7 +887,7 @@ QCoro::Task<void> CalendarViewModel::printQuickViewAppointments() {
     }
     PatientWithDetails patient;
     patient.patient = shown.patient;
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     PrescriptionAppointmentsPdfService* service = m_deps.actions.prescriptionList;
     std::optional<bool> ok;
     try {
@@ -929,7 +929,7 @@ QCoro::Task<void> CalendarViewModel::openPatientSelectionForSlot(Timestamp start
         navigateTo(route);
         co_return;
     }
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     const DialogResult result = co_await dialogs().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/calendar/dialogs/OtherTherapistDialog.qml"_qs,
         {{u"message"_qs, otherTherapistQuestion(therapist)}});

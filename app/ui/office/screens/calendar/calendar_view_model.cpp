@@ -297,7 +297,7 @@ void CalendarViewModel::onInvoices(const std::vector<Invoice>& invoices) {
 }
 
 QCoro::Task<void> CalendarViewModel::loadMainPreferences() {
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     CalendarPreferencesService& prefs = m_deps.preferences;
     auto ids = co_await prefs.getSelectedTherapistIds();
     if (!self || self->isDisposed()) co_return;

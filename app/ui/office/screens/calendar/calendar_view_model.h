@@ -345,7 +345,7 @@ private:
     QCoro::Task<void> loadMainPreferences();
     // Writes the new absence (a request when requestOnly) with its toasts; false when it was not stored
     // or the view model went away.
-    static QCoro::Task<bool> storeAbsence(QPointer<CalendarViewModel> self, Therapist therapist, DateTimeRange range,
+    static QCoro::Task<bool> storeAbsence(OwnerGuard<CalendarViewModel> self, Therapist therapist, DateTimeRange range,
                                           QString reason, bool requestOnly);
     template <typename T, typename F>
     void listenGuarded(const Stream<T>& stream, const QString& name, F onData);

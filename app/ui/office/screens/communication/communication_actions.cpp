@@ -61,7 +61,7 @@ QCoro::Task<void> CommunicationViewModel::saveFooterHtml() {
         toasts->logError(view.data(), u"Praxisdaten fehlen."_qs);
         co_return;
     }
-    QPointer<CommunicationViewModel> self(this);
+    OwnerGuard<CommunicationViewModel> self(this);
     auto setSaving = [this](bool saving, std::optional<bool> editing, const std::optional<Office>& stored) {
         CommunicationState next = state();
         next.isSavingFooterHtml = saving;
@@ -99,7 +99,7 @@ QCoro::Task<void> CommunicationViewModel::saveFooterHtml() {
 }
 
 QCoro::Task<bool> CommunicationViewModel::generateFooterFromDescription(QString description) {
-    QPointer<CommunicationViewModel> self(this);
+    OwnerGuard<CommunicationViewModel> self(this);
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
     auto generate = m_deps.generateFooter;
@@ -176,7 +176,7 @@ QmlAnswer* CommunicationViewModel::ignoreMail(qint64 mailId) {
 // ---- Review feedback
 
 QCoro::Task<void> CommunicationViewModel::loadReviewFeedback() {
-    QPointer<CommunicationViewModel> self(this);
+    OwnerGuard<CommunicationViewModel> self(this);
     std::vector<PatientReviewFeedbackEntry> entries;
     QString failure;
     bool loaded = false;
@@ -213,7 +213,7 @@ QCoro::Task<void> CommunicationViewModel::loadReviewFeedback() {
 }
 
 QCoro::Task<void> CommunicationViewModel::dismissReviewFeedback(PatientReviewFeedbackEntry entry) {
-    QPointer<CommunicationViewModel> self(this);
+    OwnerGuard<CommunicationViewModel> self(this);
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
     QString failure = u"no backend"_qs;

@@ -1,6 +1,7 @@
 #include "ui/office/screens/communication/mail_automation_model.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/entities/office_permissions.h"
 #include "data/services/messages/sent_email_status.h"
@@ -128,7 +129,7 @@ void MailAutomationModel::attach(QObject* context) {
 }
 
 QCoro::Task<void> MailAutomationModel::loadMessaging() {
-    QPointer<MailAutomationModel> self(this);
+    OwnerGuard<MailAutomationModel> self(this);
     auto writer = m_deps.store;
     std::optional<bool> value;
     if (writer) {
@@ -145,7 +146,7 @@ QCoro::Task<void> MailAutomationModel::loadMessaging() {
 }
 
 QCoro::Task<void> MailAutomationModel::loadAutomation() {
-    QPointer<MailAutomationModel> self(this);
+    OwnerGuard<MailAutomationModel> self(this);
     auto writer = m_deps.store;
     PatientMailAutomationSettings settings;
     std::optional<Office> office;
@@ -281,7 +282,7 @@ QCoro::Task<bool> MailAutomationModel::write(std::function<QCoro::Task<void>(Mai
 QCoro::Task<void> MailAutomationModel::change(std::function<void()> show, std::function<void()> undo,
                                               std::function<QCoro::Task<void>(MailSettingsStore&)> operation,
                                               QString success) {
-    QPointer<MailAutomationModel> self(this);
+    OwnerGuard<MailAutomationModel> self(this);
     show();
     Q_EMIT changed();
     const bool ok = co_await write(std::move(operation));

@@ -3,6 +3,7 @@
 #include "core/debug_log.h"
 #include "core/exception_text.h"
 #include "data/billing/manual_payment.h"
+#include "core/owner_guard.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/functions_client.h"
 #include "data/services/gkv_billing/gkv_billing_service.h"
@@ -34,7 +35,7 @@ bool InvoiceViewModel::refusedWithoutRight(bool held) {
 QCoro::Task<bool> InvoiceViewModel::markInvoicePaidManually(Invoice invoice, QString reason) {
     if (!invoice.id) co_return false;
     if (refusedWithoutRight(m_canWorkInvoices)) co_return false;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     bool paid = false;
     std::exception_ptr error;
     try {
@@ -61,7 +62,7 @@ QCoro::Task<void> InvoiceViewModel::confirmCloseWithoutInvoice(PrescriptionWithD
     if (refusedWithoutRight(m_canWorkInvoices)) co_return;
     const Patient* patient = patientForPrescription(p);
     const QString name = patient ? patient->formattedName() : u"diesen Patienten"_qs;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     const std::optional<bool> answer = co_await m_deps.alert(
         {.title = u"Ohne Rechnung abschließen"_qs,
          .message = u"Das Rezept von "_qs + name +
@@ -77,7 +78,7 @@ QCoro::Task<void> InvoiceViewModel::confirmCloseWithoutInvoice(PrescriptionWithD
 QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails p) {
     if (!p.prescription.id) co_return;
     if (refusedWithoutRight(m_canWorkInvoices)) co_return;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     bool closed = false;
     if (m_deps.entities) {
         const Prescription updated = p.prescription.copyWith({.billingClosedAt = Clock::nowUtc()});
@@ -94,7 +95,7 @@ QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails 
 
 QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
     if (refusedWithoutRight(m_canEditSettings)) co_return false;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     bool saved = false;
     std::exception_ptr error;
     try {
@@ -116,7 +117,7 @@ QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
 
 QCoro::Task<bool> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSettings settings) {
     if (refusedWithoutRight(m_canEditSettings)) co_return false;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     bool saved = false;
     std::exception_ptr error;
     try {
@@ -172,7 +173,7 @@ QCoro::Task<void> InvoiceViewModel::recomputeGkvCounter() {
         co_return;
     }
     if (!m_deps.gkvBilling) co_return;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     std::optional<int> ready;
     std::exception_ptr error;
     try {
@@ -193,7 +194,7 @@ QCoro::Task<void> InvoiceViewModel::loadBankSyncState(std::optional<qint64> offi
     if (!officeId || m_bankSyncOfficeId == officeId) co_return;
     // Set before the request: a failed one is not repeated for the same practice.
     m_bankSyncOfficeId = officeId;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     Json row;
     std::exception_ptr error;
     try {

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/exception_text.h"
+#include "core/owner_guard.h"
 #include "data/billing/datev_export_service.h"
 #include "data/billing/money/invoice_fees.h"
 #include "data/database/daos/invoice_item_dao.h"
@@ -60,7 +61,7 @@ QCoro::Task<void> InvoiceViewModel::exportDatev() {
         setState(std::move(next));
     };
     setExporting(true);
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     std::exception_ptr error;
     try {
         const QHash<qint64, qint64> fees = co_await dunningFeeCentsForInvoices(selected);

@@ -2,6 +2,7 @@
 // filters run over the prepared row values, once per change of what they depend on), the texts of one
 // row for its table, and the rows' actions.
 #include "core/clock.h"
+#include "core/owner_guard.h"
 #include "data/billing/invoice_rules.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
 #include "ui/office/screens/invoice/views/manual_payment_reason_dialog.h"
@@ -230,7 +231,7 @@ QCoro::Task<void> InvoiceViewModel::markPaidAskingReason(qint64 invoiceId) {
     for (const Invoice& i : state().openInvoices)
         if (i.id == invoiceId) invoice = i;
     if (!invoice) co_return;
-    QPointer<InvoiceViewModel> self(this);
+    OwnerGuard<InvoiceViewModel> self(this);
     const std::optional<QString> reason =
         co_await (m_deps.paymentReason ? m_deps.paymentReason() : showManualPaymentReasonDialog());
     if (!self || !reason) co_return;

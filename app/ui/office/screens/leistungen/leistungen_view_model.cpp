@@ -89,11 +89,11 @@ LeistungenViewModel::Dependencies LeistungenViewModel::entityDependencies(Univer
     d.treatments = entities.observe<Treatment>();
     d.serviceBlocks = entities.observe<HeilpraktikerServiceBlock>();
     d.therapists = entities.observe<Therapist>();
-    d.allTreatmentsIncludingDeleted = [&entities]() -> QCoro::Task<std::vector<Treatment>> {
-        co_return (co_await entities.observeAllIncludingDeleted<Treatment>().first()).value_or(std::vector<Treatment>{});
+    d.allTreatmentsIncludingDeleted = [entities = &entities]() -> QCoro::Task<std::vector<Treatment>> {
+        co_return (co_await entities->observeAllIncludingDeleted<Treatment>().first()).value_or(std::vector<Treatment>{});
     };
-    d.remoteHasSportTherapy = [&entities]() -> QCoro::Task<bool> {
-        const Json rows = co_await entities.client()
+    d.remoteHasSportTherapy = [entities = &entities]() -> QCoro::Task<bool> {
+        const Json rows = co_await entities->client()
                               .from(u"treatment"_qs)
                               .select(u"id"_qs)
                               .eq(u"therapy_type"_qs, "sporttherapie")
@@ -101,8 +101,8 @@ LeistungenViewModel::Dependencies LeistungenViewModel::entityDependencies(Univer
                               .rows();
         co_return rows.is_array() && !rows.empty();
     };
-    d.addTreatment = [&entities](Treatment t) -> QCoro::Task<bool> {
-        co_return (co_await entities.add(std::move(t))).has_value();
+    d.addTreatment = [entities = &entities](Treatment t) -> QCoro::Task<bool> {
+        co_return (co_await entities->add(std::move(t))).has_value();
     };
     d.deleteTreatment = [&entities](qint64 id) { return entities.delete_<Treatment>(id); };
     d.deleteServiceBlock = [&entities](qint64 id) { return entities.delete_<HeilpraktikerServiceBlock>(id); };
@@ -395,7 +395,7 @@ QCoro::Task<void> LeistungenViewModel::deleteServiceBlock(qint64 id) {
 
 QCoro::Task<void> LeistungenViewModel::deleteWithToast(std::function<QCoro::Task<bool>(qint64)> deleteRow, qint64 id,
                                                        QString what, QString deleted, QString failed) {
-    QPointer<LeistungenViewModel> self(this);
+    OwnerGuard<LeistungenViewModel> self(this);
     bool ok = false;
     try {
         ok = deleteRow && co_await deleteRow(id);
@@ -412,7 +412,7 @@ QCoro::Task<void> LeistungenViewModel::deleteWithToast(std::function<QCoro::Task
 QCoro::Task<void> LeistungenViewModel::importDefaultTreatmentsAction() {
     if (m_importing) co_return;
     m_importing = true;
-    QPointer<LeistungenViewModel> self(this);
+    OwnerGuard<LeistungenViewModel> self(this);
     std::optional<int> added;
     QString failure;
     try {
@@ -438,7 +438,7 @@ QCoro::Task<void> LeistungenViewModel::importDefaultTreatmentsAction() {
 QCoro::Task<void> LeistungenViewModel::importSportTherapyDefaultsAction() {
     if (m_importing) co_return;
     m_importing = true;
-    QPointer<LeistungenViewModel> self(this);
+    OwnerGuard<LeistungenViewModel> self(this);
     std::optional<int> added;
     QString failure;
     try {

@@ -1,11 +1,12 @@
 #include "ui/office/screens/login/login_support.h"
 
+#include "core/owner_guard.h"
+#include "data/services/backend/backend_exception.h"
 #include "build_settings.h"
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
-#include "data/services/backend/backend_exception.h"
 #include "data/services/session/session_handler.h"
 #include "data/services/toast/toast_service.h"
 #include "ui/office/screens/login/auth_rate_limit.h"
@@ -76,7 +77,7 @@ QCoro::Task<void> SetPasswordController::saveTask(QPointer<QObject> context) {
         co_return;
     }
     setBusy(true);
-    QPointer<SetPasswordController> self(this);
+    OwnerGuard<SetPasswordController> self(this);
     std::exception_ptr error;
     try {
         co_await backend().auth().updateUser({{"password", password.toStdString()}});
@@ -136,7 +137,7 @@ QString InviteAcceptedModel::invitedEmail() const {
 }
 
 QCoro::Task<void> InviteAcceptedModel::loadDownloadUrls() {
-    QPointer<InviteAcceptedModel> self(this);
+    OwnerGuard<InviteAcceptedModel> self(this);
     try {
         const Json rows = co_await backend().from(u"app_version"_qs).select(u"platform, download_url"_qs).rows();
         if (!self) co_return;

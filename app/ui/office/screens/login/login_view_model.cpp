@@ -150,7 +150,7 @@ QCoro::Task<void> LoginViewModel::sendMagicLinkTask(QPointer<QObject> context) {
     if (m_requestRunning || isDisposed()) co_return;
     if (!validateEmail()) co_return;
     m_requestRunning = true;
-    QPointer<LoginViewModel> self(this);
+    OwnerGuard<LoginViewModel> self(this);
     update([](LoginState& s) { s.screenState = LoginScreenState::sendingLink; });
     debugLog(u"🚀 MagicLink redirect_to = "_qs + kRedirect);
     std::exception_ptr error;
@@ -183,7 +183,7 @@ QCoro::Task<void> LoginViewModel::loginTask(QPointer<QObject> context) {
         co_return;
     }
     m_requestRunning = true;
-    QPointer<LoginViewModel> self(this);
+    OwnerGuard<LoginViewModel> self(this);
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     try {
@@ -213,7 +213,7 @@ QCoro::Task<void> LoginViewModel::registerTask(QPointer<QObject> context) {
         co_return;
     }
     m_requestRunning = true;
-    QPointer<LoginViewModel> self(this);
+    OwnerGuard<LoginViewModel> self(this);
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     SignUpResult result;
@@ -260,7 +260,7 @@ QCoro::Task<void> LoginViewModel::mailRequestTask(QPointer<QObject> context, std
     if (m_requestRunning || isDisposed()) co_return;
     if (!validateEmail()) co_return;
     m_requestRunning = true;
-    QPointer<LoginViewModel> self(this);
+    OwnerGuard<LoginViewModel> self(this);
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     try {

@@ -36,7 +36,7 @@ void OfficeViewModel::setBankConnecting(bool on) {
 
 QCoro::Task<void> OfficeViewModel::connectBankAccount() {
     if (state().bankConnecting || !canEditDetails()) co_return;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     const auto record = state().officeRecord();
     const bool alreadyConnected = (record && record->bankConnectionStatus == u"connected"_qs) ||
                                   isBankConnectionPending(record);
@@ -97,7 +97,7 @@ void OfficeViewModel::maybeHandleBankReturn() {
     const bool returned = m_deps.startedFromBankReturn && m_deps.startedFromBankReturn();
     if (!returned && !isBankConnectionPending(state().officeRecord())) return;
     m_bankReturnHandled = true;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     QTimer::singleShot(0, this, [this, self] {
         if (self && !isDisposed()) (void)fetchBankTransactions();
     });
@@ -105,7 +105,7 @@ void OfficeViewModel::maybeHandleBankReturn() {
 
 QCoro::Task<void> OfficeViewModel::disconnectBankAccount() {
     if (state().bankConnecting || !context() || !canEditDetails()) co_return;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     const auto answer = co_await alert(DialogAlertArgs{
         .title = u"Bankverbindung trennen?"_qs,
         .message = u"Die Bank-Anbindung wird entfernt und die Zugangsdaten gelöscht. Kontoumsätze werden danach nicht "

@@ -33,8 +33,8 @@ QString titleOf(const QString& fileName) {
 
 void OfficeViewModel::wireDocuments(Dependencies& d, UniversalEntityService& entities) {
     d.documents = entities.observe<OfficeDocument>();
-    d.uploadDocument = [&entities](QString path, QByteArray bytes) -> QCoro::Task<QString> {
-        StorageClient storage(entities.client());
+    d.uploadDocument = [entities = &entities](QString path, QByteArray bytes) -> QCoro::Task<QString> {
+        StorageClient storage(entities->client());
         co_await storage.upload(u"documents"_qs, path, std::move(bytes),
                                 {.contentType = u"application/pdf"_qs, .cacheControl = u"3600"_qs, .upsert = true});
         co_return storage.publicUrl(u"documents"_qs, path);

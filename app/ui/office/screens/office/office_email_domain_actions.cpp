@@ -30,7 +30,7 @@ void OfficeViewModel::setDomainState(std::function<void(OfficeState&)> change) {
 
 QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
     if (state().emailDomainConnecting || !canEditDetails()) co_return;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     const std::optional<QString> domain =
         deriveOwnEmailDomain(m_details.field(OfficeDetailField::email).text(), m_details.field(OfficeDetailField::website).text());
     if (!domain) {
@@ -86,7 +86,7 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
 
 QCoro::Task<void> OfficeViewModel::askDnsSetupMethod(QVariantList records) {
     if (!context()) co_return;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     bool cloudflare = false;
     const std::optional<bool> answer = co_await alert(DialogAlertArgs{
         .title = u"DNS-Einträge setzen"_qs,
@@ -118,7 +118,7 @@ QCoro::Task<void> OfficeViewModel::showDnsRecords(QVariantList records) {
 
 QCoro::Task<void> OfficeViewModel::setupEmailDomainViaCloudflare() {
     if (state().emailDomainConnecting || !context() || !canEditDetails()) co_return;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     auto ask = m_deps.askCloudflareToken;
     const std::optional<QString> token = ask ? co_await ask() : co_await showCloudflareTokenDialog();
     if (!self || isDisposed() || !token || token->trimmed().isEmpty()) co_return;
@@ -172,7 +172,7 @@ QCoro::Task<void> OfficeViewModel::showEmailDomainDns() {
 
 QCoro::Task<void> OfficeViewModel::disconnectEmailDomain() {
     if (state().emailDomainConnecting || !context() || !canEditDetails()) co_return;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     const auto answer = co_await alert(DialogAlertArgs{
         .title = u"Domain entfernen?"_qs,
         .message = u"Die eigene Absender-Domain wird entfernt und aus Resend gelöscht. E-Mails gehen danach wieder "

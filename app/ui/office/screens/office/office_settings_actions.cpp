@@ -24,7 +24,7 @@ QCoro::Task<void> OfficeViewModel::optimistic(QString operation, Office::Changes
                                               QString success, QString failure) {
     std::shared_ptr<OfficeSettingsWriter> writer = m_deps.settings;
     if (!writer) co_return;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     // The write's outcome is told also when the screen has gone meanwhile.
     ToastService* toasts = &toast();
     const QPointer<QObject> where = context();
@@ -237,7 +237,7 @@ QCoro::Task<void> OfficeViewModel::updateSchedulingMode(SchedulingMode mode) {
     std::shared_ptr<OfficeSettingsWriter> writer = m_deps.settings;
     const std::optional<Office> before = state().officeRecord();
     if (!writer || !before || mode == before->effectiveSchedulingMode() || !context()) co_return;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     const bool roster = mode == SchedulingMode::roster;
     const std::optional<bool> confirmed = co_await alert(
         {.title = u"Planungsart umstellen?"_qs,

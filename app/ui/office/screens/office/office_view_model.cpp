@@ -272,7 +272,7 @@ void OfficeViewModel::deleteMeeting(qint64 id) {
 
 QCoro::Task<void> OfficeViewModel::onDeleteMeeting(TherapistMeeting meeting) {
     if (!meeting.id) co_return;
-    QPointer<OfficeViewModel> self(this);
+    OwnerGuard<OfficeViewModel> self(this);
     auto writer = m_deps.meetingWriter;
     const QString name = meeting.title.trimmed().isEmpty() ? u"Meeting"_qs : meeting.title;
     const std::optional<bool> confirmed =

@@ -10,6 +10,8 @@
 #include "data/services/office/local_office_service.h"
 #include "data/services/office/office_meeting_writer.h"
 #include "test_support/failing_reads.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
 #include "test_support/local_sync_services.h"
 #include "test_support/lock_states.h"
 #include "test_support/recording_toasts.h"
@@ -411,6 +413,60 @@ TEST(OfficeViewModelTest, ARemovalStartedBeforeThePageClosesEndsAndSaysHowItEnde
         EXPECT_EQ(calls[0], (std::pair<QString, Json>{c.function, Json{{"office_id", 42}}}));
         EXPECT_EQ(toasts.shown, std::vector<test::RecordedToast>{c.toast});
     }
+}
+
+// The dependencies' coroutines take what they record as arguments: the functions holding them end with the
+// view model.
+QCoro::Task<Json> calledFunction(test::HeldWaits* waits, QStringList* calls, QString name) {
+    co_await waits->pass();
+    *calls << name;
+    co_return Json::object();
+}
+QCoro::Task<qint64> readOfficeId(test::HeldWaits* waits) {
+    co_await waits->pass();
+    co_return qint64(42);
+}
+QCoro::Task<std::optional<bool>> confirmedAlert(test::HeldWaits* waits) {
+    co_await waits->pass();
+    co_return std::optional<bool>(true);
+}
+
+// The page closes (its view model is deleted, its memory reused) at each wait of the bank removal in turn: the
+// confirmation, the practice id, the backend call. Nothing of the closed page is touched; a removal confirmed
+// while the page was there reaches the backend once and is told; nothing else is told.
+TEST(OfficeViewModelTest, TheBankRemovalClosedAtEachOfItsWaitsKeepsWhatWasConfirmed) {
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        test::RecordingToasts toasts;
+        test::HeldWaits waits(holdAt);
+        Office o;
+        o.id = 42, o.bankConnectionStatus = u"connected"_qs;
+        QStringList calls;
+        QObject screen;
+        auto vm = std::make_unique<OfficeViewModel>(OfficeViewModel::Dependencies{
+            .office = holding(std::optional<Office>(o)),
+            .permissions = holding(OfficePermissions::resolve(UserRole::admin, std::nullopt)),
+            .invokeFunction = [&waits, &calls](QString name, Json) { return calledFunction(&waits, &calls, name); },
+            .getOfficeId = [&waits] { return readOfficeId(&waits); },
+            .alert = [&waits](DialogAlertArgs) { return confirmedAlert(&waits); },
+            .toast = &toasts});
+        vm->attachContext(&screen);
+        QCoro::Task<void> running = vm->disconnectBankAccount();
+        if (!waits.reached(running)) {
+            waitCount = waits.passed();
+            break;
+        }
+        test::FreedMemory freed;
+        freed.destroy(vm);
+        waits.release();
+        test::await(std::move(running));
+        const bool confirmed = holdAt > 1;
+        EXPECT_EQ(calls, confirmed ? QStringList{u"disconnect_bank_account"_qs} : QStringList{});
+        const std::vector<test::RecordedToast> told{{u"info"_qs, u"Bank-Anbindung entfernt."_qs}};
+        EXPECT_EQ(toasts.shown, confirmed ? told : std::vector<test::RecordedToast>{});
+    }
+    EXPECT_EQ(waitCount, 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/billing/money/money_format.h"
 #include "data/di/service_registry.h"
 #include "data/entities/db/therapist.h"
@@ -45,8 +46,8 @@ struct RunningFlag {
     RunningFlag& operator=(const RunningFlag&) = delete;
 };
 
-// The batch's own values, alive until its end.
-struct Batch {
+// The batch's own values, alive until its end: the frame of the run that awaits its steps holds it.
+struct HALVEX_OUTLIVES_ITS_COROUTINES Batch {
     OnboardingSnapshot snapshot;
     OnboardingPersistenceServices services;
     OnboardingPersistenceResult result;

@@ -42,7 +42,7 @@ QCoro::Task<void> OnboardingViewModel::advanceStartModeTask() {
         s.saving = true;
         setState(std::move(s));
     }
-    QPointer<OnboardingViewModel> self(this);
+    OwnerGuard<OnboardingViewModel> self(this);
     // The practice gains therapists while it is seeded: the overlay keeps this run meanwhile.
     QPointer<OnboardingOverlayModel> overlay = m_consentOwner;
     if (overlay) overlay->holdScreen();

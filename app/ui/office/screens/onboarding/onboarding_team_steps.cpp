@@ -90,7 +90,7 @@ void OnboardingViewModel::pickFormImage() { auto task = pickFormImageTask(); }
 
 QCoro::Task<void> OnboardingViewModel::pickFormImageTask() {
     if (!m_deps.pickImage) co_return;
-    QPointer<OnboardingViewModel> self(this);
+    OwnerGuard<OnboardingViewModel> self(this);
     const std::optional<PickedImage> picked = co_await m_deps.pickImage();
     if (!self || isDisposed() || !picked) co_return;
     if (picked->bytes.isEmpty()) {
@@ -107,7 +107,7 @@ void OnboardingViewModel::takeFormPhoto() { auto task = takeFormPhotoTask(); }
 
 QCoro::Task<void> OnboardingViewModel::takeFormPhotoTask() {
     if (!m_deps.takePhoto) co_return;
-    QPointer<OnboardingViewModel> self(this);
+    OwnerGuard<OnboardingViewModel> self(this);
     const std::optional<QByteArray> photo = co_await m_deps.takePhoto();
     if (!self || isDisposed() || !photo || photo->isEmpty()) co_return;
     setFormImageBytes(*photo);

@@ -172,7 +172,7 @@ void OnboardingViewModel::setConsentOwner(QObject* owner) {
 
 QCoro::Task<void> OnboardingViewModel::init() {
     const std::weak_ptr<int> alive = m_lifetime;
-    QPointer<OnboardingViewModel> self(this);
+    OwnerGuard<OnboardingViewModel> self(this);
     std::optional<Office> office;
     try {
         if (m_deps.getOffice) office = co_await m_deps.getOffice();
@@ -276,7 +276,7 @@ QCoro::Task<void> OnboardingViewModel::acceptPrivacyTask() {
         s.saving = true;
         setState(std::move(s));
     }
-    QPointer<OnboardingViewModel> self(this);
+    OwnerGuard<OnboardingViewModel> self(this);
     ConsentOutcome outcome = ConsentOutcome::failed;
     QString error;
     if (m_consentOwner) {
@@ -405,7 +405,7 @@ void OnboardingViewModel::finish() {
     OnboardingSnapshot snap = snapshot();
     // The batch owns its copy; the wizard and this view model may be gone before its first step.
     std::function<void(OnboardingSnapshot)> persist = m_deps.persist;
-    QPointer<OnboardingViewModel> self(this);
+    OwnerGuard<OnboardingViewModel> self(this);
     if (m_onDone) m_onDone();
     if (self) Q_EMIT self->done();
     if (persist) persist(std::move(snap));

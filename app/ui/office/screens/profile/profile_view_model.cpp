@@ -92,9 +92,9 @@ void ProfileViewModel::onAccess(const ProfileAccess& access) {
 
 QCoro::Task<void> ProfileViewModel::loadTherapistName(qint64 id) {
     if (!m_deps.therapists) co_return;
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const std::optional<Therapist> therapist = co_await m_deps.therapists->getById(id);
-    if (!*alive || m_access.activeTherapistId != id) co_return;
+    if (!alive || m_access.activeTherapistId != id) co_return;
     m_therapistName = therapist ? therapist->formattedName() : u"Therapeut"_qs;
     rebuild();
 }
@@ -146,7 +146,7 @@ bool ProfileViewModel::shown() const { return !isDisposed() && isContextMounted(
 
 QCoro::Task<void> ProfileViewModel::setOwnPinNow() {
     if (!context()) co_return;
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     int length = m_lock.effectiveRole == UserRole::admin ? 6 : 4;
     QString title = u"PIN vergeben"_qs;
     std::optional<QColor> background, button;
@@ -155,7 +155,7 @@ QCoro::Task<void> ProfileViewModel::setOwnPinNow() {
         title = u"Therapeuten-PIN vergeben"_qs;
         if (m_deps.therapists) {
             const std::optional<Therapist> t = co_await m_deps.therapists->getById(*m_access.activeTherapistId);
-            if (!*alive) co_return;
+            if (!alive) co_return;
             if (t) {
                 background = therapistDarkColor(t->color);
                 button = QColor::fromRgba(t->getColor());
@@ -165,10 +165,10 @@ QCoro::Task<void> ProfileViewModel::setOwnPinNow() {
     const QString hint = u"Wähle einen "_qs + QString::number(length) + u"-stelligen PIN — "_qs +
                          u"keine drei gleichen Ziffern, keine Folge, keine Jahreszahl."_qs;
     const std::optional<QString> pin = co_await promptForNewPin(length, hint, title, background, button);
-    if (!*alive || !pin || !shown()) co_return;
+    if (!alive || !pin || !shown()) co_return;
     setBusy(true);
     const bool stored = m_deps.access ? co_await m_deps.access->setOwnPin(*pin) : false;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     setBusy(false);
     if (!shown()) co_return;
     if (stored)
@@ -181,7 +181,7 @@ QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) 
     const auto& profile = m_access.currentUserProfile;
     if (!profile || profile->id <= 0 || !m_deps.entities) co_return;
     const qint64 id = profile->id;
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool before = state().asksBeforeActivePrescription;
     m_pendingAsk = ask;
     ++m_askWrites;
@@ -194,7 +194,7 @@ QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) 
     } catch (const std::exception& e) {
         debugLog(u"❌ confirm_active_prescription: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     --m_askWrites;
     // Written: the choice stays shown until the profile's next delivery. Refused: back to what was shown.
     if (ok) co_return;
@@ -204,19 +204,19 @@ QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) 
 }
 
 QCoro::Task<void> ProfileViewModel::confirmForceResyncNow() {
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const std::optional<bool> confirmed = co_await showDialogAlert(
         {.title = u"Daten neu laden"_qs,
          .message = u"Es werden alle Daten neu vom Server geladen. Das kann je nach Datenmenge eine Weile dauern. "
                     "Möchtest du fortfahren?"_qs,
          .confirmLabel = u"Synchronisieren"_qs,
          .cancelLabel = u"Nein"_qs});
-    if (!*alive || confirmed != true) co_return;
+    if (!alive || confirmed != true) co_return;
     co_await forceResync();
 }
 
 QCoro::Task<void> ProfileViewModel::forceResync() {
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     setBusy(true);
     bool ok = false;
     try {
@@ -226,7 +226,7 @@ QCoro::Task<void> ProfileViewModel::forceResync() {
     } catch (const std::exception& e) {
         debugLog(u"❌ Synchronisierung fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     setBusy(false);
     if (!shown()) co_return;
     if (ok)
@@ -243,7 +243,7 @@ void ProfileViewModel::logout() {
 }
 
 QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     TextController input;
     const std::optional<bool> confirmed = co_await showDialogAlert(
         {.title = u"Konto endgültig löschen?"_qs,
@@ -259,7 +259,7 @@ QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
          .inputHint = accountEmail,
          .inputController = &input});
     const QString typed = input.text().trimmed();
-    if (!*alive || confirmed != true || !shown()) co_return;
+    if (!alive || confirmed != true || !shown()) co_return;
     if (typed.toLower() != accountEmail.trimmed().toLower()) {
         toast().logErrorUnreported(context(), u"Die eingegebene E-Mail-Adresse stimmt nicht mit deinem Konto überein."_qs);
         co_return;
@@ -271,13 +271,13 @@ QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
         result = co_await m_deps.profiles->deleteOwnAccount();
     } catch (const std::exception& e) {
         debugLog(u"❌ Konto konnte nicht gelöscht werden: "_qs + QString::fromUtf8(e.what()));
-        if (!*alive) co_return;
+        if (!alive) co_return;
         setBusy(false);
         if (shown()) toast().logError(context(), u"Konto konnte nicht gelöscht werden. Bitte versuche es später erneut."_qs);
         co_return;
     }
     // The account is gone: the device signs out even when this screen was taken down meanwhile.
-    if (!*alive || !shown()) {
+    if (!alive || !shown()) {
         auto logout = logoutSupabase();
         co_return;
     }
@@ -290,7 +290,7 @@ QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
          .maximumWidth = 380,
          .confirmLabel = u"Schließen"_qs,
          .cancelLabel = QString()});
-    if (!*alive || !shown()) {
+    if (!alive || !shown()) {
         auto logout = logoutSupabase();
         co_return;
     }
@@ -298,7 +298,7 @@ QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
 }
 
 QCoro::Task<void> ProfileViewModel::resetOnboardingNow() {
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     AppValues& values = AppValues::instance();
     values.setOnboardingResetInProgress(true);
     try {
@@ -309,7 +309,7 @@ QCoro::Task<void> ProfileViewModel::resetOnboardingNow() {
     }
     values.setOnboardingResetInProgress(false);
     values.requestOnboardingRestart();
-    if (!*alive || !shown()) co_return;
+    if (!alive || !shown()) co_return;
     toast().logInfo(context(), u"Onboarding und Hilfe-Hinweise zurückgesetzt — es startet gleich neu."_qs);
 }
 

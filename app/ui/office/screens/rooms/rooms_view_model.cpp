@@ -93,7 +93,7 @@ QCoro::Task<void> RoomsViewModel::addRoom(QString name) {
         toast().logErrorUnreported(context(), u"Ein Raum mit diesem Namen existiert bereits."_qs);
         co_return;
     }
-    QPointer<RoomsViewModel> self(this);
+    OwnerGuard<RoomsViewModel> self(this);
     ToastService* toasts = &toast();
     QPointer<QObject> where = context();
     auto officeIdOf = m_deps.getOfficeId;

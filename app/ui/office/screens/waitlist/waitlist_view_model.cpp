@@ -61,7 +61,7 @@ WaitlistViewModel::Dependencies WaitlistViewModel::registryDependencies() {
         d.patients = entities.observe<Patient>();
         d.therapists = entities.observe<Therapist>();
         d.invoices = entities.observe<Invoice>();
-        d.softDelete = [&entities](qint64 id) -> QCoro::Task<bool> { co_return co_await entities.delete_<WaitlistEntry>(id); };
+        d.softDelete = [entities = &entities](qint64 id) -> QCoro::Task<bool> { co_return co_await entities->delete_<WaitlistEntry>(id); };
     } else {
         d.entries = endedStream<std::vector<WaitlistEntry>>();
         d.patients = endedStream<std::vector<Patient>>();
@@ -82,7 +82,7 @@ WaitlistViewModel::Dependencies WaitlistViewModel::registryDependencies() {
                           : endedStream<std::vector<PrescriptionWithDetails>>();
     if (registry.isReady<db::WaitlistEntryDao>()) {
         auto& dao = registry.get<db::WaitlistEntryDao>();
-        d.removeLocal = [&dao](qint64 id) -> QCoro::Task<void> { co_await dao.deleteById(id); };
+        d.removeLocal = [dao = &dao](qint64 id) -> QCoro::Task<void> { co_await dao->deleteById(id); };
     }
     d.confirmBooking = askBooking;
     d.confirmDelete = askDeleteEntry;
@@ -210,7 +210,7 @@ QCoro::Task<void> WaitlistViewModel::openTerminplaner(WaitlistEntry entry, QPoin
 }
 
 QCoro::Task<void> WaitlistViewModel::runBooking(WaitlistEntry entry, QPointer<QObject> context) {
-    QPointer<WaitlistViewModel> self(this);
+    OwnerGuard<WaitlistViewModel> self(this);
     const auto shown = [&] { return self && !self->isDisposed() && context; };
     if (isMatched(entry.id) && m_deps.findFirstMatch) {
         const std::optional<WaitlistMatch> match = co_await m_deps.findFirstMatch(entry);
@@ -232,7 +232,7 @@ QCoro::Task<std::optional<PatientWithDetails>> WaitlistViewModel::loadPatient(qi
 }
 
 QCoro::Task<void> WaitlistViewModel::openFinder(WaitlistEntry entry, QPointer<QObject> context) {
-    QPointer<WaitlistViewModel> self(this);
+    OwnerGuard<WaitlistViewModel> self(this);
     const OpenPlanner openPlanner = m_deps.openPlanner;
     const std::optional<PatientWithDetails> patient = co_await loadPatient(entry.patientId);
     if (!self || self->isDisposed() || !context) co_return;
@@ -250,7 +250,7 @@ QCoro::Task<void> WaitlistViewModel::openFinder(WaitlistEntry entry, QPointer<QO
 }
 
 QCoro::Task<std::optional<PrescriptionWithDetails>> WaitlistViewModel::activePrescriptionFor(qint64 patientId) {
-    QPointer<WaitlistViewModel> self(this);
+    OwnerGuard<WaitlistViewModel> self(this);
     const auto all = co_await firstListOrEmpty(m_deps.prescriptions);
     if (!self) co_return std::nullopt;
     const auto invoices = co_await firstListOrEmpty(m_deps.invoices);
@@ -262,7 +262,7 @@ QCoro::Task<std::optional<PrescriptionWithDetails>> WaitlistViewModel::activePre
 
 QCoro::Task<void> WaitlistViewModel::confirmAndCreate(WaitlistEntry entry, WaitlistMatch match,
                                                       QPointer<QObject> context) {
-    QPointer<WaitlistViewModel> self(this);
+    OwnerGuard<WaitlistViewModel> self(this);
     const Dependencies deps = m_deps;
     const auto shown = [&] { return self && !self->isDisposed() && context; };
     const QString message = waitlistBookingMessage(patientById(entry.patientId), match.start, therapistById(match.therapistId));
@@ -294,7 +294,7 @@ QCoro::Task<void> WaitlistViewModel::confirmAndCreate(WaitlistEntry entry, Waitl
 }
 
 void WaitlistViewModel::askDelete(qint64 entryId) {
-    auto flow = [](QPointer<WaitlistViewModel> self, qint64 id) -> QCoro::Task<void> {
+    auto flow = [](OwnerGuard<WaitlistViewModel> self, qint64 id) -> QCoro::Task<void> {
         if (!self || !self->m_deps.confirmDelete) co_return;
         const bool confirmed = co_await self->m_deps.confirmDelete(QPointer<QObject>(self->context()));
         if (!confirmed || !self || self->isDisposed()) co_return;
@@ -304,7 +304,7 @@ void WaitlistViewModel::askDelete(qint64 entryId) {
 }
 
 QCoro::Task<void> WaitlistViewModel::deleteEntry(qint64 entryId) {
-    QPointer<WaitlistViewModel> self(this);
+    OwnerGuard<WaitlistViewModel> self(this);
     const Dependencies deps = m_deps;
     const bool deleted = deps.softDelete ? co_await deps.softDelete(entryId) : false;
     if (deleted && deps.removeLocal) {

@@ -1,6 +1,7 @@
 #include "ui/shared/views/capture/scanner_capture_model.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 
 #include <QPointer>
@@ -36,7 +37,7 @@ void ScannerCaptureModel::loadDevices() {
     m_loading = true;
     m_errorText.clear();
     Q_EMIT changed();
-    [](QPointer<ScannerCaptureModel> self, ScannerService* service) -> QCoro::Task<void> {
+    [](OwnerGuard<ScannerCaptureModel> self, ScannerService* service) -> QCoro::Task<void> {
         std::vector<ScannerDevice> devices;
         if (service) devices = co_await service->listDevices();
         if (!self) co_return;
@@ -52,7 +53,7 @@ void ScannerCaptureModel::scan() {
     m_scanning = true;
     m_errorText.clear();
     Q_EMIT changed();
-    [](QPointer<ScannerCaptureModel> self, ScannerService* service, QString id) -> QCoro::Task<void> {
+    [](OwnerGuard<ScannerCaptureModel> self, ScannerService* service, QString id) -> QCoro::Task<void> {
         QString error;
         std::optional<QByteArray> bytes;
         try {

@@ -1,6 +1,7 @@
 #include "ui/shared/views/image/picture_bytes.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "core/stream.h"
 #include "core/worker.h"
 #include "data/di/service_registry.h"
@@ -182,9 +183,9 @@ QCoro::Task<void> PictureBytes::runFetch(PictureBytes* self, std::shared_ptr<boo
 }
 
 QCoro::Task<QByteArray> PictureBytes::fetch(QString address) {
-    std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const QString resolved = co_await m_resolve(address);
-    if (!*alive) throw PictureError("store gone");
+    if (!alive) throw PictureError("store gone");
     if (!signedUrlMatchesInput(resolved, address)) throw PictureError("sign failed");
     const QString file = diskFileFor(address);
     QByteArray raw;
@@ -195,7 +196,7 @@ QCoro::Task<QByteArray> PictureBytes::fetch(QString address) {
     } else {
         ++m_downloads;
         raw = co_await m_download(resolved);
-        if (!*alive) throw PictureError("store gone");
+        if (!alive) throw PictureError("store gone");
         if (raw.size() > kMaxFileBytes) throw PictureError("file too large");
         QDir().mkpath(m_diskFolder);
         QSaveFile save(file);

@@ -1,6 +1,7 @@
 #include "ui/shared/views/image/picture_view.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "core/worker.h"
 #include "ui/shared/views/image/picture_bytes.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr int kMaxSide = 2048;             // pictures are scaled down to this on decoding
 constexpr qsizetype kSyncDecodeBytes = 256 * 1024;  // smaller cached pictures decode in the first frame
 
-QCoro::Task<void> loadInto(QPointer<PictureView> view, std::shared_ptr<bool> alive, quint64 generation, QString address,
+QCoro::Task<void> loadInto(OwnerGuard<PictureView> view, quint64 generation, QString address,
                            std::function<void(quint64, const QByteArray&)> done, std::function<void(quint64, const QString&)> failed) {
     QByteArray bytes;
     std::optional<QString> failure;
@@ -26,7 +27,7 @@ QCoro::Task<void> loadInto(QPointer<PictureView> view, std::shared_ptr<bool> ali
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!view || !*alive) co_return;
+    if (!view) co_return;
     if (failure)
         failed(generation, *failure);
     else
@@ -101,8 +102,7 @@ void PictureView::start() {
         return;
     }
     setStatus(u"loading"_qs);
-    auto alive = m_alive;
-    loadInto(QPointer<PictureView>(this), alive, generation, m_address,
+    loadInto(OwnerGuard(this, m_alive), generation, m_address,
              [this](quint64 g, const QByteArray& bytes) {
                  if (g == m_generation) showBytes(g, bytes, true);
              },
@@ -131,9 +131,9 @@ void PictureView::showBytes(quint64 generation, const QByteArray& bytes, bool on
         return finish(image, failure);
     }
     if (m_status != u"ready") setStatus(u"loading"_qs);
-    QPointer<PictureView> self(this);
-    auto alive = m_alive;
-    [](QPointer<PictureView> self, std::shared_ptr<bool> alive, quint64 generation, QByteArray bytes,
+    OwnerGuard<PictureView> self(this);
+    OwnerGuard alive(this, m_alive);
+    [](OwnerGuard<PictureView> self, OwnerGuard<PictureView> alive, quint64 generation, QByteArray bytes,
        std::function<void(const QImage&, const QString&)> finish) -> QCoro::Task<void> {
         struct Decoded {
             QImage image;
@@ -144,7 +144,7 @@ void PictureView::showBytes(quint64 generation, const QByteArray& bytes, bool on
             out.image = decode(bytes, &out.failure);
             return out;
         });
-        if (!self || !*alive || generation != self->m_generation) co_return;
+        if (!self || !alive || generation != self->m_generation) co_return;
         finish(d.image, d.failure);
     }(self, alive, generation, bytes, finish);
 }

@@ -1,6 +1,7 @@
 #include "ui/shared/views/info/version_lookup.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "ui/shared/views/info/brand_info.h"
 
 #include <QPointer>
@@ -31,7 +32,7 @@ VersionLookup::VersionLookup(QObject* parent) : QObject(parent) {
 }
 
 QCoro::Task<void> VersionLookup::run() {
-    QPointer<VersionLookup> self(this);
+    OwnerGuard<VersionLookup> self(this);
     std::optional<QString> version;
     try {
         version = co_await (source() ? source()() : readPackageVersion());

@@ -22,14 +22,14 @@ DesktopDocumentOutput::DesktopDocumentOutput(PrinterList printers, PrintJob job,
       m_folder(std::move(folder)) {}
 
 QCoro::Task<void> DesktopDocumentOutput::print(QByteArray pdf, QString documentName) {
+    // Local copies: the job must not depend on this object after the first wait.
+    const PrintJob job = m_job;
     const std::vector<PrinterInfo> printers = co_await m_printers();
     if (printers.empty()) throw std::runtime_error("no printer set up");
     if (!DialogHost::shared().host()) throw std::runtime_error("no dialog host");
     QVariantList list;
     for (const PrinterInfo& p : printers)
         list << QVariantMap{{u"name"_qs, p.name}, {u"description"_qs, p.description}, {u"isDefault"_qs, p.isDefault}};
-    // Local copies: the job must not depend on this object after the dialog.
-    const PrintJob job = m_job;
     auto choice = std::make_shared<std::pair<QString, int>>();
     const DialogCallbacks callbacks{{u"choose"_qs, [choice](const QVariantList& args) {
                                          choice->first = args.value(0).toString();

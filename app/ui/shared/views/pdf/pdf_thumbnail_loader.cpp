@@ -1,5 +1,6 @@
 #include "ui/shared/views/pdf/pdf_thumbnail_loader.h"
 
+#include "core/owner_guard.h"
 #include "data/services/pdf/stored_pdf.h"
 
 namespace halvex {
@@ -29,10 +30,10 @@ void PdfThumbnailLoader::setUrl(const QString& url) {
 }
 
 QCoro::Task<void> PdfThumbnailLoader::load(QString url) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const std::optional<QByteArray> png = co_await loadPdfThumbnail(url, testDownload());
     // A thumbnail that finished after its view went (or moved on) has only filled the cache.
-    if (!*alive || url != m_url || !png) co_return;
+    if (!alive || url != m_url || !png) co_return;
     m_image = QImage::fromData(*png);
     Q_EMIT imageChanged();
 }

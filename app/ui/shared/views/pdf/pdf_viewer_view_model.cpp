@@ -2,6 +2,7 @@
 
 #include "core/debug_log.h"
 #include "core/errors.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/crash_report/crash_reporter.h"
 #include "data/services/pdf/pdf_raster.h"
@@ -70,7 +71,7 @@ void PdfViewerViewModel::setDocument(QString url, QString title, route_values::A
 void PdfViewerViewModel::load() { loadNow(); }
 
 QCoro::Task<void> PdfViewerViewModel::loadNow() {
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     m_loading = true;
     m_error.clear();
     Q_EMIT changed();
@@ -86,7 +87,7 @@ QCoro::Task<void> PdfViewerViewModel::loadNow() {
         error = QString::fromUtf8(e.what());
         debugLog(u"❌ PDF nicht geladen: "_qs + error);
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_pdf = std::move(pdf);
     m_error = error;
     m_loading = false;
@@ -147,10 +148,10 @@ void PdfViewerViewModel::remove() {
 
 QCoro::Task<void> PdfViewerViewModel::removeNow() {
     if (!m_onDelete) co_return;
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto onDelete = m_onDelete;
     const bool deleted = co_await onDelete.run();
-    if (deleted && *alive) Q_EMIT closeRequested();
+    if (deleted && alive) Q_EMIT closeRequested();
 }
 
 }  // namespace halvex

@@ -117,7 +117,7 @@ QCoro::Task<void> CalendarViewModel::openAppointmentQuickView(AppointmentWithDet
         co_await openAppointment(std::move(appointment));
         co_return;
     }
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     std::optional<PrescriptionWithDetails> prescription =
         co_await readQuickViewPrescription(appointment.appointment.prescriptionId);
     if (!self || isDisposed() || !contextMounted()) co_return;
@@ -162,7 +162,7 @@ QCoro::Task<void> CalendarViewModel::showQuickViewDialog(AppointmentWithDetails 
     const qint64 prescriptionId = *appointment.appointment.prescriptionId;
     auto content = std::make_unique<QuickViewDialogContent>(appointment, quickViewTherapists(), prescription,
                                                             service->observePrescriptionWithDetailsById(prescriptionId));
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     const PrescriptionWithDetails atOpening = prescription;
     const DialogCallbacks callbacks{
         {u"openAction"_qs,
@@ -322,7 +322,7 @@ bool CalendarViewModel::stepQuickViewToDay(int delta) {
 }
 
 QCoro::Task<void> CalendarViewModel::moveQuickViewTo(AppointmentWithDetails tile) {
-    QPointer<CalendarViewModel> self(this);
+    OwnerGuard<CalendarViewModel> self(this);
     std::optional<PrescriptionWithDetails> prescription = co_await readQuickViewPrescription(tile.appointment.prescriptionId);
     if (!self || isDisposed() || !m_quickViewAppointment || !prescription) co_return;
     m_quickViewSubscription.cancel();

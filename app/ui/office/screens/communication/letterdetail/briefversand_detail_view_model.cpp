@@ -163,7 +163,7 @@ QCoro::Task<std::optional<InvoicePdfDocument>> BriefversandDetailViewModel::docu
 }
 
 QCoro::Task<void> BriefversandDetailViewModel::loadPreview() {
-    QPointer<BriefversandDetailViewModel> self(this);
+    OwnerGuard<BriefversandDetailViewModel> self(this);
     m_previewLoading = true;
     Q_EMIT previewChanged();
     std::shared_ptr<LoadedPdf> pdf;
@@ -181,7 +181,7 @@ QCoro::Task<void> BriefversandDetailViewModel::loadPreview() {
 }
 
 QCoro::Task<bool> BriefversandDetailViewModel::print() {
-    QPointer<BriefversandDetailViewModel> self(this);
+    OwnerGuard<BriefversandDetailViewModel> self(this);
     auto printer = m_deps.print;
     std::optional<InvoicePdfDocument> doc;
     try {
@@ -199,7 +199,7 @@ QCoro::Task<bool> BriefversandDetailViewModel::print() {
 }
 
 QCoro::Task<bool> BriefversandDetailViewModel::markAsSent() {
-    QPointer<BriefversandDetailViewModel> self(this);
+    OwnerGuard<BriefversandDetailViewModel> self(this);
     ToastService* toasts = &toast();
     auto deps = m_deps;
     if (!state().printed) {

@@ -121,7 +121,7 @@ void SentEmailDetailViewModel::setDownloading(bool on) {
 QCoro::Task<void> SentEmailDetailViewModel::downloadInvoiceAttachment() {
     const auto id = invoiceAttachmentId();
     if (!id || state().isDownloading || !m_deps.saveInvoicePdf) co_return;
-    QPointer<SentEmailDetailViewModel> self(this);
+    OwnerGuard<SentEmailDetailViewModel> self(this);
     ToastService* toasts = &toast();
     setDownloading(true);
     auto save = m_deps.saveInvoicePdf;

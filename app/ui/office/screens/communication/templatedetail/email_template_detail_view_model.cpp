@@ -72,7 +72,7 @@ void EmailTemplateDetailViewModel::attach(QObject* context) {
 
 QCoro::Task<void> EmailTemplateDetailViewModel::loadOfficePreviewData() {
     if (!m_deps.getOffice) co_return;
-    QPointer<EmailTemplateDetailViewModel> self(this);
+    OwnerGuard<EmailTemplateDetailViewModel> self(this);
     auto getOffice = m_deps.getOffice;
     std::optional<Office> office;
     try {
@@ -136,7 +136,7 @@ int EmailTemplateDetailViewModel::setFormat(bool html) {
 
 QCoro::Task<bool> EmailTemplateDetailViewModel::cancel() {
     if (!hasChanges()) co_return true;
-    QPointer<EmailTemplateDetailViewModel> self(this);
+    OwnerGuard<EmailTemplateDetailViewModel> self(this);
     auto dialog = m_deps.discardDialog;
     const auto answer = dialog ? co_await dialog() : co_await showDiscardChangesDialog([] {});
     co_return answer == true && self && !self->isDisposed();
@@ -144,7 +144,7 @@ QCoro::Task<bool> EmailTemplateDetailViewModel::cancel() {
 
 QCoro::Task<bool> EmailTemplateDetailViewModel::saveTemplate() {
     if (state().isSaving) co_return false;
-    QPointer<EmailTemplateDetailViewModel> self(this);
+    OwnerGuard<EmailTemplateDetailViewModel> self(this);
     ToastService* toasts = &toast();
     auto setSaving = [self](bool on) {
         if (!self || self->isDisposed()) return;

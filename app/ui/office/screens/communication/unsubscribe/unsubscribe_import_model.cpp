@@ -1,6 +1,7 @@
 #include "ui/office/screens/communication/unsubscribe/unsubscribe_import_model.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/toast/toast_service.h"
 #include "ui/shared/theme/material_theme.h"
@@ -99,10 +100,10 @@ void UnsubscribeImportModel::cancel() {
 
 QCoro::Task<void> UnsubscribeImportModel::pickFile() {
     if (!m_deps.pickFile) co_return;
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     auto pick = m_deps.pickFile;
     const std::optional<PickedImportFile> file = co_await pick();
-    if (!*alive || !file) co_return;
+    if (!alive || !file) co_return;
     co_await readFile(file->fileName, file->bytes);
 }
 
@@ -127,12 +128,12 @@ QCoro::Task<void> UnsubscribeImportModel::readFile(QString fileName, std::option
     m_error.clear();
     m_detecting = true;
     Q_EMIT changed();
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::optional<int> column;
     auto service = m_deps.service;
     if (service) column = co_await service->detectEmailColumn(*parsed.table);
     else column = UnsubscribeImportService::guessEmailColumnFromValues(*parsed.table);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_detecting = false;
     m_column = column;
     if (!column) m_error = u"In der Datei wurde keine Spalte mit E-Mail-Adressen erkannt. Spalte bitte von Hand wählen."_qs;
@@ -142,7 +143,7 @@ QCoro::Task<void> UnsubscribeImportModel::readFile(QString fileName, std::option
 QCoro::Task<bool> UnsubscribeImportModel::submit() {
     const QStringList list = addresses();
     if (list.isEmpty() || m_submitting) co_return false;
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     DialogAlertArgs args{.title = u"Vom Newsletter abmelden"_qs,
                          .message = confirmationText(),
                          .maximumWidth = 380,
@@ -151,7 +152,7 @@ QCoro::Task<bool> UnsubscribeImportModel::submit() {
                          .confirmColor = appTheme().colors.error};
     auto alert = m_deps.alert;
     const auto answer = alert ? co_await alert(std::move(args)) : co_await showDialogAlert(std::move(args));
-    if (answer != true || !*alive) co_return false;
+    if (answer != true || !alive) co_return false;
     m_submitting = true;
     m_error.clear();
     Q_EMIT changed();
@@ -163,7 +164,7 @@ QCoro::Task<bool> UnsubscribeImportModel::submit() {
     } catch (const std::exception& e) {
         debugLog(u"❌ Newsletter-Abmeldung fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!*alive) co_return result.has_value();
+    if (!alive) co_return result.has_value();
     m_submitting = false;
     if (result) {
         m_result = result;

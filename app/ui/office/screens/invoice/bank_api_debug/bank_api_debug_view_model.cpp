@@ -65,7 +65,7 @@ void BankApiDebugViewModel::update(const std::function<void(BankApiDebugState&)>
 }
 
 QCoro::Task<void> BankApiDebugViewModel::init() {
-    QPointer<BankApiDebugViewModel> self(this);
+    OwnerGuard<BankApiDebugViewModel> self(this);
     std::optional<BankApiDummy> latest;
     try {
         if (!m_deps.officeId || !m_deps.loadLatestDummy) throw std::runtime_error("no bank test service");
@@ -117,7 +117,7 @@ QCoro::Task<void> BankApiDebugViewModel::save() {
         toast().logErrorUnreported(context(), u"JSON muss eine Liste von Transaktionen sein."_qs);
         co_return;
     }
-    QPointer<BankApiDebugViewModel> self(this);
+    OwnerGuard<BankApiDebugViewModel> self(this);
     update([](BankApiDebugState& s) { s.isSaving = true; });
     std::optional<QString> failure;
     try {
@@ -143,7 +143,7 @@ QCoro::Task<void> BankApiDebugViewModel::fetch() {
         toast().logError(context(), u"Praxis noch nicht geladen."_qs);
         co_return;
     }
-    QPointer<BankApiDebugViewModel> self(this);
+    OwnerGuard<BankApiDebugViewModel> self(this);
     update([](BankApiDebugState& s) { s.isTriggering = true; });
     std::optional<BankFetchSummary> summary;
     QString failure;
@@ -164,14 +164,14 @@ QCoro::Task<void> BankApiDebugViewModel::fetch() {
 }
 
 QCoro::QmlTask BankApiDebugViewModel::saveDummy() {
-    return [](QPointer<BankApiDebugViewModel> vm) -> QCoro::Task<QVariant> {
+    return [](OwnerGuard<BankApiDebugViewModel> vm) -> QCoro::Task<QVariant> {
         if (vm) co_await vm->save();
         co_return QVariant();
     }(this);
 }
 
 QCoro::QmlTask BankApiDebugViewModel::triggerFetch() {
-    return [](QPointer<BankApiDebugViewModel> vm) -> QCoro::Task<QVariant> {
+    return [](OwnerGuard<BankApiDebugViewModel> vm) -> QCoro::Task<QVariant> {
         if (vm) co_await vm->fetch();
         co_return QVariant();
     }(this);

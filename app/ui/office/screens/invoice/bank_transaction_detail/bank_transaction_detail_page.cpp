@@ -1,5 +1,6 @@
 #include "ui/office/screens/invoice/bank_transaction_detail/bank_transaction_detail_page.h"
 
+#include "core/owner_guard.h"
 #include "data/billing/bank_receipts.h"
 #include "data/billing/invoice_rules.h"
 #include "ui/office/screens/invoice/bank_transaction_detail/bank_transaction_detail_rules.h"
@@ -103,7 +104,7 @@ void BankTransactionDetailPage::sortInvoices(const QString& column, bool ascendi
 }
 
 QCoro::QmlTask BankTransactionDetailPage::assignInvoice(qint64 invoiceId) {
-    return [](QPointer<BankTransactionDetailViewModel> vm, qint64 id) -> QCoro::Task<QVariant> {
+    return [](OwnerGuard<BankTransactionDetailViewModel> vm, qint64 id) -> QCoro::Task<QVariant> {
         if (!vm) co_return QVariant(false);
         std::optional<Invoice> invoice;
         for (const Invoice& i : vm->state().openInvoices)
@@ -115,7 +116,7 @@ QCoro::QmlTask BankTransactionDetailPage::assignInvoice(qint64 invoiceId) {
 }
 
 QCoro::QmlTask BankTransactionDetailPage::markAsOtherOutput() {
-    return [](QPointer<BankTransactionDetailViewModel> vm) -> QCoro::Task<QVariant> {
+    return [](OwnerGuard<BankTransactionDetailViewModel> vm) -> QCoro::Task<QVariant> {
         if (!vm) co_return QVariant(false);
         const bool ok = co_await vm->markAsOtherOutput();
         co_return QVariant(ok);

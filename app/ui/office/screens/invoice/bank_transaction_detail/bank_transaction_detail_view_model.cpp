@@ -130,7 +130,7 @@ void BankTransactionDetailViewModel::setSaving(bool saving) {
 QCoro::Task<bool> BankTransactionDetailViewModel::assignInvoice(Invoice invoice) {
     const std::optional<BankTransaction> transaction = state().bankTransaction;
     if (!transaction || state().isSaving || !m_deps.bank) co_return false;
-    QPointer<BankTransactionDetailViewModel> self(this);
+    OwnerGuard<BankTransactionDetailViewModel> self(this);
     setSaving(true);
     const bool ok = co_await m_deps.bank->assignInvoice(*transaction, std::move(invoice));
     if (!self || isDisposed()) co_return ok;
@@ -143,7 +143,7 @@ QCoro::Task<bool> BankTransactionDetailViewModel::assignInvoice(Invoice invoice)
 QCoro::Task<bool> BankTransactionDetailViewModel::markAsOtherOutput() {
     const std::optional<BankTransaction> transaction = state().bankTransaction;
     if (!transaction || state().isSaving || !m_deps.bank) co_return false;
-    QPointer<BankTransactionDetailViewModel> self(this);
+    OwnerGuard<BankTransactionDetailViewModel> self(this);
     setSaving(true);
     const bool ok = co_await m_deps.bank->markAsOtherOutput(*transaction);
     if (!self || isDisposed()) co_return ok;

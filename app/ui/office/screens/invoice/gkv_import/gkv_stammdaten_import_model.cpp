@@ -1,6 +1,7 @@
 #include "ui/office/screens/invoice/gkv_import/gkv_stammdaten_import_model.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/gkv_import/gkv_stammdaten_import_service.h"
 
@@ -13,7 +14,7 @@ GkvStammdatenImportModel::GkvStammdatenImportModel(QObject* parent) : QObject(pa
 
 QCoro::Task<void> GkvStammdatenImportModel::run(bool tariffs, QString text) {
     if (m_busy) co_return;
-    QPointer<GkvStammdatenImportModel> self(this);
+    OwnerGuard<GkvStammdatenImportModel> self(this);
     m_busy = true;
     m_errorText.clear();
     (tariffs ? m_tariffsResult : m_insurersResult).clear();

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/exception_text.h"
+#include "core/owner_guard.h"
 #include "data/billing/bank_api_debug_service.h"
 #include "data/billing/bank_transaction_service.h"
 #include "data/billing/manual_payment.h"
@@ -64,7 +65,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::assignBankTransaction(BankTransaction 
     if (!state().invoice || !state().invoice->id || state().isSaving) co_return false;
     const Invoice invoice = *state().invoice;
     setSaving(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -82,7 +83,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::assignBankTransaction(BankTransaction 
 QCoro::Task<void> InvoiceDetailViewModel::unassignBankTransaction(BankTransaction receipt) {
     if (state().isSaving) co_return;
     setSaving(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -102,7 +103,7 @@ QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEur
     // What the invoice received once the assignment is counted, whether or not its receipt arrived yet.
     const qint64 paidCents = std::max<qint64>(0, state().invoice->totalCents - missingCents);
     setFlag(m_isSendingPartialNotice, true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingPartialNotice, false);
     });
@@ -137,7 +138,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::markAsPaidManually(QString reason) {
     if (!state().invoice || !state().invoice->id || state().isSaving) co_return false;
     const qint64 id = *state().invoice->id;
     setSaving(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -177,7 +178,7 @@ QCoro::Task<void> InvoiceDetailViewModel::confirmRefund() {
     refund.purpose = u"Rücküberweisung Überzahlung Rechnung "_qs + formatInvoiceNumber(invoice);
     refund.bookingText = u"Rücküberweisung"_qs;
     setSaving(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -207,7 +208,7 @@ QCoro::Task<void> InvoiceDetailViewModel::sendInvoiceManually() {
         co_return;
     }
     setFlag(m_isSendingInvoice, true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingInvoice, false);
     });
@@ -239,7 +240,7 @@ QCoro::Task<void> InvoiceDetailViewModel::downloadPdf() {
     if (!state().invoice || !state().invoice->id || state().isDownloadingPdf) co_return;
     const qint64 id = *state().invoice->id;
     setDownloadingPdf(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setDownloadingPdf(false);
     });
@@ -266,7 +267,7 @@ QCoro::Task<void> InvoiceDetailViewModel::printPdf() {
     if (!state().invoice || !state().invoice->id || m_isPrinting) co_return;
     const qint64 id = *state().invoice->id;
     setFlag(m_isPrinting, true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isPrinting, false);
     });
@@ -285,7 +286,7 @@ QCoro::Task<void> InvoiceDetailViewModel::exportLawyerPdf() {
     if (!state().invoice || !state().invoice->id || state().isExportingLawyerPdf) co_return;
     const Invoice invoice = *state().invoice;
     setExportingLawyerPdf(true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setExportingLawyerPdf(false);
     });
@@ -314,7 +315,7 @@ QCoro::Task<void> InvoiceDetailViewModel::fetchBankDataManually() {
     if (!state().office || !state().office->id || m_isFetchingBankData) co_return;
     const qint64 officeId = *state().office->id;
     setFlag(m_isFetchingBankData, true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isFetchingBankData, false);
     });

@@ -1,4 +1,5 @@
 // Cancelling the invoice by a storno invoice: the texts by state, the confirmation and the run.
+#include "core/owner_guard.h"
 #include "data/billing/invoice_cancellation_service.h"
 #include "data/billing/invoice_rules.h"
 #include "ui/office/screens/invoice/invoice_detail/invoice_detail_view_model.h"
@@ -50,8 +51,8 @@ DialogAlertArgs InvoiceDetailViewModel::cancellationConfirmation() const {
 
 void InvoiceDetailViewModel::confirmCancellation() {
     if (!state().invoice || !canCancelInvoice() || m_isCancelling) return;
-    QPointer<InvoiceDetailViewModel> self(this);
-    [](QPointer<InvoiceDetailViewModel> self, DialogAlertArgs args,
+    OwnerGuard<InvoiceDetailViewModel> self(this);
+    [](OwnerGuard<InvoiceDetailViewModel> self, DialogAlertArgs args,
        std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert) -> QCoro::Task<void> {
         const std::optional<bool> answer = co_await alert(std::move(args));
         if (!self || self->isDisposed() || !answer.value_or(false)) co_return;
@@ -67,7 +68,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::cancelInvoice() {
         co_return false;
     }
     setFlag(m_isCancelling, true);
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isCancelling, false);
     });

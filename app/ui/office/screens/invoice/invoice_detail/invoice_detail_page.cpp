@@ -1,6 +1,7 @@
 #include "ui/office/screens/invoice/invoice_detail/invoice_detail_page.h"
 
 #include "core/clock.h"
+#include "core/owner_guard.h"
 #include "data/billing/bank_receipts.h"
 #include "data/billing/invoice_rules.h"
 #include "data/services/office/messaging_switch.h"
@@ -276,7 +277,7 @@ void InvoiceDetailPage::sendInvoice() {
 }
 
 QCoro::QmlTask InvoiceDetailPage::markAsPaid(const QString& reason) {
-    return [](QPointer<InvoiceDetailViewModel> vm, QString reason) -> QCoro::Task<QVariant> {
+    return [](OwnerGuard<InvoiceDetailViewModel> vm, QString reason) -> QCoro::Task<QVariant> {
         if (!vm) co_return QVariant(false);
         const bool ok = co_await vm->markAsPaidManually(std::move(reason));
         co_return QVariant(ok);
@@ -284,7 +285,7 @@ QCoro::QmlTask InvoiceDetailPage::markAsPaid(const QString& reason) {
 }
 
 QCoro::QmlTask InvoiceDetailPage::assignReceipt(qint64 receiptId) {
-    return [](QPointer<InvoiceDetailViewModel> vm, std::optional<BankTransaction> t) -> QCoro::Task<QVariant> {
+    return [](OwnerGuard<InvoiceDetailViewModel> vm, std::optional<BankTransaction> t) -> QCoro::Task<QVariant> {
         if (!vm || !t) co_return QVariant(false);
         const bool ok = co_await vm->assignBankTransaction(std::move(*t));
         co_return QVariant(ok);

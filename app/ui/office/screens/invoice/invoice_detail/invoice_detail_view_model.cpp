@@ -252,7 +252,7 @@ QCoro::Task<void> InvoiceDetailViewModel::loadBankSyncState(std::optional<qint64
     if (!officeId || m_bankSyncOfficeId == officeId) co_return;
     // Set before the request: a second delivery of the practice meanwhile starts no other.
     m_bankSyncOfficeId = officeId;
-    QPointer<InvoiceDetailViewModel> self(this);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
     std::optional<BankSyncStateRow> row;
     try {
         if (!m_deps.bankSyncState) throw std::logic_error("no bank sync state");

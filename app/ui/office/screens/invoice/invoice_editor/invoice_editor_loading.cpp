@@ -58,7 +58,7 @@ QCoro::Task<CommonReads> readInvoicesTreatmentsOffice(UniversalEntityService& en
 }  // namespace
 
 QCoro::Task<void> InvoiceEditorViewModel::load() {
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     setState(state().copyWith({.isLoading = true}));
     std::optional<QString> failure;
     try {
@@ -102,7 +102,7 @@ void InvoiceEditorViewModel::finishLoad(const std::vector<InvoiceLineDraft>& ite
 }
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     const qint64 id = *m_prescriptionId;
     std::optional<PrescriptionWithDetails> prescription =
         co_await firstRow(m_deps.prescriptions->observePrescriptionWithDetailsById(id));
@@ -151,7 +151,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
 }
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     std::vector<AppointmentWithDetails> kept =
         (co_await m_deps.appointments->observeAppointmentsWithDetails().first(FirstError::Throw))
             .value_or(AppointmentService::List{});
@@ -193,7 +193,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
 }
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadManualInvoice() {
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     const std::optional<Patient> patient = co_await firstRow(m_deps.entities->observeById<Patient>(*m_manualPatientId));
     if (!self) co_return false;
     if (!patient || patient->deleted) {
@@ -218,7 +218,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadManualInvoice() {
 }
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     const qint64 id = *m_noShowAppointmentId;
     const std::vector<AppointmentWithDetails> all =
         (co_await m_deps.appointments->observeAppointmentsWithDetails().first(FirstError::Throw))
@@ -317,7 +317,7 @@ QCoro::Task<std::optional<AccidentInsurer>> InvoiceEditorViewModel::loadAccident
 
 QCoro::Task<void> InvoiceEditorViewModel::loadHeilpraktikerCatalogIfNeeded() {
     if (!state().heilpraktikerCatalog.empty() || !involvesHeilpraktiker()) co_return;
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     std::vector<HeilpraktikerCatalogEntry> catalog;
     if (m_deps.backend)
         catalog = co_await HeilpraktikerCatalogLoader::load(*m_deps.backend);

@@ -62,7 +62,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::saveInvoiceDraft() {
 }
 
 QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     std::exception_ptr error;
     try {
         if (!m_deps.entities || !m_deps.children || !m_deps.office)
@@ -208,7 +208,7 @@ QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::mergeServerBo
 }
 
 QCoro::Task<void> InvoiceEditorViewModel::markNoShowAppointmentNonBillable() {
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     UniversalEntityService* entities = m_deps.entities;
     const std::vector<qint64> ids =
         appointmentsToMarkNonBillable(m_noShowAppointmentId, state().billableAppointments, state().items);

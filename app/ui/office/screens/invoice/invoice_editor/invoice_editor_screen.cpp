@@ -242,7 +242,7 @@ void InvoiceEditorViewModel::startInsertServiceBlock(qint64 blockId) { (void)ins
 void InvoiceEditorViewModel::startCreateAndSend() { (void)createAndSendInvoice(); }
 
 void InvoiceEditorViewModel::startCloseWithoutInvoice() {
-    auto run = [](QPointer<InvoiceEditorViewModel> self) -> QCoro::Task<void> {
+    auto run = [](OwnerGuard<InvoiceEditorViewModel> self) -> QCoro::Task<void> {
         const bool closed = co_await self->closeWithoutInvoice();
         if (closed && self && !self->isDisposed() && isContextMounted(self->context())) Q_EMIT self->closedWithoutInvoice();
     };
@@ -251,7 +251,7 @@ void InvoiceEditorViewModel::startCloseWithoutInvoice() {
 
 void InvoiceEditorViewModel::openPatient() {
     if (!context()) return;
-    auto run = [](QPointer<InvoiceEditorViewModel> self, PatientService* patients,
+    auto run = [](OwnerGuard<InvoiceEditorViewModel> self, PatientService* patients,
                   std::optional<qint64> id) -> QCoro::Task<void> {
         const std::optional<PatientWithDetails> patient = co_await firstPatient(patients, id);
         if (!patient || !self || !isContextMounted(self->context())) co_return;
@@ -262,7 +262,7 @@ void InvoiceEditorViewModel::openPatient() {
 
 void InvoiceEditorViewModel::openPrescription() {
     if (!context() || !state().prescription) return;
-    auto run = [](QPointer<InvoiceEditorViewModel> self, PatientService* patients, std::optional<qint64> id,
+    auto run = [](OwnerGuard<InvoiceEditorViewModel> self, PatientService* patients, std::optional<qint64> id,
                   PrescriptionWithDetails prescription) -> QCoro::Task<void> {
         const std::optional<PatientWithDetails> patient = co_await firstPatient(patients, id);
         if (!patient || !self || !isContextMounted(self->context())) co_return;
@@ -284,7 +284,7 @@ bool InvoiceEditorViewModel::canKeepDraft() const {
 
 QCoro::Task<bool> InvoiceEditorViewModel::confirmLeave() {
     if (!hasUnsavedChanges()) co_return true;
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     // The invoice is not created yet: leaving either keeps it as a draft (where the editor finds it
     // again) or says that the lines are lost.
     const bool offerDraft = canKeepDraft();

@@ -69,7 +69,7 @@ void InvoiceEditorViewModel::upsertItem(const QString& description, qint64 quant
 }
 
 QCoro::Task<void> InvoiceEditorViewModel::insertServiceBlock(qint64 blockId) {
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     std::exception_ptr error;
     try {
         if (!m_deps.children) throw std::logic_error("invoice editor services missing");
@@ -100,7 +100,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::closeWithoutInvoice() {
     const std::optional<PrescriptionWithDetails>& prescription = state().prescription;
     if (!prescription || !prescription->prescription.id || state().isSaving || !m_deps.entities) co_return false;
     const qint64 id = *prescription->prescription.id;
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     setSaving(true);
     const auto clearSaving = savingScope();
     // The one column alone: the rest of the prescription may have changed since the editor read it.
@@ -120,7 +120,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::closeWithoutInvoice() {
 
 QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
     if (state().isSaving || !draftIsComplete()) co_return;
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     // Set from the draft save to the end of the run: no second run or save starts in between.
     setSaving(true);
     const auto clearSaving = savingScope();
@@ -249,7 +249,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::invoiceAlreadySent(Invoice invoice) {
 }
 
 QCoro::Task<bool> InvoiceEditorViewModel::issueInvoice() {
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     std::optional<Invoice> invoice = state().invoice;
     if (!invoice || !invoice->id) co_return false;
     invoice->status = u"issued"_qs;

@@ -59,7 +59,7 @@ InvoiceEditorViewModel::InvoiceEditorViewModel(const InvoiceEditorRouteArgs& arg
     // Runs by itself up to its first read; it guards itself against the end of the view model.
     (void)load();
     listenToSingleTherapistPractice();
-    QPointer<InvoiceEditorViewModel> self(this);
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     setDiscardGuard([self]() -> QCoro::Task<bool> {
         if (!self) co_return true;
         co_return co_await self->confirmLeave();

@@ -1,6 +1,7 @@
 #include "ui/office/screens/invoice/views/invoice_gkv_tab_model.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/billing/gkv/gkv_co_payment.h"
 #include "data/billing/money/money_format.h"
 #include "data/di/service_registry.h"
@@ -160,7 +161,7 @@ QString InvoiceGkvTabModel::runsSubtitle() const {
 }
 
 QCoro::Task<void> InvoiceGkvTabModel::load() {
-    QPointer<InvoiceGkvTabModel> self(this);
+    OwnerGuard<InvoiceGkvTabModel> self(this);
     m_loading = true;
     Q_EMIT changed();
     bool failed = false;
@@ -199,7 +200,7 @@ QCoro::Task<void> InvoiceGkvTabModel::createRun(int groupIndex) {
         if (b.isReady()) ready.push_back(b), readyTotal += b.totalCents();
     if (ready.empty()) co_return;
 
-    QPointer<InvoiceGkvTabModel> self(this);
+    OwnerGuard<InvoiceGkvTabModel> self(this);
     const std::optional<bool> confirmed = co_await showDialogAlert(DialogAlertArgs{
         .title = u"Abrechnung erstellen?"_qs,
         .message = prescriptionCount(qint64(ready.size())) + u" für "_qs + quoted(ready.front().insurerName) +
@@ -256,7 +257,7 @@ QCoro::Task<void> InvoiceGkvTabModel::setRunStatus(int runIndex, QString status)
     else if (status == u"paid") question = u"Zahlung eingegangen?"_qs;
     else if (status == u"rejected") question = u"Abrechnung wurde abgesetzt/zurückgewiesen?"_qs, icon = 0xE14B;
     else co_return;
-    QPointer<InvoiceGkvTabModel> self(this);
+    OwnerGuard<InvoiceGkvTabModel> self(this);
     const std::optional<bool> confirmed = co_await showDialogAlert(DialogAlertArgs{
         .title = question,
         .message = u"Abrechnungslauf "_qs + run.runNumber() + u" ("_qs + quoted(run.insurerName) + u", "_qs +
@@ -281,7 +282,7 @@ QCoro::Task<void> InvoiceGkvTabModel::setRunStatus(int runIndex, QString status)
 QCoro::Task<void> InvoiceGkvTabModel::downloadRun(int runIndex) {
     if (runIndex < 0 || runIndex >= int(m_runs.size()) || !m_billing) co_return;
     const GkvBillingRun run = m_runs[std::size_t(runIndex)];
-    QPointer<InvoiceGkvTabModel> self(this);
+    OwnerGuard<InvoiceGkvTabModel> self(this);
     try {
         const QString csv = co_await m_billing->rebuildCsv(run);
         if (!self) co_return;
@@ -297,7 +298,7 @@ QCoro::Task<void> InvoiceGkvTabModel::openTreatment(int group, int row) {
     if (group < 0 || group >= int(groups.size()) || row < 0 || row >= int(groups[std::size_t(group)].size())) co_return;
     const qint64 id = unnumberedTreatmentId(groups[std::size_t(group)][std::size_t(row)]);
     if (id == 0 || !m_treatmentById) co_return;
-    QPointer<InvoiceGkvTabModel> self(this);
+    OwnerGuard<InvoiceGkvTabModel> self(this);
     std::optional<Treatment> treatment;
     try {
         treatment = co_await m_treatmentById(id);

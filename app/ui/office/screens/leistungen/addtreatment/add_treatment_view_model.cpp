@@ -112,7 +112,7 @@ QCoro::Task<void> AddTreatmentViewModel::loaded() {
 }
 
 QCoro::Task<void> AddTreatmentViewModel::loadRoomSetting() {
-    QPointer<AddTreatmentViewModel> self(this);
+    OwnerGuard<AddTreatmentViewModel> self(this);
     auto done = m_loaded;
     std::optional<Office> office;
     try {
@@ -177,7 +177,7 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
             debugLog(u"Form not valid – "_qs + QString::fromUtf16(field));
             co_return false;
         }
-    QPointer<AddTreatmentViewModel> self(this);
+    OwnerGuard<AddTreatmentViewModel> self(this);
     // The outcome of a write is told also when the page has gone meanwhile.
     ToastService* toasts = &toast();
     const QPointer<QObject> where = context();
@@ -241,7 +241,7 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
 void AddTreatmentViewModel::save() { (void)saveAndClose(); }
 
 QCoro::Task<void> AddTreatmentViewModel::saveAndClose() {
-    QPointer<AddTreatmentViewModel> self(this);
+    OwnerGuard<AddTreatmentViewModel> self(this);
     const bool saved = co_await saveTreatment();
     if (saved && self && !isDisposed()) Q_EMIT closeRequested();
 }

@@ -124,7 +124,7 @@ void ServiceBlockEditorViewModel::update(const std::function<void(ServiceBlockEd
 }
 
 QCoro::Task<void> ServiceBlockEditorViewModel::load() {
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     auto done = m_loaded;
     auto items = loadItems();
     auto catalog = loadCatalog();
@@ -137,7 +137,7 @@ QCoro::Task<void> ServiceBlockEditorViewModel::load() {
 QCoro::Task<void> ServiceBlockEditorViewModel::loadItems() {
     const auto block = state().block;
     if (!block || !block->id || !m_deps.itemsOf) co_return;
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     std::vector<HeilpraktikerServiceBlockItem> stored;
     try {
         stored = co_await m_deps.itemsOf(*block->id);
@@ -160,7 +160,7 @@ QCoro::Task<void> ServiceBlockEditorViewModel::loadItems() {
 }
 
 QCoro::Task<void> ServiceBlockEditorViewModel::loadCatalog() {
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     update([](ServiceBlockEditorState& s) { s.isLoadingCatalog = true; });
     std::optional<std::vector<HeilpraktikerCatalogEntry>> catalog;
     QString failure;
@@ -239,7 +239,7 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
     }
     // A price that does not read stays in its field with the message.
     if (!state().priceErrors.empty()) co_return false;
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     // Once the block is stored its items follow, and the outcome is told, also when the page has gone
     // meanwhile: the calls and the toasts are taken now.
     ToastService* toasts = &toast();
@@ -331,7 +331,7 @@ void ServiceBlockEditorViewModel::openCatalog() { (void)chooseAndAdd(); }
 
 QCoro::Task<void> ServiceBlockEditorViewModel::chooseAndAdd() {
     if (state().isLoadingCatalog || !m_deps.chooseEntries) co_return;
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     QStringList present;
     for (const ServiceBlockItemDraft& d : state().items) present << d.key();
     const auto chosen = co_await m_deps.chooseEntries(*state().catalog, present);
@@ -342,7 +342,7 @@ QCoro::Task<void> ServiceBlockEditorViewModel::chooseAndAdd() {
 void ServiceBlockEditorViewModel::save() { (void)saveAndClose(); }
 
 QCoro::Task<void> ServiceBlockEditorViewModel::saveAndClose() {
-    QPointer<ServiceBlockEditorViewModel> self(this);
+    OwnerGuard<ServiceBlockEditorViewModel> self(this);
     const bool saved = co_await saveBlock();
     if (saved && self && !isDisposed()) Q_EMIT closeRequested();
 }

@@ -146,7 +146,7 @@ void AnamnesisFormEditorViewModel::move(int index, int step) {
 QCoro::Task<void> AnamnesisFormEditorViewModel::askRemove(int index) {
     if (index < 0 || index >= draftCount()) co_return;
     QPointer<AnamnesisFieldDraft> draft = m_drafts[size_t(index)];
-    QPointer<AnamnesisFormEditorViewModel> self(this);
+    OwnerGuard<AnamnesisFormEditorViewModel> self(this);
     const std::optional<bool> confirmed = co_await alert({.title = u"Feld löschen"_qs,
                                                           .message = u"Dieses Feld wirklich löschen?"_qs,
                                                           .confirmLabel = u"Löschen"_qs,
@@ -252,7 +252,7 @@ QCoro::Task<bool> AnamnesisFormEditorViewModel::saveForm() {
         }
     if (!m_deps.getOfficeId || !m_deps.add || !m_deps.update) co_return false;
 
-    QPointer<AnamnesisFormEditorViewModel> self(this);
+    OwnerGuard<AnamnesisFormEditorViewModel> self(this);
     ToastService* toasts = &toast();
     QPointer<QObject> where = context();
     auto deps = m_deps;

@@ -1,5 +1,6 @@
 #include "ui/office/screens/office/anamnesis/anamnesis_form_import_controller.h"
 
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/prescription_scan/scan_image_utils.h"
@@ -92,7 +93,7 @@ void AnamnesisFormImportController::setAnalysing(bool on, QByteArray picture) {
 
 QCoro::Task<void> AnamnesisFormImportController::pickAndAnalyse() {
     if (m_analysing || !m_deps.pickFile) co_return;
-    QPointer<AnamnesisFormImportController> self(this);
+    OwnerGuard<AnamnesisFormImportController> self(this);
     auto pick = m_deps.pickFile;
     const std::optional<PickedDocumentFile> file = co_await pick();
     if (!self || m_closed || !file) co_return;
@@ -105,7 +106,7 @@ QCoro::Task<void> AnamnesisFormImportController::pickAndAnalyse() {
 
 QCoro::Task<void> AnamnesisFormImportController::analyseFile(QString fileName, QByteArray bytes) {
     if (m_analysing || m_closed) co_return;
-    QPointer<AnamnesisFormImportController> self(this);
+    OwnerGuard<AnamnesisFormImportController> self(this);
     const bool pdf = isPdfName(fileName);
     setAnalysing(true, pdf ? QByteArray() : bytes);
     auto helper = m_deps.helper;
@@ -124,7 +125,7 @@ QCoro::Task<void> AnamnesisFormImportController::analyseFile(QString fileName, Q
 
 QCoro::Task<void> AnamnesisFormImportController::onCaptured(QByteArray bytes) {
     if (m_analysing || m_closed || bytes.isEmpty()) co_return;
-    QPointer<AnamnesisFormImportController> self(this);
+    OwnerGuard<AnamnesisFormImportController> self(this);
     setAnalysing(true, bytes);
     QByteArray checked;
     if (m_deps.mirrorCheck) {

@@ -209,7 +209,7 @@ void OfficeDetailViewModel::pickPicture(bool invoiceLogo) {
 QCoro::Task<void> OfficeDetailViewModel::pickAndUpload(OfficePicture picture) {
     const auto& record = state().office;
     if (!record || !record->id || !canEdit()) co_return;
-    QPointer<OfficeDetailViewModel> self(this);
+    OwnerGuard<OfficeDetailViewModel> self(this);
     auto pictures = m_deps.pictures;
     bool uploaded = false;
     if (pictures) uploaded = co_await pictures->pickAndUpload(picture, *record->id);
@@ -262,7 +262,7 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
         for (auto it = loaded.begin(); it != loaded.end(); ++it)
             if (update.contains(it.key()) && update[it.key()] == it.value()) update.erase(it.key());
     }
-    QPointer<OfficeDetailViewModel> self(this);
+    OwnerGuard<OfficeDetailViewModel> self(this);
     auto saving = [this](bool on) {
         OfficeDetailState next = state();
         next.isSaving = on;
@@ -290,7 +290,7 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
 void OfficeDetailViewModel::handleSave() { (void)saveAndClose(); }
 
 QCoro::Task<void> OfficeDetailViewModel::saveAndClose() {
-    QPointer<OfficeDetailViewModel> self(this);
+    OwnerGuard<OfficeDetailViewModel> self(this);
     const bool stored = co_await saveOffice();
     if (stored && self && !isDisposed()) Q_EMIT closeRequested();
 }
@@ -309,7 +309,7 @@ bool OfficeDetailViewModel::handleEscape() {
 }
 
 QCoro::Task<void> OfficeDetailViewModel::askAndClose() {
-    QPointer<OfficeDetailViewModel> self(this);
+    OwnerGuard<OfficeDetailViewModel> self(this);
     const auto answer =
         m_deps.discardDialog ? co_await m_deps.discardDialog() : co_await showDiscardChangesDialog([] {});
     if (answer == true && self && !isDisposed()) Q_EMIT closeRequested();

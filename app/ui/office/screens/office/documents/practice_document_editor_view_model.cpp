@@ -138,7 +138,7 @@ QCoro::Task<void> PracticeDocumentEditorViewModel::cancel() {
         Q_EMIT closeRequested();
         co_return;
     }
-    QPointer<PracticeDocumentEditorViewModel> self(this);
+    OwnerGuard<PracticeDocumentEditorViewModel> self(this);
     const auto answer = m_deps.discardDialog ? co_await m_deps.discardDialog() : co_await showDiscardChangesDialog([] {});
     if (answer == true && self && !self->isDisposed()) Q_EMIT self->closeRequested();
 }
@@ -149,7 +149,7 @@ QCoro::Task<void> PracticeDocumentEditorViewModel::saveFlow() {
         co_return;
     }
     if (!canSave()) co_return;
-    QPointer<PracticeDocumentEditorViewModel> self(this);
+    OwnerGuard<PracticeDocumentEditorViewModel> self(this);
     const auto answer = co_await alert(DialogAlertArgs{
         .title = u"Alle Patienten unterschreiben neu"_qs,
         .message = u"Mit dem geänderten Text gilt eine neue Fassung der "_qs + title() +
@@ -164,7 +164,7 @@ QCoro::Task<void> PracticeDocumentEditorViewModel::saveFlow() {
 }
 
 QCoro::Task<bool> PracticeDocumentEditorViewModel::save() {
-    QPointer<PracticeDocumentEditorViewModel> self(this);
+    OwnerGuard<PracticeDocumentEditorViewModel> self(this);
     ToastService* toasts = &toast();
     QPointer<QObject> where = context();
     const QString text = m_text.text().trimmed();

@@ -1,5 +1,6 @@
 #include "ui/office/screens/office/history/history_view_model.h"
 
+#include "core/owner_guard.h"
 #include "core/timer_source.h"
 #include "data/di/service_registry.h"
 #include "data/services/appointments/appointment_service.h"
@@ -80,9 +81,9 @@ HistoryViewModel::Dependencies HistoryViewModel::registryDependencies() {
     }
     if (registry.isRegistered<TherapistService>()) {
         auto& therapists = registry.get<TherapistService>();
-        d.therapistNames = [&therapists]() -> QCoro::Task<TherapistNames> {
+        d.therapistNames = [therapists = &therapists]() -> QCoro::Task<TherapistNames> {
             TherapistNames names;
-            const auto list = co_await firstWithin(therapists.observeTherapistsWithDetails(), kOpenerWait, TimerSource::system());
+            const auto list = co_await firstWithin(therapists->observeTherapistsWithDetails(), kOpenerWait, TimerSource::system());
             if (!list) co_return names;
             for (const TherapistWithDetails& t : *list)
                 if (t.therapist.id)
@@ -115,7 +116,7 @@ void HistoryViewModel::start(QObject* context) {
 }
 
 QCoro::Task<void> HistoryViewModel::loadPage(int page) {
-    QPointer<HistoryViewModel> self(this);
+    OwnerGuard<HistoryViewModel> self(this);
     const quint64 request = ++m_request;
     m_loading = true;
     m_error.reset();
@@ -142,7 +143,7 @@ QCoro::Task<void> HistoryViewModel::loadPage(int page) {
 }
 
 QCoro::Task<void> HistoryViewModel::loadTherapistNames() {
-    QPointer<HistoryViewModel> self(this);
+    OwnerGuard<HistoryViewModel> self(this);
     TherapistNames names;
     try {
         if (m_deps.therapistNames) names = co_await m_deps.therapistNames();

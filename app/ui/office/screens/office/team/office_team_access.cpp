@@ -1,4 +1,5 @@
 // The team tab's devices and invitations.
+#include "core/owner_guard.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/office_invitation_dao.h"
 #include "data/di/service_registry.h"
@@ -80,7 +81,7 @@ void OfficeTeamViewModel::addAccessDependencies(Dependencies& d, ServiceRegistry
 // ---- Devices
 
 QCoro::Task<void> OfficeTeamViewModel::followDevices() {
-    QPointer<OfficeTeamViewModel> self(this);
+    OwnerGuard<OfficeTeamViewModel> self(this);
     std::optional<QString> key;
     try {
         if (m_deps.deviceKey) key = co_await m_deps.deviceKey();
@@ -133,7 +134,7 @@ QCoro::Task<bool> OfficeTeamViewModel::confirm(QString title, QString message, Q
 void OfficeTeamViewModel::signOutDeviceById(const QString& id) {
     const OfficeDevice* found = deviceById(id);
     if (!found) return;
-    [](QPointer<OfficeTeamViewModel> self, OfficeDevice device) -> QCoro::Task<void> {
+    [](OwnerGuard<OfficeTeamViewModel> self, OfficeDevice device) -> QCoro::Task<void> {
         const bool yes = co_await self->confirm(
             u"Gerät abmelden und Daten löschen?"_qs,
             quoted(device.label()) +
@@ -148,7 +149,7 @@ void OfficeTeamViewModel::signOutDeviceById(const QString& id) {
 void OfficeTeamViewModel::removeDeviceById(const QString& id) {
     const OfficeDevice* found = deviceById(id);
     if (!found) return;
-    [](QPointer<OfficeTeamViewModel> self, OfficeDevice device) -> QCoro::Task<void> {
+    [](OwnerGuard<OfficeTeamViewModel> self, OfficeDevice device) -> QCoro::Task<void> {
         const bool yes = co_await self->confirm(
             u"Gerät entfernen?"_qs,
             quoted(device.label()) +
@@ -198,7 +199,7 @@ void OfficeTeamViewModel::updateInviteRole(const QString& role) {
 }
 
 QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
-    QPointer<OfficeTeamViewModel> self(this);
+    OwnerGuard<OfficeTeamViewModel> self(this);
     const QString email = m_inviteEmail.text().trimmed();
     if (email.isEmpty()) {
         toast().logErrorUnreported(ctx(), u"Bitte eine E-Mail eingeben."_qs);
@@ -252,7 +253,7 @@ QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
 void OfficeTeamViewModel::deleteInvitationById(qint64 id) {
     for (const OfficeInvitation& i : state().invitations) {
         if (i.id != id) continue;
-        [](QPointer<OfficeTeamViewModel> self, qint64 id, QString email) -> QCoro::Task<void> {
+        [](OwnerGuard<OfficeTeamViewModel> self, qint64 id, QString email) -> QCoro::Task<void> {
             const bool yes = co_await self->confirm(u"Einladung löschen"_qs,
                                                     u"Möchtest du die Einladung "_qs + email + u" wirklich löschen?"_qs,
                                                     u"Löschen"_qs, true);

@@ -1,4 +1,5 @@
 // The team tab's matrix of the rights of reception and therapists.
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/entities/office_permissions.h"
 #include "data/services/office/office_service.h"
@@ -55,7 +56,7 @@ void OfficeTeamViewModel::setRolePermissionFor(const QString& role, const QStrin
 }
 
 QCoro::Task<void> OfficeTeamViewModel::setRolePermission(UserRole role, OfficePermission permission, bool value) {
-    QPointer<OfficeTeamViewModel> self(this);
+    OwnerGuard<OfficeTeamViewModel> self(this);
     if (!state().office || !state().office->id || !canManageUserRoles()) co_return;
     if (role != UserRole::receptionist && role != UserRole::therapist) co_return;
     const Office before = *state().office;
@@ -70,7 +71,7 @@ QCoro::Task<void> OfficeTeamViewModel::setRolePermission(UserRole role, OfficePe
 }
 
 QCoro::Task<void> OfficeTeamViewModel::resetRolePermissions() {
-    QPointer<OfficeTeamViewModel> self(this);
+    OwnerGuard<OfficeTeamViewModel> self(this);
     if (!state().office || !state().office->id || !canManageUserRoles()) co_return;
     const bool stored = m_deps.writeRolePermissions && co_await m_deps.writeRolePermissions(*state().office->id, Json());
     if (!self) co_return;

@@ -203,7 +203,7 @@ void OfficeTeamViewModel::deleteUserById(qint64 profileId) {
 }
 
 QCoro::Task<void> OfficeTeamViewModel::confirmDeleteUser(UserProfile profile) {
-    QPointer<OfficeTeamViewModel> self(this);
+    OwnerGuard<OfficeTeamViewModel> self(this);
     const bool yes = co_await confirm(u"Benutzer löschen"_qs,
                                       u"Möchtest du den Benutzer "_qs + profile.formattedName() + u" wirklich löschen?"_qs,
                                       u"Löschen"_qs, true);
@@ -212,7 +212,7 @@ QCoro::Task<void> OfficeTeamViewModel::confirmDeleteUser(UserProfile profile) {
 }
 
 QCoro::Task<bool> OfficeTeamViewModel::createLocalUser(QString firstName, QString lastName) {
-    QPointer<OfficeTeamViewModel> self(this);
+    OwnerGuard<OfficeTeamViewModel> self(this);
     if (!canManageUserRoles()) {
         toast().logErrorUnreported(ctx(), u"Nur Admins können Benutzer anlegen."_qs);
         co_return false;
@@ -241,38 +241,42 @@ QCoro::Task<bool> OfficeTeamViewModel::createLocalUser(QString firstName, QStrin
 }
 
 QCoro::Task<void> OfficeTeamViewModel::setUserPin(UserProfile profile) {
-    QPointer<OfficeTeamViewModel> self(this);
+    OwnerGuard<OfficeTeamViewModel> self(this);
     QPointer<QObject> context = ctx();
     if (!context || !m_deps.promptNewPin) co_return;
     const int length = profile.userRole() == UserRole::admin ? 6 : 4;
     const QString name = profile.formattedName();
+    // A stored PIN is told also when the tab has gone meanwhile.
+    ToastService* toasts = &toast();
     const auto pin = co_await m_deps.promptNewPin(context, length, pinMessage(length), u"PIN für "_qs + name);
     if (!self || !pin) co_return;
     const bool stored = m_deps.setUserProfilePin && co_await m_deps.setUserProfilePin(profile, *pin);
-    if (!self || !context) co_return;
+    if (!context) co_return;
     if (stored)
-        toast().logInfo(context, u"PIN für "_qs + name + u" gespeichert."_qs);
+        toasts->logInfo(context, u"PIN für "_qs + name + u" gespeichert."_qs);
     else
-        toast().logError(context, u"PIN konnte nicht gespeichert werden."_qs);
+        toasts->logError(context, u"PIN konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<void> OfficeTeamViewModel::setTherapistPin(Therapist therapist) {
-    QPointer<OfficeTeamViewModel> self(this);
+    OwnerGuard<OfficeTeamViewModel> self(this);
     QPointer<QObject> context = ctx();
     if (!context || !therapist.id || !m_deps.promptNewPin) co_return;
     const QString name = therapist.formattedName();
+    // A stored PIN is told also when the tab has gone meanwhile.
+    ToastService* toasts = &toast();
     const auto pin = co_await m_deps.promptNewPin(context, 4, pinMessage(4), u"PIN für "_qs + name);
     if (!self || !pin) co_return;
     const bool stored = m_deps.setTherapistPin && co_await m_deps.setTherapistPin(*therapist.id, *pin);
-    if (!self || !context) co_return;
+    if (!context) co_return;
     if (stored)
-        toast().logInfo(context, u"PIN für "_qs + name + u" gespeichert."_qs);
+        toasts->logInfo(context, u"PIN für "_qs + name + u" gespeichert."_qs);
     else
-        toast().logError(context, u"PIN konnte nicht gespeichert werden."_qs);
+        toasts->logError(context, u"PIN konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<void> OfficeTeamViewModel::revealPin(std::optional<UserProfile> profile, std::optional<Therapist> therapist) {
-    QPointer<OfficeTeamViewModel> self(this);
+    OwnerGuard<OfficeTeamViewModel> self(this);
     QPointer<QObject> context = ctx();
     if (!context) co_return;
     const std::optional<qint64> id = therapist ? therapist->id : profile ? std::optional<qint64>(profile->id) : std::nullopt;

@@ -3,6 +3,8 @@
 #include "ui/office/screens/office/team/office_team_view_model.h"
 
 #include "data/services/backend/backend_exception.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
 #include "test_support/lock_states.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
@@ -281,6 +283,62 @@ TEST_F(TeamFixture, AnInvitationDeletedWhileThePageClosesStillLeavesTheListAndSa
         EXPECT_EQ(removedHere, c.removedHere);
         EXPECT_EQ(toasts.shown, std::vector<test::RecordedToast>{c.toast});
     }
+}
+
+// The dependencies' coroutines take what they record as arguments: the functions holding them end with the
+// view model.
+QCoro::Task<std::optional<UserProfile>> createdUser(test::HeldWaits* waits, int* users, QString first) {
+    co_await waits->pass();
+    ++*users;
+    co_return profile(5, u"l5"_qs, first, QString(), u"receptionist"_qs);
+}
+QCoro::Task<std::optional<QString>> enteredPin(test::HeldWaits* waits) {
+    co_await waits->pass();
+    co_return std::optional<QString>(u"4711"_qs);
+}
+QCoro::Task<bool> storedPin(test::HeldWaits* waits, QStringList* pins, QString pin) {
+    co_await waits->pass();
+    *pins << pin;
+    co_return true;
+}
+
+// The tab closes (its view model is deleted, its memory reused) at each wait of a new local user in turn: its
+// creation, the PIN dialog, the PIN's storing. Nothing of the closed tab is touched; what was created or
+// stored stays and is told, and a PIN is asked for only while the tab is there.
+TEST_F(TeamFixture, ALocalUserClosedAtEachOfItsWaitsKeepsWhatWasStored) {
+    const QString created = u"Eva Brandt wurde angelegt."_qs, stored = u"PIN für Eva Brandt gespeichert."_qs;
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        toasts.shown.clear();
+        test::HeldWaits waits(holdAt);
+        int users = 0;
+        QStringList pins;
+        OfficeTeamViewModel::Dependencies d;
+        d.lockStates = lock;
+        d.toast = &toasts;
+        d.createLocalUser = [&](QString first, QString) { return createdUser(&waits, &users, first); };
+        d.promptNewPin = [&](QPointer<QObject>, int, QString, QString) { return enteredPin(&waits); };
+        d.setUserProfilePin = [&](UserProfile, QString pin) { return storedPin(&waits, &pins, pin); };
+        auto vm = std::make_unique<OfficeTeamViewModel>(std::move(d));
+        vm->attachContext(&screen);
+        actAs(UserRole::admin);
+        QCoro::Task<bool> running = vm->createLocalUser(u"Eva"_qs, QString());
+        if (!waits.reached(running)) {
+            waitCount = waits.passed();
+            break;
+        }
+        test::FreedMemory freed;
+        freed.destroy(vm);
+        waits.release();
+        EXPECT_TRUE(test::await(std::move(running)));
+        EXPECT_EQ(users, 1);
+        EXPECT_EQ(waits.passed(), holdAt);  // nothing is asked or stored after the tab went
+        EXPECT_EQ(pins, holdAt == 3 ? QStringList{u"4711"_qs} : QStringList{});
+        EXPECT_EQ(toasts.of(u"info"_qs), (holdAt == 3 ? QStringList{created, stored} : QStringList{created}));
+        EXPECT_TRUE(toasts.of(u"error"_qs).isEmpty());
+    }
+    EXPECT_EQ(waitCount, 3);
 }
 
 }  // namespace

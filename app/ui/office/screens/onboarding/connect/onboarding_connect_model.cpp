@@ -1,6 +1,7 @@
 #include "ui/office/screens/onboarding/connect/onboarding_connect_model.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
@@ -54,7 +55,7 @@ QCoro::Task<void> OnboardingConnectModel::startBankConnectTask() {
     if (m_bankRunning) co_return;
     m_bankRunning = true;
     update([](OnboardingState& s) { s.bankConnectError.reset(); });
-    QPointer<OnboardingConnectModel> self(this);
+    OwnerGuard<OnboardingConnectModel> self(this);
     QString failure;
     try {
         // Copies: the wizard may close while the practice id is read.
@@ -117,7 +118,7 @@ QCoro::Task<void> OnboardingConnectModel::startDomainConnectTask() {
         s.domainConnecting = true;
         s.domainError.reset();
     });
-    QPointer<OnboardingConnectModel> self(this);
+    OwnerGuard<OnboardingConnectModel> self(this);
     std::optional<std::vector<Json>> records;
     QString failure;
     try {

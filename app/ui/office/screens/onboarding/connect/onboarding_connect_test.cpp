@@ -5,6 +5,7 @@
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
 
 #include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 #include "utils/bank_callback_address.h"
@@ -24,6 +25,8 @@ struct ConnectRig {
     bool hold = false;
     Stream<bool> officeGate;
     bool holdOffice = false;
+    // Each backend call passes these first, when set.
+    test::HeldWaits* waits = nullptr;
     std::vector<QUrl> opened;
     std::unique_ptr<OnboardingViewModel> vm;
 
@@ -31,10 +34,12 @@ struct ConnectRig {
         OnboardingViewModel::Dependencies d;
         d.toast = &toasts;
         d.connectStep.getOfficeId = [this]() -> QCoro::Task<qint64> {
+            if (waits) co_await waits->pass();
             if (holdOffice) co_await officeGate.first();
             co_return 42;
         };
         d.connectStep.invokeFunction = [this](QString name, Json body) -> QCoro::Task<Json> {
+            if (waits) co_await waits->pass();
             calls.emplace_back(name, body);
             if (hold) co_await gate.first();
             co_return answer(name, body);
@@ -220,6 +225,35 @@ TEST(OnboardingConnectTest, ADomainConnectedWhileTheWizardClosesEndsWithoutIt) {
     EXPECT_EQ(r.calls[0].first, u"connect_email_domain"_qs);
     EXPECT_EQ(r.calls[0].second, (Json{{"office_id", 42}, {"domain", "physio-kassel.de"}}));
     EXPECT_TRUE(r.toasts.shown.empty());
+}
+
+// The wizard (a dialog over the program) closes, deleted and its memory reused, at each wait of the sender
+// domain's connection in turn: the practice id, the backend call. The connection is asked for once, nothing of
+// the closed wizard is touched and nothing is told about it.
+TEST(OnboardingConnectTest, ADomainConnectionClosedAtEachOfItsWaitsStillReachesTheBackend) {
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        ConnectRig r;
+        test::HeldWaits waits(holdAt);
+        r.waits = &waits;
+        r.vm->senderEmailInput()->setText(u"mail@physio-kassel.de"_qs);
+        QCoro::Task<void> running = r.m().startDomainConnectTask();
+        if (!waits.reached(running)) {
+            waitCount = waits.passed();
+            break;
+        }
+        test::FreedMemory freed;
+        freed.destroy(r.vm);
+        freed.reuse<OnboardingConnectModel>();
+        waits.release();
+        await(std::move(running));
+        ASSERT_EQ(r.calls.size(), 1u);
+        EXPECT_EQ(r.calls[0], (std::pair<QString, Json>{u"connect_email_domain"_qs,
+                                                        Json{{"office_id", 42}, {"domain", "physio-kassel.de"}}}));
+        EXPECT_TRUE(r.toasts.shown.empty());
+    }
+    EXPECT_EQ(waitCount, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/office/screens/onboarding/imports/onboarding_calendar_model.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/calendar_import/calendar_import_service.h"
@@ -57,7 +58,7 @@ void OnboardingCalendarModel::update(const std::function<void(OnboardingState&)>
 
 QCoro::Task<void> OnboardingCalendarModel::pickCalendarFileTask() {
     if (!m_deps.pickFile || state().calendarLoading || state().calendarFileName) co_return;
-    QPointer<OnboardingCalendarModel> self(this);
+    OwnerGuard<OnboardingCalendarModel> self(this);
     std::optional<OnboardingPickedFile> file = co_await m_deps.pickFile();
     if (!self || m_wizard.isDisposed() || !file) co_return;
     co_await loadFile(std::move(*file));
@@ -73,7 +74,7 @@ QCoro::Task<void> OnboardingCalendarModel::loadFile(OnboardingPickedFile file) {
         s.calendarLoading = true;
         s.calendarError.reset();
     });
-    QPointer<OnboardingCalendarModel> self(this);
+    OwnerGuard<OnboardingCalendarModel> self(this);
     std::optional<CalendarMatchResult> result;
     std::vector<Therapist> therapists;
     QString error;

@@ -1,6 +1,7 @@
 #include "ui/office/screens/onboarding/imports/onboarding_import_model.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_exception.h"
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
@@ -88,7 +89,7 @@ void OnboardingImportModel::toastError(const QString& message) {
 
 QCoro::Task<void> OnboardingImportModel::pickImportFileTask() {
     if (!m_deps.pickFile || state().importPhase == OnboardingImportPhase::importing) co_return;
-    QPointer<OnboardingImportModel> self(this);
+    OwnerGuard<OnboardingImportModel> self(this);
     std::optional<OnboardingPickedFile> file = co_await m_deps.pickFile();
     if (!self || m_wizard.isDisposed() || !file) co_return;
     co_await loadFile(std::move(*file));
@@ -132,7 +133,7 @@ QCoro::Task<void> OnboardingImportModel::loadFile(OnboardingPickedFile file) {
 
 QCoro::Task<void> OnboardingImportModel::loadMapping(QStringList headers) {
     const quint64 generation = m_fileGeneration;
-    QPointer<OnboardingImportModel> self(this);
+    OwnerGuard<OnboardingImportModel> self(this);
     std::optional<PatientImportMapping> answer;
     if (m_deps.requestMapping) {
         try {
@@ -179,7 +180,7 @@ QCoro::Task<void> OnboardingImportModel::runImportTask() {
     PatientImportBuildResult preview = importPreview();
     if (preview.patients.empty() || !m_deps.importPatients) co_return;
     update([](OnboardingState& st) { st.importPhase = OnboardingImportPhase::importing; });
-    QPointer<OnboardingImportModel> self(this);
+    OwnerGuard<OnboardingImportModel> self(this);
     std::optional<PatientImportResult> result;
     QString error;
     try {

@@ -861,7 +861,7 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
     if (m_finished) co_return true;
     commitCounts();
     setSaving(true);
-    QPointer<PatientWizardViewModel> self(this);
+    OwnerGuard<PatientWizardViewModel> self(this);
     std::exception_ptr error;
     try {
         if (!m_deps.office) throw std::logic_error("Keine Praxis.");
@@ -1015,7 +1015,7 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
 
 QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::prescriptionForSlot() {
     if (m_savedPrescriptions.empty()) co_return std::nullopt;
-    QPointer<PatientWizardViewModel> self(this);
+    OwnerGuard<PatientWizardViewModel> self(this);
     // Copies: the task's promise moves from a non-const lvalue handed to co_return.
     std::optional<PrescriptionWithDetails> primary = m_primaryPrescription;
     std::optional<AppointmentType> type;
@@ -1029,7 +1029,7 @@ QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::pres
 
 QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::orphanPrescriptionFor(PatientWithDetails patient) {
     if (!patient.patient.id) co_return std::nullopt;
-    QPointer<PatientWizardViewModel> self(this);
+    OwnerGuard<PatientWizardViewModel> self(this);
     std::optional<Prescription> holder;
     try {
         if (m_deps.office && m_deps.orphanPrescription) {
@@ -1049,7 +1049,7 @@ QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::orph
 void PatientWizardViewModel::startFinish() { auto t = finishAndLeave(); }
 
 QCoro::Task<void> PatientWizardViewModel::finishAndLeave() {
-    QPointer<PatientWizardViewModel> self(this);
+    OwnerGuard<PatientWizardViewModel> self(this);
     const bool ok = co_await finish();
     if (!ok || !self || isDisposed() || !m_createdPatient) co_return;
     const Arguments args = m_args;

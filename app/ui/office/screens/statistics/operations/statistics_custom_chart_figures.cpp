@@ -21,7 +21,7 @@ QCoro::Task<void> StatisticsViewModel::generateCustomChartNow() {
     notifyListeners();
     if (m_deps.logAiInput) (void)m_deps.logAiInput(u"statistics_custom_chart"_qs, question);
 
-    QPointer<StatisticsViewModel> self(this);
+    OwnerGuard<StatisticsViewModel> self(this);
     std::optional<CustomChartSpec> spec;
     std::optional<QString> error;
     bool removeChart = false;

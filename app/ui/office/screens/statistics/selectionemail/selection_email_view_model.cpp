@@ -102,21 +102,21 @@ void SelectionEmailViewModel::attach(QObject* context) {
 }
 
 QCoro::Task<void> SelectionEmailViewModel::loadOfficePreviewData() {
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     try {
         std::optional<Office> office;
         if (m_deps.getOffice) office = co_await m_deps.getOffice();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         m_previewOffice = std::move(office);
         if (!m_args.recipientPatientIds.empty() && m_deps.patientsByIds) {
             std::vector<Patient> patients = co_await m_deps.patientsByIds(m_args.recipientPatientIds);
-            if (!*alive) co_return;
+            if (!alive) co_return;
             m_previewPatients = std::move(patients);
         }
     } catch (...) {
         debugLog(u"⚠️ Vorschau der Auswahl-E-Mail nicht ladbar"_qs);
     }
-    if (*alive) Q_EMIT changed();
+    if (alive) Q_EMIT changed();
 }
 
 QString SelectionEmailViewModel::pageKey() const {
@@ -266,7 +266,7 @@ QCoro::Task<bool> SelectionEmailViewModel::sendNow() {
                    {"age_group_label", m_args.ageGroupText.toStdString()},
                    {"gender_label", m_args.genderText.toStdString()},
                    {"time_range_label", m_args.timeRangeText.toStdString()}}}};
-    const std::shared_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     ToastService* toasts = &toast();
     Json answer;
     bool ok = false;
@@ -293,7 +293,7 @@ QCoro::Task<bool> SelectionEmailViewModel::sendNow() {
         } catch (...) {
         }
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     page = context();
     if (!ok) {
         if (blocked)

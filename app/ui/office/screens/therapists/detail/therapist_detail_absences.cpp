@@ -39,7 +39,7 @@ QCoro::Task<bool> TherapistDetailViewModel::resolveAppointmentConflicts(std::vec
 }
 
 QCoro::Task<bool> TherapistDetailViewModel::storeNewAbsence(TherapistAbsence absence, bool request) {
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const std::optional<TherapistAbsence> stored = co_await m_deps.children->add(absence);
     if (!self) co_return stored.has_value();
     if (!stored)
@@ -54,7 +54,7 @@ QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QS
     const std::optional<qint64> therapistId = state().therapistId();
     if (!therapistId || !canManageThisTherapist() || !m_deps.children || !m_deps.office) co_return;
     const bool request = absencesAreRequestOnly();
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     std::vector<AppointmentWithDetails> conflicts;
     // A request changes no working time until it is approved.
     if (!request && m_deps.reassignment) {
@@ -83,7 +83,7 @@ QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QS
 
 QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absence, TherapistAbsence base) {
     if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const UpdateResult result = co_await updateChecked(*m_deps.children, absence, base);
     if (!self) co_return;
     if (result == UpdateResult::Gone)
@@ -96,7 +96,7 @@ QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absen
 
 QCoro::Task<void> TherapistDetailViewModel::onDeleteAbsence(TherapistAbsence absence) {
     if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const bool ok = co_await m_deps.children->delete_<TherapistAbsence>(*absence.id);
     if (!self) co_return;
     if (!ok) {
@@ -112,7 +112,7 @@ QCoro::Task<void> TherapistDetailViewModel::onDeleteAbsence(TherapistAbsence abs
 
 QCoro::Task<void> TherapistDetailViewModel::onApproveAbsence(TherapistAbsence absence) {
     if (!absence.id || !canModerateAbsences() || !absence.isRequested() || !m_deps.children) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     std::vector<AppointmentWithDetails> conflicts;
     if (m_deps.reassignment) {
         conflicts = co_await m_deps.reassignment->conflictsForAbsence(absence.therapistId,

@@ -53,7 +53,7 @@ QCoro::Task<void> TherapistDetailViewModel::saveTherapist() {
     }
     m_saving = true;
     notify();
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     bool failed = false;
     try {
         if (record())
@@ -73,7 +73,7 @@ QCoro::Task<void> TherapistDetailViewModel::saveTherapist() {
 QCoro::Task<void> TherapistDetailViewModel::saveNewTherapist(QString first, QString last,
                                                              std::optional<qint64> vacation) {
     if (!m_deps.office || !m_deps.entities) throw std::runtime_error("no sync services");
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const qint64 officeId = co_await m_deps.office->getOfficeId();
     if (!self) co_return;
     Therapist t;
@@ -106,7 +106,7 @@ QCoro::Task<void> TherapistDetailViewModel::saveNewTherapist(QString first, QStr
 QCoro::Task<void> TherapistDetailViewModel::updateLoadedTherapist(QString first, QString last,
                                                                   std::optional<qint64> vacation) {
     if (!m_deps.entities) throw std::runtime_error("no sync services");
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     // The fields the user left follow the stored record while the form is open (refillUntouched), so
     // only what was typed differs from it; roles and blocks are written as they are ticked.
     const Therapist base = *record();
@@ -149,7 +149,7 @@ template <typename T, typename Write, typename Told>
 QCoro::Task<void> TherapistDetailViewModel::sendTicks(qint64 id, PendingTicks<T> TherapistDetailViewModel::* ticks,
                                                       Write write, Told told) {
     if (!(this->*ticks).startSending()) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     while (const std::optional<typename PendingTicks<T>::Write> next = (this->*ticks).takeNext()) {
         const bool ok = m_deps.entities && co_await write(next->member, next->selected);
         if (!self) co_return;
@@ -212,7 +212,7 @@ QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlo
 QCoro::Task<void> TherapistDetailViewModel::onTreatmentToggle(Treatment treatment, bool selected) {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !treatment.id || !canManageThisTherapist() || !m_deps.links) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     bool ok = true;
     try {
         if (selected)
@@ -236,7 +236,7 @@ QCoro::Task<void> TherapistDetailViewModel::updateColor(QColor color) {
     const std::optional<qint64> id = state().therapistId();
     const std::optional<int> index = paletteIndexOf(color);
     if (!id || !m_isAdmin || !index || !m_deps.therapists) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const bool ok = co_await m_deps.therapists->updateTherapistColor(*id, *index);
     if (!self) co_return;
     if (ok)
@@ -258,7 +258,7 @@ QCoro::Task<void> TherapistDetailViewModel::setTherapistPin() {
     if (!t || !t->id || !context() || !m_deps.appLock) co_return;
     const qint64 id = *t->id;
     const QString name = t->formattedName();
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const std::optional<QString> pin = co_await m_deps.promptNewPin(
         u"Wähle einen 4-stelligen PIN — keine drei gleichen Ziffern, keine Folge, keine Jahreszahl."_qs,
         u"PIN für "_qs + name);
@@ -274,7 +274,7 @@ QCoro::Task<void> TherapistDetailViewModel::setTherapistPin() {
 QCoro::Task<bool> TherapistDetailViewModel::deleteTherapist() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !m_isAdmin || !m_deps.entities) co_return false;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const bool ok = co_await m_deps.entities->delete_<Therapist>(*id);
     if (!self) co_return ok;
     if (ok)
@@ -290,7 +290,7 @@ QCoro::Task<void> TherapistDetailViewModel::imageOperation(std::function<QCoro::
                                                            QString failed) {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canEditImage() || !m_deps.therapists) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const bool ok = co_await run(*id);
     if (!self) co_return;
     if (ok)
@@ -307,7 +307,7 @@ QCoro::Task<void> TherapistDetailViewModel::removeImage() {
 
 QCoro::Task<void> TherapistDetailViewModel::pickAndUploadImage() {
     if (!state().therapistId() || !canEditImage() || !m_deps.pickImage) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const std::optional<PickedImage> picked = co_await m_deps.pickImage();
     // A dialog closed without a file is no failure.
     if (!self || !picked) co_return;
@@ -333,7 +333,7 @@ QString TherapistDetailViewModel::newCalendarFeedToken() {
 QCoro::Task<void> TherapistDetailViewModel::generateCalendarFeedToken() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canSeePersonalSections()) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const bool ok =
         co_await writeTherapistFields(*id, Json{{"calendar_feed_token", newCalendarFeedToken().toStdString()}});
     if (!self) co_return;
@@ -346,7 +346,7 @@ QCoro::Task<void> TherapistDetailViewModel::generateCalendarFeedToken() {
 QCoro::Task<void> TherapistDetailViewModel::disableCalendarFeed() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canSeePersonalSections()) co_return;
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     const bool ok = co_await writeTherapistFields(*id, Json{{"calendar_feed_token", nullptr}});
     if (!self) co_return;
     if (ok)

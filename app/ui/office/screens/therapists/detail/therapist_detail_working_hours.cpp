@@ -34,7 +34,7 @@ QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWee
                                  (anchor.has_value() != therapist.rotationAnchorDate.has_value()) ||
                                  (anchor && anchor->date() != therapist.rotationAnchorDate->date());
 
-    QPointer<TherapistDetailViewModel> self(this);
+    OwnerGuard<TherapistDetailViewModel> self(this);
     std::vector<AppointmentWithDetails> conflicts;
     if (m_deps.reassignment) {
         conflicts = co_await m_deps.reassignment->conflictsForWorkingHours(therapistId, plan, anchor, rotationWeeks);

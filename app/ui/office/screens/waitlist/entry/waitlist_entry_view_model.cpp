@@ -114,7 +114,7 @@ WaitlistEntryViewModel::Dependencies WaitlistEntryViewModel::registryDependencie
         d.patients = entities.observe<Patient>();
         d.add = [&entities](WaitlistEntry e) { return entities.add(std::move(e)); };
         d.updateFields = [&entities](qint64 id, Json fields) { return entities.updateFields<WaitlistEntry>(id, std::move(fields)); };
-        d.softDelete = [&entities](qint64 id) -> QCoro::Task<bool> { co_return co_await entities.delete_<WaitlistEntry>(id); };
+        d.softDelete = [entities = &entities](qint64 id) -> QCoro::Task<bool> { co_return co_await entities->delete_<WaitlistEntry>(id); };
     } else {
         d.therapists = endedStream<std::vector<Therapist>>();
         d.entries = endedStream<std::vector<WaitlistEntry>>();
@@ -125,8 +125,8 @@ WaitlistEntryViewModel::Dependencies WaitlistEntryViewModel::registryDependencie
                                   : endedStream<std::vector<TherapistWithDetails>>();
     if (registry.isReady<db::WaitlistEntryDao>()) {
         auto& dao = registry.get<db::WaitlistEntryDao>();
-        d.storeLocal = [&dao](WaitlistEntry e) -> QCoro::Task<void> { co_await dao.insertOrUpdate(e); };
-        d.removeLocal = [&dao](qint64 id) -> QCoro::Task<void> { co_await dao.deleteById(id); };
+        d.storeLocal = [dao = &dao](WaitlistEntry e) -> QCoro::Task<void> { co_await dao->insertOrUpdate(e); };
+        d.removeLocal = [dao = &dao](qint64 id) -> QCoro::Task<void> { co_await dao->deleteById(id); };
     }
     if (registry.isReady<AiInputLogService>()) {
         auto& log = registry.get<AiInputLogService>();
@@ -175,7 +175,7 @@ void WaitlistEntryViewModel::update(const std::function<void(WaitlistEntryState&
 }
 
 QCoro::Task<void> WaitlistEntryViewModel::load() {
-    QPointer<WaitlistEntryViewModel> self(this);
+    OwnerGuard<WaitlistEntryViewModel> self(this);
     const Dependencies deps = m_deps;
     const auto entryId = m_entryId;
     const auto routePatientId = m_routePatientId;
@@ -291,7 +291,7 @@ QCoro::Task<bool> WaitlistEntryViewModel::save() {
 
     m_saveRunning = true;
     update([](WaitlistEntryState& s) { s.saving = true; });
-    QPointer<WaitlistEntryViewModel> self(this);
+    OwnerGuard<WaitlistEntryViewModel> self(this);
     const Dependencies deps = m_deps;
     const WaitlistEntryState values = state();
     const QString availabilityText = m_availability.text().trimmed();
@@ -350,7 +350,7 @@ QCoro::Task<bool> WaitlistEntryViewModel::save() {
 QCoro::Task<bool> WaitlistEntryViewModel::deleteEntry() {
     const std::optional<WaitlistEntry> loaded = state().entry;
     if (!loaded || !loaded->id) co_return false;
-    QPointer<WaitlistEntryViewModel> self(this);
+    OwnerGuard<WaitlistEntryViewModel> self(this);
     const Dependencies deps = m_deps;
     const bool deleted = deps.softDelete ? co_await deps.softDelete(*loaded->id) : false;
     if (deleted && deps.removeLocal) {
@@ -369,7 +369,7 @@ QCoro::Task<bool> WaitlistEntryViewModel::deleteEntry() {
 }
 
 void WaitlistEntryViewModel::saveAndClose() {
-    auto flow = [](QPointer<WaitlistEntryViewModel> self) -> QCoro::Task<void> {
+    auto flow = [](OwnerGuard<WaitlistEntryViewModel> self) -> QCoro::Task<void> {
         if (!self) co_return;
         const bool ok = co_await self->save();
         if (ok && self && self->shown()) Q_EMIT self->closeRequested();
@@ -378,7 +378,7 @@ void WaitlistEntryViewModel::saveAndClose() {
 }
 
 void WaitlistEntryViewModel::deleteAndClose() {
-    auto flow = [](QPointer<WaitlistEntryViewModel> self) -> QCoro::Task<void> {
+    auto flow = [](OwnerGuard<WaitlistEntryViewModel> self) -> QCoro::Task<void> {
         if (!self || !self->shown()) co_return;
         const bool ok = co_await self->deleteEntry();
         if (ok && self && self->shown()) Q_EMIT self->closeRequested();

@@ -1,6 +1,7 @@
 #include "ui/shared/lock/platform/linux/screen_saver_inhibit.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -27,7 +28,7 @@ QCoro::Task<std::optional<quint32>> ScreenSaverInhibit::inhibit(QString applicat
     }
     // The frame's own: the object may be gone when an answer arrives.
     const QDBusConnection bus = m_bus;
-    const std::weak_ptr<bool> alive = m_alive;
+    const OwnerGuard alive(this, std::weak_ptr<bool>(m_alive));
     for (const QString& path : kPaths) {
         QDBusMessage call = QDBusMessage::createMethodCall(kService, path, kService, u"Inhibit"_qs);
         call << application << reason;
@@ -39,7 +40,7 @@ QCoro::Task<std::optional<quint32>> ScreenSaverInhibit::inhibit(QString applicat
             const quint32 value = reply.arguments().first().toUInt(&ok);
             if (ok) cookie = value;
         }
-        if (alive.expired()) {
+        if (!alive) {
             // Granted to nobody: released at once, and no further path is asked.
             if (cookie) {
                 QDBusMessage release = QDBusMessage::createMethodCall(kService, path, kService, u"UnInhibit"_qs);

@@ -65,7 +65,7 @@ static QString openSuggestionsMessage(int selected, int open) {
 }
 
 QCoro::Task<bool> AddAppointmentViewModel::handleCreate() {
-    QPointer<AddAppointmentViewModel> self(this);
+    OwnerGuard<AddAppointmentViewModel> self(this);
     const auto alive = [&] { return self && !self->isDisposed(); };
     const Dependencies deps = m_deps;
     const int selected = int(state().confirmedSlots().size());
@@ -149,7 +149,7 @@ QCoro::Task<std::optional<FinderSlot>> AddAppointmentViewModel::findOccupiedSlot
 QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     if (m_creationRunning) co_return false;
     m_creationRunning = true;
-    QPointer<AddAppointmentViewModel> self(this);
+    OwnerGuard<AddAppointmentViewModel> self(this);
     struct EndRun {
         QPointer<AddAppointmentViewModel> vm;
         ~EndRun() {
@@ -357,7 +357,7 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
 
     const bool messaging = deps.messagingEnabled ? deps.messagingEnabled() : true;
     if (messaging && !patient->email.value_or(QString()).trimmed().isEmpty()) {
-        auto mail = [](QPointer<AddAppointmentViewModel> vm, qint64 id, ToastService* toasts,
+        auto mail = [](OwnerGuard<AddAppointmentViewModel> vm, qint64 id, ToastService* toasts,
                        std::function<QObject*()> root) -> QCoro::Task<void> {
             if (!vm) co_return;
             const NewAppointmentsMail mail = co_await vm->sendNewAppointmentsMail(id);
@@ -402,7 +402,7 @@ QCoro::Task<NewAppointmentsMail> AddAppointmentViewModel::sendNewAppointmentsMai
 
 QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
     if (!m_waitlistEntryId) co_return false;
-    QPointer<AddAppointmentViewModel> self(this);
+    OwnerGuard<AddAppointmentViewModel> self(this);
     const qint64 id = *m_waitlistEntryId;
     const Dependencies deps = m_deps;
     bool deleted = false;

@@ -90,7 +90,7 @@ void AddAppointmentViewModel::startSuggestions() {
 }
 
 QCoro::Task<void> AddAppointmentViewModel::updateSuggestions(std::optional<int> weeksArg) {
-    QPointer<AddAppointmentViewModel> self(this);
+    OwnerGuard<AddAppointmentViewModel> self(this);
     const quint64 generation = ++m_suggestionGeneration;
     // Only the latest run writes; an earlier one that finishes later would show a left configuration.
     const auto current = [&] { return self && !self->isDisposed() && self->m_suggestionGeneration == generation; };
@@ -444,7 +444,7 @@ std::vector<Pair> AddAppointmentViewModel::standalonePairs(const AvailabilityMap
 }
 
 QCoro::Task<void> AddAppointmentViewModel::loadMoreWeeks() {
-    QPointer<AddAppointmentViewModel> self(this);
+    OwnerGuard<AddAppointmentViewModel> self(this);
     const int weeks = state().showWeeks() + kMoreWeeks;
     setState(state().copyWith({.loading = true, .showWeeks = weeks}));
     const QString text = m_availability->text();
@@ -471,7 +471,7 @@ void AddAppointmentViewModel::onAvailabilityTyped() {
     if (m_lastTypedAvailability && *m_lastTypedAvailability == text) return;
     m_typingTimer.cancel();
     m_aiInputLogTimer.cancel();
-    QPointer<AddAppointmentViewModel> self(this);
+    OwnerGuard<AddAppointmentViewModel> self(this);
     m_aiInputLogTimer = timers().singleShot(kAiInputLogDelay, [self] {
         const QPointer<AddAppointmentViewModel> vm = self;
         if (!vm || vm->isDisposed()) return;
@@ -485,7 +485,7 @@ void AddAppointmentViewModel::onAvailabilityTyped() {
         const QString typed = text;
         if (!owner || owner->isDisposed()) return;
         owner->m_typingTimer.cancel();
-        auto run = [](QPointer<AddAppointmentViewModel> vm, QString text) -> QCoro::Task<void> {
+        auto run = [](OwnerGuard<AddAppointmentViewModel> vm, QString text) -> QCoro::Task<void> {
             vm->m_lastTypedAvailability = text;
             std::optional<std::vector<DateTimeRange>> parsed;
             if (!text.isEmpty() && vm->m_deps.availabilityParser)
@@ -503,7 +503,7 @@ void AddAppointmentViewModel::onAvailabilityTyped() {
 void AddAppointmentViewModel::startSubmitAvailability() { auto t = submitAvailability(); }
 
 QCoro::Task<void> AddAppointmentViewModel::submitAvailability() {
-    QPointer<AddAppointmentViewModel> self(this);
+    OwnerGuard<AddAppointmentViewModel> self(this);
     const auto alive = [&] { return self && !self->isDisposed(); };
     m_typingTimer.cancel();
     const QString text = m_availability->text();

@@ -100,11 +100,11 @@ PrescriptionTreatmentsQuestion PrescriptionTreatmentsQuestion::withServices(Univ
     PrescriptionTreatmentsQuestion q;
     q.treatments = entities.observe<Treatment>();
     q.ask = askPrescriptionTreatments;
-    q.writeLinks = [&links](qint64 prescriptionId, std::vector<qint64> ids, qint64 count) -> QCoro::Task<void> {
+    q.writeLinks = [links = &links](qint64 prescriptionId, std::vector<qint64> ids, qint64 count) -> QCoro::Task<void> {
         std::map<qint64, Json> extra;
         for (qint64 id : ids) extra[id] = Json{{"count", count}};
         // Added to the links the prescription holds; none is removed.
-        co_await links.syncAssociations<PrescriptionTreatment, Prescription, Treatment>(prescriptionId, std::move(ids), {},
+        co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(prescriptionId, std::move(ids), {},
                                                                                         std::move(extra));
     };
     return q;

@@ -2,6 +2,7 @@
 // blocks, and the edits that each write the whole list in one replacement of the appointment's rows.
 #include "core/debug_log.h"
 #include "core/exception_text.h"
+#include "core/owner_guard.h"
 #include "data/billing/heilpraktiker/heilpraktiker_catalog_loader.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
@@ -80,16 +81,16 @@ QCoro::Task<std::vector<ServiceBlockItemDraft>> AppointmentDetailViewModel::cach
 
 QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
     if (!m_appointmentId) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     co_await awaitHeilpraktikerTurn();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     std::exception_ptr failure;
     try {
         std::vector<ServiceBlockItemDraft> items = co_await cachedHeilpraktikerItems();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (!m_deps.entities) throw std::runtime_error("no entity service");
         std::vector<HeilpraktikerServiceBlock> blocks = co_await m_deps.entities->getAll<HeilpraktikerServiceBlock>();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         std::erase_if(blocks, [](const HeilpraktikerServiceBlock& b) { return b.deleted; });
         std::vector<HeilpraktikerCatalogEntry> catalog;
         std::exception_ptr catalogFailure;
@@ -103,7 +104,7 @@ QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
         } catch (...) {
             catalogFailure = std::current_exception();
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (catalogFailure) debugLog(u"❌ load heilpraktiker catalog failed: "_qs + exceptionText(catalogFailure));
         heilpraktikerLoaded = true;
         announce(state().copyWith({.heilpraktikerItems = std::move(items),
@@ -112,7 +113,7 @@ QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (failure) {
         debugLog(u"❌ _loadHeilpraktikerData failed: "_qs + exceptionText(failure));
         heilpraktikerLoadFailed = true;
@@ -122,19 +123,19 @@ QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
 }
 
 QCoro::Task<void> AppointmentDetailViewModel::runHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     co_await awaitHeilpraktikerTurn();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (heilpraktikerEditable()) {
         const bool stillHere = co_await applyHeilpraktikerEdit(edit);
-        if (!stillHere || !*alive) co_return;
+        if (!stillHere || !alive) co_return;
     }
     releaseHeilpraktikerTurn();
 }
 
 QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit, int attempt) {
     using Kind = HeilpraktikerEdit::Kind;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool adding = edit->kind == Kind::addBlocks;
     std::vector<ServiceBlockItemDraft> list;
     std::vector<ServiceBlockItemDraft> loaded;
@@ -142,7 +143,7 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
     bool appended = false;
     try {
         list = co_await cachedHeilpraktikerItems();
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         loaded = list;
         std::set<QString> keys;
         for (const ServiceBlockItemDraft& d : list) keys.insert(keyOf(d));
@@ -166,7 +167,7 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
             if (!m_deps.children) throw std::runtime_error("no child-table service");
             for (const qint64 blockId : edit->blockIds) {
                 const auto items = liveInOrder(co_await m_deps.children->getAllForParent<HeilpraktikerServiceBlockItem>(blockId));
-                if (!*alive) co_return false;
+                if (!alive) co_return false;
                 for (const HeilpraktikerServiceBlockItem& i : items) {
                     if (!keys.insert(i.type + u'|' + i.code).second) continue;
                     list.push_back({.type = i.type, .code = i.code, .name = i.name, .priceCents = i.priceCents, .isAnalog = i.isAnalog});
@@ -178,7 +179,7 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (failure) {
         if (adding) {
             debugLog(u"❌ addServiceBlocksToAppointment failed: "_qs + exceptionText(failure));
@@ -195,22 +196,22 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
     }
     announce(state().copyWith({.heilpraktikerItems = list}));
     const UpdateResult stored = co_await persistHeilpraktikerItems(list, loaded);
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (stored == UpdateResult::Updated) co_return true;
     if (stored == UpdateResult::Changed && attempt < 2 && m_deps.children) {
         // Another desk replaced the items: the edit goes onto the backend's items.
         const bool reloaded = co_await m_deps.children->initialLoadFromRemote<AppointmentHeilpraktikerItem>();
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         if (reloaded) co_return co_await applyHeilpraktikerEdit(edit, attempt + 1);
     }
     toast().logError(context(), kSaveFailed);
     // The table shows what is stored, not the list that was refused.
     try {
         std::vector<ServiceBlockItemDraft> kept = co_await cachedHeilpraktikerItems();
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         announce(state().copyWith({.heilpraktikerItems = std::move(kept)}));
     } catch (...) {
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
     }
     co_return true;
 }

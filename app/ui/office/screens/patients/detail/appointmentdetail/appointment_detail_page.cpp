@@ -1,6 +1,7 @@
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page.h"
 
 #include "core/clock.h"
+#include "core/owner_guard.h"
 #include "data/billing/money/money_format.h"
 #include "data/billing/treatment_rules.h"
 #include "data/services/documents/consent_status.h"
@@ -697,7 +698,7 @@ void AppointmentDetailPage::openImage(int index) {
 }
 
 QmlAnswer* AppointmentDetailPage::saveAnamnese(const QString& answers) {
-    return QmlAnswer::of([](QPointer<AppointmentDetailPage> self, QString text) -> QCoro::Task<QVariant> {
+    return QmlAnswer::of([](OwnerGuard<AppointmentDetailPage> self, QString text) -> QCoro::Task<QVariant> {
         if (!self || !self->m_vm) co_return false;
         Json data = Json::parse(text.toStdString(), nullptr, false);
         if (data.is_discarded()) co_return false;
@@ -751,13 +752,13 @@ QCoro::Task<void> AppointmentDetailPage::changeStatusFlow() {
                               u"Das Rezept wurde bereits abgerechnet – der Status kann nicht mehr geändert werden."_qs);
         co_return;
     }
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<AppointmentDetailViewModel> vm = m_vm.get();
     const auto picked = co_await showAppointmentStatusDialog(
         m_vm->state().currentAppointment(), [vm](AppointmentStatus status, std::optional<QString> reason) {
             if (vm && !vm->isDisposed()) (void)vm->changeState(status, std::move(reason));
         });
-    if (!*alive || !vm || vm->isDisposed()) co_return;
+    if (!alive || !vm || vm->isDisposed()) co_return;
     if (picked) (void)vm->changeState(*picked);
 }
 
@@ -768,21 +769,21 @@ QCoro::Task<void> AppointmentDetailPage::typeFlow() {
     for (AppointmentType t : m_vm->availableAppointmentTypes())
         options << QVariantMap{{u"value"_qs, storedText(t)}, {u"label"_qs, label(t)}, {u"selected"_qs, t == current},
                                {u"enabled"_qs, true}};
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto result = co_await DialogHost::shared().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/AppointmentChoiceDialog.qml"_qs,
         {{u"title"_qs, u"Termintyp"_qs}, {u"options"_qs, options}});
-    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
     (void)m_vm->updateType(appointmentTypeFromValue(result->toString()));
 }
 
 QCoro::Task<void> AppointmentDetailPage::roomFlow() {
     if (!m_vm) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const std::optional<qint64> roomId = m_vm->state().currentAppointment().roomId;
     const auto rooms = std::vector<Room>(m_vm->state().rooms().begin(), m_vm->state().rooms().end());
     const auto hints = co_await m_vm->occupiedRoomHints();
-    if (!*alive || !m_vm || m_vm->isDisposed() || !m_context) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || !m_context) co_return;
     QVariantMap props{{u"title"_qs, u"Raum zuweisen"_qs}, {u"maxListHeight"_qs, 360}};
     if (rooms.empty()) {
         props[u"message"_qs] = u"Es sind noch keine Räume angelegt. Räume können im Menüpunkt \"Räume\" erstellt werden."_qs;
@@ -802,7 +803,7 @@ QCoro::Task<void> AppointmentDetailPage::roomFlow() {
     }
     const auto result = co_await DialogHost::shared().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/AppointmentChoiceDialog.qml"_qs, props);
-    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
     const qint64 picked = result->toLongLong();
     (void)m_vm->updateRoom(picked > 0 ? std::optional<qint64>(picked) : std::nullopt);
 }
@@ -832,11 +833,11 @@ QCoro::Task<void> AppointmentDetailPage::treatmentsFlow() {
     std::erase_if(options, [](const Treatment& t) { return !t.id; });
     QVariantList rows;
     for (const Treatment& t : options) rows << QVariantMap{{u"id"_qs, *t.id}, {u"name"_qs, t.name}};
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto result = co_await DialogHost::shared().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/AppointmentTreatmentsDialog.qml"_qs,
         {{u"options"_qs, rows}, {u"initialSelection"_qs, selected}});
-    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
     std::set<qint64> chosen;
     for (const QVariant& v : result->toList()) chosen.insert(v.toLongLong());
     std::vector<Treatment> picked;
@@ -848,11 +849,11 @@ QCoro::Task<void> AppointmentDetailPage::treatmentsFlow() {
 QCoro::Task<void> AppointmentDetailPage::noteFlow() {
     if (!m_vm) co_return;
     const QString note = m_vm->state().currentAppointment().note.value_or(QString());
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto result = co_await DialogHost::shared().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/AppointmentNoteDialogContent.qml"_qs,
         {{u"initialNote"_qs, note}});
-    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
     (void)m_vm->updateNote(result->toString());
 }
 
@@ -878,49 +879,49 @@ QCoro::Task<void> AppointmentDetailPage::reportFlow() {
                          .appointmentDate = dateTimeText(base.start),
                          .finding = rx ? rx->prescription.diagnosis : std::nullopt,
                          .appointmentStatus = base.status};
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const QVariant text = co_await pushRoute(m_context, routeTo(std::move(args)));
-    if (!*alive || !m_vm || m_vm->isDisposed()) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed()) co_return;
     if (text.typeId() == QMetaType::QString) m_vm->reportController.setText(text.toString());
 }
 
 QCoro::Task<void> AppointmentDetailPage::cancelFutureFlow() {
     if (!m_vm) co_return;
     const int n = int(m_vm->futureCancelablePrescriptionAppointments().size());
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto answer = co_await showDialogAlert(
         {.title = u"Termine absagen"_qs,
          .message = u"Möchtest du wirklich alle "_qs + QString::number(n) + u" zukünftigen Termine dieses Rezepts absagen?"_qs,
          .confirmLabel = u"Ja, absagen"_qs,
          .destructive = true});
-    if (!*alive || !m_vm || m_vm->isDisposed() || answer != true) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || answer != true) co_return;
     (void)m_vm->cancelFuturePrescriptionAppointments();
 }
 
 QCoro::Task<void> AppointmentDetailPage::deleteFlow() {
     if (!m_vm) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto answer = co_await showDialogAlert(
         {.title = u"Termin löschen?"_qs,
          .message = u"Der Termin wird endgültig gelöscht und verschwindet aus Kalender und Rezept. Soll er nur nicht "
                     u"stattfinden, ist \"Status ändern → Abgesagt\" der richtige Weg."_qs,
          .confirmLabel = u"Löschen"_qs,
          .destructive = true});
-    if (!*alive || !m_vm || m_vm->isDisposed() || answer != true) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || answer != true) co_return;
     const bool deleted = co_await m_vm->deleteAppointment();
-    if (deleted && *alive) Q_EMIT closeRequested();
+    if (deleted && alive) Q_EMIT closeRequested();
 }
 
 QCoro::Task<void> AppointmentDetailPage::detachFlow() {
     if (!m_vm) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto answer = co_await showDialogAlert(
         {.title = u"Termin vom Rezept lösen?"_qs,
          .message = u"Der Termin wird vom Rezept gelöst und erscheint danach unter \"Termine ohne Rezept\". Das ist nur "
                     u"möglich, solange das Rezept noch nicht abgerechnet ist."_qs,
          .confirmLabel = u"Lösen"_qs,
          .destructive = true});
-    if (!*alive || !m_vm || m_vm->isDisposed() || answer != true) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || answer != true) co_return;
     (void)m_vm->detachFromPrescription();
 }
 
@@ -934,10 +935,10 @@ QCoro::Task<void> AppointmentDetailPage::questionnaireFlow() {
                                       .appointmentType = s.currentAppointment().type,
                                       .prescriptionId = rx ? rx->prescription.id : std::nullopt,
                                       .needsAnamnese = needed};
-    const auto alive = m_alive;
-    if (!co_await ensureQuestionnairePin(m_context) || !*alive || !m_vm || m_vm->isDisposed() || !m_context) co_return;
+    const OwnerGuard alive(this, m_alive);
+    if (!co_await ensureQuestionnairePin(m_context) || !alive || !m_vm || m_vm->isDisposed() || !m_context) co_return;
     (void)co_await pushRoute(m_context, routeTo(std::move(args)));
-    if (!*alive || !m_vm || m_vm->isDisposed()) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed()) co_return;
     co_await m_vm->refreshSignatures();
 }
 
@@ -946,10 +947,10 @@ QCoro::Task<void> AppointmentDetailPage::openHeilpraktikerCatalog() {
     const AppointmentDetailState& s = m_vm->state();
     QStringList present;
     for (const ServiceBlockItemDraft& d : s.heilpraktikerItems()) present << d.key();
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto catalog = s.heilpraktikerCatalog();
     auto picked = co_await chooseCatalogEntries({catalog.begin(), catalog.end()}, present);
-    if (!*alive || !m_vm || m_vm->isDisposed() || !picked || picked->empty()) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || !picked || picked->empty()) co_return;
     (void)m_vm->addHeilpraktikerCatalogEntries(std::move(*picked));
 }
 
@@ -960,9 +961,9 @@ QCoro::Task<void> AppointmentDetailPage::openHeilpraktikerBlockPicker() {
         m_vm->toast().logInfo(m_context.data(), u"Keine Leistungsblöcke vorhanden. In der Praxis anlegen."_qs);
         co_return;
     }
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto picked = co_await chooseServiceBlocks({blocks.begin(), blocks.end()});
-    if (!*alive || !m_vm || m_vm->isDisposed() || !picked || picked->empty()) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || !picked || picked->empty()) co_return;
     std::vector<qint64> ids;
     for (const HeilpraktikerServiceBlock& b : *picked) ids.push_back(*b.id);
     (void)m_vm->addServiceBlocksToAppointment(std::move(ids));
@@ -973,7 +974,7 @@ QCoro::Task<void> AppointmentDetailPage::editHeilpraktikerItemFlow(int index) {
     const auto items = m_vm->state().heilpraktikerItems();
     if (index < 0 || std::size_t(index) >= items.size()) co_return;
     const ServiceBlockItemDraft d = items[std::size_t(index)];
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto result = co_await DialogHost::shared().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/appointmentdetail/views/HeilpraktikerItemDialog.qml"_qs,
         {{u"item"_qs, QVariantMap{{u"type"_qs, d.type},
@@ -981,7 +982,7 @@ QCoro::Task<void> AppointmentDetailPage::editHeilpraktikerItemFlow(int index) {
                                  {u"name"_qs, d.name},
                                  {u"priceCents"_qs, d.priceCents},
                                  {u"isAnalog"_qs, d.isAnalog}}}});
-    if (!*alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
+    if (!alive || !m_vm || m_vm->isDisposed() || !result || !result->isValid()) co_return;
     const QVariantMap changed = result->toMap();
     co_await m_vm->updateHeilpraktikerItem(index, changed.value(u"isAnalog"_qs).toBool(),
                                            changed.value(u"priceCents"_qs).toLongLong());

@@ -339,7 +339,7 @@ void AppointmentDetailViewModel::onOffice(const std::optional<Office>& value) {
 
 QCoro::Task<void> AppointmentDetailViewModel::loadPatientImages() {
     if (!m_patientId || !m_deps.images || state().isImagesLoading()) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const Reporter out{&toast(), context()};
     PatientImageService* images = m_deps.images;
     const qint64 id = *m_patientId;
@@ -351,14 +351,14 @@ QCoro::Task<void> AppointmentDetailViewModel::loadPatientImages() {
         failed = true;
     }
     if (failed) out.error(u"Bilder konnten nicht geladen werden."_qs);
-    if (*alive) announce(state().copyWith({.isImagesLoading = false}));
+    if (alive) announce(state().copyWith({.isImagesLoading = false}));
 }
 
 QCoro::Task<void> AppointmentDetailViewModel::refreshSignatures() {
     if (!m_patientId || !m_deps.signatures) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const std::optional<std::vector<PatientSignature>> list = co_await m_deps.signatures->observeByPatient(*m_patientId).first();
-    if (!*alive || !list) co_return;
+    if (!alive || !list) co_return;
     announce(state().copyWith({.signatures = *list}));
 }
 
@@ -529,15 +529,16 @@ WriteQueue& appointmentWrites(UniversalEntityService* entities) {
 
 QCoro::Task<bool> AppointmentDetailViewModel::writeFields(UniversalEntityService* entities, qint64 id, Json fields) {
     if (!entities) co_return false;
-    bool ok = false;
-    co_await appointmentWrites(entities).run([&]() -> QCoro::Task<void> {
+    // The queue may run the write later: it holds copies and hands the outcome back through `ok`.
+    const auto ok = std::make_shared<bool>(false);
+    co_await appointmentWrites(entities).run([entities, id, fields = std::move(fields), ok]() mutable -> QCoro::Task<void> {
         try {
-            ok = co_await entities->updateFields<Appointment>(id, std::move(fields));
+            *ok = co_await entities->updateFields<Appointment>(id, std::move(fields));
         } catch (...) {
             debugLog(u"❌ Appointment write failed for "_qs + QString::number(id));
         }
     });
-    co_return ok;
+    co_return bool(*ok);
 }
 
 QString AppointmentDetailViewModel::patientEmail() const {
@@ -590,7 +591,7 @@ QCoro::Task<void> AppointmentDetailViewModel::changeState(AppointmentStatus stat
     if (!current.id) co_return;
     std::optional<QString> reason = trimmedOrNone(statusReason);
     if (status == AppointmentStatus::planned || status == AppointmentStatus::completed) reason.reset();
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool ok = co_await writeFields(*current.id, Json{{"status", enumName(status).toStdString()},
                                                            {"status_reason", textOrNull(reason)}});
     if (!ok) {
@@ -598,7 +599,7 @@ QCoro::Task<void> AppointmentDetailViewModel::changeState(AppointmentStatus stat
                   (status == AppointmentStatus::planned ? u" Der Zeitraum ist möglicherweise bereits belegt."_qs : QString()));
         co_return;
     }
-    const QString email = *alive ? patientEmail() : QString();
+    const QString email = alive ? patientEmail() : QString();
     if (crosses && !email.isEmpty() && current.end > Clock::now()) {
         CalendarViewModel::flushPendingChangeMails();
         AppValues::instance().setHeldMailTriggeredByUser(true);
@@ -612,7 +613,7 @@ QCoro::Task<void> AppointmentDetailViewModel::changeState(AppointmentStatus stat
 QCoro::Task<bool> AppointmentDetailViewModel::requestFrame(AppointmentStatus next, QString success, QString failure) {
     const Reporter out{&toast(), context()};
     const Appointment current = state().currentAppointment();
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     isProcessingRequest = true;
     notify();
     bool ok = false;
@@ -630,7 +631,7 @@ QCoro::Task<bool> AppointmentDetailViewModel::requestFrame(AppointmentStatus nex
         else
             out.error(failure);
     }
-    if (*alive) {
+    if (alive) {
         isProcessingRequest = false;
         notify();
     }
@@ -728,23 +729,27 @@ QCoro::Task<void> AppointmentDetailViewModel::detachFromPrescription() {
         out.blocked(u"Nur Admins können Termine vom Rezept lösen."_qs);
         co_return;
     }
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     // The backend's refusal is told apart: the lock of a prescription billed elsewhere, which this
     // device's cache does not know of yet.
     UniversalEntityService* entities = m_deps.entities;
-    bool ok = false, locked = false;
+    struct Outcome {
+        bool ok = false, locked = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
     if (entities) {
-        co_await appointmentWrites(entities).run([&]() -> QCoro::Task<void> {
+        co_await appointmentWrites(entities).run([entities, id = *current.id, outcome]() -> QCoro::Task<void> {
             try {
-                ok = co_await entities->updateFieldsForIds<Appointment>({*current.id}, Json{{"prescription_id", nullptr}}) == 1;
+                outcome->ok = co_await entities->updateFieldsForIds<Appointment>({id}, Json{{"prescription_id", nullptr}}) == 1;
             } catch (const BackendException& e) {
-                locked = e.hint == u"prescription_billed"_qs;
-                debugLog(u"❌ Appointment write failed for "_qs + QString::number(*current.id) + u": "_qs + e.message);
+                outcome->locked = e.hint == u"prescription_billed"_qs;
+                debugLog(u"❌ Appointment write failed for "_qs + QString::number(id) + u": "_qs + e.message);
             } catch (...) {
-                debugLog(u"❌ Appointment write failed for "_qs + QString::number(*current.id));
+                debugLog(u"❌ Appointment write failed for "_qs + QString::number(id));
             }
         });
     }
+    const bool ok = outcome->ok, locked = outcome->locked;
     if (locked) {
         out.error(billed);
         co_return;
@@ -753,7 +758,7 @@ QCoro::Task<void> AppointmentDetailViewModel::detachFromPrescription() {
         out.error(u"Fehler beim Lösen des Termins."_qs);
         co_return;
     }
-    if (*alive) {
+    if (alive) {
         Appointment detached = current;
         detached.prescriptionId.reset();
         announce(state().copyWith({.observedAppointment = detached}));
@@ -803,13 +808,13 @@ QCoro::Task<void> AppointmentDetailViewModel::updateRoom(std::optional<qint64> r
     const Appointment current = state().currentAppointment();
     if (current.roomId == roomId || !current.id) co_return;
     if (roomId) {
-        const auto alive = m_alive;
+        const OwnerGuard alive(this, m_alive);
         const std::map<qint64, QString> hints = co_await occupiedRoomHints();
         if (const auto it = hints.find(*roomId); it != hints.end()) {
             out.blocked(u"Dieser Raum ist zu der Zeit schon vergeben ("_qs + it->second + u")."_qs);
             co_return;
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     const bool ok = co_await writeFields(*current.id, Json{{"room_id", idOrNull(roomId)}});
     if (!ok)
@@ -825,7 +830,7 @@ QCoro::Task<void> AppointmentDetailViewModel::updateAppointmentTreatments(std::v
     std::vector<qint64> ids;
     for (const Treatment& t : treatments)
         if (t.id) ids.push_back(*t.id);
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     bool ok = false;
     if (m_deps.links) {
         try {
@@ -843,7 +848,7 @@ QCoro::Task<void> AppointmentDetailViewModel::updateAppointmentTreatments(std::v
         out.error(u"Fehler beim Speichern der Behandlungen."_qs);
         co_return;
     }
-    if (*alive) announce(state().copyWith({.appointment = state().appointment().copyWith({.treatments = treatments})}));
+    if (alive) announce(state().copyWith({.appointment = state().appointment().copyWith({.treatments = treatments})}));
     out.info(u"Behandlungen aktualisiert."_qs);
 }
 
@@ -851,13 +856,13 @@ QCoro::Task<void> AppointmentDetailViewModel::updateHomeVisit(bool value) {
     const Reporter out{&toast(), context()};
     const Appointment current = state().currentAppointment();
     if (current.homeVisit == value || !current.id) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool ok = co_await writeFields(*current.id, Json{{"home_visit", value}});
     if (!ok) {
         out.error(u"Fehler beim Speichern."_qs);
         co_return;
     }
-    if (*alive) {
+    if (alive) {
         Appointment written = current;
         written.homeVisit = value;
         announce(state().copyWith({.observedAppointment = written}));
@@ -870,7 +875,7 @@ QCoro::Task<void> AppointmentDetailViewModel::updateHomeVisit(bool value) {
 QCoro::Task<bool> AppointmentDetailViewModel::saveAnamneseData(Json answers) {
     if (!m_patientId) co_return false;
     const Reporter out{&toast(), context()};
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const qint64 patientId = *m_patientId;
     UniversalEntityService* entities = m_deps.entities;
     OfficeService* officeService = m_deps.office;
@@ -894,7 +899,7 @@ QCoro::Task<bool> AppointmentDetailViewModel::saveAnamneseData(Json answers) {
             const std::vector<PatientSignature> stored = co_await entities->addAll(std::vector<PatientSignature>{row});
             if (!stored.empty()) {
                 co_await dao->insertOrUpdate(stored.front());
-                if (*alive) co_await refreshSignatures();
+                if (alive) co_await refreshSignatures();
                 ok = true;
             }
         }
@@ -912,7 +917,7 @@ QCoro::Task<bool> AppointmentDetailViewModel::saveAnamneseData(Json answers) {
 QCoro::Task<void> AppointmentDetailViewModel::showFormQrCode(QObject* context) {
     if (!m_patientId) co_return;
     const Reporter out{&toast(), context};
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const Appointment& base = state().appointment().appointment;
     const Json body{{"patient_id", *m_patientId},
                     {"purpose", "questionnaire"},
@@ -923,7 +928,7 @@ QCoro::Task<void> AppointmentDetailViewModel::showFormQrCode(QObject* context) {
         out.error(u"Fehler beim Erstellen des Links."_qs);
         co_return;
     }
-    if (!*alive || !isContextMounted(out.context.data())) co_return;
+    if (!alive || !isContextMounted(out.context.data())) co_return;
     std::function<void(const QString&)> clip = m_deps.copyToClipboard;
     if (!clip)
         clip = [](const QString& text) {
@@ -952,7 +957,7 @@ void openFormQrLinkDialog(DialogHost& host, const QString& url, std::function<vo
 QCoro::Task<void> AppointmentDetailViewModel::printPrescriptionAppointments() {
     if (!state().patientWithDetails() || !state().prescription() || isPrintingPrescriptionAppointments) co_return;
     const Reporter out{&toast(), context()};
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     isPrintingPrescriptionAppointments = true;
     notify();
     std::vector<AppointmentWithDetails> canceled, planned;
@@ -971,7 +976,7 @@ QCoro::Task<void> AppointmentDetailViewModel::printPrescriptionAppointments() {
     } catch (...) {
         out.error(u"Drucken der Termine fehlgeschlagen."_qs);
     }
-    if (*alive) {
+    if (alive) {
         isPrintingPrescriptionAppointments = false;
         notify();
     }
@@ -980,14 +985,14 @@ QCoro::Task<void> AppointmentDetailViewModel::printPrescriptionAppointments() {
 QCoro::Task<void> AppointmentDetailViewModel::uploadPatientImageFromGallery() {
     if (!m_patientId || isUploadingImage) co_return;
     const Reporter out{&toast(), context()};
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::optional<PickedImageFile> picked;
     if (m_deps.pickImageFile) {
         picked = co_await m_deps.pickImageFile();
     } else if (const std::optional<PickedImage> image = co_await pickImageFile()) {
         picked = PickedImageFile{.bytes = image->bytes};
     }
-    if (!picked || !*alive) co_return;
+    if (!picked || !alive) co_return;
     if (!picked->bytes || picked->bytes->isEmpty()) {
         out.error(u"Datei konnte nicht gelesen werden."_qs);
         co_return;
@@ -998,7 +1003,7 @@ QCoro::Task<void> AppointmentDetailViewModel::uploadPatientImageFromGallery() {
 QCoro::Task<void> AppointmentDetailViewModel::uploadPatientImageFromBytes(QByteArray bytes) {
     if (!m_patientId || isUploadingImage || !m_deps.images) co_return;
     const Reporter out{&toast(), context()};
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     PatientImageService* images = m_deps.images;
     isUploadingImage = true;
     notify();
@@ -1007,13 +1012,13 @@ QCoro::Task<void> AppointmentDetailViewModel::uploadPatientImageFromBytes(QByteA
         if (!created) {
             out.error(u"Bild konnte nicht hochgeladen werden."_qs);
         } else {
-            if (*alive) co_await loadPatientImages();
+            if (alive) co_await loadPatientImages();
             out.info(u"Bild hochgeladen."_qs);
         }
     } catch (...) {
         out.error(u"Bild konnte nicht hochgeladen werden."_qs);
     }
-    if (*alive) {
+    if (alive) {
         isUploadingImage = false;
         notify();
     }

@@ -80,13 +80,13 @@ QCoro::Task<void> CreateComplaintViewModel::save() {
         next.isSaving = true;
         setState(std::move(next));
     }
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::optional<Complaint> saved;
     bool failed = false;
     try {
         if (!m_deps.complaints || !m_deps.officeId) throw std::runtime_error("no complaint service");
         const qint64 officeId = co_await m_deps.officeId();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         QStringList characters;
         for (const QString& c : entry.painCharacter) characters << c;
         saved = co_await m_deps.complaints->create(entry.complaintDuration, text, officeId, characters, entry.painLevel,
@@ -95,7 +95,7 @@ QCoro::Task<void> CreateComplaintViewModel::save() {
         debugLog(u"❌ Beschwerde nicht gespeichert: "_qs + QString::fromUtf8(e.what()));
         failed = true;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (failed || !saved) {
         toast().logError(context(), u"Speichern fehlgeschlagen."_qs);
         CreateComplaintState next = state();

@@ -42,7 +42,7 @@ void PatientDetailViewModel::setUploadingMedia(bool value) {
 QCoro::Task<void> PatientDetailViewModel::loadPatientImages() {
     const auto id = state().patientId();
     if (!id || !m_deps.images || isLoadingImages) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     PatientImageService* images = m_deps.images;
     QPointer<QObject> where = context();
     ToastService* toasts = &toast();
@@ -55,14 +55,14 @@ QCoro::Task<void> PatientDetailViewModel::loadPatientImages() {
         failed = true;
     }
     if (failed) toasts->logError(where.data(), u"Bilder konnten nicht geladen werden."_qs);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     isLoadingImages = false;
     notify();
 }
 
 QCoro::Task<bool> PatientDetailViewModel::deletePatientImage(PatientImage image) {
     if (!m_deps.images) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<QObject> where = context();
     ToastService* toasts = &toast();
     bool ok = false;
@@ -75,7 +75,7 @@ QCoro::Task<bool> PatientDetailViewModel::deletePatientImage(PatientImage image)
         toasts->logError(where.data(), u"Löschen fehlgeschlagen."_qs);
         co_return false;
     }
-    if (*alive) co_await loadPatientImages();
+    if (alive) co_await loadPatientImages();
     toasts->logInfo(where.data(), image.isDocument() ? u"Dokument gelöscht."_qs
                                   : image.isVideo()  ? u"Video gelöscht."_qs
                                                      : u"Bild gelöscht."_qs);
@@ -84,7 +84,7 @@ QCoro::Task<bool> PatientDetailViewModel::deletePatientImage(PatientImage image)
 
 QCoro::Task<void> PatientDetailViewModel::updatePatientImageTitle(PatientImage image, QString title) {
     if (!m_deps.images) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<QObject> where = context();
     ToastService* toasts = &toast();
     bool ok = false;
@@ -98,16 +98,16 @@ QCoro::Task<void> PatientDetailViewModel::updatePatientImageTitle(PatientImage i
         toasts->logError(where.data(), u"Titel konnte nicht gespeichert werden."_qs);
         co_return;
     }
-    if (*alive) co_await loadPatientImages();
+    if (alive) co_await loadPatientImages();
 }
 
 QCoro::Task<void> PatientDetailViewModel::uploadPatientMediaFromGallery() {
     const auto id = state().patientId();
     if (!id || isUploadingMedia || !m_deps.images) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::optional<PickedMediaFile> picked =
         m_deps.pickMediaFile ? co_await m_deps.pickMediaFile() : co_await pickMediaFileFromDialog();
-    if (!*alive || !picked || picked->fileName.isEmpty()) co_return;
+    if (!alive || !picked || picked->fileName.isEmpty()) co_return;
     if (!picked->bytes || picked->bytes->isEmpty()) {
         toast().logError(context(), u"Datei konnte nicht gelesen werden."_qs);
         co_return;
@@ -147,10 +147,10 @@ QCoro::Task<void> PatientDetailViewModel::uploadPatientMediaFromGallery() {
     } else if (!created) {
         toasts->logError(where.data(), failure);
     } else {
-        if (*alive) co_await loadPatientImages();
+        if (alive) co_await loadPatientImages();
         toasts->logInfo(where.data(), document ? u"Dokument hochgeladen."_qs : u"Video hochgeladen."_qs);
     }
-    if (*alive) setUploadingMedia(false);
+    if (alive) setUploadingMedia(false);
 }
 
 QCoro::Task<void> PatientDetailViewModel::uploadPatientImageFromBytes(QByteArray bytes) {
@@ -161,7 +161,7 @@ QCoro::Task<void> PatientDetailViewModel::uploadPatientImageFromBytes(QByteArray
 QCoro::Task<void> PatientDetailViewModel::uploadPatientImageBytes(QByteArray bytes) {
     const auto id = state().patientId();
     if (!id || !m_deps.images) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     PatientImageService* images = m_deps.images;
     QPointer<QObject> where = context();
     ToastService* toasts = &toast();
@@ -175,10 +175,10 @@ QCoro::Task<void> PatientDetailViewModel::uploadPatientImageBytes(QByteArray byt
     if (!created) {
         toasts->logError(where.data(), u"Bild konnte nicht hochgeladen werden."_qs);
     } else {
-        if (*alive) co_await loadPatientImages();
+        if (alive) co_await loadPatientImages();
         toasts->logInfo(where.data(), u"Bild hochgeladen."_qs);
     }
-    if (*alive) setUploadingMedia(false);
+    if (alive) setUploadingMedia(false);
 }
 
 }  // namespace halvex
@@ -196,7 +196,7 @@ QCoro::Task<MediaRenameAnswer> standardRenameDialog(QString title, QString text,
     co_return MediaRenameAnswer(*answer);
 }
 
-QCoro::Task<bool> confirmAndDeleteFor(QPointer<PatientDetailViewModel> self, PatientImage image) {
+QCoro::Task<bool> confirmAndDeleteFor(OwnerGuard<PatientDetailViewModel> self, PatientImage image) {
     if (!self) co_return false;
     co_return co_await self->confirmAndDeletePatientImage(std::move(image));
 }
@@ -222,7 +222,7 @@ void PatientDetailViewModel::openPatientImage(int fullIndex) {
         const QString title = image.title.value_or(QString()).trimmed();
         PdfViewerRouteArgs args{.imageUrl = url, .title = title.isEmpty() ? u"Dokument"_qs : title};
         if (state().stored()) {
-            QPointer<PatientDetailViewModel> self(this);
+            OwnerGuard<PatientDetailViewModel> self(this);
             args.onRename = Action{[self, image] {
                 if (self) (void)self->renamePatientImage(image, false);
             }};
@@ -239,13 +239,13 @@ void PatientDetailViewModel::openPatientImage(int fullIndex) {
 QCoro::Task<void> PatientDetailViewModel::managePatientImage(int fullIndex) {
     if (!state().stored() || fullIndex < 0 || fullIndex >= int(patientImages.size())) co_return;
     const PatientImage image = patientImages[std::size_t(fullIndex)];
-    QPointer<PatientDetailViewModel> self(this);
+    OwnerGuard<PatientDetailViewModel> self(this);
     const bool remove = co_await renamePatientImage(image, true);
     if (remove && self && !self->isDisposed()) co_await self->confirmAndDeletePatientImage(image);
 }
 
 QCoro::Task<bool> PatientDetailViewModel::renamePatientImage(PatientImage image, bool withDelete) {
-    QPointer<PatientDetailViewModel> self(this);
+    OwnerGuard<PatientDetailViewModel> self(this);
     const QString title = mediaKindLabel(image), text = image.title.value_or(QString());
     const MediaRenameAnswer answer = m_deps.mediaRenameDialog ? co_await m_deps.mediaRenameDialog(title, text, withDelete)
                                                               : co_await standardRenameDialog(title, text, withDelete);
@@ -255,7 +255,7 @@ QCoro::Task<bool> PatientDetailViewModel::renamePatientImage(PatientImage image,
 }
 
 QCoro::Task<bool> PatientDetailViewModel::confirmAndDeletePatientImage(PatientImage image) {
-    QPointer<PatientDetailViewModel> self(this);
+    OwnerGuard<PatientDetailViewModel> self(this);
     const bool confirmed = m_deps.mediaDeleteConfirm ? co_await m_deps.mediaDeleteConfirm() : co_await standardDeleteConfirm();
     if (!confirmed || !self) co_return false;
     co_return co_await deletePatientImage(image);

@@ -1,6 +1,7 @@
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
 
 #include "core/clock.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/documents/consent_status.h"
 #include "data/services/documents/practice_documents.h"
@@ -491,9 +492,9 @@ int PatientDetailPage::takeTabRequest(bool portrait) {
     pendingPatientTabRequest().reset();
     int deciding = request.value_or(m_vm->activeTab);
     if (request && *request != m_vm->activeTab) {
-        const auto alive = m_alive;
+        const OwnerGuard alive(this, m_alive);
         QMetaObject::invokeMethod(this, [this, alive] {
-            if (*alive && m_vm && !m_vm->isDisposed()) m_vm->jumpToTab();
+            if (alive && m_vm && !m_vm->isDisposed()) m_vm->jumpToTab();
         }, Qt::QueuedConnection);
     }
     if (deciding < 0 || deciding >= int(visiblePatientTabs(portrait).size())) deciding = 0;
@@ -552,18 +553,18 @@ void PatientDetailPage::openScanner() {
         }
     };
     auto scanner = std::make_shared<Scanner>();
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     DialogCallbacks callbacks;
     callbacks[u"captureAction"_qs] = [this, alive, scanner](const QVariantList& args) -> QVariant {
-        if (!*alive || !m_vm || args.isEmpty()) return {};
+        if (!alive || !m_vm || args.isEmpty()) return {};
         (void)m_vm->processPatientIdImage(args[0].toByteArray(),
                                           {.isOpen = [scanner] { return scanner->open(); },
                                            .close = [scanner] { scanner->close(); }});
         return {};
     };
     callbacks[u"cardReadAction"_qs] = [this, alive, scanner](const QVariantList&) -> QVariant {
-        if (!*alive || !m_vm) return {};
-        [](QPointer<PatientDetailViewModel> vm, std::shared_ptr<Scanner> dialog) -> QCoro::Task<void> {
+        if (!alive || !m_vm) return {};
+        [](OwnerGuard<PatientDetailViewModel> vm, std::shared_ptr<Scanner> dialog) -> QCoro::Task<void> {
             if (!vm) co_return;
             const bool read = co_await vm->readInsuranceCard();
             if (read) dialog->close();
@@ -581,11 +582,11 @@ void PatientDetailPage::openMergeDialog() { (void)runMergeFlow(); }
 
 QCoro::Task<void> PatientDetailPage::runMergeFlow() {
     if (!m_vm || !m_vm->state().stored()) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<PatientDetailViewModel> vm(m_vm.get());
     const Patient shown = m_vm->state().patient()->patient;
     const std::vector<Patient> candidates = co_await vm->findDuplicateCandidates();
-    const auto gone = [&] { return !*alive || !vm || vm->isDisposed() || !m_context || !isContextMounted(m_context); };
+    const auto gone = [&] { return !alive || !vm || vm->isDisposed() || !m_context || !isContextMounted(m_context); };
     if (gone()) co_return;
     const std::optional<qint64> chosen = co_await showMergePatientDialog(candidates, shown);
     if (!chosen || gone()) co_return;
@@ -780,7 +781,7 @@ void PatientDetailPage::openPrescription(int index) {
 // ---- Mails
 
 QmlAnswer* PatientDetailPage::retryEmail(int index, const QString& address) {
-    return QmlAnswer::of([](QPointer<PatientDetailPage> self, int i, QString a) -> QCoro::Task<bool> {
+    return QmlAnswer::of([](OwnerGuard<PatientDetailPage> self, int i, QString a) -> QCoro::Task<bool> {
         if (!self || !self->m_vm) co_return false;
         const auto list = self->m_vm->state().sentEmails();
         if (i < 0 || i >= int(list.size())) co_return false;
@@ -798,7 +799,7 @@ void PatientDetailPage::openEmail(int index) {
 }
 
 QmlAnswer* PatientDetailPage::ignoreEmail(int index) {
-    return QmlAnswer::of([](QPointer<PatientDetailPage> self, int i) -> QCoro::Task<bool> {
+    return QmlAnswer::of([](OwnerGuard<PatientDetailPage> self, int i) -> QCoro::Task<bool> {
         if (!self || !self->m_vm) co_return false;
         const auto list = self->m_vm->state().sentEmails();
         if (i < 0 || i >= int(list.size())) co_return false;
@@ -810,7 +811,7 @@ QmlAnswer* PatientDetailPage::ignoreEmail(int index) {
 
 void PatientDetailPage::openQuestionnaire() {
     if (!m_vm || !m_context || !m_vm->state().patient()) return;
-    [](QPointer<PatientDetailPage> self, QPointer<QObject> context, PatientWithDetails patient) -> QCoro::Task<void> {
+    [](OwnerGuard<PatientDetailPage> self, QPointer<QObject> context, PatientWithDetails patient) -> QCoro::Task<void> {
         if (!co_await ensureQuestionnairePin(context) || !self || !context) co_return;
         navigate(context, routeTo(PatientFormOverviewRouteArgs{.patientWithDetails = std::move(patient)}));
     }(this, m_context, *m_vm->state().patient());

@@ -78,7 +78,7 @@ int PatientDetailViewModel::actionableProposalCount() const {
 QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature proposal, QString key) {
     const Json data = proposalData(proposal);
     if (!state().patient()) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
     const Patient stored = state().patient()->patient;
@@ -109,7 +109,7 @@ QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature pr
             if (location) fields["location"] = location->toStdString();
         }
         const Json update = Patient::withNameHistoryForUpdate(stored, fields);
-        if (entities && *alive)
+        if (entities && alive)
             ok = co_await AuditActorService::withSource([&](RequestOptions options) {
                 return updateFieldsMarked<Patient>(*entities, proposal.patientId, update, std::move(options));
             });
@@ -125,7 +125,7 @@ QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature pr
         toasts->logError(view.data(), kFieldFailed);
         co_return false;
     }
-    if (!*alive || isDisposed() || !state().patient()) co_return true;
+    if (!alive || isDisposed() || !state().patient()) co_return true;
     // The cache already holds the row the backend returned (with its name history); the screen takes the
     // written values at once.
     PatientWithDetails next = *state().patient();
@@ -150,24 +150,24 @@ QCoro::Task<void> PatientDetailViewModel::resolveProposal(PatientSignature propo
 }
 
 QCoro::Task<void> PatientDetailViewModel::rejectAllProposals() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
     const auto master = actionableMasterDataProposals();
     const auto complaints = actionableComplaintProposals();
     for (const PatientSignature& p : master) {
         co_await resolveProposal(p, {});
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     for (const PatientSignature& p : complaints) {
         co_await rejectComplaintProposal(p);
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     toasts->logInfo(view.data(), u"Alle Änderungswünsche abgelehnt."_qs);
 }
 
 QCoro::Task<bool> PatientDetailViewModel::createProposedComplaints(std::vector<Json> entries, QString failureLog) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
     const qint64 patientId = *state().patientId();
@@ -175,7 +175,7 @@ QCoro::Task<bool> PatientDetailViewModel::createProposedComplaints(std::vector<J
     try {
         const qint64 officeId = m_deps.office ? co_await m_deps.office->getOfficeId() : 0;
         for (const Json& e : entries) {
-            if (!*alive || !m_deps.complaints) co_return false;
+            if (!alive || !m_deps.complaints) co_return false;
             const auto text = [&](const char* key) {
                 const auto it = e.find(key);
                 if (it == e.end() || it->is_null()) return QString();
@@ -226,24 +226,24 @@ QCoro::Task<void> PatientDetailViewModel::writeComplaintProposalStatus(PatientSi
 QCoro::Task<void> PatientDetailViewModel::resolveComplaintProposal(PatientSignature proposal,
                                                                    std::set<int> acceptedPositions) {
     if (!proposal.id || !state().patientId()) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     if (!acceptedPositions.empty()) {
         const auto items = proposedComplaints(proposal);
         std::vector<Json> chosen;
         for (int i = 0; i < int(items.size()); ++i)
             if (acceptedPositions.count(i)) chosen.push_back(items[std::size_t(i)]);
         if (!co_await createProposedComplaints(std::move(chosen), u"❌ Failed to accept complaint items: "_qs)) co_return;
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     co_await writeComplaintProposalStatus(proposal, acceptedPositions.empty() ? u"rejected"_qs : u"accepted"_qs);
 }
 
 QCoro::Task<void> PatientDetailViewModel::acceptComplaintProposal(PatientSignature proposal) {
     if (!proposal.id || !state().patientId()) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     if (!co_await createProposedComplaints(proposedComplaints(proposal), u"❌ Failed to accept complaint proposal: "_qs))
         co_return;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     co_await writeComplaintProposalStatus(proposal, u"accepted"_qs);
 }
 
@@ -263,7 +263,7 @@ QCoro::Task<void> PatientDetailViewModel::autoApplyAvailabilityFromProposals(std
     if (state().patient()->patient.availability.value_or(QString()).trimmed() == wanted) co_return;
     if (m_availabilityInFlight == wanted) co_return;
     m_availabilityInFlight = wanted;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const qint64 id = *state().patientId();
     UniversalEntityService* entities = m_deps.entities;
     bool ok = false;
@@ -274,7 +274,7 @@ QCoro::Task<void> PatientDetailViewModel::autoApplyAvailabilityFromProposals(std
     } catch (...) {
         ok = false;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_availabilityInFlight.reset();
     if (!ok || isDisposed() || !state().patient() || state().patientId() != id) co_return;
     PatientWithDetails next = *state().patient();

@@ -50,7 +50,7 @@ std::optional<QDate> parseIsoDate(const QString& text) {
 
 QCoro::Task<void> PatientDetailViewModel::processPatientIdImage(QByteArray image, ScannerDialog scanner) {
     if (isDisposed()) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     debugLog(u"Bytes received: "_qs + QString::number(image.size()));
     if (m_deps.tracking) m_deps.tracking->track(u"scanner_used"_qs, Json{{"type", "patient"}});
 
@@ -59,7 +59,7 @@ QCoro::Task<void> PatientDetailViewModel::processPatientIdImage(QByteArray image
         data = co_await m_deps.scanPatientId(image);
     else
         data = co_await PatientScannerHelper(m_deps.backend).scanPatientId(image);
-    if (!*alive || !mounted()) co_return;
+    if (!alive || !mounted()) co_return;
     if (scanner.isOpen && !scanner.isOpen()) {
         debugLog(u"Scan result dropped: the scanner was closed"_qs);
         co_return;
@@ -150,7 +150,7 @@ void PatientDetailViewModel::prefillFromIdScanData(const Json& data) {
 
 QCoro::Task<bool> PatientDetailViewModel::readInsuranceCard() {
     if (isReadingCard || isDisposed()) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     isReadingCard = true;
     notify();
     std::optional<InsuredPersonData> card;
@@ -173,7 +173,7 @@ QCoro::Task<bool> PatientDetailViewModel::readInsuranceCard() {
             failure = kCardReadFailedText;
         }
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     isReadingCard = false;
     notify();
     if (isDisposed()) co_return false;
@@ -226,10 +226,10 @@ QCoro::Task<std::vector<Patient>> PatientDetailViewModel::findDuplicateCandidate
     const std::optional<qint64> id = state().patientId();
     if (!state().stored() || !id || !m_deps.patients) co_return {};
     const Patient shown = state().patient()->patient;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     // One snapshot of the list: patients added later are offered the next time.
     const std::optional<std::vector<PatientWithDetails>> all = co_await m_deps.patients->observePatientsWithDetails().first();
-    if (!*alive || !all) co_return {};
+    if (!alive || !all) co_return {};
     const QStringList own = duplicateNameKeys(shown);
     const std::set<QString> keys(own.begin(), own.end());
     std::vector<Patient> out;
@@ -246,7 +246,7 @@ QCoro::Task<std::vector<Patient>> PatientDetailViewModel::findDuplicateCandidate
 QCoro::Task<bool> PatientDetailViewModel::mergeDuplicateInto(qint64 duplicateId) {
     const std::optional<qint64> id = state().patientId();
     if (!state().stored() || !id || !m_deps.patients) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
     // The service reloads every table the merge moves rows of; the streams bring them here.

@@ -126,9 +126,9 @@ PatientDetailViewModel::PatientDetailViewModel(std::optional<PatientWithDetails>
           PatientDetailState::initial(patientWithDetails, patientWithDetails ? focusPhone : true), deps.toast, parent),
       m_deps(std::move(deps)),
       m_nameService(std::make_unique<NameService>()) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     setDiscardGuard([this, alive]() -> QCoro::Task<bool> {
-        if (!*alive) co_return true;
+        if (!alive) co_return true;
         co_return co_await discardGuardBody();
     });
 
@@ -137,7 +137,7 @@ PatientDetailViewModel::PatientDetailViewModel(std::optional<PatientWithDetails>
         for (TextController* c : {&zipController, &cityController, &streetController, &houseNumberController}) c->clear();
         afterFirstFrame([this, alive] {
             QTimer::singleShot(kFocusDelayMs, this, [this, alive] {
-                if (!*alive || isDisposed()) return;
+                if (!alive || isDisposed()) return;
                 const bool named = !firstNameController.text().trimmed().isEmpty() &&
                                    !lastNameController.text().trimmed().isEmpty();
                 (named ? emailFocus : firstNameFocus).request();
@@ -224,17 +224,17 @@ void PatientDetailViewModel::firstFrameDrawn() {
 }
 
 void PatientDetailViewModel::afterCurrentFrame(std::function<void()> callback) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QTimer::singleShot(0, this, [alive, callback = std::move(callback)] {
-        if (*alive) callback();
+        if (alive) callback();
     });
 }
 
 void PatientDetailViewModel::focusAfterFirstFrame(FocusRequest& focus) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     afterFirstFrame([this, alive, &focus] {
         QTimer::singleShot(kFocusDelayMs, this, [this, alive, &focus] {
-            if (*alive && !isDisposed()) focus.request();
+            if (alive && !isDisposed()) focus.request();
         });
     });
 }
@@ -586,9 +586,9 @@ bool PatientDetailViewModel::hasUnsavedChanges() const {
 QCoro::Task<bool> PatientDetailViewModel::discardGuardBody() {
     if (!state().patientEditMode() || !hasUnsavedChanges()) co_return true;
     if (!context()) co_return true;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto discard = [this, alive] {
-        if (*alive) confirmDiscardUnsavedChanges();
+        if (alive) confirmDiscardUnsavedChanges();
     };
     const std::optional<bool> answer = m_deps.discardDialog ? co_await m_deps.discardDialog(discard)
                                                             : co_await showDiscardChangesDialog(discard);
@@ -707,14 +707,14 @@ std::optional<PatientWithDetails> PatientDetailViewModel::patientWithPendingPref
 
 QCoro::Task<void> PatientDetailViewModel::toggleReferralContacted(PatientReferral referral) {
     if (!referral.id || !m_deps.entities) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     bool ok = false;
     try {
         ok = co_await m_deps.entities->updateFields<PatientReferral>(*referral.id, Json{{"contacted", !referral.contacted}});
     } catch (...) {
         ok = false;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!ok) toast().logError(context(), u"Empfehlung konnte nicht gespeichert werden."_qs);
 }
 
@@ -799,7 +799,7 @@ void PatientDetailViewModel::setSaving(bool saving) {
 
 QCoro::Task<void> PatientDetailViewModel::savePatient() {
     if (isSaving || isDisposed()) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     setSaving(true);
     std::exception_ptr error;
     try {
@@ -807,13 +807,13 @@ QCoro::Task<void> PatientDetailViewModel::savePatient() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     setSaving(false);
     if (error) std::rethrow_exception(error);
 }
 
 QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const PatientDetailState s = state();
     const std::optional<Patient> old = s.patient() ? std::optional<Patient>(s.patient()->patient) : std::nullopt;
     const auto text = [](const TextController& c) { return c.text().trimmed(); };
@@ -839,7 +839,7 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
             p = applyPendingPreferences(*old);
         } else {
             p.officeId = co_await m_deps.office->getOfficeId();
-            if (!*alive) co_return;
+            if (!alive) co_return;
             p.birthdayGreetingsEnabled = p.appointmentRemindersEnabled = p.reviewRequestsEnabled =
                 p.recallEmailsEnabled = p.newsletterEnabled = true;
             p.postalDispatch = false;
@@ -890,20 +890,20 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
         if (m_deps.patients && needsZipGeocoding(old ? &*old : nullptr, p.zip)) {
             PatientService* patients = m_deps.patients;
             const std::optional<QString> location = co_await patients->geocodeZip(p.zip->trimmed());
-            if (!*alive) co_return;
+            if (!alive) co_return;
             if (location) p.location = location;
         }
 
         if (!old) {
             const std::optional<Patient> stored = co_await entities->add(p);
-            if (!*alive) co_return;
+            if (!alive) co_return;
             if (!stored || !stored->id) {
                 if (!isRetry && co_await dropVanishedTherapistAssignment(therapistId)) {
-                    if (!*alive) co_return;
+                    if (!alive) co_return;
                     co_await savePatientInternal(true);
                     co_return;
                 }
-                if (*alive) toast().logError(context(), kSaveFailed);
+                if (alive) toast().logError(context(), kSaveFailed);
                 co_return;
             }
             const PatientWithDetails created{.patient = *stored, .therapist = therapist};
@@ -922,16 +922,16 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
         }
 
         co_await saveAnamneseChanges();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         // Only what differs from the record the form was loaded from: what another device changed since stays.
         const bool updated = co_await entities->update(p, loaded.value_or(p));
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (!updated && !isRetry && co_await dropVanishedTherapistAssignment(therapistId)) {
-            if (!*alive) co_return;
+            if (!alive) co_return;
             co_await savePatientInternal(true);
             co_return;
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (!updated) {
             // The form keeps what was typed, and the preferences stay pending, for another try.
             toast().logError(context(), kSaveFailed);
@@ -943,7 +943,7 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
             returned = co_await entities->getConfig<Patient>().dao->getById(*p.id);
         } catch (...) {
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
         const PatientWithDetails saved =
             (state().patient() ? *state().patient() : PatientWithDetails{}).copyWith(returned ? *returned : p, therapist);
         PatientWithDetails next = saved;
@@ -955,7 +955,7 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
         toast().logInfo(context(), message);
     } catch (const std::exception& e) {
         debugLog(u"❌ Fehler beim Speichern des Patienten: "_qs + QString::fromUtf8(e.what()));
-        if (*alive) toast().logError(context(), kSaveFailed);
+        if (alive) toast().logError(context(), kSaveFailed);
     }
 }
 
@@ -966,7 +966,7 @@ QCoro::Task<void> PatientDetailViewModel::saveAnamneseChanges() {
 
 QCoro::Task<bool> PatientDetailViewModel::saveAnamneseData(Json answers) {
     if (!state().patient() || !state().patientId() || !m_deps.entities) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const Timestamp now = Clock::now();
     PatientSignature row;
     row.officeId = state().patient()->patient.officeId;
@@ -986,7 +986,7 @@ QCoro::Task<bool> PatientDetailViewModel::saveAnamneseData(Json answers) {
     } catch (...) {
         failed = true;
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (failed || stored.empty()) {
         toast().logError(context(), u"Fehler beim Speichern der Anamnese."_qs);
         co_return false;
@@ -997,14 +997,14 @@ QCoro::Task<bool> PatientDetailViewModel::saveAnamneseData(Json answers) {
 
 QCoro::Task<bool> PatientDetailViewModel::dropVanishedTherapistAssignment(std::optional<qint64> therapistId) {
     if (!therapistId || !m_deps.entities) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::vector<Therapist> live;
     try {
         live = co_await m_deps.entities->getAll<Therapist>();
     } catch (...) {
         co_return false;
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (std::any_of(live.begin(), live.end(), [&](const Therapist& t) { return t.id == therapistId; })) co_return false;
     announce(state().copyWith({.selectedTherapist = std::nullopt, .therapists = live}));
     toast().logInfo(context(), u"Der zugeordnete Therapeut existiert nicht mehr — Patient wird ohne Zuordnung gespeichert."_qs);
@@ -1034,7 +1034,7 @@ void PatientDetailViewModel::promptCreatePrescriptionAfterCreate(PatientWithDeta
 }
 
 QCoro::Task<void> PatientDetailViewModel::runPrescriptionPrompt(PatientWithDetails patient) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     auto count = std::make_unique<TextController>(isStatutoryInsurance(patient.patient.insuranceType) ? u"6"_qs : u"10"_qs);
     const std::vector<Therapist> therapists(state().therapists().begin(), state().therapists().end());
     const std::vector<AppointmentType> offered = TherapistRoleUsage::fromTherapists(therapists).prescriptionTypes();
@@ -1063,7 +1063,7 @@ QCoro::Task<void> PatientDetailViewModel::runPrescriptionPrompt(PatientWithDetai
     }
     const QString countText = count->text().trimmed();
     count.reset();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_promptPending = false;
     if (!mounted()) co_return;
     if (choice == PrescriptionPromptChoice::create) {
@@ -1071,7 +1071,7 @@ QCoro::Task<void> PatientDetailViewModel::runPrescriptionPrompt(PatientWithDetai
         const qint64 n = countText.toLongLong(&ok);
         m_promptPending = true;
         co_await createPrescriptionAndPlanAppointments(patient, ok ? std::optional<qint64>(n) : std::nullopt, *chosen);
-        if (*alive) m_promptPending = false;
+        if (alive) m_promptPending = false;
     } else if (choice == PrescriptionPromptChoice::withoutPrescription) {
         navigateTo(routeTo(AddAppointmentFinderRouteArgs{.selectedPatient = patient}));
     }
@@ -1085,7 +1085,7 @@ QCoro::Task<void> PatientDetailViewModel::createPrescriptionAndPlanAppointments(
         co_return;
     }
     if (!m_deps.entities) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     Prescription row;
     row.createdAt = Clock::now();
     row.patientId = patient.patient.id;
@@ -1100,7 +1100,7 @@ QCoro::Task<void> PatientDetailViewModel::createPrescriptionAndPlanAppointments(
     } catch (...) {
         stored.reset();
     }
-    if (!*alive || !mounted()) co_return;
+    if (!alive || !mounted()) co_return;
     if (!stored) {
         toast().logError(context(), u"Rezept konnte nicht erstellt werden."_qs);
         co_return;
@@ -1108,7 +1108,7 @@ QCoro::Task<void> PatientDetailViewModel::createPrescriptionAndPlanAppointments(
     PrescriptionWithDetails prescription{.prescription = *stored};
     if (m_deps.ensureTreatments) {
         prescription = co_await m_deps.ensureTreatments(QPointer<QObject>(context()), prescription);
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     if (!mounted()) co_return;
     navigateTo(routeTo(AddAppointmentFinderRouteArgs{.selectedPatient = patient,
@@ -1128,14 +1128,14 @@ void PatientDetailViewModel::navigateTo(const RouteValue& route) {
 
 QCoro::Task<bool> PatientDetailViewModel::deletePatient() {
     if (!state().patientId() || !m_deps.entities) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     bool ok = false;
     try {
         ok = co_await m_deps.entities->delete_<Patient>(*state().patientId());
     } catch (...) {
         ok = false;
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (!ok) {
         toast().logError(context(), u"Fehler beim Löschen des Patienten. Bitte versuche es erneut."_qs);
         co_return false;
@@ -1179,7 +1179,7 @@ int PatientDetailViewModel::patientMissingFieldCount() const {
 QCoro::Task<void> PatientDetailViewModel::pickAndUploadAvatarFromGallery() {
     const auto id = state().patientId();
     if (!id) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::optional<QByteArray> bytes;
     if (m_deps.pickImage) {
         bytes = co_await m_deps.pickImage();
@@ -1187,7 +1187,7 @@ QCoro::Task<void> PatientDetailViewModel::pickAndUploadAvatarFromGallery() {
         const auto picked = co_await pickImageFile();
         if (picked) bytes = picked->bytes;
     }
-    if (!*alive || !bytes) co_return;
+    if (!alive || !bytes) co_return;
     if (bytes->isEmpty()) {
         toast().logError(context(), u"Datei konnte nicht gelesen werden."_qs);
         co_return;
@@ -1202,10 +1202,10 @@ QCoro::Task<void> PatientDetailViewModel::uploadAvatarFromBytes(QByteArray bytes
 }
 
 QCoro::Task<void> PatientDetailViewModel::uploadAvatarBytes(qint64 patientId, QByteArray bytes) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::optional<QString> address;
     if (m_deps.patients) address = co_await m_deps.patients->uploadAvatar(bytes, patientId);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!address) {
         toast().logError(context(), u"Profilbild konnte nicht hochgeladen werden."_qs);
         co_return;
@@ -1225,9 +1225,9 @@ void PatientDetailViewModel::applyAvatarUrlLocally(std::optional<QString> addres
 QCoro::Task<void> PatientDetailViewModel::removeAvatar() {
     const auto id = state().patientId();
     if (!id) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool ok = m_deps.patients && co_await m_deps.patients->removeAvatar(*id);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!ok) {
         toast().logError(context(), u"Profilbild konnte nicht gelöscht werden."_qs);
         co_return;
@@ -1247,7 +1247,7 @@ QCoro::Task<void> PatientDetailViewModel::showFormQrCode(QObject* context) {
     const auto& patient = state().patient();
     if (!patient || !patient->patient.id) co_return;
     QPointer<QObject> view(context);
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     ToastService* toasts = &toast();
     const AppointmentType type = patient->therapist ? appointmentTypeFromTherapistRoles(patient->therapist->roleList())
                                                     : AppointmentType::physiotherapie;
@@ -1259,7 +1259,7 @@ QCoro::Task<void> PatientDetailViewModel::showFormQrCode(QObject* context) {
               {"appointment_type", storedText(type).toStdString()}};
     if (active && active->prescription.id) body["prescription_id"] = *active->prescription.id;
     const std::optional<QString> url = co_await requestFormLink(m_deps.backend, body);
-    if (!*alive || !view || !isContextMounted(view.data())) co_return;
+    if (!alive || !view || !isContextMounted(view.data())) co_return;
     if (!url) {
         toasts->logError(view.data(), u"Fehler beim Erstellen des Links."_qs);
         co_return;
@@ -1307,7 +1307,7 @@ int PatientDetailViewModel::failedEmailsCount() const {
 QCoro::Task<bool> PatientDetailViewModel::retryFailedEmail(SentEmail mail, QString address) {
     const QString recipient = address.trimmed();
     if (!mail.id || recipient.isEmpty() || !m_deps.backend) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
     BackendClient& client = *m_deps.backend;
@@ -1318,7 +1318,7 @@ QCoro::Task<bool> PatientDetailViewModel::retryFailedEmail(SentEmail mail, QStri
         toasts->logError(view.data(), failedEmailRetryToast(answer));
         co_return false;
     }
-    if (*alive && !isDisposed() && mail.patientId && mail.patientId == state().patientId()) {
+    if (alive && !isDisposed() && mail.patientId && mail.patientId == state().patientId()) {
         PatientWithDetails p = *state().patient();
         p.patient.email = recipient;
         announce(state().copyWith({.patient = p}));
@@ -1330,7 +1330,7 @@ QCoro::Task<bool> PatientDetailViewModel::retryFailedEmail(SentEmail mail, QStri
 
 QCoro::Task<bool> PatientDetailViewModel::ignoreFailedEmail(SentEmail mail) {
     if (!mail.id || !m_deps.entities) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
     ToastService* toasts = &toast();
     const bool ok = co_await markSentEmailIgnored(*m_deps.entities, std::move(mail));

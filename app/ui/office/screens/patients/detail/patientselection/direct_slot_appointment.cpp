@@ -89,8 +89,8 @@ SlotBookingDependencies SlotBookingDependencies::fromRegistry() {
             throw std::logic_error("Die Dienste für die Umsatzprüfung fehlen.");
         AppointmentService& appointments = r.get<AppointmentService>();
         SmallBusinessService service(
-            [&appointments]() -> QCoro::Task<std::vector<AppointmentWithDetails>> {
-                auto v = co_await appointments.observeAppointmentsWithDetails().first();
+            [appointments = &appointments]() -> QCoro::Task<std::vector<AppointmentWithDetails>> {
+                auto v = co_await appointments->observeAppointmentsWithDetails().first();
                 co_return v ? std::move(*v) : std::vector<AppointmentWithDetails>{};
             },
             r.get<UniversalEntityService>(), r.get<db::AppDatabase>().invoiceItemDao());

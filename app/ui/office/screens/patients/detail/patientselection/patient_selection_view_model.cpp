@@ -1,5 +1,6 @@
 #include "ui/office/screens/patients/detail/patientselection/patient_selection_view_model.h"
 
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_status.h"
@@ -242,7 +243,7 @@ void PatientSelectionViewModel::choosePatient(int index) {
 QCoro::Task<void> PatientSelectionViewModel::selectPatientForSlot(PatientWithDetails patient) {
     if (m_busy) co_return;
     setBusy(true);
-    QPointer<PatientSelectionViewModel> self(this);
+    OwnerGuard<PatientSelectionViewModel> self(this);
     struct ClearBusy {
         QPointer<PatientSelectionViewModel> vm;
         ~ClearBusy() {
@@ -259,7 +260,7 @@ QCoro::Task<void> PatientSelectionViewModel::selectPatientForSlotInternal(Patien
     // The reads are copied: the view model may go while they are awaited.
     const PlannerEntrySources reads = m_deps.reads;
     const SlotBooking booking = m_deps.booking;
-    QPointer<PatientSelectionViewModel> self(this);
+    OwnerGuard<PatientSelectionViewModel> self(this);
 
     const auto all = co_await firstListOrEmpty(reads.prescriptions);
     const auto invoices = co_await firstListOrEmpty(reads.invoices);

@@ -1,4 +1,5 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_completeness_banner.h"
+#include "core/owner_guard.h"
 
 #include <QTimer>
 
@@ -143,13 +144,13 @@ void CompletenessBannerState::evaluate(bool complete, bool editing) {
             if (!editing) {
                 if (!m_fadeScheduled && !m_fadingOut && !m_collapsed) {
                     m_fadeScheduled = true;
-                    const auto alive = m_alive;
+                    const OwnerGuard alive(this, m_alive);
                     m_scheduler->afterFrame([this, alive] {
                         // Edit mode may have come back (or the card gone) within the frame.
-                        if (!*alive || !m_fadeScheduled || m_fadingOut) return;
+                        if (!alive || !m_fadeScheduled || m_fadingOut) return;
                         cancelTimer();
                         m_timer = m_scheduler->start(kWaitMs, [this, alive] {
-                            if (!*alive) return;
+                            if (!alive) return;
                             m_timer = 0;
                             m_fadingOut = true;
                             Q_EMIT changed();

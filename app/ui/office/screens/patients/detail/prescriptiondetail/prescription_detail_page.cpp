@@ -1,5 +1,6 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 
+#include "core/owner_guard.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/patient_diff.h"
 
 #include "core/clock.h"
@@ -759,7 +760,7 @@ void PrescriptionDetailPage::processScannedImage(const QByteArray& image) { (voi
 
 QCoro::Task<bool> PrescriptionDetailPage::processScannedImageFlow(QByteArray image) {
     if (!m_vm) co_return false;
-    auto alive = m_alive;
+    OwnerGuard alive(this, m_alive);
     const bool continueBooking = m_scanContinuesToBooking;
     // Closes the scanner when it is still the top dialog (the user may have closed it meanwhile).
     const auto closeScanner = [] {
@@ -768,7 +769,7 @@ QCoro::Task<bool> PrescriptionDetailPage::processScannedImageFlow(QByteArray ima
             DialogHost::shared().dismissTop();
     };
     const bool ok = co_await m_vm->processPrescriptionImage(std::move(image), m_context, closeScanner);
-    if (!*alive) co_return ok;
+    if (!alive) co_return ok;
     if (ok && continueBooking && m_context) co_await continueToAppointmentAfterCreate();
     co_return ok;
 }
@@ -875,22 +876,22 @@ void PrescriptionDetailPage::save() { (void)saveFlow(); }
 
 QCoro::Task<void> PrescriptionDetailPage::saveFlow() {
     if (!m_vm) co_return;
-    auto alive = m_alive;
+    OwnerGuard alive(this, m_alive);
     const bool continueBooking = !m_vm->state().stored() && m_fallback.enabled;
     ++m_saves;
     const bool ok = co_await m_vm->savePrescription();
-    if (!*alive || !ok || !continueBooking || !m_context) co_return;
+    if (!alive || !ok || !continueBooking || !m_context) co_return;
     co_await continueToAppointmentAfterCreate();
 }
 
 QCoro::Task<void> PrescriptionDetailPage::continueToAppointmentAfterCreate() {
-    auto alive = m_alive;
+    OwnerGuard alive(this, m_alive);
     if (!m_vm || !m_vm->state().prescription || !m_context) co_return;
     if (m_fallback.preSelectedStart && m_ops.bookSlot) {
         const PrescriptionWithDetails saved = *m_vm->state().prescription;
         const bool booked = co_await m_ops.bookSlot(m_context, saved, *m_vm->state().patient, m_fallback.therapistId,
                                                     *m_fallback.preSelectedStart);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (booked) {
             if (m_ops.deleteWaitlistEntry) co_await m_ops.deleteWaitlistEntry(m_fallback.waitlistEntryId);
             co_return;
@@ -933,9 +934,9 @@ void PrescriptionDetailPage::deletePrescription() { (void)deleteFlow(); }
 
 QCoro::Task<void> PrescriptionDetailPage::deleteFlow() {
     if (!m_vm) co_return;
-    auto alive = m_alive;
+    OwnerGuard alive(this, m_alive);
     const bool ok = co_await m_vm->deletePrescription();
-    if (!*alive || !ok) co_return;
+    if (!alive || !ok) co_return;
     closeAfterDelete();
 }
 

@@ -311,7 +311,7 @@ void PrescriptionDetailViewModel::listenToCurrentUserRole() {
 
 QCoro::Task<void> PrescriptionDetailViewModel::loadGkvTariffs() {
     if (!m_deps.entities) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     UniversalEntityService* entities = m_deps.entities;
     std::vector<GkvTariff> tariffs;
     std::vector<HealthInsurer> insurers;
@@ -319,12 +319,12 @@ QCoro::Task<void> PrescriptionDetailViewModel::loadGkvTariffs() {
     try {
         tariffs = co_await entities->getAll<GkvTariff>();
         // The view model (and the services it was given) may be gone by now.
-        if (!*alive) co_return;
+        if (!alive) co_return;
         insurers = co_await entities->getAll<HealthInsurer>();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     ++m_gkvLoads;
     if (!failure.isEmpty()) {
         debugLog(u"⚠️ GKV-Tarife für die Zuzahlung nicht geladen: "_qs + failure);
@@ -388,14 +388,14 @@ void PrescriptionDetailViewModel::listenForInvoices(qint64 id) {
 
 QCoro::Task<void> PrescriptionDetailViewModel::readDunningDays() {
     if (!m_deps.office) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::optional<Office> office;
     try {
         office = co_await m_deps.office->getOffice();
     } catch (const std::exception& e) {
         debugLog(u"⚠️ Praxis für die Mahnfrist nicht gelesen: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!*alive || !office || !office->invoiceDunningAfterDays) co_return;
+    if (!alive || !office || !office->invoiceDunningAfterDays) co_return;
     dunningAfterDays = *office->invoiceDunningAfterDays;
     notify();
 }
@@ -803,9 +803,9 @@ QCoro::Task<void> PrescriptionDetailViewModel::setFollowUp(bool value) {
     if (!state().prescription || !state().prescription->prescription.id || !m_deps.entities) co_return;
     const Prescription read = state().prescription->prescription;
     if (value == read.isFollowUp) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool ok = co_await m_deps.entities->updateFields<Prescription>(*read.id, Json{{"is_follow_up", value}});
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!ok) {
         toast().logError(context(), u"Änderung konnte nicht gespeichert werden."_qs);
         co_return;
@@ -1015,9 +1015,9 @@ QCoro::Task<bool> PrescriptionDetailViewModel::confirmSaveWithoutTreatments() {
 QCoro::Task<bool> PrescriptionDetailViewModel::savePrescription() {
     if (isSaving || isDisposed()) co_return false;
     if (state().prescription && blockIfBilled()) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool confirmed = co_await confirmSaveWithoutTreatments();
-    if (!*alive || !confirmed || isSaving) co_return false;
+    if (!alive || !confirmed || isSaving) co_return false;
     setSaving(true);
     std::exception_ptr error;
     bool result = false;
@@ -1026,7 +1026,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescription() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     setSaving(false);
     if (error) std::rethrow_exception(error);
     co_return result;
@@ -1161,19 +1161,19 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
     const std::optional<qint64> count = parseInt(numberOfAppointmentsController.text());
     if (!count || *count < 1) co_return false;
     if (!m_deps.entities || !m_deps.links || !m_deps.office) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     UniversalEntityService* entities = m_deps.entities;
     UniversalAssociationService* links = m_deps.links;
 
     const qint64 officeId = co_await m_deps.office->getOfficeId();
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     const Prescription* storedRow = state().prescription ? &state().prescription->prescription : nullptr;
     const QString oldPath = storedRow ? storedRow->scanImagePath.value_or(QString()) : QString();
 
     std::optional<std::pair<QString, QString>> upload;
     if (pendingScanImage) {
         upload = co_await uploadPendingPrescriptionImage(officeId, state().patient->patient.id.value_or(0));
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         if (!upload) {
             toast().logError(context(), u"Rezeptbild konnte nicht gespeichert werden"_qs);
             co_return false;
@@ -1189,10 +1189,10 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
     try {
         if (isNew) {
             const std::optional<Prescription> added = co_await entities->add(row);
-            if (!*alive) co_return false;
+            if (!alive) co_return false;
             if (!added || !added->id) {
                 co_await deletePrescriptionImageIfExists(newPath);
-                if (*alive) toast().logError(context(), u"Fehler beim Speichern des Rezepts"_qs);
+                if (alive) toast().logError(context(), u"Fehler beim Speichern des Rezepts"_qs);
                 co_return false;
             }
             written = true;
@@ -1202,7 +1202,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
                      PrescriptionWithDetails{.prescription = *added}))}));
             attachPrescriptionStreams(added->id);
             co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(*added->id, treatmentIds, {}, extra);
-            if (!*alive) co_return false;
+            if (!alive) co_return false;
             auto stored = std::make_shared<const PrescriptionWithDetails>(
                 PrescriptionWithDetails{.prescription = *added,
                                         .treatments = state().selectedTreatments,
@@ -1225,26 +1225,26 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
                 if (columns.contains(it.key()) && columns[it.key()] == it.value()) columns.erase(it.key());
         }
         const bool updated = columns.empty() || co_await entities->updateFields<Prescription>(id, std::move(columns));
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         if (!updated) {
             co_await deletePrescriptionImageIfExists(newPath);
             // Edit mode stays on: the form keeps what was typed and can be saved again.
-            if (*alive) toast().logError(context(), u"Fehler beim Speichern des Rezepts"_qs);
+            if (alive) toast().logError(context(), u"Fehler beim Speichern des Rezepts"_qs);
             co_return false;
         }
         written = true;
         // The row as the backend stored it (mirrored by updateFields), so other writers' columns stay.
         std::optional<Prescription> returned = co_await entities->getConfig<Prescription>().dao->getById(id);
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         std::vector<qint64> loadedTreatments;
         if (const PrescriptionRef shown = state().prescription)
             for (const Treatment& t : shown->treatments)
                 if (t.id) loadedTreatments.push_back(*t.id);
         co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(id, treatmentIds,
                                                                                          std::move(loadedTreatments), extra);
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         co_await propagateTreatmentsToAppointments(treatmentIds);
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         const PrescriptionRef current = state().prescription;
         auto stored = std::make_shared<const PrescriptionWithDetails>(
             (current ? *current : PrescriptionWithDetails{})
@@ -1254,7 +1254,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
         announce(state().copyWith(
             {.prescription = PrescriptionRef(stored), .prescriptionEditMode = false, .showScanCarryoverBanner = false}));
         if (!newPath.isEmpty() && !oldPath.isEmpty() && oldPath != newPath) co_await deletePrescriptionImageIfExists(oldPath);
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         pendingScanImage.reset();
         toast().logInfo(context(), u"Rezept erfolgreich aktualisiert."_qs);
         co_return true;
@@ -1263,7 +1263,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
     }
     debugLog(u"❌ Fehler beim Speichern des Rezepts: "_qs + failureMessage(error));
     if (upload && !written) co_await deletePrescriptionImageIfExists(newPath);
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     toast().logError(context(), u"Fehler beim Speichern des Rezepts."_qs);
     co_return false;
 }
@@ -1278,14 +1278,14 @@ QCoro::Task<std::optional<bool>> PrescriptionDetailViewModel::alert(DialogAlertA
 QCoro::Task<bool> PrescriptionDetailViewModel::processPrescriptionImage(QByteArray image, QPointer<QObject> context,
                                                                         std::function<void()> closeScanner) {
     if (isDisposed()) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     debugLog(u"Bytes received: "_qs + QString::number(image.size()));
     pendingScanImage = image;
     notify();
     if (m_deps.tracking) m_deps.tracking->track(u"scanner_used"_qs, Json{{"type", "prescription"}});
 
     const std::optional<Json> data = co_await extractPrescriptionData(image, context);
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (context && isContextMounted(context) && closeScanner) closeScanner();
 
     if (!data)
@@ -1294,7 +1294,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::processPrescriptionImage(QByteArr
         prefillFromPrescriptionScanData(*data);
 
     const bool saved = co_await savePrescription();
-    if (!*alive) co_return saved;
+    if (!alive) co_return saved;
     if (saved) {
         toast().logInfo(this->context(), u"Rezept gescannt und gespeichert."_qs);
     } else {
@@ -1309,12 +1309,12 @@ QCoro::Task<bool> PrescriptionDetailViewModel::processPrescriptionImage(QByteArr
 QCoro::Task<std::optional<Json>> PrescriptionDetailViewModel::extractPrescriptionData(QByteArray image,
                                                                                     QPointer<QObject> context) {
     if (!m_deps.scanner) co_return std::nullopt;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     PrescriptionScanService* scanner = m_deps.scanner;
     QByteArray forAi = image;
     if (scanEngine == PrescriptionScanEngine::ocr) {
         PrescriptionScanOutcome outcome = co_await scanner->scanWithOcr(image);
-        if (!*alive) co_return std::nullopt;
+        if (!alive) co_return std::nullopt;
         if (!outcome.image.isEmpty() && !outcome.image.isSharedWith(image) && outcome.image != image) {
             pendingScanImage = outcome.image;
             notify();
@@ -1322,11 +1322,11 @@ QCoro::Task<std::optional<Json>> PrescriptionDetailViewModel::extractPrescriptio
         if (outcome.status == PrescriptionScanStatus::recognized) co_return outcome.data;
         if (!context || !isContextMounted(context)) co_return std::nullopt;
         const bool useAi = co_await askToUseAiAfterOcr(context, outcome.status);
-        if (!*alive || !useAi) co_return std::nullopt;
+        if (!alive || !useAi) co_return std::nullopt;
         if (!outcome.image.isEmpty()) forAi = outcome.image;
     }
     std::optional<Json> data = co_await scanner->scanWithAi(forAi);
-    if (!*alive) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     co_return data;
 }
 
@@ -1475,7 +1475,7 @@ void PrescriptionDetailViewModel::warnIfDoctorSignatureMissing(const Json& data)
 QCoro::Task<void> PrescriptionDetailViewModel::sendPrescriptionScan() {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
     const qint64 id = *state().prescription->prescription.id;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     Json answer;
     bool failed = !m_deps.backend;
     if (m_deps.backend) {
@@ -1486,7 +1486,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::sendPrescriptionScan() {
             failed = true;
         }
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     const bool isMap = answer.is_object();
     const qint64 sent = isMap && answer.contains("sent") && answer["sent"].is_number()
                             ? qint64(answer["sent"].get<double>())
@@ -1506,7 +1506,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::deletePrescription() {
     if (blockIfBilled(kBilledDelete)) co_return false;
     if (!m_deps.backend || !m_deps.entities) co_return false;
     const qint64 id = *state().prescription->prescription.id;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     UniversalEntityService* entities = m_deps.entities;
     std::exception_ptr error;
     Json row;
@@ -1517,7 +1517,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::deletePrescription() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (error) {
         std::optional<QString> code, hint;
         try {
@@ -1553,7 +1553,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::deletePrescription() {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (!failure.isEmpty()) debugLog(u"⚠️ delete_prescription: failed to mirror to local DAO: "_qs + failure);
     debugLog(u"✅ Prescription deleted and related appointments unlinked."_qs);
     toast().logInfo(context(), u"Rezept erfolgreich gelöscht."_qs);
@@ -1578,7 +1578,7 @@ QStringList PrescriptionDetailViewModel::billingProblems() const {
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::markAsBillableAction() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const QStringList problems = billingProblems();
     if (!problems.isEmpty()) {
         QStringList lines{u"Bitte korrigiere zuerst folgende Punkte:"_qs};
@@ -1602,7 +1602,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::markAsBillableAction() {
                                             .confirmLabel = u"Trotzdem setzen"_qs,
                                             .confirmIcon = prescription_icons::receipt,
                                             .destructive = true});
-        if (!*alive || answer != true) co_return;
+        if (!alive || answer != true) co_return;
         if (k < 1) co_await markAsBillable();
         else co_await cancelFutureAndMarkAsBillable();
         co_return;
@@ -1617,12 +1617,12 @@ QCoro::Task<void> PrescriptionDetailViewModel::markAsBillableAction() {
                     u"abrechenbar gesetzt."_qs.arg(k),
          .confirmLabel = u"Ja, absagen und setzen"_qs,
          .confirmIcon = prescription_icons::eventBusy});
-    if (!*alive || answer != true) co_return;
+    if (!alive || answer != true) co_return;
     co_await cancelFutureAndMarkAsBillable();
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::cancelAppointmentsAction() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const int k = int(futureCancelableAppointments().size());
     const auto answer =
         co_await alert({.title = u"Termine absagen"_qs,
@@ -1631,16 +1631,16 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelAppointmentsAction() {
                         .confirmLabel = u"Ja, absagen"_qs,
                         .confirmIcon = prescription_icons::eventBusy,
                         .destructive = true});
-    if (!*alive || answer != true) co_return;
+    if (!alive || answer != true) co_return;
     co_await cancelAllFutureAppointments();
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::markAsBillable() {
     if (!state().prescription || !state().prescription->prescription.id || !m_deps.entities) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const qint64 id = *state().prescription->prescription.id;
     const bool ok = co_await m_deps.entities->updateFields<Prescription>(id, Json{{"manually_billable", true}});
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!ok) {
         toast().logError(context(), u"Fehler beim Aktualisieren des Rezepts"_qs);
         co_return;
@@ -1663,7 +1663,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelAllFutureAppointments() {
         co_return;
     }
     if (!m_deps.entities) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     UniversalEntityService* entities = m_deps.entities;
     int failures = 0;
     QString error;
@@ -1674,14 +1674,14 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelAllFutureAppointments() {
             if (a.appointment.id) {
                 ok = co_await entities->updateFields<Appointment>(
                     *a.appointment.id, Json{{"status", "canceledByOffice"}, {"status_reason", nullptr}});
-                if (!*alive) co_return;
+                if (!alive) co_return;
             }
             if (!ok) ++failures;
         }
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!error.isEmpty()) {
         debugLog(u"❌ Failed to cancel future appointments: "_qs + error);
         toast().logError(context(), u"Termine konnten nicht abgesagt werden."_qs);
@@ -1701,33 +1701,33 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelAllFutureAppointments() {
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::cancelFutureAndMarkAsBillable() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     co_await cancelAllFutureAppointments();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     co_await markAsBillable();
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::downloadInvoicePdf() {
     if (!primaryInvoice || !primaryInvoice->id || isDownloadingInvoice || !m_deps.invoicePdf) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const qint64 id = *primaryInvoice->id;
     InvoicePdfService* pdf = m_deps.invoicePdf;
     isDownloadingInvoice = true;
     notify();
     try {
         const bool stored = co_await pdf->hasStoredDocument(id);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (!stored) {
             toast().logWarning(context(), u"Zu dieser Rechnung ist kein PDF hinterlegt. Übernommene Rechnungen stehen "
                                           u"bei den Dokumenten des Patienten."_qs);
         } else {
             const bool saved = co_await pdf->savePdfForInvoiceId(id);
-            if (!*alive) co_return;
+            if (!alive) co_return;
             if (saved) toast().logInfo(context(), u"Rechnung wurde gespeichert."_qs);
             else toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
         }
     } catch (const std::exception& e) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         debugLog(u"❌ downloadInvoicePdf failed: "_qs + QString::fromUtf8(e.what()));
         toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
     }
@@ -1760,7 +1760,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::dismissAllPrescriptionPatientDiff
 
 QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, bool single) {
     if (isDisposed() || !state().prescription || !m_deps.entities) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const Prescription prescription = state().prescription->prescription;
     const Patient stored = state().patient->patient;
     if (!single && !stored.id) co_return;
@@ -1773,7 +1773,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, boo
         }
     if (fields.empty()) co_return;
     co_await addLocation(fields, stored);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     const Json update = Patient::withNameHistoryForUpdate(stored, fields);
     const QString failed = single ? u"❌ Failed to apply prescription field to patient: "_qs
                                   : u"❌ Failed to apply prescription fields to patient: "_qs;
@@ -1782,7 +1782,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, boo
     try {
         if (!stored.id) throw std::runtime_error("patient without id");
         const bool ok = co_await entities->updateFields<Patient>(*stored.id, update);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (!ok) {
             toast().logError(context(), u"Aktualisierung fehlgeschlagen."_qs);
             co_return;
@@ -1790,36 +1790,36 @@ QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, boo
         // The row as the backend returned it (with the name history), mirrored into the cache by the
         // update; the patient with the written fields when the cache has none.
         std::optional<Patient> updated = co_await entities->getConfig<Patient>().dao->getById(*stored.id);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (!updated) {
             updated = withLocationFromFields(working, fields);
             co_await entities->getConfig<Patient>().dao->insertOrUpdate(*updated);
-            if (!*alive) co_return;
+            if (!alive) co_return;
         }
         announce(state().copyWith({.patient = std::make_shared<const PatientWithDetails>(
                                        state().patient->copyWith(*updated))}));
         notify();
         co_await persistDismissedKeys(keys);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         toast().logInfo(context(), u"Patient aktualisiert."_qs);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    if (error.isEmpty() || !*alive) co_return;
+    if (error.isEmpty() || !alive) co_return;
     debugLog(failed + error);
     toast().logError(context(), u"Aktualisierung fehlgeschlagen."_qs);
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::persistDismissedKeys(QStringList keys) {
     if (isDisposed() || !state().prescription || !state().prescription->prescription.id || !m_deps.entities) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const qint64 id = *state().prescription->prescription.id;
     const QStringList merged = mergedDismissedKeys(state().prescription->prescription.dismissedPatientDiffKeys, keys);
     Json list = Json::array();
     for (const QString& k : merged) list.push_back(k.toStdString());
     try {
         const bool ok = co_await m_deps.entities->updateFields<Prescription>(id, Json{{"dismissed_patient_diff_keys", list}});
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (!ok) {
             toast().logError(context(), u"Änderung konnte nicht gespeichert werden."_qs);
             co_return;

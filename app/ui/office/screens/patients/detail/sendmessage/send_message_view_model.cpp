@@ -72,12 +72,12 @@ QCoro::Task<void> SendMessageViewModel::pickTemplateNow() {
     if (m_templates.empty() || isDisposed()) co_return;
     static const QString kDialog =
         u"qrc:/qt/qml/Halvex/ui/office/screens/patients/detail/sendmessage/SendMessageTemplateDialog.qml"_qs;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     // The titles shown belong to this list: a template stream update meanwhile does not shift the choice.
     const std::vector<EmailTemplate> shown = m_templates;
     QVariantMap properties{{u"templates"_qs, state().templateTitles}};
     const DialogResult result = co_await DialogHost::shared().show(kDialog, std::move(properties));
-    if (!*alive || !result) co_return;
+    if (!alive || !result) co_return;
     bool ok = false;
     const int index = result->toInt(&ok);
     if (ok && index >= 0 && index < int(shown.size())) applyTemplate(shown[std::size_t(index)]);
@@ -113,7 +113,7 @@ QCoro::Task<void> SendMessageViewModel::sendNow() {
         co_return;
     }
     setSending(true);
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const Json request = {{"patient_ids", Json::array({*patientId})},
                           {"subject", subject.toStdString()},
                           {"body", body.toStdString()},
@@ -126,7 +126,7 @@ QCoro::Task<void> SendMessageViewModel::sendNow() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (error) {
         debugLog(u"❌ send_selection_email failed: "_qs + failureMessage(error));
         toast().logError(context(), u"Nachricht konnte nicht gesendet werden."_qs);
@@ -136,7 +136,7 @@ QCoro::Task<void> SendMessageViewModel::sendNow() {
     } else {
         toast().logError(context(), u"Nachricht konnte nicht gesendet werden."_qs);
     }
-    if (*alive) setSending(false);
+    if (alive) setSending(false);
 }
 
 }  // namespace halvex

@@ -315,10 +315,10 @@ PatientSignature PatientAnamneseViewModel::proposalRow(qint64 officeId, qint64 p
 }
 
 QCoro::Task<bool> PatientAnamneseViewModel::storeAnamnese(qint64 patientId, qint64 officeId) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto stored = co_await storeProposalRow({m_deps.addAll, m_deps.updateSignature}, m_storedAnamnese,
                                                   proposalRow(officeId, patientId, u"anamnese"_qs, collectData(), u"new"_qs));
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (!stored) throw std::runtime_error("the backend stored no anamnesis row");
     m_storedAnamnese = *stored;
     if (!m_args.prescriptionId || m_prescriptionMarked) co_return true;
@@ -331,25 +331,25 @@ QCoro::Task<bool> PatientAnamneseViewModel::storeAnamnese(qint64 patientId, qint
         debugLog(u"❌ Failed to mark anamnesis completed: "_qs + failureMessage(std::current_exception()));
         marked = false;
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     m_prescriptionMarked = marked;
     co_return marked;
 }
 
 QCoro::Task<bool> PatientAnamneseViewModel::storeComplaintProposals(qint64 patientId) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto data = anamnese::complaintProposals(state(), [this](int i) { return descriptionText(i); });
     // Complaints emptied after an earlier press stored some: that row is emptied too.
     if (!data && !m_storedComplaints) co_return true;
     try {
         if (!m_deps.getOfficeId) throw std::logic_error("no practice service");
         const qint64 officeId = co_await m_deps.getOfficeId();
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         Json complaints = data ? *data : Json{{"complaints", Json::array()}};
         const auto stored =
             co_await storeProposalRow({m_deps.addAll, m_deps.updateSignature}, m_storedComplaints,
                                       proposalRow(officeId, patientId, u"complaint_proposal"_qs, std::move(complaints), u"pending"_qs));
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         if (!stored) throw std::runtime_error("the backend stored no complaint proposal");
         m_storedComplaints = *stored;
         co_return true;
@@ -361,7 +361,7 @@ QCoro::Task<bool> PatientAnamneseViewModel::storeComplaintProposals(qint64 patie
 
 QCoro::Task<std::optional<bool>> PatientAnamneseViewModel::saveAnamnese(qint64 patientId) {
     if (m_saving) co_return std::nullopt;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     m_saving = true;
     Q_EMIT changed();
     bool result = true;
@@ -372,16 +372,16 @@ QCoro::Task<std::optional<bool>> PatientAnamneseViewModel::saveAnamnese(qint64 p
         try {
             if (!m_deps.getOfficeId) throw std::logic_error("no practice service");
             const qint64 officeId = co_await m_deps.getOfficeId();
-            if (!*alive) co_return false;
+            if (!alive) co_return false;
             result = co_await storeAnamnese(patientId, officeId);
         } catch (...) {
             debugLog(u"❌ Failed to save anamnese data: "_qs + failureMessage(std::current_exception()));
             result = false;
         }
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
     }
     if ((answers || m_storedComplaints) && state().showComplaints && !co_await storeComplaintProposals(patientId)) result = false;
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     m_saving = false;
     Q_EMIT changed();
     co_return result;
@@ -390,7 +390,7 @@ QCoro::Task<std::optional<bool>> PatientAnamneseViewModel::saveAnamnese(qint64 p
 // ---- The page's actions
 
 QCoro::Task<void> PatientAnamneseViewModel::mainFlow() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const QStringList missing = validateCustomFields();
     if (!missing.isEmpty()) {
         const auto it = m_anchors.find(missing.front());
@@ -399,7 +399,7 @@ QCoro::Task<void> PatientAnamneseViewModel::mainFlow() {
         co_return;
     }
     const auto saved = co_await saveAnamnese(m_args.patientWithDetails.patient.id.value_or(0));
-    if (!*alive || isDisposed() || !saved) co_return;
+    if (!alive || isDisposed() || !saved) co_return;
     if (*saved) {
         Q_EMIT closeRequested(true);
         co_return;
@@ -408,9 +408,9 @@ QCoro::Task<void> PatientAnamneseViewModel::mainFlow() {
 }
 
 QCoro::Task<void> PatientAnamneseViewModel::cancelFlow() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool confirmed = co_await confirmQuestionnaireCancel(m_deps.alert, formal());
-    if (!*alive || isDisposed() || !confirmed) co_return;
+    if (!alive || isDisposed() || !confirmed) co_return;
     if (m_deps.lock) m_deps.lock();
     Q_EMIT closeRequested(QVariant());
 }

@@ -297,10 +297,10 @@ void PatientDocumentsViewModel::sign(const QByteArray& png) {
 }
 
 QCoro::Task<void> PatientDocumentsViewModel::check(QByteArray png, int request) {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     SignatureVerdict verdict = SignatureVerdict::unknown;
     if (m_deps.verify) verdict = co_await m_deps.verify(std::move(png));
-    if (!*alive || isDisposed() || request != m_request) co_return;
+    if (!alive || isDisposed() || request != m_request) co_return;
     PatientDocumentsState s = state();
     s.isVerifyingSignature = false;
     s.signatureVerdict = verdict;
@@ -323,7 +323,7 @@ QCoro::Task<std::map<QString, QString>> PatientDocumentsViewModel::archivePdfs(s
                                                                               QByteArray png, QDateTime signedAt) {
     std::map<QString, QString> paths;
     if (!m_patient) co_return paths;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const Patient patient = *m_patient;
     const QString place = state().place;
     for (const DocumentPage& page : pages) {
@@ -352,7 +352,7 @@ QCoro::Task<std::map<QString, QString>> PatientDocumentsViewModel::archivePdfs(s
         } catch (...) {
             error = std::current_exception();
         }
-        if (!*alive) co_return paths;
+        if (!alive) co_return paths;
         if (error)
             debugLog(u"❌ "_qs + page.label + u" konnte nicht abgelegt werden: "_qs + failureMessage(error));
         else if (path)
@@ -364,7 +364,7 @@ QCoro::Task<std::map<QString, QString>> PatientDocumentsViewModel::archivePdfs(s
 QCoro::Task<bool> PatientDocumentsViewModel::saveAll() {
     if (allDocsAlreadySigned()) co_return true;
     if (!m_signature) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const std::vector<DocumentPage> pages = pagesToSign();
     const QByteArray png = *m_signature;
     {
@@ -376,14 +376,14 @@ QCoro::Task<bool> PatientDocumentsViewModel::saveAll() {
     try {
         if (!m_deps.getOfficeId || !m_deps.upload || !m_deps.addAll) throw std::logic_error("services missing");
         const qint64 officeId = co_await m_deps.getOfficeId();
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         const Timestamp signedAt = Clock::now().toLocal();
         const QString path = u"%1/%2/signature_%3.png"_qs.arg(officeId).arg(m_args.patientId).arg(signedAt.millisFloor());
         (void)co_await m_deps.upload(u"signatures"_qs, path, png,
                                      StorageUploadOptions{.contentType = u"image/png"_qs, .cacheControl = u"3600"_qs, .upsert = false});
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         const auto pdfs = co_await archivePdfs(pages, png, signedAt.toQDateTime());
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         std::vector<PatientSignature> rows;
         for (const DocumentPage& page : pages) {
             PatientSignature row;
@@ -404,7 +404,7 @@ QCoro::Task<bool> PatientDocumentsViewModel::saveAll() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (error) debugLog(u"❌ saveAll failed: "_qs + failureMessage(error));
     PatientDocumentsState s = state();
     s.isSaving = false;
@@ -423,9 +423,9 @@ bool PatientDocumentsViewModel::takeAutoContinue() {
 
 QCoro::Task<void> PatientDocumentsViewModel::mainFlow() {
     if (!mainEnabled()) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool saved = co_await saveAll();
-    if (!*alive || isDisposed()) co_return;
+    if (!alive || isDisposed()) co_return;
     if (!saved) {
         toast().logError(context(), kSaveFailed.toString());
         co_return;
@@ -440,12 +440,12 @@ QCoro::Task<void> PatientDocumentsViewModel::mainFlow() {
                                        .appointmentType = m_args.appointmentType,
                                        .prescriptionId = m_args.prescriptionId};
     const QVariant result = co_await m_deps.push(context(), routeTo(std::move(next)));
-    if (!*alive || isDisposed()) co_return;
+    if (!alive || isDisposed()) co_return;
     Q_EMIT closeRequested(result);
 }
 
 QCoro::Task<void> PatientDocumentsViewModel::cancelFlow() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     DialogAlertArgs args{.title = u"Abbrechen"_qs,
                          .message = formal() ? u"Möchten Sie wirklich abbrechen? Die Unterschrift wird verworfen."_qs
                                              : u"Möchtest du wirklich abbrechen? Die Unterschrift wird verworfen."_qs,
@@ -457,7 +457,7 @@ QCoro::Task<void> PatientDocumentsViewModel::cancelFlow() {
         answer = co_await m_deps.alert(std::move(args));
     else
         answer = co_await showDialogAlert(std::move(args));
-    if (!*alive || isDisposed() || answer != true) co_return;
+    if (!alive || isDisposed() || answer != true) co_return;
     Q_EMIT closeRequested(QVariant());
 }
 

@@ -361,7 +361,7 @@ Json PatientQuestionnaireViewModel::collectProposedData() const {
 
 QCoro::Task<std::optional<bool>> PatientQuestionnaireViewModel::saveProposal(qint64 patientId) {
     if (m_saving) co_return std::nullopt;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     m_saving = true;
     Q_EMIT changed();
     bool ok = true;
@@ -370,7 +370,7 @@ QCoro::Task<std::optional<bool>> PatientQuestionnaireViewModel::saveProposal(qin
         try {
             if (!m_deps.getOfficeId) throw std::logic_error("no practice service");
             const qint64 officeId = co_await m_deps.getOfficeId();
-            if (!*alive) co_return false;
+            if (!alive) co_return false;
             const Timestamp now = Clock::now().toLocal();
             PatientSignature row;
             row.officeId = officeId;
@@ -385,7 +385,7 @@ QCoro::Task<std::optional<bool>> PatientQuestionnaireViewModel::saveProposal(qin
             row.deleted = false;
             const auto stored =
                 co_await storeProposalRow({m_deps.addSignatures, m_deps.updateSignature}, m_storedProposal, std::move(row));
-            if (!*alive) co_return false;
+            if (!alive) co_return false;
             if (stored) m_storedProposal = *stored;
         } catch (...) {
             debugLog(u"❌ Failed to save questionnaire proposal: "_qs + failureMessage(std::current_exception()));
@@ -400,7 +400,7 @@ QCoro::Task<std::optional<bool>> PatientQuestionnaireViewModel::saveProposal(qin
 QCoro::Task<bool> PatientQuestionnaireViewModel::saveReferral(qint64 patientId) {
     const QString name = m_referralName->text().trimmed();
     if (name.isEmpty() || m_referralStored) co_return true;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const auto orNone = [](const QString& text) -> std::optional<QString> {
         const QString t = text.trimmed();
         if (t.isEmpty()) return std::nullopt;
@@ -409,7 +409,7 @@ QCoro::Task<bool> PatientQuestionnaireViewModel::saveReferral(qint64 patientId) 
     try {
         if (!m_deps.getOfficeId || !m_deps.addReferral) throw std::logic_error("no practice or entity service");
         const qint64 officeId = co_await m_deps.getOfficeId();
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         PatientReferral row;
         row.officeId = officeId;
         row.patientId = patientId;
@@ -419,7 +419,7 @@ QCoro::Task<bool> PatientQuestionnaireViewModel::saveReferral(qint64 patientId) 
         row.contacted = false;
         row.deleted = false;
         const auto stored = co_await m_deps.addReferral(std::move(row));
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         if (!stored) throw std::runtime_error("the backend stored no referral");
         m_referralStored = true;
         m_referralName->clear();
@@ -462,7 +462,7 @@ QCoro::Task<void> PatientQuestionnaireViewModel::mainFlow() {
         toast().logErrorUnreported(context(), *refusal);
         co_return;
     }
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     if (m_args.pagesAfter > 0 && !m_followingCompleted) {
         PatientAnamneseRouteArgs next{.patientWithDetails = m_args.patientWithDetails,
                                       .pageOffset = m_args.pageOffset + 1,
@@ -470,7 +470,7 @@ QCoro::Task<void> PatientQuestionnaireViewModel::mainFlow() {
                                       .appointmentType = m_args.appointmentType,
                                       .prescriptionId = m_args.prescriptionId};
         const QVariant result = co_await m_deps.push(context(), routeTo(std::move(next)));
-        if (!*alive || isDisposed()) co_return;
+        if (!alive || isDisposed()) co_return;
         if (!(result.typeId() == QMetaType::Bool && result.toBool())) {
             Q_EMIT closeRequested(result);
             co_return;
@@ -479,14 +479,14 @@ QCoro::Task<void> PatientQuestionnaireViewModel::mainFlow() {
     }
     const qint64 patientId = m_args.patientWithDetails.patient.id.value_or(0);
     const auto saved = co_await saveProposal(patientId);
-    if (!*alive || isDisposed() || !saved) co_return;
+    if (!alive || isDisposed() || !saved) co_return;
     if (!*saved) {
         toast().logError(context(), kQuestionnaireSaveFailed.toString());
         co_return;
     }
     // A failed recommendation keeps the page open with its entries.
     const bool referred = co_await saveReferral(patientId);
-    if (!*alive || isDisposed()) co_return;
+    if (!alive || isDisposed()) co_return;
     if (!referred) {
         toast().logError(context(), kQuestionnaireSaveFailed.toString());
         co_return;
@@ -495,9 +495,9 @@ QCoro::Task<void> PatientQuestionnaireViewModel::mainFlow() {
 }
 
 QCoro::Task<void> PatientQuestionnaireViewModel::cancelFlow() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool confirmed = co_await confirmQuestionnaireCancel(m_deps.alert, formal());
-    if (!*alive || isDisposed() || !confirmed) co_return;
+    if (!alive || isDisposed() || !confirmed) co_return;
     if (m_deps.lock) m_deps.lock();
     Q_EMIT closeRequested(QVariant());
 }

@@ -199,7 +199,7 @@ QString PatientFormOverviewViewModel::encryptedNote() const {
 // ---- Actions
 
 QCoro::Task<bool> PatientFormOverviewViewModel::askSalutationIfPending() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const Patient& patient = m_args.patientWithDetails.patient;
     const std::optional<QString> policy = m_deps.salutationPolicy ? m_deps.salutationPolicy() : std::nullopt;
     if (!salutationQuestionPending(policy, patient.salutation)) {
@@ -207,7 +207,7 @@ QCoro::Task<bool> PatientFormOverviewViewModel::askSalutationIfPending() {
         co_return true;
     }
     const std::optional<QString> choice = co_await m_deps.askSalutation(context());
-    if (!*alive || isDisposed() || !choice) co_return false;
+    if (!alive || isDisposed() || !choice) co_return false;
     if (m_deps.applyForPatient) m_deps.applyForPatient(*choice);
     Q_EMIT changed();
     // The choice holds for this questionnaire whether or not the write succeeds.
@@ -219,25 +219,25 @@ QCoro::Task<bool> PatientFormOverviewViewModel::askSalutationIfPending() {
             debugLog(u"⚠️ Anrede des Patienten nicht gespeichert."_qs);
         }
     }
-    co_return *alive && !isDisposed();
+    co_return alive && !isDisposed();
 }
 
 QCoro::Task<void> PatientFormOverviewViewModel::startFlow() {
     if (state().starting || m_finished) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     {
         PatientFormOverviewState s = state();
         s.starting = true;
         update(std::move(s));
     }
     auto done = [this, alive] {
-        if (!*alive || isDisposed()) return;
+        if (!alive || isDisposed()) return;
         PatientFormOverviewState s = state();
         s.starting = false;
         update(std::move(s));
     };
     const bool pinReady = co_await m_deps.ensurePin(context());
-    if (!*alive || isDisposed()) co_return;
+    if (!alive || isDisposed()) co_return;
     const std::optional<qint64> patientId = m_args.patientWithDetails.patient.id;
     if (!pinReady || !patientId) {
         done();
@@ -247,7 +247,7 @@ QCoro::Task<void> PatientFormOverviewViewModel::startFlow() {
         done();
         co_return;
     }
-    if (!*alive || isDisposed()) co_return;
+    if (!alive || isDisposed()) co_return;
     const int pagesAfterMasterData = m_args.needsAnamnese ? 1 : 0;
     RouteValue route;
     if (needsDocuments())
@@ -264,7 +264,7 @@ QCoro::Task<void> PatientFormOverviewViewModel::startFlow() {
                                                       .appointmentType = m_args.appointmentType,
                                                       .prescriptionId = m_args.prescriptionId});
     const QVariant result = co_await m_deps.push(context(), std::move(route));
-    if (!*alive || isDisposed()) co_return;
+    if (!alive || isDisposed()) co_return;
     const bool completed = result.typeId() == QMetaType::Bool && result.toBool();
     finish(completed);
 }
@@ -279,9 +279,9 @@ void PatientFormOverviewViewModel::finish(bool completed) {
 }
 
 QCoro::Task<void> PatientFormOverviewViewModel::cancelFlow() {
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const bool confirmed = co_await confirmQuestionnaireCancel(m_deps.alert, formal());
-    if (!*alive || isDisposed() || !confirmed) co_return;
+    if (!alive || isDisposed() || !confirmed) co_return;
     finish(false);
 }
 

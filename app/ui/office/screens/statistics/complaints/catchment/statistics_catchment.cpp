@@ -61,7 +61,7 @@ QCoro::Task<void> StatisticsViewModel::resolveOfficeLocation(QString zip) {
     if (code.isEmpty() || !m_deps.lookupZip) co_return;
     // Only a well-formed postcode goes into the backend filter.
     if (!isFiveDigitZip(code)) co_return;
-    QPointer<StatisticsViewModel> self(this);
+    OwnerGuard<StatisticsViewModel> self(this);
     std::optional<GeoPosition> found;
     try {
         const Json rows = co_await m_deps.lookupZip(code);

@@ -147,7 +147,7 @@ QCoro::Task<bool> ShiftScheduleViewModel::save() {
     ShiftRoster roster;
     for (const RosterDay& d : entries) roster[d.first] = d.second;
 
-    QPointer<ShiftScheduleViewModel> self(this);
+    OwnerGuard<ShiftScheduleViewModel> self(this);
     std::vector<AppointmentWithDetails> conflicts;
     if (m_deps.reassignment) {
         conflicts = co_await m_deps.reassignment->conflictsForShifts(*id, roster);

@@ -104,9 +104,9 @@ void ReportViewModel::setFlags(std::optional<bool> saving, std::optional<bool> r
 QCoro::Task<void> ReportViewModel::restoreDraft() {
     if (!m_deps.drafts) co_return;
     const qint64 id = state().appointmentId;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const std::optional<QString> draft = co_await m_deps.drafts->load(id);
-    if (!*alive || m_disposed || !draft) co_return;
+    if (!alive || m_disposed || !draft) co_return;
     if (draft->trimmed() == m_savedReference) {
         co_await m_deps.drafts->clear(id);
         co_return;
@@ -140,9 +140,9 @@ QCoro::Task<void> ReportViewModel::writeDraft() {
 
 QCoro::Task<void> ReportViewModel::cancel(QObject* context) {
     m_pendingDraftWrite.reset();
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     if (m_deps.drafts) co_await m_deps.drafts->clear(state().appointmentId);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (isContextMounted(context)) Q_EMIT closeRequested(QVariant());
 }
 
@@ -166,7 +166,7 @@ QCoro::Task<void> ReportViewModel::improveReportWithAi(QObject* context) {
     }
     setAiRunning(true);
     if (m_deps.tracking) m_deps.tracking->track(u"scanner_used"_qs, Json{{"type", "ki"}});
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     std::optional<QString> result;
     bool failed = false;
     try {
@@ -176,7 +176,7 @@ QCoro::Task<void> ReportViewModel::improveReportWithAi(QObject* context) {
         debugLog(u"❌ improveReport failed: "_qs + QString::fromUtf8(e.what()));
         failed = true;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     const bool shown = isContextMounted(context);
     if (failed) {
         if (shown) toast().logError(context, u"KI-Verbesserung fehlgeschlagen."_qs);
@@ -195,19 +195,19 @@ QCoro::Task<void> ReportViewModel::saveReport(QObject* context) {
     const QString text = reportController.text().trimmed();
     Json fields{{"report", text.toStdString()}, {"report_updated_at", Clock::nowUtc().toIsoString().toStdString()}};
     if (marksCompleted(text)) fields["status"] = "completed";
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     bool saved = false;
     try {
         if (m_deps.updateAppointment) saved = co_await m_deps.updateAppointment(state().appointmentId, fields);
     } catch (const std::exception& e) {
         debugLog(u"❌ saveReport failed: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (saved) {
         m_savedReference = text;
         m_pendingDraftWrite.reset();
         if (m_deps.drafts) co_await m_deps.drafts->clear(state().appointmentId);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         setFlags(false, false);
         if (isContextMounted(context)) {
             toast().logInfo(context, u"Bericht gespeichert."_qs);

@@ -94,7 +94,7 @@ void PatientImageViewerViewModel::dispose() {
 
 QCoro::Task<void> PatientImageViewerViewModel::loadImages() {
     if (m_inFlight || !m_deps.images) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     m_inFlight = true;
     setState(state().copyWith({.isLoading = true}));
     try {
@@ -102,7 +102,7 @@ QCoro::Task<void> PatientImageViewerViewModel::loadImages() {
     } catch (...) {
         // A failed refresh shows no message; the list stays as the stream has it.
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_inFlight = false;
     setState(state().copyWith({.isLoading = false}));
 }
@@ -161,7 +161,7 @@ QCoro::Task<bool> PatientImageViewerViewModel::deleteCurrentImage() {
 QCoro::Task<bool> PatientImageViewerViewModel::renameCurrentImage(QString text) {
     const auto& s = state();
     if (s.images.empty() || !m_deps.images) co_return false;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const int index = std::clamp(s.currentIndex, 0, int(s.images.size()) - 1);
     const PatientImage image = s.images[std::size_t(index)];
     const QString title = text.trimmed();
@@ -177,7 +177,7 @@ QCoro::Task<bool> PatientImageViewerViewModel::renameCurrentImage(QString text) 
         toasts->logError(where.data(), u"Titel konnte nicht gespeichert werden."_qs);
         co_return false;
     }
-    if (*alive) {
+    if (alive) {
         // The list may have changed meanwhile: the medium is found again by its id.
         std::vector<PatientImage> list = state().images;
         for (PatientImage& m : list)
@@ -190,7 +190,7 @@ QCoro::Task<bool> PatientImageViewerViewModel::renameCurrentImage(QString text) 
 
 QCoro::Task<void> PatientImageViewerViewModel::deleteWithConfirmation() {
     if (state().images.empty()) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const PatientImage& shown = state().images[std::size_t(std::clamp(state().currentIndex, 0, int(state().images.size()) - 1))];
     const bool video = shown.isVideo();
     const QString title = video ? u"Video löschen?"_qs : u"Bild löschen?"_qs;
@@ -198,12 +198,12 @@ QCoro::Task<void> PatientImageViewerViewModel::deleteWithConfirmation() {
         video ? u"Soll dieses Video wirklich gelöscht werden?"_qs : u"Soll dieses Bild wirklich gelöscht werden?"_qs;
     const bool confirmed =
         m_deps.confirmDelete ? co_await m_deps.confirmDelete(title, message) : co_await standardConfirmDelete(title, message);
-    if (!confirmed || !*alive || isDisposed()) co_return;
+    if (!confirmed || !alive || isDisposed()) co_return;
     // Counted before the deletion: the media stream may already deliver the shorter list while the
     // deletion is still being confirmed by the service.
     const bool last = state().images.size() <= 1;
     const bool ok = co_await deleteCurrentImage();
-    if (!ok || !*alive || isDisposed()) co_return;
+    if (!ok || !alive || isDisposed()) co_return;
     if (last) {
         if (m_deps.popPage)
             m_deps.popPage(context());
@@ -214,13 +214,13 @@ QCoro::Task<void> PatientImageViewerViewModel::deleteWithConfirmation() {
 
 QCoro::Task<void> PatientImageViewerViewModel::renameWithDialog() {
     if (state().images.empty()) co_return;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const PatientImage& shown = state().images[std::size_t(std::clamp(state().currentIndex, 0, int(state().images.size()) - 1))];
     const QString title = shown.isVideo() ? u"Video umbenennen"_qs : u"Bild umbenennen"_qs;
     const QString text = shown.title.value_or(QString());
     const std::optional<QString> entered =
         m_deps.renameDialog ? co_await m_deps.renameDialog(title, text) : co_await standardRenameDialog(title, text);
-    if (!entered || !*alive || isDisposed()) co_return;
+    if (!entered || !alive || isDisposed()) co_return;
     co_await renameCurrentImage(*entered);
 }
 

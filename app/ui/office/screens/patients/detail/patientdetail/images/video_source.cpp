@@ -1,6 +1,7 @@
 #include "ui/office/screens/patients/detail/patientdetail/images/video_source.h"
 
 #include "core/debug_log.h"
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/storage_files/storage_files.h"
@@ -52,9 +53,9 @@ void VideoSource::setUrl(const QString& url) {
     m_url = url;
     Q_EMIT urlChanged();
     // Resolved once the view has set all its properties.
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     QMetaObject::invokeMethod(this, [this, alive, url] {
-        if (*alive && url == m_url) (void)resolve(m_fresh);
+        if (alive && url == m_url) (void)resolve(m_fresh);
     }, Qt::QueuedConnection);
 }
 
@@ -66,7 +67,7 @@ void VideoSource::refresh() { (void)resolve(true); }
 
 QCoro::Task<void> VideoSource::resolve(bool fresh) {
     const quint64 generation = ++m_generation;
-    const auto alive = m_alive;
+    const OwnerGuard alive(this, m_alive);
     const QString url = m_url;
     const auto check = [](const QString& address) {
         return hooks().check ? hooks().check(address) : isPlayableVideoAddress(address, backendUrl());
@@ -89,7 +90,7 @@ QCoro::Task<void> VideoSource::resolve(bool fresh) {
         resolved.clear();
     }
     // A page that went, or a newer address, drops this answer.
-    if (!*alive || generation != m_generation) co_return;
+    if (!alive || generation != m_generation) co_return;
     if (resolved.isEmpty() || !check(resolved)) {
         debugLog(u"🛑 Video-Adresse nicht abspielbar: "_qs + url);
         m_source = QUrl();

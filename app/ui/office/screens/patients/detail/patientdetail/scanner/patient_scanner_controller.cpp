@@ -1,5 +1,6 @@
 #include "ui/office/screens/patients/detail/patientdetail/scanner/patient_scanner_controller.h"
 
+#include "core/owner_guard.h"
 #include "data/di/service_registry.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/prescription_scan/scan_image_utils.h"
@@ -39,7 +40,7 @@ void PatientScannerController::capture(const QByteArray& bytes) {
 }
 
 QCoro::Task<void> PatientScannerController::checkAndDeliver(QByteArray bytes) {
-    QPointer<PatientScannerController> self(this);
+    OwnerGuard<PatientScannerController> self(this);
     QByteArray checked;
     if (mirrorCheck()) {
         checked = co_await mirrorCheck()(bytes);

@@ -10,7 +10,9 @@ namespace halvex {
 
 QCoro::Task<std::optional<Json>> PatientScannerHelper::scanPatientId(QByteArray image) {
     debugLog(u"Start scanning patient ID/business card: "_qs + QString::number(image.size()));
-    // A camera photo is decoded, scaled and encoded on a worker, so the analysing view keeps moving.
+    // A camera photo is decoded, scaled and encoded on a worker, so the analysing view keeps moving; the
+    // client is taken before, as the helper may be gone by then.
+    BackendClient* const client = m_client;
     QByteArray encoded;
     try {
         encoded = co_await onWorker([image] { return ScanImageUtils::compressToBase64(image, 90); });
@@ -18,10 +20,10 @@ QCoro::Task<std::optional<Json>> PatientScannerHelper::scanPatientId(QByteArray 
         debugLog(u"gemini_scan skipped: the image does not decode"_qs);
         co_return std::nullopt;
     }
-    if (!m_client) co_return std::nullopt;
+    if (!client) co_return std::nullopt;
     Json answer;
     try {
-        answer = co_await invokeFunction(*m_client, u"gemini_scan"_qs,
+        answer = co_await invokeFunction(*client, u"gemini_scan"_qs,
                                          Json{{"type", "patient_id"}, {"image_base64", encoded.toStdString()}});
     } catch (const BackendException& e) {
         if (e.status > 0)

@@ -1,4 +1,5 @@
 #include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
+#include "core/owner_guard.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -228,8 +229,8 @@ void AnamneseSectionModel::initEditState() {
     }
     m_editing = true;
     if (m_controller) {
-        const auto alive = m_alive;
-        m_controller->attach([this, alive] { return *alive ? collectEditedData() : Json::object(); },
+        const OwnerGuard alive(this, m_alive);
+        m_controller->attach([this, alive] { return alive ? collectEditedData() : Json::object(); },
                              collectEditedData());
     }
     Q_EMIT editChanged();

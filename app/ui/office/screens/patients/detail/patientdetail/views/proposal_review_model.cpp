@@ -1,6 +1,7 @@
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_review_model.h"
 
 #include "core/clock.h"
+#include "core/owner_guard.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 
 #include <algorithm>
@@ -192,7 +193,7 @@ QCoro::Task<void> ProposalReviewModel::decide(QString key, bool accept) {
     const auto it = std::find_if(m_snapshot.begin(), m_snapshot.end(), [&](const MasterDataChange& c) { return c.key == key; });
     if (it == m_snapshot.end()) co_return;
     const MasterDataChange change = *it;
-    QPointer<ProposalReviewModel> self(this);
+    OwnerGuard<ProposalReviewModel> self(this);
     if (accept) {
         m_applying.insert(key);
         const bool ok = co_await m_vm->applyProposalField(*change.proposal, key);
@@ -214,7 +215,7 @@ QCoro::Task<void> ProposalReviewModel::decide(QString key, bool accept) {
 }
 
 QCoro::Task<void> ProposalReviewModel::resolveAllMaster() {
-    QPointer<ProposalReviewModel> self(this);
+    OwnerGuard<ProposalReviewModel> self(this);
     QPointer<PatientDetailViewModel> vm = m_vm;
     if (!vm) co_return;
     m_resolving = true;
@@ -247,7 +248,7 @@ QCoro::Task<void> ProposalReviewModel::resolveAllMaster() {
 
 QCoro::Task<void> ProposalReviewModel::acceptAll() {
     if (m_bulkRunning || !m_applying.empty() || !m_vm) co_return;
-    QPointer<ProposalReviewModel> self(this);
+    OwnerGuard<ProposalReviewModel> self(this);
     QPointer<PatientDetailViewModel> vm = m_vm;
     m_bulkRunning = true;
     Q_EMIT changed();
@@ -293,7 +294,7 @@ QCoro::Task<void> ProposalReviewModel::acceptAll() {
 
 QCoro::Task<void> ProposalReviewModel::rejectAll() {
     if (m_bulkRunning || !m_applying.empty() || !m_vm) co_return;
-    QPointer<ProposalReviewModel> self(this);
+    OwnerGuard<ProposalReviewModel> self(this);
     QPointer<PatientDetailViewModel> vm = m_vm;
     m_bulkRunning = true;
     m_resolved = true;
