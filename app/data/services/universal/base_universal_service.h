@@ -241,8 +241,9 @@ public:
     template <typename T>
     QCoro::Task<bool> updateAll(std::vector<T> changed, std::vector<T> bases);
     // Puts the cached row back after a write of `changed` (made from `base`, and shown in the cache before
-    // the backend answered) that failed: to the row the backend holds when it can be read, else the
-    // cached row with the columns the change touched set back to the base's values.
+    // the backend answered) that failed: to the row the backend holds when it can be read, else (no
+    // answer, or no such row there) the cached row with the columns the change touched set back to the
+    // base's values.
     template <typename T>
     QCoro::Task<void> restoreCachedRow(T changed, T base);
     // Whether the last update of the row of T with the id changed nothing because the row is marked
@@ -796,8 +797,8 @@ QCoro::Task<void> BaseUniversalService::restoreCachedRow(T changed, T base) {
     } catch (...) {
     }
     if (!self) co_return;
-    if (read) {
-        if (rows.is_array() && !rows.empty()) co_await mirrorReturnedRow<T>(config, rows[0], u"restore"_qs);
+    if (read && rows.is_array() && !rows.empty()) {
+        co_await mirrorReturnedRow<T>(config, rows[0], u"restore"_qs);
         co_return;
     }
     QString failure;

@@ -131,26 +131,6 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
             saved.totalCents = total;
             saved.serviceDates = serviceDates;
         }
-        // The lines first, from the ones this editor loaded: lines another desk changed meanwhile are
-        // not overwritten, and the invoice's total is written only with its lines.
-        std::vector<InvoiceItem> loadedItems;
-        for (qint64 id : m_storedItemIds) loadedItems.push_back(InvoiceItem{.id = id});
-        // A line the backend booked meanwhile (a dunning fee) is taken over above, so it is replaced too.
-        for (const InvoiceLineDraft& l : lines)
-            if (l.isServerBooked() && l.itemId &&
-                std::find(m_storedItemIds.begin(), m_storedItemIds.end(), *l.itemId) == m_storedItemIds.end())
-                loadedItems.push_back(InvoiceItem{.id = l.itemId});
-        const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
-        const UpdateResult replaced = co_await m_deps.children->replaceAllForParent(items, *saved.id, loadedItems);
-        if (!self) co_return false;
-        if (replaced == UpdateResult::Changed) {
-            toast().logBlocked(context(), u"Die Rechnung wurde inzwischen geändert. Bitte neu öffnen."_qs);
-            co_return false;
-        }
-        if (replaced != UpdateResult::Updated) {
-            toast().logError(context(), u"Rechnungsposten konnten nicht gespeichert werden."_qs);
-            co_return false;
-        }
         if (start.invoice) {
             const UpdateResult updated = co_await updateChecked(*m_deps.entities, saved, *start.invoice);
             if (!self) co_return false;
@@ -162,6 +142,37 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
                 toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
                 co_return false;
             }
+        }
+        // The lines replace the ones this editor shows: lines another desk changed meanwhile are not
+        // overwritten.
+        std::vector<InvoiceItem> loadedItems;
+        for (qint64 id : m_storedItemIds) loadedItems.push_back(InvoiceItem{.id = id});
+        // A line the backend booked meanwhile (a dunning fee) is taken over above, so it is replaced too.
+        for (const InvoiceLineDraft& l : lines)
+            if (l.isServerBooked() && l.itemId &&
+                std::find(m_storedItemIds.begin(), m_storedItemIds.end(), *l.itemId) == m_storedItemIds.end())
+                loadedItems.push_back(InvoiceItem{.id = l.itemId});
+        const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
+        const UpdateResult replaced = co_await m_deps.children->replaceAllForParent(items, *saved.id, loadedItems);
+        if (!self) co_return false;
+        if (replaced == UpdateResult::Changed) {
+            // The invoice's columns go back to what they were, so that its total stays with its lines.
+            if (start.invoice) (void)co_await m_deps.entities->update(*start.invoice, saved);
+            if (!self) co_return false;
+            toast().logBlocked(context(), u"Die Rechnung wurde inzwischen geändert. Bitte neu öffnen."_qs);
+            co_return false;
+        }
+        if (replaced != UpdateResult::Updated) {
+            toast().logError(context(), u"Rechnungsposten konnten nicht gespeichert werden."_qs);
+            co_return false;
+        }
+        // The stored lines' ids at once: a later failure leaves the next save starting from them.
+        {
+            std::vector<qint64> now;
+            for (const InvoiceItem& item : co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id))
+                if (!item.deleted && item.id) now.push_back(*item.id);
+            if (!self) co_return false;
+            m_storedItemIds = std::move(now);
         }
         setState(state().copyWith({.invoice = saved}));
 

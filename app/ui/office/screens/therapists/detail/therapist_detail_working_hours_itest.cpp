@@ -254,7 +254,11 @@ TEST(WorkingHoursPlanITest, ATherapistAccountIsRefused) {
     plan[0][3] = {range(9, 0, 10, 0)};
     EXPECT_FALSE(await(vm->saveWorkingHoursPlan(1, plan)));
     EXPECT_FALSE(await(vm->saveWorkingHoursPlan(2, plan)));
-    auto roster = d.roster({.therapist = *await(d.local.db->therapistDao().getById(id))}, toasts);
+    // The roster page shows the stored shifts, as the therapist page hands them to it.
+    ASSERT_TRUE(await(d.sync.children.initialLoadFromRemote<TherapistShift>()));
+    auto roster = d.roster({.therapist = *await(d.local.db->therapistDao().getById(id)),
+                            .shifts = await(d.sync.children.getAllForParent<TherapistShift>(id))},
+                           toasts);
     roster->upsertDay(QDate(2030, 1, 8), {range(8, 0, 12, 0)});
     EXPECT_FALSE(await(roster->save()));
     EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"error"_qs, u"Arbeitszeiten konnten nicht aktualisiert werden."_qs},
