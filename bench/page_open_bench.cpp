@@ -28,7 +28,9 @@ void BM_PageOpen(benchmark::State& state) {
         }
     }
     const double emptyFirst = values.value("empty_first_ms"), emptySettled = values.value("empty_settled_ms");
-    if (emptyFirst <= 0 || emptySettled <= 0) {
+    // PAGE_OPEN_WINDOW_FRAMES=1: the helper times the first frames alone (no settled times).
+    const bool windowFrames = qEnvironmentVariableIsSet("PAGE_OPEN_WINDOW_FRAMES");
+    if (emptyFirst <= 0 || (emptySettled <= 0 && !windowFrames)) {
         state.SkipWithError("the empty page was not measured");
         return;
     }
@@ -41,15 +43,15 @@ void BM_PageOpen(benchmark::State& state) {
         state.counters[std::string(page) + "_first_ms"] = first;
         state.counters[std::string(page) + "_settled_ms"] = settled;
         state.counters[std::string(page) + "_ratio_first"] = first / emptyFirst;
-        state.counters[std::string(page) + "_ratio_settled"] = settled / emptySettled;
+        if (!windowFrames) state.counters[std::string(page) + "_ratio_settled"] = settled / emptySettled;
         worstFirst = std::max(worstFirst, first / emptyFirst);
-        worstSettled = std::max(worstSettled, settled / emptySettled);
+        if (!windowFrames) worstSettled = std::max(worstSettled, settled / emptySettled);
         std::fprintf(stderr, "%s page: first frame %.1f ms (ratio %.2f), settled %.1f ms (ratio %.2f)\n", page, first,
                      first / emptyFirst, settled, settled / emptySettled);
     }
     // The slowest of the three pages.
     state.counters["ratio_first"] = worstFirst;
-    state.counters["ratio_settled"] = worstSettled;
+    if (!windowFrames) state.counters["ratio_settled"] = worstSettled;
 }
 BENCHMARK(BM_PageOpen)->Name("PageOpen")->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -3,7 +3,7 @@
 // the messages view model derives them on one search keystroke (grouping, the chosen sort, the search),
 // against one stable sort of the mails by send time, which any newest-first list needs (the copy of the
 // cached list included on both sides). Goal: ratio at most 3. Measured on the shared build machine under
-// load: 368 ms against 133 ms, ratio 2.8.
+// load: 440 to 670 ms against 225 to 250 ms, ratio 2.0 to 2.9.
 #include "ui/office/screens/communication/communication_lists.h"
 
 #include <QElapsedTimer>

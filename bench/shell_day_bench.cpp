@@ -4,7 +4,11 @@
 // after cycles 21–200 beyond that after cycle 20, growth_mb, goal ≤ 5); DayWalk opens every tab of the
 // shell and the tabs inside them once and comes back to the calendar (resident memory ÷ that right after
 // the sign-in, ratio, goal ≤ 1.5); IdleCalendar leaves this week's calendar alone for 60 s (frames drawn,
-// goal ≤ 2, and CPU time ÷ wall time, cpu_share, goal ≤ 0.01).
+// goal ≤ 2, and CPU time ÷ wall time, cpu_share, goal ≤ 0.01). Measured offscreen on the shared build
+// machine: growth −54 to −1 MB with as many objects alive after cycle 200 as after cycle 20 (about 20 min
+// a run); ratio 1.17 to 1.19 (about 255 MB after the sign-in, 300 MB after the walk: the invoice,
+// messages and statistics screens and the pages made ahead stay built); 1 to 2 frames a minute and a
+// CPU share of 0.0003.
 #include "bench_stand_in.h"
 
 #include <QMap>

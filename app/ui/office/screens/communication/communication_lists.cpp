@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
 
 namespace halvex {
 
@@ -153,11 +152,13 @@ std::vector<SentEmailListEntry> sentEmailEntries(const std::vector<SentEmail>& m
         if (items[i].statistics && !items[i].needsAction && items[i].batch) batches[*items[i].batch].push_back(i);
 
     std::vector<SentEmailListEntry> entries;
-    std::unordered_set<qint64> used;
+    entries.reserve(items.size());
+    // The mails (with an id) already in an earlier row, by their place in the list.
+    std::vector<char> used(items.size(), 0);
     QHash<const Patient*, QString> names;
     for (std::size_t h = 0; h < items.size(); ++h) {
         const Item& head = items[h];
-        if (head.mail->id && used.count(*head.mail->id)) continue;
+        if (used[h]) continue;
         std::vector<std::size_t> group{h};
         if (head.statistics && !head.needsAction) {
             if (head.batch) {
@@ -179,12 +180,14 @@ std::vector<SentEmailListEntry> sentEmailEntries(const std::vector<SentEmail>& m
         entry.recipients.reserve(group.size());
         for (std::size_t j : group) {
             const SentEmail& m = *items[j].mail;
-            if (m.id) used.insert(*m.id);
+            if (m.id) used[j] = 1;
             entry.emails.push_back(m);
             entry.recipients.push_back(recipientInfoFor(m, patients, names));
         }
-        std::stable_sort(entry.recipients.begin(), entry.recipients.end(),
-                         [](const SentEmailRecipientInfo& a, const SentEmailRecipientInfo& b) { return a.name < b.name; });
+        // A single mail's row has nothing to sort (the sort would still ask for its buffer).
+        if (entry.recipients.size() > 1)
+            std::stable_sort(entry.recipients.begin(), entry.recipients.end(),
+                             [](const SentEmailRecipientInfo& a, const SentEmailRecipientInfo& b) { return a.name < b.name; });
         entry.email = entry.emails.front();
         entries.push_back(std::move(entry));
     }

@@ -144,7 +144,9 @@ SystemUiOverlayThemed {
                 }
                 InvoicePrescriptionTable {
                     id: billable
-                    anchors.fill: parent
+                    // Sized by the card, also while it is 0: a table left at its natural height would build every row.
+                    width: parent.width
+                    height: parent.height
                     model: billableRows
                     screenWidth: screen.screenWidth
                     shrinkWrap: billableRows.count <= screen.shrinkLimit
@@ -193,7 +195,8 @@ SystemUiOverlayThemed {
                 }
                 InvoiceTable {
                     id: openTable
-                    anchors.fill: parent
+                    width: parent.width
+                    height: parent.height
                     model: openRows
                     screenWidth: screen.screenWidth
                     shrinkWrap: openRows.count <= screen.shrinkLimit
@@ -252,7 +255,8 @@ SystemUiOverlayThemed {
                 }
                 InvoiceTable {
                     id: closedTable
-                    anchors.fill: parent
+                    width: parent.width
+                    height: parent.height
                     model: closedRows
                     screenWidth: screen.screenWidth
                     shrinkWrap: closedRows.count <= screen.shrinkLimit
@@ -302,7 +306,8 @@ SystemUiOverlayThemed {
                 implicitHeight: bank.implicitHeight
                 InvoiceBankTransactionTable {
                     id: bank
-                    anchors.fill: parent
+                    width: parent.width
+                    height: parent.height
                     viewModel: bankPage.liveModel
                     count: parent.count
                     screenWidth: screen.screenWidth
