@@ -29,8 +29,8 @@
 #include "data/services/privacy_consent/privacy_consent_service.h"
 #include "data/services/session/session_handler.h"
 #include "data/services/therapist/therapist_service.h"
-#include "ui/office/navigation/app_router.h"
-#include "ui/office/navigation/route_args.h"
+#include "ui/shared/navigation/app_router.h"
+#include "ui/shared/navigation/route_args.h"
 #include "ui/shared/help/one_time_hints.h"
 
 #include <QElapsedTimer>

@@ -839,6 +839,8 @@ QCoro::Task<void> PatientWizardViewModel::saveTreatments(Prescription prescripti
                                                          std::optional<qint64> n) {
     if (!prescription.id || draft.treatments.empty()) co_return;
     if (!m_deps.links) throw std::logic_error("Keine Verknüpfungen möglich.");
+    // The links are written also when the wizard is gone meanwhile.
+    auto* const links = m_deps.links;
     const qint64 count = n && *n >= 1 ? *n : 1;
     std::vector<qint64> ids;
     std::map<qint64, Json> extra;
@@ -850,10 +852,10 @@ QCoro::Task<void> PatientWizardViewModel::saveTreatments(Prescription prescripti
     // From the links the device holds for the prescription (none for a new one).
     std::vector<qint64> held;
     for (const PrescriptionTreatment& link :
-         co_await m_deps.links->getAssociationConfig<PrescriptionTreatment, Prescription, Treatment>().linkDao->getAll())
+         co_await links->getAssociationConfig<PrescriptionTreatment, Prescription, Treatment>().linkDao->getAll())
         if (link.prescriptionId == *prescription.id) held.push_back(link.treatmentId);
-    co_await m_deps.links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(*prescription.id, ids,
-                                                                                            std::move(held), extra);
+    co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(*prescription.id, ids, std::move(held),
+                                                                                     extra);
 }
 
 QCoro::Task<bool> PatientWizardViewModel::finish() {
