@@ -215,11 +215,12 @@ TEST_F(EditorFixture, AnExistingEntryIsLoadedBroughtIntoRangeAndUpdatedByItsColu
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].first, 40);
     const Json& f = updates[0].second;
+    // Only the columns that differ from the loaded entry: what another desk changed in the others stays.
     EXPECT_TRUE(f["preferred_therapist_id"].is_null());
     EXPECT_EQ(f["duration_days"], 14);
-    EXPECT_EQ(f["appointment_minutes"], 45);
-    EXPECT_EQ(f["urgency"], "high");
-    EXPECT_EQ(f["availability_text"], "Di vormittags");
+    EXPECT_FALSE(f.contains("appointment_minutes"));
+    EXPECT_FALSE(f.contains("urgency"));
+    EXPECT_FALSE(f.contains("availability_text"));
     EXPECT_FALSE(f.contains("created_at"));
     EXPECT_FALSE(f.contains("deleted"));
     EXPECT_FALSE(f.contains("availability_slots"));
@@ -244,7 +245,8 @@ TEST_F(EditorFixture, OneTherapistHidesTheChoiceAndKeepsTheStoredPreference) {
     auto vm = open(40, std::nullopt);
     EXPECT_FALSE(vm->state().showsTherapist());
     EXPECT_TRUE(await(vm->save()));
-    EXPECT_EQ(updates[0].second["preferred_therapist_id"], 8);
+    ASSERT_EQ(updates.size(), 1u);  // the validity brought into range
+    EXPECT_FALSE(updates[0].second.contains("preferred_therapist_id"));
     // The colour of the preferred one.
     EXPECT_EQ(vm->state().selectedTherapistColor(), QColor::fromRgba(therapist(8, u"Jan").getColor()));
 }
