@@ -250,16 +250,21 @@ void OfficeViewModel::saveMeeting(const QString& title, int weekday, int startMi
     }(m_deps.meetingWriter, context(), title, weekday, timeOf(startMinutes), timeOf(endMinutes));
 }
 
-void OfficeViewModel::updateMeeting(const QVariantMap& changed) {
+void OfficeViewModel::updateMeeting(const QVariantMap& changed, const QVariantMap& opened) {
+    (void)onUpdateMeeting(changed, opened);
+}
+
+QCoro::Task<bool> OfficeViewModel::onUpdateMeeting(QVariantMap changed, QVariantMap opened) {
     const auto meeting = changedMeeting(changed);
-    if (!m_deps.meetingWriter || !meeting) return;
-    TherapistMeeting base = *meeting;
-    for (const TherapistMeeting& stored : m_meetings)
-        if (stored.id == meeting->id) base = stored;
-    [](std::shared_ptr<OfficeMeetingWriter> w, QPointer<QObject> screen, TherapistMeeting m,
-       TherapistMeeting b) -> QCoro::Task<void> {
-        co_await w->updateMeeting(screen, std::move(m), std::move(b));
-    }(m_deps.meetingWriter, context(), *meeting, base);
+    if (!m_deps.meetingWriter || !meeting) return []() -> QCoro::Task<bool> { co_return false; }();
+    std::optional<TherapistMeeting> base = opened.isEmpty() ? std::nullopt : changedMeeting(opened);
+    if (!base || base->id != meeting->id)
+        for (const TherapistMeeting& stored : m_meetings)
+            if (stored.id == meeting->id) base = stored;
+    return [](std::shared_ptr<OfficeMeetingWriter> w, QPointer<QObject> screen, TherapistMeeting m,
+              TherapistMeeting b) -> QCoro::Task<bool> {
+        co_return co_await w->updateMeeting(screen, std::move(m), std::move(b));
+    }(m_deps.meetingWriter, context(), *meeting, base.value_or(*meeting));
 }
 
 void OfficeViewModel::deleteMeeting(qint64 id) {

@@ -198,7 +198,11 @@ public:
     // none without one.
     std::optional<TherapistMeeting> changedMeeting(const QVariantMap& changed) const;
     Q_INVOKABLE void saveMeeting(const QString& title, int weekday, int startMinutes, int endMinutes);
-    Q_INVOKABLE void updateMeeting(const QVariantMap& changed);
+    // `opened`: the meeting's map as its editor opened with it (the stored meeting when not given);
+    // only what differs from it is sent, so what another device changed since in the other fields stays.
+    Q_INVOKABLE void updateMeeting(const QVariantMap& changed, const QVariantMap& opened = {});
+    // As updateMeeting; true when the meeting was stored.
+    QCoro::Task<bool> onUpdateMeeting(QVariantMap changed, QVariantMap opened);
     // Asks first (the standard alert dialog).
     Q_INVOKABLE void deleteMeeting(qint64 id);
     QCoro::Task<void> onDeleteMeeting(TherapistMeeting meeting);

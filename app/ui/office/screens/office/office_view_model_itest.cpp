@@ -260,5 +260,40 @@ TEST(OfficeViewModelItest, AMeetingIsDeletedOnlyOnceTheQuestionIsConfirmed) {
     ASSERT_TRUE(spinUntil([&] { return d.vm->meetings().empty(); }));
 }
 
+// The meeting editor of one desk saves after another desk changed the meeting's title, which this
+// desk's cache has received meanwhile: the editor sends only the weekday it changed from what it
+// opened with, and both desks end with both changes.
+TEST(OfficeViewModelItest, AMeetingEditorSendsOnlyWhatItChangedFromWhatItOpenedWith) {
+    const Practice practice = createPractice(u"Praxis Zwei Meetings"_qs);
+    OfficeDevice front(practice.adminEmail);
+    OfficeDevice back(practice.adminEmail);
+    front.vm->saveMeeting(u"Teamrunde"_qs, 1, 12 * 60, 13 * 60);
+    ASSERT_TRUE(spinUntil([&] { return front.vm->meetings().size() == 1; }));
+    await(back.sync.children.loadTable(u"therapist_meetings"_qs));
+    ASSERT_TRUE(spinUntil([&] { return back.vm->meetings().size() == 1; }));
+    const qint64 id = *front.vm->meetings().front().id;
+    // Front opens the editor with the meeting as its row shows it.
+    const QVariantMap opened = front.vm->meetingRows()[0].toMap();
+
+    QVariantMap renamed = back.vm->meetingRows()[0].toMap();
+    renamed[u"title"_qs] = u"Fallbesprechung"_qs;
+    ASSERT_TRUE(await(back.vm->onUpdateMeeting(renamed, back.vm->meetingRows()[0].toMap())));
+    await(front.sync.children.loadTable(u"therapist_meetings"_qs));
+    ASSERT_TRUE(spinUntil([&] { return front.vm->meetings().front().title == u"Fallbesprechung"; }))
+        << "the front desk's cache has the new title";
+
+    QVariantMap moved = opened;
+    moved[u"weekday"_qs] = 3;
+    ASSERT_TRUE(await(front.vm->onUpdateMeeting(moved, opened)));
+    const Json row = readRow("therapist_meetings", id);
+    EXPECT_EQ(row["title"], "Fallbesprechung") << "the other desk's title was lost";
+    EXPECT_EQ(row["weekday"], 3);
+    await(back.sync.children.loadTable(u"therapist_meetings"_qs));
+    for (OfficeDevice* d : {&front, &back}) {
+        ASSERT_TRUE(spinUntil([&] { return d->vm->meetings().front().weekday == 3; }));
+        EXPECT_EQ(d->vm->meetings().front().title, u"Fallbesprechung"_qs);
+    }
+}
+
 }  // namespace
 }  // namespace halvex

@@ -43,7 +43,7 @@ Item {
                 meetings: root.viewModel ? root.viewModel.meetings : []
                 accentColor: ThemeHelpers.primaryContainer
                 createAction: (title, weekday, start, end) => root.viewModel.saveMeeting(title, weekday, start, end)
-                updateAction: meeting => root.viewModel.updateMeeting(meeting)
+                updateAction: (meeting, opened) => root.viewModel.updateMeeting(meeting, opened)
                 deleteAction: meeting => root.viewModel.deleteMeeting(meeting.id)
             }
         }

@@ -94,6 +94,17 @@ QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absen
         toast().logError(context(), u"Abwesenheit konnte nicht aktualisiert werden."_qs);
 }
 
+QCoro::Task<void> TherapistDetailViewModel::onEditAbsenceFrom(qint64 id, AbsenceFields edited, AbsenceFields opened) {
+    const std::optional<TherapistAbsence> shown = shownAbsence(id);
+    if (!shown) co_return;
+    // The base is the shown absence with the dialog's opening values: a field the dialog left as it
+    // opened is not sent, whatever the cache holds now.
+    const TherapistAbsence base =
+        shown->copyWith({.startDate = opened.start, .endDate = opened.end, .reason = opened.reason});
+    co_await onEditAbsence(base.copyWith({.startDate = edited.start, .endDate = edited.end, .reason = edited.reason}),
+                           base);
+}
+
 QCoro::Task<void> TherapistDetailViewModel::onDeleteAbsence(TherapistAbsence absence) {
     if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
     OwnerGuard<TherapistDetailViewModel> self(this);
@@ -141,12 +152,18 @@ QmlAnswer* TherapistDetailViewModel::addAbsence(const QDateTime& start, const QD
 }
 
 QmlAnswer* TherapistDetailViewModel::editAbsence(qint64 id, const QDateTime& start, const QDateTime& end,
-                                                     const QString& reason) {
+                                                     const QString& reason, const QVariantMap& opened) {
     const std::optional<TherapistAbsence> shown = shownAbsence(id);
     if (!shown) return QmlAnswer::of(noOperation());
-    return QmlAnswer::of(onEditAbsence(
-        shown->copyWith({.startDate = Timestamp::fromQDateTime(start), .endDate = Timestamp::fromQDateTime(end), .reason = reason}),
-        *shown));
+    auto time = [&opened](const char* key, const Timestamp& fallback) {
+        const QVariant v = opened.value(QString::fromLatin1(key));
+        return v.isValid() && v.toDateTime().isValid() ? Timestamp::fromQDateTime(v.toDateTime()) : fallback;
+    };
+    const QVariant openedReason = opened.value(u"reason"_qs);
+    const AbsenceFields was{time("start", shown->startDate), time("end", shown->endDate),
+                            openedReason.isValid() ? openedReason.toString() : shown->reason};
+    return QmlAnswer::of(onEditAbsenceFrom(
+        id, {Timestamp::fromQDateTime(start), Timestamp::fromQDateTime(end), reason}, was));
 }
 
 QmlAnswer* TherapistDetailViewModel::deleteAbsence(qint64 id) {

@@ -189,6 +189,14 @@ public:
     QCoro::Task<void> onAddAbsence(DateTimeRange range, QString reason);
     // `base`: the absence as the page showed it.
     QCoro::Task<void> onEditAbsence(TherapistAbsence absence, TherapistAbsence base);
+    // The values of an absence that its dialog edits.
+    struct AbsenceFields {
+        Timestamp start, end;
+        QString reason;
+    };
+    // Saves a dialog's edit of the shown absence with this id: only the fields whose value differs from
+    // what the dialog opened with are sent, so a field another device changed since stays.
+    QCoro::Task<void> onEditAbsenceFrom(qint64 id, AbsenceFields edited, AbsenceFields opened);
     QCoro::Task<void> onDeleteAbsence(TherapistAbsence absence);
     QCoro::Task<void> onApproveAbsence(TherapistAbsence absence);
     // Lets the user settle the appointments that `change` (a write of the shown therapist's working time)
@@ -224,8 +232,9 @@ public:
     Q_INVOKABLE QmlAnswer* switchActive() { return QmlAnswer::of(toggleActive()); }
     Q_INVOKABLE QmlAnswer* addAbsence(const QDateTime& start, const QDateTime& end, const QString& reason);
     // The shown therapist's absence with this id, changed or acted on; nothing for an unknown id.
+    // `opened`: the start, end and reason the dialog opened with (the shown ones when not given).
     Q_INVOKABLE QmlAnswer* editAbsence(qint64 id, const QDateTime& start, const QDateTime& end,
-                                           const QString& reason);
+                                           const QString& reason, const QVariantMap& opened = {});
     Q_INVOKABLE QmlAnswer* deleteAbsence(qint64 id);
     Q_INVOKABLE QmlAnswer* approveAbsence(qint64 id);
 

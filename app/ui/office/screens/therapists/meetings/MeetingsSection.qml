@@ -14,7 +14,7 @@ Section {
     property color accentColor: ThemeHelpers.primaryContainer
     // function(title, weekday, startMinutes, endMinutes).
     property var createAction: null
-    // function(meeting): the changed meeting.
+    // function(meeting, opened): the changed meeting and the meeting as the editor opened with it.
     property var updateAction: null
     // function(meeting).
     property var deleteAction: null
@@ -43,7 +43,7 @@ Section {
             if (typeof updateAction !== "function") return
             updateAction({ id: meeting.id, therapistId: meeting.therapistId, officeId: meeting.officeId,
                            createdAt: meeting.createdAt, title: title, weekday: weekday, startMinutes: start,
-                           endMinutes: end, deleted: false })
+                           endMinutes: end, deleted: false }, meeting)
         })
     }
 

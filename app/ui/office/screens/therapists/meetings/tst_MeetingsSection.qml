@@ -25,7 +25,7 @@ Item {
             width: 700
             meetings: root.sample
             createAction: (title, weekday, start, end) => root.record("create", { title: title, weekday: weekday, start: start, end: end })
-            updateAction: meeting => root.record("update", meeting)
+            updateAction: (meeting, opened) => root.record("update", { meeting: meeting, opened: opened })
             deleteAction: meeting => root.record("delete", meeting.id)
         }
     }
@@ -150,9 +150,11 @@ Item {
             mouseClick(d.confirmButton)
             tryCompare(DialogHost, "openCount", 0)
             compare(root.log[0].what, "update")
-            compare(root.log[0].value, { id: 1, therapistId: 12, officeId: 7, createdAt: "2024-01-05T09:00:00.000",
-                                         title: "Fallbesprechung", weekday: 3, startMinutes: 840, endMinutes: 930,
-                                         deleted: false })
+            compare(root.log[0].value.meeting, { id: 1, therapistId: 12, officeId: 7, createdAt: "2024-01-05T09:00:00.000",
+                                                 title: "Fallbesprechung", weekday: 3, startMinutes: 840, endMinutes: 930,
+                                                 deleted: false })
+            // With the meeting as the editor opened with it: only what differs from it is saved.
+            compare(root.log[0].value.opened, root.sample[1])
         }
 
         function test_cancelWritesNothing() {

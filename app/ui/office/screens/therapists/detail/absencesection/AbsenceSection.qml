@@ -37,6 +37,8 @@ Column {
 
     function editRow(row) {
         const id = row.id
+        // What the dialog opens with: only the fields changed from it are saved.
+        const opened = { start: row.start, end: row.end, reason: row.reason }
         return DialogHost.showDialog("qrc:/qt/qml/Halvex/ui/office/screens/calendar/dialogs/AbsenceDialog.qml", {
             title: row.requested ? "Antrag bearbeiten" : "Abwesenheit bearbeiten",
             hasInitialRange: true,
@@ -48,7 +50,7 @@ Column {
             submitAction: (start, end, reason) => {
                 // The list follows an entry moved to another year.
                 if (root.shown === true) root.selectedYear = start.getFullYear()
-                if (root.vm()) root.vm().editAbsence(id, start, end, reason)
+                if (root.vm()) root.vm().editAbsence(id, start, end, reason, opened)
             }
         })
     }
