@@ -10,6 +10,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/holiday/holiday_service.h"
 #include "data/services/office/office_service.h"
+#include "data/services/universal/changed_columns.h"
 #include "data/services/universal/universal_entity_service.h"
 
 #include <exception>
@@ -65,17 +66,22 @@ QCoro::Task<std::optional<qint64>> OfficeSettingsWriter::currentId(QString what)
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updateOfficeFieldsAndMirror(qint64 officeId, Json fields) {
+    // Only the columns that differ from the cached record: one that a write carries along unchanged
+    // does not undo what another device stored there meanwhile.
+    if (const auto cached = co_await m_dao.getOfficeById(officeId))
+        fields = changedColumns(std::move(fields), *cached, kOffice);
+    // Nothing differs: the id alone, so that the row comes back and tells that it is there.
+    if (fields.empty()) fields = Json{{"id", officeId}};
+    UniversalEntityService& entities = m_entities;
     const Json enciphered = FieldCrypto::instance().encryptFieldUpdate(kOffice, std::move(fields));
     const Json rows =
-        co_await m_entities.client().from(kOffice).update(enciphered).eq(u"id"_qs, officeId).select().rows();
+        co_await entities.client().from(kOffice).update(enciphered).eq(u"id"_qs, officeId).select().rows();
     if (!rows.is_array() || rows.empty()) {
         debugLog(u"⚠️ office update: no row affected (id="_qs + QString::number(officeId) + u")."_qs);
         throw OfficeRowNotUpdated(officeId);
     }
-    const Office stored = Office::fromJson(rows[0]);
-    co_await m_dao.replaceOffice(stored);
-    m_entities.rememberOwnWrite(kOffice, rows[0]);
-    m_entities.noteLocalWrites(kOffice, {officeId});
+    // Into the cache as the write path does: in turn with the table's load pages and realtime batches.
+    co_await entities.mirrorOwnWrite<Office>(rows[0], u"updateFields"_qs);
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updateSetting(QString what, Json fields) {
@@ -97,17 +103,22 @@ QCoro::Task<void> OfficeSettingsWriter::updatePracticeData(PracticeData data) {
     put("name", data.name);
     put("street", data.street);
     put("house_number", data.houseNumber);
-    if (data.zip) {
-        fields["zip"] = data.zip->toStdString();
-        if (m_federalStateOf) {
-            const auto state = m_federalStateOf(data.zip);
-            fields["federal_state"] = state ? Json(state->toStdString()) : Json(nullptr);
-        }
-    }
+    put("zip", data.zip);
     put("city", data.city);
     put("phone_number", data.phoneNumber);
     put("email", data.email);
     put("website", data.website);
+    // The federal state follows a postal code that changes, not one written again as it was.
+    if (const auto cached = co_await m_dao.getOfficeById(*id)) fields = changedColumns(std::move(fields), *cached, kOffice);
+    if (fields.contains("zip") && m_federalStateOf) {
+        const auto state = m_federalStateOf(data.zip);
+        Json ordered = Json::object();
+        for (auto& [column, value] : fields.items()) {
+            ordered[column] = std::move(value);
+            if (column == "zip") ordered["federal_state"] = state ? Json(state->toStdString()) : Json(nullptr);
+        }
+        fields = std::move(ordered);
+    }
     if (fields.empty()) co_return;
     QStringList columns;
     for (const auto& [k, v] : fields.items()) columns << QString::fromStdString(k);

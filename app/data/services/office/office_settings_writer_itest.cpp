@@ -39,8 +39,10 @@ struct WriterDevice {
     OfficeSettingsWriter writer;
     std::vector<Request> requests;
 
-    explicit WriterDevice(const QString& name)
-        : practice(createPractice(name)),
+    explicit WriterDevice(const QString& name) : WriterDevice(createPractice(name)) {}
+    // Another device of that practice.
+    explicit WriterDevice(Practice of)
+        : practice(std::move(of)),
           client(signedIn(practice.adminEmail)),
           sync(*client, *local.db, TimerSource::system()),
           writer(sync.entities, local.db->officeDao(), sync.office, &federalStateCodeForPostalCode) {
@@ -387,6 +389,64 @@ TEST(OfficeSettingsWriterItest, TheActivePrescriptionConfirmationIsAskedAgainByE
             .arg(third, second));
     EXPECT_TRUE(counts.contains(third + u"=true"_qs)) << counts.toStdString();
     EXPECT_TRUE(counts.contains(second + u"=false"_qs)) << counts.toStdString();
+}
+
+// Two desks each change one value of a setting that writes several columns, both from what their
+// caches hold, the second before its cache has the first's change: both values stay, and both caches
+// end with the backend's row.
+TEST(OfficeSettingsWriterItest, TwoDesksChangingDifferentValuesOfOneSettingKeepBoth) {
+    using Settings = OfficeSettingsWriter::AutoReminderSettings;
+    auto reminders = [](const Office& o) {
+        return Settings{.dunningAfterReminderDays = o.dunningAfterReminderDays.value_or(0),
+                        .dunningFeeCents = o.dunningFeeCents.value_or(0),
+                        .paymentReminderAfterDays = o.paymentReminderAfterDays.value_or(0),
+                        .autoSendPaymentReminders = o.autoSendPaymentReminders,
+                        .invoiceDunningAfterDays = o.invoiceDunningAfterDays,
+                        .autoSendDunning = o.autoSendDunning};
+    };
+    using Write = std::function<QCoro::Task<void>(OfficeSettingsWriter&, const Office& shown)>;
+    struct Case {
+        const char* name;
+        Write first, second;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"reminders",
+         [&](OfficeSettingsWriter& w, const Office& o) -> QCoro::Task<void> {
+             Settings s = reminders(o);
+             s.dunningFeeCents = 700;
+             co_await w.updateAutoReminderSettings(s);
+         },
+         [&](OfficeSettingsWriter& w, const Office& o) -> QCoro::Task<void> {
+             Settings s = reminders(o);
+             s.paymentReminderAfterDays = 21;
+             co_await w.updateAutoReminderSettings(s);
+         },
+         {{"dunning_fee_cents", 700}, {"payment_reminder_after_days", 21}}},
+        {"no-show fee",
+         [](OfficeSettingsWriter& w, const Office& o) {
+             return w.updateNoShowFee(2500, o.noShowFeeMode, o.noShowFeePercent);
+         },
+         [](OfficeSettingsWriter& w, const Office& o) {
+             return w.updateNoShowFee(o.noShowFeeCents, u"percent"_qs, o.noShowFeePercent);
+         },
+         {{"no_show_fee_cents", 2500}, {"no_show_fee_mode", "percent"}}},
+    };
+    const Practice practice = createPractice(u"Praxis Zwei Einstellungen"_qs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriterDevice front(practice);
+        WriterDevice back(practice);
+        const Office frontShows = *front.localRecord(), backShows = *back.localRecord();
+        await(c.first(front.writer, frontShows));
+        await(c.second(back.writer, backShows));
+        const Json row = readRow("office", practice.officeId);
+        for (const auto& [column, value] : c.expected.items()) EXPECT_EQ(row[column], value) << column;
+        await(front.sync.office.initialLoadFromRemote());
+        const Json stored = plain(Office::fromJson(row));
+        EXPECT_EQ(plain(*front.localRecord()), stored);
+        EXPECT_EQ(plain(*back.localRecord()), stored);
+    }
 }
 
 }  // namespace
