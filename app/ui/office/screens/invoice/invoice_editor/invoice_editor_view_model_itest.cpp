@@ -59,6 +59,15 @@ struct EditorFixture {
         p.insuranceType = u"selfPayer"_qs;
         patient = *await(admin.sync.entities.add(p));
     }
+    // Another desk of `first`'s practice, its cache loaded with what `first` stored so far.
+    struct SecondDesk {};
+    EditorFixture(const EditorFixture& first, SecondDesk)
+        : practice(first.practice), therapistId(first.therapistId), email(first.email), patient(first.patient) {
+        await(admin.sync.office.initialLoadFromRemote());
+        for (const QString& table : {u"therapist"_qs, u"patient"_qs, u"prescription"_qs, u"appointment"_qs, u"invoice"_qs})
+            await(admin.sync.entities.loadTable(table));
+        await(admin.sync.children.loadTable(u"invoice_item"_qs));
+    }
     ~EditorFixture() { spinFor(100); }
 
     Prescription addPrescription(const char* insuredType = "private") {
@@ -261,6 +270,37 @@ TEST(InvoiceEditorStandInTest, ADunningFeeBookedMeanwhileSurvivesTheSave) {
     // Lines that hold the fee themselves get no second one.
     EXPECT_TRUE(await(vm->saveInvoiceDraft()));
     EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Wärme|1|1000;Mahngebühr|1|500"_qs);
+}
+
+// Two desks edit the lines of one draft, the second from the lines it opened with after the first
+// stored its own: the second is refused with the request to reopen and keeps what was typed; the
+// first's lines and total stay.
+TEST(InvoiceEditorStandInTest, TwoDesksEditingADraftsLinesTheSecondIsAskedToReopen) {
+    EditorFixture f;
+    const Prescription rx = f.addPrescription("professionalAssociation");
+    const Appointment visit = f.addAppointment(rx.id, 2);
+    auto mine = f.open({.prescriptionId = rx.id});
+    EditorFixture::setLines(*mine, kLines);
+    ASSERT_TRUE(await(mine->saveInvoiceDraft()));
+    const qint64 id = *mine->state().invoice->id;
+    EditorFixture back(f, EditorFixture::SecondDesk{});
+    ASSERT_TRUE(await(untilListed(back.admin.appointments.observeAppointmentsWithDetails(), {*visit.id},
+                                  std::chrono::seconds(10))));
+    auto theirs = back.open({.prescriptionId = rx.id});
+    ASSERT_TRUE(theirs->state().invoice);
+    ASSERT_EQ(theirs->state().invoice->id, id) << "the second desk opens the same draft";
+
+    mine->upsertItem(u"Wärme"_qs, 2, 1000);
+    ASSERT_TRUE(await(mine->saveInvoiceDraft()));
+    theirs->upsertItem(u"Massage"_qs, 1, 2200);
+    EXPECT_FALSE(await(theirs->saveInvoiceDraft()));
+    EXPECT_EQ(back.toasts.shown.back(),
+              (RecordedToast{u"blocked"_qs, u"Die Rechnung wurde inzwischen geändert. Bitte neu öffnen."_qs}));
+    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Wärme|2|1000"_qs)
+        << "the first desk's line was lost";
+    EXPECT_EQ(EditorFixture::stored(id).totalCents, 3 * 2550 + 1800 + 2000) << "the total goes with the lines";
+    EXPECT_EQ(theirs->state().items.back().description, u"Massage"_qs);
+    EXPECT_TRUE(theirs->hasUnsavedChanges());
 }
 
 TEST(InvoiceEditorStandInTest, EachRefusedStepOfTheSaveHasItsToastAndKeepsWhatWasStored) {

@@ -643,5 +643,95 @@ TEST(TherapistDetailITest, AbsencesRequestsAndApproval) {
     EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Abwesenheit gelöscht."_qs}));
 }
 
+// One desk's absence dialog saves after another desk changed the absence's reason, which this desk's
+// cache has received meanwhile: the dialog sends only the dates it changed from what it opened with,
+// and both desks end with both changes.
+TEST(TherapistDetailITest, AnAbsenceDialogSendsOnlyWhatItChangedFromWhatItOpenedWith) {
+    const Practice practice = createPractice(u"Praxis Zwei Empfänge"_qs);
+    const qint64 anna = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    const QDate monday = QDate::currentDate().addDays(8 - QDate::currentDate().dayOfWeek() + 28);
+    Device front(practice.adminEmail);
+    Device back(practice.adminEmail);
+    TherapistAbsence absence;
+    absence.officeId = practice.officeId, absence.therapistId = anna, absence.reason = u"Urlaub"_qs;
+    absence.startDate = at(monday, 0), absence.endDate = at(monday.addDays(2), 0);
+    const qint64 id = *await(front.sync.children.add(absence))->id;
+    front.load(), back.load();
+    auto mine = front.open(anna);
+    auto theirs = back.open(anna);
+    auto holds = [id](const std::function<bool(const TherapistAbsence&)>& test) {
+        return [id, test](const TherapistWithDetails& t) {
+            return std::any_of(t.absences.begin(), t.absences.end(),
+                               [&](const TherapistAbsence& a) { return a.id == id && test(a); });
+        };
+    };
+    ASSERT_TRUE(shows(*mine, holds([](const TherapistAbsence&) { return true; })));
+    ASSERT_TRUE(shows(*theirs, holds([](const TherapistAbsence&) { return true; })));
+    auto shownOn = [id](TherapistDetailViewModel& vm) {
+        const auto& all = vm.state().therapist->absences;
+        return *std::find_if(all.begin(), all.end(), [id](const TherapistAbsence& a) { return a.id == id; });
+    };
+    // The front desk's dialog opens with the row's values (to the millisecond, as the screen has them).
+    const TherapistAbsence shown = shownOn(*mine);
+    const TherapistDetailViewModel::AbsenceFields opened{Timestamp::fromQDateTime(shown.startDate.toQDateTime()),
+                                                        Timestamp::fromQDateTime(shown.endDate.toQDateTime()),
+                                                        shown.reason};
+
+    const TherapistAbsence before = shownOn(*theirs);
+    await(theirs->onEditAbsence(before.copyWith({.reason = u"Fortbildung"_qs}), before));
+    front.load();
+    ASSERT_TRUE(shows(*mine, holds([](const TherapistAbsence& a) { return a.reason == u"Fortbildung"; })))
+        << "the front desk's cache has the other desk's reason";
+
+    await(mine->onEditAbsenceFrom(id, {at(monday, 0), at(monday.addDays(4), 0), opened.reason}, opened));
+    const TherapistAbsence stored = TherapistAbsence::fromJson(readRow("therapist_absence", id));
+    EXPECT_EQ(stored.reason, u"Fortbildung"_qs) << "the other desk's reason was lost";
+    EXPECT_TRUE(stored.endDate.isSameInstant(at(monday.addDays(4), 0)));
+    EXPECT_TRUE(stored.startDate.isSameInstant(absence.startDate));
+    back.load();
+    for (TherapistDetailViewModel* vm : {mine.get(), theirs.get()})
+        EXPECT_TRUE(shows(*vm, holds([&](const TherapistAbsence& a) {
+            return a.reason == u"Fortbildung" && a.endDate.isSameInstant(stored.endDate);
+        })));
+}
+
+// Two desks tick a member each (roles, service blocks), the second before its page has the first's tick:
+// both members are stored, and both desks' caches end with both.
+TEST(TherapistDetailITest, TwoDesksTickingMembersKeepBoth) {
+    const Practice practice = createPractice(u"Praxis Zwei Haken"_qs);
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>(TherapistDetailViewModel&, int member)> tick;
+        QString both;
+        std::function<std::optional<QString>(const Therapist&)> stored;
+    };
+    const std::vector<Case> cases = {
+        {"roles",
+         [](TherapistDetailViewModel& vm, int m) {
+             return vm.toggleRole(m == 0 ? TherapistRole::heilpraktiker : TherapistRole::physiotherapist, true);
+         },
+         u"heilpraktiker,physiotherapist"_qs, [](const Therapist& t) { return t.roles; }},
+        {"service blocks",
+         [](TherapistDetailViewModel& vm, int m) { return vm.toggleServiceBlock(m == 0 ? 12 : 5, true); },
+         u"5,12"_qs, [](const Therapist& t) { return t.serviceBlockIds; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+        RecordingToasts toasts;
+        Device front(practice.adminEmail), back(practice.adminEmail);
+        auto mine = front.open(id), theirs = back.open(id);
+        ASSERT_TRUE(shows(*mine, [](const TherapistWithDetails&) { return true; }));
+        ASSERT_TRUE(shows(*theirs, [](const TherapistWithDetails&) { return true; }));
+        await(c.tick(*mine, 0));
+        await(c.tick(*theirs, 1));
+        EXPECT_EQ(c.stored(Device::remote(id)), c.both) << "one desk's tick was lost";
+        front.load(), back.load();
+        for (TherapistDetailViewModel* vm : {mine.get(), theirs.get()})
+            EXPECT_TRUE(shows(*vm, [&](const TherapistWithDetails& t) { return c.stored(t.therapist) == c.both; }));
+        EXPECT_EQ(toasts.of(u"error"_qs).size(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace halvex

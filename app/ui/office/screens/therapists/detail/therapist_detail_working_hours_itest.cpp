@@ -269,5 +269,78 @@ TEST(WorkingHoursPlanITest, ATherapistAccountIsRefused) {
     EXPECT_EQ(d.rows("therapist_shifts", id).size(), 1u);
 }
 
+// Two desks change the weekly plan, the second from the rows its page showed before the first's plan
+// arrived: the second is refused with the request to reopen (its editor stays open with what was
+// typed), the first's plan stays; reopened, the second desk's plan replaces it and both caches follow.
+TEST(WorkingHoursPlanITest, TwoDesksChangingThePlanTheSecondIsAskedToReopen) {
+    const Practice practice = createPractice(u"Praxis Zwei Pläne"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    RecordingToasts toasts;
+    PlanDevice front(practice.adminEmail);
+    WorkingHoursPlan first;
+    first[0][0] = {range(8, 0, 12, 0)};
+    ASSERT_TRUE(await(front.open(id)->saveWorkingHoursPlan(1, first)));
+    PlanDevice back(practice.adminEmail);
+    auto mine = front.open(id), theirs = back.open(id);
+    ASSERT_TRUE(planShown(*mine, 1));
+    ASSERT_TRUE(planShown(*theirs, 1));
+
+    WorkingHoursPlan frontPlan = first, backPlan = first;
+    frontPlan[0][2] = {range(9, 0, 13, 0)};
+    backPlan[0][4] = {range(14, 0, 18, 0)};
+    ASSERT_TRUE(await(mine->saveWorkingHoursPlan(1, frontPlan)));
+    EXPECT_FALSE(await(theirs->saveWorkingHoursPlan(1, backPlan)));
+    EXPECT_EQ(toasts.shown.back(),
+              (RecordedToast{u"blocked"_qs, u"Die Arbeitszeiten wurden inzwischen geändert. Bitte neu öffnen."_qs}));
+    EXPECT_EQ(rowTexts(front.rows("therapist_working_hours", id)),
+              (std::vector<std::string>{"0/0 08:00:00-12:00:00", "0/2 09:00:00-13:00:00"}))
+        << "the first desk's plan was overwritten";
+
+    await(back.sync.children.loadTable(u"therapist_working_hours"_qs));
+    ASSERT_TRUE(planShown(*theirs, 2)) << "reopened with the stored plan";
+    backPlan[0][2] = frontPlan[0][2];
+    ASSERT_TRUE(await(theirs->saveWorkingHoursPlan(1, backPlan)));
+    const std::vector<std::string> both{"0/0 08:00:00-12:00:00", "0/2 09:00:00-13:00:00", "0/4 14:00:00-18:00:00"};
+    EXPECT_EQ(rowTexts(front.rows("therapist_working_hours", id)), both);
+    await(front.sync.children.loadTable(u"therapist_working_hours"_qs));
+    EXPECT_TRUE(planShown(*mine, 3));
+    EXPECT_TRUE(planShown(*theirs, 3));
+}
+
+// The roster likewise: the second desk's save from the shifts it opened with is refused once the first
+// stored its roster, and keeps the day it entered for the next try.
+TEST(WorkingHoursPlanITest, TwoDesksChangingTheRosterTheSecondIsAskedToReopen) {
+    const Practice practice = createPractice(u"Praxis Zwei Dienstpläne"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    RecordingToasts toasts;
+    const QDate d16(2030, 6, 16), d17(2030, 6, 17), d18(2030, 6, 18);
+    PlanDevice front(practice.adminEmail);
+    {
+        auto seed = front.roster({.therapist = *await(front.local.db->therapistDao().getById(id))}, toasts);
+        seed->upsertDay(d16, {range(8, 0, 12, 0)});
+        ASSERT_TRUE(await(seed->save()));
+    }
+    await(front.sync.children.loadTable(u"therapist_shifts"_qs));
+    PlanDevice back(practice.adminEmail);
+    auto opened = [id](PlanDevice& d) {
+        return TherapistWithDetails{.therapist = *await(d.local.db->therapistDao().getById(id)),
+                                    .shifts = await(d.sync.children.getAllForParent<TherapistShift>(id))};
+    };
+    auto mine = front.roster(opened(front), toasts), theirs = back.roster(opened(back), toasts);
+    ASSERT_EQ(mine->state().shiftsPerDate.size(), 1u);
+    ASSERT_EQ(theirs->state().shiftsPerDate.size(), 1u);
+
+    mine->upsertDay(d17, {range(9, 0, 10, 0)});
+    ASSERT_TRUE(await(mine->save()));
+    theirs->upsertDay(d18, {range(13, 0, 16, 0)});
+    EXPECT_FALSE(await(theirs->save()));
+    EXPECT_EQ(toasts.shown.back(),
+              (RecordedToast{u"blocked"_qs, u"Der Dienstplan wurde inzwischen geändert. Bitte neu öffnen."_qs}));
+    EXPECT_NE(theirs->state().rangesOf(d18), nullptr) << "what was entered stays";
+    std::vector<std::string> dates;
+    for (const Json& r : front.rows("therapist_shifts", id)) dates.push_back(r["date"].get<std::string>());
+    EXPECT_EQ(dates, (std::vector<std::string>{"2030-06-16", "2030-06-17"})) << "the first desk's day was lost";
+}
+
 }  // namespace
 }  // namespace halvex
