@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "data/services/backend/backend_client.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
@@ -20,6 +21,22 @@
 namespace halvex {
 
 using namespace invoice_editor;
+
+namespace {
+
+// The invoice as the backend holds it now; none when it cannot be read.
+QCoro::Task<std::optional<Invoice>> backendInvoice(BackendClient* backend, qint64 id) {
+    if (!backend) co_return std::nullopt;
+    try {
+        const Json rows = co_await backend->from(u"invoice"_qs).select().eq(u"id"_qs, id).rows();
+        if (rows.is_array() && !rows.empty()) co_return Invoice::fromJson(rows[0]);
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ invoice "_qs + QString::number(id) + u" not read: "_qs + QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
 
 void InvoiceEditorViewModel::setSaving(bool saving) {
     if (state().isSaving == saving) return;
@@ -131,6 +148,13 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
             saved.totalCents = total;
             saved.serviceDates = serviceDates;
         }
+        // What the backend holds before this save: a refused replacement of the lines puts the invoice's
+        // columns back to it, not to what this editor opened with (another desk may have saved since).
+        std::optional<Invoice> held;
+        if (start.invoice) {
+            held = co_await backendInvoice(m_deps.backend, *saved.id);
+            if (!self) co_return false;
+        }
         if (start.invoice) {
             const UpdateResult updated = co_await updateChecked(*m_deps.entities, saved, *start.invoice);
             if (!self) co_return false;
@@ -157,7 +181,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
         if (!self) co_return false;
         if (replaced == UpdateResult::Changed) {
             // The invoice's columns go back to what they were, so that its total stays with its lines.
-            if (start.invoice) (void)co_await m_deps.entities->update(*start.invoice, saved);
+            if (start.invoice) (void)co_await m_deps.entities->update(held.value_or(*start.invoice), saved);
             if (!self) co_return false;
             toast().logBlocked(context(), u"Die Rechnung wurde inzwischen geändert. Bitte neu öffnen."_qs);
             co_return false;
