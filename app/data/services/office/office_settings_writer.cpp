@@ -24,6 +24,14 @@ const QString kOffice = u"office"_qs;
 // The text of a value for the success lines.
 QString shown(const Json& value) { return QString::fromStdString(value.dump()); }
 
+// The columns of a write of several values that differ from the cached record: a value the write only
+// carries along as this device last saw it does not undo what another device stored there meanwhile.
+QCoro::Task<Json> changedFromCached(db::OfficeDao& dao, qint64 officeId, Json fields) {
+    if (const auto cached = co_await dao.getOfficeById(officeId))
+        co_return changedColumns(std::move(fields), *cached, kOffice);
+    co_return fields;
+}
+
 }  // namespace
 
 OfficeRowNotUpdated::OfficeRowNotUpdated(qint64 officeId)
@@ -66,10 +74,6 @@ QCoro::Task<std::optional<qint64>> OfficeSettingsWriter::currentId(QString what)
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updateOfficeFieldsAndMirror(qint64 officeId, Json fields) {
-    // Only the columns that differ from the cached record: one that a write carries along unchanged
-    // does not undo what another device stored there meanwhile.
-    if (const auto cached = co_await m_dao.getOfficeById(officeId))
-        fields = changedColumns(std::move(fields), *cached, kOffice);
     // Nothing differs: the id alone, so that the row comes back and tells that it is there.
     if (fields.empty()) fields = Json{{"id", officeId}};
     UniversalEntityService& entities = m_entities;
@@ -109,7 +113,7 @@ QCoro::Task<void> OfficeSettingsWriter::updatePracticeData(PracticeData data) {
     put("email", data.email);
     put("website", data.website);
     // The federal state follows a postal code that changes, not one written again as it was.
-    if (const auto cached = co_await m_dao.getOfficeById(*id)) fields = changedColumns(std::move(fields), *cached, kOffice);
+    fields = co_await changedFromCached(m_dao, *id, std::move(fields));
     if (fields.contains("zip") && m_federalStateOf) {
         const auto state = m_federalStateOf(data.zip);
         Json ordered = Json::object();
@@ -167,11 +171,17 @@ QCoro::Task<void> OfficeSettingsWriter::updateOnlineBookingSettings(bool autoCon
 
 QCoro::Task<void> OfficeSettingsWriter::updateNoShowFee(std::optional<qint64> cents, std::optional<QString> mode,
                                                         std::optional<qint64> percent) {
+    const auto id = co_await currentId(u"update no-show fee"_qs);
+    if (!id) co_return;
     auto orNull = [](const auto& v) { return v ? Json(*v) : Json(nullptr); };
-    co_await updateSetting(u"update no-show fee"_qs,
-                           Json{{"no_show_fee_mode", mode ? Json(mode->toStdString()) : Json(nullptr)},
-                                {"no_show_fee_cents", orNull(cents)},
-                                {"no_show_fee_percent", orNull(percent)}});
+    Json fields = co_await changedFromCached(m_dao, *id,
+                                             Json{{"no_show_fee_mode", mode ? Json(mode->toStdString()) : Json(nullptr)},
+                                                  {"no_show_fee_cents", orNull(cents)},
+                                                  {"no_show_fee_percent", orNull(percent)}});
+    QStringList parts;
+    for (const auto& [column, value] : fields.items()) parts << QString::fromStdString(column) + u'=' + shown(value);
+    co_await updateOfficeFieldsAndMirror(*id, std::move(fields));
+    debugLog(u"✅ Updated "_qs + parts.join(u", "_qs) + u" for office "_qs + QString::number(*id));
 }
 
 QCoro::Task<void> OfficeSettingsWriter::updateHomeVisitFeeCents(std::optional<qint64> cents) {
@@ -221,6 +231,7 @@ QCoro::Task<bool> OfficeSettingsWriter::updateAutoReminderSettings(AutoReminderS
     if (settings.invoiceDunningAfterDays) fields["invoice_dunning_after_days"] = *settings.invoiceDunningAfterDays;
     fields["dunning_fee_cents"] = settings.dunningFeeCents;
     if (settings.autoSendDunning) fields["auto_send_dunning"] = *settings.autoSendDunning;
+    fields = co_await changedFromCached(m_dao, *id, std::move(fields));
     try {
         co_await updateOfficeFieldsAndMirror(*id, std::move(fields));
     } catch (const OfficeRowNotUpdated&) {

@@ -99,9 +99,10 @@ TEST(OfficeSettingsWriterItest, EachSettingSendsItsColumnsInOneRequestAndTheLoca
         {"online booking",
          [&] { return w.updateOnlineBookingSettings(true, true); },
          {{"online_booking_enabled", true}, {"online_booking_auto_confirm", true}}},
+        // The fee's three columns go only where they differ from the record: the mode is off already.
         {"no-show fee switched off",
          [&] { return w.updateNoShowFee(2500, std::nullopt, 15); },
-         {{"no_show_fee_mode", nullptr}, {"no_show_fee_cents", 2500}, {"no_show_fee_percent", 15}}},
+         {{"no_show_fee_cents", 2500}, {"no_show_fee_percent", 15}}},
         {"no-show fee in percent",
          [&] { return w.updateNoShowFee(std::nullopt, u"percent"_qs, 20); },
          {{"no_show_fee_mode", "percent"}, {"no_show_fee_cents", nullptr}, {"no_show_fee_percent", 20}}},
@@ -433,6 +434,10 @@ TEST(OfficeSettingsWriterItest, TwoDesksChangingDifferentValuesOfOneSettingKeepB
          {{"no_show_fee_cents", 2500}, {"no_show_fee_mode", "percent"}}},
     };
     const Practice practice = createPractice(u"Praxis Zwei Einstellungen"_qs);
+    StandIn::instance().psql(
+        u"UPDATE public.office SET payment_reminder_after_days = 14, dunning_after_reminder_days = 7, "
+        u"dunning_fee_cents = 500, no_show_fee_mode = 'fixed', no_show_fee_cents = 1000, no_show_fee_percent = 10 "
+        u"WHERE id = %1"_qs.arg(practice.officeId));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriterDevice front(practice);

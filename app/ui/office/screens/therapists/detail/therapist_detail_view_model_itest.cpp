@@ -683,7 +683,7 @@ TEST(TherapistDetailITest, AnAbsenceDialogSendsOnlyWhatItChangedFromWhatItOpened
     ASSERT_TRUE(shows(*mine, holds([](const TherapistAbsence& a) { return a.reason == u"Fortbildung"; })))
         << "the front desk's cache has the other desk's reason";
 
-    await(mine->onEditAbsenceFrom(id, {at(monday, 0), at(monday.addDays(4), 0), opened.reason}, opened));
+    await(mine->onEditAbsenceFrom(id, {opened.start, at(monday.addDays(4), 0), opened.reason}, opened));
     const TherapistAbsence stored = TherapistAbsence::fromJson(readRow("therapist_absence", id));
     EXPECT_EQ(stored.reason, u"Fortbildung"_qs) << "the other desk's reason was lost";
     EXPECT_TRUE(stored.endDate.isSameInstant(at(monday.addDays(4), 0)));
