@@ -4,6 +4,7 @@
 // withdrawn or rejected.
 #include "ui/office/screens/therapists/detail/therapist_detail_view_model.h"
 
+#include "core/clock.h"
 #include "data/database/daos/therapist_absence_dao.h"
 #include "data/database/daos/therapist_dao.h"
 #include "data/services/app_lock/app_lock_service_impl.h"
@@ -654,6 +655,7 @@ TEST(TherapistDetailITest, AnAbsenceDialogSendsOnlyWhatItChangedFromWhatItOpened
     Device back(practice.adminEmail);
     TherapistAbsence absence;
     absence.officeId = practice.officeId, absence.therapistId = anna, absence.reason = u"Urlaub"_qs;
+    absence.createdAt = Clock::now();
     absence.startDate = at(monday, 0), absence.endDate = at(monday.addDays(2), 0);
     const qint64 id = *await(front.sync.children.add(absence))->id;
     front.load(), back.load();
