@@ -1,12 +1,12 @@
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page.h"
 
 #include "core/owner_guard.h"
+#include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page_support.h"
 #include "ui/office/screens/patients/detail/patientselection/held_mail.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 #include "ui/shared/navigation/navigation_helpers.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/route_args_of.h"
-#include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page_support.h"
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <QQmlEngine>

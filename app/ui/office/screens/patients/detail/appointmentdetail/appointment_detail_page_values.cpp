@@ -6,8 +6,8 @@
 #include "data/billing/money/money_format.h"
 #include "data/services/documents/consent_status.h"
 #include "data/services/documents/practice_documents.h"
-#include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page_support.h"
+#include "ui/office/screens/patients/detail/patientdetail/views/anamnese_section_model.h"
 #include "ui/shared/theme/screen_shape.h"
 #include "utils/possessive_name.h"
 

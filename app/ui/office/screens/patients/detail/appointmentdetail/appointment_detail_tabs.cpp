@@ -1,8 +1,8 @@
 // The appointment detail's tabs and the action bar of each tab, from the view model's current values.
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page.h"
 
-#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page_support.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 
 namespace halvex {
 

@@ -1,6 +1,5 @@
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_view_model.h"
 
-#include "core/owner_guard.h"
 #include "data/billing/invoice_rules.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/patient_signature_dao.h"
@@ -15,10 +14,10 @@
 #include "data/services/prescription_appointments_pdf/prescription_appointments_pdf_service.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
-#include "ui/shared/views/dialog_host.h"
 
 namespace halvex {
 
