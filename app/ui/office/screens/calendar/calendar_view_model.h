@@ -9,6 +9,8 @@
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/enums/staff_enums.h"
 #include "data/services/app_lock/app_lock_service.h"
+#include "ui/office/screens/calendar/calendar_keys.h"
+#include "ui/office/screens/calendar/calendar_state.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/event/calendar_globals.h"
 #include "ui/shared/views/text_controller.h"
@@ -47,66 +49,6 @@ class AppointmentDao;
 class CalendarDayNoteDao;
 }  // namespace db
 class ChangeMailFlush;
-
-// What the calendar screen shows. Replaced by a modified copy on each change, compared by value.
-struct CalendarState {
-    Q_GADGET
-    QML_VALUE_TYPE(calendarState)
-    Q_PROPERTY(QString selectedViewMode READ selectedViewModeName)
-    Q_PROPERTY(QDateTime selectedDate READ selectedDateTime)
-    // A date-time, or undefined while no jump or page change happened.
-    Q_PROPERTY(QVariant selectedDateInPicker READ selectedDateInPickerVariant)
-    // [{id, firstName, lastName, color}] in the service's order.
-    Q_PROPERTY(QVariantList therapists READ therapistsVariant)
-    Q_PROPERTY(QVariantList selectedTherapists READ selectedTherapistsVariant)
-    Q_PROPERTY(QVariantMap dayNotesByDate READ dayNotesVariant)
-    Q_PROPERTY(int openingHour MEMBER openingHour)
-    Q_PROPERTY(int closingHour MEMBER closingHour)
-    Q_PROPERTY(int slotLength MEMBER slotLength)
-    Q_PROPERTY(int appointmentDurationMinutes MEMBER appointmentDurationMinutes)
-    Q_PROPERTY(QString filterText MEMBER filterText)
-    Q_PROPERTY(bool topBarExpanded MEMBER topBarExpanded)
-public:
-    CalendarViewMode selectedViewMode = CalendarViewMode::week;
-    Timestamp selectedDate;
-    std::optional<Timestamp> selectedDateInPicker;
-    std::vector<Therapist> therapists;          // the active therapists, in the service's order
-    std::vector<Therapist> selectedTherapists;  // the shown ones, in the selection's order
-    std::map<QString, QString> dayNotesByDate;  // date key → label of each visible day that has one
-    int openingHour = 7;
-    int closingHour = 18;
-    int slotLength = 60;
-    int appointmentDurationMinutes = 60;
-    QString filterText;
-    bool topBarExpanded = false;
-
-    QString selectedViewModeName() const { return calendarViewModeName(selectedViewMode); }
-    QDateTime selectedDateTime() const { return selectedDate.toQDateTime(); }
-    QVariant selectedDateInPickerVariant() const;
-    QVariantList therapistsVariant() const;
-    QVariantList selectedTherapistsVariant() const;
-    QVariantMap dayNotesVariant() const;
-    friend bool operator==(const CalendarState& a, const CalendarState& b);
-};
-
-// Handles on the mounted views the view model animates: the day and week timelines and the mini
-// calendar's month grid. A view sets its handle while it is shown; an unset handle skips the animation.
-// The timelines offer animateToDate(date), the month grid animateToMonth(date).
-class CalendarKeys : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("owned by the calendar's view model")
-    Q_PROPERTY(QObject* dayTimeline MEMBER dayTimeline NOTIFY changed)
-    Q_PROPERTY(QObject* weekTimeline MEMBER weekTimeline NOTIFY changed)
-    Q_PROPERTY(QObject* monthGrid MEMBER monthGrid NOTIFY changed)
-public:
-    using QObject::QObject;
-    QPointer<QObject> dayTimeline;
-    QPointer<QObject> weekTimeline;
-    QPointer<QObject> monthGrid;
-Q_SIGNALS:
-    void changed();
-};
 
 // The calendar's view model: whose appointments are shown (the selection and the store's filter),
 // where the calendar pages to, when weekends show, which hours the grid spans and the days' labels.

@@ -431,4 +431,11 @@ QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
     co_return true;
 }
 
+QCoro::Task<qint64> AddAppointmentViewModel::findOrCreateOrphanPrescriptionId(qint64 officeId, qint64 patientId) {
+    std::optional<Prescription> orphan;
+    if (m_deps.orphanPrescription) orphan = co_await m_deps.orphanPrescription(officeId, patientId);
+    if (!orphan || !orphan->id) throw std::runtime_error("Orphan prescription could not be created.");
+    co_return qint64(*orphan->id);
+}
+
 }  // namespace halvex

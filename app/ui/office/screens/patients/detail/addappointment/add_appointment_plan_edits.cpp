@@ -1,6 +1,7 @@
-// The planner's plan edits and confirmed slots.
+// The planner's edits (patient, frequency, amount, duration, treatments, plans) and its confirmed slots.
 #include "ui/office/screens/patients/detail/addappointment/add_appointment_view_model.h"
 
+#include "data/services/preferences/preferences.h"
 #include "data/services/toast/toast_service.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 namespace halvex {
 
 namespace {
+
+const QString kFrequencyKeyPrefix = u"add_appt_frequency_"_qs;
 
 template <typename T>
 std::vector<T> copyOf(std::span<const T> s) {
@@ -22,6 +25,90 @@ std::vector<qint64> prescriptionIds(const std::vector<FinderPlan>& plans) {
 }
 
 }  // namespace
+
+// ---- Edits
+
+void AddAppointmentViewModel::selectPatient(const PatientWithDetails& details) {
+    std::optional<Therapist> therapist = details.therapist;
+    if (therapist && !therapist->active) therapist.reset();
+    std::vector<Therapist> selection;
+    if (therapist) selection.push_back(*therapist);
+    setState(state().copyWith({.selectedPatient = details.patient,
+                               .selectedTherapist = therapist,
+                               .selectedTherapists = std::move(selection)}));
+    applySelectableTherapists();
+    QString text;
+    if (m_initialAvailability && !m_initialAvailability->isEmpty())
+        text = *m_initialAvailability;
+    else
+        text = details.patient.availability.value_or(QString());
+    m_availability->setText(text);
+    if (!text.isEmpty()) {
+        setState(state().copyWith({.availabilityCommited = true}));
+        startSubmitAvailability();
+    }
+    updateWorkingHours();
+    startSuggestions();
+}
+
+void AddAppointmentViewModel::loadInitialFrequency(std::optional<qint64> patientId) {
+    AppointmentFrequency frequency = AppointmentFrequency::weeklyOnce;
+    if (patientId && m_deps.preferences) {
+        try {
+            frequency = appointmentFrequencyFromName(m_deps.preferences->getString(kFrequencyKeyPrefix + QString::number(*patientId)));
+        } catch (...) {
+            frequency = AppointmentFrequency::weeklyOnce;
+        }
+    }
+    selectFrequency(frequency);
+}
+
+void AddAppointmentViewModel::selectFrequency(AppointmentFrequency frequency) {
+    setState(state().copyWith({.selectedFrequency = frequency}));
+    persistFrequency(frequency);
+    afterPlanEdit();
+}
+
+void AddAppointmentViewModel::persistFrequency(AppointmentFrequency frequency) {
+    const auto& patient = state().selectedPatient();
+    if (!patient || !patient->id || !m_deps.preferences) return;
+    try {
+        m_deps.preferences->setString(kFrequencyKeyPrefix + QString::number(*patient->id), enumName(frequency));
+    } catch (...) {
+    }
+}
+
+void AddAppointmentViewModel::selectAmount(AppointmentsAmount amount) {
+    setState(state().copyWith({.selectedAmount = amount}));
+    afterPlanEdit();
+}
+
+void AddAppointmentViewModel::afterPlanEdit() {
+    if (!state().availabilityCommited() && !m_availability->text().isEmpty()) startSubmitAvailability();
+    startSuggestions();
+}
+
+void AddAppointmentViewModel::selectDuration(int minutes) {
+    setState(state().copyWith({.selectedDuration = minutes}));
+    startSuggestions();
+}
+
+void AddAppointmentViewModel::applyDurationPreset() {
+    setState(state().copyWith({.selectedDuration = resolvePresetDuration(state().selectedTreatments())}));
+}
+
+void AddAppointmentViewModel::selectTreatment(const Treatment& treatment, bool selected) {
+    std::vector<Treatment> list = copyOf(state().selectedTreatments());
+    if (selected) {
+        if (std::none_of(list.begin(), list.end(), [&](const Treatment& t) { return t.id == treatment.id; }))
+            list.push_back(treatment);
+    } else {
+        std::erase_if(list, [&](const Treatment& t) { return t.id == treatment.id; });
+    }
+    setState(state().copyWith({.selectedTreatments = std::move(list)}));
+    applyDurationPreset();
+    startSuggestions();
+}
 
 // ---- Plans
 
@@ -130,6 +217,57 @@ void AddAppointmentViewModel::dismissBanner() {
 }
 
 // ---- Confirmed slots
+
+std::optional<FinderPlan> AddAppointmentViewModel::inactivePlanFor(std::optional<qint64> prescriptionId) const {
+    if (!prescriptionId) return std::nullopt;
+    const auto& selected = state().selectedPrescription();
+    if (selected && selected->prescription.id == prescriptionId) return std::nullopt;
+    for (const FinderPlan& plan : state().plans())
+        if (plan.prescriptionId() == prescriptionId) return plan;
+    return std::nullopt;
+}
+
+std::vector<Therapist> AddAppointmentViewModel::orderedTherapistsFor(std::optional<qint64> prescriptionId) const {
+    if (auto plan = inactivePlanFor(prescriptionId)) return copyOf(plan->selectedTherapists());
+    return copyOf(state().selectedTherapists());
+}
+
+const AvailabilityMap& AddAppointmentViewModel::availableFor(std::optional<qint64> prescriptionId) const {
+    static const AvailabilityMap none;
+    if (!inactivePlanFor(prescriptionId)) return m_activeAvailability;
+    auto it = m_availabilityByPrescription.find(*prescriptionId);
+    return it == m_availabilityByPrescription.end() ? none : it->second;
+}
+
+const BlockedMap& AddAppointmentViewModel::blockedFor(std::optional<qint64> prescriptionId) const {
+    static const BlockedMap none;
+    if (!inactivePlanFor(prescriptionId)) return m_activeBlocked;
+    auto it = m_blockedByPrescription.find(*prescriptionId);
+    return it == m_blockedByPrescription.end() ? none : it->second;
+}
+
+std::optional<Therapist> AddAppointmentViewModel::therapistForSlot(const DateTimeRange& range,
+                                                                   std::optional<qint64> prescriptionId) const {
+    return resolveTherapistForSlot(range, orderedTherapistsFor(prescriptionId), availableFor(prescriptionId),
+                                   blockedFor(prescriptionId));
+}
+
+void AddAppointmentViewModel::addToConfirmed(const DateTimeRange& range, std::optional<qint64> prescriptionId) {
+    const std::optional<FinderPlan> plan = inactivePlanFor(prescriptionId);
+    std::optional<Therapist> therapist = therapistForSlot(range, prescriptionId);
+    if (!therapist) {
+        if (!plan)
+            therapist = state().selectedTherapist();
+        else if (!plan->selectedTherapists().empty())
+            therapist = plan->selectedTherapists().front();
+    }
+    if (!therapist) return;
+    std::optional<PrescriptionWithDetails> prescription = plan ? std::optional(plan->prescription()) : state().selectedPrescription();
+    std::vector<FinderSlot> slots = copyOf(state().confirmedSlots());
+    slots.push_back({range, *therapist, std::move(prescription)});
+    setState(state().copyWith({.confirmedSlots = std::move(slots)}));
+    startSuggestions();
+}
 
 void AddAppointmentViewModel::rescheduleConfirmed(const DateTimeRange& oldRange, const DateTimeRange& newRange) {
     std::vector<FinderSlot> slots = copyOf(state().confirmedSlots());

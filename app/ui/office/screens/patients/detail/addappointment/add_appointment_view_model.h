@@ -50,8 +50,6 @@ class AppDatabase;
 }
 struct AddAppointmentFinderRouteArgs;
 
-// The appointment planner: one plan per therapy type of the patient's open prescriptions, built from
-// the therapist, practice, treatment and prescription feeds in whatever order they arrive.
 // One therapist's stored time rules, as the finder reads them.
 struct TherapistSchedule {
     std::vector<TherapistAbsence> absences;
@@ -79,6 +77,8 @@ QCoro::Task<SuggestionChoice> askOpenSuggestions(QString message);
 // unsubscribed, nothing new), sent it, or held it for approval under "Nachrichten".
 enum class NewAppointmentsMail { none, sent, held };
 
+// The appointment planner: one plan per therapy type of the patient's open prescriptions, built from
+// the therapist, practice, treatment and prescription feeds in whatever order they arrive.
 class AddAppointmentViewModel : public StateViewModel<AddAppointmentState> {
     Q_OBJECT
     QML_ELEMENT
@@ -206,7 +206,7 @@ public:
     const std::map<qint64, AvailabilityMap>& availabilityByPrescription() const { return m_availabilityByPrescription; }
     const std::map<qint64, BlockedMap>& blockedByPrescription() const { return m_blockedByPrescription; }
 
-    // ---- Suggestions
+    // ---- Suggestions (add_appointment_suggestions.cpp)
 
     // Recomputes suggestions, pairing and preview for that many weeks (the shown weeks for none). Only
     // the latest run started writes its results.
@@ -222,12 +222,12 @@ public:
                                              const std::vector<DateTimeRange>& suggestions,
                                              const std::vector<Therapist>& therapists);
 
-    // ---- Typed availability
+    // ---- Typed availability (add_appointment_suggestions.cpp)
 
     // Stores the text on the patient, logs it and parses it (also with the AI parser).
     QCoro::Task<void> submitAvailability();
 
-    // ---- Edits
+    // ---- Edits (add_appointment_plan_edits.cpp)
 
     void selectPatient(const PatientWithDetails& details);
     void selectFrequency(AppointmentFrequency frequency);
@@ -245,7 +245,7 @@ public:
     void setPairAppointments(bool value);
     void dismissBanner();
 
-    // ---- Confirmed slots
+    // ---- Confirmed slots (add_appointment_plan_edits.cpp)
 
     // The therapist of a new slot of the plan of that prescription (the active plan for none).
     std::optional<Therapist> therapistForSlot(const DateTimeRange& range,
@@ -256,7 +256,7 @@ public:
     // Every open suggestion (and paired suggestion) becomes a confirmed slot.
     void confirmAll(bool silent = false);
 
-    // ---- Creating
+    // ---- Creating (add_appointment_create.cpp)
 
     // The create action: settles the open suggestions with the user, creates and closes the planner.
     QCoro::Task<bool> handleCreate();

@@ -47,6 +47,7 @@ struct AppointmentDetailBar {
     std::optional<AppointmentDetailAction> primary, second, third, fourth;
 };
 
+// ---- Tabs and bars (appointment_detail_tabs.cpp)
 // The report text of the page: the report controller's text, trimmed.
 QString appointmentReportText(const AppointmentDetailViewModel& vm);
 // The present tabs for the view model's current values.
@@ -84,6 +85,7 @@ public:
     AppointmentDetailViewModel* viewModel() const { return m_vm.get(); }
     QObject* viewModelObject() const { return m_vm.get(); }
     bool opened() const { return bool(m_vm); }
+    // Rebuilds the plain values below (appointment_detail_page_values.cpp).
     Q_INVOKABLE void refresh();
 
     // {title, breadcrumbId, tabKey, headerTitle, patient, therapists, hideTherapists, statusAppointment,
@@ -124,7 +126,7 @@ public:
     Q_INVOKABLE void removeHeilpraktikerItem(int index);
     Q_INVOKABLE void dispose();
 
-    // The flows behind the actions (tests await them).
+    // The flows behind the actions (appointment_detail_page_dialogs.cpp; tests await them).
     QCoro::Task<void> changeStatusFlow();
     QCoro::Task<void> typeFlow();
     QCoro::Task<void> roomFlow();

@@ -113,7 +113,7 @@ public:
     QCoro::Task<void> refreshSignatures();
     void dispose() override;
 
-    // ---- Derived values (computed on every read; now is the clock's)
+    // ---- Derived values, computed on every read; now is the clock's (appointment_detail_derived.cpp)
     bool canDeleteAppointment() const;
     bool canDetachFromPrescription() const;
     int consentPendingCount() const;
@@ -139,7 +139,7 @@ public:
     Q_INVOKABLE void setActiveTab(int index);
     int activeTab() const { return m_activeTab; }
 
-    // ---- Status actions
+    // ---- Status actions (appointment_detail_status.cpp)
     bool prescriptionIsFull() const;
     QCoro::Task<void> changeState(AppointmentStatus status, std::optional<QString> statusReason = std::nullopt);
     QCoro::Task<void> confirmRequest();
@@ -148,7 +148,7 @@ public:
     QCoro::Task<bool> deleteAppointment();
     QCoro::Task<void> detachFromPrescription();
 
-    // ---- Edits and side actions
+    // ---- Edits (appointment_detail_edits.cpp) and side actions (appointment_detail_side_actions.cpp)
     QCoro::Task<void> updateNote(std::optional<QString> text);
     QCoro::Task<void> updateType(AppointmentType type);
     QCoro::Task<std::map<qint64, QString>> occupiedRoomHints();
@@ -162,9 +162,9 @@ public:
     QCoro::Task<void> uploadPatientImageFromBytes(QByteArray bytes);
     QCoro::Task<void> loadPatientImages();
 
-    // ---- Heilpraktiker fee items. Edits run one at a time, each on the list as the local cache holds
-    // it when its turn comes; an item is found again by its position key (type|code). Nothing is edited
-    // before the items have loaded, nor after their load failed.
+    // ---- Heilpraktiker fee items (appointment_detail_heilpraktiker.cpp). Edits run one at a time, each on
+    // the list as the local cache holds it when its turn comes; an item is found again by its position key
+    // (type|code). Nothing is edited before the items have loaded, nor after their load failed.
     QCoro::Task<void> loadHeilpraktikerData();
     QCoro::Task<void> updateHeilpraktikerItem(int index, bool isAnalog, qint64 priceCents);
     QCoro::Task<void> removeHeilpraktikerItem(int index);
@@ -208,6 +208,7 @@ private:
     bool contextShown() const;
     std::optional<UserRole> effectiveRole() const { return m_lock ? m_lock->effectiveRole : std::nullopt; }
 
+    // Feeds (appointment_detail_feeds.cpp).
     void listenForPrescription();
     void listenForPrescriptionAppointmentDetails();
     void listenForPrescriptionInvoices();
@@ -223,9 +224,11 @@ private:
     void onOffice(const std::optional<Office>& value);
     void updateNextAppointment();
 
+    // Derived values.
     std::vector<AppointmentWithDetails> prescriptionSequence() const;
     static int indexOf(const std::vector<AppointmentWithDetails>& list, const std::optional<qint64>& id);
 
+    // Writes and status actions.
     // Writes the given columns of an appointment; true when the backend took them. Static, so that a
     // loop of writes goes on after the view model is gone.
     static QCoro::Task<bool> writeFields(UniversalEntityService* entities, qint64 id, Json fields);
@@ -233,6 +236,7 @@ private:
     QCoro::Task<bool> requestFrame(AppointmentStatus next, QString success, QString failure);
     QString patientEmail() const;
 
+    // Heilpraktiker fee items.
     struct HeilpraktikerEdit;
     QCoro::Task<void> runHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit);
     // One edit on the stored items; applied again on the backend's items when another desk replaced them.
