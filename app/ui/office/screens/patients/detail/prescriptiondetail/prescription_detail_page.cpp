@@ -1,34 +1,22 @@
+// The values the prescription detail page's sections draw, rebuilt from the view model on every change.
+// Opening the page and its inputs, its flows (scan, save, delete) and what it opens are the
+// prescription_detail_page_*.cpp files beside it.
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page.h"
 
-#include "core/owner_guard.h"
-#include "ui/office/screens/patients/detail/prescriptiondetail/patient_diff.h"
-
 #include "core/clock.h"
-#include "data/billing/money/money_format.h"
 #include "data/billing/treatment_rules.h"
-#include "data/database/daos/waitlist_entry_dao.h"
-#include "data/di/service_registry.h"
-#include "data/services/calendar_preferences/calendar_preferences_service.h"
 #include "data/services/prescriptions/prescription_completeness.h"
 #include "data/services/prescriptions/prescription_status.h"
-#include "data/services/tracking/tracking_service.h"
-#include "data/services/universal/universal_entity_service.h"
 #include "data/utils/gkv_prescription_deadlines.h"
-#include "ui/office/screens/patients/detail/patientdetail/patient_detail_page.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/prescriptions_tab_rows.h"
-#include "ui/office/screens/patients/detail/patientselection/direct_slot_appointment.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/patient_diff.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_completeness_banner.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_page_text.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_gkv_sections.h"
-#include "ui/shared/navigation/app_router.h"
-#include "ui/shared/navigation/navigation_helpers.h"
-#include "ui/shared/navigation/route_args.h"
-#include "ui/shared/navigation/route_args_of.h"
-#include "ui/shared/views/dialog_host.h"
 #include "utils/date_time_formatting.h"
 #include "utils/possessive_name.h"
 
 #include <QColor>
-#include <QQmlEngine>
 
 #include <algorithm>
 #include <set>
@@ -40,18 +28,12 @@ namespace {
 QString dateText(const std::optional<Timestamp>& t) {
     return t ? DateTimeFormatting::formattedDate(t->toQDateTime().toLocalTime()) : QString();
 }
-QString dateTimeText(const Timestamp& t) { return DateTimeFormatting::formattedDateTime(t.toQDateTime().toLocalTime()); }
+using prescription_page::dateTimeText;
 QVariant dateValue(const std::optional<Timestamp>& t) {
     return t ? QVariant(t->toQDateTime().toLocalTime()) : QVariant();
 }
-std::optional<Timestamp> timestampFrom(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    QDateTime dt = v.toDateTime();
-    if (!dt.isValid()) return std::nullopt;
-    return Timestamp::localMidnight(dt.toLocalTime().date());
-}
 QString colorText(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
-QString trimmed(const std::optional<QString>& s) { return s ? s->trimmed() : QString(); }
+using prescription_page::trimmed;
 QString therapistName(const Therapist& t) { return QString(t.firstName + u' ' + t.lastName).trimmed(); }
 
 QVariantMap option(const QString& value, const QString& label) { return {{u"value"_qs, value}, {u"label"_qs, label}}; }
@@ -108,12 +90,6 @@ QVariantMap appointmentRow(const AppointmentWithDetails& a, const Timestamp& now
             {u"statusLabel"_qs, a.appointment.displayStatusLabel()},
             {u"reportMissing"_qs, appointmentReportMissing(a.appointment, now)},
             {u"appointment"_qs, QVariant::fromValue(a)}};
-}
-
-// A member of the view model handed to QML: the engine must never delete it.
-QObject* keptByTheViewModel(QObject* o) {
-    QQmlEngine::setObjectOwnership(o, QQmlEngine::CppOwnership);
-    return o;
 }
 
 int toWholeNumber(const QString& text) {
@@ -200,88 +176,40 @@ std::optional<AppointmentWithDetails> reportAppointmentToOpen(const std::vector<
     return ended ? ended : visible.front();
 }
 
-// ---- The page
-
-PrescriptionDetailPage::PrescriptionDetailPage(QObject* parent) : QObject(parent) {}
-
-PrescriptionDetailPage::~PrescriptionDetailPage() { *m_alive = false; }
-
-void PrescriptionDetailPage::openRoute(QObject* router, int entryId) {
-    const auto a = routeArgsOf<PrescriptionDetailRouteArgs>(router, entryId);
-    if (!a) return;
-    PrescriptionDetailOptions options{.carryoverFromScan = a->carryoverFromScan, .startInEditMode = a->startInEditMode};
-    options.prefilledScanData = a->prefilledScanData;
-    auto deps = PrescriptionDetailViewModel::registryDependencies();
-    open(std::make_unique<PrescriptionDetailViewModel>(a->patient, a->prescriptionWithDetails, deps, options),
-         {.enabled = a->showAppointmentsWithoutPrescriptionFallback,
-          .preSelectedStart = a->fallbackPreSelectedStart,
-          .therapistId = a->fallbackPreSelectedTherapistId,
-          .initialAvailability = a->fallbackInitialAvailability,
-          .waitlistWeeks = a->fallbackWaitlistWeeks,
-          .waitlistEntryId = a->fallbackWaitlistEntryId});
-}
-
-void PrescriptionDetailPage::open(std::unique_ptr<PrescriptionDetailViewModel> vm, PrescriptionBookingFallback fallback) {
-    if (m_vm) m_vm->dispose();
-    m_vm = std::move(vm);
-    m_fallback = std::move(fallback);
-    m_openedWithId = m_vm->state().prescription ? m_vm->state().prescription->prescription.id : std::nullopt;
-    const auto rebuild = [this] { m_refresh.request(m_vm.get()); };
-    connect(m_vm.get(), &StateViewModelBase::stateChanged, this, rebuild);
-    connect(m_vm.get(), &PrescriptionDetailViewModel::changed, this, rebuild);
-    for (TextController* c : {&m_vm->numberOfAppointmentsController, &m_vm->firstNameController, &m_vm->lastNameController,
-                              &m_vm->patientStreetController, &m_vm->patientHouseNumberController,
-                              &m_vm->patientZipCodeController, &m_vm->patientCityController,
-                              &m_vm->officeStreetController, &m_vm->officeHouseNumberController,
-                              &m_vm->officeZipCodeController, &m_vm->officeCityController,
-                              &m_vm->insuranceCompanyController, &m_vm->diagnosisController, &m_vm->doctorController,
-                              &m_vm->officePhoneController, &m_vm->doctorBsnrController, &m_vm->doctorLanrController,
-                              &m_vm->icd10CodeController, &m_vm->indicationKeyController,
-                              &m_vm->approvalMarkController, &m_vm->frequencyPerWeekMinController,
-                              &m_vm->frequencyPerWeekMaxController})
-        connect(c, &TextController::textChanged, this, rebuild);
-    if (m_context) m_vm->attachContext(m_context);
-    refresh();
-    Q_EMIT openedChanged();
-}
-
-QObject* PrescriptionDetailPage::text(const QString& name) const {
-    if (!m_vm) return nullptr;
-    auto& v = *m_vm;
-    const std::pair<const char*, TextController*> fields[] = {
-        {"numberOfAppointments", &v.numberOfAppointmentsController}, {"insuranceCompany", &v.insuranceCompanyController},
-        {"diagnosis", &v.diagnosisController}, {"caseNumber", &v.caseNumberController},
-        {"firstName", &v.firstNameController}, {"lastName", &v.lastNameController},
-        {"patientZipCode", &v.patientZipCodeController}, {"patientCity", &v.patientCityController},
-        {"patientStreet", &v.patientStreetController}, {"patientHouseNumber", &v.patientHouseNumberController},
-        {"doctor", &v.doctorController}, {"additionalDoctor", &v.additionalDoctorController},
-        {"officePhone", &v.officePhoneController}, {"officeFax", &v.officeFaxController},
-        {"officeName", &v.officeNameController}, {"officeZipCode", &v.officeZipCodeController},
-        {"officeCity", &v.officeCityController}, {"officeStreet", &v.officeStreetController},
-        {"officeHouseNumber", &v.officeHouseNumberController}, {"doctorBsnr", &v.doctorBsnrController},
-        {"doctorLanr", &v.doctorLanrController}, {"icd10Code", &v.icd10CodeController},
-        {"indicationKey", &v.indicationKeyController}, {"approvalMark", &v.approvalMarkController},
-        {"frequencyPerWeekMin", &v.frequencyPerWeekMinController},
-        {"frequencyPerWeekMax", &v.frequencyPerWeekMaxController}};
-    for (const auto& [key, c] : fields)
-        if (name == QLatin1String(key)) return keptByTheViewModel(c);
-    return nullptr;
-}
-
-QObject* PrescriptionDetailPage::focusRequest(const QString& name) const {
-    if (!m_vm) return nullptr;
-    auto& v = *m_vm;
-    const std::pair<const char*, FocusRequest*> fields[] = {
-        {"numberOfAppointments", &v.numberOfAppointmentsFocus}, {"insuranceCompany", &v.insuranceCompanyFocus},
-        {"diagnosis", &v.diagnosisFocus}, {"lastName", &v.lastNameFocus}, {"patientStreet", &v.patientStreetFocus},
-        {"patientHouseNumber", &v.patientHouseNumberFocus}, {"doctor", &v.doctorFocus},
-        {"additionalDoctor", &v.additionalDoctorFocus}, {"officePhone", &v.officePhoneFocus},
-        {"officeFax", &v.officeFaxFocus}, {"officeName", &v.officeNameFocus}, {"officeStreet", &v.officeStreetFocus},
-        {"officeHouseNumber", &v.officeHouseNumberFocus}, {"doctorBsnr", &v.doctorBsnrFocus},
-        {"doctorLanr", &v.doctorLanrFocus}, {"icd10Code", &v.icd10CodeFocus}};
-    for (const auto& [key, f] : fields)
-        if (name == QLatin1String(key)) return keptByTheViewModel(f);
-    return nullptr;
+QVariantMap reportsTabValues(const std::vector<AppointmentWithDetails>& all, const Timestamp& now,
+                             const ReportContextLabel& contextLabelFor) {
+    const auto parts = [&](const AppointmentWithDetails& a) {
+        QStringList out;
+        if (contextLabelFor)
+            if (const auto label = contextLabelFor(a); label && !label->trimmed().isEmpty()) out << label->trimmed();
+        if (!therapistName(a.therapist).isEmpty()) out << therapistName(a.therapist);
+        return out;
+    };
+    const auto describe = [](const AppointmentWithDetails& a) {
+        return QVariantMap{{u"id"_qs, a.appointment.id ? QVariant(*a.appointment.id) : QVariant()},
+                           {u"start"_qs, dateTimeText(a.appointment.start)},
+                           {u"therapist"_qs, therapistName(a.therapist)}};
+    };
+    QVariantList missingList, cards;
+    for (const auto& a : appointmentsWithoutReport(all, now)) {
+        QVariantMap line = describe(a);
+        line[u"detail"_qs] = parts(a).join(u" · "_qs);
+        missingList << line;
+    }
+    for (const auto& a : appointmentsWithReport(all)) {
+        QVariantMap card = describe(a);
+        QStringList subtitle = parts(a);
+        if (a.appointment.reportUpdatedAt) subtitle << u"verfasst am "_qs + dateTimeText(*a.appointment.reportUpdatedAt);
+        card[u"subtitle"_qs] = subtitle.join(u" · "_qs);
+        card[u"report"_qs] = a.appointment.report.value_or(QString());
+        cards << card;
+    }
+    QVariantMap rp;
+    rp[u"missing"_qs] = missingList;
+    rp[u"cards"_qs] = cards;
+    const auto toOpen = reportAppointmentToOpen(all, now);
+    rp[u"openId"_qs] = toOpen && toOpen->appointment.id ? QVariant(*toOpen->appointment.id) : QVariant();
+    return rp;
 }
 
 void PrescriptionDetailPage::refresh() {
@@ -638,463 +566,6 @@ QVariantList PrescriptionDetailPage::appointmentRows(const QString& key, bool as
     const Timestamp now = Clock::now();
     for (const auto& a : sortedAppointmentRows(std::move(rows), key, ascending)) out << appointmentRow(a, now);
     return out;
-}
-
-// ---- Actions
-
-void PrescriptionDetailPage::attach(QObject* context) {
-    m_context = context;
-    if (m_vm) m_vm->attachContext(context);
-}
-
-void PrescriptionDetailPage::firstFrameDrawn() {
-    if (m_vm) m_vm->firstFrameDrawn();
-}
-
-void PrescriptionDetailPage::setActiveTab(int index) {
-    if (m_vm) m_vm->setActiveTab(index);
-}
-
-void PrescriptionDetailPage::trigger(const QString& action) {
-    if (!m_vm) return;
-    if (action == u"edit") m_vm->editPrescription(false);
-    else if (action == u"cancelEdit") m_vm->cancelEditPrescription();
-    else if (action == u"save") save();
-    else if (action == u"bookWithoutPrescription") openPlanner(false);
-    else if (action == u"scan") Q_EMIT scanRequested();
-    else if (action == u"sendScan") sendScan();
-    else if (action == u"markAsBillable") (void)m_vm->markAsBillableAction();
-    else if (action == u"cancelAppointments") (void)m_vm->cancelAppointmentsAction();
-    else if (action == u"downloadInvoice") (void)m_vm->downloadInvoicePdf();
-    else if (action == u"printAppointments") (void)m_vm->printAppointments();
-}
-
-namespace {
-std::optional<QString> storedOrNone(const QString& text) {
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-}  // namespace
-
-void PrescriptionDetailPage::setGkvCategory(const QString& stored) {
-    if (m_vm) m_vm->setGkvPrescriptionCategory(storedOrNone(stored));
-}
-
-void PrescriptionDetailPage::setGkvCoPaymentStatus(const QString& stored) {
-    if (m_vm) m_vm->setGkvCoPaymentStatus(storedOrNone(stored));
-}
-
-void PrescriptionDetailPage::setGkvUrgent(bool urgent) {
-    if (m_vm) m_vm->setGkvUrgent(urgent);
-}
-
-void PrescriptionDetailPage::setGkvInterruptionMark(const QString& stored) {
-    if (m_vm) m_vm->setGkvInterruptionMark(storedOrNone(stored));
-}
-
-QString PrescriptionDetailPage::coPaymentAmountError(const QString& amount) const {
-    const std::optional<qint64> cents = tryParseEuroToCents(amount);
-    return cents && *cents > 0 ? QString() : u"Ungültiger Betrag"_qs;
-}
-
-void PrescriptionDetailPage::collectCoPayment(const QString& amount) {
-    if (!m_vm) return;
-    const std::optional<qint64> cents = tryParseEuroToCents(amount);
-    if (!cents || *cents <= 0) {
-        m_vm->toast().logBlocked(m_context, u"Ungültiger Betrag — Zuzahlung wurde nicht kassiert."_qs);
-        return;
-    }
-    (void)m_vm->collectCoPayment(*cents);
-}
-
-void PrescriptionDetailPage::printCoPaymentReminder() {
-    if (!m_vm) return;
-    if (const auto expected = m_vm->expectedCoPaymentCents()) (void)m_vm->printCoPaymentReminder(*expected);
-}
-
-void PrescriptionDetailPage::addCoPaymentAttempt(const QString& note) {
-    if (m_vm) (void)m_vm->addCoPaymentAttempt(note);
-}
-
-void PrescriptionDetailPage::printCoPaymentFailedForm() {
-    if (!m_vm) return;
-    if (const auto expected = m_vm->expectedCoPaymentCents()) (void)m_vm->printCoPaymentFailedForm(*expected);
-}
-
-void PrescriptionDetailPage::abortTreatment(const QString& reason) {
-    if (m_vm) (void)m_vm->abortTreatment(reason);
-}
-
-void PrescriptionDetailPage::revertTreatmentAbort() {
-    if (m_vm) (void)m_vm->revertTreatmentAbort();
-}
-
-void PrescriptionDetailPage::printBackSide() {
-    if (m_vm) (void)m_vm->printBackSideDocumentation();
-}
-
-void PrescriptionDetailPage::jumpToField(const QString& name) {
-    if (!m_vm) return;
-    const auto field = fromNameExact<PrescriptionRequiredField>(name);
-    if (!field || m_vm->isBilled) {
-        m_vm->editPrescription(true);
-        return;
-    }
-    m_vm->editPrescription(true);
-    const QString target = requiredFieldFocusTarget(*field);
-    if (target.isEmpty()) return;
-    if (auto* f = qobject_cast<FocusRequest*>(focusRequest(target))) f->request(FocusRequest::AfterDelay);
-}
-
-void PrescriptionDetailPage::completeManually() {
-    if (!m_vm) return;
-    const auto missing = m_vm->missingRequiredFields();
-    if (missing.empty()) return;
-    jumpToField(enumName(missing.front()));
-}
-
-void PrescriptionDetailPage::beginScan() {
-    m_scanContinuesToBooking = m_vm && !m_vm->state().stored() && m_fallback.enabled;
-}
-
-void PrescriptionDetailPage::processScannedImage(const QByteArray& image) { (void)processScannedImageFlow(image); }
-
-QCoro::Task<bool> PrescriptionDetailPage::processScannedImageFlow(QByteArray image) {
-    if (!m_vm) co_return false;
-    OwnerGuard alive(this, m_alive);
-    const bool continueBooking = m_scanContinuesToBooking;
-    // Closes the scanner when it is still the top dialog (the user may have closed it meanwhile).
-    const auto closeScanner = [] {
-        const auto views = DialogHost::shared().openViews();
-        if (!views.isEmpty() && views.last() && views.last()->objectName() == u"prescriptionScanner")
-            DialogHost::shared().dismissTop();
-    };
-    const bool ok = co_await m_vm->processPrescriptionImage(std::move(image), m_context, closeScanner);
-    if (!alive) co_return ok;
-    if (ok && continueBooking && m_context) co_await continueToAppointmentAfterCreate();
-    co_return ok;
-}
-
-void PrescriptionDetailPage::sendScan() {
-    if (m_vm) (void)m_vm->sendPrescriptionScan();
-}
-
-void PrescriptionDetailPage::edit() {
-    if (m_vm) m_vm->editPrescription(false);
-}
-
-void PrescriptionDetailPage::editAndFocus(const QString& name) {
-    if (!m_vm) return;
-    m_vm->editPrescription(false);
-    if (auto* f = qobject_cast<FocusRequest*>(focusRequest(name))) f->request(FocusRequest::AfterDelay);
-}
-
-bool PrescriptionDetailPage::escapePressed() {
-    if (!m_vm || !m_vm->state().prescriptionEditMode) return false;
-    m_vm->cancelEditPrescription();
-    return true;
-}
-
-void PrescriptionDetailPage::clearDiscardWarning() {
-    if (!m_vm) return;
-    m_vm->isDiscardDialogOpen = false;
-    m_vm->clearDiscardWarning();
-}
-
-void PrescriptionDetailPage::confirmDiscard() {
-    if (m_vm) m_vm->confirmDiscardUnsavedChanges();
-}
-
-void PrescriptionDetailPage::setDate(const QVariant& date) {
-    if (m_vm) m_vm->updateDate(timestampFrom(date));
-}
-void PrescriptionDetailPage::setBirthDate(const QVariant& date) {
-    if (m_vm) m_vm->updateBirthDate(timestampFrom(date));
-}
-void PrescriptionDetailPage::setAccidentDate(const QVariant& date) {
-    if (m_vm) m_vm->updateAccidentDate(timestampFrom(date));
-}
-void PrescriptionDetailPage::setFormType(const QString& stored) {
-    if (m_vm) m_vm->setFormType(fromStoredExact<PrescriptionFormType>(stored));
-}
-void PrescriptionDetailPage::setInsuranceType(const QString& stored) {
-    if (m_vm) m_vm->updateInsuranceType(fromStoredExact<InsuranceType>(stored));
-}
-void PrescriptionDetailPage::setTherapyType(const QString& stored) {
-    if (m_vm) m_vm->setTherapyType(fromStoredExact<AppointmentType>(stored));
-}
-void PrescriptionDetailPage::setAccidentInsurer(qint64 id) {
-    if (m_vm) m_vm->updateAccidentInsurer(id == 0 ? std::nullopt : std::optional<qint64>(id));
-}
-void PrescriptionDetailPage::setFollowUp(bool value) {
-    if (m_vm) (void)m_vm->setFollowUp(value);
-}
-
-void PrescriptionDetailPage::setTreatments(const QVariantList& ids) {
-    if (!m_vm) return;
-    std::vector<Treatment> chosen;
-    for (const QVariant& v : ids)
-        for (const Treatment& t : m_vm->state().allTreatments)
-            if (t.id && *t.id == v.toLongLong()) {
-                chosen.push_back(t);
-                break;
-            }
-    m_vm->updateTreatments(std::move(chosen));
-}
-
-void PrescriptionDetailPage::setTreatmentCount(qint64 treatmentId, qint64 count) {
-    if (m_vm) m_vm->updateTreatmentCount(treatmentId, count);
-}
-
-void PrescriptionDetailPage::removeTreatment(qint64 treatmentId) {
-    if (!m_vm) return;
-    std::vector<Treatment> rest;
-    for (const Treatment& t : m_vm->state().selectedTreatments)
-        if (!t.id || *t.id != treatmentId) rest.push_back(t);
-    m_vm->updateTreatments(std::move(rest));
-}
-
-void PrescriptionDetailPage::selectName(const QString& name) {
-    if (m_vm) m_vm->selectName(name);
-}
-
-void PrescriptionDetailPage::selectPatientStreet(const QString& name) {
-    if (!m_vm) return;
-    const auto& list = m_vm->state().streetSuggestions;
-    if (list.empty()) return;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Street& s) { return s.name == name; });
-    m_vm->selectPatientStreet(it != list.end() ? *it : list.front());
-}
-
-void PrescriptionDetailPage::selectOfficeStreet(const QString& name) {
-    if (!m_vm) return;
-    const auto& list = m_vm->state().streetSuggestions;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Street& s) { return s.name == name; });
-    if (it != list.end()) m_vm->selectOfficeStreet(*it);
-}
-
-void PrescriptionDetailPage::save() { (void)saveFlow(); }
-
-QCoro::Task<void> PrescriptionDetailPage::saveFlow() {
-    if (!m_vm) co_return;
-    OwnerGuard alive(this, m_alive);
-    const bool continueBooking = !m_vm->state().stored() && m_fallback.enabled;
-    ++m_saves;
-    const bool ok = co_await m_vm->savePrescription();
-    if (!alive || !ok || !continueBooking || !m_context) co_return;
-    co_await continueToAppointmentAfterCreate();
-}
-
-QCoro::Task<void> PrescriptionDetailPage::continueToAppointmentAfterCreate() {
-    OwnerGuard alive(this, m_alive);
-    if (!m_vm || !m_vm->state().prescription || !m_context) co_return;
-    if (m_fallback.preSelectedStart && m_ops.bookSlot) {
-        const PrescriptionWithDetails saved = *m_vm->state().prescription;
-        const bool booked = co_await m_ops.bookSlot(m_context, saved, *m_vm->state().patient, m_fallback.therapistId,
-                                                    *m_fallback.preSelectedStart);
-        if (!alive) co_return;
-        if (booked) {
-            if (m_ops.deleteWaitlistEntry) co_await m_ops.deleteWaitlistEntry(m_fallback.waitlistEntryId);
-            co_return;
-        }
-        if (!m_context) co_return;
-    }
-    openPlanner(true);
-}
-
-PrescriptionBookingOps PrescriptionBookingOps::fromRegistry() {
-    return {.bookSlot = [](QPointer<QObject> context, PrescriptionWithDetails prescription, PatientWithDetails patient,
-                           std::optional<qint64> therapistId, QDateTime start) -> QCoro::Task<bool> {
-                co_return co_await createAppointmentForSlot(context, std::nullopt, std::move(prescription),
-                                                            std::move(patient), therapistId, std::move(start),
-                                                            SlotBookingDependencies::fromRegistry());
-            },
-            .deleteWaitlistEntry = [](std::optional<qint64> id) -> QCoro::Task<void> {
-                auto& registry = ServiceRegistry::instance();
-                if (!registry.isReady<UniversalEntityService>() || !registry.isReady<db::WaitlistEntryDao>()) co_return;
-                co_await deleteWaitlistEntryAfterBooking(id, registry.get<UniversalEntityService>(),
-                                                         registry.get<db::WaitlistEntryDao>(), ToastService::shared(),
-                                                         [] { return static_cast<QObject*>(nullptr); });
-            }};
-}
-
-void PrescriptionDetailPage::openPlanner(bool withPrescription) {
-    if (!m_vm || !m_context) return;
-    AddAppointmentFinderRouteArgs args{.selectedPatient = *m_vm->state().patient};
-    if (withPrescription && m_vm->state().prescription) args.selectedPrescription = *m_vm->state().prescription;
-    args.preSelectedStart = m_fallback.preSelectedStart;
-    args.preSelectedTherapistId = m_fallback.therapistId;
-    args.initialAvailability = m_fallback.initialAvailability;
-    args.initialShowWeeks = m_fallback.waitlistWeeks;
-    args.autoConfirmFirstSuggestion = m_fallback.waitlistWeeks.has_value();
-    args.waitlistEntryId = m_fallback.waitlistEntryId;
-    replaceRoute(m_context, routeTo(std::move(args)));
-}
-
-void PrescriptionDetailPage::deletePrescription() { (void)deleteFlow(); }
-
-QCoro::Task<void> PrescriptionDetailPage::deleteFlow() {
-    if (!m_vm) co_return;
-    OwnerGuard alive(this, m_alive);
-    const bool ok = co_await m_vm->deletePrescription();
-    if (!alive || !ok) co_return;
-    closeAfterDelete();
-}
-
-void PrescriptionDetailPage::closeAfterDelete() {
-    AppRouter* router = m_context ? routerFor(m_context) : nullptr;
-    if (!router) return;
-    // Two pages back, but never below the router's first page.
-    const int pages = std::max(0, std::min(2, router->depth() - 1));
-    Q_EMIT closeRequested(pages);
-    for (int i = 0; i < pages; ++i) router->pop();
-}
-
-void PrescriptionDetailPage::openHistoryPrescription(int index) {
-    if (!m_vm || !m_context) return;
-    const auto others = m_vm->otherPatientPrescriptions();
-    if (index < 0 || index >= int(others.size())) return;
-    navigate(m_context, routeTo(PrescriptionDetailRouteArgs{.patient = *m_vm->state().patient,
-                                                            .prescriptionWithDetails = others[std::size_t(index)]}));
-}
-
-std::optional<AppointmentWithDetails> PrescriptionDetailPage::findAppointment(qint64 id) const {
-    if (!m_vm) return std::nullopt;
-    for (const auto* list : {&m_vm->state().appointments, &m_vm->state().canceledAppointments})
-        for (const auto& a : *list)
-            if (a.appointment.id == id) return a;
-    return std::nullopt;
-}
-
-QVariantMap reportsTabValues(const std::vector<AppointmentWithDetails>& all, const Timestamp& now,
-                             const ReportContextLabel& contextLabelFor) {
-    const auto parts = [&](const AppointmentWithDetails& a) {
-        QStringList out;
-        if (contextLabelFor)
-            if (const auto label = contextLabelFor(a); label && !label->trimmed().isEmpty()) out << label->trimmed();
-        if (!therapistName(a.therapist).isEmpty()) out << therapistName(a.therapist);
-        return out;
-    };
-    const auto describe = [](const AppointmentWithDetails& a) {
-        return QVariantMap{{u"id"_qs, a.appointment.id ? QVariant(*a.appointment.id) : QVariant()},
-                           {u"start"_qs, dateTimeText(a.appointment.start)},
-                           {u"therapist"_qs, therapistName(a.therapist)}};
-    };
-    QVariantList missingList, cards;
-    for (const auto& a : appointmentsWithoutReport(all, now)) {
-        QVariantMap line = describe(a);
-        line[u"detail"_qs] = parts(a).join(u" · "_qs);
-        missingList << line;
-    }
-    for (const auto& a : appointmentsWithReport(all)) {
-        QVariantMap card = describe(a);
-        QStringList subtitle = parts(a);
-        if (a.appointment.reportUpdatedAt) subtitle << u"verfasst am "_qs + dateTimeText(*a.appointment.reportUpdatedAt);
-        card[u"subtitle"_qs] = subtitle.join(u" · "_qs);
-        card[u"report"_qs] = a.appointment.report.value_or(QString());
-        cards << card;
-    }
-    QVariantMap rp;
-    rp[u"missing"_qs] = missingList;
-    rp[u"cards"_qs] = cards;
-    const auto toOpen = reportAppointmentToOpen(all, now);
-    rp[u"openId"_qs] = toOpen && toOpen->appointment.id ? QVariant(*toOpen->appointment.id) : QVariant();
-    return rp;
-}
-
-void PrescriptionDetailPage::setMarkedAppointmentId(std::optional<qint64> id) {
-    if (m_markedAppointmentId == id) return;
-    m_markedAppointmentId = id;
-    Q_EMIT markedAppointmentIdChanged();
-}
-
-void PrescriptionDetailPage::openAppointment(qint64 appointmentId) {
-    if (m_markedAppointmentId == appointmentId) {
-        Q_EMIT markedAppointmentOpened();
-        return;
-    }
-    const auto a = findAppointment(appointmentId);
-    if (!a || !m_context) return;
-    (void)pushRoute(m_context, routeTo(AppointmentDetailRouteArgs{.appointment = *a}));
-}
-
-void PrescriptionDetailPage::openReport(qint64 appointmentId) {
-    if (m_markedAppointmentId) {
-        if (*m_markedAppointmentId == appointmentId)
-            Q_EMIT markedReportOpened();
-        else
-            openAppointment(appointmentId);
-        return;
-    }
-    const auto a = findAppointment(appointmentId);
-    if (!a || !m_context) return;
-    std::optional<QString> previous;
-    std::optional<Timestamp> previousStart;
-    for (const auto& other : m_vm->state().appointments) {
-        if (other.appointment.id == a->appointment.id || !(other.appointment.start < a->appointment.start)) continue;
-        if (trimmed(other.appointment.report).isEmpty()) continue;
-        if (!previousStart || *previousStart < other.appointment.start) {
-            previousStart = other.appointment.start;
-            previous = other.appointment.report;
-        }
-    }
-    (void)pushRoute(m_context, routeTo(ReportRouteArgs{.appointmentId = appointmentId,
-                                                       .initialReport = a->appointment.report,
-                                                       .previousReport = previous,
-                                                       .appointmentDate = dateTimeText(a->appointment.start),
-                                                       .appointmentStatus = a->appointment.status}));
-}
-
-void PrescriptionDetailPage::planMissingAppointments() {
-    if (!m_vm || !m_context) return;
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isReady<TrackingService>())
-        registry.get<TrackingService>().setPendingAppointmentSource(u"missing_appointments"_qs);
-    AddAppointmentFinderRouteArgs args{.selectedPatient = *m_vm->state().patient};
-    if (m_vm->state().prescription) args.selectedPrescription = *m_vm->state().prescription;
-    navigate(m_context, routeTo(std::move(args)));
-}
-
-void PrescriptionDetailPage::openScanPdf() {
-    const QString url = m_overview.value(u"scanUrl"_qs).toString();
-    if (url.isEmpty() || !m_context) return;
-    (void)pushRoute(m_context, routeTo(PdfViewerRouteArgs{.imageUrl = url, .title = u"Rezept-Scan"_qs}));
-}
-
-void PrescriptionDetailPage::openInvoice() {
-    if (!m_vm || !m_context || !m_vm->primaryInvoice || !m_vm->primaryInvoice->id) return;
-    navigate(m_context, routeTo(InvoiceDetailRouteArgs{.invoiceId = *m_vm->primaryInvoice->id}));
-}
-
-void PrescriptionDetailPage::applyPatientDiff(const QString& key) {
-    if (m_vm) (void)m_vm->applyPrescriptionFieldToPatient(key);
-}
-
-void PrescriptionDetailPage::applyAllPatientDiffs(const QStringList& keys) {
-    if (m_vm) (void)m_vm->applyAllPrescriptionFieldsToPatient(keys);
-}
-
-void PrescriptionDetailPage::dismissPatientDiff(const QString& key) {
-    if (m_vm) (void)m_vm->dismissPrescriptionPatientDiff(key);
-}
-
-void PrescriptionDetailPage::dismissAllPatientDiffs(const QStringList& keys) {
-    if (m_vm) (void)m_vm->dismissAllPrescriptionPatientDiffs(keys);
-}
-
-void PrescriptionDetailPage::openPatient() {
-    if (!m_vm || !m_context) return;
-    // The patient page shows its first tab, also when it is still open below on another one.
-    pendingPatientTabRequest() = 0;
-    navigate(m_context, routeTo(PatientDetailRouteArgs{.patientWithDetails = *m_vm->state().patient, .initialTab = 0}));
-}
-
-void PrescriptionDetailPage::openTherapist(qint64 therapistId) {
-    if (m_context && therapistId > 0) (void)showTherapistDetailById(m_context, therapistId, 0);
-}
-
-void PrescriptionDetailPage::dispose() {
-    *m_alive = false;
-    if (m_vm) m_vm->dispose();
 }
 
 }  // namespace halvex

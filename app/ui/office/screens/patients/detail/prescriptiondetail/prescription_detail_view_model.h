@@ -16,6 +16,7 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_rules.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_state.h"
+#include "ui/office/screens/patients/detail/prescriptiondetail/prescription_insurer_names.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_scan_prefill.h"
 #include "data/services/prescription_scan/prescription_scan_service.h"
 #include "data/services/prescriptions/prescription_completeness.h"
@@ -52,10 +53,6 @@ class UniversalAssociationService;
 class UniversalEntityService;
 class TrackingService;
 struct DialogAlertArgs;
-
-// The 70 statutory and the 26 private health insurers offered for "Versicherung".
-const std::vector<QString>& statutoryInsurerNames();
-const std::vector<QString>& privateInsurerNames();
 
 // How the page was opened: scan data carried into a stored prescription, the data of a captured
 // prescription, and whether the form starts in edit mode.
