@@ -25,6 +25,8 @@
 
 namespace halvex {
 
+// ---- Referrals
+
 QCoro::Task<void> PatientDetailViewModel::toggleReferralContacted(PatientReferral referral) {
     if (!referral.id || !m_deps.entities) co_return;
     const OwnerGuard alive(this, m_alive);

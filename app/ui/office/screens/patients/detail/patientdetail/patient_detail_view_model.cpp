@@ -184,6 +184,8 @@ void PatientDetailViewModel::jumpToTab() {
     notify();
 }
 
+// ---- Navigation
+
 void PatientDetailViewModel::navigateTo(const RouteValue& route) {
     if (m_deps.navigate)
         m_deps.navigate(context(), route);
