@@ -35,6 +35,9 @@ struct PatientWizardPrescription {
     friend bool operator==(const PatientWizardPrescription& a, const PatientWizardPrescription& b);
 };
 
+// A typed appointment count: the whole number it reads as (blanks around it ignored), none otherwise.
+std::optional<qint64> parseAppointmentCount(const QString& text);
+
 struct PatientWizardState {
     Q_GADGET
     Q_PROPERTY(QString step READ stepName)

@@ -7,6 +7,8 @@
 #include "data/entities/office_permissions.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "ui/office/screens/patients/detail/patientdetail/anamnese_edit_controller.h"
+#include "ui/office/screens/patients/detail/patientdetail/patient_detail_dialog_answers.h"
+#include "ui/office/screens/patients/detail/patientdetail/patient_detail_form_values.h"
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_state.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/focus_request.h"
 #include "ui/shared/navigation/routes.h"
@@ -39,51 +41,12 @@ class NameService;
 class OfficeService;
 class PainAreaService;
 class PatientImageService;
-
-// A file picked for the media upload: its name and content (none when it could not be read).
-struct PickedMediaFile {
-    QString fileName;
-    std::optional<QByteArray> bytes;
-};
-// What the media rename dialog ended with: a text to save, the delete choice, or neither.
-struct MediaRenameAnswer {
-    std::optional<QString> save;
-    bool remove = false;
-};
 class PatientService;
 class PrescriptionService;
 class UniversalEntityService;
 namespace db {
 class PatientSignatureDao;
 }
-
-// The insurer names offered for the insurance company: statutory ones for `law`, private ones for
-// `private`, both lists otherwise; with a query those whose lower case contains it, in list order.
-std::vector<QString> insuranceCompanySuggestions(std::optional<InsuranceType> type, const QString& query);
-
-// What the form keeps of a stored title, gender or insurance type: the member with exactly that name.
-std::optional<TitleType> titleFromStored(const std::optional<QString>& text);
-std::optional<GenderType> genderFromStored(const std::optional<QString>& text);
-
-// "Rezept erstellen?" after a new patient was saved: the count editor, the offered therapy types and the
-// preselected one; `choose` records another choice of the drop-down.
-struct PrescriptionPromptRequest {
-    TextController* count = nullptr;
-    std::vector<AppointmentType> offeredTypes;
-    AppointmentType preselected = AppointmentType::physiotherapie;
-    std::function<void(AppointmentType)> choose;
-};
-enum class PrescriptionPromptChoice { none, create, withoutPrescription };
-
-// One field of the profile completeness: whether it is filled, its icon (code point), its label and
-// the name of the editor's focus request (empty for none).
-struct ProfileField {
-    bool filled = false;
-    int icon = 0;
-    QString label;
-    QString focus;
-    friend bool operator==(const ProfileField&, const ProfileField&) = default;
-};
 
 // The patient detail: one saved patient (or a new one) with its master-data form, the live lists of
 // its records, editing, saving and deleting, and the app-wide guard against losing unsaved edits.

@@ -1,0 +1,277 @@
+// The finish: the patient, the new prescriptions and their treatment links written (an earlier, failed
+// finish's writes taken up again), then the slot booked or the planner opened.
+#include "ui/office/screens/patients/wizard/patient_wizard_view_model.h"
+
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "data/services/backend/backend_exception.h"
+#include "data/services/office/office_service.h"
+#include "data/services/therapist/therapist_service.h"
+#include "data/services/universal/universal_entity_service.h"
+#include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
+#include "ui/shared/navigation/route_args.h"
+#include "ui/shared/navigation/routes.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace halvex {
+
+namespace {
+
+std::optional<QString> orNull(const QString& text) {
+    const QString t = text.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+}  // namespace
+
+QCoro::Task<bool> PatientWizardViewModel::finish() {
+    if (state().saving) co_return false;
+    if (m_finished) co_return true;
+    commitCounts();
+    setSaving(true);
+    OwnerGuard<PatientWizardViewModel> self(this);
+    std::exception_ptr error;
+    try {
+        if (!m_deps.office) throw std::logic_error("Keine Praxis.");
+        const qint64 officeId = co_await m_deps.office->getOfficeId();
+        if (!self) co_return false;
+        if (!m_deps.entities) throw std::logic_error("Keine Dienste zum Speichern.");
+        const std::optional<Therapist> sole = TherapistService::soleActiveTherapist(state().allTherapists.items());
+
+        if (!m_args.patient) {
+            if (!m_createdPatient) {
+                Patient p;
+                p.firstName = m_firstName.text().trimmed();
+                p.lastName = m_lastName.text().trimmed();
+                p.officeId = officeId;
+                if (m_title) p.title = enumName(*m_title);
+                if (m_gender) p.gender = enumName(*m_gender);
+                if (m_birthDate) p.birthDate = Timestamp::localMidnight(*m_birthDate);
+                p.street = orNull(m_street.text());
+                p.houseNumber = orNull(m_houseNumber.text());
+                p.zip = orNull(m_zip.text());
+                p.city = orNull(m_city.text());
+                p.email = orNull(m_email.text());
+                p.phoneNumber = orNull(m_phone.text());
+                p.availability = orNull(m_availability.text());
+                p.insuranceCompany = orNull(m_insuranceCompany.text());
+                p.insuranceNumber = orNull(m_insuranceNumber.text());
+                if (state().insuranceType) p.insuranceType = dbValue(*state().insuranceType);
+                if (sole) p.therapistId = sole->id;
+                p.createdAt = Clock::now();
+                const std::optional<Patient> stored = co_await m_deps.entities->add(p);
+                if (!self) co_return false;
+                if (!stored) {
+                    toast().logError(context(), u"Patient konnte nicht angelegt werden."_qs);
+                    setSaving(false);
+                    co_return false;
+                }
+                m_createdPatient = PatientWithDetails{.patient = *stored, .therapist = sole};
+            }
+        } else {
+            const Patient& given = m_args.patient->patient;
+            Json fields = Json::object();
+            const std::optional<QString> availability = orNull(m_availability.text());
+            if (availability != orNull(given.availability.value_or(QString())))
+                fields["availability"] = availability ? Json(availability->toStdString()) : Json(nullptr);
+            if (!given.insuranceType && state().insuranceType)
+                fields["insurance_type"] = dbValue(*state().insuranceType).toStdString();
+            if (given.id && !fields.empty()) {
+                const bool ok = co_await m_deps.entities->updateFields<Patient>(*given.id, fields);
+                if (!self) co_return false;
+                if (!ok) toast().logError(context(), u"Die Angaben am Patienten konnten nicht gespeichert werden."_qs);
+            }
+            m_createdPatient = *m_args.patient;
+        }
+
+        if (state().withoutPrescription) {
+            setSaving(false);
+            co_return true;
+        }
+
+        m_savedPrescriptions.clear();
+        m_primaryPrescription.reset();
+        m_prescriptionCreated = false;
+        m_therapistsByPrescription.clear();
+        const auto note = [this](PrescriptionWithDetails details, const PatientWizardPrescription& draft,
+                                 std::optional<qint64> id) {
+            m_savedPrescriptions.push_back(details);
+            if (!draft.existingId) m_prescriptionCreated = true;
+            if (!m_primaryPrescription) m_primaryPrescription = details;
+            std::vector<qint64> therapists;
+            for (const Therapist& t : draft.therapists)
+                if (t.id) therapists.push_back(*t.id);
+            if (id && !draft.therapists.empty()) m_therapistsByPrescription[*id] = therapists;
+        };
+        const std::vector<PatientWizardPrescription> drafts = state().prescriptions;
+        const std::optional<qint64> patientId = m_createdPatient->patient.id;
+        for (const PatientWizardPrescription& draft : drafts) {
+            const std::optional<qint64> n = parseAppointmentCount(draft.appointmentCount);
+            if (!draft.existingId) {
+                std::optional<Prescription> stored;
+                if (auto it = m_storedDrafts.find(draft.key); it != m_storedDrafts.end()) {
+                    stored = it->second;
+                } else {
+                    Prescription p;
+                    p.createdAt = Clock::now();
+                    p.patientId = patientId;
+                    p.officeId = officeId;
+                    p.numberOfAppointments = n;
+                    const std::optional<PrescriptionFormType> form =
+                        draft.formType ? draft.formType : effectiveFormType();
+                    if (form) p.formType = storedText(*form);
+                    p.therapyType = value(draft.therapyType);
+                    stored = co_await m_deps.entities->add(p);
+                    if (!self) co_return false;
+                    if (!stored) {
+                        toast().logError(context(), u"Rezept konnte nicht erstellt werden."_qs);
+                        continue;
+                    }
+                    m_storedDrafts[draft.key] = *stored;
+                }
+                if (!m_linkedDrafts.contains(draft.key)) {
+                    co_await saveTreatments(*stored, draft, n);
+                    if (!self) co_return false;
+                    m_linkedDrafts.insert(draft.key);
+                }
+                const qint64 count = n && *n >= 1 ? *n : 1;
+                std::map<qint64, qint64> counts;
+                for (const Treatment& t : draft.treatments)
+                    if (t.id) counts[*t.id] = count;
+                note(PrescriptionWithDetails{.prescription = *stored, .treatments = draft.treatments, .treatmentCounts = counts},
+                     draft, stored->id);
+            } else {
+                const auto given = std::find_if(m_args.activePrescriptions.begin(), m_args.activePrescriptions.end(),
+                                                [&](const PrescriptionWithDetails& p) { return p.prescription.id == draft.existingId; });
+                if (given == m_args.activePrescriptions.end()) continue;
+                const PrescriptionWithDetails existing = *given;
+                if (existing.treatments.empty() && !draft.treatments.empty() && !m_linkedDrafts.contains(draft.key)) {
+                    co_await saveTreatments(existing.prescription, draft, n);
+                    if (!self) co_return false;
+                    m_linkedDrafts.insert(draft.key);
+                }
+                if (n && *n >= 1 && n != existing.prescription.numberOfAppointments)
+                    co_await m_deps.entities->updateFields<Prescription>(*draft.existingId,
+                                                                        Json{{"number_of_appointments", *n}});
+                if (!self) co_return false;
+                note(existing.copyWith({.treatments = draft.treatments}), draft, draft.existingId);
+            }
+        }
+        m_finished = true;
+        setSaving(false);
+        co_return true;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    QString code = u"local failure"_qs;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendException& e) {
+        code = u"status "_qs + QString::number(e.status) + (e.code ? u" code "_qs + *e.code : QString());
+    } catch (const std::exception& e) {
+        code = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    debugLog(u"❌ Patienten-Assistent: "_qs + code);
+    toast().logError(context(), u"Anlegen fehlgeschlagen. Bitte erneut versuchen."_qs);
+    setSaving(false);
+    co_return false;
+}
+
+// ---- Leaving
+
+QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::prescriptionForSlot() {
+    if (m_savedPrescriptions.empty()) co_return std::nullopt;
+    OwnerGuard<PatientWizardViewModel> self(this);
+    // Copies: the task's promise moves from a non-const lvalue handed to co_return.
+    std::optional<PrescriptionWithDetails> primary = m_primaryPrescription;
+    std::optional<AppointmentType> type;
+    if (m_deps.therapyTypeFor) type = co_await m_deps.therapyTypeFor(m_args.preSelectedTherapistId);
+    if (!self) co_return std::nullopt;
+    if (!type) co_return primary;
+    for (const PrescriptionWithDetails& p : m_savedPrescriptions)
+        if (appointmentTypeFromValue(p.prescription.therapyType) == *type) co_return p;
+    co_return primary;
+}
+
+QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::orphanPrescriptionFor(PatientWithDetails patient) {
+    if (!patient.patient.id) co_return std::nullopt;
+    OwnerGuard<PatientWizardViewModel> self(this);
+    std::optional<Prescription> holder;
+    try {
+        if (m_deps.office && m_deps.orphanPrescription) {
+            const qint64 officeId = co_await m_deps.office->getOfficeId();
+            if (!self) co_return std::nullopt;
+            holder = co_await m_deps.orphanPrescription(officeId, *patient.patient.id);
+        }
+    } catch (...) {
+        holder.reset();
+    }
+    if (!self) co_return std::nullopt;
+    if (holder) co_return PrescriptionWithDetails{.prescription = *holder};
+    toast().logError(context(), u"Termin ohne Rezept konnte nicht vorbereitet werden."_qs);
+    co_return std::nullopt;
+}
+
+void PatientWizardViewModel::startFinish() { auto t = finishAndLeave(); }
+
+QCoro::Task<void> PatientWizardViewModel::finishAndLeave() {
+    OwnerGuard<PatientWizardViewModel> self(this);
+    const bool ok = co_await finish();
+    if (!ok || !self || isDisposed() || !m_createdPatient) co_return;
+    const Arguments args = m_args;
+    if (args.preSelectedStart) {
+        const std::optional<int> duration = DraggedSlotDuration::consumeFor(args.preSelectedStart);
+        std::optional<PrescriptionWithDetails> prescription = co_await prescriptionForSlot();
+        if (!self || isDisposed()) co_return;
+        if (!prescription) prescription = co_await orphanPrescriptionFor(*m_createdPatient);
+        if (!self || isDisposed()) co_return;
+        if (prescription && m_deps.booking.create) {
+            const bool booked = co_await m_deps.booking.create(QPointer<QObject>(context()), duration, *prescription,
+                                                               *m_createdPatient, args.preSelectedTherapistId,
+                                                               *args.preSelectedStart);
+            if (booked) co_return;
+        }
+        if (!self || isDisposed()) co_return;
+        DraggedSlotDuration::request(args.preSelectedStart, duration);
+    }
+    std::optional<std::map<qint64, std::vector<TherapistWithDetails>>> therapists;
+    if (!m_therapistsByPrescription.empty()) {
+        therapists.emplace();
+        for (const auto& [prescriptionId, ids] : m_therapistsByPrescription) {
+            auto& list = (*therapists)[prescriptionId];
+            for (qint64 id : ids)
+                for (const Therapist& t : state().allTherapists)
+                    if (t.id == id) list.push_back(TherapistWithDetails{.therapist = t});
+        }
+    }
+    const RouteValue planner = routeTo(AddAppointmentFinderRouteArgs{
+        .selectedPatient = *m_createdPatient,
+        .selectedPrescription = m_primaryPrescription,
+        .preSelectedStart = args.preSelectedStart,
+        .preSelectedTherapistId = args.preSelectedTherapistId,
+        .initialAvailability = m_availability.text().trimmed(),
+        .prescriptionStepSkipped = true,
+        .prescriptionJustCreated = m_primaryPrescription.has_value() && m_prescriptionCreated,
+        .initialTherapistsByPrescription = std::move(therapists)});
+    if (m_deps.replaceRoute) m_deps.replaceRoute(context(), planner);
+}
+
+void PatientWizardViewModel::cancelToFullForm() {
+    if (state().saving || !m_deps.navigate) return;
+    if (m_args.patient) {
+        m_deps.navigate(context(), routeTo(PatientDetailRouteArgs{.patientWithDetails = *m_args.patient}));
+        return;
+    }
+    const QString name = patientName();
+    m_deps.navigate(context(), routeTo(PatientDetailRouteArgs{
+                                   .initialSearchName = name.isEmpty() ? std::nullopt : std::optional<QString>(name)}));
+}
+
+}  // namespace halvex
