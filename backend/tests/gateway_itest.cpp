@@ -545,25 +545,35 @@ TEST_F(GatewayTest, AHeldRequestWaitsUnrunUntilReleasedWhileOthersAreAnswered) {
         return StandIn::instance().psql(u"SELECT count(*) FROM public.room WHERE name = '%1'"_qs.arg(name)).trimmed();
     };
     HeldAnswers held(u"POST"_qs, u"/rest/v1/room"_qs);
-    TestClient writer = signedIn(practice->adminEmail);
-    bool inserted = false;
-    auto insert = insertRows(writer.client.get(), Json::array({{{"office_id", practice->officeId}, {"name", name.toStdString()}}}),
-                             &inserted);
+    // The insert on a connection of its own, written as the bytes a client sends.
+    const QUrl url(StandIn::instance().url());
+    QTcpSocket writer;
+    writer.connectToHost(url.host(), quint16(url.port()));
+    ASSERT_TRUE(writer.waitForConnected(5000));
+    const QByteArray row = QByteArray::fromStdString(Json{{"office_id", practice->officeId}, {"name", name.toStdString()}}.dump());
+    writer.write("POST /rest/v1/room HTTP/1.1\r\nHost: x\r\napikey: " + StandIn::instance().serviceKey().toUtf8() +
+                 "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(row.size()) + "\r\n\r\n" + row);
+    QByteArray answer;
     ASSERT_TRUE(held.waitUntilHeld());
     EXPECT_EQ(held.waiting(), QStringList{u"POST /rest/v1/room"_qs});
     EXPECT_EQ(healthStatus(), 200);
     EXPECT_EQ(call(**admin, "GET", u"/rest/v1/room"_qs, {}, "select=id&limit=1").status, 200);
-    EXPECT_FALSE(inserted);
+    answer += writer.readAll();
+    EXPECT_TRUE(answer.isEmpty());
     EXPECT_EQ(stored(), u"0"_qs) << "a held request has not run";
 
     held.release();
-    await(std::move(insert));
-    EXPECT_TRUE(inserted);
+    ASSERT_TRUE(spinUntil([&] {
+        answer += writer.readAll();
+        return answer.contains("\r\n");
+    }, 10000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 201")) << answer.toStdString();
     EXPECT_EQ(stored(), u"1"_qs);
     EXPECT_TRUE(held.waiting().isEmpty());
     // Released: the rule is gone as well.
     bool again = false;
-    await(insertRows(writer.client.get(), Json::array({{{"office_id", practice->officeId}, {"name", name.toStdString()}}}), &again));
+    TestClient client = signedIn(practice->adminEmail);
+    await(insertRows(client.client.get(), Json::array({{{"office_id", practice->officeId}, {"name", name.toStdString()}}}), &again));
     EXPECT_TRUE(again);
 
     // A delayed answer comes without a release.

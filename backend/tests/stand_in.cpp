@@ -253,7 +253,8 @@ HeldAnswers::~HeldAnswers() {
 
 QStringList HeldAnswers::waiting() const {
     QStringList out;
-    for (const Json& h : holdsCall({{"action", "held"}})["held"])
+    const Json answer = holdsCall({{"action", "held"}});
+    for (const Json& h : answer["held"])
         out << QString::fromStdString(h["method"].get<std::string>() + ' ' + h["path"].get<std::string>());
     return out;
 }
