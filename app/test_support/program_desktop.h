@@ -39,8 +39,6 @@ struct Home {
 
     // The X display to show the window on; empty: the offscreen platform.
     QString display;
-    // Set for the program on top of the rest.
-    QProcessEnvironment extraEnvironment;
 
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -64,7 +62,6 @@ struct Home {
         env.remove(u"QT_LOGGING_RULES"_qs);
         // The scene graph names the render loop it chose.
         if (!display.isEmpty()) env.insert(u"QT_LOGGING_RULES"_qs, u"qt.scenegraph.general=true"_qs);
-        env.insert(extraEnvironment);
         return env;
     }
 
