@@ -8,7 +8,10 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
@@ -91,9 +94,14 @@ const char* reasonPhrase(int status) {
 
 // A request the network thread answers itself: it touches no database or only the realtime state,
 // which lives on that thread.
+const std::string kHoldsPath = "/stand-in/v1/holds";
+
 bool servedOnNetworkThread(const Request& r) {
-    return r.path == "/auth/v1/health" || r.path == "/realtime/v1/api/test";
+    return r.path == "/auth/v1/health" || r.path == "/realtime/v1/api/test" || r.path == kHoldsPath;
 }
+
+constexpr std::size_t kMaxHoldRules = 16;
+constexpr int kMaxHoldDelayMs = 600000;
 
 }  // namespace
 
@@ -263,6 +271,13 @@ Response Gateway::dispatch(const Request& request) {
         if (!caller) return refusal;
         return m_realtime->handleTestHook(request, caller->role == "service_role");
     }
+    if (request.path == kHoldsPath && request.method == "POST") {
+        Response refusal;
+        const auto caller = resolveCaller(request, refusal);
+        if (!caller) return refusal;
+        if (caller->role != "service_role") return Response::json(403, {{"message", "service role required"}});
+        return handleHolds(request);
+    }
     if (request.path.rfind("/api/", 0) == 0) return handleCrashEvent(request, m_settings);
     return kongError(404, "no Route matched with those values");
 }
@@ -303,25 +318,93 @@ void Gateway::runNext(QTcpSocket* socket) {
         auto job = std::make_shared<Pending::Job>(std::move(pending.jobs.front()));
         pending.jobs.pop_front();
         if (!job->answer && !servedOnNetworkThread(job->request)) {
-            QPointer<QTcpSocket> guard(socket);
-            m_pool->post([this, job, guard, socket] {
-                job->request.started = std::chrono::steady_clock::now();
-                job->answer = safeDispatch(job->request);
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, job, guard, socket] {
-                        if (!guard) return;
-                        finish(socket, job->request, *job->answer, job->startedMs);
-                        runNext(socket);
-                    },
-                    Qt::QueuedConnection);
-            });
+            // A held request keeps the later ones of its connection waiting behind it.
+            if (!holdIfMatching(socket, job)) runOnPool(socket, job);
             return;
         }
         // Refusals and the requests of the network thread's own state, in their turn.
         if (!job->answer) job->answer = safeDispatch(job->request);
         finish(socket, job->request, *job->answer, job->startedMs);
     }
+}
+
+void Gateway::runOnPool(QTcpSocket* socket, std::shared_ptr<Pending::Job> job) {
+    QPointer<QTcpSocket> guard(socket);
+    m_pool->post([this, job, guard, socket] {
+        job->request.started = std::chrono::steady_clock::now();
+        job->answer = safeDispatch(job->request);
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, guard, socket] {
+                if (!guard) return;
+                finish(socket, job->request, *job->answer, job->startedMs);
+                runNext(socket);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool Gateway::holdIfMatching(QTcpSocket* socket, const std::shared_ptr<Pending::Job>& job) {
+    const Request& r = job->request;
+    const auto rule = std::find_if(m_holdRules.begin(), m_holdRules.end(), [&r](const HoldRule& h) {
+        if (!h.method.empty() && h.method != r.method) return false;
+        if (!h.path.empty() && h.path.back() == '*') return r.path.rfind(h.path.substr(0, h.path.size() - 1), 0) == 0;
+        return r.path == h.path;
+    });
+    if (rule == m_holdRules.end()) return false;
+    const long long id = ++m_lastHeld;
+    m_held.push_back(Held{id, QPointer<QTcpSocket>(socket), socket, job});
+    if (rule->delayMs > 0) QTimer::singleShot(rule->delayMs, this, [this, id] { releaseHeld(id); });
+    return true;
+}
+
+void Gateway::releaseHeld(long long id) {
+    const auto it = std::find_if(m_held.begin(), m_held.end(), [id](const Held& h) { return h.id == id; });
+    if (it == m_held.end()) return;
+    const Held held = *it;
+    m_held.erase(it);
+    // A connection closed meanwhile has nobody to answer.
+    if (held.guard) runOnPool(held.socket, held.job);
+}
+
+// {"action": "hold", "path": "/functions/v1/x" or "/rest/v1/*", "method": "POST" (optional), "delay_ms": n
+// (optional; without it the requests wait for "release")}, {"action": "held"}: the requests waiting, oldest
+// first; {"action": "release"}: answers every waiting request and drops the rules.
+Response Gateway::handleHolds(const Request& request) {
+    const Json body = parseRequestJson(request.body);
+    const std::string action = body.is_object() && body.contains("action") && body["action"].is_string()
+                                   ? body["action"].get<std::string>()
+                                   : std::string();
+    if (action == "hold") {
+        const auto text = [&body](const char* key) {
+            return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
+        };
+        HoldRule rule{text("method"), text("path"), 0};
+        if (body.contains("delay_ms")) {
+            if (!body["delay_ms"].is_number_integer()) return Response::json(400, {{"message", "delay_ms must be an integer"}});
+            const long long ms = body["delay_ms"].get<long long>();
+            if (ms < 1 || ms > kMaxHoldDelayMs) return Response::json(400, {{"message", "delay_ms must be 1..600000"}});
+            rule.delayMs = int(ms);
+        }
+        if (rule.path.empty() || rule.path.front() != '/') return Response::json(400, {{"message", "path must start with /"}});
+        if (m_holdRules.size() >= kMaxHoldRules) return Response::json(400, {{"message", "too many holds"}});
+        m_holdRules.push_back(std::move(rule));
+        return Response::json(200, {{"holds", m_holdRules.size()}});
+    }
+    if (action == "held") {
+        Json held = Json::array();
+        for (const Held& h : m_held)
+            if (h.guard) held.push_back({{"method", h.job->request.method}, {"path", h.job->request.path}});
+        return Response::json(200, {{"held", held}});
+    }
+    if (action == "release") {
+        m_holdRules.clear();
+        std::vector<long long> ids;
+        for (const Held& h : m_held) ids.push_back(h.id);
+        for (long long id : ids) releaseHeld(id);
+        return Response::json(200, {{"released", ids.size()}});
+    }
+    return Response::json(400, {{"message", "unknown action"}});
 }
 
 Response Gateway::safeDispatch(const Request& request) {

@@ -70,6 +70,22 @@ private:
         bool running = false;
     };
     void runNext(QTcpSocket* socket);
+    void runOnPool(QTcpSocket* socket, std::shared_ptr<Pending::Job> job);
+    // Answers held back for tests and walks: POST /stand-in/v1/holds with the service key. None by default.
+    struct HoldRule {
+        std::string method;  // empty: any
+        std::string path;    // exact, or a prefix when it ends in '*'
+        int delayMs = 0;     // 0: held until released
+    };
+    struct Held {
+        long long id = 0;
+        QPointer<QTcpSocket> guard;
+        QTcpSocket* socket = nullptr;
+        std::shared_ptr<Pending::Job> job;
+    };
+    Response handleHolds(const Request& request);
+    bool holdIfMatching(QTcpSocket* socket, const std::shared_ptr<Pending::Job>& job);
+    void releaseHeld(long long id);
     Response safeDispatch(const Request& request);
     void finish(QTcpSocket* socket, const Request& request, const Response& response, long long startedMs);
     // The caller of a REST request, or a refusal.
@@ -85,6 +101,9 @@ private:
     std::unique_ptr<FunctionsApi> m_functions;
     std::unique_ptr<RealtimeApi> m_realtime;
     std::map<QTcpSocket*, Pending> m_pending;
+    std::vector<HoldRule> m_holdRules;  // network thread only, as m_held
+    std::vector<Held> m_held;
+    long long m_lastHeld = 0;
     std::unique_ptr<WorkerPool> m_pool;  // last: its threads end before the services they use
 };
 

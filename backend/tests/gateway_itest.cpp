@@ -519,5 +519,70 @@ TEST_F(GatewayTest, DeeplyNestedFramesCloseTheSocketAndTheGatewayStaysUp) {
     EXPECT_EQ(healthStatus(), 200);
 }
 
+// A held answer: the request waits at the gateway (not yet run) while other requests are answered, and runs
+// on its release. Only the service key may hold answers.
+TEST_F(GatewayTest, AHeldRequestWaitsUnrunUntilReleasedWhileOthersAreAnswered) {
+    auto anon = anonClient();
+    const QByteArray hold = R"({"action":"hold","path":"/rest/v1/room"})";
+    struct Refusal {
+        const char* what;
+        BackendClient* client;
+        QByteArray body;
+        int status;
+    };
+    auto service = serviceClient();
+    for (const Refusal& r : std::initializer_list<Refusal>{
+             {"publishable key", anon.client.get(), hold, 403},
+             {"signed-in admin", admin->client.get(), hold, 403},
+             {"unknown action", service.client.get(), R"({"action":"stop"})", 400},
+             {"relative path", service.client.get(), R"({"action":"hold","path":"rest/v1/room"})", 400},
+             {"delay of no time", service.client.get(), R"({"action":"hold","path":"/rest/v1/room","delay_ms":0})", 400},
+         })
+        EXPECT_EQ(call(*r.client, "POST", u"/stand-in/v1/holds"_qs, r.body).status, r.status) << r.what;
+
+    const QString name = u"Raum gehalten "_qs + uniqueEmail();
+    const auto stored = [&] {
+        return StandIn::instance().psql(u"SELECT count(*) FROM public.room WHERE name = '%1'"_qs.arg(name)).trimmed();
+    };
+    HeldAnswers held(u"POST"_qs, u"/rest/v1/room"_qs);
+    // The insert on a connection of its own, written as the bytes a client sends.
+    const QUrl url(StandIn::instance().url());
+    QTcpSocket writer;
+    writer.connectToHost(url.host(), quint16(url.port()));
+    ASSERT_TRUE(writer.waitForConnected(5000));
+    const QByteArray row = QByteArray::fromStdString(Json{{"office_id", practice->officeId}, {"name", name.toStdString()}}.dump());
+    writer.write("POST /rest/v1/room HTTP/1.1\r\nHost: x\r\napikey: " + StandIn::instance().serviceKey().toUtf8() +
+                 "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(row.size()) + "\r\n\r\n" + row);
+    QByteArray answer;
+    ASSERT_TRUE(held.waitUntilHeld());
+    EXPECT_EQ(held.waiting(), QStringList{u"POST /rest/v1/room"_qs});
+    EXPECT_EQ(healthStatus(), 200);
+    EXPECT_EQ(call(**admin, "GET", u"/rest/v1/room"_qs, {}, "select=id&limit=1").status, 200);
+    answer += writer.readAll();
+    EXPECT_TRUE(answer.isEmpty());
+    EXPECT_EQ(stored(), u"0"_qs) << "a held request has not run";
+
+    held.release();
+    ASSERT_TRUE(spinUntil([&] {
+        answer += writer.readAll();
+        return answer.contains("\r\n");
+    }, 10000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 201")) << answer.toStdString();
+    EXPECT_EQ(stored(), u"1"_qs);
+    EXPECT_TRUE(held.waiting().isEmpty());
+    // Released: the rule is gone as well.
+    bool again = false;
+    TestClient client = signedIn(practice->adminEmail);
+    await(insertRows(client.client.get(), Json::array({{{"office_id", practice->officeId}, {"name", name.toStdString()}}}), &again));
+    EXPECT_TRUE(again);
+
+    // A delayed answer comes without a release.
+    EXPECT_EQ(call(*service, "POST", u"/stand-in/v1/holds"_qs, R"({"action":"hold","path":"/rest/v1/*","method":"GET","delay_ms":50})")
+                  .status,
+              200);
+    EXPECT_EQ(call(**admin, "GET", u"/rest/v1/room"_qs, {}, "select=id&limit=1").status, 200);
+    EXPECT_EQ(call(*service, "POST", u"/stand-in/v1/holds"_qs, R"({"action":"release"})").status, 200);
+}
+
 }  // namespace
 }  // namespace halvex

@@ -225,6 +225,54 @@ void clearFunctionScripts() {
     await(service->from(u"function_script"_qs).schema(u"stand_in"_qs).remove().gte(u"id"_qs, 0).execute());
 }
 
+namespace {
+Json holdsCall(const Json& body) {
+    TestClient service = serviceClient();
+    HttpRequest r;
+    r.method = "POST";
+    r.path = u"/stand-in/v1/holds"_qs;
+    r.headers = {{"Content-Type", "application/json"}};
+    r.body = QByteArray::fromStdString(body.dump());
+    const HttpResponse res = await(service->send(r));
+    if (!res.ok()) throw std::runtime_error("holding answers failed: " + res.body.toStdString());
+    return Json::parse(res.body.toStdString());
+}
+}  // namespace
+
+HeldAnswers::HeldAnswers(const QString& method, const QString& path) {
+    holdsCall({{"action", "hold"}, {"method", method.toStdString()}, {"path", path.toStdString()}});
+}
+
+HeldAnswers::~HeldAnswers() {
+    try {
+        release();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+
+QStringList HeldAnswers::waiting() const {
+    QStringList out;
+    const Json answer = holdsCall({{"action", "held"}});
+    for (const Json& h : answer["held"])
+        out << QString::fromStdString(h["method"].get<std::string>() + ' ' + h["path"].get<std::string>());
+    return out;
+}
+
+bool HeldAnswers::waitUntilHeld(int count, int ms) const {
+    return spinUntil([&] {
+        if (waiting().size() >= count) return true;
+        spinFor(20);
+        return false;
+    }, ms);
+}
+
+void HeldAnswers::release() {
+    if (m_released) return;
+    m_released = true;
+    holdsCall({{"action", "release"}});
+}
+
 QString uniqueEmail(const QString& prefix) {
     static std::atomic<int> counter{0};
     return prefix + u'-' + QString::number(++counter) + u'-' + randomText().left(8) + u"@praxis.test"_qs;

@@ -76,6 +76,25 @@ void scriptFunction(const char* name, const Json& matcher, int status, const Jso
 // Drops every scripted answer still waiting, so that none reaches a later test.
 void clearFunctionScripts();
 
+// Holds the stand-in's answers to requests of a method ("" any) and path (ending in '*': a prefix) until
+// release(), at the latest until the object goes, so that a test can act while a request waits there.
+class HeldAnswers {
+public:
+    HeldAnswers(const QString& method, const QString& path);
+    ~HeldAnswers();
+    HeldAnswers(const HeldAnswers&) = delete;
+    HeldAnswers& operator=(const HeldAnswers&) = delete;
+    // The requests waiting at the stand-in, as "METHOD /path", oldest first.
+    QStringList waiting() const;
+    // Waits until that many requests wait.
+    bool waitUntilHeld(int count = 1, int ms = 20000) const;
+    // Answers the requests waiting and holds no more.
+    void release();
+
+private:
+    bool m_released = false;
+};
+
 // A fresh e-mail address.
 QString uniqueEmail(const QString& prefix = QStringLiteral("user"));
 // A confirmed account; returns its user id.

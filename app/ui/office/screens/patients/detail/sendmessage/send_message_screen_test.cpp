@@ -276,7 +276,9 @@ TEST_F(SendMessageScreenTest, ARefusedOrFailedSendKeepsThePageAndTheTexts) {
     EXPECT_EQ(calls.size(), 4u);
 }
 
-TEST_F(SendMessageScreenTest, AnAnswerAfterThePageWasClosedIsIgnored) {
+// The page's own state is not touched; the outcome still goes to the toast service, with the page as its
+// context (the service shows nothing for a page that is gone).
+TEST_F(SendMessageScreenTest, AnAnswerAfterThePageWasClosedTouchesNothingOfThePage) {
     push();
     vm->subject()->setText(u"Betreff"_qs);
     vm->body()->setText(u"Text"_qs);
@@ -292,7 +294,9 @@ TEST_F(SendMessageScreenTest, AnAnswerAfterThePageWasClosedIsIgnored) {
         3000));
     gate.add(1);
     spinFor(50);
-    EXPECT_TRUE(toasts.shown.empty());
+    const std::vector<RecordedToast> told{{u"info"_qs, u"Nachricht wurde gesendet."_qs}};
+    EXPECT_EQ(toasts.shown, told);
+    EXPECT_EQ(stack->property("depth").toInt(), 1);
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ QCoro::Task<void> SendMessageViewModel::sendNow() {
     }
     setSending(true);
     const OwnerGuard alive(this, m_alive);
+    // Told also when the page has closed meanwhile: the message went out.
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     const Json request = {{"patient_ids", Json::array({*patientId})},
                           {"subject", subject.toStdString()},
                           {"body", body.toStdString()},
@@ -126,17 +129,13 @@ QCoro::Task<void> SendMessageViewModel::sendNow() {
     } catch (...) {
         error = std::current_exception();
     }
+    const bool sent = !error && answer.is_object() && answer.value("ok", Json()) == Json(true);
+    if (error) debugLog(u"❌ send_selection_email failed: "_qs + failureMessage(error));
+    if (sent) toasts->logInfo(where, u"Nachricht wurde gesendet."_qs);
+    else toasts->logError(where, u"Nachricht konnte nicht gesendet werden."_qs);
     if (!alive) co_return;
-    if (error) {
-        debugLog(u"❌ send_selection_email failed: "_qs + failureMessage(error));
-        toast().logError(context(), u"Nachricht konnte nicht gesendet werden."_qs);
-    } else if (answer.is_object() && answer.value("ok", Json()) == Json(true)) {
-        toast().logInfo(context(), u"Nachricht wurde gesendet."_qs);
-        Q_EMIT closeRequested();
-    } else {
-        toast().logError(context(), u"Nachricht konnte nicht gesendet werden."_qs);
-    }
-    if (alive) setSending(false);
+    if (sent) Q_EMIT closeRequested();
+    if (alive) setSending(false);  // the close may have ended the page
 }
 
 }  // namespace halvex

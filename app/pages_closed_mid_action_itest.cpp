@@ -1,0 +1,144 @@
+// The real program on an X display of its own: a page of the practice screen left while the stand-in holds
+// the answer to the action started there. The program goes on, the backend write that was sent is kept, and
+// nothing is told about the page that is gone.
+#include "test_support/program_desktop.h"
+
+namespace halvex {
+namespace {
+
+using namespace halvex::test;
+
+// Places of the window's layout (points from its top-left corner).
+constexpr int kRailMore = 400;
+constexpr int kRailMorePill = 396;
+constexpr QPoint kMorePractice{405, 620};     // "Praxis" in the "Mehr" sheet
+constexpr QPoint kTeamTab{599, 71};           // "Benutzer und Geräte"
+constexpr QPoint kLocalFirstName{336, 338};
+constexpr QPoint kLocalLastName{796, 338};
+constexpr QPoint kCreateLocalUser{1167, 331}; // "Empfang erstellen"
+constexpr QPoint kBankDisconnect{1029, 575};  // "Bankverbindung trennen"
+constexpr QPoint kDialogConfirm{760, 422};    // "Trennen"
+constexpr QPoint kDomainConnect{612, 577};    // "Domain verbinden"
+
+void click(const XDisplay& x, QPoint p) { x.click(at(p.x(), p.y())); }
+bool isRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 110; }
+// The "Mehr" sheet: its rows lie on teal where the calendar is light.
+bool showsMoreSheet(const QImage& s) { return isTeal(s.pixel(at(kMorePractice.x() + 200, kMorePractice.y()))); }
+bool showsTeamTab(const QImage& s) { return isWhite(s.pixel(at(kLocalFirstName.x(), kLocalFirstName.y()))); }
+// The question's red "Trennen", beside its label.
+bool showsRemovalQuestion(const QImage& s) { return isRed(s.pixel(at(kDialogConfirm.x() + 55, kDialogConfirm.y() - 12))); }
+
+// The toasts lie at the bottom centre of the window.
+int toastAreaDifference(const QImage& a, const QImage& b) {
+    int differing = 0;
+    for (int y = 600; y < 700; y += 4)
+        for (int x = 400; x < 880; x += 4)
+            if (a.pixel(at(x, y)) != b.pixel(at(x, y))) ++differing;
+    return differing;
+}
+
+class PagesClosedMidActionItest : public DesktopProgramTest {
+protected:
+    void SetUp() override {
+        DesktopProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        practice = practiceWithTherapist(u"Praxis Halten"_qs);
+        // An own domain to connect and a connected bank account to remove.
+        StandIn::instance().psql(u"UPDATE public.office SET email = 'empfang@halten-%1.de', bank_connection_status = 'connected' "
+                                 "WHERE id = %1"_qs.arg(practice.officeId));
+    }
+    // Opens "Praxis" from the rail's "Mehr" sheet.
+    void openPractice(const QString& name) {
+        x.click(at(40, kRailMore));
+        ASSERT_TRUE(x.waitForScreen(showsMoreSheet, 10000)) << x.keepLast(name + u"-more"_qs).toStdString();
+        test::spinFor(500);  // the sheet has settled
+        click(x, kMorePractice);
+        ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailMorePill); }, 10000))
+            << x.keepLast(name + u"-practice"_qs).toStdString();
+        test::spinFor(1000);  // the page's opening transition has ended
+    }
+    QString office(const QString& column) const {
+        return StandIn::instance().psql(u"SELECT coalesce(%1, '') FROM public.office WHERE id = %2"_qs.arg(column).arg(practice.officeId)).trimmed();
+    }
+    // Leaves the page for the calendar (F4) while the answer is held, then lets the answer go; the program
+    // must still run and show no toast for the page it left. `told`: the debug line the program writes
+    // once the answer has reached it (empty: none, a second and a half then).
+    void leaveWhileHeld(Program& p, HeldAnswers& held, const QString& name, const QString& told) {
+        ASSERT_TRUE(held.waitUntilHeld()) << x.keepLast(name + u"-not-held"_qs).toStdString();
+        x.key(u"F4"_qs);
+        ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailCalendar); }, 10000))
+            << x.keepLast(name + u"-left"_qs).toStdString();
+        test::spinFor(800);  // the page's closing transition has ended
+        const QImage before = x.grab();
+        held.release();
+        if (told.isEmpty()) test::spinFor(1500);
+        else EXPECT_TRUE(p.waitFor(told, 10000)) << p.output.toStdString();
+        test::spinFor(500);  // a toast would have faded in
+        const QImage after = x.grab();
+        EXPECT_LT(toastAreaDifference(before, after), 20) << x.keepLast(name + u"-toast"_qs).toStdString();
+        EXPECT_EQ(p.process->state(), QProcess::Running) << p.output.toStdString();
+    }
+
+    Practice practice;
+};
+
+// The team tab: a local user is being created when the page is left. The user is created; the PIN is not
+// asked for on the calendar.
+TEST_F(PagesClosedMidActionItest, ATeamTabLeftWhileALocalUserIsCreatedKeepsTheUser) {
+    Program p;
+    p.start(home, {});
+    signInToTheShell(x, p, practice);
+    if (HasFatalFailure()) return;
+    openPractice(u"team"_qs);
+    if (HasFatalFailure()) return;
+    click(x, kTeamTab);
+    ASSERT_TRUE(x.waitForScreen(showsTeamTab)) << x.keepLast(u"walk-team-tab"_qs).toStdString();
+    click(x, kLocalFirstName);
+    x.type(u"Ella"_qs);
+    click(x, kLocalLastName);
+    x.type(u"Empfang"_qs);
+    HeldAnswers held(u"POST"_qs, u"/rest/v1/rpc/create_local_office_user"_qs);
+    click(x, kCreateLocalUser);
+    leaveWhileHeld(p, held, u"walk-team"_qs, u"show info toast: Ella Empfang wurde angelegt."_qs);
+    EXPECT_TRUE(spinUntil([&] {
+        return StandIn::instance()
+                   .psql(u"SELECT count(*) FROM public.user_profile WHERE office_id = %1 AND role = 'receptionist'"_qs.arg(practice.officeId))
+                   .trimmed() == u"1"_qs;
+    }, 10000));
+}
+
+// The master data tab: the bank connection is being removed when the page is left. The removal stands.
+TEST_F(PagesClosedMidActionItest, AMasterDataTabLeftWhileTheBankIsRemovedKeepsTheRemoval) {
+    Program p;
+    p.start(home, {});
+    signInToTheShell(x, p, practice);
+    if (HasFatalFailure()) return;
+    openPractice(u"bank"_qs);
+    if (HasFatalFailure()) return;
+    click(x, kBankDisconnect);
+    ASSERT_TRUE(x.waitForScreen(showsRemovalQuestion)) << x.keepLast(u"walk-bank-confirm"_qs).toStdString();
+    test::spinFor(500);  // the dialog has settled
+    HeldAnswers held(u"POST"_qs, u"/functions/v1/disconnect_bank_account"_qs);
+    click(x, kDialogConfirm);
+    leaveWhileHeld(p, held, u"walk-bank"_qs, u"show info toast: Bank-Anbindung entfernt."_qs);
+    EXPECT_TRUE(spinUntil([&] { return office(u"bank_connection_status"_qs).isEmpty(); }, 10000));
+}
+
+// The master data tab: the sender domain is being connected when the page is left. The domain is stored as
+// pending; the question how to set its DNS records is not asked on the calendar.
+TEST_F(PagesClosedMidActionItest, AMasterDataTabLeftWhileTheDomainIsConnectedKeepsTheDomain) {
+    Program p;
+    p.start(home, {});
+    signInToTheShell(x, p, practice);
+    if (HasFatalFailure()) return;
+    openPractice(u"domain"_qs);
+    if (HasFatalFailure()) return;
+    HeldAnswers held(u"POST"_qs, u"/functions/v1/connect_email_domain"_qs);
+    click(x, kDomainConnect);
+    leaveWhileHeld(p, held, u"walk-domain"_qs, QString());
+    EXPECT_TRUE(spinUntil([&] { return office(u"email_domain_status"_qs) == u"pending"_qs; }, 10000));
+    EXPECT_EQ(office(u"email_domain"_qs), u"halten-%1.de"_qs.arg(practice.officeId));
+}
+
+}  // namespace
+}  // namespace halvex
