@@ -2,7 +2,8 @@
 // record the screens change: different columns at once and one after the other (the second from a
 // cache that does not have the first change yet) keep both, the same column ends with the later value,
 // and both caches agree with the backend afterwards. Beside them: an edit of a record deleted elsewhere,
-// a list column changed by two installations, and child rows replaced by one while the other edits.
+// a list column changed by two installations, child rows replaced by one while the other edits, and the
+// treatments of a prescription with their counts changed at both.
 #include "data/crypto/field_crypto.h"
 #include "data/entities/db/accident_insurer.h"
 #include "data/entities/db/anamnesis_form.h"
@@ -16,6 +17,7 @@
 #include "data/entities/db/therapist_absence.h"
 #include "data/entities/db/therapist_meeting.h"
 #include "data/entities/db/treatment.h"
+#include "data/entities/db/treatment_links.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 #include "test_support/sync_stack.h"
@@ -47,6 +49,7 @@ struct Installation {
     template <typename T>
     BaseUniversalService& service() {
         if (sync->entities.isRegistered(RecordTypeName<T>::name())) return sync->entities;
+        if (sync->links.isRegistered(RecordTypeName<T>::name())) return sync->links;
         return sync->children;
     }
     template <typename T>
@@ -403,6 +406,92 @@ TEST(ConcurrentEditsITest, ChildRowsReplacedElsewhereSinceTheyWereLoadedAreNotOv
     const auto now = await(w.front.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id));
     ASSERT_EQ(now.size(), 2u);
     EXPECT_EQ(await(w.front.sync->children.replaceAllForParent(std::vector{item("2")}, *block->id, now)), UpdateResult::Updated);
+}
+
+TEST(ConcurrentEditsITest, TreatmentLinksKeepTheCountsTheOtherDeskChanged) {
+    World w;
+    // Link rows carry the practice each installation has stored.
+    for (Installation* i : {&w.front, &w.room}) ASSERT_TRUE(await(i->sync->office.initialLoadFromRemote()));
+    const auto treatment = [&](const char* name) {
+        const auto added = await(w.front.sync->entities.add(
+            Treatment{.name = QString::fromUtf8(name), .duration = 20, .officeId = w.practice.officeId, .priceCents = 2500}));
+        EXPECT_TRUE(added && added->id);
+        return added ? added->id.value_or(0) : 0;
+    };
+    const qint64 t = treatment("Krankengymnastik"), u = treatment("Manuelle Therapie");
+    using Links = std::map<qint64, qint64>;  // treatment to count
+    const auto count = [](qint64 n) { return Json{{"count", n}}; };
+    const auto remoteLinks = [&](qint64 prescription) {
+        Links out;
+        const Json rows = await(serviceClient()->from(u"prescription_treatment"_qs).select().eq(u"prescription_id"_qs, prescription).rows());
+        for (const Json& row : rows) out[row["treatment_id"].get<qint64>()] = row["count"].get<qint64>();
+        return out;
+    };
+    const auto cachedLinks = [](Installation& i, qint64 prescription) {
+        Links out;
+        for (const PrescriptionTreatment& link :
+             await(i.sync->links.getAssociationConfig<PrescriptionTreatment, Prescription, Treatment>().linkDao->getAll()))
+            if (link.prescriptionId == prescription) out[link.treatmentId] = link.count;
+        return out;
+    };
+    // As the prescription page loads them: each link with its count.
+    const auto loaded = [&](Installation& i, qint64 prescription) {
+        LoadedLinks base;
+        for (const auto& [treatment, n] : cachedLinks(i, prescription)) base.add(treatment, Json{{"count", n}});
+        return base;
+    };
+    const auto sync = [](Installation& i, qint64 prescription, std::vector<qint64> ids, LoadedLinks base,
+                         std::map<qint64, Json> counts) {
+        return i.sync->links.syncAssociations<PrescriptionTreatment, Prescription, Treatment>(prescription, std::move(ids),
+                                                                                              std::move(base), std::move(counts));
+    };
+
+    struct Case {
+        const char* name;
+        bool betweenReadAndWrite;  // the other desk's save lands between this desk's read and its write
+        qint64 frontCountOfT;      // 2: left as loaded
+        qint64 expectedT;
+    };
+    for (const Case& c : {Case{"one after the other", false, 2, 5}, Case{"between read and write", true, 2, 5},
+                          Case{"the same count: the later wins", false, 7, 7}}) {
+        SCOPED_TRACE(c.name);
+        const auto prescription = await(w.front.sync->entities.add(
+            Prescription{.createdAt = kMonday, .patientId = w.patientId, .officeId = w.practice.officeId, .numberOfAppointments = 6}));
+        ASSERT_TRUE(prescription && prescription->id);
+        const qint64 p = *prescription->id;
+        await(sync(w.front, p, {t}, {}, {{t, count(2)}}));
+        w.front.load<PrescriptionTreatment>();
+        w.room.load<PrescriptionTreatment>();
+        const LoadedLinks frontBase = loaded(w.front, p), roomBase = loaded(w.room, p);
+
+        // The other desk sets T's count to 5; this desk, from what it loaded before, adds U.
+        const auto roomSave = [&]() -> QCoro::Task<void> { co_await sync(w.room, p, {t}, roomBase, {{t, count(5)}}); };
+        DebugLogCapture log;
+        bool held = false;
+        if (c.betweenReadAndWrite)
+            w.front.client->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+                if (held || !r.path.endsWith(u"/rpc/replace_child_rows_from"_qs)) co_return;
+                held = true;
+                co_await roomSave();
+            });
+        else
+            await(roomSave());
+        await(sync(w.front, p, {t, u}, frontBase, {{t, count(c.frontCountOfT)}, {u, count(3)}}));
+        w.front.client->setSendInterceptor({});
+        if (c.betweenReadAndWrite) {
+            EXPECT_TRUE(held);
+            EXPECT_TRUE(log.contains(u"🔁 prescription_treatment associations for prescription_id="_qs + QString::number(p) +
+                                     u" changed meanwhile, again."_qs));
+        }
+
+        const Links expected{{t, c.expectedT}, {u, 3}};
+        EXPECT_EQ(remoteLinks(p), expected);
+        EXPECT_EQ(cachedLinks(w.front, p), expected) << "the saving desk's cache holds the stored links";
+        w.front.load<PrescriptionTreatment>();
+        w.room.load<PrescriptionTreatment>();
+        EXPECT_EQ(cachedLinks(w.front, p), expected);
+        EXPECT_EQ(cachedLinks(w.room, p), expected);
+    }
 }
 
 }  // namespace concurrent_edits

@@ -4,6 +4,8 @@
 #include "data/services/universal/base_universal_service.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace halvex {
 
@@ -11,6 +13,29 @@ namespace halvex {
 struct IdPair {
     qint64 firstId = 0;
     qint64 secondId = 0;
+};
+
+// A parent's links as a page loaded them: per treatment, the further columns of its link as loaded
+// (`count` of a prescription's treatment), what a save compares against. A column the page did not
+// load for a link counts as changed when the save gives it.
+class LoadedLinks {
+public:
+    LoadedLinks() = default;
+    // Links whose further columns the page does not hold.
+    LoadedLinks(const std::vector<qint64>& treatments) {  // NOLINT(google-explicit-constructor)
+        for (qint64 t : treatments) m_columns.emplace(t, Json::object());
+    }
+    void add(qint64 treatment, Json columns = Json::object()) { m_columns[treatment] = std::move(columns); }
+    bool contains(qint64 treatment) const { return m_columns.count(treatment) > 0; }
+    // Whether the link of `treatment` was loaded with `column` at `value`.
+    bool loadedWith(qint64 treatment, const std::string& column, const Json& value) const {
+        const auto it = m_columns.find(treatment);
+        return it != m_columns.end() && it->second.is_object() && it->second.contains(column) &&
+               it->second[column] == value;
+    }
+
+private:
+    std::map<qint64, Json> m_columns;
 };
 
 // The sync service of the link tables between a parent and a treatment (therapist_treatment,
@@ -35,13 +60,14 @@ public:
         return associationConfigOf<Link, Parent, Child>();
     }
 
-    // Brings the parent's links from the treatments `base` (those the page loaded; none for a new
-    // parent) to `treatmentIds`, with further columns per treatment: only the treatments this device
-    // added or removed, and the columns it gives, change the links the backend holds now, so links
-    // another device changed meanwhile stay. Applied in one replacement on the condition that the links
-    // are still the ones read, read again and retried when they changed in between. Throws on failure.
+    // Brings the parent's links from `base` (those the page loaded; none for a new parent) to
+    // `treatmentIds`, with further columns per treatment: only the treatments this device added or
+    // removed, and the columns whose values differ from the loaded link's, change the links the backend
+    // holds now, so links and columns another device changed meanwhile stay. Applied in one replacement
+    // on the condition that the links are still the ones read, read again and retried when they changed
+    // in between. Throws on failure.
     template <typename Link, typename Parent, typename Child>
-    QCoro::Task<void> syncAssociations(qint64 parentId, std::vector<qint64> treatmentIds, std::vector<qint64> base,
+    QCoro::Task<void> syncAssociations(qint64 parentId, std::vector<qint64> treatmentIds, LoadedLinks base,
                                        std::map<qint64, Json> extraFieldsBySecondId = {});
     // Adds one link; a link that exists already ends quietly with the backend's row in the cache.
     template <typename Link, typename Parent, typename Child>
@@ -71,7 +97,7 @@ private:
 
 template <typename Link, typename Parent, typename Child>
 QCoro::Task<void> UniversalAssociationService::syncAssociations(qint64 parentId, std::vector<qint64> treatmentIds,
-                                                                std::vector<qint64> base,
+                                                                LoadedLinks base,
                                                                 std::map<qint64, Json> extraFieldsBySecondId) {
     auto& c = getAssociationConfig<Link, Parent, Child>();
     auto config = configPtr<Link>();
@@ -102,7 +128,7 @@ QCoro::Task<void> UniversalAssociationService::syncAssociations(qint64 parentId,
             for (const Json& row : current.is_array() ? current : Json::array()) {
                 if (row.contains("id")) currentIds.push_back(row["id"]);
                 const qint64 treatment = row.value("treatment_id", qint64(0));
-                if (contains(base, treatment) && !contains(treatmentIds, treatment)) continue;
+                if (base.contains(treatment) && !contains(treatmentIds, treatment)) continue;
                 Json copy = row;
                 copy.erase("id");
                 copy.erase("updated_at");
@@ -111,12 +137,14 @@ QCoro::Task<void> UniversalAssociationService::syncAssociations(qint64 parentId,
             }
             for (qint64 treatment : treatmentIds) {
                 if (!rowsByTreatment.count(treatment)) {
-                    if (contains(base, treatment)) continue;  // removed elsewhere meanwhile
+                    if (base.contains(treatment)) continue;  // removed elsewhere meanwhile
                     rowsByTreatment[treatment] = linkRow(c.parentColumn, parentId, treatment, office);
                     kept.push_back(treatment);
                 }
+                // A column left as loaded keeps the backend's value.
                 if (auto extra = extraFieldsBySecondId.find(treatment); extra != extraFieldsBySecondId.end())
-                    for (const auto& [k, v] : extra->second.items()) rowsByTreatment[treatment][k] = v;
+                    for (const auto& [k, v] : extra->second.items())
+                        if (!base.loadedWith(treatment, k, v)) rowsByTreatment[treatment][k] = v;
             }
             Json rows = Json::array();
             for (qint64 treatment : kept) rows.push_back(rowsByTreatment[treatment]);

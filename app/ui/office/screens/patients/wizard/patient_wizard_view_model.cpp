@@ -240,10 +240,10 @@ QCoro::Task<void> PatientWizardViewModel::saveTreatments(Prescription prescripti
             extra[*t.id] = Json{{"count", count}};
         }
     // From the links the device holds for the prescription (none for a new one).
-    std::vector<qint64> held;
+    LoadedLinks held;
     for (const PrescriptionTreatment& link :
          co_await links->getAssociationConfig<PrescriptionTreatment, Prescription, Treatment>().linkDao->getAll())
-        if (link.prescriptionId == *prescription.id) held.push_back(link.treatmentId);
+        if (link.prescriptionId == *prescription.id) held.add(link.treatmentId, Json{{"count", link.count}});
     co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(*prescription.id, ids, std::move(held),
                                                                                      extra);
 }

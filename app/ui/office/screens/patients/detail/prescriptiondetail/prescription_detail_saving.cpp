@@ -302,10 +302,13 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
         // The row as the backend stored it (mirrored by updateFields), so other writers' columns stay.
         std::optional<Prescription> returned = co_await entities->getConfig<Prescription>().dao->getById(id);
         if (!alive) co_return false;
-        std::vector<qint64> loadedTreatments;
+        LoadedLinks loadedTreatments;
         if (const PrescriptionRef shown = state().prescription)
             for (const Treatment& t : shown->treatments)
-                if (t.id) loadedTreatments.push_back(*t.id);
+                if (t.id) {
+                    const auto n = shown->treatmentCounts.find(*t.id);
+                    loadedTreatments.add(*t.id, n == shown->treatmentCounts.end() ? Json::object() : Json{{"count", n->second}});
+                }
         co_await links->syncAssociations<PrescriptionTreatment, Prescription, Treatment>(id, treatmentIds,
                                                                                          std::move(loadedTreatments), extra);
         if (!alive) co_return false;
