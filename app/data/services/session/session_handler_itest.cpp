@@ -301,7 +301,8 @@ TEST(SessionHandlerITest, TheInvitationCallAndTheRefreshRunOnlyWhereTheyCanChang
         QStringList sent;
         auto release = Stream<bool>::replaying();
         h.device->setSendInterceptor([&sent, release](const HttpRequest& r) -> QCoro::Task<void> {
-            const QString name = r.path.startsWith(u"/rest/v1/"_qs) ? u"rest"_qs : r.path + u'?' + QString::fromUtf8(r.query);
+            const bool table = r.path.startsWith(u"/rest/v1/"_qs) && !r.path.startsWith(u"/rest/v1/rpc/"_qs);
+            const QString name = table ? u"rest"_qs : r.path + u'?' + QString::fromUtf8(r.query);
             if (sent.isEmpty() || sent.last() != name) sent << name;
             if (r.path == u"/rest/v1/rpc/accept_office_invitation_by_email"_qs) co_await release.first();
         });
