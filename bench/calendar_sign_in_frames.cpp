@@ -2,8 +2,8 @@
 // start-up over an empty encrypted cache, against the backend stand-in. As the program makes the shell
 // behind the login page, it builds the calendar's week view over a real calendar view model hidden
 // before the sign-in and draws a frame without it; then (timed from here) it signs in with the
-// password, shows the week view as the sign-in shows the shell, and starts the load that follows a
-// sign-in; every frame's count of tiles on the shown week is kept until the load has ended and nothing
+// password, shows the week view as the sign-in shows the shell, and the program's session handling
+// does what follows a sign-in (its one-time work and the first load); every frame's count of tiles on the shown week is kept until the load has ended and nothing
 // changed for three seconds. The frames are the ones the window's render loop draws when something
 // changed, as in the program, and the tiles are counted as each is shown; with --grab, the window is
 // instead grabbed after every pass of the event loop (which then waits for those renders and copies).
@@ -18,6 +18,7 @@
 
 #include "core/clock.h"
 #include "data/services/backend/auth_client.h"
+#include "data/services/session/session_handler.h"
 #include "data/services/universal/subscription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
@@ -177,22 +178,26 @@ int main(int argc, char** argv) {
                                 1);
     if (!root) return 1;
 
-    // Sign-in, then the calendar shown as the sign-in shows the shell, and the load that follows it.
+    // The program's session handling follows the sign-in: the invitation call, the refresh where one is
+    // needed, and the first load.
+    SessionHandler session(backend, preferences, registry);
+    await(session.init());
     QElapsedTimer t;
+    bool loaded = false;
+    const auto tracedLoaded = [&] {
+        if (!loaded && session.firstLoadDone()) {
+            loaded = true;
+            trace(t, "load ended");
+        }
+        return loaded;
+    };
+
+    // Sign-in, then the calendar shown as the sign-in shows the shell.
     t.start();
     if (!signIn(backend, email, password)) return 1;
     trace(t, "signed in");
     root->setProperty("shown", true);
     trace(t, "week view shown");
-    SubscriptionService& orchestrator = registry.get<SubscriptionService>();
-    bool loaded = false;
-    const auto load = [&]() -> QCoro::Task<void> {
-        co_await orchestrator.initializeServices();
-        co_await orchestrator.initialLoad();
-        trace(t, "load ended");
-        loaded = true;
-    };
-    auto running = load();
 
     std::vector<std::pair<double, int>> frames;
     double lastChange = 0;
@@ -205,7 +210,7 @@ int main(int argc, char** argv) {
         frames.emplace_back(now, tiles);
     };
     // Longer than the widest combine window of the read models.
-    const auto settled = [&] { return loaded && double(t.nsecsElapsed()) / 1e6 - lastChange >= 3000; };
+    const auto settled = [&] { return tracedLoaded() && double(t.nsecsElapsed()) / 1e6 - lastChange >= 3000; };
     if (grab) {
         while (t.elapsed() < 120000) {
             QCoreApplication::processEvents();
@@ -226,7 +231,7 @@ int main(int argc, char** argv) {
         view.update();
         loop.exec();
     }
-    if (!loaded) {
+    if (!tracedLoaded()) {
         std::fprintf(stderr, "the load did not end\n");
         return 1;
     }

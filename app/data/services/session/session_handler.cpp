@@ -70,6 +70,15 @@ void defaultAfterNextFrame(QObject* context, std::function<void()> fn) {
     window->update();
 }
 
+// Accepts the open invitations of the signed-in user's address; a failure is logged and ends nothing.
+QCoro::Task<void> acceptInvitations(BackendClient& backend) {
+    try {
+        co_await backend.rpc(u"accept_office_invitation_by_email"_qs);
+    } catch (...) {
+        debugLog(u"ℹ️ accept_office_invitation_by_email: "_qs + describe(std::current_exception()));
+    }
+}
+
 }  // namespace
 
 LogoutOverlay* LogoutOverlay::instance() {
@@ -181,7 +190,7 @@ QCoro::Task<void> SessionHandler::onAuthState(AuthState state) {
             debugLog(u"⏭️ "_qs + authEventName(state.event) + u" – skipping (handled at startup or irrelevant)."_qs);
             break;
         default:
-            if (state.session) co_await handleSession(*state.session);
+            if (state.session) co_await handleSession(*state.session, state.event == AuthEvent::SignedIn);
             break;
         }
     } catch (...) {
@@ -203,7 +212,7 @@ void SessionHandler::navigateHome() {
     if (rootContext()) Q_EMIT sessionEvent(SessionEvent::SignedIn);
 }
 
-QCoro::Task<void> SessionHandler::handleSession(Session session) {
+QCoro::Task<void> SessionHandler::handleSession(Session session, bool issuedNow) {
     debugLog(u"handle session"_qs);
     debugLog(u"🔐 Authenticated user: "_qs + session.userId());
     navigateHome();
@@ -214,15 +223,23 @@ QCoro::Task<void> SessionHandler::handleSession(Session session) {
     m_lastToken = session.accessToken;
     QPointer<SessionHandler> self(this);
 
-    try {
-        co_await m_backend.rpc(u"accept_office_invitation_by_email"_qs);
-    } catch (...) {
-        debugLog(u"ℹ️ accept_office_invitation_by_email: "_qs + describe(std::current_exception()));
+    // The backend accepts for a user of a practice only an invitation of that practice, which changes
+    // nothing the load reads: the call runs beside it. Without a practice an accepted invitation gives
+    // the user one, so the rest waits for the call.
+    const bool hasPractice = session.officeId().has_value();
+    if (hasPractice) {
+        (void)acceptInvitations(m_backend);
+    } else {
+        co_await acceptInvitations(m_backend);
+        if (!self) co_return;
     }
-    if (!self) co_return;
 
+    // A restored session may have ended at the backend, and after an invitation a token may name the
+    // practice of before: both are refreshed. A session a sign-in issued just now with a practice in
+    // it is as current as a refresh would make it.
+    const bool refreshNeeded = !issuedNow || !hasPractice;
     const auto current = m_backend.auth().currentSession();
-    if (current && !current->refreshToken.isEmpty()) {
+    if (refreshNeeded && current && !current->refreshToken.isEmpty()) {
         std::optional<BackendException> rejected;
         try {
             co_await m_backend.auth().refreshSession();

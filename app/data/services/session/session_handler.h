@@ -97,7 +97,8 @@ public:
 
     // Sends the user to the calendar unless the invitation landing page is on top (reports SignedIn).
     void navigateHome();
-    QCoro::Task<void> handleSession(Session session);
+    // `issuedNow`: the session comes from a sign-in just made, not from storage.
+    QCoro::Task<void> handleSession(Session session, bool issuedNow = false);
     // Empties the cache when it was filled for another user, or for this user in another practice
     // (`officeId` is the practice the refreshed session names, none without one); remembers both.
     QCoro::Task<void> clearCacheOnAccountChange(QString userId, std::optional<qint64> officeId);

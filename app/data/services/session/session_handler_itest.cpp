@@ -268,6 +268,69 @@ TEST(SessionHandlerITest, AStoredSessionOnTheInvitationPageAcceptsTheInvitationA
     EXPECT_EQ(h.localRows(u"office"_qs), 1u);
 }
 
+// The one-time work after a sign-in just made: for a user of a practice the invitation call runs beside
+// the first load (held, it holds nothing back) and the fresh session is not refreshed; a user without a
+// practice waits for the call and the refresh, which names the practice of the accepted invitation; a
+// restored session is refreshed.
+TEST(SessionHandlerITest, TheInvitationCallAndTheRefreshRunOnlyWhereTheyCanChangeTheSession) {
+    struct Case {
+        const char* name;
+        bool invited;   // an account without a practice, invited to one
+        bool restored;  // the session comes from storage at start, not from a sign-in
+        bool refreshed;
+        bool loadWaitsForTheCall;
+    };
+    const std::vector<Case> cases{
+        {"signed in to a practice", false, false, false, false},
+        {"signed in, invited to a practice", true, false, true, true},
+        {"restored session of a practice", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Practice a = createPractice(u"Praxis Einmalarbeit"_qs);
+        QString email = a.adminEmail;
+        if (c.invited) {
+            email = uniqueEmail(u"eingeladen"_qs);
+            createAccount(email, kPassword);
+            StandIn::instance().psql(u"INSERT INTO public.office_invitation (office_id, email, role, first_name, last_name) "
+                                     "VALUES (%1, '%2', 'receptionist', 'Ina', 'Empfang')"_qs.arg(a.officeId).arg(email));
+        }
+        SessionHarness h;
+        if (c.restored) await(h.device->auth().signInWithPassword(email, kPassword));
+        // The invitation call is held until released; the requests are noted in the order they are sent.
+        QStringList sent;
+        auto release = Stream<bool>::replaying();
+        h.device->setSendInterceptor([&sent, release](const HttpRequest& r) -> QCoro::Task<void> {
+            const bool table = r.path.startsWith(u"/rest/v1/"_qs) && !r.path.startsWith(u"/rest/v1/rpc/"_qs);
+            const QString name = table ? u"rest"_qs : r.path + u'?' + QString::fromUtf8(r.query);
+            if (sent.isEmpty() || sent.last() != name) sent << name;
+            if (r.path == u"/rest/v1/rpc/accept_office_invitation_by_email"_qs) co_await release.first();
+        });
+        DebugLogCapture log;
+        await(h.handler->init());
+        if (!c.restored) await(h.device->auth().signInWithPassword(email, kPassword));
+        const QString call = u"/rest/v1/rpc/accept_office_invitation_by_email?"_qs;
+        ASSERT_TRUE(spinUntil([&] { return sent.contains(call); }, 10000)) << sent.join(u'\n').toStdString();
+        if (c.loadWaitsForTheCall) {
+            spinFor(300);
+            EXPECT_FALSE(h.handler->firstLoadDone());
+            EXPECT_EQ(sent.last(), call) << "nothing is sent before the call is answered";
+            release.add(true);
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000)) << log.lines().join(u'\n').toStdString();
+            release.add(true);
+        }
+        ASSERT_TRUE(spinUntil([&] { return h.handler->firstLoadDone(); }, 30000)) << log.lines().join(u'\n').toStdString();
+        const QString refresh = u"/auth/v1/token?grant_type=refresh_token"_qs;
+        EXPECT_EQ(sent.contains(refresh), c.refreshed) << sent.join(u'\n').toStdString();
+        if (c.refreshed && !c.restored) EXPECT_LT(sent.indexOf(call), sent.indexOf(refresh));
+        EXPECT_EQ(h.device->auth().currentSession()->officeId(), a.officeId);
+        EXPECT_EQ(h.localRows(u"office"_qs), 1u);
+        spinFor(100);
+        h.device->setSendInterceptor({});
+    }
+}
+
 TEST(SessionHandlerITest, ARejectedRefreshIsALogout) {
     const Practice a = createPractice(u"Praxis Abgelaufen"_qs);
     SessionHarness h;

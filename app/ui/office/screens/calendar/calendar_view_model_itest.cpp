@@ -298,7 +298,9 @@ TEST(CalendarViewModelITest, ACalendarMadeBeforeTheSignInShowsOnlyTheUserWhoSign
     EXPECT_EQ(vm.state().therapists[0].firstName + u' ' + vm.state().therapists[0].lastName, u"Bernd Neu"_qs);
     EXPECT_EQ(names, QStringList{u"Bernd Neu"_qs}) << "nothing of the previous user was shown";
     EXPECT_EQ(zips, QStringList{u"79098"_qs});
-    EXPECT_EQ(sent.mid(0, 3), (QStringList{u"invitation"_qs, u"refresh"_qs, u"load"_qs}));
+    // A session issued by the sign-in just now is not refreshed.
+    EXPECT_EQ(sent.mid(0, 2), (QStringList{u"invitation"_qs, u"load"_qs}));
+    EXPECT_FALSE(sent.contains(u"refresh"_qs));
     EXPECT_EQ(h.router.topRouteName(), u"MainScaffold"_qs);
     EXPECT_TRUE(toasts.shown.empty());
 }
