@@ -18,6 +18,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -247,7 +248,8 @@ HeldAnswers::~HeldAnswers() {
     try {
         release();
     } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
+        // Not a test assertion: the benchmarks link this file without the test framework.
+        std::fprintf(stderr, "releasing held answers failed: %s\n", e.what());
     }
 }
 

@@ -38,15 +38,15 @@ QCoro::Task<bool> TherapistDetailViewModel::resolveAppointmentConflicts(std::vec
     co_return co_await m_deps.conflicts->resolve(context(), std::move(conflicts), *t, std::move(change));
 }
 
-QCoro::Task<bool> TherapistDetailViewModel::storeNewAbsence(TherapistAbsence absence, bool request) {
-    OwnerGuard<TherapistDetailViewModel> self(this);
-    const std::optional<TherapistAbsence> stored = co_await m_deps.children->add(absence);
-    if (!self) co_return stored.has_value();
+QCoro::Task<bool> TherapistDetailViewModel::storeNewAbsence(UniversalOneToManyService& children, ToastService& toasts,
+                                                           QPointer<QObject> where, TherapistAbsence absence,
+                                                           bool request) {
+    const std::optional<TherapistAbsence> stored = co_await children.add(absence);
     if (!stored)
-        toast().logError(context(), u"Abwesenheit konnte nicht erstellt werden."_qs);
+        toasts.logError(where, u"Abwesenheit konnte nicht erstellt werden."_qs);
     else
-        toast().logInfo(context(), request ? u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs
-                                           : u"Abwesenheit erstellt."_qs);
+        toasts.logInfo(where, request ? u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs
+                                      : u"Abwesenheit erstellt."_qs);
     co_return stored.has_value();
 }
 
@@ -61,10 +61,11 @@ QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QS
         conflicts = co_await m_deps.reassignment->conflictsForAbsence(*therapistId, range);
         if (!self) co_return;
     }
-    const WorkingTimeChange insert = [self, therapistId, range, reason, request]() -> QCoro::Task<bool> {
-        if (!self) co_return false;
-        const qint64 officeId = co_await self->m_deps.office->getOfficeId();
-        if (!self) co_return false;
+    // A confirmed absence is stored and told also when the page closes while it is written.
+    const WorkingTimeChange insert = [office = m_deps.office, children = m_deps.children, toasts = &toast(),
+                                      where = QPointer<QObject>(context()), therapistId, range, reason,
+                                      request]() -> QCoro::Task<bool> {
+        const qint64 officeId = co_await office->getOfficeId();
         TherapistAbsence absence;
         absence.therapistId = *therapistId;
         absence.officeId = officeId;
@@ -73,7 +74,7 @@ QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QS
         absence.endDate = range.end;
         absence.reason = reason.isEmpty() ? u"Sonstiges"_qs : reason;
         if (request) absence.status = TherapistAbsence::kRequested.toString();
-        co_return co_await self->storeNewAbsence(absence, request);
+        co_return co_await storeNewAbsence(*children, *toasts, where, absence, request);
     };
     if (request)
         co_await insert();
@@ -131,14 +132,13 @@ QCoro::Task<void> TherapistDetailViewModel::onApproveAbsence(TherapistAbsence ab
         if (!self) co_return;
     }
     const TherapistAbsence approved = absence.copyWith({.status = std::nullopt});
-    const WorkingTimeChange store = [self, approved, absence]() -> QCoro::Task<bool> {
-        if (!self) co_return false;
-        const bool ok = co_await self->m_deps.children->update(approved, absence);
-        if (!self) co_return ok;
+    const WorkingTimeChange store = [children = m_deps.children, toasts = &toast(), where = QPointer<QObject>(context()),
+                                     approved, absence]() -> QCoro::Task<bool> {
+        const bool ok = co_await children->update(approved, absence);
         if (ok)
-            self->toast().logInfo(self->context(), u"Abwesenheit übernommen."_qs);
+            toasts->logInfo(where, u"Abwesenheit übernommen."_qs);
         else
-            self->toast().logError(self->context(), u"Antrag konnte nicht übernommen werden."_qs);
+            toasts->logError(where, u"Antrag konnte nicht übernommen werden."_qs);
         co_return ok;
     };
     co_await resolveAppointmentConflicts(std::move(conflicts), store);

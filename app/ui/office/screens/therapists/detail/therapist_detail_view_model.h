@@ -307,7 +307,8 @@ private:
     // The absence edit and delete guard: the therapist may be managed, and the person manages absences
     // or the absence is a request.
     bool mayChangeAbsence(const TherapistAbsence& absence) const;
-    QCoro::Task<bool> storeNewAbsence(TherapistAbsence absence, bool request);
+    static QCoro::Task<bool> storeNewAbsence(UniversalOneToManyService& children, ToastService& toasts,
+                                             QPointer<QObject> where, TherapistAbsence absence, bool request);
 
     Dependencies m_deps;
     std::unique_ptr<NameService> m_nameService;

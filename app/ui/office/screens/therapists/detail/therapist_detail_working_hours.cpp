@@ -44,11 +44,11 @@ QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWee
     // The rows the page shows: the plan replaces these, not a plan another desk stored meanwhile.
     const std::vector<TherapistWorkingHour> shown = state().therapist->workingHours;
     // Rotation and rows in one write; the conflict step moves appointments only after it.
-    const WorkingTimeChange store = [self, therapistId, rotationWeeks, anchorDate, plan, rotationChanged,
-                                     shown]() -> QCoro::Task<bool> {
-        if (!self) co_return false;
-        const qint64 officeId = co_await self->m_deps.office->getOfficeId();
-        if (!self) co_return false;
+    // A confirmed change is stored and told also when the page closes while it is written.
+    const WorkingTimeChange store = [office = m_deps.office, entities = m_deps.entities, children = m_deps.children,
+                                     toasts = &toast(), where = QPointer<QObject>(context()), therapistId, rotationWeeks,
+                                     anchorDate, plan, rotationChanged, shown]() -> QCoro::Task<bool> {
+        const qint64 officeId = co_await office->getOfficeId();
         const Timestamp now = Clock::now();
         std::vector<TherapistWorkingHour> rows;
         for (const auto& [week, days] : plan)
@@ -61,19 +61,17 @@ QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWee
                                     .endTime = r.end,
                                     .officeId = officeId,
                                     .weekIndex = week});
-        const UpdateResult result = co_await replaceWorkingHoursPlan(
-            *self->m_deps.entities, *self->m_deps.children, therapistId, rotationWeeks, anchorDate, std::move(rows), shown);
+        const UpdateResult result = co_await replaceWorkingHoursPlan(*entities, *children, therapistId, rotationWeeks,
+                                                                     anchorDate, std::move(rows), shown);
         const bool ok = result == UpdateResult::Updated;
-        if (!self) co_return ok;
         if (ok)
-            self->toast().logInfo(self->context(), u"Arbeitszeiten aktualisiert."_qs);
+            toasts->logInfo(where, u"Arbeitszeiten aktualisiert."_qs);
         else if (result == UpdateResult::Changed)
-            self->toast().logBlocked(self->context(),
-                                     u"Die Arbeitszeiten wurden inzwischen geändert. Bitte neu öffnen."_qs);
+            toasts->logBlocked(where, u"Die Arbeitszeiten wurden inzwischen geändert. Bitte neu öffnen."_qs);
         else
             // Nothing was stored: with a new rotation that is what failed to be kept.
-            self->toast().logError(self->context(), rotationChanged ? u"Rotation konnte nicht gespeichert werden."_qs
-                                                                    : u"Arbeitszeiten konnten nicht aktualisiert werden."_qs);
+            toasts->logError(where, rotationChanged ? u"Rotation konnte nicht gespeichert werden."_qs
+                                                    : u"Arbeitszeiten konnten nicht aktualisiert werden."_qs);
         co_return ok;
     };
     co_return co_await resolveAppointmentConflicts(std::move(conflicts), store);

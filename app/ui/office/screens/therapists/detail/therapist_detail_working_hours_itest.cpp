@@ -35,9 +35,10 @@ struct PlanDevice : SignedInDevice {
             await(sync.children.loadTable(table));
     }
 
-    std::unique_ptr<TherapistDetailViewModel> open(qint64 therapistId) {
+    std::unique_ptr<TherapistDetailViewModel> open(qint64 therapistId, OfficeService* office = nullptr) {
         TherapistDetailViewModel::Dependencies d;
-        d.entities = &sync.entities, d.links = &sync.links, d.children = &sync.children, d.office = &sync.office;
+        d.entities = &sync.entities, d.links = &sync.links, d.children = &sync.children;
+        d.office = office ? office : &sync.office;
         d.therapists = &therapists, d.reassignment = &reassignment, d.conflicts = &flow, d.holidays = &holidays;
         d.lockStates = lock, d.permissions = &permissions;
         d.backendUrl = StandIn::instance().url();
@@ -48,9 +49,10 @@ struct PlanDevice : SignedInDevice {
         return vm;
     }
 
-    std::unique_ptr<ShiftScheduleViewModel> roster(TherapistWithDetails t, ToastService& toasts) {
+    std::unique_ptr<ShiftScheduleViewModel> roster(TherapistWithDetails t, ToastService& toasts,
+                                                   OfficeService* office = nullptr) {
         ShiftScheduleViewModel::Dependencies d{.children = &sync.children,
-                                               .office = &sync.office,
+                                               .office = office ? office : &sync.office,
                                                .reassignment = &reassignment,
                                                .conflicts = &flow,
                                                .toast = &toasts};
@@ -66,6 +68,19 @@ struct PlanDevice : SignedInDevice {
 };
 
 TimeRange range(int h1, int m1, int h2, int m2) { return {{h1, m1}, {h2, m2}}; }
+
+// The practice id held until the test releases it: a confirmed change waits there while its page closes.
+struct HeldOffice : OfficeService {
+    OfficeService& inner;
+    Stream<bool> gate;
+    bool held = false;
+    explicit HeldOffice(OfficeService& office) : inner(office) {}
+    QCoro::Task<qint64> getOfficeId() override {
+        held = true;
+        co_await gate.first();
+        co_return co_await inner.getOfficeId();
+    }
+};
 
 bool planShown(TherapistDetailViewModel& vm, std::size_t rows) {
     return spinUntil([&] { return vm.state().therapist && vm.state().therapist->workingHours.size() == rows; }, 10000);
@@ -340,6 +355,58 @@ TEST(WorkingHoursPlanITest, TwoDesksChangingTheRosterTheSecondIsAskedToReopen) {
     std::vector<std::string> dates;
     for (const Json& r : front.rows("therapist_shifts", id)) dates.push_back(r["date"].get<std::string>());
     EXPECT_EQ(dates, (std::vector<std::string>{"2030-06-16", "2030-06-17"})) << "the first desk's day was lost";
+}
+
+}  // namespace
+}  // namespace halvex
+
+namespace halvex {
+namespace {
+
+// A change confirmed before its page closed is stored and told: the plan, the roster and a new absence,
+// each closed while the write waits for the practice id.
+TEST(WorkingHoursPlanITest, AChangeConfirmedBeforeThePageClosedIsStillStoredAndTold) {
+    const Practice practice = createPractice(u"Praxis Seitenwechsel"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    PlanDevice d(practice.adminEmail);
+    RecordingToasts toasts;
+    auto closeWhileHeld = [&](HeldOffice& held, auto vm, QCoro::Task<bool> running) {
+        ASSERT_TRUE(spinUntil([&] { return held.held; }));
+        vm.reset();
+        held.gate.add(true);
+        EXPECT_TRUE(await(std::move(running)));
+    };
+
+    HeldOffice planOffice(d.sync.office);
+    auto page = d.open(id, &planOffice);
+    ASSERT_TRUE(planShown(*page, 0));
+    WorkingHoursPlan plan;
+    plan[0][0] = {range(8, 0, 12, 0)};
+    QCoro::Task<bool> storing = page->saveWorkingHoursPlan(1, plan);
+    closeWhileHeld(planOffice, std::move(page), std::move(storing));
+    EXPECT_EQ(rowTexts(d.rows("therapist_working_hours", id)), std::vector<std::string>{"0/0 08:00:00-12:00:00"});
+
+    HeldOffice rosterOffice(d.sync.office);
+    auto roster = d.roster(TherapistWithDetails{.therapist = *await(d.local.db->therapistDao().getById(id))}, toasts,
+                           &rosterOffice);
+    roster->upsertDay(QDate(2030, 6, 18), {range(8, 0, 12, 0)});
+    QCoro::Task<bool> rostering = roster->save();
+    closeWhileHeld(rosterOffice, std::move(roster), std::move(rostering));
+    EXPECT_EQ(d.rows("therapist_shifts", id).size(), 1u);
+
+    HeldOffice absenceOffice(d.sync.office);
+    auto absences = d.open(id, &absenceOffice);
+    const Timestamp start = Timestamp::localFromParts(QDate(2030, 7, 1)), end = Timestamp::localFromParts(QDate(2030, 7, 5));
+    QCoro::Task<void> adding = absences->onAddAbsence({start, end}, u"Urlaub"_qs);
+    ASSERT_TRUE(spinUntil([&] { return absenceOffice.held; }));
+    absences.reset();
+    absenceOffice.gate.add(true);
+    await(std::move(adding));
+    EXPECT_EQ(d.rows("therapist_absence", id).size(), 1u);
+
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"info"_qs, u"Arbeitszeiten aktualisiert."_qs},
+                                                        {u"info"_qs, u"Dienstplan aktualisiert."_qs},
+                                                        {u"info"_qs, u"Abwesenheit erstellt."_qs}}));
 }
 
 }  // namespace

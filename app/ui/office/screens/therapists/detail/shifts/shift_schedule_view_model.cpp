@@ -154,10 +154,12 @@ QCoro::Task<bool> ShiftScheduleViewModel::save() {
         if (!self) co_return false;
     }
     const qint64 therapistId = *id;
-    const WorkingTimeChange store = [self, therapistId, entries]() -> QCoro::Task<bool> {
-        if (!self) co_return false;
-        const qint64 officeId = co_await self->m_deps.office->getOfficeId();
-        if (!self) co_return false;
+    // A confirmed roster is stored and told also when the page closes while it is written.
+    const WorkingTimeChange store = [self, office = m_deps.office, children = m_deps.children, toasts = &toast(),
+                                     where = QPointer<QObject>(context()), opened = m_therapist.shifts,
+                                     color = QColor::fromRgba(m_therapist.therapist.getColor()), therapistId,
+                                     entries]() -> QCoro::Task<bool> {
+        const qint64 officeId = co_await office->getOfficeId();
         const Timestamp now = Clock::now();
         std::vector<TherapistShift> rows;
         for (const RosterDay& d : entries)
@@ -169,22 +171,19 @@ QCoro::Task<bool> ShiftScheduleViewModel::save() {
                                 .endTime = r.end,
                                 .officeId = officeId});
         // Replaces the shifts the page opened with; a plan changed elsewhere meanwhile is not overwritten.
-        const UpdateResult result =
-            co_await self->m_deps.children->replaceAllForParent(std::move(rows), therapistId, self->m_therapist.shifts);
-        if (!self) co_return result == UpdateResult::Updated;
+        const UpdateResult result = co_await children->replaceAllForParent(std::move(rows), therapistId, opened);
         if (result == UpdateResult::Updated) {
-            self->toast().logInfo(self->context(), u"Dienstplan aktualisiert."_qs,
-                                  QColor::fromRgba(self->m_therapist.therapist.getColor()));
+            toasts->logInfo(where, u"Dienstplan aktualisiert."_qs, color);
             std::vector<TherapistShift> stored;
             try {
-                stored = co_await self->m_deps.children->getAllForParent<TherapistShift>(therapistId);
+                stored = co_await children->getAllForParent<TherapistShift>(therapistId);
             } catch (...) {
             }
             if (self) self->m_therapist.shifts = std::move(stored);
         } else if (result == UpdateResult::Changed) {
-            self->toast().logBlocked(self->context(), u"Der Dienstplan wurde inzwischen geändert. Bitte neu öffnen."_qs);
+            toasts->logBlocked(where, u"Der Dienstplan wurde inzwischen geändert. Bitte neu öffnen."_qs);
         } else {
-            self->toast().logError(self->context(), u"Dienstplan konnte nicht aktualisiert werden."_qs);
+            toasts->logError(where, u"Dienstplan konnte nicht aktualisiert werden."_qs);
         }
         co_return result == UpdateResult::Updated;
     };
