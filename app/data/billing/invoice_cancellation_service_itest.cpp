@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 namespace halvex {
 
 // Readable metadata in test failures.
@@ -147,8 +149,10 @@ TEST(InvoiceCancellationITest, StornoWithNegatedLinesNumberLinksAndReleasedAppoi
     EXPECT_EQ(storno.currency, u"EUR"_qs);
     EXPECT_TRUE(storno.issuedAt);
     EXPECT_FALSE(storno.datevExportedAt);
-    const QString prefix = buildPublicInvoiceNumber(Clock::now(), counterBefore);
-    EXPECT_EQ(storno.publicInvoiceNumber, prefix);
+    // The backend numbers by the practice's month (Europe/Berlin), whatever zone this process runs in.
+    const QDate berlinToday = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Europe/Berlin")).date();
+    EXPECT_EQ(storno.publicInvoiceNumber,
+              u"R"_qs + berlinToday.toString(u"yyMM"_qs) + u'-' + QString::number(counterBefore));
     EXPECT_EQ(h.counter(), counterBefore + 1);
     EXPECT_EQ(decodeInvoiceMetadata(storno.notes),
               (InvoiceMetadata{.appointmentIds = {*noShow.id, *plain.id}, .cancelsInvoiceId = *target.id}));
