@@ -19,6 +19,11 @@ constexpr QPoint kCreateLocalUser{1167, 331}; // "Empfang erstellen"
 constexpr QPoint kBankDisconnect{1029, 575};  // "Bankverbindung trennen"
 constexpr QPoint kDialogConfirm{760, 422};    // "Trennen"
 constexpr QPoint kDomainConnect{612, 577};    // "Domain verbinden"
+constexpr QPoint kSideBar{190, 490};          // the calendar's side bar, to scroll
+constexpr QPoint kSideBarScanner{252, 687};   // "KI-Scanner" at the side bar's end
+constexpr QPoint kScannerScan{639, 525};      // "Scannen" under the chosen scanner
+constexpr QPoint kCalendarCell{1200, 650};
+constexpr QPoint kTopBar{520, 52};            // beside "Heute": nothing to press there
 
 void click(const XDisplay& x, QPoint p) { x.click(at(p.x(), p.y())); }
 bool isRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 110; }
@@ -27,6 +32,14 @@ bool showsMoreSheet(const QImage& s) { return isTeal(s.pixel(at(kMorePractice.x(
 bool showsTeamTab(const QImage& s) { return isWhite(s.pixel(at(kLocalFirstName.x(), kLocalFirstName.y()))); }
 // The question's red "Trennen", beside its label.
 bool showsRemovalQuestion(const QImage& s) { return isRed(s.pixel(at(kDialogConfirm.x() + 55, kDialogConfirm.y() - 12))); }
+
+// A one-time hint dims the window around its bubble; the calendar is light without one.
+bool showsHint(const QImage& s) { return !isWhite(s.pixel(at(kCalendarCell.x(), kCalendarCell.y()))); }
+// The scanner page: its red privacy notice above the capture tabs, the filled "Scannen" once a scanner
+// has been found.
+bool showsScannerChoice(const QImage& s) {
+    return isRed(s.pixel(at(1000, 220))) && isTeal(s.pixel(at(kScannerScan.x() + 56, kScannerScan.y())));
+}
 
 // The toasts lie at the bottom centre of the window.
 int toastAreaDifference(const QImage& a, const QImage& b) {
@@ -47,6 +60,7 @@ protected:
         StandIn::instance().psql(u"UPDATE public.office SET email = 'empfang@halten-%1.de', bank_connection_status = 'connected' "
                                  "WHERE id = %1"_qs.arg(practice.officeId));
     }
+    void TearDown() override { clearFunctionScripts(); }  // none reaches a later test
     // Opens "Praxis" from the rail's "Mehr" sheet.
     void openPractice(const QString& name) {
         x.click(at(40, kRailMore));
@@ -57,13 +71,34 @@ protected:
             << x.keepLast(name + u"-practice"_qs).toStdString();
         test::spinFor(1000);  // the page's opening transition has ended
     }
+    // Taps the one-time hints away until the calendar stays undimmed for a second and a half.
+    void dismissHints(const QString& name) {
+        for (int taps = 0; taps < 6; ++taps) {
+            if (!x.waitForScreen(showsHint, 1500)) return;
+            click(x, kTopBar);
+            test::spinFor(300);
+        }
+        ADD_FAILURE() << "hints keep coming " << x.keepLast(name + u"-hints"_qs).toStdString();
+    }
+    // Opens the "KI-Scanner" from the end of the calendar's side bar, which lies below the window's
+    // bottom edge until the bar is scrolled, and waits until the scanner has been found.
+    void openAiScanner(const QString& name) {
+        dismissHints(name);
+        x.wheel(at(kSideBar.x(), kSideBar.y()), 5, 5);
+        test::spinFor(1000);  // the bar has come to rest at its end
+        click(x, kSideBarScanner);
+        ASSERT_TRUE(x.waitForScreen(showsScannerChoice, 20000)) << x.keepLast(name + u"-page"_qs).toStdString();
+        test::spinFor(500);  // the page's opening transition has ended
+    }
     QString office(const QString& column) const {
         return StandIn::instance().psql(u"SELECT coalesce(%1, '') FROM public.office WHERE id = %2"_qs.arg(column).arg(practice.officeId)).trimmed();
     }
     // Leaves the page for the calendar (F4) while the answer is held, then lets the answer go; the program
     // must still run and show no toast for the page it left. `told`: the debug line the program writes
-    // once the answer has reached it (empty: none, a second and a half then).
-    void leaveWhileHeld(Program& p, HeldAnswers& held, const QString& name, const QString& told) {
+    // once the answer has reached it (empty: none, a second and a half then, after `answered` has found
+    // the stand-in's answer given).
+    void leaveWhileHeld(Program& p, HeldAnswers& held, const QString& name, const QString& told,
+                        const std::function<bool()>& answered = {}) {
         ASSERT_TRUE(held.waitUntilHeld()) << x.keepLast(name + u"-not-held"_qs).toStdString();
         x.key(u"F4"_qs);
         ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailCalendar); }, 10000))
@@ -71,6 +106,7 @@ protected:
         test::spinFor(800);  // the page's closing transition has ended
         const QImage before = x.grab();
         held.release();
+        if (answered) EXPECT_TRUE(spinUntil(answered, 10000));
         if (told.isEmpty()) test::spinFor(1500);
         else EXPECT_TRUE(p.waitFor(told, 10000)) << p.output.toStdString();
         test::spinFor(500);  // a toast would have faded in
@@ -138,6 +174,72 @@ TEST_F(PagesClosedMidActionItest, AMasterDataTabLeftWhileTheDomainIsConnectedKee
     leaveWhileHeld(p, held, u"walk-domain"_qs, QString());
     EXPECT_TRUE(spinUntil([&] { return office(u"email_domain_status"_qs) == u"pending"_qs; }, 10000));
     EXPECT_EQ(office(u"email_domain"_qs), u"halten-%1.de"_qs.arg(practice.officeId));
+}
+
+// The AI scanner: a page read from the scanner is with the AI scan when the page is left. The scan is
+// asked for once with that page; its answer, a refusal or a recognised document, neither tells anything
+// nor opens a page over the calendar.
+TEST_F(PagesClosedMidActionItest, AnAiScannerLeftWhileAPageIsReadOpensNothing) {
+    // SANE's test backend as the machine's one scanner: a colour page of 100 × 151 pixels.
+    QTemporaryDir sane;
+    ASSERT_TRUE(sane.isValid());
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(sane.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write(u"dll.conf"_qs, "test\n");
+    write(u"test.conf"_qs, "number_of_devices 1\nresolution 50\ntl_x 0\ntl_y 0\nbr_x 51\nbr_y 77\nmode Color\n"
+                           "test-picture \"Color pattern\"\n");
+    home.extra.insert(u"SANE_CONFIG_DIR"_qs, sane.path());  // the program's scanner helper inherits it
+
+    struct Case {
+        const char* name;
+        int status;
+        Json answer;
+        QString told;  // the program's debug line once the answer has reached it
+    };
+    const std::vector<Case> cases = {
+        {"refused", 502, Json{{"error", "provider_failed"}}, u"gemini_scan failed: 502 provider_failed"_qs},
+        // A person not stored: the page would open a new patient's page.
+        {"recognised", 200, Json{{"data", {{"type", "id_or_document"}, {"first_name", "Lea"}, {"last_name", "Brandt"}}}}, QString()},
+    };
+    const auto scans = [&] {
+        return StandIn::instance()
+            .psql(u"SELECT count(*) FROM stand_in.function_call_log WHERE name = 'gemini_scan' AND office_id = %1 "
+                  "AND request->>'type' = 'document'"_qs.arg(practice.officeId))
+            .toInt();
+    };
+
+    Program p;
+    p.start(home, {});
+    signInToTheShell(x, p, practice);
+    if (HasFatalFailure()) return;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QString name = u"walk-scanner-"_qs + QString::fromLatin1(c.name);
+        SCOPED_TRACE(c.name);
+        scriptFunction("gemini_scan", Json{{"type", "document"}}, c.status, c.answer);
+        openAiScanner(name);
+        if (HasFatalFailure()) return;
+        HeldAnswers held(u"POST"_qs, u"/functions/v1/gemini_scan"_qs);
+        click(x, kScannerScan);
+        leaveWhileHeld(p, held, name, c.told, [&] { return scans() == int(i) + 1; });
+        if (HasFatalFailure()) return;
+        // The calendar is still shown: no page of the scan's result covers the rail.
+        EXPECT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailCalendar); }, 2000))
+            << x.keepLast(name + u"-after"_qs).toStdString();
+        EXPECT_EQ(scans(), int(i) + 1);
+    }
+    // The page's texts were not even written to the log (an error toast's text also goes to crash reporting).
+    const QString output = p.readOutput();
+    for (const QString& text : {u"Scan fehlgeschlagen"_qs, u"Neuer Patient erkannt"_qs})
+        EXPECT_FALSE(output.contains(text)) << output.toStdString();
+    // What was sent is the scanned page, once per reading.
+    const QString base64 = StandIn::instance().psql(
+        u"SELECT request->>'image_base64' FROM stand_in.function_call_log WHERE name = 'gemini_scan' AND office_id = %1 "
+        "ORDER BY id DESC LIMIT 1"_qs.arg(practice.officeId));
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(base64.trimmed().toLatin1())).size(), QSize(100, 151));
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ struct Home {
 
     // The X display to show the window on; empty: the offscreen platform.
     QString display;
+    // Further variables for the program (and the helpers it starts).
+    QProcessEnvironment extra;
 
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -62,6 +64,7 @@ struct Home {
         env.remove(u"QT_LOGGING_RULES"_qs);
         // The scene graph names the render loop it chose.
         if (!display.isEmpty()) env.insert(u"QT_LOGGING_RULES"_qs, u"qt.scenegraph.general=true"_qs);
+        env.insert(extra);
         return env;
     }
 
@@ -86,6 +89,11 @@ struct Program {
             output += QString::fromUtf8(process->readAll());
             return output.contains(line);
         }, ms);
+    }
+    // All the program has written so far.
+    const QString& readOutput() {
+        output += QString::fromUtf8(process->readAll());
+        return output;
     }
     int finish(int ms = 30000) {
         test::spinUntil([&] { return process->state() == QProcess::NotRunning; }, ms);
@@ -138,6 +146,11 @@ public:
 
     void click(QPoint at) const {
         run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(at.x()), QString::number(at.y()), u"click"_qs, u"1"_qs});
+    }
+    // The mouse wheel turned there: button 4 scrolls up, 5 down, one notch per click.
+    void wheel(QPoint at, int button, int notches) const {
+        run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(at.x()), QString::number(at.y()), u"click"_qs, u"--repeat"_qs,
+                            QString::number(notches), u"--delay"_qs, u"50"_qs, QString::number(button)});
     }
     void type(const QString& text) const { run(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"20"_qs, text}); }
     // One key pressed and released, by its X name ("F4", "Escape").
