@@ -176,9 +176,9 @@ TEST_F(PagesClosedMidActionItest, AMasterDataTabLeftWhileTheDomainIsConnectedKee
     EXPECT_EQ(office(u"email_domain"_qs), u"halten-%1.de"_qs.arg(practice.officeId));
 }
 
-// The AI scanner: a page read from the scanner is with the AI scan when the page is left. The scan is
-// asked for once with that page; its answer, a refusal or a recognised document, neither tells anything
-// nor opens a page over the calendar.
+// The AI scanner: a page read from the scanner is with the mirror check or the document scan when the
+// page is left. Left during the check, the scan is not asked for; left during the scan, its answer (a
+// refusal, a recognised document) neither tells anything nor opens a page over the calendar.
 TEST_F(PagesClosedMidActionItest, AnAiScannerLeftWhileAPageIsReadOpensNothing) {
     // SANE's test backend as the machine's one scanner: a colour page of 100 × 151 pixels.
     QTemporaryDir sane;
@@ -195,19 +195,23 @@ TEST_F(PagesClosedMidActionItest, AnAiScannerLeftWhileAPageIsReadOpensNothing) {
 
     struct Case {
         const char* name;
-        int status;
+        const char* held;  // the server function whose answer waits
+        int status;        // the document scan's answer
         Json answer;
-        QString told;  // the program's debug line once the answer has reached it
+        QString told;      // the program's debug line once the held answer has reached it
     };
     const std::vector<Case> cases = {
-        {"refused", 502, Json{{"error", "provider_failed"}}, u"gemini_scan failed: 502 provider_failed"_qs},
+        {"mirror check", "gemini_detect_mirror", 0, Json(), QString()},
+        {"refused", "gemini_scan", 502, Json{{"error", "provider_failed"}}, u"gemini_scan failed: 502 provider_failed"_qs},
         // A person not stored: the page would open a new patient's page.
-        {"recognised", 200, Json{{"data", {{"type", "id_or_document"}, {"first_name", "Lea"}, {"last_name", "Brandt"}}}}, QString()},
+        {"recognised", "gemini_scan", 200,
+         Json{{"data", {{"type", "id_or_document"}, {"first_name", "Lea"}, {"last_name", "Brandt"}}}}, QString()},
     };
-    const auto scans = [&] {
+    const auto calls = [&](const char* function) {
         return StandIn::instance()
-            .psql(u"SELECT count(*) FROM stand_in.function_call_log WHERE name = 'gemini_scan' AND office_id = %1 "
-                  "AND request->>'type' = 'document'"_qs.arg(practice.officeId))
+            .psql(u"SELECT count(*) FROM stand_in.function_call_log WHERE name = '%1' AND office_id = %2"_qs
+                      .arg(QString::fromLatin1(function))
+                      .arg(practice.officeId))
             .toInt();
     };
 
@@ -215,30 +219,34 @@ TEST_F(PagesClosedMidActionItest, AnAiScannerLeftWhileAPageIsReadOpensNothing) {
     p.start(home, {});
     signInToTheShell(x, p, practice);
     if (HasFatalFailure()) return;
+    int scans = 0;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        const QString name = u"walk-scanner-"_qs + QString::fromLatin1(c.name);
+        const QString name = u"walk-scanner-"_qs + QString::fromLatin1(c.name).replace(u' ', u'-');
         SCOPED_TRACE(c.name);
-        scriptFunction("gemini_scan", Json{{"type", "document"}}, c.status, c.answer);
+        const bool scanned = c.held == std::string_view("gemini_scan");
+        if (scanned) scriptFunction("gemini_scan", Json{{"type", "document"}}, c.status, c.answer);
+        scans += scanned;
         openAiScanner(name);
         if (HasFatalFailure()) return;
-        HeldAnswers held(u"POST"_qs, u"/functions/v1/gemini_scan"_qs);
+        HeldAnswers held(u"POST"_qs, u"/functions/v1/"_qs + QString::fromLatin1(c.held));
         click(x, kScannerScan);
-        leaveWhileHeld(p, held, name, c.told, [&] { return scans() == int(i) + 1; });
+        leaveWhileHeld(p, held, name, c.told, [&] { return calls(c.held) == (scanned ? scans : int(i) + 1); });
         if (HasFatalFailure()) return;
         // The calendar is still shown: no page of the scan's result covers the rail.
         EXPECT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailCalendar); }, 2000))
             << x.keepLast(name + u"-after"_qs).toStdString();
-        EXPECT_EQ(scans(), int(i) + 1);
+        EXPECT_EQ(calls("gemini_detect_mirror"), int(i) + 1);
+        EXPECT_EQ(calls("gemini_scan"), scans);
     }
     // The page's texts were not even written to the log (an error toast's text also goes to crash reporting).
     const QString output = p.readOutput();
     for (const QString& text : {u"Scan fehlgeschlagen"_qs, u"Neuer Patient erkannt"_qs})
         EXPECT_FALSE(output.contains(text)) << output.toStdString();
-    // What was sent is the scanned page, once per reading.
+    // What the scan was sent is the scanned page, as a document.
     const QString base64 = StandIn::instance().psql(
         u"SELECT request->>'image_base64' FROM stand_in.function_call_log WHERE name = 'gemini_scan' AND office_id = %1 "
-        "ORDER BY id DESC LIMIT 1"_qs.arg(practice.officeId));
+        "AND request->>'type' = 'document' ORDER BY id DESC LIMIT 1"_qs.arg(practice.officeId));
     EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(base64.trimmed().toLatin1())).size(), QSize(100, 151));
 }
 
