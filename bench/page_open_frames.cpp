@@ -355,6 +355,7 @@ int main(int argc, char** argv) {
                     if (!opened && call("shows", page.objectName, page.marker)) opened = true;
                 });
                 while (t.elapsed() < 3000 && shownAt < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                perf(false, round);
                 QObject::disconnect(synchronising);
                 QObject::disconnect(swapped);
                 QObject::disconnect(animated);

@@ -128,6 +128,13 @@ std::vector<Invoice> screenInvoices(const QString& kind) {
             out.push_back(screenInvoice(n + 1, n, 4500 + 250 * (n % 9), "issued", 2 + n % 30));
         return out;
     }
+    if (kind == u"many") {
+        for (int n = 0; n < 60; ++n) {
+            out.push_back(screenInvoice(n + 1, n, 4500 + 250 * (n % 9), "issued", 2 + n % 30));
+            out.push_back(screenInvoice(n + 61, n, 9000 + 250 * (n % 9), "paid", 20 + n % 30));
+        }
+        return out;
+    }
     if (kind == u"exported") {
         for (int n = 0; n < 3; ++n) {
             Invoice i = screenInvoice(n + 1, 0, 9000 + 500 * n, "paid", 40 + n);
@@ -150,6 +157,11 @@ std::vector<Invoice> screenInvoices(const QString& kind) {
 }
 
 std::vector<PrescriptionWithDetails> screenPrescriptions(const QString& kind) {
+    if (kind == u"many") {
+        std::vector<PrescriptionWithDetails> out;
+        for (int n = 0; n < 60; ++n) out.push_back(billable(n + 1, n, 6, 6, 2 + n % 30));
+        return out;
+    }
     if (kind != u"filled" && kind != u"noGkv" && kind != u"noSettings") return {};
     return {billable(1, 0, 10, 10, 2), billable(2, 1, 6, 6, 5), billable(3, 2, 10, 3, 9, true),
             billable(4, 3, 0, 2, 20, true, true), billable(5, 4, 8, 8, 31)};
@@ -178,7 +190,7 @@ QObject* sampleInvoiceScreenViewModel(const QString& kind, QObject* parent) {
     d.invoices = holding(screenInvoices(kind));
     d.patients = holding(patients(10));
     d.bankTransactions = holding(kind == u"empty" || kind.startsWith(u"open") ? std::vector<BankTransaction>{}
-                                                                             : receipts(u"receipts"_qs));
+                                                                             : receipts(kind == u"many" ? kind : u"receipts"_qs));
     d.sentEmails = holding(std::vector<SentEmail>{});
     Office office;
     office.id = 1, office.name = u"Physiotherapie am Münsterplatz"_qs, office.gkvEnabled = kind != u"noGkv";

@@ -15,7 +15,8 @@ QObject* sampleInvoiceViewModel(const QString& kind, QObject* parent);
 // The invoice screen's view model over the sample practice: "filled" (billable prescriptions, waiting
 // and closed invoices of every kind, bank receipts), "noGkv" and "noSettings" (the same without GKV,
 // or for a therapist without the settings permission), "exported" (three exported closed invoices),
-// "openN" (N waiting invoices, nothing else) or "empty".
+// "openN" (N waiting invoices, nothing else), "many" (60 billable prescriptions, 60 waiting and 60 closed
+// invoices, 60 receipts) or "empty".
 QObject* sampleInvoiceScreenViewModel(const QString& kind, QObject* parent);
 // A practice record for the settings views: "connected" (every value set, the bank connected),
 // "noBank" (the demo practice: values set, no bank), or "defaults" (nothing set, the bank connected).

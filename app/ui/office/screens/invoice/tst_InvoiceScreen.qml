@@ -181,6 +181,42 @@ Item {
             if (!data.shrink) verify(list.count > 0 && list.contentItem.children.length < 51)
         }
 
+        // Tab pages made over a view model that holds its rows already (as when the visible tabs change
+        // after the lists arrived): the shown table builds, while it is made, only rows for its card. Left
+        // at its natural height until its card had sized it, it built one for every entry (20,000
+        // invoices: millions of objects).
+        function test_aTableMadeOverItsRowsBuildsOnlyTheRowsInView_data() {
+            return [
+                { tag: "billable", kind: "abrechenbar", list: "billableList" },
+                { tag: "waiting", kind: "warten", list: "invoiceList" },
+                { tag: "closed", kind: "abgeschlossen", list: "invoiceList" },
+                { tag: "receipts", kind: "kontoeingaenge", list: "bankTransactionList" },
+            ]
+        }
+        function test_aTableMadeOverItsRowsBuildsOnlyTheRowsInView(data) {
+            const vm = samples.createScreen("many", root)
+            const kinds = ["abrechenbar", "gkv", "warten", "abgeschlossen", "kontoeingaenge", "einstellungen"]
+            tryVerify(() => vm.shownBankTransactionCount === 60 && vm.badgeForTabName("warten") !== null)
+            vm.setSelectedTabIndex(kinds.indexOf(data.kind))
+            const screen = createTemporaryObject(screenComponent, root, { width: 1400, height: 900, screenWidth: 1400, viewModel: vm })
+            compare(screen.kinds, kinds)
+            // As soon as it is made, before any layout pass could take surplus rows back.
+            const page = find(screen, "invoiceTab_" + data.kind)
+            verify(page !== null)
+            const list = find(page, data.list)
+            verify(list !== null)
+            compare(list.count, 60)
+            const rows = () => {
+                let n = 0
+                for (let i = 0; i < list.contentItem.children.length; ++i)
+                    if (typeof list.contentItem.children[i].index === "number") ++n
+                return n
+            }
+            verify(rows() < 30, "rows made: " + rows())
+            waitForRendering(screen)
+            tryVerify(() => rows() > 0 && rows() < 30, 2000, "rows shown: " + rows())
+        }
+
         function test_closedEmptyTextByHiddenExportedCount_data() {
             return [
                 { tag: "not searching", query: "", text: "Keine abgeschlossenen Rechnungen gefunden." },
