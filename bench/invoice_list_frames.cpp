@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     vm->setSelectedTabIndex(2);
     if (auto* layout = root->findChild<QQuickItem*>(u"invoiceTabs"_qs))
         if (auto* selection = layout->property("tabSelection").value<QObject*>())
-            QMetaObject::invokeMethod(selection, "select", Q_ARG(int, 2));
+            QMetaObject::invokeMethod(selection, "select", Q_ARG(QVariant, 2));
     halvex::bench::waitUntil(view, [&] {
         return int(vm->state().bankTransactions.size()) == count && int(vm->state().paidInvoices.size()) == closed &&
                showing(closed, QString());
