@@ -259,12 +259,12 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     QElapsedTimer stopwatch;
     stopwatch.start();
     // Into an empty cache the calendar's week comes first: from now until the calendar lists it, the read
-    // models combine within a frame of a change (few rows), so that no earlier change's window holds it.
-    // Realtime then starts after the week too (see initializeServices).
+    // models combine in the pass of the event loop after a change (few rows), so that no earlier change's
+    // window holds it. Realtime then starts after the week too (see initializeServices).
     LoadCombineWindow combineWindow;
     const bool weekFirst = m_forcedFullLoad || co_await neverSyncedBefore();
     if (!self) co_return;
-    if (weekFirst) combineWindow.set(UniversalDetailsService::kSingleWindow);
+    if (weekFirst) combineWindow.set(kWeekFirstCombineWindow);
     m_officeLoadedInRun = false;
 
     if (co_await isImportRunning()) {
@@ -295,7 +295,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     }
     if (!self) co_return;
     const bool forced = std::exchange(m_forcedFullLoad, false);
-    bool full = forced || markerFull;
+    bool full = forced || markerFull || weekFirst;
     if (!full) full = co_await neverSyncedBefore();
     if (!self) co_return;
 
@@ -306,7 +306,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         progress.start(u"Datenmenge wird ermittelt…"_qs, kEntryCount);
         state->dialogShown = true;
         // The calendar's week first, joined in the short combine window: it shows once its rows are in.
-        combineWindow.set(UniversalDetailsService::kSingleWindow);
+        combineWindow.set(kWeekFirstCombineWindow);
         const std::set<qint64> week = co_await loadThisWeekFirst();
         if (!self) co_return;
         if (!week.empty() && m_deps.appointmentsShown) co_await m_deps.appointmentsShown(week);
@@ -542,14 +542,23 @@ QCoro::Task<bool> SubscriptionServiceServiceImpl::isImportRunning() {
         std::optional<qint64> officeId;
         if (const auto office = co_await m_deps.office.getOffice()) officeId = office->id;
         throwIfClosed(self);
+        // Without the practice's row the row is loaded; the practice the session names is asked about
+        // meanwhile, and its answer holds when the row is of that practice.
+        std::optional<qint64> named;
+        std::optional<QCoro::Task<bool>> namedCheck;
         if (!officeId) {
+            const auto session = m_deps.backend.auth().currentSession();
+            named = session ? session->officeId() : std::nullopt;
+            if (named) namedCheck.emplace(m_deps.importMode.check(*named));
             officeId = co_await m_deps.office.initialLoadFromRemote();
             throwIfClosed(self);
             m_officeLoadedInRun = officeId.has_value();
         }
+        const bool namedRunning = namedCheck ? co_await std::move(*namedCheck) : false;
         throwIfClosed(self);
         if (!officeId) co_return false;
         m_deps.importMode.start(*officeId);
+        if (namedCheck && named == officeId) co_return namedRunning;
         co_return co_await m_deps.importMode.check(*officeId);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());

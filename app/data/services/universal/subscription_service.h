@@ -101,6 +101,9 @@ public:
     static const std::vector<LoadEntry>& loadEntries();
     // The tables of the realtime channels after the practice's own, in their order.
     static const std::vector<QString>& realtimeOrder();
+    // The read models' combine window from the start of a load into an empty cache until the calendar
+    // lists this week: a combination per pass of the event loop, as only the week's few rows arrive.
+    static constexpr TimerSource::Duration kWeekFirstCombineWindow{0};
 
     SubscriptionServiceServiceImpl(Dependencies deps, TimerSource& timers, Timing timing, QObject* parent = nullptr);
     explicit SubscriptionServiceServiceImpl(Dependencies deps, QObject* parent = nullptr)

@@ -215,7 +215,7 @@ TEST(SubscriptionServiceITest, AFullLoadTakesThisWeeksAppointmentsWithTheirPeopl
     EXPECT_EQ(seen->patients, weekPatients);
     EXPECT_EQ(seen->therapists, therapists);
     EXPECT_EQ(seen->prescriptions, 0u);
-    EXPECT_EQ(seen->window, UniversalDetailsService::kSingleWindow);
+    EXPECT_EQ(seen->window, SubscriptionServiceServiceImpl::kWeekFirstCombineWindow);
     // The realtime channels start after the week, before the rest.
     EXPECT_FALSE(seen->appointmentChannel);
     EXPECT_TRUE(h.sync.entities.channelSupervisor().channel(u"appointment"_qs));
@@ -310,6 +310,44 @@ TEST(SubscriptionServiceITest, ARunningImportStopsTheLoadAndItsEndRebuildsTheCha
     EXPECT_TRUE(log.contains(u"✅ All services initialized and subscribed successfully (forced)!"_qs));
     ASSERT_TRUE(spinUntil([&] { return h.count(log, u"✅ Initial load completed in "_qs) == 1; }, 20000));
     EXPECT_EQ(h.localRooms(), 1u);
+}
+
+// Into an empty cache the import state of the practice the session names is asked while the practice's
+// row loads (the row's request held here until the question is out), and its answer stops the load.
+TEST(SubscriptionServiceITest, AnEmptyCacheAsksAboutARunningImportWhileThePracticeRowLoads) {
+    OrchestratorHarness h;
+    h.insertRoom("Raum");
+    ASSERT_EQ(h.device->auth().currentSession()->officeId(), std::optional<qint64>(h.practice.officeId));
+    setOfficeColumn(h.practice.officeId, "import_running_since", Clock::nowUtc());
+    DebugLogCapture log;
+    auto release = Stream<bool>::replaying();
+    bool rowHeld = false, askedWhileHeld = false, released = false;
+    int restRequests = 0;
+    h.device->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+        if (r.path == u"/rest/v1/room"_qs) ++restRequests;
+        if (r.path != u"/rest/v1/office"_qs) co_return;
+        if (r.query.contains("import_running_since")) {
+            if (!released) askedWhileHeld = true;
+            co_return;
+        }
+        if (released) co_return;
+        rowHeld = true;
+        co_await release.first();
+    });
+    auto load = h.orchestrator->initialLoad();
+    ASSERT_TRUE(spinUntil([&] { return rowHeld; }));
+    spinUntil([&] { return askedWhileHeld; }, 1000);
+    released = true;
+    release.add(true);
+    await(std::move(load));
+    EXPECT_TRUE(askedWhileHeld);
+    EXPECT_TRUE(log.contains(u"⏸️ Datenimport laeuft — Initial-Load ausgesetzt."_qs));
+    EXPECT_TRUE(h.orchestrator->baseLoadDone());
+    EXPECT_EQ(restRequests, 0);
+    EXPECT_EQ(h.localRooms(), 0u);
+    // The practice's row was loaded all the same.
+    EXPECT_EQ(await(h.sync.office.getOffice())->id, std::optional<qint64>(h.practice.officeId));
+    setOfficeColumn(h.practice.officeId, "import_running_since", std::nullopt);
 }
 
 TEST(SubscriptionServiceITest, FailedTablesAreNamedInOneToastAndAllFailedChangesNoMarker) {
