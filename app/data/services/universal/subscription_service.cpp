@@ -318,7 +318,6 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         deltaTimer = m_timers.singleShot(std::chrono::milliseconds(m_timing.deltaDialogDelayMs),
                                          [this, state] { (void)showDelayedDeltaDialog(state); });
     }
-    if (weekFirst && !full) startRealtimeSubscriptions(false);
     combineWindow.set(std::chrono::seconds(2));
 
     std::exception_ptr error;
