@@ -135,7 +135,9 @@ TEST(SyncFaultsITest, AnInstallationKilledDuringOptimisticInsertsReopensWithoutP
     });
     // Left suspended for good, as a killed process leaves them.
     auto* abandoned = new std::vector<QCoro::Task<std::optional<Patient>>>;
+    // The second add starts once the first has been sent: the two writes could otherwise leave in either order.
     abandoned->push_back(killed->entities().add(newPatient(practice, "Bruno", "Angekommen"), true));
+    ASSERT_TRUE(spinUntil([&] { return inserts == 1; }));
     abandoned->push_back(killed->entities().add(newPatient(practice, "Clara", "Nie gesendet"), true));
     ASSERT_TRUE(spinUntil([&] { return inserts == 2 && arrived; }));
     ASSERT_TRUE(spinUntil([&] { return killed->sql(u"SELECT id FROM patient WHERE id < 0"_qs).size() == 2; }));
