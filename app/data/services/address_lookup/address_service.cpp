@@ -5,6 +5,7 @@
 #include "data/entities/row/json_row.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace halvex {
 
@@ -30,6 +31,17 @@ std::optional<Json> okResults(const Json& response) {
 }
 
 }  // namespace
+
+std::vector<Street> streetsOnceByName(const QList<Street>& streets) {
+    std::vector<Street> unique;
+    QSet<QString> names;
+    for (const Street& s : streets)
+        if (!names.contains(s.name)) {
+            names.insert(s.name);
+            unique.push_back(s);
+        }
+    return unique;
+}
 
 AddressServiceImpl::AddressServiceImpl(FunctionInvoker invoke) : m_invoke(std::move(invoke)) {
     m_selectedLocality.add(nullptr);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace halvex {
 
@@ -23,6 +24,9 @@ struct Street {
     friend bool operator==(const Street&, const Street&) = default;
     QString name;
 };
+
+// The streets of a lookup answer with each name once, in their order: the address forms' suggestions.
+std::vector<Street> streetsOnceByName(const QList<Street>& streets);
 
 // A selected locality; selections compare by identity, so choosing another locality object with the
 // same text is a new selection.

@@ -185,4 +185,11 @@ TEST(AddressServiceTest, StreetLookupsAreDebouncedAndFollowTheSelectedLocality) 
     EXPECT_EQ(fake.calls.size(), 3u);
 }
 
+TEST(AddressServiceTest, StreetSuggestionsNameEachStreetOnceInTheAnswersOrder) {
+    const QList<Street> answer{{u"Hauptstraße"_qs}, {u"Am Markt"_qs}, {u"Hauptstraße"_qs}, {u"Bahnhofweg"_qs}, {u"Am Markt"_qs}};
+    EXPECT_EQ(streetsOnceByName(answer),
+              (std::vector<Street>{{u"Hauptstraße"_qs}, {u"Am Markt"_qs}, {u"Bahnhofweg"_qs}}));
+    EXPECT_TRUE(streetsOnceByName({}).empty());
+}
+
 }  // namespace

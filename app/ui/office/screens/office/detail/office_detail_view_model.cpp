@@ -17,7 +17,6 @@
 #include <QJsonObject>
 #include <QPointer>
 
-#include <set>
 
 namespace halvex {
 
@@ -142,12 +141,8 @@ void OfficeDetailViewModel::listenForAddressSuggestions() {
     if (!m_deps.address) return;
     listenTo(m_deps.address->localityResults(), [this](const QList<Locality>& list) { onLocalities(list); });
     listenTo(m_deps.address->streetResults(), [this](const QList<Street>& list) {
-        std::vector<Street> unique;
-        std::set<QString> names;
-        for (const Street& s : list)
-            if (names.insert(s.name).second) unique.push_back(s);
         OfficeDetailState next = state();
-        next.streetSuggestions = std::move(unique);
+        next.streetSuggestions = streetsOnceByName(list);
         setState(std::move(next));
     });
 }

@@ -121,14 +121,7 @@ void PatientWizardViewModel::start() {
             if (!found.isEmpty()) selectLocality(found.front());
         });
         listenTo(address->streetResults(), [this](const QList<Street>& found) {
-            std::vector<Street> unique;
-            QSet<QString> names;
-            for (const Street& s : found)
-                if (!names.contains(s.name)) {
-                    names.insert(s.name);
-                    unique.push_back(s);
-                }
-            m_streetSuggestions = std::move(unique);
+            m_streetSuggestions = streetsOnceByName(found);
             notifyStateChanged();
         });
     }

@@ -242,11 +242,7 @@ void PatientDetailViewModel::listenForAddressSuggestions() {
         selectLocality(list.front());
     });
     listenTo(m_deps.address->streetResults(), [this](const QList<Street>& list) {
-        std::vector<Street> unique;
-        std::set<QString> names;
-        for (const Street& s : list)
-            if (names.insert(s.name).second) unique.push_back(s);
-        announce(state().copyWith({.streetSuggestions = std::move(unique)}));
+        announce(state().copyWith({.streetSuggestions = streetsOnceByName(list)}));
     });
 }
 

@@ -17,7 +17,6 @@
 #include "data/services/universal/universal_entity_service.h"
 
 #include <algorithm>
-#include <set>
 
 namespace halvex {
 
@@ -330,11 +329,7 @@ void PrescriptionDetailViewModel::listenForAddressSuggestions() {
         announce(state().copyWith({.localitySuggestions = std::vector<Locality>{}}));
     });
     listenTo(m_deps.address->streetResults(), [this](const QList<Street>& list) {
-        std::vector<Street> unique;
-        std::set<QString> names;
-        for (const Street& s : list)
-            if (names.insert(s.name).second) unique.push_back(s);
-        announce(state().copyWith({.streetSuggestions = std::move(unique)}));
+        announce(state().copyWith({.streetSuggestions = streetsOnceByName(list)}));
     });
 }
 

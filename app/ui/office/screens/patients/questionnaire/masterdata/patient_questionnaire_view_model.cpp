@@ -20,7 +20,6 @@
 
 #include <QQmlEngine>
 
-#include <set>
 #include <stdexcept>
 
 namespace halvex {
@@ -106,11 +105,7 @@ void PatientQuestionnaireViewModel::start(PatientQuestionnaireRouteArgs args) {
             announce(state().copyWith({.localitySuggestions = std::vector<Locality>(list.begin(), list.end())}));
         });
         listenTo(m_deps.address->streetResults(), [this](const QList<Street>& list) {
-            std::vector<Street> unique;
-            std::set<QString> names;
-            for (const Street& s : list)
-                if (names.insert(s.name).second) unique.push_back(s);
-            announce(state().copyWith({.streetSuggestions = std::move(unique)}));
+            announce(state().copyWith({.streetSuggestions = streetsOnceByName(list)}));
         });
     }
     listenTo(m_deps.office, [this](const std::optional<Office>& office) {
