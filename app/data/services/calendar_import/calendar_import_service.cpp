@@ -19,10 +19,11 @@ CalendarImportService::CalendarImportService(UniversalEntityService& entities) :
 QString CalendarImportService::decodeBytes(const QByteArray& bytes) {
     QByteArrayView data(bytes);
     if (data.size() >= 3 && data.startsWith("\xEF\xBB\xBF")) data = data.sliced(3);
+    const QByteArray unfolded = IcsParser::unfoldBytes(data.toByteArray());
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
+    QString text = utf8.decode(unfolded);
     if (!utf8.hasError()) return text;
-    return QString::fromLatin1(data);
+    return QString::fromLatin1(unfolded);
 }
 
 QString CalendarImportService::normalize(const QString& text) {
@@ -42,10 +43,12 @@ CalendarMatchResult CalendarImportService::matchFromBytes(const QByteArray& byte
     const QString text = decodeBytes(bytes);
     if (!text.isEmpty() && !text.contains(u"BEGIN:VCALENDAR"_qs))
         throw CalendarFileError("Die Datei ist keine iCalendar-Datei (.ics).");
-    const std::vector<IcsEvent> events = IcsParser::parse(text);
-    if (events.size() > kMaxEvents)
+    const IcsParseResult parsed = IcsParser::read(text);
+    if (parsed.events.size() > kMaxEvents)
         throw CalendarFileError("Die Kalenderdatei enthält zu viele Termine (höchstens 20.000).");
-    return matchEvents(events, patients);
+    CalendarMatchResult result = matchEvents(parsed.events, patients);
+    result.unreadable = parsed.unreadable;
+    return result;
 }
 
 namespace {

@@ -28,6 +28,7 @@ struct MatchedAppointment {
 struct CalendarMatchResult {
     std::vector<MatchedAppointment> matched;  // in event order
     int skipped = 0;                          // events from today on without a patient
+    int unreadable = 0;                       // events that could not be read (IcsParseResult)
 };
 
 // A calendar file the import refuses; what() is the German message for the user.
@@ -50,7 +51,8 @@ public:
     // Decodes, parses and matches; CalendarFileError for a file that is too large, is no calendar or
     // holds too many events.
     static CalendarMatchResult matchFromBytes(const QByteArray& bytes, const std::vector<Patient>& patients);
-    // Without a UTF-8 byte-order mark; UTF-8, or Latin-1 when the bytes are no valid UTF-8.
+    // Without a UTF-8 byte-order mark, folded lines joined on the bytes (IcsParser::unfoldBytes); UTF-8, or
+    // Latin-1 when the bytes are no valid UTF-8.
     static QString decodeBytes(const QByteArray& bytes);
     static CalendarMatchResult matchEvents(const std::vector<IcsEvent>& events, const std::vector<Patient>& patients);
     // The number of appointments stored. An appointment the practice already has (the same patient,

@@ -204,6 +204,84 @@ TEST(IcsParserTest, LinesValuesAndEscapes) {
     EXPECT_EQ(events[0].start, local(2027, 1, 15, 8, 0));
 }
 
+Timestamp utc(int y, int mo, int d, int h, int mi) { return Timestamp::utcFromParts(QDate(y, mo, d), QTime(h, mi)).toLocal(); }
+
+// Parameters are read by name and value, quoted values may hold ":" and ";", zoned times follow the zone
+// (the repeated autumn hour is its first occurrence, a skipped spring hour takes the offset before it).
+TEST(IcsParserTest, ParametersAndZonedTimes) {
+    struct DateCase {
+        const char* name;
+        const char* value;
+        std::optional<Timestamp> expected;
+    };
+    const char* windowsName = "DTSTART;TZID=\"(UTC+01:00) Amsterdam, Berlin, Bern, Rom, Stockholm, Wien\"";
+    const std::vector<DateCase> dates = {
+        {"DTSTART;VALUE=DATE-TIME", "20270115T083000", local(2027, 1, 15, 8, 30)},
+        {"DTSTART;TZID=Europe/Berlin;VALUE=DATE-TIME", "20270115T083000", utc(2027, 1, 15, 7, 30)},
+        {"DTSTART;VALUE=DATE-TIME;TZID=Europe/Berlin", "20270705T083000", utc(2027, 7, 5, 6, 30)},
+        {"DTSTART;value=date", "20270115", local(2027, 1, 15)},
+        {"DTSTART;VALUE=\"DATE\"", "20270115", local(2027, 1, 15)},
+        {"DTSTART;X-NOTE=\"VALUE=DATE\"", "20270115T083000", local(2027, 1, 15, 8, 30)},
+        {"DTSTART;X-VALUE=DATE", "20270115T083000", local(2027, 1, 15, 8, 30)},
+        // A zone name the system does not know: wall-clock time.
+        {windowsName, "20270115T083000", local(2027, 1, 15, 8, 30)},
+        {"DTSTART;TZID=\"W. Europe Standard Time\"", "20270115T083000", utc(2027, 1, 15, 7, 30)},
+        {"DTSTART;TZID=\"Europe/Berlin\"", "20270115T083000", utc(2027, 1, 15, 7, 30)},
+        {"DTSTART;TZID=Europe/Berlin", "20270115T083000Z", utc(2027, 1, 15, 8, 30)},
+        {"DTSTART;TZID=Europe/Berlin", "20301027T020000", utc(2030, 10, 27, 0, 0)},
+        {"DTSTART;TZID=Europe/Berlin", "20301027T023000", utc(2030, 10, 27, 0, 30)},
+        {"DTSTART;TZID=Europe/Berlin", "20301027T025959", Timestamp::utcFromParts(QDate(2030, 10, 27), QTime(0, 59, 59)).toLocal()},
+        {"DTSTART;TZID=Europe/Berlin", "20301027T030000", utc(2030, 10, 27, 2, 0)},
+        {"DTSTART;TZID=Europe/Berlin", "20301027T015959", Timestamp::utcFromParts(QDate(2030, 10, 26), QTime(23, 59, 59)).toLocal()},
+        {"DTSTART;TZID=Europe/Berlin", "20300331T023000", utc(2030, 3, 31, 1, 30)},
+        {"DTSTART;TZID=Europe/Berlin", "20300331T030000", utc(2030, 3, 31, 1, 0)},
+        {"DTSTART;TZID=America/New_York", "20301103T013000", utc(2030, 11, 3, 5, 30)},
+        {"DTSTART;TZID=Australia/Sydney", "20300407T023000", utc(2030, 4, 6, 15, 30)},
+    };
+    for (const DateCase& c : dates)
+        EXPECT_EQ(IcsParser::parseDateTime(QString::fromLatin1(c.name), QString::fromLatin1(c.value)), c.expected)
+            << c.name << ":" << c.value;
+
+    const auto events = IcsParser::parse(
+        u"BEGIN:VEVENT\nSUMMARY;ALTREP=\"https://termine.example.org/t?id=17;ansicht=tag:1\":KG Lena Vogel\n"
+        u"DTSTART;TZID=\"(UTC+01:00) Amsterdam, Berlin, Bern, Rom, Stockholm, Wien\":20270115T083000\n"
+        u"DTEND;X-A=\"a:b\";TZID=Europe/Berlin:20270115T090000\nEND:VEVENT\n"_qs);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].summary, u"KG Lena Vogel"_qs);
+    EXPECT_EQ(events[0].start, local(2027, 1, 15, 8, 30));
+    EXPECT_EQ(events[0].end, utc(2027, 1, 15, 8, 0));
+}
+
+// Only an event's own properties count: reminders and any other component inside it are skipped whole.
+TEST(IcsParserTest, ComponentsInsideAnEventAreSkipped) {
+    const auto events = IcsParser::parse(
+        u"BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:KG Anna Müller\nBEGIN:VALARM\nACTION:EMAIL\n"
+        u"SUMMARY:Alarm notification\nDTSTART:20270101T000000\nTRIGGER:-P0DT0H30M0S\nEND:VALARM\n"
+        u"DTSTART:20270115T083000\nBEGIN:X-OUTER\nBEGIN:X-INNER\nDTEND:20270115T120000\nEND:X-INNER\n"
+        u"SUMMARY:innen\nEND:X-OUTER\nDTEND:20270115T090000\nEND:VEVENT\n"
+        // A reminder without its END: the event still ends at END:VEVENT.
+        u"BEGIN:VEVENT\nDTSTART:20270116T083000\nSUMMARY:KG Paul Becker\nBEGIN:VALARM\nSUMMARY:Alarm\nEND:VEVENT\n"
+        u"END:VCALENDAR\n"_qs);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (IcsEvent{u"KG Anna Müller"_qs, local(2027, 1, 15, 8, 30), local(2027, 1, 15, 9, 0)}));
+    EXPECT_EQ(events[1], (IcsEvent{u"KG Paul Becker"_qs, local(2027, 1, 16, 8, 30), std::nullopt}));
+}
+
+// Folds are removed from the bytes before they are decoded: a fold inside a UTF-8 sequence keeps the file
+// UTF-8.
+TEST(IcsParserTest, FoldsInsideUtf8SequencesAreJoinedBeforeDecoding) {
+    const QByteArray bytes = "BEGIN:VEVENT\r\nSUMMARY:KG J\xC3\r\n \xB6rg K\xC3\xBC\r\n\thn \xE2\x80\r\n \x93 R\xC3\xBC"
+                             "cken\r\nDTSTART:20270115T083000\r\nEND:VEVENT\r\n";
+    const auto events = IcsParser::parse(CalendarImportService::decodeBytes(bytes));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].summary, u"KG Jörg Kühn – Rücken"_qs);
+    // Latin-1 files stay Latin-1.
+    EXPECT_EQ(IcsParser::parse(CalendarImportService::decodeBytes(
+                                   "BEGIN:VEVENT\nSUMMARY:KG M\xFC\n ller\nDTSTART:20270115T083000\nEND:VEVENT\n"))[0]
+                  .summary,
+              u"KG Müller"_qs);
+}
+
 Patient patient(qint64 id, const char* first, const char* last) {
     Patient p;
     p.id = id;
@@ -249,6 +327,31 @@ TEST(CalendarImportMatchTest, MatchesTitlesToPatients) {
     EXPECT_EQ(r.skipped, 5);
     EXPECT_EQ(CalendarImportService::normalize(u"  Dr. MÜLLER-Lüdenscheidt, Straße 5 "_qs),
               u"dr mueller luedenscheidt strasse 5"_qs);
+}
+
+// An event that cannot be read is counted: no readable DTSTART, or no END (a cut file, or a new event
+// begun inside it). An unreadable DTEND alone leaves the event without an end.
+TEST(IcsParserTest, EventsThatCannotBeReadAreCounted) {
+    const IcsParseResult r = IcsParser::read(
+        u"BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:Stunde 25\nDTSTART:20270115T253000\nDTEND:20270115T2\nEND:VEVENT\n"
+        u"BEGIN:VEVENT\nSUMMARY:ohne Beginn\nEND:VEVENT\n"
+        u"BEGIN:VEVENT\nSUMMARY:ohne Ende\nDTSTART:20270116T080000\n"
+        u"BEGIN:VEVENT\nSUMMARY:Ende kaputt\nDTSTART:20270117T080000\nDTEND:2027011\nEND:VEVENT\n"
+        u"END:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:abgeschnitten\nDTSTART:20270118T080000\nDTEND:202701"_qs);
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0], (IcsEvent{u"Ende kaputt"_qs, local(2027, 1, 17, 8, 0), std::nullopt}));
+    EXPECT_EQ(r.unreadable, 4);
+
+    ScopedFixedClock clock(local(2027, 1, 1, 12, 0));
+    const CalendarMatchResult match = CalendarImportService::matchFromBytes(
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:KG Becker\r\nDTSTART:20270115T080000\r\nDTEND:2027011\r\n"
+        "END:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:KG Becker\r\nDTSTART:20270115T250000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nSUMMARY:Zahnarzt\r\nDTSTART:20270116T080000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        {patient(1, "Paul", "Becker")});
+    ASSERT_EQ(match.matched.size(), 1u);
+    EXPECT_EQ(match.matched[0].end, local(2027, 1, 15, 8, 30));
+    EXPECT_EQ(match.skipped, 1);
+    EXPECT_EQ(match.unreadable, 1);
 }
 
 TEST(CalendarImportMatchTest, RefusesBrokenFilesWithAGermanMessage) {

@@ -172,6 +172,7 @@ public:
     std::optional<QString> calendarFileName;
     std::vector<MatchedAppointment> calendarMatched;
     int calendarSkipped = 0;
+    int calendarUnreadable = 0;  // events of the file that could not be read
     std::optional<QString> calendarError;
     int calendarTherapistOptionIndex = 0;
     int hoursTherapistIndex = 0;

@@ -17,6 +17,11 @@ namespace {
 
 QString calendarTwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
+QString unreadableSentence(int n) {
+    return n == 1 ? u"1 Termin konnte nicht gelesen werden."_qs
+                  : QString::number(n) + u" Termine konnten nicht gelesen werden."_qs;
+}
+
 bool sameTherapist(const OnboardingCalendarTherapistOption& a, const OnboardingCalendarTherapistOption& b) {
     if (a.existingId || b.existingId) return a.existingId == b.existingId;
     return a.localId == b.localId;
@@ -113,11 +118,16 @@ QCoro::Task<void> OnboardingCalendarModel::loadFile(OnboardingPickedFile file) {
     for (const Therapist& t : m_existing) ids.push_back(*t.id);
     m_wizard.setExistingTherapistIds(std::move(ids));
     if (result->matched.empty() && result->skipped == 0) {
-        update([](OnboardingState& s) {
+        // Nothing to import; events that could not be read are named, as they may be the future ones.
+        const int unreadable = result->unreadable;
+        update([unreadable](OnboardingState& s) {
             s.calendarLoading = false;
             s.calendarError =
-                u"In der Datei wurden keine zukünftigen Termine gefunden. Erwartet wird eine .ics-Datei (Export aus "
-                u"Google, Apple oder Microsoft Kalender)."_qs;
+                unreadable > 0
+                    ? u"In der Datei wurden keine lesbaren zukünftigen Termine gefunden. "_qs +
+                          unreadableSentence(unreadable) + u" Prüfe, ob der Kalender vollständig exportiert wurde."_qs
+                    : u"In der Datei wurden keine zukünftigen Termine gefunden. Erwartet wird eine .ics-Datei (Export "
+                      u"aus Google, Apple oder Microsoft Kalender)."_qs;
         });
         co_return;
     }
@@ -129,6 +139,7 @@ QCoro::Task<void> OnboardingCalendarModel::loadFile(OnboardingPickedFile file) {
         s.calendarFileName = file.name;
         s.calendarMatched = std::move(result->matched);
         s.calendarSkipped = result->skipped;
+        s.calendarUnreadable = result->unreadable;
         s.calendarTherapistOptionIndex = 0;
         s.calendarError.reset();
     });
@@ -142,6 +153,7 @@ void OnboardingCalendarModel::resetCalendarFile() {
         s.calendarFileName.reset();
         s.calendarMatched.clear();
         s.calendarSkipped = 0;
+        s.calendarUnreadable = 0;
         s.calendarError.reset();
     });
 }
@@ -224,7 +236,9 @@ QString OnboardingCalendarModel::description() const {
                    (n == 1 ? u"Termin"_qs : u"Termine"_qs) + u" zugeordnet"_qs;
     if (state().calendarSkipped > 0)
         text += u", "_qs + QString::number(state().calendarSkipped) + u" ohne passenden Patienten übersprungen"_qs;
-    return text + u'.';
+    text += u'.';
+    if (state().calendarUnreadable > 0) text += u' ' + unreadableSentence(state().calendarUnreadable);
+    return text;
 }
 
 QVariantList OnboardingCalendarModel::previewRows() const {

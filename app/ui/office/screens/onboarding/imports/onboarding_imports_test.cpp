@@ -351,6 +351,65 @@ TEST(OnboardingCalendarTest, FilesWithoutFutureEventsOrUnreadableStayIdle) {
     EXPECT_EQ(r.cal().description(), u"k.ics — 0 Termine zugeordnet, 1 ohne passenden Patienten übersprungen."_qs);
 }
 
+// What the step says for files of matched, unmatched and unreadable events.
+TEST(OnboardingCalendarTest, TheResultCountsMatchedUnmatchedAndUnreadableEvents) {
+    ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 4, 1), QTime(12, 0)));
+    const auto ev = [](const char* title, const char* start, const char* end = nullptr) {
+        QByteArray e = QByteArray("BEGIN:VEVENT\r\nSUMMARY:") + title + "\r\nDTSTART:" + start + "\r\n";
+        if (end) e += QByteArray("DTEND:") + end + "\r\n";
+        return e + "END:VEVENT\r\n";
+    };
+    const QByteArray head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    const QByteArray tail = "END:VCALENDAR\r\n";
+    const QByteArray matched = ev("KG Berg", "20260407T093000", "20260407T100000");
+    const QByteArray unknown = ev("Zahnarzt", "20260408T090000");
+    const QByteArray past = ev("KG Berg", "20260301T090000");
+    const QByteArray hour25 = ev("KG Berg", "20260409T253000", "20260409T2");  // hour 25, a cut DTEND
+    const QByteArray cutOff = "BEGIN:VEVENT\r\nSUMMARY:KG Berg\r\nDTSTART:20260410T090000\r\nDTEND:2026041";
+    struct Case {
+        const char* what;
+        QByteArray ics;
+        QString description;  // loaded: the step's description; else empty
+        QString error;
+    };
+    const QString noReadable = u"In der Datei wurden keine lesbaren zukünftigen Termine gefunden. "_qs;
+    const QString checkExport = u" Prüfe, ob der Kalender vollständig exportiert wurde."_qs;
+    const std::vector<Case> cases = {
+        {"one matched", head + matched + tail, u"k.ics — 1 Termin zugeordnet."_qs, {}},
+        {"matched and unmatched", head + matched + unknown + matched + tail,
+         u"k.ics — 2 Termine zugeordnet, 1 ohne passenden Patienten übersprungen."_qs, {}},
+        {"unreadable and unmatched", head + hour25 + unknown + tail,
+         u"k.ics — 0 Termine zugeordnet, 1 ohne passenden Patienten übersprungen. 1 Termin konnte nicht gelesen werden."_qs, {}},
+        {"matched and unreadable", head + matched + hour25 + tail,
+         u"k.ics — 1 Termin zugeordnet. 1 Termin konnte nicht gelesen werden."_qs, {}},
+        {"all three, the file cut off", head + matched + hour25 + unknown + cutOff,
+         u"k.ics — 1 Termin zugeordnet, 1 ohne passenden Patienten übersprungen. 2 Termine konnten nicht gelesen werden."_qs, {}},
+        {"only unreadable", head + past + hour25 + tail, {}, noReadable + u"1 Termin konnte nicht gelesen werden."_qs + checkExport},
+        {"two unreadable", head + hour25 + cutOff, {}, noReadable + u"2 Termine konnten nicht gelesen werden."_qs + checkExport},
+        {"only past", head + past + tail, {},
+         u"In der Datei wurden keine zukünftigen Termine gefunden. Erwartet wird eine .ics-Datei (Export aus Google, Apple "
+         u"oder Microsoft Kalender)."_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportRig r;
+        r.patients = {patient(1, u"Anna"_qs, u"Berg"_qs)};
+        r.pick(u"k.ics"_qs, c.ics);
+        await(r.cal().pickCalendarFileTask());
+        EXPECT_EQ(r.cal().loaded(), !c.description.isEmpty());
+        if (!c.description.isEmpty()) EXPECT_EQ(r.cal().description(), c.description);
+        EXPECT_EQ(r.cal().error(), c.error);
+    }
+    // Another file: the count goes with the unloaded one.
+    ImportRig r;
+    r.patients = {patient(1, u"Anna"_qs, u"Berg"_qs)};
+    r.pick(u"k.ics"_qs, head + matched + hour25 + tail);
+    await(r.cal().pickCalendarFileTask());
+    EXPECT_EQ(r.state().calendarUnreadable, 1);
+    r.cal().resetCalendarFile();
+    EXPECT_EQ(r.state().calendarUnreadable, 0);
+}
+
 // The wizard closes (it is deleted and its memory reused) while the patients are read for a calendar file:
 // the reading ends without touching the closed wizard.
 TEST(OnboardingCalendarTest, AFileReadWhileTheWizardClosesEndsWithoutIt) {
