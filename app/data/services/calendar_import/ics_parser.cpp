@@ -55,13 +55,15 @@ struct ContentLine {
 
 ContentLine splitLine(const QString& line) {
     ContentLine out;
-    // The name and its parameters end at the first ":" outside a quoted parameter value.
+    // The name and its parameters end at the first ":" outside a quoted parameter value (a quote that is
+    // never closed quotes nothing).
     bool quoted = false;
     qsizetype colon = -1;
     for (qsizetype i = 0; i < line.size() && colon < 0; ++i) {
         if (line[i] == u'"') quoted = !quoted;
         else if (line[i] == u':' && !quoted) colon = i;
     }
+    if (colon < 0) colon = line.indexOf(u':');
     if (colon < 0) return out;
     out.valid = true;
     out.value = line.mid(colon + 1);

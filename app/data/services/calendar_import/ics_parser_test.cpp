@@ -223,6 +223,7 @@ TEST(IcsParserTest, ParametersAndZonedTimes) {
         {"DTSTART;VALUE=\"DATE\"", "20270115", local(2027, 1, 15)},
         {"DTSTART;X-NOTE=\"VALUE=DATE\"", "20270115T083000", local(2027, 1, 15, 8, 30)},
         {"DTSTART;X-VALUE=DATE", "20270115T083000", local(2027, 1, 15, 8, 30)},
+        {"DTSTART;X-NOTE=\"offen;TZID=Europe/Berlin", "20270115T083000", local(2027, 1, 15, 8, 30)},
         // A zone name the system does not know: wall-clock time.
         {windowsName, "20270115T083000", local(2027, 1, 15, 8, 30)},
         {"DTSTART;TZID=\"W. Europe Standard Time\"", "20270115T083000", utc(2027, 1, 15, 7, 30)},
@@ -250,6 +251,10 @@ TEST(IcsParserTest, ParametersAndZonedTimes) {
     EXPECT_EQ(events[0].summary, u"KG Lena Vogel"_qs);
     EXPECT_EQ(events[0].start, local(2027, 1, 15, 8, 30));
     EXPECT_EQ(events[0].end, utc(2027, 1, 15, 8, 0));
+    // A quote that is never closed: the value begins after the first ":".
+    const auto unclosed = IcsParser::parse(u"BEGIN:VEVENT\nSUMMARY;X-A=\"x:KG \"Lena\" Vogel\nDTSTART:20270115T083000\nEND:VEVENT"_qs);
+    ASSERT_EQ(unclosed.size(), 1u);
+    EXPECT_EQ(unclosed[0].summary, u"KG \"Lena\" Vogel"_qs);
 }
 
 // Only an event's own properties count: reminders and any other component inside it are skipped whole.

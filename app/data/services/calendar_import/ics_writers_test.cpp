@@ -22,10 +22,13 @@ namespace {
 // a floating time, a UTC instant, or a zoned time (its instant, and whether the zone name is one of the
 // zone database's or only a VTIMEZONE of the file).
 constexpr const char* kReader = R"(
-import datetime, json, re, sys
-import pytz
+import datetime, json, re, sys, zoneinfo
 from icalendar import Calendar
-from icalendar.prop import WINDOWS_TO_OLSON
+try:
+    from icalendar.windows_to_olson import WINDOWS_TO_OLSON
+except ImportError:
+    from icalendar.prop import WINDOWS_TO_OLSON
+ZONES = zoneinfo.available_timezones()
 
 raw = sys.stdin.buffer.read()
 if raw.startswith(b'\xef\xbb\xbf'):
@@ -50,7 +53,7 @@ def value(prop):
     tzid = prop.params.get('TZID')
     if tzid is None:
         return {'kind': 'utc', 'epoch': int(v.timestamp()), 'wall': wall}
-    known = tzid in pytz.all_timezones or tzid in WINDOWS_TO_OLSON
+    known = tzid in ZONES or tzid in WINDOWS_TO_OLSON
     return {'kind': 'zoned' if known else 'custom', 'epoch': int(v.timestamp()), 'wall': wall}
 
 events = []
@@ -143,10 +146,12 @@ TEST_P(IcsWritersTest, ReadsAsAnRfc5545LibraryReadsIt) {
         ASSERT_TRUE(start);
         if (e[u"start"_qs][u"wall"_qs].toString() == u"20301027T023000") {
             // 02:30 happens twice in Berlin that night. RFC 5545 3.3.5 means the first occurrence
-            // (+02:00, 00:30 UTC); icalendar localises with pytz's is_dst=False and gives the second
-            // (+01:00), so the RFC's instant is asserted here. 03:15 exists once (+01:00).
-            EXPECT_EQ(start->toUtc(), Timestamp::utcFromParts(QDate(2030, 10, 27), QTime(1, 30)));
-            start = Timestamp::utcFromParts(QDate(2030, 10, 27), QTime(0, 30)).toLocal();
+            // (+02:00, 00:30 UTC); icalendar 4 localises with pytz's is_dst=False and gives the second
+            // (+01:00, 01:30 UTC), so the RFC's instant is asserted here. 03:15 exists once (+01:00).
+            const Timestamp first = Timestamp::utcFromParts(QDate(2030, 10, 27), QTime(0, 30)).toLocal();
+            const Timestamp second = Timestamp::utcFromParts(QDate(2030, 10, 27), QTime(1, 30)).toLocal();
+            EXPECT_TRUE(*start == first || *start == second) << shown(start);
+            start = first;
         }
         EXPECT_EQ(got.start, *start) << shown(got.start) << " / " << shown(start);
         EXPECT_EQ(got.end, end) << shown(got.end) << " / " << shown(end);
