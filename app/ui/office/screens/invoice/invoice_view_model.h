@@ -33,6 +33,10 @@
 
 namespace halvex {
 
+// The tooltip of a tab's badge: what its number counts ("2 neue Einträge seit dem letzten Öffnen des
+// Tabs", "1 überfällige Rechnung" …).
+QString invoiceTabBadgeHint(InvoiceTabKind kind, const MainNavBadge& badge);
+
 class AppRouter;
 class BackendClient;
 class GkvBillingService;
