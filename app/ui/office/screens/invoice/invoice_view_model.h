@@ -506,6 +506,7 @@ private:
 
     int m_gkvReadyCount = 0;
     bool m_gkvRefreshPending = false;
+    quint64 m_gkvGeneration = 0;
     Subscription m_gkvTimer;
 };
 
