@@ -18,4 +18,10 @@ struct FieldCheck {
 // "Pflichtfeld" when required and no error otherwise; then the e-mail and phone rules.
 FieldCheck checkFieldText(const QString& value, bool required, bool isEmail, bool isPhone);
 
+// A German postcode of every address form: five digits; empty is no issue.
+std::optional<QString> postcodeIssue(const QString& value);
+// A web address as typed ("praxis.de", "https://www.praxis.de/team"): an http(s) address with a host
+// that has a dot and no blanks; empty is no issue.
+std::optional<QString> webAddressIssue(const QString& value);
+
 }  // namespace halvex

@@ -329,6 +329,12 @@ QString AvailabilityService::extendTimesToDayRange(const QString& text) const {
 }
 
 WeekdayAvailability AvailabilityService::parseAvailability(const QString& text) const {
+    WeekdayAvailability out = parseAvailabilityAsWritten(text);
+    for (auto& [day, ranges] : out) ranges = mergeTimeRanges(std::move(ranges));
+    return out;
+}
+
+WeekdayAvailability AvailabilityService::parseAvailabilityAsWritten(const QString& text) const {
     const QString prepared = prepareForParsing(text);
     if (prepared.isEmpty()) return {};
     std::map<int, std::vector<TimeRange>> found;
@@ -350,7 +356,7 @@ WeekdayAvailability AvailabilityService::parseAvailability(const QString& text) 
         }
     }
     WeekdayAvailability out;
-    for (int d = 0; d < 7; ++d) out[d] = mergeTimeRanges(found[d]);
+    for (int d = 0; d < 7; ++d) out[d] = std::move(found[d]);
     return out;
 }
 

@@ -33,6 +33,8 @@ public:
 
     // All seven keys (empty lists where nothing was found); an empty map when the prepared text is empty.
     WeekdayAvailability parseAvailability(const QString& text) const;
+    // The same ranges as read, in text order, before overlapping and touching ones are joined.
+    WeekdayAvailability parseAvailabilityAsWritten(const QString& text) const;
     // The token text the parser reads ("#mo §09:00-12:00 …").
     QString prepareForParsing(const QString& text) const;
     // The ranges of the coming weeks from now on (today's are cut at the current instant).

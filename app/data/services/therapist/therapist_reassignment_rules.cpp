@@ -121,6 +121,15 @@ bool TherapistReassignmentRules::isFree(const TherapistWithDetails& candidate, c
     });
 }
 
+bool TherapistReassignmentRules::hasOverlappingAppointment(qint64 therapistId, const Appointment& appointment,
+                                                           const std::vector<AppointmentWithDetails>& all) {
+    return std::any_of(all.begin(), all.end(), [&](const AppointmentWithDetails& d) {
+        const Appointment& a = d.appointment;
+        return a.therapistId == therapistId && a.id != appointment.id && occupies(a) && a.start < appointment.end &&
+               a.end > appointment.start;
+    });
+}
+
 AppointmentTransferPlan TherapistReassignmentRules::planTransfer(const std::vector<AppointmentWithDetails>& appointments,
                                                                  qint64 sourceTherapistId,
                                                                  const std::vector<TherapistWithDetails>& therapists,

@@ -50,6 +50,11 @@ struct TherapistReassignmentRules {
     static bool isFree(const TherapistWithDetails& candidate, const Timestamp& start, const Timestamp& end,
                        const std::vector<AppointmentWithDetails>& all, SchedulingMode mode);
 
+    // The therapist has another appointment of `all` (blockers and requests included, cancelled and
+    // deleted ones not) overlapping the appointment's span.
+    static bool hasOverlappingAppointment(qint64 therapistId, const Appointment& appointment,
+                                          const std::vector<AppointmentWithDetails>& all);
+
     // A colleague for each appointment, looked for only when exactly one other active therapist exists:
     // one who shares a role with the source (any, when the source has none), offers every treatment of
     // the appointment, matches the patient's preferred gender and is free.

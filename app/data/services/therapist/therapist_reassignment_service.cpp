@@ -83,41 +83,78 @@ QCoro::Task<bool> TherapistReassignmentServiceImpl::writeOne(qint64 appointmentI
     }
 }
 
-QCoro::Task<bool> TherapistReassignmentServiceImpl::writeEach(std::vector<AppointmentWithDetails> appointments,
-                                                              Json fields) {
-    bool all = true;
-    for (const AppointmentWithDetails& d : appointments) {
-        if (!d.appointment.id) continue;
-        const bool written = co_await writeOne(*d.appointment.id, fields);
-        all = all && written;
-    }
-    co_return all;
+QCoro::Task<std::optional<Therapist>> TherapistReassignmentServiceImpl::therapistById(qint64 id) {
+    const std::vector<TherapistWithDetails> all = co_await therapistsWithDetails();
+    for (const TherapistWithDetails& t : all)
+        if (t.therapist.id == id) co_return Therapist(t.therapist);
+    co_return std::nullopt;
 }
 
-QCoro::Task<bool> TherapistReassignmentServiceImpl::applyTransfer(AppointmentTransferPlan plan,
-                                                                  std::optional<qint64> fallbackTargetId) {
-    bool all = true;
-    for (const auto& entry : plan.targetByAppointmentId) {
-        bool written = false;
-        if (const std::optional<qint64> target = entry.second.id)
-            written = co_await writeOne(entry.first, Json{{"therapist_id", *target}});
-        all = all && written;
+QCoro::Task<AppointmentWritesOutcome> TherapistReassignmentServiceImpl::transferOne(AppointmentWithDetails appointment,
+                                                                                   std::optional<Therapist> target) {
+    AppointmentWritesOutcome outcome;
+    const std::optional<qint64> id = appointment.appointment.id;
+    const std::optional<qint64> targetId = target ? target->id : std::nullopt;
+    if (id && targetId && co_await writeOne(*id, Json{{"therapist_id", *targetId}})) {
+        outcome.written = 1;
+        co_return outcome;
     }
-    bool rest = false;
+    bool overlaps = false;
+    if (targetId) {
+        const std::vector<AppointmentWithDetails> all = co_await allAppointments();
+        overlaps = TherapistReassignmentRules::hasOverlappingAppointment(*targetId, appointment.appointment, all);
+    }
+    outcome.refused.push_back({.appointment = std::move(appointment), .target = std::move(target),
+                               .overlapsAtTarget = overlaps});
+    co_return outcome;
+}
+
+QCoro::Task<AppointmentWritesOutcome> TherapistReassignmentServiceImpl::applyTransfer(
+    AppointmentTransferPlan plan, std::optional<qint64> fallbackTargetId) {
+    AppointmentWritesOutcome outcome;
+    for (const AppointmentWithDetails& a : plan.autoTransfers) {
+        std::optional<Therapist> target;
+        for (const auto& [appointmentId, therapist] : plan.targetByAppointmentId)
+            if (appointmentId == a.appointment.id) target = therapist;
+        outcome.add(co_await transferOne(a, target));
+    }
     if (fallbackTargetId)
-        rest = co_await transferAllTo(plan.unassigned, *fallbackTargetId);
+        outcome.add(co_await transferAllTo(plan.unassigned, *fallbackTargetId));
     else
-        rest = co_await cancelAll(plan.unassigned);
-    co_return all && rest;
+        outcome.add(co_await cancelAll(plan.unassigned));
+    co_return outcome;
 }
 
-QCoro::Task<bool> TherapistReassignmentServiceImpl::transferAllTo(std::vector<AppointmentWithDetails> appointments,
-                                                                  qint64 targetTherapistId) {
-    co_return co_await writeEach(std::move(appointments), Json{{"therapist_id", targetTherapistId}});
+QCoro::Task<AppointmentWritesOutcome> TherapistReassignmentServiceImpl::transferAllTo(
+    std::vector<AppointmentWithDetails> appointments, qint64 targetTherapistId) {
+    AppointmentWritesOutcome outcome;
+    if (appointments.empty()) co_return outcome;
+    std::optional<Therapist> target = co_await therapistById(targetTherapistId);
+    if (!target) {
+        target = Therapist{};
+        target->id = targetTherapistId;
+    }
+    for (const AppointmentWithDetails& a : appointments)
+        if (a.appointment.id) outcome.add(co_await transferOne(a, target));
+    co_return outcome;
 }
 
-QCoro::Task<bool> TherapistReassignmentServiceImpl::cancelAll(std::vector<AppointmentWithDetails> appointments) {
-    co_return co_await writeEach(std::move(appointments), Json{{"status", "canceledByOffice"}});
+QCoro::Task<AppointmentWritesOutcome> TherapistReassignmentServiceImpl::cancelAll(
+    std::vector<AppointmentWithDetails> appointments) {
+    AppointmentWritesOutcome outcome;
+    for (AppointmentWithDetails& a : appointments) {
+        if (!a.appointment.id) continue;
+        if (co_await writeOne(*a.appointment.id, Json{{"status", "canceledByOffice"}}))
+            ++outcome.written;
+        else
+            outcome.refused.push_back({.appointment = std::move(a)});
+    }
+    co_return outcome;
+}
+
+void AppointmentWritesOutcome::add(AppointmentWritesOutcome other) {
+    written += other.written;
+    for (Refused& r : other.refused) refused.push_back(std::move(r));
 }
 
 }  // namespace halvex

@@ -21,6 +21,21 @@ class UniversalEntityService;
 // colleague could take them, checks a colleague the user picked, and moves or cancels them. Every
 // operation reads the current lists afresh, the appointments once the appointment service's first list
 // has arrived (TherapistReassignmentRules holds the rules).
+// What a run of appointment writes did: how many were written, and which the backend refused.
+struct AppointmentWritesOutcome {
+    struct Refused {
+        AppointmentWithDetails appointment;
+        std::optional<Therapist> target;  // the colleague of a refused transfer
+        bool overlapsAtTarget = false;    // the colleague has an appointment at that time
+        friend bool operator==(const Refused&, const Refused&) = default;
+    };
+    int written = 0;
+    std::vector<Refused> refused;
+
+    bool complete() const { return refused.empty(); }
+    void add(AppointmentWritesOutcome other);
+};
+
 class TherapistReassignmentService {
 public:
     virtual ~TherapistReassignmentService() = default;
@@ -40,13 +55,14 @@ public:
         std::vector<AppointmentWithDetails> appointments, qint64 targetTherapistId) = 0;
 
     // The writes: only `therapist_id` or `status` of each appointment with an id, one after the other;
-    // a refused write does not stop the others. True when every write succeeded.
+    // a refused write does not stop the others. Each refused one is named in the outcome.
     // The planned transfers, then the unassigned ones to the fallback target, or cancelled without one.
-    virtual QCoro::Task<bool> applyTransfer(AppointmentTransferPlan plan, std::optional<qint64> fallbackTargetId) = 0;
-    virtual QCoro::Task<bool> transferAllTo(std::vector<AppointmentWithDetails> appointments,
-                                            qint64 targetTherapistId) = 0;
+    virtual QCoro::Task<AppointmentWritesOutcome> applyTransfer(AppointmentTransferPlan plan,
+                                                                std::optional<qint64> fallbackTargetId) = 0;
+    virtual QCoro::Task<AppointmentWritesOutcome> transferAllTo(std::vector<AppointmentWithDetails> appointments,
+                                                                qint64 targetTherapistId) = 0;
     // Cancelled by the practice.
-    virtual QCoro::Task<bool> cancelAll(std::vector<AppointmentWithDetails> appointments) = 0;
+    virtual QCoro::Task<AppointmentWritesOutcome> cancelAll(std::vector<AppointmentWithDetails> appointments) = 0;
 };
 
 class TherapistReassignmentServiceImpl final : public TherapistReassignmentService {
@@ -65,9 +81,11 @@ public:
                                                       qint64 therapistId) override;
     QCoro::Task<std::vector<AppointmentWithDetails>> unfitForTarget(std::vector<AppointmentWithDetails> appointments,
                                                                     qint64 targetTherapistId) override;
-    QCoro::Task<bool> applyTransfer(AppointmentTransferPlan plan, std::optional<qint64> fallbackTargetId) override;
-    QCoro::Task<bool> transferAllTo(std::vector<AppointmentWithDetails> appointments, qint64 targetTherapistId) override;
-    QCoro::Task<bool> cancelAll(std::vector<AppointmentWithDetails> appointments) override;
+    QCoro::Task<AppointmentWritesOutcome> applyTransfer(AppointmentTransferPlan plan,
+                                                        std::optional<qint64> fallbackTargetId) override;
+    QCoro::Task<AppointmentWritesOutcome> transferAllTo(std::vector<AppointmentWithDetails> appointments,
+                                                        qint64 targetTherapistId) override;
+    QCoro::Task<AppointmentWritesOutcome> cancelAll(std::vector<AppointmentWithDetails> appointments) override;
 
 private:
     // The appointment service's list, once it has its first one (empty when its stream ended).
@@ -76,8 +94,9 @@ private:
     QCoro::Task<std::vector<TherapistWithDetails>> therapistsWithDetails();
     QCoro::Task<SchedulingMode> schedulingMode();
     QCoro::Task<bool> writeOne(qint64 appointmentId, Json fields);
-    // The same columns of each appointment with an id; true when every write succeeded.
-    QCoro::Task<bool> writeEach(std::vector<AppointmentWithDetails> appointments, Json fields);
+    // `appointment` moved to `target`; a refusal names the colleague and whether it has an appointment then.
+    QCoro::Task<AppointmentWritesOutcome> transferOne(AppointmentWithDetails appointment, std::optional<Therapist> target);
+    QCoro::Task<std::optional<Therapist>> therapistById(qint64 id);
 
     AppointmentService& m_appointments;
     TherapistService& m_therapists;

@@ -41,7 +41,14 @@ TEST(TherapistReassignmentITest, WritesGoOnAfterARefusedRowAndTouchOneColumn) {
 
     {
         InjectedFailure refuse(u"appointment"_qs, u"UPDATE"_qs, practice.officeId, *booked[1].appointment.id);
-        EXPECT_FALSE(await(d.service.transferAllTo(booked, daniel)));
+        // The refused one named, with its target and no overlap there.
+        const AppointmentWritesOutcome moved = await(d.service.transferAllTo(booked, daniel));
+        EXPECT_EQ(moved.written, 2);
+        ASSERT_EQ(moved.refused.size(), 1u);
+        EXPECT_EQ(moved.refused[0].appointment.appointment.id, booked[1].appointment.id);
+        ASSERT_TRUE(moved.refused[0].target);
+        EXPECT_EQ(moved.refused[0].target->id, daniel);
+        EXPECT_FALSE(moved.refused[0].overlapsAtTarget);
         EXPECT_EQ(remote(0)["therapist_id"], daniel);
         EXPECT_EQ(remote(1)["therapist_id"], katrin);
         EXPECT_EQ(remote(2)["therapist_id"], daniel);
@@ -53,7 +60,10 @@ TEST(TherapistReassignmentITest, WritesGoOnAfterARefusedRowAndTouchOneColumn) {
         }
         EXPECT_EQ(await(d.local.db->appointmentDao().getById(*booked[2].appointment.id))->therapistId, daniel);
 
-        EXPECT_FALSE(await(d.service.cancelAll(booked)));
+        const AppointmentWritesOutcome cancelled = await(d.service.cancelAll(booked));
+        EXPECT_EQ(cancelled.written, 2);
+        ASSERT_EQ(cancelled.refused.size(), 1u);
+        EXPECT_EQ(cancelled.refused[0].appointment.appointment.id, booked[1].appointment.id);
         EXPECT_EQ(remote(0)["status"], "canceledByOffice");
         EXPECT_EQ(remote(1)["status"], "requested");
         EXPECT_EQ(remote(2)["status"], "canceledByOffice");
@@ -66,7 +76,10 @@ TEST(TherapistReassignmentITest, WritesGoOnAfterARefusedRowAndTouchOneColumn) {
         k.id = katrin;
         plan.targetByAppointmentId = {{*booked[0].appointment.id, k}};
         plan.unassigned = {booked[1], booked[2]};
-        EXPECT_FALSE(await(d.service.applyTransfer(plan, daniel)));
+        const AppointmentWritesOutcome applied = await(d.service.applyTransfer(plan, daniel));
+        EXPECT_EQ(applied.written, 2);
+        ASSERT_EQ(applied.refused.size(), 1u);
+        EXPECT_EQ(applied.refused[0].appointment.appointment.id, booked[1].appointment.id);
         EXPECT_EQ(remote(0)["therapist_id"], katrin);
         EXPECT_EQ(remote(2)["therapist_id"], daniel);
     }
@@ -74,12 +87,14 @@ TEST(TherapistReassignmentITest, WritesGoOnAfterARefusedRowAndTouchOneColumn) {
 
     // Without refusal everything answers true; an appointment without id is skipped.
     AppointmentWithDetails unsaved;
-    EXPECT_TRUE(await(d.service.transferAllTo({booked[1], unsaved}, daniel)));
+    const AppointmentWritesOutcome all = await(d.service.transferAllTo({booked[1], unsaved}, daniel));
+    EXPECT_TRUE(all.complete());
+    EXPECT_EQ(all.written, 1);
     EXPECT_EQ(remote(1)["therapist_id"], daniel);
     EXPECT_EQ(remote(1)["status"], "requested");
     AppointmentTransferPlan rest;
     rest.unassigned = {booked[1]};
-    EXPECT_TRUE(await(d.service.applyTransfer(rest, std::nullopt)));
+    EXPECT_TRUE(await(d.service.applyTransfer(rest, std::nullopt)).complete());
     EXPECT_EQ(remote(1)["status"], "canceledByOffice");
     EXPECT_EQ(remote(1)["therapist_id"], daniel);
 }

@@ -1,10 +1,11 @@
 import QtQuick
+import QtQuick.Window
 import Halvex
 
 // The "Mehr" sheet: a modal sheet from the bottom, as tall as its rows (at most 85 % of the window),
-// one row per overflow item. A row closes the sheet and activates its tab; tapping beside it only
-// closes it.
-Item {
+// one row per overflow item. A row closes the sheet and activates its tab; tapping beside it or Escape
+// only closes it, and the focus goes back where it was.
+FocusScope {
     id: root
     objectName: "moreNavigationSheet"
     property var overflowItems: []
@@ -16,15 +17,28 @@ Item {
     signal activateTab(int index)
     signal closed()
 
+    // What had the focus before the sheet took it.
+    property Item _focusBefore: null
+
     function open(startIndex, overflowItems) {
         root.startIndex = startIndex
         root.overflowItems = overflowItems
         visible = true
+        _focusBefore = Window.activeFocusItem
+        forceActiveFocus()
     }
     function close() {
         if (!visible) return
         visible = false
+        focus = false
+        if (_focusBefore) _focusBefore.forceActiveFocus()
+        _focusBefore = null
         closed()
+    }
+
+    Keys.onEscapePressed: event => {
+        close()
+        event.accepted = true
     }
     function choose(position) {
         close()

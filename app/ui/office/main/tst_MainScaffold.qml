@@ -128,6 +128,22 @@ Item {
             verify(!sheet.visible)
         }
 
+        // Escape closes "Mehr" as a tap beside it does; the next tap on the rail goes to its tab.
+        function test_escapeClosesMehrAndTheNextRailTapCounts() {
+            services.setShellFixture("admin")
+            const shell = createTemporaryObject(shellComponent, top, { height: 600 })
+            const rail = findChild(shell, "navigationRail")
+            tryVerify(() => rail.visible && findChild(rail, "railDestination_more") !== null)
+            waitForRendering(shell)
+            mouseClick(findChild(rail, "railDestination_more"))
+            tryVerify(() => shell.moreSheet.visible)
+            keyClick(Qt.Key_Escape)
+            verify(!shell.moreSheet.visible)
+            const therapists = findChild(rail, "railDestination_therapists")
+            mouseClick(therapists)
+            tryCompare(shell, "activeIndex", 2)
+        }
+
         function test_theShellFollowsTheRoleAndCountsBadges() {
             services.setShellFixture("admin")
             const shell = createTemporaryObject(shellComponent, top)

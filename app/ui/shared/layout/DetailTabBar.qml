@@ -93,6 +93,14 @@ Item {
                                     color: "white"
                                     font.pixelSize: 10
                                 }
+                                // What the number counts, on hover.
+                                TooltipDefault {
+                                    objectName: "tabBadgeHint"
+                                    anchors.fill: parent
+                                    message: parent.badge && parent.badge.hint ? parent.badge.hint : ""
+                                    backgroundColor: parent.color
+                                    Item { anchors.fill: parent }
+                                }
                             }
                         }
                         ThemedText {

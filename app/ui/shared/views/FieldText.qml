@@ -30,6 +30,9 @@ Item {
     property bool isAddress: false
     property string noticeText: ""
     property bool multiline: false
+    // A multi-line input that behaves like a line of a form: Tab and Shift+Tab move to the next and the
+    // previous field, Enter submits and Shift+Enter breaks the line.
+    property bool formKeys: false
     property color cursorColor: "transparent"
     property color textColor: "transparent"
     property bool highlightWhenEmpty: false
@@ -393,9 +396,15 @@ Item {
             onTextChanged: if (!root._syncing) root._userEdited(text)
             Keys.onPressed: (event) => {
                 root._handleKey(event)
-                if (!event.accepted && !root.multiline && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
+                if (event.accepted) return
+                const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                if (enter && (!root.multiline || (root.formKeys && !(event.modifiers & Qt.ShiftModifier)))) {
                     event.accepted = true
                     root._submit()
+                } else if (root.formKeys && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
+                    const next = areaField.nextItemInFocusChain(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))
+                    if (next) next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    event.accepted = true
                 }
             }
         }

@@ -13,6 +13,9 @@ Item {
     property int initialDay: DatePicking.today()
     property int firstDay: DatePicking.earliestFieldDay
     property int lastDay: DatePicking.latestPickerDay
+    // The message for a typed day before firstDay, saying what that day is ("Das Ende darf nicht vor …");
+    // empty: "Außerhalb des Zeitraums.".
+    property string beforeFirstText: ""
     // The calendar's first view: the year view (birth dates) or the month view.
     property bool startInYearView: false
     // The typed entry starts with the initial day; false: empty (a birth date not known yet, whose
@@ -42,7 +45,7 @@ Item {
 
     function confirm() {
         if (mode === "input") {
-            const parsed = DatePicking.parseTyped(dateInput.text, firstDay, lastDay)
+            const parsed = DatePicking.parseTyped(dateInput.text, firstDay, lastDay, beforeFirstText)
             if (parsed.day === 0) {
                 errorText = parsed.error
                 return

@@ -33,13 +33,14 @@ QVariantList monthCells(int year, int month) {
     return cells;
 }
 
-TypedDate parseTypedDate(const QString& text, const QDate& first, const QDate& last) {
+TypedDate parseTypedDate(const QString& text, const QDate& first, const QDate& last, const QString& beforeFirst) {
     static const QRegularExpression pattern(uR"(^\s*(\d{1,2})\.(\d{1,2})\.(\d{4})\s*$)"_qs);
     const auto m = pattern.match(text);
     if (!m.hasMatch()) return {.date = {}, .error = u"Ungültiges Format."_qs};
     const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
     // Written right, but no day of the calendar (31.02., 00.01., month 13).
     if (!date.isValid()) return {.date = {}, .error = u"Dieses Datum gibt es nicht."_qs};
+    if (date < first && !beforeFirst.isEmpty()) return {.date = {}, .error = beforeFirst};
     if (date < first || date > last) return {.date = {}, .error = u"Außerhalb des Zeitraums."_qs};
     return {.date = date, .error = {}};
 }
@@ -113,8 +114,9 @@ QString DatePicking::formatDay(int day) const {
     return day > 0 ? QDate::fromJulianDay(day).toString(u"dd.MM.yyyy"_qs) : QString();
 }
 
-QVariantMap DatePicking::parseTyped(const QString& text, int first, int last) const {
-    const auto r = date_picking::parseTypedDate(text, QDate::fromJulianDay(first), QDate::fromJulianDay(last));
+QVariantMap DatePicking::parseTyped(const QString& text, int first, int last, const QString& beforeFirst) const {
+    const auto r =
+        date_picking::parseTypedDate(text, QDate::fromJulianDay(first), QDate::fromJulianDay(last), beforeFirst);
     return {{u"day"_qs, r.date.isValid() ? qint64(r.date.toJulianDay()) : qint64(0)}, {u"error"_qs, r.error}};
 }
 

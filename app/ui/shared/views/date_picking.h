@@ -31,7 +31,10 @@ struct TypedDate {
     QDate date;
     QString error;
 };
-TypedDate parseTypedDate(const QString& text, const QDate& first, const QDate& last);
+// A date before `first` gets `beforeFirst` when given (what the earliest day stands for), else the
+// general "Außerhalb des Zeitraums.".
+TypedDate parseTypedDate(const QString& text, const QDate& first, const QDate& last,
+                         const QString& beforeFirst = QString());
 // "dd.MM.yyyy" and, for a birth date, the age suffix; "-" without a date.
 QString readText(const std::optional<QDate>& value, bool isBirthday, const QDate& today);
 QDate clampDate(const QDate& date, const QDate& first, const QDate& last);
@@ -71,7 +74,8 @@ public:
     Q_INVOKABLE QStringList weekdayLetters() const;
     Q_INVOKABLE QString formatDay(int day) const;
     // {day, error}: day 0 with the error text when the text is no date in the range.
-    Q_INVOKABLE QVariantMap parseTyped(const QString& text, int first, int last) const;
+    Q_INVOKABLE QVariantMap parseTyped(const QString& text, int first, int last,
+                                       const QString& beforeFirst = QString()) const;
     Q_INVOKABLE QString readText(const QVariant& value, bool isBirthday) const;
     Q_INVOKABLE bool isBirthdayToday(const QVariant& value) const;
 

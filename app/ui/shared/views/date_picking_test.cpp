@@ -72,6 +72,12 @@ TEST(DatePickingTest, TypedDates) {
         EXPECT_EQ(r.date, c.date) << c.text;
         EXPECT_EQ(r.error, QString::fromUtf8(c.error)) << c.text;
     }
+    // What the earliest day stands for names a day before it; a day after the last stays general.
+    const QString beforeStart = u"Das Ende darf nicht vor dem Beginn (14.02.2028) liegen."_qs;
+    EXPECT_EQ(parseTypedDate(u"10.02.2028"_qs, QDate(2028, 2, 14), QDate(2030, 1, 1), beforeStart).error, beforeStart);
+    EXPECT_EQ(parseTypedDate(u"02.01.2030"_qs, QDate(2028, 2, 14), QDate(2030, 1, 1), beforeStart).error,
+              u"Außerhalb des Zeitraums."_qs);
+    EXPECT_EQ(parseTypedDate(u"14.02.2028"_qs, QDate(2028, 2, 14), QDate(2030, 1, 1), beforeStart).date, QDate(2028, 2, 14));
 }
 
 TEST(DatePickingTest, ReadText) {

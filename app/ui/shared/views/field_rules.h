@@ -45,6 +45,8 @@ public:
 
     // {error: text or undefined, runCallerValidator: bool}
     Q_INVOKABLE QVariantMap check(const QString& value, bool required, bool isEmail, bool isPhone) const;
+    // The message of a typed postcode that is not five digits; empty when it is, or when empty.
+    Q_INVOKABLE QString postcodeIssue(const QString& value) const { return halvex::postcodeIssue(value).value_or(QString()); }
     Q_INVOKABLE QString collapseLineBreaks(const QString& text) const { return halvex::collapseLineBreaks(text); }
     Q_INVOKABLE QString stripLineBreaks(const QString& text) const { return halvex::stripLineBreaks(text); }
     Q_INVOKABLE bool hasLineBreak(const QString& text) const;

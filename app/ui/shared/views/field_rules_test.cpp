@@ -38,6 +38,24 @@ TEST(FieldRules, BuiltInChecks) {
     }
 }
 
+TEST(FieldRules, PostcodesAndWebAddresses) {
+    const QString zip = u"Bitte eine gültige Postleitzahl (5 Ziffern) eingeben."_qs;
+    for (const auto& [text, ok] : std::vector<std::pair<QString, bool>>{{u"79098"_qs, true}, {u" 01067 "_qs, true},
+                                                                          {QString(), true}, {u"7909A"_qs, false},
+                                                                          {u"7909"_qs, false}, {u"790981"_qs, false},
+                                                                          {u"79 098"_qs, false}}) {
+        EXPECT_EQ(postcodeIssue(text), ok ? std::nullopt : std::optional<QString>(zip)) << text.toStdString();
+        EXPECT_EQ(FieldRules().postcodeIssue(text), ok ? QString() : zip);
+    }
+    for (const auto& [text, ok] : std::vector<std::pair<QString, bool>>{
+             {u"praxis.de"_qs, true}, {u"www.physio-am-park.de"_qs, true}, {u"https://www.praxis.de/team"_qs, true},
+             {u"http://praxis-müller.de"_qs, true}, {QString(), true}, {u"htp:/x"_qs, false}, {u"x"_qs, false},
+             {u"https://"_qs, false}, {u"www.praxis .de"_qs, false}, {u"ftp://praxis.de"_qs, false},
+             {u"mailto:info@praxis.de"_qs, false}}) {
+        EXPECT_EQ(webAddressIssue(text).has_value(), !ok) << text.toStdString();
+    }
+}
+
 TEST(FieldRules, LineBreaksAndSuggestions) {
     EXPECT_EQ(collapseLineBreaks(u"Hauptstraße 5\r\n\n12345 Berlin"_qs), u"Hauptstraße 5 12345 Berlin"_qs);
     EXPECT_EQ(stripLineBreaks(u"Haupt\r\nstraße\n5"_qs), u"Hauptstraße5"_qs);

@@ -46,7 +46,7 @@ SystemUiOverlayThemed {
     readonly property var tabs: revision >= 0 ? kinds.map(k => {
         const badge = k === "einstellungen" || !viewModel ? null : viewModel.badgeForTabName(k)
         return { label: narrow ? kindInfo[k].short : kindInfo[k].title, icon: kindInfo[k].icon,
-                 badge: badge ? { tone: badge.tone, count: badge.count > 0 ? badge.count : undefined } : null }
+                 badge: badge ? { tone: badge.tone, count: badge.count > 0 ? badge.count : undefined, hint: badge.hint || "" } : null }
     }) : []
     readonly property var pages: ({ abrechenbar: billableTab, gkv: gkvTab, warten: openTab, abgeschlossen: closedTab,
                                     kontoeingaenge: bankTab, einstellungen: settingsTab })

@@ -165,6 +165,9 @@ void InvoiceViewModel::scheduleGkvRefresh() {
 QCoro::Task<void> InvoiceViewModel::recomputeGkvCounter() {
     m_gkvRefreshPending = false;
     if (isDisposed()) co_return;
+    // Only the newest computation's count is taken: an older one may answer later, from the cache as
+    // it was before a billing run.
+    const quint64 generation = ++m_gkvGeneration;
     if (!gkvEnabled()) {
         if (m_gkvReadyCount != 0) {
             m_gkvReadyCount = 0;
@@ -183,7 +186,7 @@ QCoro::Task<void> InvoiceViewModel::recomputeGkvCounter() {
         error = std::current_exception();
     }
     if (error) debugLog(u"❌ GKV-Banner-Berechnung fehlgeschlagen: "_qs + exceptionText(error));
-    if (!self || self->isDisposed() || !ready || *ready == m_gkvReadyCount) co_return;
+    if (!self || self->isDisposed() || !ready || generation != m_gkvGeneration || *ready == m_gkvReadyCount) co_return;
     m_gkvReadyCount = *ready;
     notifyStateChanged();
 }

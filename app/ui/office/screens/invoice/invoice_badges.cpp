@@ -85,12 +85,37 @@ std::optional<MainNavBadge> InvoiceViewModel::badgeForTab(InvoiceTabKind kind) c
     return std::nullopt;
 }
 
+QString invoiceTabBadgeHint(InvoiceTabKind kind, const MainNavBadge& badge) {
+    const int n = badge.count.value_or(0);
+    const auto counted = [n](const QString& one, const QString& many) {
+        return QString::number(n) + u' ' + (n == 1 ? one : many);
+    };
+    // The success tone of the lists counts what is new since the tab was last looked at.
+    const QString fresh = counted(u"neuer Eintrag seit dem letzten Öffnen des Tabs"_qs,
+                                  u"neue Einträge seit dem letzten Öffnen des Tabs"_qs);
+    switch (kind) {
+    case InvoiceTabKind::abrechenbar:
+    case InvoiceTabKind::abgeschlossen: return fresh;
+    case InvoiceTabKind::gkv:
+        if (badge.tone == MainNavBadgeTone::error) return u"Das Institutionskennzeichen (IK) der Praxis fehlt"_qs;
+        return counted(u"abrechnungsbereites Rezept"_qs, u"abrechnungsbereite Rezepte"_qs);
+    case InvoiceTabKind::warten:
+        if (badge.tone == MainNavBadgeTone::error) return counted(u"überfällige Rechnung"_qs, u"überfällige Rechnungen"_qs);
+        return fresh;
+    case InvoiceTabKind::kontoeingaenge: return counted(u"Kontoeingang ohne Zuordnung"_qs, u"Kontoeingänge ohne Zuordnung"_qs);
+    case InvoiceTabKind::einstellungen: return {};
+    }
+    return {};
+}
+
 QVariant InvoiceViewModel::badgeForTabName(const QString& kind) const {
     for (InvoiceTabKind k : allInvoiceTabKinds()) {
         if (toString(k) != u"InvoiceTabKind."_qs + kind) continue;
         const auto badge = badgeForTab(k);
         if (!badge) return {};
-        return QVariantMap{{u"tone"_qs, int(badge->tone)}, {u"count"_qs, badge->count.value_or(0)}};
+        return QVariantMap{{u"tone"_qs, int(badge->tone)},
+                           {u"count"_qs, badge->count.value_or(0)},
+                           {u"hint"_qs, invoiceTabBadgeHint(k, *badge)}};
     }
     return {};
 }

@@ -46,6 +46,19 @@ struct BadgeHarness : Harness {
     static void settle(int ms) { spinUntil([] { return false; }, ms); }
 };
 
+// The badge's tooltip says what it counts: the lists' success badges count what is new.
+TEST(InvoiceBadgesTest, TheTooltipSaysWhatTheNumberCounts) {
+    using K = InvoiceTabKind;
+    const auto hint = [](K kind, Tone tone, int n) { return invoiceTabBadgeHint(kind, MainNavBadge{.tone = tone, .count = n}); };
+    EXPECT_EQ(hint(K::abrechenbar, Tone::success, 6), u"6 neue Einträge seit dem letzten Öffnen des Tabs"_qs);
+    EXPECT_EQ(hint(K::abgeschlossen, Tone::success, 1), u"1 neuer Eintrag seit dem letzten Öffnen des Tabs"_qs);
+    EXPECT_EQ(hint(K::warten, Tone::success, 3), u"3 neue Einträge seit dem letzten Öffnen des Tabs"_qs);
+    EXPECT_EQ(hint(K::warten, Tone::error, 2), u"2 überfällige Rechnungen"_qs);
+    EXPECT_EQ(hint(K::gkv, Tone::success, 2), u"2 abrechnungsbereite Rezepte"_qs);
+    EXPECT_EQ(hint(K::gkv, Tone::error, 1), u"Das Institutionskennzeichen (IK) der Praxis fehlt"_qs);
+    EXPECT_EQ(hint(K::kontoeingaenge, Tone::error, 1), u"1 Kontoeingang ohne Zuordnung"_qs);
+}
+
 TEST(InvoiceBadgesTest, EachTabHasItsRuleAndTone) {
     BadgeHarness h;
     h.setOffice([](Office& o) { o.gkvEnabled = true; });
@@ -72,7 +85,8 @@ TEST(InvoiceBadgesTest, EachTabHasItsRuleAndTone) {
     EXPECT_EQ(vm->badgeForTab(InvoiceTabKind::kontoeingaenge), badge(Tone::error, 1));
     EXPECT_EQ(vm->badgeForTab(InvoiceTabKind::gkv), std::nullopt);
     EXPECT_EQ(vm->badgeForTab(InvoiceTabKind::einstellungen), std::nullopt);
-    EXPECT_EQ(vm->badgeForTabName(u"warten"_qs).toMap(), (QVariantMap{{u"tone"_qs, 0}, {u"count"_qs, 1}}));
+    EXPECT_EQ(vm->badgeForTabName(u"warten"_qs).toMap(),
+              (QVariantMap{{u"tone"_qs, 0}, {u"count"_qs, 1}, {u"hint"_qs, u"1 überfällige Rechnung"_qs}}));
     EXPECT_FALSE(vm->badgeForTabName(u"einstellungen"_qs).isValid());
     const PrescriptionWithDetails* staleRow = billable(*vm, *stale[0].id);
     const PrescriptionWithDetails* completeRow = billable(*vm, *complete[0].id);

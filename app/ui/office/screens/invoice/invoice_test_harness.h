@@ -41,17 +41,21 @@ constexpr qint64 kMinute = 60'000'000;
 constexpr qint64 kDay = 24 * 60 * kMinute;
 Timestamp daysBeforeNow(qint64 days) { return kNow.addMicros(-days * kDay); }
 
-// The real billing computation, counted, optionally held until a gate opens.
+// The real billing computation, counted, optionally held until a gate opens: before it reads the cache
+// (`gate`), or with its result (`resultGate`, as a slow computation over a large cache answers late).
 struct CountingGkv : GkvBillingService {
     GkvBillingServiceImpl real;
     int computations = 0;
     int finished = 0;
     std::optional<Stream<bool>> gate;
+    std::optional<Stream<bool>> resultGate;
     CountingGkv(UniversalEntityService& e, OfficeService& o, db::AppointmentTreatmentDao& l) : real(e, o, l) {}
     QCoro::Task<std::vector<GkvBillablePrescription>> computeBillable() override {
         ++computations;
+        std::optional<Stream<bool>> heldResult = resultGate;
         if (gate) co_await gate->first();
         std::vector<GkvBillablePrescription> out = co_await real.computeBillable();
+        if (heldResult) co_await heldResult->first();
         ++finished;
         co_return out;
     }

@@ -33,6 +33,10 @@
 
 namespace halvex {
 
+// The tooltip of a tab's badge: what its number counts ("2 neue Einträge seit dem letzten Öffnen des
+// Tabs", "1 überfällige Rechnung" …).
+QString invoiceTabBadgeHint(InvoiceTabKind kind, const MainNavBadge& badge);
+
 class AppRouter;
 class BackendClient;
 class GkvBillingService;
@@ -502,6 +506,7 @@ private:
 
     int m_gkvReadyCount = 0;
     bool m_gkvRefreshPending = false;
+    quint64 m_gkvGeneration = 0;
     Subscription m_gkvTimer;
 };
 

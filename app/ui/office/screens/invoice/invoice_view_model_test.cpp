@@ -678,6 +678,38 @@ TEST(InvoiceViewModelTest, TheGkvBadgeFollowsTheBillingRunsInTheCache) {
     EXPECT_EQ(vm->badgeForTab(InvoiceTabKind::gkv)->count, 1);
 }
 
+// A computation that answers after a later one (it read the cache before the run came) does not put its
+// older count back.
+TEST(InvoiceViewModelTest, AnOlderGkvCountArrivingLateIsDropped) {
+    Harness h;
+    auto vm = openWithOneReadyForGkv(h);
+    ASSERT_TRUE(vm);
+    const std::vector<GkvBillablePrescription> billable = await(h.gkv.computeBillable());
+    ASSERT_EQ(billable.size(), 1u);
+    const int before = h.gkv.finished;
+
+    Stream<bool> late = Stream<bool>::replaying();
+    h.gkv.resultGate = late;
+    vm->refreshGkvBillable();
+    h.timers.advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(spinUntil([&] { return h.gkv.computations == before + 1; }));
+    h.gkv.resultGate.reset();
+
+    await(h.db->gkvBillingRunDao().insertOrUpdate(
+        GkvBillingRun{.id = 1, .officeId = 1, .createdAt = kNow, .insurerName = u"AOK Nordost"_qs,
+                      .prescriptionIds = {QString::number(*billable[0].prescription.id)}, .status = u"created"_qs}));
+    ASSERT_TRUE(spinUntil([&] {
+        h.timers.advance(std::chrono::milliseconds(400));
+        return vm->gkvReadyCount() == 0;
+    }));
+    // The held one ends now with the count from before the run.
+    late.add(true);
+    ASSERT_TRUE(spinUntil([&] { return h.gkv.finished == h.gkv.computations; }));
+    spinUntil([] { return false; }, 100);
+    EXPECT_EQ(vm->gkvReadyCount(), 0);
+    EXPECT_FALSE(vm->badgeForTab(InvoiceTabKind::gkv).has_value());
+}
+
 // ---- Feeds in any order
 
 TEST(InvoiceViewModelTest, TheFeedsConvergeWhateverTheirOrder) {

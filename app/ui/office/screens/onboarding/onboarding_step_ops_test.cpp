@@ -77,6 +77,12 @@ TEST(OnboardingStepRulesTest, TheSummaryShowsWhatWasAnswered) {
 
     s.teamCount = 5;
     EXPECT_EQ(onboarding::teamLabel(s), u"Team · 5+ Therapeuten"_qs);
+    // Once therapists are entered the summary counts them, not the answered size.
+    s.therapists = {OnboardingTherapist{.localId = 1, .firstName = u"Lena"_qs}};
+    EXPECT_EQ(onboarding::teamLabel(s), u"Team · 1 Therapeut"_qs);
+    s.therapists.push_back(OnboardingTherapist{.localId = 2, .firstName = u"Tom"_qs});
+    EXPECT_EQ(onboarding::teamLabel(s), u"Team · 2 Therapeuten"_qs);
+    s.therapists.clear();
     s.team = TeamChoice::solo;
     EXPECT_EQ(onboarding::teamLabel(s), u"Alleine"_qs);
     EXPECT_EQ(onboarding::durationLabel(AppointmentDurationPreset::basedOnTreatments, 15),
@@ -319,6 +325,8 @@ TEST(OnboardingStepOpsTest, PracticeDataAndDeadlinesAreCheckedAsTheyAreTyped) {
         {S::practice, &V::phoneInput, "phone", u"0761 2345670", u""},
         {S::practice, &V::emailInput, "email", u"info@physio", mail},
         {S::practice, &V::emailInput, "email", u"info@physio-markt.de", u""},
+        {S::practice, &V::websiteInput, "website", u"htp:/x", u"Bitte eine gültige Webadresse wie www.praxis.de eingeben."},
+        {S::practice, &V::websiteInput, "website", u"www.physio-markt.de", u""},
         {S::deadlines, &V::reminderDaysInput, "reminderDays", u"-5", days},
         {S::deadlines, &V::dunningDaysInput, "dunningDays", u"zwei", days},
         {S::deadlines, &V::dunningDaysInput, "dunningDays", u"0", u""},
@@ -345,6 +353,7 @@ TEST(OnboardingStepOpsTest, ARefusedPracticeValueSkippedIsNotSaved) {
     t.vm->zipInput()->setText(u"7909A8"_qs);
     t.vm->phoneInput()->setText(u"abc"_qs);
     t.vm->emailInput()->setText(u"info@physio"_qs);
+    t.vm->websiteInput()->setText(u"htp:/x"_qs);
     t.vm->cityInput()->setText(u"Freiburg"_qs);
     t.vm->skipStep();
     EXPECT_NE(t.vm->currentStep(), S::practice);
@@ -352,6 +361,7 @@ TEST(OnboardingStepOpsTest, ARefusedPracticeValueSkippedIsNotSaved) {
     EXPECT_EQ(snap.zip, std::nullopt);
     EXPECT_EQ(snap.phone, std::nullopt);
     EXPECT_EQ(snap.email, std::nullopt);
+    EXPECT_EQ(snap.website, std::nullopt);
     EXPECT_EQ(snap.city, u"Freiburg"_qs);
 }
 
@@ -440,14 +450,22 @@ TEST(OnboardingStepOpsTest, TherapistsAreAddedOnceAndTheStepLeavesByTheTeamAnswe
     t.type(u"Tom"_qs);
     t.vm->advanceTherapists();
     EXPECT_EQ(t.vm->currentStep(), S::therapists);
+    // A last name alone is refused as on the therapist's page; the form stays as typed.
     t.type(QString(), u"Kranz"_qs);
+    t.vm->advanceTherapists();
+    EXPECT_EQ(t.vm->currentStep(), S::therapists);
+    EXPECT_EQ(t.vm->therapistFirstNameError(), u"Vorname ist ein Pflichtfeld"_qs);
+    EXPECT_EQ(t.s().therapists.size(), 2u);
+    EXPECT_EQ(t.vm->therapistLastNameInput()->text(), u"Kranz"_qs);
+    t.vm->therapistFirstNameInput()->setText(u"Jan"_qs);
+    EXPECT_TRUE(t.vm->therapistFirstNameError().isEmpty());
     t.vm->advanceTherapists();
     EXPECT_EQ(t.vm->currentStep(), S::workingHours);
     ASSERT_EQ(t.s().therapists.size(), 3u);
     std::set<int> ids;
     for (const OnboardingTherapist& th : t.s().therapists) ids.insert(th.localId);
     EXPECT_EQ(ids.size(), 3u) << "each therapist has its own local id";
-    EXPECT_EQ(t.vm->therapistRows()[2].toMap()[u"name"_qs], u"Kranz"_qs);
+    EXPECT_EQ(t.vm->therapistRows()[2].toMap()[u"name"_qs], u"Jan Kranz"_qs);
 
     // Out of range: nothing.
     t.vm->removeTherapist(3);

@@ -26,9 +26,14 @@ QString durationLabel(AppointmentDurationPreset preset, int slotMinutes) {
     return text + u" · Raster "_qs + QString::number(slotMinutes) + u" Min."_qs;
 }
 
+// The therapists entered, which the save batch creates; the answered team size only while none is.
 QString teamLabel(const OnboardingState& state) {
     if (state.team != TeamChoice::team) return u"Alleine"_qs;
-    const QString count = state.teamCount >= 5 ? u"5+"_qs : QString::number(state.teamCount);
+    const int entered = int(state.therapists.size());
+    if (entered == 1) return u"Team · 1 Therapeut"_qs;
+    const QString count = entered > 0 ? QString::number(entered)
+                          : state.teamCount >= 5 ? u"5+"_qs
+                                                 : QString::number(state.teamCount);
     return u"Team · "_qs + count + u" Therapeuten"_qs;
 }
 

@@ -38,6 +38,13 @@ void OnboardingViewModel::advanceTherapists() {
         next();
         return;
     }
+    // A therapist is saved with a first name, here as on the therapist's page.
+    if (first.isEmpty()) {
+        m_therapistFirstNameError = u"Vorname ist ein Pflichtfeld"_qs;
+        notifyStateChanged();
+        return;
+    }
+    m_therapistFirstNameError.clear();
     OnboardingState s = state();
     const bool known = std::any_of(s.therapists.begin(), s.therapists.end(), [&](const OnboardingTherapist& t) {
         return t.firstName.toLower() == first.toLower() && t.lastName.toLower() == last.toLower();
@@ -134,6 +141,12 @@ void OnboardingViewModel::selectTherapistFirstName(const QString& name) {
 
 void OnboardingViewModel::updateTherapistNameSuggestion() {
     const std::optional<QString> suggestion = m_names.getAutocompleteSuggestion(m_therapistFirstName->text());
+    if (!m_therapistFirstNameError.isEmpty() && !m_therapistFirstName->text().trimmed().isEmpty()) {
+        m_therapistFirstNameError.clear();
+        m_therapistNameSuggestion = suggestion;
+        notifyStateChanged();
+        return;
+    }
     if (suggestion == m_therapistNameSuggestion) return;
     m_therapistNameSuggestion = suggestion;
     notifyStateChanged();

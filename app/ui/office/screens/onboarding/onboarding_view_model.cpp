@@ -16,6 +16,7 @@
 #include "ui/shared/views/dialog_host.h"
 #include "ui/shared/views/image/avatar_camera.h"
 #include "ui/shared/views/image/image_file_picker.h"
+#include "utils/field_text_check.h"
 
 #include <QUrl>
 
@@ -326,6 +327,8 @@ std::optional<QString> OnboardingViewModel::practiceIssue(const TextController* 
     OfficeDetailTexts texts;
     texts[static_cast<int>(field)] = input->text();
     if (!officeFieldChanged(m_loadedOffice, texts, field)) return std::nullopt;
+    // The website as a web address: the step's own check, the master data has none.
+    if (field == OfficeDetailField::website) return webAddressIssue(input->text());
     return officeFieldIssue(field, input->text());
 }
 
@@ -341,6 +344,7 @@ QString OnboardingViewModel::fieldIssue(const QString& key) const {
     if (key == u"zip") issue = practiceIssue(m_zip, OfficeDetailField::zip);
     else if (key == u"phone") issue = practiceIssue(m_phone, OfficeDetailField::phoneNumber);
     else if (key == u"email") issue = practiceIssue(m_email, OfficeDetailField::email);
+    else if (key == u"website") issue = practiceIssue(m_website, OfficeDetailField::website);
     else if (key == u"reminderDays") issue = reminderDaysIssue(m_reminderDays->text());
     else if (key == u"dunningDays") issue = reminderDaysIssue(m_dunningDays->text());
     else if (key == u"dunningFee") issue = dunningFeeIssue(m_dunningFee->text());
@@ -349,14 +353,14 @@ QString OnboardingViewModel::fieldIssue(const QString& key) const {
 
 QVariantMap OnboardingViewModel::fieldIssues() const {
     QVariantMap issues;
-    for (const char* key : {"zip", "phone", "email", "reminderDays", "dunningDays", "dunningFee"})
+    for (const char* key : {"zip", "phone", "email", "website", "reminderDays", "dunningDays", "dunningFee"})
         issues.insert(QString::fromLatin1(key), fieldIssue(QString::fromLatin1(key)));
     return issues;
 }
 
 bool OnboardingViewModel::currentStepHasFieldIssue() const {
     QStringList keys;
-    if (currentStep() == OnboardingStep::practice) keys = {u"zip"_qs, u"phone"_qs, u"email"_qs};
+    if (currentStep() == OnboardingStep::practice) keys = {u"zip"_qs, u"phone"_qs, u"email"_qs, u"website"_qs};
     else if (currentStep() == OnboardingStep::deadlines) keys = {u"reminderDays"_qs, u"dunningDays"_qs, u"dunningFee"_qs};
     return std::any_of(keys.begin(), keys.end(), [this](const QString& k) { return !fieldIssue(k).isEmpty(); });
 }
@@ -375,7 +379,7 @@ OnboardingSnapshot OnboardingViewModel::snapshot() const {
     snap.city = text(m_city);
     snap.phone = checkedPracticeText(m_phone, OfficeDetailField::phoneNumber);
     snap.email = checkedPracticeText(m_email, OfficeDetailField::email);
-    snap.website = text(m_website);
+    snap.website = checkedPracticeText(m_website, OfficeDetailField::website);
     if (s.salutationChosen) snap.salutation = s.salutation;
     snap.billing = s.billing;
     snap.durationPreset = s.durationPreset;

@@ -84,6 +84,7 @@ class OnboardingViewModel : public StateViewModel<OnboardingState> {
     Q_PROPERTY(QVariantMap fieldIssues READ fieldIssues NOTIFY stateChanged)
     // Therapists.
     Q_PROPERTY(QStringList therapistNameSuggestions READ therapistNameSuggestions NOTIFY stateChanged)
+    Q_PROPERTY(QString therapistFirstNameError READ therapistFirstNameError NOTIFY stateChanged)
     Q_PROPERTY(QVariantList therapistRows READ therapistRows NOTIFY stateChanged)
     Q_PROPERTY(QVariantList roleChips READ roleChips NOTIFY stateChanged)
     Q_PROPERTY(QString formImageSource READ formImageSource NOTIFY stateChanged)
@@ -246,6 +247,9 @@ public:
     Q_INVOKABLE void selectTherapistFirstName(const QString& name);
     std::optional<QString> therapistNameSuggestion() const { return m_therapistNameSuggestion; }
     QStringList therapistNameSuggestions() const;
+    // Set when "Weiter" found a last name without a first name (the therapist form's rule); cleared by
+    // typing a first name.
+    QString therapistFirstNameError() const { return m_therapistFirstNameError; }
     QVariantList therapistRows() const;
     QVariantList roleChips() const;
     QString formImageSource() const;
@@ -358,6 +362,7 @@ private:
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     std::vector<Street> m_streetSuggestions;
     std::optional<QString> m_therapistNameSuggestion;
+    QString m_therapistFirstNameError;
     Subscription m_localitySub;
     Subscription m_streetSub;
 

@@ -59,11 +59,12 @@ ColumnLayout {
         const h = Math.floor(minutes / 60), m = minutes % 60
         return (h < 10 ? "0" : "") + h + ":" + (m < 10 ? "0" : "") + m
     }
-    function pickDate(initial, first, apply) {
+    function pickDate(initial, first, apply, beforeFirstText) {
         if (pickerShowing) return
         pickerShowing = true
         DialogHost.showDialog("ThemedDatePickerDialog", {
-            initialDay: initial, firstDay: first, lastDay: root.lastDay, mode: "calendar"
+            initialDay: initial, firstDay: first, lastDay: root.lastDay, mode: "calendar",
+            beforeFirstText: beforeFirstText || ""
         }).then(function(result) {
             root.pickerShowing = false
             const day = (result === undefined || result === null) ? 0 : Number(result)
@@ -90,7 +91,10 @@ ColumnLayout {
     function pickEndDate() {
         const first = startDay > 0 ? DatePicking.clamp(startDay, firstDay, lastDay) : firstDay
         const initial = endDay > 0 ? endDay : startDay > 0 ? startDay : todayDay
-        pickDate(DatePicking.clamp(initial, first, lastDay), first, function(d) { root.endDay = d })
+        // A typed end before the start names the start.
+        const beforeStart = startDay > 0 ? "Das Ende darf nicht vor dem Beginn (" + DatePicking.formatDay(startDay) + ") liegen."
+                                         : ""
+        pickDate(DatePicking.clamp(initial, first, lastDay), first, function(d) { root.endDay = d }, beforeStart)
     }
     function submit() {
         if (!formComplete) return

@@ -206,6 +206,26 @@ Item {
             compare(pickerOf(f, "endDateButton"), [today + 400, last, today + 400])
         }
 
+        // A typed end before the start names the start; the end stays unset.
+        function test_absenceEndTypedBeforeTheStartNamesTheStart() {
+            clock.setNow(new Date(2028, 0, 10, 9, 0))
+            const f = createTemporaryObject(formComponent, testCase)
+            f.startDay = DatePicking.dayFor(2028, 2, 14)
+            findChild(f, "endDateButton").pressAction()
+            tryCompare(DialogHost, "openCount", 1)
+            tryVerify(() => topDialogView() && topDialogView().objectName === "themedDatePicker")
+            const picker = topDialogView()
+            picker.toggleMode()
+            picker.input.text = "10.02.2028"
+            picker.confirm()
+            compare(picker.errorText, "Das Ende darf nicht vor dem Beginn (14.02.2028) liegen.")
+            compare(DialogHost.openCount, 1)
+            picker.input.text = "16.02.2028"
+            picker.confirm()
+            tryCompare(DialogHost, "openCount", 0)
+            tryCompare(f, "endDay", DatePicking.dayFor(2028, 2, 16))
+        }
+
         function test_absenceDialogPresetsTheSlot() {
             const d = show("AbsenceDialog.qml", { title: "Abwesenheit für Daniel Brückner",
                                                    initialStart: new Date(2026, 2, 25, 14, 0), initialEnd: new Date(2026, 2, 25, 16, 30) })

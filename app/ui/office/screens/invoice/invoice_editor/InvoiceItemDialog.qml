@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Halvex
 
 // "Posten erstellen" / "Posten bearbeiten": description, quantity and unit price of one invoice line.
+// Tab moves between the fields and Enter takes the line (Shift+Enter breaks the description's line).
 // The fields show their errors once edited or after "Übernehmen"; "Übernehmen" closes with
 // {description, quantity, unitPriceCents} when all are valid, "Abbrechen" without a result.
 DialogAlertContent {
@@ -67,7 +68,9 @@ DialogAlertContent {
                 label: "Beschreibung"
                 controller: root.description
                 multiline: true
+                formKeys: true
                 autofocus: true
+                onSubmitted: root.confirm()
                 textColor: ThemeHelpers.onPrimary
                 errorText: root.submitted || root.descriptionTouched ? root.descriptionError : ""
             }
@@ -84,6 +87,7 @@ DialogAlertContent {
                     textColor: ThemeHelpers.onPrimary
                     inputFormatters: [t => t.replace(/[^0-9]/g, "")]
                     errorText: root.submitted || root.quantityTouched ? root.quantityError : ""
+                    onSubmitted: root.confirm()
                 }
                 FieldText {
                     objectName: "itemUnitPrice"
@@ -94,6 +98,7 @@ DialogAlertContent {
                     keyboardType: Qt.ImhFormattedNumbersOnly
                     textColor: ThemeHelpers.onPrimary
                     errorText: root.submitted || root.unitPriceTouched ? root.unitPriceError : ""
+                    onSubmitted: root.confirm()
                 }
             }
         }

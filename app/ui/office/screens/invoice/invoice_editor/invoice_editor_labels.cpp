@@ -106,15 +106,16 @@ Timestamp invoiceDate(const InvoiceEditorState& s) { return s.invoice ? s.invoic
 
 QString invoiceDateLabel(const InvoiceEditorState& s) { return germanDate(invoiceDate(s)); }
 
+// A draft has no number of its own until it is created: one made up from its id would read like a real
+// one, and staff could hand it on.
 QString invoiceNumberLabel(const InvoiceEditorState& s) {
-    if (!s.invoice) return u"Wird beim Erstellen vergeben"_qs;
-    if (!s.invoice->publicInvoiceNumber.value_or(QString()).trimmed().isEmpty() || s.invoice->id)
-        return formatInvoiceNumber(*s.invoice);
-    return u"Entwurf"_qs;
+    const QString number = s.invoice ? s.invoice->publicInvoiceNumber.value_or(QString()).trimmed() : QString();
+    return number.isEmpty() ? u"Wird beim Erstellen vergeben"_qs : number;
 }
 
 QString invoiceNumberTitle(const InvoiceEditorState& s) {
-    return u"Nr. "_qs + (s.invoice ? invoiceNumberLabel(s) : u"wird beim Erstellen vergeben"_qs);
+    const QString number = s.invoice ? s.invoice->publicInvoiceNumber.value_or(QString()).trimmed() : QString();
+    return u"Nr. "_qs + (number.isEmpty() ? u"wird beim Erstellen vergeben"_qs : number);
 }
 
 QString paymentTermLabel(const InvoiceEditorState& s) {

@@ -35,8 +35,7 @@ InvoiceRecipient recipient(const InvoiceEditorState& s);
 // The invoice's creation time; now for a draft not yet stored.
 Timestamp invoiceDate(const InvoiceEditorState& s);
 QString invoiceDateLabel(const InvoiceEditorState& s);
-// "Wird beim Erstellen vergeben" before the first save, the public number once assigned, else the
-// provisional number of the stored draft.
+// The public number once assigned; before that, saved draft or not, "Wird beim Erstellen vergeben".
 QString invoiceNumberLabel(const InvoiceEditorState& s);
 // The title line beside "Rechnung": "Nr. " and the number, the placeholder in mid-sentence case.
 QString invoiceNumberTitle(const InvoiceEditorState& s);

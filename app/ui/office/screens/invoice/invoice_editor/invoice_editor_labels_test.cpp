@@ -118,12 +118,16 @@ TEST(InvoiceEditorLabels, NumberDateTermAndPrescriptionDate) {
     Invoice draft;
     draft.createdAt = at(2025, 3, 2).toUtc();
     s.invoice = draft;
-    EXPECT_EQ(invoiceNumberLabel(s), u"Entwurf"_qs);
+    EXPECT_EQ(invoiceNumberLabel(s), u"Wird beim Erstellen vergeben"_qs);
     EXPECT_EQ(invoiceDateLabel(s), u"02.03.2025"_qs);
-    s.invoice->id = 123;
-    EXPECT_EQ(invoiceNumberLabel(s), u"R2503-00123"_qs);
-    s.invoice->id = 12345;
-    EXPECT_EQ(invoiceNumberLabel(s), u"R2503-02345"_qs);
+    // A saved draft has no number yet: none is made up from its id.
+    for (qint64 id : {123, 12345}) {
+        s.invoice->id = id;
+        EXPECT_EQ(invoiceNumberLabel(s), u"Wird beim Erstellen vergeben"_qs);
+        EXPECT_EQ(invoiceNumberTitle(s), u"Nr. wird beim Erstellen vergeben"_qs);
+    }
+    s.invoice->publicInvoiceNumber = u"  "_qs;
+    EXPECT_EQ(invoiceNumberLabel(s), u"Wird beim Erstellen vergeben"_qs);
     s.invoice->publicInvoiceNumber = u" R2503-17 "_qs;
     EXPECT_EQ(invoiceNumberLabel(s), u"R2503-17"_qs);
     EXPECT_EQ(invoiceNumberTitle(s), u"Nr. R2503-17"_qs);

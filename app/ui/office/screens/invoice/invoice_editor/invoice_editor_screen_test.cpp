@@ -166,9 +166,12 @@ TEST(InvoiceEditorScreenValues, PaperAndPdfCarryTheSamePaymentCodeAndPalette) {
     Invoice inv;
     inv.id = 42, inv.officeId = 1, inv.patientId = 7, inv.prescriptionId = 50, inv.status = u"draft"_qs,
     inv.currency = u"EUR"_qs, inv.totalCents = 3750, inv.createdAt = Timestamp::localFromParts(QDate(2026, 3, 12), QTime(10, 0));
+    // The PDF is made once the invoice has its number; the sheet's code names the same one.
+    inv.publicInvoiceNumber = u"R2603-7"_qs;
     s.invoice = inv;
     Editor e(s);
     const QString payload = e.vm->paymentQrPayload();
+    EXPECT_TRUE(payload.contains(u"R2603-7"_qs));
     ASSERT_FALSE(payload.isEmpty());
 
     // The sheet draws the code dark on white.

@@ -212,7 +212,7 @@ TEST(InvoiceEditorViewModelTest, OnlyADraftIsContinuedWithItsStoredLines) {
     EXPECT_EQ(invoice_editor::itemsFingerprint(vm->state().items), u"KG|2|2500;Mahngebühr|1|500"_qs);
     EXPECT_EQ(vm->state().items[0].itemId, 1);
     EXPECT_EQ(vm->appointmentDateLines(), (QStringList{u"02.03.2026"_qs, u"04.03.2026"_qs, u"06.03.2026"_qs}));
-    EXPECT_EQ(vm->invoiceNumberLabel(), u"R2603-00900"_qs);
+    EXPECT_EQ(vm->invoiceNumberLabel(), u"Wird beim Erstellen vergeben"_qs);
 
     // Service dates are no part of the saved mark.
     vm->setState(vm->state().copyWith({.serviceDates = std::vector{day(9), day(10), day(11)}}));

@@ -346,6 +346,38 @@ Item {
             compare(items(screen)[3], [data.description.trim(), Number(data.quantity), data.cents])
         }
 
+        // By keyboard: Tab leaves the description for the quantity, Shift+Enter breaks a line, Enter takes it.
+        function test_the_line_dialog_by_keyboard() {
+            const screen = open("one")
+            screen.openItemDialog()
+            tryCompare(DialogHost, "openCount", 1)
+            const d = topDialog()
+            const description = find(find(d, "itemDescription"), "fieldInput")
+            tryVerify(() => description.activeFocus)
+            keyClick(Qt.Key_K)
+            keyClick(Qt.Key_G)
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            keyClick(Qt.Key_X)
+            compare(d.description.text, "kg\nx")
+            keyClick(Qt.Key_Tab)
+            const quantity = find(find(d, "itemQuantity"), "fieldInput")
+            tryVerify(() => quantity.activeFocus)
+            compare(d.description.text, "kg\nx", "Tab types no tab")
+            quantity.selectAll()
+            keyClick(Qt.Key_2)
+            keyClick(Qt.Key_Backtab)
+            tryVerify(() => description.activeFocus)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            const price = find(find(d, "itemUnitPrice"), "fieldInput")
+            tryVerify(() => price.activeFocus)
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_Return)
+            tryCompare(DialogHost, "openCount", 0)
+            tryVerify(() => items(screen).length === 4)
+            compare(items(screen)[3], ["kg\nx", 2, 500])
+        }
+
         function test_cancelling_the_line_dialog_changes_nothing() {
             const screen = open("one")
             screen.openItemDialog(0)

@@ -32,6 +32,20 @@ StackedDetailScreen {
         function onCloseRequested() { screen.popPage() }
     }
 
+    // The back arrow and Escape go through the unsaved-changes guard: what was typed is only dropped
+    // after asking.
+    property bool leaving: false
+    function escapeHandled() {
+        goBack()
+        return true
+    }
+    function goBack() {
+        if (leaving) return
+        leaving = true
+        Navigation.whenLeavingAllowed(() => screen.popPage())
+        Qt.callLater(() => { screen.leaving = false })
+    }
+
     function check(field) {
         field.errorText = screen.model ? screen.model.validationMessage(field.fieldKey, field.text) : ""
         return field.errorText === ""
@@ -89,6 +103,7 @@ StackedDetailScreen {
             primaryActionLabel: "Speichern"
             primaryActionIcon: Icons.Save
             primaryAction: () => screen.save()
+            backAction: () => screen.goBack()
             body: Component {
                 Section {
                     objectName: "treatmentForm"

@@ -7,6 +7,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/route_args_of.h"
+#include "ui/shared/views/standard_dialogs.h"
 
 #include <QPointer>
 
@@ -72,7 +73,27 @@ AddTreatmentViewModel::AddTreatmentViewModel(std::optional<QString> therapyType,
 }
 
 AddTreatmentViewModel::AddTreatmentViewModel(Dependencies deps, QObject* parent)
-    : StateViewModel<AddTreatmentState>(AddTreatmentState{}, deps.toast, parent), m_deps(std::move(deps)) {}
+    : StateViewModel<AddTreatmentState>(AddTreatmentState{}, deps.toast, parent), m_deps(std::move(deps)) {
+    // Leaving with unsaved input asks first, as the other forms do.
+    OwnerGuard<AddTreatmentViewModel> self(this);
+    setDiscardGuard([self]() -> QCoro::Task<bool> {
+        if (!self || !self->hasUnsavedChanges()) co_return true;
+        const auto dialog = self->m_deps.discardDialog;
+        const std::optional<bool> answer = dialog ? co_await dialog() : co_await showDiscardChangesDialog([] {});
+        co_return answer == true;
+    });
+}
+
+QString AddTreatmentViewModel::formKey() const {
+    QStringList parts;
+    for (const TextController* c : {&m_name, &m_shortName, &m_duration, &m_durationPrivate, &m_price, &m_bgPrice,
+                                    &m_selfPayPrice, &m_positionNumber})
+        parts << c->text().trimmed();
+    parts << QString::number(state().withoutTherapist) << QString::number(state().initialConsultation);
+    return parts.join(QChar(0x1F));
+}
+
+bool AddTreatmentViewModel::hasUnsavedChanges() const { return m_started && !m_saving && formKey() != m_storedFormKey; }
 
 void AddTreatmentViewModel::openRoute(QObject* router, int entryId) {
     if (const auto a = routeArgsOf<AddOrUpdateTreatmentRouteArgs>(router, entryId))
@@ -102,6 +123,7 @@ void AddTreatmentViewModel::start(std::optional<QString> therapyType, std::optio
         m_positionNumber.setText(treatment->positionNumber.value_or(QString()));
     }
     setState(std::move(s));
+    m_storedFormKey = formKey();
     Q_EMIT routeChanged();
     (void)loadRoomSetting();
 }
@@ -234,6 +256,7 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
         debugLog(u"❌ saveTreatment failed: "_qs + QString::fromUtf8(e.what()));
     }
     if (!stored) toasts->logError(where, failed);
+    if (self && stored) m_storedFormKey = formKey();
     if (self) setSaving(false);
     co_return stored;
 }

@@ -77,6 +77,8 @@ public:
         // The changed treatment and the one the editor opened.
         std::function<QCoro::Task<UpdateResult>(Treatment, Treatment)> update;
         ToastService* toast = nullptr;
+        // "Änderungen verwerfen?" on leaving with unsaved input: true to leave. The shared dialog when not given.
+        std::function<QCoro::Task<std::optional<bool>>()> discardDialog = {};
     };
     static Dependencies registryDependencies();
     // The practice record, the local treatments and the writes over one device's services.
@@ -114,6 +116,8 @@ public:
     QCoro::Task<bool> saveTreatment();
     // The page's save: asks the page to close once the entry was stored.
     Q_INVOKABLE void save();
+    // A text or switch differs from what the page opened with or last stored.
+    bool hasUnsavedChanges() const;
 
 Q_SIGNALS:
     void routeChanged();
@@ -126,8 +130,11 @@ private:
     QCoro::Task<void> loadRoomSetting();
     QCoro::Task<void> saveAndClose();
     void setSaving(bool saving);
+    // The form's texts and switches in one text, to tell an edited form from the stored one.
+    QString formKey() const;
 
     Dependencies m_deps;
+    QString m_storedFormKey;
     TextController m_name, m_shortName, m_duration, m_durationPrivate, m_price, m_bgPrice, m_selfPayPrice,
         m_positionNumber;
     std::optional<QString> m_routeTherapyType;

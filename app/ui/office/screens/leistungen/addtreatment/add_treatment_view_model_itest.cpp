@@ -34,9 +34,17 @@ struct Device {
         EXPECT_TRUE(stored.has_value());
         return stored.value_or(Treatment{});
     }
+    // How often the discard dialog was asked, and its answer.
+    int discardAsked = 0;
+    bool discardAnswer = false;
+
     std::unique_ptr<AddTreatmentViewModel> editor(std::optional<QString> kind, std::optional<Treatment> entry = std::nullopt) {
         auto d = AddTreatmentViewModel::entityDependencies(sync.entities, sync.office);
         d.toast = &toasts;
+        d.discardDialog = [this]() -> QCoro::Task<std::optional<bool>> {
+            ++discardAsked;
+            co_return bool(discardAnswer);
+        };
         auto vm = std::make_unique<AddTreatmentViewModel>(std::move(kind), std::move(entry), std::move(d));
         vm->attachContext(&page);
         await(vm->loaded());
@@ -107,6 +115,37 @@ TEST(AddTreatmentItest, ANewEntryIsStoredFromTheFormsTexts) {
     EXPECT_TRUE(row["without_therapist"].get<bool>());
     EXPECT_TRUE(row["initial_consultation"].get<bool>());
     EXPECT_EQ(row["therapy_type"], "physiotherapie");
+}
+
+// Leaving asks only with unsaved input: typed text, a switch; not after the entry was stored.
+TEST(AddTreatmentItest, LeavingWithUnsavedInputAsks) {
+    Device device;
+    auto vm = device.editor(u"physiotherapie"_qs);
+    const auto leave = [&] { return await((*vm->discardGuard())()); };
+    EXPECT_FALSE(vm->hasUnsavedChanges());
+    EXPECT_TRUE(leave());
+    EXPECT_EQ(device.discardAsked, 0);
+    vm->name()->setText(u"Fango"_qs);
+    EXPECT_TRUE(vm->hasUnsavedChanges());
+    EXPECT_FALSE(leave()) << "Abbrechen stays";
+    device.discardAnswer = true;
+    EXPECT_TRUE(leave()) << "Verwerfen leaves";
+    EXPECT_EQ(device.discardAsked, 2);
+    vm->duration()->setText(u"20"_qs);
+    ASSERT_TRUE(await(vm->saveTreatment()));
+    EXPECT_FALSE(vm->hasUnsavedChanges());
+    EXPECT_TRUE(leave());
+    EXPECT_EQ(device.discardAsked, 2);
+
+    // An existing entry: a switch counts, and switching it back is no change.
+    auto edit = device.editor(std::nullopt, device.remoteNamed("Fango").is_object()
+                                                ? std::optional(Treatment::fromJson(device.remoteNamed("Fango")))
+                                                : std::nullopt);
+    EXPECT_FALSE(edit->hasUnsavedChanges());
+    edit->updateInitialConsultation(!edit->state().initialConsultation);
+    EXPECT_TRUE(edit->hasUnsavedChanges());
+    edit->updateInitialConsultation(!edit->state().initialConsultation);
+    EXPECT_FALSE(edit->hasUnsavedChanges());
 }
 
 // Checks that hold for every way of saving, not only for the page's button; the position number as typed.

@@ -2,6 +2,7 @@
 
 #include "ui/shared/views/field_rules.h"
 #include "utils/brand_color_utils.h"
+#include "utils/field_text_check.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -115,11 +116,7 @@ std::optional<QString> officeFieldIssue(OfficeDetailField field, const QString& 
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     switch (field) {
-    case F::zip: {
-        static const QRegularExpression fiveDigits(u"^[0-9]{5}$"_qs);
-        if (!fiveDigits.match(t).hasMatch()) return u"Bitte eine gültige Postleitzahl (5 Ziffern) eingeben."_qs;
-        return std::nullopt;
-    }
+    case F::zip: return postcodeIssue(t);
     case F::phoneNumber: return checkFieldText(t, false, false, true).error;
     case F::email: return checkFieldText(t, false, true, false).error;
     case F::brandColor:
@@ -147,19 +144,30 @@ bool officeFieldChanged(const std::optional<Office>& stored, const OfficeDetailT
     return ((*stored).*kFields[i].member).value_or(QString()).trimmed() != texts[i].trimmed();
 }
 
-std::optional<OfficeDetailRefusal> officeDetailsRefusalOf(const OfficeDetailTexts& texts,
-                                                         const std::optional<Office>& stored) {
+std::vector<OfficeDetailRefusal> officeDetailsRefusalsOf(const OfficeDetailTexts& texts,
+                                                        const std::optional<Office>& stored) {
     using F = OfficeDetailField;
     using R = OfficeDetailRefusal;
     auto issue = [&](F f) { return officeFieldChanged(stored, texts, f) ? officeFieldIssue(f, text(texts, f)) : std::nullopt; };
+    std::vector<R> out;
     if (officeFieldChanged(stored, texts, F::name) && text(texts, F::name).trimmed().isEmpty())
-        return R{F::name, u"Bitte gib einen Praxisnamen ein."_qs};
+        out.push_back(R{F::name, u"Bitte gib einen Praxisnamen ein."_qs});
     for (F f : {F::brandColor, F::email})
-        if (auto message = issue(f)) return R{f, *message};
-    if (!stored) return R{std::nullopt, u"Praxis konnte nicht gespeichert werden (keine Praxis geladen)."_qs};
+        if (auto message = issue(f)) out.push_back(R{f, *message});
+    if (!stored) {
+        if (out.empty()) out.push_back(R{std::nullopt, u"Praxis konnte nicht gespeichert werden (keine Praxis geladen)."_qs});
+        return out;
+    }
     for (F f : {F::ik, F::invoiceIban, F::invoiceBic, F::zip, F::phoneNumber})
-        if (auto message = issue(f)) return R{f, *message};
-    return std::nullopt;
+        if (auto message = issue(f)) out.push_back(R{f, *message});
+    return out;
+}
+
+std::optional<OfficeDetailRefusal> officeDetailsRefusalOf(const OfficeDetailTexts& texts,
+                                                         const std::optional<Office>& stored) {
+    std::vector<OfficeDetailRefusal> all = officeDetailsRefusalsOf(texts, stored);
+    if (all.empty()) return std::nullopt;
+    return all.front();
 }
 
 std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, const std::optional<Office>& stored) {

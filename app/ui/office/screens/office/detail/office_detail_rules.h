@@ -64,6 +64,9 @@ struct OfficeDetailRefusal {
 };
 std::optional<OfficeDetailRefusal> officeDetailsRefusalOf(const OfficeDetailTexts& texts,
                                                          const std::optional<Office>& stored);
+// Every refused field at once, in the order above (the missing record alone, when it is missing).
+std::vector<OfficeDetailRefusal> officeDetailsRefusalsOf(const OfficeDetailTexts& texts,
+                                                        const std::optional<Office>& stored);
 // Its message alone; none when the texts may be saved.
 std::optional<QString> officeDetailsRefusal(const OfficeDetailTexts& texts, const std::optional<Office>& stored);
 // The update of the master-data columns in their order, every text trimmed; the federal state follows the

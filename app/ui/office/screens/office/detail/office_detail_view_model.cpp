@@ -238,14 +238,16 @@ bool OfficeDetailViewModel::hasUnsavedChanges() const {
 QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     if (state().isSaving || !canEdit()) co_return false;
     const OfficeDetailTexts texts = m_form.texts();
-    // A refused field shows its message under itself and takes the focus; only the missing record is a toast.
-    if (const auto refusal = officeDetailsRefusalOf(texts, state().office)) {
-        if (refusal->field) {
-            m_form.showError(*refusal->field, refusal->message);
-            Q_EMIT focusRequested(OfficeDetailForm::keyOf(*refusal->field));
-        } else {
-            toast().logError(context(), refusal->message);
-        }
+    // Every refused field shows its message under itself at once and the first takes the focus; only the
+    // missing record is a toast.
+    if (const std::vector<OfficeDetailRefusal> refusals = officeDetailsRefusalsOf(texts, state().office);
+        !refusals.empty()) {
+        for (const OfficeDetailRefusal& refusal : refusals)
+            if (refusal.field) m_form.showError(*refusal.field, refusal.message);
+        if (refusals.front().field)
+            Q_EMIT focusRequested(OfficeDetailForm::keyOf(*refusals.front().field));
+        else
+            toast().logError(context(), refusals.front().message);
         co_return false;
     }
     const auto id = state().office->id;

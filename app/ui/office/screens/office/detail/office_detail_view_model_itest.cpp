@@ -82,6 +82,20 @@ TEST(OfficeDetailViewModelItest, OneUpdateStoresTheCheckedFieldsAndReplacesTheLo
 
     d.type(F::ik, u" 123456789 "_qs);
     EXPECT_TRUE(d.vm->form()->errors().isEmpty());
+    // Every refused field is marked at once.
+    d.type(F::brandColor, u"#GGG"_qs);
+    d.type(F::ik, u"12345"_qs);
+    d.type(F::invoiceIban, u"DE00 1234"_qs);
+    EXPECT_FALSE(await(d.vm->saveOffice()));
+    EXPECT_EQ(d.vm->form()->errors(),
+              (QVariantMap{{u"brandColor"_qs, u"Bitte einen gültigen HEX-Code wie #088177 eingeben."_qs},
+                           {u"ik"_qs, u"Das Institutionskennzeichen (IK) muss aus genau 9 Ziffern bestehen."_qs},
+                           {u"invoiceIban"_qs, u"Bitte eine gültige IBAN eingeben."_qs}}));
+    EXPECT_EQ(d.patches, 0);
+    d.type(F::brandColor, u"#088177"_qs);
+    d.type(F::ik, u" 123456789 "_qs);
+    d.type(F::invoiceIban, u"DE89 3704 0044 0532 0130 00"_qs);
+    EXPECT_TRUE(d.vm->form()->errors().isEmpty());
     EXPECT_TRUE(await(d.vm->saveOffice()));
     EXPECT_EQ(d.patches, 1);
     EXPECT_EQ(d.toasts.of(u"info"_qs), QStringList{u"Praxis erfolgreich gespeichert."_qs});

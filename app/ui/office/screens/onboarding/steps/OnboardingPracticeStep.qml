@@ -3,7 +3,7 @@ import Halvex
 
 // The practice's master data, all optional: name, postal code and city (a code with one locality fills
 // the city in), street with the locality's streets offered and the house number, phone, e-mail, website.
-// Postcode, phone and e-mail, when given, must pass the master data's checks.
+// Postcode, phone, e-mail and website, when given, must pass the master data's checks.
 WizardStepShell {
     id: step
     objectName: "onboardingPracticeStep"
@@ -100,6 +100,7 @@ WizardStepShell {
             controller: step.vm ? step.vm.websiteInput : null
             label: "Webseite"
             keyboardType: Qt.ImhUrlCharactersOnly
+            errorText: step.issues.website || ""
         }
         OnboardingInfoLine {
             text: "Alle Angaben sind optional und später im Bereich \"Praxis\" änderbar."

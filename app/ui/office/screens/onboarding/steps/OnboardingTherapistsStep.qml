@@ -96,6 +96,7 @@ WizardStepShell {
                 width: (parent.width - 16) / 2
                 label: "Vorname"
                 controller: step.vm ? step.vm.therapistFirstNameInput : null
+                errorText: step.vm ? step.vm.therapistFirstNameError : ""
                 suggestions: step.vm ? step.vm.therapistNameSuggestions : []
                 onSuggestionSelected: (name) => step.vm.selectTherapistFirstName(name)
             }

@@ -119,7 +119,8 @@ bool PatientWizardViewModel::canProceed() const {
     if (s.saving) return false;
     switch (s.step) {
         case Step::name:
-            return !m_firstName.text().trimmed().isEmpty() && !m_lastName.text().trimmed().isEmpty();
+            return !m_firstName.text().trimmed().isEmpty() && !m_lastName.text().trimmed().isEmpty() &&
+                   !postcodeIssue(m_zip.text());
         case Step::contact: {
             // One of both is enough; what is typed must pass its field's own check.
             const QString mail = m_email.text(), phone = m_phone.text();

@@ -89,7 +89,7 @@ void PatientWizardViewModel::start() {
                                   &m_houseNumber, &m_zip, &m_city, &m_insuranceCompany, &m_insuranceNumber})
         connect(field, &TextController::textChanged, this, [this] { markEntered(); });
     connect(&m_firstName, &TextController::textChanged, this, [this] { onFirstNameChanged(); });
-    for (TextController* field : {&m_lastName, &m_email, &m_phone})
+    for (TextController* field : {&m_lastName, &m_email, &m_phone, &m_zip})
         connect(field, &TextController::textChanged, this, [this] { notifyStateChanged(); });
     if (!m_args.patient) onFirstNameChanged();
     if (AddressService* address = m_deps.address) {

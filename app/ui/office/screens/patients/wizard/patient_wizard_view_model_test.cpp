@@ -145,6 +145,12 @@ TEST(PatientWizardStepsTest, NextBackAndWhenAPageLetsTheUserGoOn) {
     EXPECT_FALSE(w.vm->canProceed());
     w.vm->lastName()->setText(u"Hahn"_qs);
     EXPECT_EQ(w.vm->patientName(), u"Mia Hahn"_qs);
+    // A postcode, when typed, is five digits.
+    for (const auto& [zip, passes] : std::vector<std::pair<QString, bool>>{
+             {u"7909A"_qs, false}, {u"7909"_qs, false}, {u"790981"_qs, false}, {u" 79098 "_qs, true}, {QString(), true}}) {
+        w.vm->zip()->setText(zip);
+        EXPECT_EQ(w.vm->canProceed(), passes) << zip.toStdString();
+    }
     w.vm->next();
     ASSERT_EQ(w.vm->state().step, Step::contact);
 

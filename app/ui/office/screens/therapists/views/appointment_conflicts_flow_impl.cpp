@@ -6,6 +6,7 @@
 #include "data/services/toast/toast_service.h"
 #include "ui/office/screens/calendar/calendar_view_model.h"
 #include "ui/shared/views/dialog_host.h"
+#include "utils/date_time_formatting.h"
 
 #include <QPointer>
 
@@ -18,7 +19,51 @@ const QString kViews = u"qrc:/qt/qml/Halvex/ui/office/screens/therapists/views/"
 // Whether the screen that started the flow is still shown.
 bool shown(const QPointer<QObject>& context) { return isContextMounted(context.data()); }
 
+QString appointmentsCount(int n) { return QString::number(n) + (n == 1 ? u" Termin"_qs : u" Termine"_qs); }
+
+// "Der Termin von Anna Müller am Mo., 04.01. 09:00"
+QString refusedAppointment(const AppointmentWithDetails& d) {
+    return u"Der Termin von "_qs + d.patient.formattedName() + u" am "_qs +
+           DateTimeFormatting::formattedWeekdayWithDateTime(d.appointment.start.toQDateTime());
+}
+
+// The refused ones' sentences, the first three named and the rest counted.
+QString refusedSentences(const std::vector<AppointmentWritesOutcome::Refused>& refused,
+                         const std::function<QString(const AppointmentWritesOutcome::Refused&)>& sentence) {
+    constexpr std::size_t kNamed = 3;
+    QStringList parts;
+    for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i) parts << sentence(refused[i]);
+    if (refused.size() > kNamed) {
+        const int more = int(refused.size() - kNamed);
+        parts << (more == 1 ? u"Ein weiterer Termin ebenfalls nicht."_qs
+                            : QString::number(more) + u" weitere Termine ebenfalls nicht."_qs);
+    }
+    return parts.join(u' ');
+}
+
 }  // namespace
+
+QString transferOutcomeText(const AppointmentWritesOutcome& outcome, const Therapist& source) {
+    const QString head = outcome.written == 0 ? u"Termine konnten nicht übertragen werden."_qs
+                                              : appointmentsCount(outcome.written) + u" übertragen."_qs;
+    if (outcome.refused.empty()) return head;
+    const QString stays = u" und bleibt bei "_qs + source.formattedName() + u"."_qs;
+    return head + u' ' + refusedSentences(outcome.refused, [&](const AppointmentWritesOutcome::Refused& r) {
+               const QString what = refusedAppointment(r.appointment);
+               if (r.overlapsAtTarget && r.target)
+                   return what + u" überschneidet sich bei "_qs + r.target->formattedName() + u" mit einem Termin"_qs + stays;
+               return what + u" konnte nicht übertragen werden"_qs + stays;
+           });
+}
+
+QString cancelOutcomeText(const AppointmentWritesOutcome& outcome) {
+    const QString head = outcome.written == 0 ? u"Termine konnten nicht abgesagt werden."_qs
+                                              : appointmentsCount(outcome.written) + u" abgesagt."_qs;
+    if (outcome.refused.empty()) return head;
+    return head + u' ' + refusedSentences(outcome.refused, [](const AppointmentWritesOutcome::Refused& r) {
+               return refusedAppointment(r.appointment) + u" konnte nicht abgesagt werden und bleibt bestehen."_qs;
+           });
+}
 
 QCoro::Task<std::optional<AppointmentConflictAction>> showAppointmentConflictDialog(
     DialogHost& dialogs, const AppointmentTransferPlan& plan, const Therapist& therapist) {
@@ -128,16 +173,17 @@ QCoro::Task<bool> AppointmentConflictsFlowImpl::resolve(QObject* context, std::v
     if (!changed || *action == AppointmentConflictAction::ignore) co_return changed;
     // From here the writes run to their end, whether or not the screen is still shown. What they moved or
     // cancelled, all or part, gets its change mails prepared as a move in the calendar does.
+    // A refusal names each appointment that stayed, and why.
     if (*action == AppointmentConflictAction::transfer) {
-        const bool moved = co_await m_deps.reassignment.applyTransfer(plan, fallback);
+        const AppointmentWritesOutcome moved = co_await m_deps.reassignment.applyTransfer(plan, fallback);
         flushChangeMails();
-        if (!moved) toast().logError(screen.data(), u"Termine konnten nicht übertragen werden."_qs);
-        co_return moved;
+        if (!moved.complete()) toast().logError(screen.data(), transferOutcomeText(moved, therapist));
+        co_return moved.complete();
     }
-    const bool cancelled = co_await m_deps.reassignment.cancelAll(conflicts);
+    const AppointmentWritesOutcome cancelled = co_await m_deps.reassignment.cancelAll(conflicts);
     flushChangeMails();
-    if (!cancelled) toast().logError(screen.data(), u"Termine konnten nicht abgesagt werden."_qs);
-    co_return cancelled;
+    if (!cancelled.complete()) toast().logError(screen.data(), cancelOutcomeText(cancelled));
+    co_return cancelled.complete();
 }
 
 void provideAppointmentConflictsFlow(ServiceRegistry& registry) {

@@ -2,6 +2,7 @@
 
 #include "data/services/therapist/appointment_conflicts_flow.h"
 #include "data/services/therapist/therapist_reassignment_rules.h"
+#include "data/services/therapist/therapist_reassignment_service.h"
 
 #include <QVariantList>
 
@@ -30,6 +31,11 @@ QCoro::Task<std::optional<Therapist>> showTransferTargetDialog(DialogHost& dialo
 // "Termine passen nicht": true when the user moves them to the target all the same.
 QCoro::Task<bool> showTransferUnfitDialog(DialogHost& dialogs, int unfitCount, int unassignedCount,
                                           const Therapist& target);
+// What a transfer or cancellation that was refused in part did, for the error toast: how many were
+// written (or, with none, the general failure) and, by patient and time, which were not and why.
+QString transferOutcomeText(const AppointmentWritesOutcome& outcome, const Therapist& source);
+QString cancelOutcomeText(const AppointmentWritesOutcome& outcome);
+
 // The rows of the target dialog: id, name and palette colour of each therapist.
 QVariantList transferTargetRows(const std::vector<Therapist>& offered);
 

@@ -11,6 +11,7 @@
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
 #include "ui/office/screens/calendar/calendar_view_model.h"
+#include "utils/date_time_formatting.h"
 
 #include <QJSValue>
 #include <QQmlProperty>
@@ -112,6 +113,11 @@ struct Team {
 };
 
 class AppointmentConflictsFlowITest : public DialogWindowTest {};
+
+// "Mo., 04.01. 09:00" of a local day and hour.
+QString atText(const QDate& day, int hour) {
+    return DateTimeFormatting::formattedWeekdayWithDateTime(QDateTime(day, QTime(hour, 0)));
+}
 
 // The calendar's flush of held change mails, at the stand-in; records how many changes were waiting at
 // each call.
@@ -220,7 +226,9 @@ TEST_F(AppointmentConflictsFlowITest, APickedColleagueWhoIsNotFreeAndTheCancella
     EXPECT_EQ(t.remote(morning)["status"], "planned");
     EXPECT_EQ(t.remote(noon)["status"], "canceledByOffice");
     EXPECT_EQ(t.remote(noon)["therapist_id"], t.katrin);
-    EXPECT_TRUE(t.toasts.has(u"error"_qs, u"Termine konnten nicht abgesagt werden."_qs));
+    EXPECT_TRUE(t.toasts.has(u"error"_qs, u"1 Termin abgesagt. Der Termin von Anna Müller am "_qs +
+                                              atText(later, 9) +
+                                              u" konnte nicht abgesagt werden und bleibt bestehen."_qs));
     // The one moved and the one cancelled each have their change mail prepared at once.
     EXPECT_TRUE(spinUntil([&] { return mails.drained(t, 2); }, 10000));
     EXPECT_EQ(mails.waitingAtCalls, (std::vector<int>{1, 1}));
@@ -236,6 +244,90 @@ TEST_F(AppointmentConflictsFlowITest, APickedColleagueWhoIsNotFreeAndTheCancella
     await(std::move(saving));
     EXPECT_EQ(t.absences(), 2u);
     EXPECT_EQ(t.remote(kept)["therapist_id"], t.katrin);
+}
+
+// Three of Katrin's appointments handed to Daniel, one of them over an appointment of his: the two
+// others move, the third stays with Katrin, and the message names it and the reason.
+TEST_F(AppointmentConflictsFlowITest, ATransferRefusedInPartNamesWhatStayed) {
+    Team t;
+    ChangeMailsAt mails(t);
+    const QDate day = QDate::currentDate().addDays(4);
+    const qint64 nine = t.book(day, 9), ten = t.book(day, 10), eleven = t.book(day, 11);
+    // Daniel's own appointment over the ten o'clock, with another patient.
+    Appointment his;
+    his.officeId = t.practice.officeId, his.therapistId = t.daniel;
+    his.patientId = addPatientRow(*t.d.client, t.practice.officeId, "Jonas", "Weber");
+    await(t.d.sync.entities.loadTable(u"patient"_qs));
+    his.start = Timestamp::localFromParts(day, QTime(10, 15)), his.end = his.start.addMicros(qint64(30) * 60'000'000);
+    const qint64 hisId = *await(t.d.sync.entities.add(his))->id;
+    ASSERT_TRUE(spinUntil([&] { return t.shownTherapist(hisId) == t.daniel; }, 10000));
+
+    auto saving = t.absenceOn(day);
+    QQuickItem* dialog = dialogNamed(u"appointmentConflictDialog"_qs);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(QQmlProperty::read(dialog, u"autoCount"_qs).toInt(), 2);
+    EXPECT_EQ(QQmlProperty::read(dialog, u"unassignedCount"_qs).toInt(), 1);
+    press(dialog, "transferButton");
+    dialog = dialogNamed(u"transferTargetDialog"_qs);
+    ASSERT_TRUE(dialog);
+    press(dialog, "confirmButton");
+    dialog = dialogNamed(u"transferUnfitDialog"_qs);
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "confirm");  // "Trotzdem übergeben"
+    await(std::move(saving));
+
+    EXPECT_EQ(t.absences(), 1u);
+    EXPECT_EQ(t.remote(nine)["therapist_id"], t.daniel);
+    EXPECT_EQ(t.remote(eleven)["therapist_id"], t.daniel);
+    EXPECT_EQ(t.remote(ten)["therapist_id"], t.katrin);
+    EXPECT_TRUE(t.toasts.has(u"error"_qs, u"2 Termine übertragen. Der Termin von Anna Müller am "_qs + atText(day, 10) +
+                                              u" überschneidet sich bei Daniel Brückner mit einem Termin und bleibt "
+                                              u"bei Katrin Engel."_qs));
+    EXPECT_FALSE(t.toasts.has(u"error"_qs, u"Termine konnten nicht übertragen werden."_qs));
+    // The two moved have their change mails prepared; the absence's conflicts are now the one left.
+    EXPECT_TRUE(spinUntil([&] { return mails.drained(t, 1); }, 10000));
+    const Timestamp midnight = Timestamp::localMidnight(day);
+    const std::vector<AppointmentWithDetails> left =
+        await(t.reassignment.conflictsForAbsence(t.katrin, {midnight, midnight}));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].appointment.id, ten);
+}
+
+TEST(AppointmentConflictsFlow, OutcomeTextsCountTheWrittenAndNameTheRefused) {
+    Therapist katrin, daniel;
+    katrin.firstName = u"Katrin"_qs, katrin.lastName = u"Engel"_qs;
+    daniel.firstName = u"Daniel"_qs, daniel.lastName = u"Brückner"_qs;
+    auto refused = [&](const char* first, int hour, bool overlaps) {
+        AppointmentWithDetails d;
+        d.patient.firstName = QString::fromUtf8(first), d.patient.lastName = u"Sommer"_qs;
+        d.appointment.start = Timestamp::localFromParts(QDate(2027, 1, 4), QTime(hour, 0));
+        return AppointmentWritesOutcome::Refused{.appointment = d, .target = daniel, .overlapsAtTarget = overlaps};
+    };
+    const QString at9 = u"Der Termin von Lea Sommer am Mo., 04.01. 09:00"_qs;
+    struct Case {
+        AppointmentWritesOutcome outcome;
+        QString transfer, cancel;
+    };
+    const std::vector<Case> cases{
+        {{.written = 0, .refused = {refused("Lea", 9, false)}},
+         u"Termine konnten nicht übertragen werden. "_qs + at9 + u" konnte nicht übertragen werden und bleibt bei Katrin Engel."_qs,
+         u"Termine konnten nicht abgesagt werden. "_qs + at9 + u" konnte nicht abgesagt werden und bleibt bestehen."_qs},
+        {{.written = 1, .refused = {refused("Lea", 9, true)}},
+         u"1 Termin übertragen. "_qs + at9 + u" überschneidet sich bei Daniel Brückner mit einem Termin und bleibt bei Katrin Engel."_qs,
+         u"1 Termin abgesagt. "_qs + at9 + u" konnte nicht abgesagt werden und bleibt bestehen."_qs},
+        {{.written = 3}, u"3 Termine übertragen."_qs, u"3 Termine abgesagt."_qs},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(transferOutcomeText(c.outcome, katrin), c.transfer);
+        EXPECT_EQ(cancelOutcomeText(c.outcome), c.cancel);
+    }
+    // Past three the rest are counted.
+    AppointmentWritesOutcome many{.written = 2};
+    for (int hour : {8, 9, 10, 11, 12}) many.refused.push_back(refused("Lea", hour, true));
+    const QString text = cancelOutcomeText(many);
+    EXPECT_TRUE(text.startsWith(u"2 Termine abgesagt. Der Termin von Lea Sommer am Mo., 04.01. 08:00"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u" 2 weitere Termine ebenfalls nicht."_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"11:00"_qs));
 }
 
 TEST(AppointmentConflictsFlow, TargetRowsTakeThePaletteRemainder) {

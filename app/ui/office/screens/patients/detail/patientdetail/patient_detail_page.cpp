@@ -321,6 +321,7 @@ void PatientDetailPage::refresh() {
     // The contact values as stored: kept unchanged they pass the form, whatever their shape.
     f[u"storedEmail"_qs] = stored ? trimmed(s.patient()->patient.email) : QString();
     f[u"storedPhone"_qs] = stored ? trimmed(s.patient()->patient.phoneNumber) : QString();
+    f[u"storedZip"_qs] = stored ? trimmed(s.patient()->patient.zip) : QString();
     putSuggestions(f, s);
     f[u"address"_qs] = patientAddressLine(vm.streetController.text(), vm.houseNumberController.text(),
                                           vm.zipController.text(), vm.cityController.text());

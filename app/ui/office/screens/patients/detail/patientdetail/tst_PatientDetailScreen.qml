@@ -481,6 +481,22 @@ Item {
             compare(mail.errorText, "")
         }
 
+        function test_a_typed_postcode_is_five_digits() {
+            const tab = createTemporaryObject(tabComponent, root, { width: 1100 })
+            tab.model = page("storedInvalidEmail")
+            tab.model.edit()
+            tryVerify(() => find(tab, "editZip") !== null)
+            const zip = find(tab, "editZip")
+            tab.model.text("phone").text = "0171 2345678"
+            tab.model.text("email").text = "anna@example.de"
+            tab.model.text("zip").text = "7909A"
+            verify(!tab.validate())
+            compare(zip.errorText, "Bitte eine gültige Postleitzahl (5 Ziffern) eingeben.")
+            tab.model.text("zip").text = "79098"
+            verify(tab.validate())
+            compare(zip.errorText, "")
+        }
+
         function complete(p) {
             p.text("phone").text = "0171 2345678"
             p.text("houseNumber").text = "14"

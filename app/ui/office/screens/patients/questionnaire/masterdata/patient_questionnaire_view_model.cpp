@@ -213,6 +213,7 @@ void PatientQuestionnaireViewModel::buildForm() {
     const Patient& p = m_args.patientWithDetails.patient;
     f[u"storedEmail"_qs] = trimmedOr(p.email).trimmed();
     f[u"storedPhone"_qs] = trimmedOr(p.phoneNumber).trimmed();
+    f[u"storedZip"_qs] = trimmedOr(p.zip).trimmed();
     putSuggestions(f, s);
     f[u"therapists"_qs] = QVariantList();
     f[u"therapistPicker"_qs] = false;

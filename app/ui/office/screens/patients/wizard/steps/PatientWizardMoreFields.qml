@@ -76,6 +76,10 @@ Column {
                 label: "Postleitzahl"
                 keyboardType: Qt.ImhDigitsOnly
                 controller: root.viewModel ? root.viewModel.zipController : null
+                // The step goes on only with five digits or none; the message once the field is left.
+                validator: (t) => FieldRules.postcodeIssue(t)
+                onInputHasFocusChanged: if (!inputHasFocus) validate()
+                onTextChanged: if (errorText !== "") validate()
             }
             FieldText {
                 onPrimaryContainerStyle: true

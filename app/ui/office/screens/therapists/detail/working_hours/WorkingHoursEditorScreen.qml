@@ -76,6 +76,11 @@ FocusScope {
             Toasts.logWarning(root, "Der Text konnte nicht als Arbeitszeiten erkannt werden.")
             return
         }
+        // Overlapping times are named, not joined: nothing is replaced.
+        if (read.overlap !== "") {
+            Toasts.logWarning(root, read.overlap)
+            return
+        }
         const replaceWeek = () => {
             editor.replaceWeek(read.week, read.days)
             if (read.clamped) Toasts.logWarning(root, "Zeiten über Mitternacht enden im Plan um 23:59 — bitte prüfen.")

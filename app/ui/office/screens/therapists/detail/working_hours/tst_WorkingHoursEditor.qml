@@ -319,6 +319,17 @@ Item {
             compare(dialogCount(), 1)
             compare(texts(findChild(e, "editorWeek_1"), "rangeChipText"), ["22:00–23:59", "09:00–12:00", "09:00–12:00"])
             tryVerify(() => toastTitles().indexOf("Zeiten über Mitternacht enden im Plan um 23:59 — bitte prüfen.") >= 0)
+            // Overlapping times are named and replace nothing, as "+ Zeit" refuses them.
+            field.controller.text = "Di-Fr 8-12 und 11-19 Uhr"
+            mouseClick(findChild(e, "freeTextSend"))
+            tryVerify(() => toastTitles().indexOf("Die Zeiten 08:00–12:00 und 11:00–19:00 überschneiden sich (Dienstag, Mittwoch, Donnerstag, Freitag).") >= 0)
+            compare(dialogCount(), 1)
+            compare(texts(findChild(e, "editorWeek_1"), "rangeChipText"), ["22:00–23:59", "09:00–12:00", "09:00–12:00"])
+            // Touching times are one day's two ranges, no overlap.
+            field.controller.text = "Mo 8-12 und 12-19, Di 9-12, Mi 9-12"
+            mouseClick(findChild(e, "freeTextSend"))
+            compare(dialogCount(), 1)
+            compare(texts(findChild(e, "editorWeek_1"), "rangeChipText"), ["08:00–19:00", "09:00–12:00", "09:00–12:00"])
             // Empty text.
             field.controller.text = ""
             mouseClick(findChild(e, "freeTextSend"))

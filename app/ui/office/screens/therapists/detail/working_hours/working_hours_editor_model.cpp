@@ -145,7 +145,8 @@ QVariantMap WorkingHoursEditorModel::readFreeText(const QString& text) {
             {u"week"_qs, m_freeTextWeek},
             {u"days"_qs, days},
             {u"losses"_qs, weekdaysLosingTimes(m_plan.at(m_freeTextWeek), parsed)},
-            {u"clamped"_qs, !parsed.empty() && hasClampedNightRange(m_parser, text)}};
+            {u"clamped"_qs, !parsed.empty() && hasClampedNightRange(m_parser, text)},
+            {u"overlap"_qs, overlapMessage(m_parser.parseAvailabilityAsWritten(text))}};
 }
 
 void WorkingHoursEditorModel::replaceWeek(int week, const QVariant& days) {

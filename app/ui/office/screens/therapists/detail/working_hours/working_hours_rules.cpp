@@ -107,6 +107,27 @@ QString dirtyKey(int rotationWeeks, const WorkingHoursPlan& plan) {
     return key;
 }
 
+QString overlapMessage(const std::map<int, std::vector<TimeRange>>& written) {
+    std::optional<std::pair<TimeRange, TimeRange>> first;
+    QStringList days;
+    for (int d = 0; d < kDays; ++d) {
+        const auto it = written.find(d);
+        if (it == written.end()) continue;
+        const std::vector<TimeRange>& ranges = it->second;
+        std::optional<std::pair<TimeRange, TimeRange>> pair;
+        for (std::size_t i = 0; i < ranges.size() && !pair; ++i)
+            for (std::size_t j = i + 1; j < ranges.size() && !pair; ++j)
+                if (overlapsAny({ranges[i]}, ranges[j])) pair = std::make_pair(ranges[i], ranges[j]);
+        if (!pair) continue;
+        if (!first) first = pair;
+        days << formattedWeekDayLong(d);
+    }
+    if (!first) return {};
+    const QString dash = u"–"_qs;
+    return u"Die Zeiten "_qs + rangeText(first->first, dash) + u" und "_qs + rangeText(first->second, dash) +
+           u" überschneiden sich ("_qs + days.join(u", "_qs) + u")."_qs;
+}
+
 QStringList weekdaysLosingTimes(const std::map<int, std::vector<TimeRange>>& week,
                                 const std::map<int, std::vector<TimeRange>>& parsed) {
     QStringList names;

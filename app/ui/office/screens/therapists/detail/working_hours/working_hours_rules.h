@@ -41,6 +41,11 @@ QString weekTotalsText(const std::map<int, std::vector<TimeRange>>& week);
 QString timeText(const TimeOfDay& t);
 QString rangeText(const TimeRange& r, const QString& separator);
 
+// The first two ranges of a day, as written, that lie partly over each other (touching is no overlap),
+// named with the days that have them: "Die Zeiten 08:00–12:00 und 11:00–19:00 überschneiden sich
+// (Dienstag, Mittwoch)." Empty when no day has such ranges.
+QString overlapMessage(const std::map<int, std::vector<TimeRange>>& written);
+
 // Whether a range lies partly over one of the day's ranges (touching is no overlap).
 bool overlapsAny(const std::vector<TimeRange>& day, const TimeRange& range);
 void sortByStart(std::vector<TimeRange>& day);

@@ -71,6 +71,18 @@ TEST(WorkingHoursRulesTest, FreeTextLossesAndTheMidnightWarning) {
                     .isEmpty());
 
     AvailabilityService parser;
+    // Overlaps as written are named with their days; touching and separate ranges are none.
+    const auto overlap = [&](const char16_t* text) {
+        return overlapMessage(parser.parseAvailabilityAsWritten(QString::fromUtf16(text)));
+    };
+    EXPECT_EQ(overlap(u"Di-Fr 8-12 und 11-19 Uhr"),
+              u"Die Zeiten 08:00–12:00 und 11:00–19:00 überschneiden sich (Dienstag, Mittwoch, Donnerstag, Freitag)."_qs);
+    EXPECT_EQ(overlap(u"Mo 9-17, Mi 8-12 und 10-11"), u"Die Zeiten 08:00–12:00 und 10:00–11:00 überschneiden sich (Mittwoch)."_qs);
+    EXPECT_EQ(overlap(u"Mo-Do 9-12 und 12-18 Uhr"), QString());
+    EXPECT_EQ(overlap(u"Mo-Do 9-12 und 13-18 Uhr"), QString());
+    EXPECT_EQ(parser.parseAvailability(u"Mo 8-12 und 11-19"_qs).at(0), (std::vector<TimeRange>{range(8, 0, 19, 0)}))
+        << "the reading for patients still joins them";
+
     EXPECT_TRUE(hasClampedNightRange(parser, u"Mo 22-2"_qs));
     EXPECT_FALSE(hasClampedNightRange(parser, u"Mo-Do 9-12 und 13-18 Uhr"_qs));
     EXPECT_FALSE(hasClampedNightRange(parser, u""_qs));

@@ -16,8 +16,8 @@ Section {
     function focusOf(name) { return model && model.opened ? model.focusRequest(name) : null }
     function textOf(name) { const c = ctl(name); return c ? c.text : "" }
     readonly property bool contactMissing: textOf("email").trim() === "" && textOf("phone").trim() === ""
-    // A stored e-mail or phone number is checked only once it is changed, so that a value stored
-    // before the check existed never blocks saving the other fields.
+    // A stored e-mail, phone number or postcode is checked only once it is changed, so that a value
+    // stored before the check existed never blocks saving the other fields.
     function checkContact(field, name, stored) {
         if (textOf(name).trim() !== "" && textOf(name).trim() === (stored || "")) {
             field.errorText = ""
@@ -29,7 +29,8 @@ Section {
         if (!editLoader.item) return true
         const a = checkContact(editLoader.item.email, "email", f.storedEmail)
         const b = checkContact(editLoader.item.phone, "phone", f.storedPhone)
-        return a && b
+        const c = checkContact(editLoader.item.zip, "zip", f.storedZip)
+        return a && b && c
     }
 
     title: "Kontakt & Adresse"
@@ -132,6 +133,7 @@ Section {
             spacing: 8
             property alias email: email
             property alias phone: phone
+            property alias zip: zip
             TextBodySmall {
                 width: parent.width
                 text: "E-Mail oder Telefonnummer — mindestens eines von beiden"
@@ -175,6 +177,7 @@ Section {
                     width: (parent.width - 16) / 2
                     label: "Postleitzahl"
                     keyboardType: Qt.ImhDigitsOnly
+                    validator: (t) => FieldRules.postcodeIssue(t)
                     controller: root.ctl("zip")
                     onPrimaryContainerStyle: true
                     textColor: ThemeHelpers.onPrimaryContainer
