@@ -7,8 +7,17 @@ namespace halvex::qmltest {
 QCoro::Task<MethodAnswer> TestScannerHost::invokeMethod(QString channel, QString method, QVariant arguments) {
     if (channel != kScannerChannel) co_return MethodAnswer::notImplemented();
     if (method == u"listDevices") {
+        ++m_listings;
+        Q_EMIT changed();
         if (m_holdListing) co_await qCoro(this, &TestScannerHost::listingReleased);
         co_return MethodAnswer::success(m_devices);
+    }
+    if (method == u"cancelScan") {
+        ++m_cancels;
+        Q_EMIT changed();
+        m_scanAnswer = MethodAnswer::success();
+        Q_EMIT scanAnswered();
+        co_return MethodAnswer::success();
     }
     if (method != u"scan") co_return MethodAnswer::notImplemented();
     ++m_scans;
