@@ -15,15 +15,24 @@ QCoro::Task<MethodAnswer> TestScannerHost::invokeMethod(QString channel, QString
     if (method == u"cancelScan") {
         ++m_cancels;
         Q_EMIT changed();
-        m_scanAnswer = MethodAnswer::success();
-        Q_EMIT scanAnswered();
+        // The cancelled scan answers later, with nothing, as the host's does.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_scanAnswer = MethodAnswer::success();
+                Q_EMIT scanAnswered();
+            },
+            Qt::QueuedConnection);
         co_return MethodAnswer::success();
     }
     if (method != u"scan") co_return MethodAnswer::notImplemented();
     ++m_scans;
     m_lastDeviceId = arguments.toMap().value(u"deviceId"_qs).toString();
+    ++m_scansWaiting;
     Q_EMIT changed();
     co_await qCoro(this, &TestScannerHost::scanAnswered);
+    --m_scansWaiting;
+    Q_EMIT changed();
     co_return MethodAnswer(m_scanAnswer);
 }
 

@@ -20,6 +20,8 @@ class TestScannerHost : public QObject, public HostMessenger {
     Q_PROPERTY(bool holdListing MEMBER m_holdListing NOTIFY changed)
     Q_PROPERTY(int scans READ scans NOTIFY changed)
     Q_PROPERTY(int cancels READ cancels NOTIFY changed)
+    // Scans not answered yet.
+    Q_PROPERTY(int scansWaiting MEMBER m_scansWaiting NOTIFY changed)
     Q_PROPERTY(int listings READ listings NOTIFY changed)
     Q_PROPERTY(QString lastDeviceId READ lastDeviceId NOTIFY changed)
 public:
@@ -49,6 +51,7 @@ private:
     bool m_holdListing = false;
     int m_scans = 0;
     int m_cancels = 0;
+    int m_scansWaiting = 0;
     int m_listings = 0;
     QString m_lastDeviceId;
     MethodAnswer m_scanAnswer;

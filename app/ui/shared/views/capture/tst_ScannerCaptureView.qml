@@ -140,9 +140,10 @@ Item {
             compare(shown(v), ["scannerDevices"])
             verify(!findChild(v, "scannerError").visible)
             compare(root.captured.length, 0)
-            // A later answer of the cancelled scan changes nothing; the next scan runs as before.
-            host.answerScan("Seite")
+            // The cancelled scan's late answer changes nothing; the next scan runs as before.
+            tryCompare(host, "scansWaiting", 0)
             compare(root.captured.length, 0)
+            verify(!findChild(v, "scannerError").visible)
             mouseClick(findChild(v, "scannerScan"))
             compare(host.scans, scans + 2)
             host.answerScan("Seite")
