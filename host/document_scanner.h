@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <mutex>
 #include <vector>
 
 namespace halvex::host {
@@ -20,6 +22,31 @@ struct ScanOutcome {
     QString error;
 };
 
+// Ends one scan from another thread. A scan whose cancel came before it started does not start.
+class ScanCancel {
+public:
+    void cancel() {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        if (m_wake) m_wake();
+    }
+    bool cancelled() const {
+        std::lock_guard lock(m_mutex);
+        return m_cancelled;
+    }
+    // `wake` runs when the cancel comes, at once when it came already; an empty one unsets it.
+    void onCancel(std::function<void()> wake) {
+        std::lock_guard lock(m_mutex);
+        m_wake = std::move(wake);
+        if (m_cancelled && m_wake) m_wake();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_cancelled = false;
+    std::function<void()> m_wake;
+};
+
 // The operating system's document scanners. Calls take as long as the device does; the channel makes
 // them one at a time on a worker thread of its own.
 class DocumentScanner {
@@ -27,8 +54,9 @@ public:
     virtual ~DocumentScanner() = default;
     // In the service's order; empty when there are none or listing fails.
     virtual std::vector<ScannerDeviceEntry> listDevices() = 0;
-    // The first page of the device with that id, with the device's current settings.
-    virtual ScanOutcome scan(const QString& deviceId) = 0;
+    // The first page of the device with that id, with the device's current settings. Cancelled through
+    // `cancel`, it ends soon without a page and without an error.
+    virtual ScanOutcome scan(const QString& deviceId, ScanCancel& cancel) = 0;
     // Called from another thread when the channel closes: a call still waiting ends soon.
     virtual void cancel() {}
 };

@@ -7,14 +7,32 @@ namespace halvex::qmltest {
 QCoro::Task<MethodAnswer> TestScannerHost::invokeMethod(QString channel, QString method, QVariant arguments) {
     if (channel != kScannerChannel) co_return MethodAnswer::notImplemented();
     if (method == u"listDevices") {
+        ++m_listings;
+        Q_EMIT changed();
         if (m_holdListing) co_await qCoro(this, &TestScannerHost::listingReleased);
         co_return MethodAnswer::success(m_devices);
+    }
+    if (method == u"cancelScan") {
+        ++m_cancels;
+        Q_EMIT changed();
+        // The cancelled scan answers later, with nothing, as the host's does.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_scanAnswer = MethodAnswer::success();
+                Q_EMIT scanAnswered();
+            },
+            Qt::QueuedConnection);
+        co_return MethodAnswer::success();
     }
     if (method != u"scan") co_return MethodAnswer::notImplemented();
     ++m_scans;
     m_lastDeviceId = arguments.toMap().value(u"deviceId"_qs).toString();
+    ++m_scansWaiting;
     Q_EMIT changed();
     co_await qCoro(this, &TestScannerHost::scanAnswered);
+    --m_scansWaiting;
+    Q_EMIT changed();
     co_return MethodAnswer(m_scanAnswer);
 }
 

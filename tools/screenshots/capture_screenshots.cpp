@@ -3,6 +3,7 @@
 #include "ui/office/screens/aiscanner/ai_scanner_view_model.h"
 #include "ui/shared/views/capture/capture_devices.h"
 #include "ui/shared/views/capture/capture_source_memory.h"
+#include "ui/shared/views/capture/scanner_capture_model.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QBuffer>
@@ -100,6 +101,29 @@ std::function<void(QQuickItem*)> prescriptionScannerSetup(bool analysing, bool m
     };
 }
 
+// One scanner whose scan runs until the pane cancels it.
+class EndlessScanner : public ScannerService {
+public:
+    EndlessScanner() : ScannerService(nullptr) {}
+    QCoro::Task<std::vector<ScannerDevice>> listDevices() override {
+        co_return std::vector<ScannerDevice>{{u"usb:1"_qs, u"Flachbett"_qs}};
+    }
+    QCoro::Task<std::optional<QByteArray>> scan(QString) override { return never<std::optional<QByteArray>>(); }
+};
+
+// The scanner pane while a scan runs, with its "Abbrechen".
+void scanningSetup(QQuickItem* root) {
+    tabsSetup(true, u"scanner"_qs)(root);
+    QQuickItem* view = findItem(root, u"scannerCaptureView"_qs);
+    if (!view) return;
+    static EndlessScanner scanner;
+    auto* model = new ScannerCaptureModel(&scanner, view);
+    view->setProperty("model", QVariant::fromValue<QObject*>(model));
+    settle(100);
+    model->scan();
+    settle(300);
+}
+
 std::function<void(QQuickItem*)> aiScannerSetup(bool camera, bool analysing, QString source = {}) {
     return [camera, analysing, source](QQuickItem* root) {
         CaptureDevices::setCameraPresent(camera);
@@ -136,6 +160,7 @@ std::vector<ScreenshotView> captureScreenshotViews() {
              }
              settle(700);
          }},
+        {u"capture_tabs_scanner_scanning"_qs, tabs, scanningSetup},
         {u"capture_tabs_card"_qs, tabs, tabsSetup(true, u"card"_qs)},
         {u"capture_tabs_card_busy"_qs, tabs, tabsSetup(true, u"card"_qs, true)},
         {u"capture_tabs_upload"_qs, tabs, tabsSetup(true, u"upload"_qs, false, true)},

@@ -213,7 +213,7 @@ std::optional<Frame> readFrame(const Sane& sane, SANE_Handle handle, qint64 budg
             failWith(status);
             return std::nullopt;
         }
-        progressed();
+        // Only bytes are progress: a backend that answers empty reads forever stalls.
         if (length <= 0) {
             if (++emptyReads > kMaxEmptyReads) {
                 fail(helper::kFailed);
@@ -222,6 +222,7 @@ std::optional<Frame> readFrame(const Sane& sane, SANE_Handle handle, qint64 budg
             continue;
         }
         emptyReads = 0;
+        progressed();
         if (frame.data.size() + length > budget) {
             fail(helper::kNoMemory);
             return std::nullopt;
@@ -258,8 +259,9 @@ void readPage(const Sane& sane, SANE_Handle handle) {
 int list(const Sane* sane) {
     SANE_Int version = 0;
     const SANE_Device** devices = nullptr;
+    const bool opened = sane && sane->init(&version, nullptr) == SANE_STATUS_GOOD;
     // Local devices only: SANE's network backend would wait on hosts that are gone.
-    if (sane && sane->init(&version, nullptr) == SANE_STATUS_GOOD) {
+    if (opened) {
         if (sane->getDevices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices) {
             for (const SANE_Device** d = devices; *d; ++d) {
                 if (!(*d)->name || !*(*d)->name) continue;
@@ -269,10 +271,10 @@ int list(const Sane* sane) {
                 record(helper::kDevice, entry.constData(), size_t(entry.size()));
             }
         }
-        record(helper::kListEnd);
-        sane->exit();
     }
+    // Answered before SANE closes: a backend may block in its exit.
     record(helper::kListEnd);
+    if (opened) sane->exit();
     return 0;
 }
 

@@ -8,7 +8,7 @@ namespace halvex::host::sane_helper {
 inline constexpr char kExecutable[] = "halvex-sane";
 
 enum Record : char {
-    kProgress = 'p',  // the scan moved on (started, read bytes); no payload
+    kProgress = 'p',  // the scan moved on (opened, started, read bytes, a frame ended); no payload
     kDevice = 'd',    // a device of the list: its id, a zero byte, its name
     kListEnd = 'l',   // final: the list is complete
     kPage = 'j',      // final: the page as one JPEG file

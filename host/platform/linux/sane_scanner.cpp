@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -169,21 +170,23 @@ std::shared_ptr<Helper> spawn(const QString& executable, const std::vector<QByte
 // The records of one helper's output.
 class Reader {
 public:
-    enum class Event { Record, Timeout, Cancelled, Ended, Garbage };
+    // Cancelled: the program closes; Stopped: the call was cancelled (`stop` readable).
+    enum class Event { Record, Timeout, Cancelled, Stopped, Ended, Garbage };
 
-    Reader(const Helper& process, int wake) : m_fd(process.out()), m_wake(wake) {}
+    Reader(const Helper& process, int wake, int stop = -1) : m_fd(process.out()), m_wake(wake), m_stop(stop) {}
 
     // The next record, waiting until `deadline`.
     Event next(Clock::time_point deadline) {
         for (;;) {
             if (const std::optional<Event> parsed = parse()) return *parsed;
-            pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+            pollfd fds[3] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}, {m_stop, POLLIN, 0}};
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return Event::Timeout;
-            const int n = ::poll(fds, 2, int(left));
+            const int n = ::poll(fds, 3, int(left));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return Event::Garbage;
             if (fds[1].revents) return Event::Cancelled;
+            if (fds[2].revents) return Event::Stopped;
             if (n == 0) return Event::Timeout;
             if (m_offset > 0 && m_offset * 2 > m_buffer.size()) {
                 m_buffer.remove(0, m_offset);
@@ -228,6 +231,7 @@ private:
 
     int m_fd;
     int m_wake;
+    int m_stop;
     QByteArray m_buffer;
     qsizetype m_offset = 0;
     char m_type = 0;
@@ -303,19 +307,52 @@ std::vector<ScannerDeviceEntry> SaneScanner::listDevices() {
     return {};
 }
 
-ScanOutcome SaneScanner::scan(const QString& deviceId) {
+namespace {
+
+// A pipe that becomes readable when the scan is cancelled, for as long as the scan runs.
+class StopPipe {
+public:
+    explicit StopPipe(ScanCancel& cancel) : m_cancel(cancel) {
+        if (::pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0) m_fds[0] = m_fds[1] = -1;
+        m_cancel.onCancel([fd = m_fds[1]] {
+            if (fd < 0) return;
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+        });
+    }
+    ~StopPipe() {
+        m_cancel.onCancel({});
+        for (int fd : m_fds)
+            if (fd >= 0) ::close(fd);
+    }
+    StopPipe(const StopPipe&) = delete;
+    StopPipe& operator=(const StopPipe&) = delete;
+    int readable() const { return m_fds[0]; }
+
+private:
+    ScanCancel& m_cancel;
+    int m_fds[2] = {-1, -1};
+};
+
+}  // namespace
+
+ScanOutcome SaneScanner::scan(const QString& deviceId, ScanCancel& cancel) {
     if (m_closing) return {{}, kNoAnswer};
+    if (cancel.cancelled()) return {};
+    const StopPipe stop(cancel);
     std::shared_ptr<Helper> process = start(m_helper, {"scan", deviceId.toUtf8()}, m_timeouts.grace, m_wake[0]);
     if (!process) return {{}, m_closing ? kNoAnswer : kUnavailable};
-    Reader reader(*process, m_wake[0]);
-    auto deadline = Clock::now() + m_timeouts.stall;
+    Reader reader(*process, m_wake[0], stop.readable());
+    const auto limit = Clock::now() + m_timeouts.scan;
+    auto deadline = std::min(Clock::now() + m_timeouts.stall, limit);
     bool stalled = false;
     for (;;) {
         switch (reader.next(deadline)) {
         case Reader::Event::Record: break;
         case Reader::Event::Timeout:
             if (!stalled) {
-                // No progress for the stall time: the scan ends at the device; its answer may still come.
+                // No progress for the stall time, or the scan's time is up: the scan ends at the device; its
+                // answer may still come.
                 stalled = true;
                 process->signal(SIGTERM);
                 deadline = Clock::now() + m_timeouts.grace;
@@ -326,6 +363,12 @@ ScanOutcome SaneScanner::scan(const QString& deviceId) {
         case Reader::Event::Cancelled:
             kill(std::move(process));
             return {{}, kNoAnswer};
+        case Reader::Event::Stopped:
+            // Cancelled by the user: the helper ends the scan at the device and closes SANE, or is killed
+            // when the grace time is over; the next call waits for that.
+            process->signal(SIGTERM);
+            release(std::move(process), m_timeouts.grace);
+            return {};
         case Reader::Event::Ended:
             release(std::move(process), m_timeouts.grace);
             return {{}, stalled ? kNoAnswer : kFailed};
@@ -335,7 +378,7 @@ ScanOutcome SaneScanner::scan(const QString& deviceId) {
         }
         switch (reader.type()) {
         case helper::kProgress:
-            if (!stalled) deadline = Clock::now() + m_timeouts.stall;
+            if (!stalled) deadline = std::min(Clock::now() + m_timeouts.stall, limit);
             continue;
         case helper::kPage:
             release(std::move(process), m_timeouts.grace);

@@ -13,10 +13,11 @@ namespace halvex::host {
 // SANE in a helper process of its own (halvex-sane, beside the program), which opens SANE, does the one
 // job and answers on a pipe, reporting each step of a scan. A backend can block in any of its calls or
 // break its whole process (a reader thread ended inside the allocator): the caller waits only as long as
-// the timeouts allow. A scan without progress for the stall time is cancelled at the device (SIGTERM);
-// when no page or message follows within the grace time, the helper is killed and the call answers
-// "Der Scanner antwortet nicht.". A helper that dies or answers what it may not is a failed call, and
-// cancel() kills a running helper at once. After its answer a helper closes SANE within the grace time or
+// the timeouts allow. A scan without progress (bytes read) for the stall time, or still running at the
+// scan limit, is cancelled at the device (SIGTERM); when no page or message follows within the grace time,
+// the helper is killed and the call answers "Der Scanner antwortet nicht.". A helper that dies or answers
+// what it may not is a failed call, and cancel() kills a running helper at once. A scan cancelled through
+// its ScanCancel answers no page at once; its helper cancels at the device within the grace time. After its answer a helper closes SANE within the grace time or
 // is killed; the next call starts once the helpers before it ended.
 class SaneScanner : public DocumentScanner {
 public:
@@ -25,6 +26,8 @@ public:
         std::chrono::milliseconds list{30000};
         // A scan without any progress (the start, a frame, the bytes read): a flatbed's lamp warms up first.
         std::chrono::milliseconds stall{120000};
+        // A scan in all, however it progresses: a backend may deliver a trickle forever.
+        std::chrono::milliseconds scan{600000};
         // After the cancellation: how long the answer may still take; and how long a new call waits for
         // the previous helper to end.
         std::chrono::milliseconds grace{3000};
@@ -47,7 +50,7 @@ public:
     std::vector<ScannerDeviceEntry> listDevices() override;
     // The first page, assembled from SANE's frames (grey, colour, lineart, one frame per colour) and
     // encoded as one JPEG of the page's size.
-    ScanOutcome scan(const QString& deviceId) override;
+    ScanOutcome scan(const QString& deviceId, ScanCancel& cancel) override;
     // Ends a running call at once and every later one (the program closes).
     void cancel() override;
 

@@ -4,6 +4,7 @@
 
 #include "data/services/scanner/scanner_service.h"
 #include "test_support/test_util.h"
+#include "ui/shared/views/capture/scanner_capture_model.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,38 @@ namespace halvex::host {
 namespace {
 
 using halvex::test::await;
+using halvex::test::spinUntil;
+
+// Whether a helper process of this program runs (a child of any of its threads).
+bool helperRuns() {
+    for (const QString& task : QDir(u"/proc/self/task"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(u"/proc/self/task/%1/children"_qs.arg(task));
+        if (!children.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty()) continue;
+            QFile comm(u"/proc/%1/comm"_qs.arg(QString::fromLatin1(pid.trimmed())));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "halvex-sane") return true;
+        }
+    }
+    return false;
+}
+
+// A channel call whose answer the test waits for with a limit (a call that never ends fails the test
+// instead of holding it).
+struct PendingCall {
+    std::optional<MethodAnswer> answer;
+    QCoro::Task<void> task;
+    bool wait(int timeoutMs) {
+        return spinUntil([this] { return answer.has_value(); }, timeoutMs);
+    }
+};
+std::unique_ptr<PendingCall> callLater(ChannelRegistry& channels, const QString& method, const QVariant& arguments) {
+    auto call = std::make_unique<PendingCall>();
+    call->task = [](PendingCall* c, ChannelRegistry* r, QString m, QVariant a) -> QCoro::Task<void> {
+        c->answer = co_await r->invokeMethod(kScannerChannel, m, a);
+    }(call.get(), &channels, method, arguments);
+    return call;
+}
 
 // The real channel over SANE's test backend, configured by files of the test's own (SANE_CONFIG_DIR);
 // called the way the application calls it.
@@ -258,6 +291,101 @@ TEST_F(SaneScannerTest, AHelperThatHangsDiesOrAnswersGarbageIsAFailureAndIsKille
     const MethodAnswer a = await(channels.invokeMethod(kScannerChannel, u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}}));
     EXPECT_EQ(a.message, u"SANE ist nicht verfuegbar."_qs);
     EXPECT_EQ(await(channels.invokeMethod(kScannerChannel, u"listDevices"_qs, QVariant())).value.toList(), QVariantList());
+}
+
+// A backend that answers every read with no bytes makes no progress: the stall time ends the scan. A
+// helper that reports progress forever meets the scan's overall limit.
+TEST_F(SaneScannerTest, EmptyReadsStallAndEndlessProgressMeetsTheScanLimit) {
+    const QVariantMap scanFirst{{u"deviceId"_qs, u"empty:0"_qs}};
+    {
+        const QByteArray previousPath = qgetenv("LD_LIBRARY_PATH");
+        qputenv("LD_LIBRARY_PATH", HALVEX_TEST_SANE_EMPTY_READS);
+        ChannelRegistry channels;
+        channels.registerChannel(scannerChannel(std::make_shared<SaneScanner>(SaneScanner::Timeouts{
+            .stall = std::chrono::milliseconds(300), .scan = std::chrono::minutes(5), .grace = std::chrono::seconds(3)})));
+        QElapsedTimer answered;
+        answered.start();
+        const auto call = callLater(channels, u"scan"_qs, scanFirst);
+        const bool ended = call->wait(30000);
+        qputenv("LD_LIBRARY_PATH", previousPath);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(call->answer->kind, MethodAnswer::Kind::Error);
+        EXPECT_EQ(call->answer->message, u"Der Scanner antwortet nicht."_qs);
+        EXPECT_LT(answered.elapsed(), 10000) << "the empty reads counted as progress";
+    }
+
+    // Progress every 50 ms for half a minute, deaf to the cancellation.
+    const QString path = dir.filePath(u"endless-progress"_qs);
+    write(u"endless-progress"_qs, "#!/bin/sh\ntrap '' TERM\ni=0\n"
+                                  "while [ $i -lt 600 ]; do printf 'p\\0\\0\\0\\0'; sleep 0.05; i=$((i+1)); done\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const SaneScanner::Timeouts timeouts{.stall = std::chrono::milliseconds(300), .scan = std::chrono::milliseconds(1500),
+                                         .grace = std::chrono::milliseconds(300)};
+    ChannelRegistry channels;
+    channels.registerChannel(scannerChannel(std::make_shared<SaneScanner>(timeouts, path)));
+    QElapsedTimer answered;
+    answered.start();
+    const auto call = callLater(channels, u"scan"_qs, scanFirst);
+    ASSERT_TRUE(call->wait(60000));
+    EXPECT_EQ(call->answer->kind, MethodAnswer::Kind::Error);
+    EXPECT_EQ(call->answer->message, u"Der Scanner antwortet nicht."_qs);
+    EXPECT_GE(answered.elapsed(), 1500);
+    EXPECT_LT(answered.elapsed(), 10000) << "the scan outlived its limit";
+}
+
+// "cancelScan" ends the running scan and the one waiting behind it, each answering null; a later scan
+// runs as if nothing happened.
+TEST_F(SaneScannerTest, CancelScanEndsTheRunningAndTheWaitingScansOnly) {
+    // One byte per read, a second apart: the page would take hours.
+    configure("mode Gray\ndepth 8\nread-limit true\nread-limit-size 1\nread-delay true\nread-delay-duration 1000000\n");
+    EXPECT_EQ(call(u"cancelScan"_qs, QVariant()).kind, MethodAnswer::Kind::Success) << "nothing to cancel";
+    const auto running = callLater(registry, u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}});
+    const auto waiting = callLater(registry, u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:1"_qs}});
+    ASSERT_TRUE(spinUntil(helperRuns, 20000));
+    QElapsedTimer cancelled;
+    cancelled.start();
+    const MethodAnswer cancel = call(u"cancelScan"_qs, QVariant());
+    EXPECT_EQ(cancel.kind, MethodAnswer::Kind::Success);
+    ASSERT_TRUE(running->wait(20000));
+    ASSERT_TRUE(waiting->wait(20000));
+    EXPECT_LT(cancelled.elapsed(), 10000);
+    for (const MethodAnswer& a : {*running->answer, *waiting->answer}) {
+        EXPECT_EQ(a.kind, MethodAnswer::Kind::Success);
+        EXPECT_FALSE(a.value.isValid());
+    }
+    // The helper ended the scan at the device and went.
+    EXPECT_TRUE(spinUntil([] { return !helperRuns(); }, 20000));
+
+    configure("mode Gray\ndepth 8\n");
+    const MethodAnswer next = call(u"scan"_qs, QVariantMap{{u"deviceId"_qs, u"test:0"_qs}});
+    ASSERT_EQ(next.kind, MethodAnswer::Kind::Success);
+    EXPECT_TRUE(next.value.toByteArray().startsWith("\xFF\xD8\xFF"));
+}
+
+// The scanner pane over the real channel: "Abbrechen" during a scan that would take hours ends it, and
+// the pane lists the scanners again.
+TEST_F(SaneScannerTest, ThePaneCancelsARunningScanAndListsTheScannersAgain) {
+    configure("mode Gray\ndepth 8\nread-limit true\nread-limit-size 1\nread-delay true\nread-delay-duration 1000000\n");
+    ScannerCaptureModel pane(&client, nullptr);
+    int captured = 0;
+    QObject::connect(&pane, &ScannerCaptureModel::captured, [&] { ++captured; });
+    ASSERT_TRUE(spinUntil([&] { return !pane.loading(); }, 20000));
+    ASSERT_EQ(pane.devices().size(), 2);
+    pane.select(u"test:1"_qs);
+    pane.scan();
+    ASSERT_TRUE(pane.scanning());
+    ASSERT_TRUE(spinUntil(helperRuns, 20000));
+    QElapsedTimer cancelled;
+    cancelled.start();
+    pane.cancelScan();
+    EXPECT_FALSE(pane.scanning());
+    EXPECT_TRUE(pane.loading()) << "the pane searches again";
+    ASSERT_TRUE(spinUntil([&] { return !pane.loading(); }, 20000));
+    EXPECT_LT(cancelled.elapsed(), 10000);
+    EXPECT_EQ(pane.devices().size(), 2);
+    EXPECT_EQ(pane.selectedDeviceId(), u"test:0"_qs);
+    EXPECT_TRUE(pane.errorText().isEmpty());
+    EXPECT_EQ(captured, 0);
 }
 
 }  // namespace

@@ -43,4 +43,11 @@ QCoro::Task<std::optional<QByteArray>> ScannerService::scan(QString deviceId) {
     co_return answer.value.toByteArray();
 }
 
+QCoro::Task<void> ScannerService::cancelScan() {
+    if (!m_messenger) co_return;
+    const MethodAnswer answer = co_await m_messenger->invokeMethod(kScannerChannel, u"cancelScan"_qs, QVariant());
+    if (answer.kind == MethodAnswer::Kind::Error)
+        debugLog(u"❌ ScannerService.cancelScan failed: %1: %2"_qs.arg(answer.code, answer.message));
+}
+
 }  // namespace halvex

@@ -44,6 +44,8 @@ public:
     // The host's image file of one page, unchanged; none when the host delivered nothing or has no
     // scanner channel. Throws ScannerException when the host reports a failure.
     virtual QCoro::Task<std::optional<QByteArray>> scan(QString deviceId);
+    // Ends the scans asked before it; each then answers none. Nothing when the host cannot cancel.
+    virtual QCoro::Task<void> cancelScan();
 
 private:
     HostMessenger* m_messenger;

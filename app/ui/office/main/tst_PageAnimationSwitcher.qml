@@ -21,7 +21,9 @@ Item {
         name: "PageAnimationSwitcher"
         when: windowShown
 
-        function slide(portrait, from, to) {
+        // Which way the pages move is read from the values they pass through, however many frames the
+        // slide gets: a GUI thread that stalls for `stall` ms once the slide moved may end it in one step.
+        function slide(portrait, from, to, stall) {
             const s = createTemporaryObject(switcherComponent, top, { width: portrait ? 400 : 800, height: portrait ? 800 : 400,
                                                                        activeIndex: from })
             const old = s.currentPage
@@ -32,13 +34,29 @@ Item {
             compare(fresh.pageIndex, to)
             const prop = portrait ? "x" : "y"
             const size = portrait ? s.width : s.height
-            wait(100)
             const sign = to > from ? 1 : -1
-            verify(sign * fresh[prop] > 0 && sign * fresh[prop] < size, "the new page comes from " + (sign > 0 ? "+" : "−"))
-            verify(sign * old[prop] < 0, "the old page leaves towards the other side")
-            compare(portrait ? fresh.y : fresh.x, 0)
-            tryCompare(s, "switching", false, 1000)
+            verify(s.switching)
+            compare(fresh[prop], sign * size, "the new page starts beyond the " + (sign > 0 ? "+" : "−") + " edge")
+            compare(old[prop], 0)
+            const entering = [fresh[prop]]
+            const leaving = [old[prop]]
+            fresh[prop + "Changed"].connect(() => entering.push(fresh[prop]))
+            old[prop + "Changed"].connect(() => leaving.push(old[prop]))
+            if (stall) {
+                tryVerify(() => entering.length > 1 || !s.switching)
+                for (const start = Date.now(); Date.now() - start < stall;) {}
+            }
+            tryCompare(s, "switching", false)
             compare(fresh[prop], 0)
+            compare(portrait ? fresh.y : fresh.x, 0)
+            compare(leaving[leaving.length - 1], -sign * size, "the old page leaves towards the other side")
+            // Straight on, never back: the new page from +size to 0, the old one from 0 to −size.
+            for (let i = 1; i < entering.length; ++i) {
+                verify(sign * entering[i] <= sign * entering[i - 1] && sign * entering[i] >= 0, "entering " + entering)
+            }
+            for (let i = 1; i < leaving.length; ++i) {
+                verify(sign * leaving[i] <= sign * leaving[i - 1] && sign * leaving[i] >= -size, "leaving " + leaving)
+            }
             return s
         }
 
@@ -50,6 +68,11 @@ Item {
         function test_landscapeSlidesFromBelowAndBack() {
             slide(false, 2, 5)
             slide(false, 5, 2)
+        }
+
+        function test_aStalledGuiThreadChangesNothingButTheFrames() {
+            slide(true, 2, 5, 250)
+            slide(false, 5, 2, 250)
         }
     }
 }

@@ -46,11 +46,18 @@ Item {
             tryCompare(DialogHost, "openCount", 0)
             clock.reset()
         }
+        // No layout in the subtree is pending (positioners, layouts and views arrange their items when
+        // polished): a click before that lands where an item stood before.
+        function laidOut(item) {
+            if (!item || isPolishScheduled(item)) return false
+            for (let i = 0; i < item.children.length; ++i) if (!laidOut(item.children[i])) return false
+            return true
+        }
         function picker() {
             tryCompare(DialogHost, "openCount", 1)
             const layer = findChild(testCase, "dialogLayer")
             const scrim = layer.children[layer.children.length - 1]
-            wait(30)
+            tryVerify(() => laidOut(scrim.contentHolder), 5000, "the picker is laid out")
             return scrim.contentHolder.children[0]
         }
         function typeDate(p, text) {

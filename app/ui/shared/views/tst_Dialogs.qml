@@ -35,8 +35,15 @@ Item {
             const before = DialogHost.openCount
             DialogHost.showDialog(view, props).then(function(r) { testCase.results = testCase.results.concat([r]); testCase.answered = true })
             tryVerify(() => DialogHost.openCount > before)
-            wait(50)  // laid out
+            tryVerify(() => laidOut(topView()), 5000, "the dialog is laid out")
             return topView()
+        }
+        // No layout in the subtree is pending (positioners, layouts and views arrange their items when
+        // polished): a click before that lands where an item stood before.
+        function laidOut(item) {
+            if (!item || isPolishScheduled(item)) return false
+            for (let i = 0; i < item.children.length; ++i) if (!laidOut(item.children[i])) return false
+            return true
         }
 
         function topView() {

@@ -53,6 +53,13 @@ Item {
         when: windowShown
 
         function init() { testCase.log = [] }
+        // No layout in the subtree is pending (positioners, layouts and views arrange their items when
+        // polished): a click before that lands where an item stood before.
+        function laidOut(item) {
+            if (!item || isPolishScheduled(item)) return false
+            for (let i = 0; i < item.children.length; ++i) if (!laidOut(item.children[i])) return false
+            return true
+        }
 
         function test_startsEditingOnlyWhenEmpty_data() {
             return [
@@ -128,8 +135,7 @@ Item {
             const d = createTemporaryObject(dropDownComponent, testCase)
             verify(findChild(d, "placeholderRow").visible)
             mouseClick(findChild(d, "placeholderBox"))
-            tryVerify(() => d.listOpen)
-            wait(30)
+            tryVerify(() => d.listOpen && laidOut(d.list.contentItem))
             mouseClick(findChild(d.list.contentItem, "choice_1"))
             compare(testCase.log, ["Dienstag"])
             tryVerify(() => !d.listOpen)
@@ -151,8 +157,7 @@ Item {
             const m = createTemporaryObject(multiComponent, testCase)
             compare(findChild(m, "lineText").text, "Di")
             mouseClick(findChild(m, "summaryLine"))
-            tryVerify(() => m.listOpen)
-            wait(30)
+            tryVerify(() => m.listOpen && laidOut(m.content))
             mouseClick(findChild(m.content, "toggleRow_2"))
             compare(testCase.log, ["Mi=true"])
             mouseClick(findChild(m.content, "toggleRow_1"))

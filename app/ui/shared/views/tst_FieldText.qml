@@ -53,6 +53,14 @@ Item {
         name: "FieldText"
         when: windowShown
 
+        // No layout in the subtree is pending (positioners, layouts and views arrange their items when
+        // polished): a click before that lands where an item stood before.
+        function laidOut(item) {
+            if (!item || isPolishScheduled(item)) return false
+            for (let i = 0; i < item.children.length; ++i) if (!laidOut(item.children[i])) return false
+            return true
+        }
+
         function makeField(props) {
             return createTemporaryObject(fieldComponent, testCase, props)
         }
@@ -261,13 +269,13 @@ Item {
             const c = createTemporaryObject(controllerComponent, testCase, { text: "+49 30 1234-567" })
             const f = makeField({ controller: c, readMode: true, isPhone: true, label: "Telefon" })
             mouseClick(findChild(f, "readValue"))
-            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened && laidOut(f.contactMenu.contentItem))
             compare(f.contactMenu.count, 3)
             mouseClick(f.contactMenu.itemAt(1))  // Anrufen
             tryCompare(catcher.urls, "length", 1)
             compare(catcher.urls[0], "tel:+49 30 1234-567")
             mouseClick(findChild(f, "readValue"))
-            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened && laidOut(f.contactMenu.contentItem))
             mouseClick(f.contactMenu.itemAt(2))  // Whatsapp
             tryCompare(catcher.urls, "length", 2)
             compare(catcher.urls[1], "https://wa.me/+49301234567")
@@ -279,7 +287,7 @@ Item {
             const f = makeField({ controller: c, readMode: true, isPhone: true, label: "Telefon", y: 100 })
             const value = findChild(f, "readValue")
             mouseClick(value, 60, value.height / 2)
-            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened && laidOut(f.contactMenu.contentItem))
             const menu = f.contactMenu.background.mapToItem(testCase, 0, 0)
             const valueBottom = value.mapToItem(testCase, 0, value.height).y
             verify(menu.y >= valueBottom, "menu top " + menu.y + " over the value (bottom " + valueBottom + ")")
@@ -296,14 +304,14 @@ Item {
             const c = createTemporaryObject(controllerComponent, testCase, { text: "lena@praxis.de?subject=Hallo&body=x" })
             const f = makeField({ controller: c, readMode: true, isEmail: true, label: "E-Mail" })
             mouseClick(findChild(f, "readValue"))
-            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened && laidOut(f.contactMenu.contentItem))
             compare(f.contactMenu.count, 2)
             mouseClick(f.contactMenu.itemAt(1))  // Externes E-Mail-Programm
             tryCompare(catcher.urls, "length", 1)
             compare(catcher.urls[0], "mailto:lena@praxis.de%3Fsubject=Hallo&body=x")
 
             mouseClick(findChild(f, "readValue"))
-            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened && laidOut(f.contactMenu.contentItem))
             mouseClick(f.contactMenu.itemAt(0))  // Kopieren
             compare(catcher.clipboardText(), "lena@praxis.de?subject=Hallo&body=x")
             tryCompare(ToastOverlayModel, "count", 1)

@@ -31,13 +31,20 @@ Item {
         name: "PinEntry"
         when: windowShown
 
+        // No layout in the subtree is pending (positioners, layouts and views arrange their items when
+        // polished): a click before that lands where an item stood before.
+        function laidOut(item) {
+            if (!item || isPolishScheduled(item)) return false
+            for (let i = 0; i < item.children.length; ++i) if (!laidOut(item.children[i])) return false
+            return true
+        }
         function openNewPin() {
             testCase.answered = false
             PinDialogs.promptForNewPin(4, "Lege einen PIN für Lena Wagner fest.", "Neuer PIN").then(function(pin) {
                 testCase.results = testCase.results.concat([pin]); testCase.answered = true })
             tryCompare(DialogHost, "openCount", 1)
-            wait(50)  // laid out
             const layer = findChild(testCase, "dialogLayer")
+            tryVerify(() => laidOut(layer.children[layer.children.length - 1].contentHolder), 5000, "the dialog is laid out")
             return layer.children[layer.children.length - 1].contentHolder.children[0]
         }
 
@@ -153,8 +160,8 @@ Item {
             DialogHost.showDialog("GeneratedPinDisplay", { title: "PIN von Sophie Brandt", message: "Nur persönlich weitergeben.", pin: "582039" })
                 .then(function(r) { testCase.results = [r]; testCase.answered = true })
             tryCompare(DialogHost, "openCount", 1)
-            wait(50)  // laid out
             const layer = findChild(testCase, "dialogLayer")
+            tryVerify(() => laidOut(layer.children[layer.children.length - 1].contentHolder), 5000, "the dialog is laid out")
             const d = layer.children[layer.children.length - 1].contentHolder.children[0]
             const pin = findChild(d, "pinText")
             compare(pin.text, "582039")

@@ -84,11 +84,18 @@ Item {
             tryCompare(DialogHost, "openCount", 0)
             clock.reset()
         }
+        // No layout in the subtree is pending (positioners, layouts and views arrange their items when
+        // polished): a click before that lands where an item stood before.
+        function laidOut(item) {
+            if (!item || isPolishScheduled(item)) return false
+            for (let i = 0; i < item.children.length; ++i) if (!laidOut(item.children[i])) return false
+            return true
+        }
         function topDialog() {
             tryCompare(DialogHost, "openCount", 1)
             const layer = findChild(testCase, "dialogLayer")
             const scrim = layer.children[layer.children.length - 1]
-            wait(30)
+            tryVerify(() => laidOut(scrim.contentHolder), 5000, "the dialog is laid out")
             return scrim.contentHolder.children[0]
         }
 
@@ -98,8 +105,7 @@ Item {
             compare(findChild(f, "valueText").text, "Bitte auswählen")
             c.before.forceActiveFocus()
             keyClick(Qt.Key_Tab)
-            tryVerify(() => f.menuOpen)
-            wait(30)
+            tryVerify(() => f.menuOpen && laidOut(f.menu.list))
             mouseClick(findChild(f.menu.list, "menuEntry_1"))
             compare(testCase.log, ["Privat"])
             tryVerify(() => !f.menuOpen)
@@ -123,8 +129,7 @@ Item {
             const c = createTemporaryObject(selectComponent, testCase)
             c.before.forceActiveFocus()
             keyClick(Qt.Key_Tab)
-            tryVerify(() => c.field.menuOpen)
-            wait(30)
+            tryVerify(() => c.field.menuOpen && laidOut(c.field.menu.list))
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
@@ -149,8 +154,7 @@ Item {
         function test_dropDownPickAndRead() {
             const f = createTemporaryObject(dropDownComponent, testCase)
             mouseClick(findChild(f, "tapArea"))
-            tryVerify(() => f.menuOpen)
-            wait(30)
+            tryVerify(() => f.menuOpen && laidOut(f.menu.list))
             mouseClick(findChild(f.menu.list, "menuEntry_2"))
             compare(testCase.log.length, 1)
             verify(testCase.log[0] === testCase.insurers[2])
@@ -219,7 +223,7 @@ Item {
             const f = createTemporaryObject(therapistComponent, testCase, { autoOpen: true })
             tryVerify(() => f.pickerOpen)
             compare(testCase.log, ["opened=false"])
-            wait(30)
+            tryVerify(() => laidOut(f.picker.contentItem))
             mouseClick(findChild(f.picker.contentItem, "therapistRow_1"))
             tryVerify(() => !f.pickerOpen)
             compare(testCase.log, ["opened=false", "picked 5"])

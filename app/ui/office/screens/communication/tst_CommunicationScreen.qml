@@ -54,7 +54,7 @@ Item {
             return tab && tab.badge ? tab.badge.count : 0
         }
         function dialog(name) {
-            for (let i = 0; i < 50 && !find(root, name); ++i) wait(20)
+            tryVerify(() => find(root, name), 5000, name + " opens")
             return find(root, name)
         }
 

@@ -22,6 +22,14 @@ Item {
         name: "OfficeScreen"
         when: windowShown
 
+        // No layout in the subtree is pending (positioners, layouts and views arrange their items when
+        // polished): a click before that lands where an item stood before.
+        function laidOut(item) {
+            if (!item || isPolishScheduled(item)) return false
+            for (let i = 0; i < item.children.length; ++i) if (!laidOut(item.children[i])) return false
+            return true
+        }
+
         function open(kind) {
             const screen = createTemporaryObject(screenComponent, root)
             screen.viewModel = samples.create(kind, screen)
@@ -70,10 +78,11 @@ Item {
         function test_eachTabHoldsTheContentOfItsKey(data) {
             const screen = open("admin")
             samples.setAccess(screen.viewModel, data.role)
-            waitForRendering(screen)
             const pages = { stammdaten: "officeMasterDataTab", raeume: "roomsScreen", berufsgenossenschaften: "accidentInsurersScreen",
                             dokumente: "practiceFormsTabs", leistungen: "leistungenScreen",
                             einstellungen: "officeSettingsTab" }
+            // The tabs of the new rights are made with the next frames.
+            tryVerify(() => screen.tabKeys.every(k => findChild(screen, pages[k] || "officeTab_" + k)), 5000, "every tab's page is made")
             for (let i = 0; i < screen.tabKeys.length; ++i) {
                 const key = screen.tabKeys[i]
                 const page = findChild(screen, pages[key] || "officeTab_" + key)
@@ -211,12 +220,12 @@ Item {
             scope.dropDown.showDropdownDialog()
             const list = scope.dropDown.list
             tryCompare(list, "opened", true)
-            wait(30)
+            tryVerify(() => laidOut(list.contentItem))
             mouseClick(findChild(list.contentItem, "choice_0"))
             tryCompare(list, "opened", false)
             scope.dropDown.showDropdownDialog()
             tryCompare(list, "opened", true)
-            wait(30)
+            tryVerify(() => laidOut(list.contentItem))
             mouseClick(findChild(list.contentItem, "choice_1"))
             compare(chosen, ["insuranceScope=both", "insuranceScope=private_only"])
             compare(findChild(findChild(section, "scanEngine"), "valueLine").controller.text, "KI (Standard)")

@@ -1,8 +1,9 @@
 import QtQuick
 import Halvex
 
-// The scanner pane: searches the scanners, lets the user pick one and scans a page with it. Each scanned
-// page goes to captured(bytes); a host's failure or an empty scan shows under the buttons.
+// The scanner pane: searches the scanners, lets the user pick one and scans a page with it; a running scan
+// can be cancelled, which searches again. Each scanned page goes to captured(bytes); a host's failure or an
+// empty scan shows under the buttons.
 Item {
     id: root
     objectName: "scannerCaptureView"
@@ -29,6 +30,17 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             color: root.foreground
             text: root.state_ === "loading" ? "Scanner werden gesucht …" : "Scan läuft … bitte warten."
+        }
+        // A scanner that keeps the scan running would hold the pane until the host gives up.
+        ButtonOutlined {
+            objectName: "scannerCancel"
+            visible: root.state_ === "scanning"
+            anchors.horizontalCenter: parent.horizontalCenter
+            label: "Abbrechen"
+            icon: 0xE5CD
+            textColor: root.foreground
+            accentColor: root.foreground
+            pressAction: () => root.model.cancelScan()
         }
     }
 

@@ -51,9 +51,10 @@ void ScannerCaptureModel::loadDevices() {
 void ScannerCaptureModel::scan() {
     if (m_selectedDeviceId.isEmpty() || m_scanning || !m_service) return;
     m_scanning = true;
+    ++m_scanNumber;
     m_errorText.clear();
     Q_EMIT changed();
-    [](OwnerGuard<ScannerCaptureModel> self, ScannerService* service, QString id) -> QCoro::Task<void> {
+    [](OwnerGuard<ScannerCaptureModel> self, ScannerService* service, QString id, int number) -> QCoro::Task<void> {
         QString error;
         std::optional<QByteArray> bytes;
         try {
@@ -66,11 +67,21 @@ void ScannerCaptureModel::scan() {
             debugLog(u"Scanner: unerwarteter Fehler: "_qs + QString::fromUtf8(e.what()));
         }
         if (!self) co_return;
+        if (!self->m_scanning || self->m_scanNumber != number) co_return;  // cancelled
         self->m_errorText = error;
         self->m_scanning = false;
         Q_EMIT self->changed();
         if (error.isEmpty() && bytes) Q_EMIT self->captured(*bytes);
-    }(this, m_service, m_selectedDeviceId);
+    }(this, m_service, m_selectedDeviceId, m_scanNumber);
+}
+
+void ScannerCaptureModel::cancelScan() {
+    if (!m_scanning || !m_service) return;
+    m_scanning = false;
+    // The service lives as long as the program; the host answers the cancel at once.
+    m_service->cancelScan();
+    // The search waits at the host until the cancelled scan ended.
+    loadDevices();
 }
 
 }  // namespace halvex

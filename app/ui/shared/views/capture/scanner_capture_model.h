@@ -14,8 +14,9 @@
 namespace halvex {
 
 // The scanner pane's state: searches the host's scanners when created and by loadDevices(), selects the
-// first one each time, and scans one page at a time with the selected scanner. A scanned page goes to
-// captured(); answers that come after the pane went are dropped.
+// first one each time, and scans one page at a time with the selected scanner, which cancelScan() ends. A
+// scanned page goes to captured(); answers that come after the pane went or the scan was cancelled are
+// dropped.
 class ScannerCaptureModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,6 +40,8 @@ public:
     Q_INVOKABLE void loadDevices();
     // Does nothing without a selected scanner or while a scan runs.
     Q_INVOKABLE void scan();
+    // Ends the running scan (its late answer is dropped) and searches the scanners again.
+    Q_INVOKABLE void cancelScan();
     void select(const QString& id);
 
 Q_SIGNALS:
@@ -49,6 +52,8 @@ private:
     ScannerService* m_service;
     bool m_loading = true;
     bool m_scanning = false;
+    // Counts the scans begun; a scan's answer counts only while it is the last one and not cancelled.
+    int m_scanNumber = 0;
     QString m_errorText;
     std::vector<ScannerDevice> m_devices;
     QString m_selectedDeviceId;

@@ -63,8 +63,19 @@ Item {
             const tabs = createTemporaryObject(component, root)
             verify(tabs)
             tryVerify(() => tabs.detected)
+            // A click lands where the tab is once the row is laid out: before that, the tabs lie on each other.
+            tryVerify(() => rowLaidOut(tabs), 5000, "the tab row is laid out")
             wait(0)  // the tabs of an earlier source list are gone
             return tabs
+        }
+        // The row holds a tab per source, in order, each with its label's width and right of the one before.
+        function rowLaidOut(tabs) {
+            const bar = findChild(tabs, "captureTabBar")
+            const row = []
+            for (let i = 0; i < bar.children.length; ++i)
+                if (bar.children[i].objectName.startsWith("captureTab_")) row.push(bar.children[i])
+            if (row.map(t => t.objectName).join() !== tabs.sources.map(s => "captureTab_" + s).join()) return false
+            return row.every((t, i) => t.width > 32 && (i === 0 || t.x >= row[i - 1].x + row[i - 1].width + bar.spacing))
         }
         function tabLabels(tabs) {
             return tabs.sources.map(s => findChild(tabs, "captureTab_" + s)).map(t => findChild(t, "captureTabLabel").text)

@@ -119,6 +119,38 @@ Item {
             verify(!error.visible)
         }
 
+        // A scan that does not end holds the pane only until "Abbrechen": the host ends it, its answer is
+        // dropped, and the scanners are searched again.
+        function test_cancelling_a_running_scan_searches_again() {
+            host.devices = twoScanners
+            const v = createTemporaryObject(viewComponent, root)
+            settle(v)
+            const cancel = findChild(v, "scannerCancel")
+            verify(!cancel.visible)
+            const listings = host.listings
+            const scans = host.scans
+            mouseClick(findChild(v, "scannerScan"))
+            compare(busyText(v), "Scan läuft … bitte warten.")
+            verify(cancel.visible)
+            compare(cancel.label, "Abbrechen")
+            mouseClick(cancel)
+            compare(host.cancels, 1)
+            compare(host.listings, listings + 1)
+            settle(v)
+            compare(shown(v), ["scannerDevices"])
+            verify(!findChild(v, "scannerError").visible)
+            compare(root.captured.length, 0)
+            // The cancelled scan's late answer changes nothing; the next scan runs as before.
+            tryCompare(host, "scansWaiting", 0)
+            compare(root.captured.length, 0)
+            verify(!findChild(v, "scannerError").visible)
+            mouseClick(findChild(v, "scannerScan"))
+            compare(host.scans, scans + 2)
+            host.answerScan("Seite")
+            settle(v)
+            compare(root.captured.length, 1)
+        }
+
         function test_a_late_answer_after_the_view_went_is_dropped() {
             host.devices = twoScanners
             const v = createTemporaryObject(viewComponent, root)

@@ -128,9 +128,10 @@ Item {
             const p = scenePoint(findChild(t, "previewBottomHandle"), 30, 3)
             const touch = touchEvent(root)
             touch.press(0, root, p.x, p.y).commit()
-            verify(t.tile.resizingBottom)
+            // The window hands touch points on with its next frame.
+            tryVerify(() => t.tile.resizingBottom)
             touch.release(0, root, p.x, p.y).commit()
-            verify(!t.tile.resizing)
+            tryVerify(() => !t.tile.resizing)
             compare(root.calls.length, 0)
         }
 
@@ -139,14 +140,14 @@ Item {
             const p = scenePoint(findChild(t, "previewTopHandle"), 30, 3)
             const touch = touchEvent(root)
             touch.press(0, root, p.x, p.y).commit()
-            verify(t.tile.resizingTop)
+            tryVerify(() => t.tile.resizingTop)
             // 22 px at one pixel a minute rounds to the next whole 15-minute slot.
             for (let dy = 4; dy <= 20; dy += 4) touch.move(0, root, p.x, p.y + dy).commit()
             touch.move(0, root, p.x, p.y + 22).commit()
-            compare(t.tile.deltaMinutes, 15)
+            tryCompare(t.tile, "deltaMinutes", 15)
             compare(findChild(t, "confirmedTime").text, "09:15")
             touch.release(0, root, p.x, p.y + 22).commit()
-            verify(!t.tile.resizing)
+            tryVerify(() => !t.tile.resizing)
             compare(root.calls.length, 1)
             compare(root.calls[0].name, "reschedule")
             compare(root.calls[0].args[1].start.getTime(), root.at(9, 15).getTime())

@@ -104,8 +104,8 @@ Item {
             compare(view.timeline.currentDate.getMonth(), 5)
             verify(title.head.highlighted)
             // The header height is measured once the frame is done.
-            tryCompare(view.timeline, "measuredHeaderHeight", title.height)
-            verify(title.height > 80)
+            tryVerify(() => title.height > 80 && view.timeline.measuredHeaderHeight === title.height, 5000,
+                      "the header's height is measured")
             verify(cal.viewModel.keys.dayTimeline === view.timeline)
         }
 

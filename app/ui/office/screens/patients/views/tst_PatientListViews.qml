@@ -44,6 +44,15 @@ Item {
             return out
         }
         function find(item, name) { return all(item, name)[0] || null }
+        // The row has opened to its full height and its chips lie side by side at their widths (a check
+        // mark widens a chosen one): a click before that lands on another chip.
+        function chipsSettled(list, row) {
+            const bar = row.children[0]
+            if (row.height !== bar.implicitHeight + 16) return false
+            const chips = row.chips.map((c, i) => find(list, "patientsFilterChip_" + i))
+            return chips.every((c, i) => c && c.width === c.implicitWidth
+                               && (i === 0 || c.x >= chips[i - 1].x + chips[i - 1].width || c.y > chips[i - 1].y))
+        }
         function headerTitles(item) { return find(item, "patientsTableHeader").shownColumns.map(c => c.title) }
         function firstRowCells(item) {
             const row = find(item, "patient_" + item.viewModel.rowAt(0).id)
@@ -79,18 +88,18 @@ Item {
             compare(row.height, 0)
             list.viewModel.toggleFilter()
             tryVerify(() => row.height > 0)
-            wait(300)  // the opening animation
             // Two chips and one per therapist, in list order.
             tryVerify(() => row.chips.length === 5)
             compare(row.chips.map(c => c.label), ["Heute Geburtstag", "Nächster Termin", "Eva Schäfer", "Jonas Becker", "Miriam Öztürk"])
+            tryVerify(() => chipsSettled(list, row), 5000, "the opened row is laid out")
             mouseClick(find(list, "patientsFilterChip_3"))
             compare(list.viewModel.state.selectedTherapistIds.map(Number), [2])
             tryCompare(find(list, "patientsList"), "count", 4)
-            wait(50)  // the chips are laid out again for the new selection
+            tryVerify(() => chipsSettled(list, row), 5000, "the chips are laid out again for the new selection")
             mouseClick(find(list, "patientsFilterChip_1"))
             verify(list.viewModel.state.filteredHasNextAppointment)
             tryCompare(find(list, "patientsList"), "count", 1)  // Jürgen Müller
-            wait(50)
+            tryVerify(() => chipsSettled(list, row), 5000, "the chips are laid out again")
             mouseClick(find(list, "patientsFilterClose"))
             verify(!list.viewModel.state.showFilter)
             tryCompare(row, "height", 0)

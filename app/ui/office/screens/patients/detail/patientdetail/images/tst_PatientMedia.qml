@@ -152,6 +152,8 @@ Item {
             return s
         }
         function pagesOf(s) { return find(s, "viewerPages") }
+        // The pages have come to rest on the current one (they move there in 250 ms).
+        function atRest(pages) { return pages.currentItem !== null && Math.abs(pages.contentX - pages.currentItem.x) < 0.5 }
 
         function test_the_viewer_starts_at_its_clamped_index_with_the_buttons_at_the_ends() {
             const s = viewer("last")
@@ -193,20 +195,23 @@ Item {
             compare(s.model.currentIndex, 0)
             for (let i = 0; i < 8; ++i) keys.press(keysItem, Qt.Key_Right, i > 0)
             tryCompare(s.model, "currentIndex", 5)
-            wait(300)
-            compare(pagesOf(s).currentIndex, 5)
+            tryCompare(pagesOf(s), "currentIndex", 5)
+            tryVerify(() => atRest(pagesOf(s)))
         }
 
         function test_a_shrinking_list_clamps_the_index_also_during_the_page_animation() {
             const s = viewer("picture")
             const pages = pagesOf(s)
             tryVerify(() => find(s, "image viewer keys").activeFocus)
-            for (let i = 0; i < 3; ++i) { keyClick(Qt.Key_Right); wait(300) }
-            compare(s.model.currentIndex, 3)
+            for (let i = 1; i <= 3; ++i) {
+                keyClick(Qt.Key_Right)
+                tryCompare(s.model, "currentIndex", i)
+                tryVerify(() => pages.currentIndex === i && atRest(pages), 5000, "at rest on page " + i)
+            }
             keyClick(Qt.Key_Right)  // animating towards 4
             samples.setViewerMedia(s.model, 2)
             compare(s.model.currentIndex, 1)
-            wait(400)
+            tryVerify(() => atRest(pages), 5000, "the page animation ended")
             compare(s.model.currentIndex, 1)
             compare(pages.currentIndex, 1)
             compare(pages.count, 2)

@@ -39,8 +39,19 @@ Item {
             const s = createTemporaryObject(scannerComponent, root)
             verify(s)
             tryVerify(() => findChild(s, "captureDialogTabs") !== null && findChild(s, "captureDialogTabs").detected)
+            // A click lands where the tab is once the row is laid out: before that, the tabs lie on each other.
+            tryVerify(() => rowLaidOut(findChild(s, "captureDialogTabs")), 5000, "the tab row is laid out")
             wait(0)  // the tabs of an earlier source list are gone
             return s
+        }
+        // The row holds a tab per source, in order, each with its label's width and right of the one before.
+        function rowLaidOut(tabs) {
+            const bar = findChild(tabs, "captureTabBar")
+            const row = []
+            for (let i = 0; i < bar.children.length; ++i)
+                if (bar.children[i].objectName.startsWith("captureTab_")) row.push(bar.children[i])
+            if (row.map(t => t.objectName).join() !== tabs.sources.map(s => "captureTab_" + s).join()) return false
+            return row.every((t, i) => t.width > 32 && (i === 0 || t.x >= row[i - 1].x + row[i - 1].width + bar.spacing))
         }
 
         function test_before_a_capture_the_tabs_offer_camera_with_upload_scanner_card_and_upload() {
