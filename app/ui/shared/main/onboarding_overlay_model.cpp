@@ -142,8 +142,7 @@ void OnboardingOverlayModel::takeOffice(const std::optional<Office>& office) {
     const std::optional<qint64> now = officeId();
     if (now == before) return;
     if (before) {
-        // The cache was emptied or holds another practice now.
-        m_therapistOffices.clear();
+        // The cache was emptied or holds another practice now (the list's therapists name their own).
         m_therapistsCheckedFor.reset();
         m_checkFoundTherapists = false;
         m_markedFor.reset();
