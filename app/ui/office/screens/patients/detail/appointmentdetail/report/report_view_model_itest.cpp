@@ -11,6 +11,7 @@
 #include "data/services/preferences/preferences.h"
 #include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/tracking/tracking_service.h"
+#include "data/services/universal/update_fields_checked.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 #include "test_support/recording_crash_reporter.h"
@@ -82,7 +83,7 @@ struct Device {
                                     .finding = finding,
                                     .initialReport = report,
                                     .previousReport = previous},
-            ReportViewModel::Dependencies{.updateAppointment = [this](qint64 id, Json f) { return sync.entities.updateFields<Appointment>(id, f); },
+            ReportViewModel::Dependencies{.updateAppointment = [this](qint64 id, Json f) { return updateFieldsChecked<Appointment>(sync.entities, id, f); },
                                           .drafts = &drafts,
                                           .improve = [this](QString t, QString f) { return improver.improveReport(t, f); },
                                           .tracking = &tracking,
