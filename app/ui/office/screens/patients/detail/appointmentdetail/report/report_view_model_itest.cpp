@@ -313,5 +313,24 @@ TEST(ReportViewModelITest, AFailedSaveKeepsThePageAndItsDraft) {
     EXPECT_EQ(d.draft(id + 100000), u"Bleibt als Entwurf"_qs);
 }
 
+
+// The appointment was deleted at another desk while its report was written: the save says so, reports
+// no error, and the text stays as a draft.
+TEST(ReportViewModelITest, SavingTheReportOfAnAppointmentDeletedElsewhereSaysSo) {
+    Device d;
+    const qint64 id = d.addAppointment("planned");
+    auto vm = d.open(id, u"planned"_qs);
+    const auto closed = Device::closes(*vm);
+    vm->reportController.setText(u"Bleibt als Entwurf"_qs);
+    d.timers.advance(400ms);
+    StandIn::instance().psql(u"UPDATE public.appointment SET deleted = true WHERE id = %1"_qs.arg(id));
+    await(vm->saveReport(&d.screen));
+    EXPECT_EQ(d.toasts.shown, (std::vector<RecordedToast>{{u"blocked"_qs, u"Der Termin wurde inzwischen gelöscht."_qs}}));
+    EXPECT_TRUE(d.toasts.reported.isEmpty());
+    EXPECT_FALSE(closed->has_value());
+    EXPECT_FALSE(vm->state().isSaving);
+    EXPECT_EQ(d.draft(id), u"Bleibt als Entwurf"_qs);
+}
+
 }  // namespace
 }  // namespace halvex
