@@ -13,6 +13,7 @@ namespace {
 
 using test::at;
 using test::await;
+using test::HeldAnswers;
 using test::Home;
 using test::isTeal;
 using test::isWhite;
@@ -197,7 +198,8 @@ bool showsSetupWelcome(const QImage& s) {
 
 // The practice behind the stored session deleted and made anew for its admin between two starts: the
 // next start empties the cache, loads the new practice and leads it through its first-run setup instead
-// of showing the old practice's calendar.
+// of showing the old practice's calendar. Its therapists are held at the stand-in while the emptied cache
+// loads: what the device knew of the old practice's therapists does not stamp the new practice as set up.
 TEST_F(ProgramDesktopItest, AStartAfterThePracticeWasMadeAnewLeadsTheNewPracticeThroughItsSetup) {
     const test::Practice practice = practiceWithTherapist(u"Praxis Vorher"_qs);
     {
@@ -212,13 +214,24 @@ TEST_F(ProgramDesktopItest, AStartAfterThePracticeWasMadeAnewLeadsTheNewPractice
     const QString made =
         StandIn::instance().psql(u"SELECT stand_in.create_office('Praxis Neu', '%1')"_qs.arg(practice.adminUserId)).trimmed();
 
+    const auto newRow = [&] {
+        test::TestClient backend = test::serviceClient();
+        const Json rows = await(backend->from(u"office"_qs).select().eq(u"id"_qs, made.toLongLong()).rows());
+        return rows.is_array() && rows.size() == 1 ? rows[0] : Json();
+    };
+    HeldAnswers held(u"GET"_qs, u"/rest/v1/therapist"_qs);
     Program p;
     p.start(home, {});
     EXPECT_TRUE(p.waitFor(u"🧹 Andere Praxis als zuletzt ("_qs + QString::number(practice.officeId) + u" → "_qs + made +
                           u") — lokalen Cache leeren."_qs))
         << p.output.toStdString();
+    ASSERT_TRUE(held.waitUntilHeld()) << p.output.toStdString();
+    held.release();
     ASSERT_TRUE(p.waitFor(u"✅ Initial load completed in "_qs)) << p.output.toStdString();
     EXPECT_TRUE(x.waitForScreen(showsSetupWelcome)) << x.keepLast(u"desktop-setup-after-new-practice"_qs).toStdString();
+    const Json row = newRow();
+    ASSERT_TRUE(row.is_object());
+    EXPECT_TRUE(row["onboarding_completed_at"].is_null()) << row.dump();
     EXPECT_FALSE(p.output.contains(u"Segmentation"_qs));
 }
 

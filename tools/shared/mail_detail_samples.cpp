@@ -233,7 +233,7 @@ QObject* sampleTemplateEditor(const QString& kind, QObject* parent) {
              t.id = 9;
              co_return t;
          },
-         .update = [](EmailTemplate, EmailTemplate) -> QCoro::Task<bool> { co_return true; },
+         .update = [](EmailTemplate, EmailTemplate) -> QCoro::Task<UpdateResult> { co_return UpdateResult::Updated; },
          .discardDialog = []() -> QCoro::Task<std::optional<bool>> { co_return true; }},
         parent);
 }

@@ -30,10 +30,10 @@ QCoro::Task<std::optional<QString>> improve(bool hangs, bool fails, QString text
     co_return u"Verbesserter Bericht: "_qs + text;
 }
 
-QCoro::Task<bool> store(bool hangs, bool fails) {
+QCoro::Task<UpdateResult> store(bool hangs, bool fails) {
     ++g_saves;
     if (hangs) co_await never();
-    co_return !fails;
+    co_return fails ? UpdateResult::Failed : UpdateResult::Updated;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/debug_log.h"
 #include "data/database/daos/therapist_meeting_dao.h"
 #include "data/services/office/office_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "utils/date_time_formatting.h"
@@ -69,7 +70,7 @@ QCoro::Task<bool> OfficeMeetingWriter::updateMeeting(QPointer<QObject> context, 
     const UpdateResult result = co_await updateChecked(m_children, meeting, base);
     const bool ok = result == UpdateResult::Updated;
     if (result == UpdateResult::Gone)
-        toast.logBlocked(context.data(), u"Das Meeting wurde inzwischen gelöscht."_qs);
+        tellDeletedElsewhere(toast, context.data(), u"Das Meeting"_qs);
     else if (ok)
         toast.logInfo(context.data(), u"Meeting aktualisiert."_qs);
     else

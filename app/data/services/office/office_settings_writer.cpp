@@ -37,6 +37,10 @@ QCoro::Task<Json> changedFromCached(db::OfficeDao& dao, qint64 officeId, Json fi
 OfficeRowNotUpdated::OfficeRowNotUpdated(qint64 officeId)
     : std::runtime_error("office " + std::to_string(officeId) + ": no row updated") {}
 
+OfficeNoLongerCurrent::OfficeNoLongerCurrent(qint64 decidedFor, std::optional<qint64> current)
+    : std::runtime_error("office " + std::to_string(decidedFor) + " is no longer the current practice (now " +
+                         (current ? std::to_string(*current) : std::string("none")) + ")") {}
+
 OfficeSettingsWriter::OfficeSettingsWriter(UniversalEntityService& entities, db::OfficeDao& dao, OfficeService& office,
                                            FederalStateOfPostalCode federalStateOf)
     : m_entities(entities), m_dao(dao), m_office(office), m_federalStateOf(std::move(federalStateOf)) {}
@@ -88,8 +92,13 @@ QCoro::Task<void> OfficeSettingsWriter::updateOfficeFieldsAndMirror(qint64 offic
     co_await entities.mirrorOwnWrite<Office>(rows[0], u"updateFields"_qs);
 }
 
-QCoro::Task<void> OfficeSettingsWriter::updateSetting(QString what, Json fields) {
+QCoro::Task<void> OfficeSettingsWriter::updateSetting(QString what, Json fields, std::optional<qint64> decidedFor) {
     const auto id = co_await currentId(what);
+    if (decidedFor && id != decidedFor) {
+        debugLog(u"⚠️ Not written ("_qs + what + u"): office "_qs + QString::number(*decidedFor) +
+                 u" is no longer the current practice."_qs);
+        throw OfficeNoLongerCurrent(*decidedFor, id);
+    }
     if (!id) co_return;
     QStringList parts;
     for (const auto& [column, value] : fields.items()) parts << QString::fromStdString(column) + u'=' + shown(value);
@@ -202,9 +211,9 @@ QCoro::Task<void> OfficeSettingsWriter::updateStartMode(QString mode) {
     co_await updateSetting(u"update start mode"_qs, Json{{"start_mode", mode.toStdString()}});
 }
 
-QCoro::Task<void> OfficeSettingsWriter::markOnboardingCompleted() {
+QCoro::Task<void> OfficeSettingsWriter::markOnboardingCompleted(qint64 officeId) {
     co_await updateSetting(u"mark onboarding completed"_qs,
-                           Json{{"onboarding_completed_at", Clock::nowUtc().toIsoUtc().toStdString()}});
+                           Json{{"onboarding_completed_at", Clock::nowUtc().toIsoUtc().toStdString()}}, officeId);
 }
 
 QCoro::Task<void> OfficeSettingsWriter::resetOnboarding() {

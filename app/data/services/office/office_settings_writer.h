@@ -36,6 +36,13 @@ public:
     explicit OfficeRowNotUpdated(qint64 officeId);
 };
 
+// A write decided for one practice while another is the current one now (the practice changed
+// meanwhile). Nothing was stored.
+class OfficeNoLongerCurrent : public std::runtime_error {
+public:
+    OfficeNoLongerCurrent(qint64 decidedFor, std::optional<qint64> current);
+};
+
 // Reads and writes the current practice record. The settings write the backend row first and the row it
 // returns replaces the local practice record; the mail automation and the messaging switch live only in
 // the backend row and are read and written there each time. Without a practice record an operation
@@ -83,8 +90,10 @@ public:
     QCoro::Task<void> updatePatientSalutation(QString policy);
     // "demo" or "own"; any other text is ignored before the practice is read.
     QCoro::Task<void> updateStartMode(QString mode);
-    // The first-run wizard ends (now, UTC) or starts again (none).
-    QCoro::Task<void> markOnboardingCompleted();
+    // The first-run wizard ends (now, UTC) for the practice it was decided for; refused with
+    // OfficeNoLongerCurrent when that is no longer the current practice.
+    QCoro::Task<void> markOnboardingCompleted(qint64 officeId);
+    // The first-run wizard starts again.
     QCoro::Task<void> resetOnboarding();
     // Every user profile whose confirmation before booking onto the active prescription is switched off
     // asks again (one request for all of them). Leaves the practice row alone.
@@ -139,8 +148,9 @@ public:
 private:
     // The practice record's id, or a debug line "No office found to <what>" and none.
     QCoro::Task<std::optional<qint64>> currentId(QString what);
-    // One settings update of the practice record: its columns in one request, a success line.
-    QCoro::Task<void> updateSetting(QString what, Json fields);
+    // One settings update of the practice record: its columns in one request, a success line. With
+    // `decidedFor`, only while that practice is the current one (else OfficeNoLongerCurrent).
+    QCoro::Task<void> updateSetting(QString what, Json fields, std::optional<qint64> decidedFor = std::nullopt);
     // The backend row's columns (joined by ","), none without a practice record or row.
     QCoro::Task<std::optional<Json>> readBackendColumns(QString columns);
     // Writes the columns of the backend row only; false without a practice record (nothing written).

@@ -140,7 +140,10 @@ TEST(OfficeSettingsWriterItest, EachSettingSendsItsColumnsInOneRequestAndTheLoca
 
     // The onboarding's completion is the time of the write, in UTC.
     d.requests.clear();
-    await(w.markOnboardingCompleted());
+    // Decided for another practice than the current one: refused, nothing sent.
+    EXPECT_THROW(await(w.markOnboardingCompleted(d.practice.officeId + 1000)), OfficeNoLongerCurrent);
+    EXPECT_TRUE(d.requests.empty());
+    await(w.markOnboardingCompleted(d.practice.officeId));
     ASSERT_EQ(d.writes().size(), 1u);
     const Json completed = d.writes()[0].body;
     ASSERT_EQ(completed.size(), 1u);

@@ -20,6 +20,8 @@
 #include "ui/shared/navigation/app_router.h"
 
 #include <QPointer>
+
+#include <algorithm>
 #include <QTimer>
 
 namespace halvex {
@@ -39,7 +41,10 @@ OnboardingOverlayModel::Sources registrySources() {
         s.therapists = registry.get<TherapistService>().observeTherapistsWithDetails();
     if (registry.isRegistered<db::TherapistDao>()) {
         const db::TherapistDao* dao = &registry.get<db::TherapistDao>();
-        s.holdsTherapists = [dao]() -> QCoro::Task<bool> { co_return !(co_await dao->getAll()).empty(); };
+        s.holdsTherapists = [dao](qint64 officeId) -> QCoro::Task<bool> {
+            const std::vector<Therapist> all = co_await dao->getAll();
+            co_return std::any_of(all.begin(), all.end(), [officeId](const Therapist& t) { return t.officeId == officeId; });
+        };
     }
     if (registry.isRegistered<SubscriptionService>()) {
         const SubscriptionService* sync = &registry.get<SubscriptionService>();
@@ -71,7 +76,7 @@ QCoro::Task<void> OnboardingOverlayModel::markOnboardingCompleted(Office office)
         debugLog(u"⚠️ Onboarding-Abschluss ohne Praxis nicht gespeichert."_qs);
         co_return;
     }
-    co_await writer->markOnboardingCompleted();
+    co_await writer->markOnboardingCompleted(*office.id);
 }
 
 OnboardingOverlayModel::OnboardingOverlayModel(QObject* parent) : OnboardingOverlayModel(registrySources(), parent) {}
@@ -92,14 +97,16 @@ OnboardingOverlayModel::OnboardingOverlayModel(Sources sources, QObject* parent)
     }
     if (m_sources.office)
         m_officeSub = m_sources.office->listen(this, [this](const std::optional<Office>& office) {
-            m_office = office;
+            takeOffice(office);
             Q_EMIT changed();
             maybeMarkAlreadySetUp();
         });
     if (m_sources.therapists)
         m_therapistSub = m_sources.therapists->listen(this, [this](const std::vector<TherapistWithDetails>& list) {
             m_therapistsLoaded = true;
-            m_hasTherapists = !list.empty();
+            m_therapistOffices.clear();
+            for (const TherapistWithDetails& t : list) m_therapistOffices.push_back(t.therapist.officeId);
+            m_checkFoundTherapists = false;
             Q_EMIT changed();
             maybeMarkAlreadySetUp();
         });
@@ -114,35 +121,69 @@ OnboardingOverlayModel::~OnboardingOverlayModel() { disconnect(m_restart); }
 
 bool OnboardingOverlayModel::setupNeeded() const {
     return authenticated() && m_office && !m_office->onboardingCompletedAt && m_baseLoadDone && therapistsKnown() &&
-           !m_hasTherapists;
+           !hasTherapists();
 }
 
 bool OnboardingOverlayModel::therapistsKnown() const {
-    return m_therapistsLoaded && (!m_sources.holdsTherapists || m_therapistsChecked);
+    return m_therapistsLoaded && (!m_sources.holdsTherapists || (officeId() && m_therapistsCheckedFor == officeId()));
+}
+
+bool OnboardingOverlayModel::hasTherapists() const {
+    const std::optional<qint64> id = officeId();
+    if (!id) return false;
+    // The stream's list can still be the emptied cache's, of the practice before: only this one's count.
+    if (std::find(m_therapistOffices.begin(), m_therapistOffices.end(), *id) != m_therapistOffices.end()) return true;
+    return m_checkFoundTherapists && m_therapistsCheckedFor == id;
+}
+
+void OnboardingOverlayModel::takeOffice(const std::optional<Office>& office) {
+    const std::optional<qint64> before = officeId();
+    m_office = office;
+    const std::optional<qint64> now = officeId();
+    if (now == before) return;
+    if (before) {
+        // The cache was emptied or holds another practice now (the list's therapists name their own).
+        m_therapistsCheckedFor.reset();
+        m_checkFoundTherapists = false;
+        m_markedFor.reset();
+        ++m_checkGeneration;
+    }
+    if (now && m_baseLoadDone) checkTherapists();
 }
 
 void OnboardingOverlayModel::setBaseLoadDone(bool done) {
     const bool started = done && !m_baseLoadDone;
     m_baseLoadDone = done;
-    if (!done || started) m_therapistsChecked = false;
-    if (!started || !m_sources.holdsTherapists) return;
+    if (!done || started) {
+        m_therapistsCheckedFor.reset();
+        m_checkFoundTherapists = false;
+        ++m_checkGeneration;
+    }
+    if (started) checkTherapists();
+}
+
+void OnboardingOverlayModel::checkTherapists() {
+    const std::optional<qint64> id = officeId();
+    if (!m_sources.holdsTherapists || !m_baseLoadDone || !id) return;
     const int generation = ++m_checkGeneration;
-    auto check = [](OwnerGuard<OnboardingOverlayModel> self, std::function<QCoro::Task<bool>()> read,
-                    int generation) -> QCoro::Task<void> {
+    auto check = [](OwnerGuard<OnboardingOverlayModel> self, std::function<QCoro::Task<bool>(qint64)> read,
+                    qint64 officeId, int generation) -> QCoro::Task<void> {
         bool holds = false;
         try {
-            holds = co_await read();
+            holds = co_await read(officeId);
         } catch (const std::exception& e) {
             debugLog(u"⚠️ Therapeuten des Geräts nicht lesbar: "_qs + QString::fromUtf8(e.what()));
         }
-        if (!self || generation != self->m_checkGeneration || !self->m_baseLoadDone) co_return;
-        self->m_therapistsChecked = true;
+        // An answer for a practice that is no longer the current one, or for a load before, tells nothing.
+        if (!self || generation != self->m_checkGeneration || !self->m_baseLoadDone || self->officeId() != officeId)
+            co_return;
+        self->m_therapistsCheckedFor = officeId;
         // The stream follows with the loaded list; until then the read is the newer word.
-        if (holds) self->m_hasTherapists = true;
+        self->m_checkFoundTherapists = holds;
         Q_EMIT self->changed();
         self->maybeMarkAlreadySetUp();
     };
-    auto t = check(QPointer<OnboardingOverlayModel>(this), m_sources.holdsTherapists, generation);
+    auto t = check(QPointer<OnboardingOverlayModel>(this), m_sources.holdsTherapists, *id, generation);
 }
 
 QString OnboardingOverlayModel::navigatorKey() const {
@@ -161,11 +202,12 @@ void OnboardingOverlayModel::checkPrivacy() {
 void OnboardingOverlayModel::maybeMarkAlreadySetUp() {
     // While the wizard's answers are saved, their own last step marks the practice (only once its data
     // are stored).
-    if (m_marked || m_restartRequested || AppValues::instance().onboardingResetInProgress() ||
+    if (m_restartRequested || AppValues::instance().onboardingResetInProgress() ||
         AppValues::instance().onboardingPersistenceRunning())
         return;
-    if (!authenticated() || !m_office || m_office->onboardingCompletedAt || !m_hasTherapists) return;
-    m_marked = true;
+    if (!authenticated() || !m_office || !m_office->id || m_office->onboardingCompletedAt || !hasTherapists()) return;
+    if (m_markedFor == m_office->id) return;
+    m_markedFor = m_office->id;
     if (!m_sources.markOnboardingCompleted) return;
     // Not awaited; a failure is ignored (tried again by the next overlay).
     auto task = [](std::function<QCoro::Task<void>(Office)> mark, Office office) -> QCoro::Task<void> {

@@ -39,9 +39,10 @@ public:
         std::optional<Stream<AuthState>> authEvents;
         std::optional<Stream<std::optional<Office>>> office;
         std::optional<Stream<std::vector<TherapistWithDetails>>> therapists;
-        // A direct read of whether the device holds a therapist, taken each time the base load is done: the
-        // stream can still carry its list from before the load then. None: the stream alone decides.
-        std::function<QCoro::Task<bool>()> holdsTherapists;
+        // A direct read of whether the device holds a therapist of the practice with that id, taken each
+        // time the base load is done: the stream can still carry its list from before the load then.
+        // None: the stream alone decides.
+        std::function<QCoro::Task<bool>(qint64 officeId)> holdsTherapists;
         // The sync orchestrator's flag; none without an orchestrator.
         std::function<bool()> baseLoadDone;
         std::optional<Stream<bool>> baseLoadChanges;
@@ -49,7 +50,7 @@ public:
         std::function<bool()> needsPrivacy;
         // PrivacyConsentService.markAccepted.
         std::function<QCoro::Task<void>()> acceptPrivacy;
-        // OfficeService.markOnboardingCompleted.
+        // OfficeService.markOnboardingCompleted for the practice it was decided for.
         std::function<QCoro::Task<void>(Office)> markOnboardingCompleted;
         // Navigates the root router to the calendar.
         std::function<void()> openCalendar;
@@ -69,7 +70,8 @@ public:
     bool includePrivacy() const { return m_privacyNeeded || setupNeeded(); }
     bool privacyNeeded() const { return m_privacyNeeded; }
     bool dismissed() const { return m_dismissed; }
-    bool markedAsSetUp() const { return m_marked; }
+    // This overlay has stamped the current practice.
+    bool markedAsSetUp() const { return m_office && m_office->id && m_markedFor == m_office->id; }
     bool savingPrivacy() const { return m_savingPrivacy; }
 
     // The screen's values (see the properties).
@@ -101,7 +103,8 @@ public:
     void holdScreen();
     void releaseScreen();
 
-    // The practice record as a markable value: its completion time is written there.
+    // The practice record as a markable value: its completion time is written there, and only while it
+    // is still the current practice.
     static QCoro::Task<void> markOnboardingCompleted(Office office);
 
 Q_SIGNALS:
@@ -126,7 +129,14 @@ private:
     void maybeMarkAlreadySetUp();
     void handleRestartRequest();
     void setBaseLoadDone(bool done);
+    // Another practice record (or none: the cache was emptied): what was known of the therapists and
+    // the stamping belongs to the one before.
+    void takeOffice(const std::optional<Office>& office);
+    // The direct read of the therapists for the current practice, once the base load is done.
+    void checkTherapists();
+    std::optional<qint64> officeId() const { return m_office ? m_office->id : std::nullopt; }
     bool therapistsKnown() const;
+    bool hasTherapists() const;
 
     Sources m_sources;
     bool m_privacyNeeded = false;
@@ -134,11 +144,15 @@ private:
     std::optional<Office> m_office;
     bool m_therapistsLoaded = false;
     bool m_baseLoadDone = false;
-    bool m_hasTherapists = false;
-    // The direct read after the last completed base load has answered.
-    bool m_therapistsChecked = false;
+    // The practices of the therapists in the latest list.
+    std::vector<qint64> m_therapistOffices;
+    // The practice for which the direct read after the last completed base load has answered, and
+    // whether it found a therapist there (until the stream's next list).
+    std::optional<qint64> m_therapistsCheckedFor;
+    bool m_checkFoundTherapists = false;
     int m_checkGeneration = 0;
-    bool m_marked = false;
+    // The practice this overlay has stamped.
+    std::optional<qint64> m_markedFor;
     bool m_restartRequested = false;
     bool m_dismissed = false;
     bool m_savingPrivacy = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace halvex {
@@ -18,6 +19,8 @@ struct OnboardingFixture : ::testing::Test {
     bool privacyNeeded = false;
     bool baseLoad = true;
     int marks = 0;
+    // The practices the marks were written for, in order.
+    std::vector<qint64> markedIds;
     int calendarOpened = 0;
     int acceptances = 0;
     // When set, each privacy acceptance waits for its answer here (false: the write fails).
@@ -27,11 +30,11 @@ struct OnboardingFixture : ::testing::Test {
     Stream<std::vector<TherapistWithDetails>> therapists;
     Stream<bool> baseLoadChanges;
 
-    std::unique_ptr<OnboardingOverlayModel> make(std::function<QCoro::Task<bool>()> holdsTherapists) {
+    std::unique_ptr<OnboardingOverlayModel> make(std::function<QCoro::Task<bool>(qint64)> holdsTherapists) {
         return make(true, std::move(holdsTherapists));
     }
     std::unique_ptr<OnboardingOverlayModel> make(bool withBaseLoad = true,
-                                                 std::function<QCoro::Task<bool>()> holdsTherapists = {}) {
+                                                 std::function<QCoro::Task<bool>(qint64)> holdsTherapists = {}) {
         OnboardingOverlayModel::Sources s;
         s.holdsTherapists = std::move(holdsTherapists);
         s.authenticated = [this] { return signedIn; };
@@ -49,23 +52,25 @@ struct OnboardingFixture : ::testing::Test {
                 throw std::runtime_error("the preferences file could not be written");
             privacyNeeded = false;
         };
-        s.markOnboardingCompleted = [this](Office) -> QCoro::Task<void> {
+        s.markOnboardingCompleted = [this](Office o) -> QCoro::Task<void> {
             ++marks;
+            markedIds.push_back(o.id.value_or(0));
             co_return;
         };
         s.openCalendar = [this] { ++calendarOpened; };
         return std::make_unique<OnboardingOverlayModel>(std::move(s));
     }
 
-    static Office newPractice(bool completed = false) {
+    static Office newPractice(bool completed = false, qint64 id = 4) {
         Office o;
-        o.id = 4;
+        o.id = id;
         if (completed) o.onboardingCompletedAt = Timestamp::fromMillis(0, true);
         return o;
     }
-    static std::vector<TherapistWithDetails> oneTherapist() {
+    static std::vector<TherapistWithDetails> oneTherapist(qint64 officeId = 4) {
         TherapistWithDetails t;
-        t.therapist.id = 1;
+        t.therapist.id = officeId * 10 + 1;
+        t.therapist.officeId = officeId;
         return {t};
     }
 };
@@ -170,7 +175,7 @@ TEST_F(OnboardingFixture, TheReadAfterTheBaseLoadDecidesOverAStaleEmptyList) {
         marks = 0;
         baseLoad = false;
         int reads = 0;
-        auto m = make([&]() -> QCoro::Task<bool> {
+        auto m = make([&](qint64) -> QCoro::Task<bool> {
             ++reads;
             co_return c.deviceHoldsTherapists;
         });
@@ -296,6 +301,68 @@ TEST_F(OnboardingFixture, TheWizardIsKeptWhileTheDemoPracticeIsSeeded) {
     EXPECT_FALSE(m->show());
     m->releaseScreen();
     EXPECT_EQ(changes, 1);
+}
+
+// The practice made anew behind the device: the cache is emptied (no practice record for a moment) and
+// the new practice's record arrives while the therapist list is still the old practice's, or the read
+// after the load answers for the old one. Nothing of the old practice stamps the new one, and the
+// stamping of the old one does not keep the new one from its own.
+TEST_F(OnboardingFixture, WhatTheOverlayKnowsBelongsToThePracticeItWasLearntFor) {
+    auto m = make();
+    office.add(newPractice(false, 4));
+    therapists.add(oneTherapist(4));
+    ASSERT_EQ(markedIds, std::vector<qint64>{4});
+    EXPECT_TRUE(m->markedAsSetUp());
+
+    office.add(std::nullopt);  // the cache emptied
+    office.add(newPractice(false, 5));
+    EXPECT_EQ(markedIds, std::vector<qint64>{4}) << "the old practice's therapist stamped the new practice";
+    EXPECT_FALSE(m->markedAsSetUp());
+    therapists.add({});
+    EXPECT_TRUE(m->setupNeeded());
+    therapists.add(oneTherapist(5));
+    EXPECT_EQ(markedIds, (std::vector<qint64>{4, 5})) << "the new practice is stamped for its own therapist";
+
+    // A new practice record straight after the old one, the stream's list still the old one's.
+    auto direct = make();
+    markedIds.clear();
+    office.add(newPractice(true, 6));
+    therapists.add(oneTherapist(6));
+    office.add(newPractice(false, 7));
+    EXPECT_TRUE(markedIds.empty());
+    EXPECT_TRUE(direct->setupNeeded()) << "the old practice's therapist counted for the new one";
+}
+
+// The read after the base load answers for the practice it was asked for: an answer that arrives after
+// the practice changed decides nothing, and the new practice is read again.
+TEST_F(OnboardingFixture, TheReadAfterTheLoadCountsOnlyForThePracticeItAskedAbout) {
+    baseLoad = false;
+    std::vector<qint64> asked;
+    // Each practice's read waits for its own answer; the device still holds the old practice's therapist.
+    std::map<qint64, Stream<bool>> answers{{4, {}}, {5, {}}};
+    int answered = 0;
+    auto m = make([&](qint64 officeId) -> QCoro::Task<bool> {
+        asked.push_back(officeId);
+        const bool holds = (co_await answers.at(officeId).first()).value_or(false);
+        ++answered;
+        co_return holds;
+    });
+    office.add(newPractice(false, 4));
+    therapists.add({});
+    baseLoad = true;
+    baseLoadChanges.add(true);
+    ASSERT_EQ(asked, std::vector<qint64>{4});
+    office.add(std::nullopt);
+    office.add(newPractice(false, 5));
+    ASSERT_EQ(asked, (std::vector<qint64>{4, 5})) << "the new practice is read for itself";
+    answers.at(4).add(true);
+    ASSERT_TRUE(test::spinUntil([&] { return answered == 1; }, 1000));
+    EXPECT_TRUE(markedIds.empty()) << "the old practice's answer stamped the new practice";
+    EXPECT_FALSE(m->setupNeeded()) << "not before its own read answered";
+    answers.at(5).add(false);
+    ASSERT_TRUE(test::spinUntil([&] { return answered == 2; }, 1000));
+    EXPECT_TRUE(test::spinUntil([&] { return m->setupNeeded(); }, 1000));
+    EXPECT_TRUE(markedIds.empty());
 }
 
 }  // namespace

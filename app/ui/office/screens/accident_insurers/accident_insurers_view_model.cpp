@@ -5,6 +5,7 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/view_model/catalogue_list.h"
 #include "ui/shared/view_model/qml_answer.h"
@@ -163,7 +164,7 @@ QCoro::Task<bool> AccidentInsurersViewModel::save(AccidentInsurer insurer, std::
         stored ? toasts->logInfo(where, u"Berufsgenossenschaft wurde erstellt."_qs)
                : toasts->logError(where, u"Berufsgenossenschaft konnte nicht erstellt werden."_qs);
     else if (gone)
-        toasts->logBlocked(where, u"Die Berufsgenossenschaft wurde inzwischen gelöscht."_qs);
+        tellDeletedElsewhere(*toasts, where, u"Die Berufsgenossenschaft"_qs);
     else
         stored ? toasts->logInfo(where, u"Berufsgenossenschaft wurde aktualisiert."_qs)
                : toasts->logError(where, u"Berufsgenossenschaft konnte nicht gespeichert werden."_qs);

@@ -196,10 +196,18 @@ QCoro::Task<void> Batch::run() {
                                                 .phoneNumber = s.phone,
                                                 .email = s.email,
                                                 .website = s.website};
-    const bool practiceSaved = co_await step(u"Praxisdaten"_qs, [writer, practice]() -> QCoro::Task<bool> {
-        co_await writer->updatePracticeData(practice);
-        co_return true;
-    });
+    // The practice these answers are stored for: the completion is written for it alone.
+    std::optional<qint64> practiceId;
+    const bool practiceSaved =
+        co_await step(u"Praxisdaten"_qs, [this, writer, practice, id = &practiceId]() -> QCoro::Task<bool> {
+            try {
+                *id = co_await services.office->getOfficeId();
+            } catch (const std::exception&) {
+                // No practice stored: the writer says so and writes nothing.
+            }
+            co_await writer->updatePracticeData(practice);
+            co_return true;
+        });
 
     if (s.salutation) {
         const QString text = toDb(*s.salutation);
@@ -272,8 +280,11 @@ QCoro::Task<void> Batch::run() {
 
     // Without the practice data the set-up is offered again at the next start.
     if (practiceSaved) {
-        result.completionMarked = co_await step(u"Abschluss"_qs, [writer]() -> QCoro::Task<bool> {
-            co_await writer->markOnboardingCompleted();
+        result.completionMarked = co_await step(u"Abschluss"_qs, [writer, practiceId]() -> QCoro::Task<bool> {
+            if (practiceId)
+                co_await writer->markOnboardingCompleted(*practiceId);
+            else
+                debugLog(u"No office found to mark onboarding completed."_qs);
             co_return true;
         });
     } else {

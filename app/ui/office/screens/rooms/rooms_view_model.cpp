@@ -3,6 +3,7 @@
 #include "data/di/service_registry.h"
 #include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/view_model/catalogue_list.h"
 
@@ -131,7 +132,7 @@ QCoro::Task<void> RoomsViewModel::renameRoom(Room room, QString name) {
     if (result == UpdateResult::Updated)
         toasts->logInfo(where, u"Raum wurde aktualisiert."_qs);
     else if (result == UpdateResult::Gone)
-        toasts->logBlocked(where, u"Der Raum wurde inzwischen gelöscht."_qs);
+        tellDeletedElsewhere(*toasts, where, u"Der Raum"_qs);
     else
         toasts->logError(where, u"Raum konnte nicht umbenannt werden."_qs);
 }

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "data/database/daos/waitlist_entry_dao.h"
 #include "data/services/calendar_preferences/calendar_preferences_service.h"
+#include "data/services/universal/update_fields_checked.h"
 #include "stand_in.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
@@ -198,7 +199,9 @@ TEST(WaitlistScreenITest, TheEditorInsertsAndUpdatesOnlyItsColumns) {
     d.entries = f.a.sync.entities.observe<WaitlistEntry>();
     d.patients = f.a.sync.entities.observe<Patient>();
     d.add = [&](WaitlistEntry e) { return f.a.sync.entities.add(std::move(e)); };
-    d.updateFields = [&](qint64 id, Json fields) { return f.a.sync.entities.updateFields<WaitlistEntry>(id, std::move(fields)); };
+    d.updateFields = [&](qint64 id, Json fields) {
+        return updateFieldsChecked<WaitlistEntry>(f.a.sync.entities, id, std::move(fields));
+    };
     d.storeLocal = [&](WaitlistEntry e) { return f.a.local.db->waitlistEntryDao().insertOrUpdate(e); };
     d.toast = &f.toasts;
     auto depsCopy = d;

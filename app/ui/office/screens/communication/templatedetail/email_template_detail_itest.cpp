@@ -40,7 +40,9 @@ struct TemplateDevice {
                 .getOfficeId = [this] { return sync.office.getOfficeId(); },
                 .getByIdentifier = [dao](qint64 officeId, QString identifier) { return dao->getByIdentifier(officeId, identifier); },
                 .add = [this](EmailTemplate t) { return sync.entities.add(std::move(t)); },
-                .update = [this](EmailTemplate t, EmailTemplate base) { return sync.entities.update(std::move(t), std::move(base)); },
+                .update = [this](EmailTemplate t, EmailTemplate base) {
+                    return updateChecked(sync.entities, std::move(t), std::move(base));
+                },
                 .toast = &toasts});
         vm->attach(&screen);
         return vm;

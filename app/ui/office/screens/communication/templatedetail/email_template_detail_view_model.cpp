@@ -8,6 +8,7 @@
 #include "data/services/messages/email_html_sanitizer.h"
 #include "data/services/messages/placeholders.h"
 #include "data/services/office/office_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/screens/office/documents/practice_document_editor_view_model.h"
 #include "ui/shared/navigation/route_args_of.h"
@@ -32,7 +33,9 @@ EmailTemplateDetailViewModel::Dependencies EmailTemplateDetailViewModel::registr
     if (registry.isReady<UniversalEntityService>()) {
         auto* entities = &registry.get<UniversalEntityService>();
         d.add = [entities](EmailTemplate t) { return entities->add(std::move(t)); };
-        d.update = [entities](EmailTemplate t, EmailTemplate base) { return entities->update(std::move(t), std::move(base)); };
+        d.update = [entities](EmailTemplate t, EmailTemplate base) {
+            return updateChecked(*entities, std::move(t), std::move(base));
+        };
     }
     return d;
 }
@@ -159,6 +162,7 @@ QCoro::Task<bool> EmailTemplateDetailViewModel::saveTemplate() {
     const QString title = m_title;
     auto deps = m_deps;
     bool stored = false;
+    bool gone = false;
     try {
         if (!deps.getOfficeId || !deps.getByIdentifier || !deps.add || !deps.update)
             throw std::runtime_error("no template storage");
@@ -170,14 +174,18 @@ QCoro::Task<bool> EmailTemplateDetailViewModel::saveTemplate() {
                           .officeId = officeId, .identifier = identifier, .title = title, .body = body, .deleted = false}))
                          .has_value();
         } else {
-            stored = co_await deps.update(existing->copyWith(title, body), *existing);
+            const UpdateResult result = co_await deps.update(existing->copyWith(title, body), *existing);
+            stored = result == UpdateResult::Updated;
+            gone = result == UpdateResult::Gone;
         }
     } catch (const std::exception& e) {
         debugLog(u"❌ Vorlage konnte nicht gespeichert werden: "_qs + QString::fromUtf8(e.what()));
         stored = false;
     }
     if (!self || self->isDisposed()) co_return stored;
-    if (stored)
+    if (gone)
+        tellDeletedElsewhere(*toasts, self->context(), u"Die Vorlage"_qs);
+    else if (stored)
         toasts->logInfo(self->context(), u"Vorlage gespeichert."_qs);
     else
         toasts->logError(self->context(), u"Vorlage konnte nicht gespeichert werden."_qs);

@@ -3,6 +3,7 @@
 #include "data/entities/db/email_template.h"
 #include "data/entities/db/office.h"
 #include "data/services/messages/email_editor_utils.h"
+#include "data/services/universal/update_result.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/view_model/qml_answer.h"
 #include "ui/shared/view_model/state_view_model.h"
@@ -50,7 +51,8 @@ public:
         std::function<QCoro::Task<std::optional<EmailTemplate>>(qint64 officeId, QString identifier)> getByIdentifier;
         std::function<QCoro::Task<std::optional<EmailTemplate>>(EmailTemplate)> add;
         // The changed template and the one it was changed from.
-        std::function<QCoro::Task<bool>(EmailTemplate, EmailTemplate)> update;
+        // updateChecked: Gone when another desk deleted the row meanwhile.
+        std::function<QCoro::Task<UpdateResult>(EmailTemplate, EmailTemplate)> update;
         // The discard-changes dialog when not given.
         std::function<QCoro::Task<std::optional<bool>>()> discardDialog;
         ToastService* toast = nullptr;

@@ -4,6 +4,7 @@
 #include "data/billing/money/money_format.h"
 #include "data/di/service_registry.h"
 #include "data/services/office/office_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/route_args_of.h"
@@ -247,7 +248,7 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
             stored = result == UpdateResult::Updated;
             if (stored) toasts->logInfo(where, u"Behandlung "_qs + name + u" erfolgreich aktualisiert"_qs);
             if (result == UpdateResult::Gone) {
-                toasts->logBlocked(where, u"Die Behandlung wurde inzwischen gelöscht."_qs);
+                tellDeletedElsewhere(*toasts, where, u"Die Behandlung"_qs);
                 if (self) setSaving(false);
                 co_return false;
             }

@@ -4,6 +4,7 @@
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/office/office_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/route_args_of.h"
@@ -344,7 +345,7 @@ QCoro::Task<bool> AnamnesisFormEditorViewModel::saveForm() {
         toasts->logInfo(where, u"Anamnesebogen gespeichert."_qs);
         Q_EMIT closeRequested();
     } else if (gone) {
-        toasts->logBlocked(where, u"Der Anamnesebogen wurde inzwischen gelöscht."_qs);
+        tellDeletedElsewhere(*toasts, where, u"Der Anamnesebogen"_qs);
     } else {
         toasts->logError(where, u"Bogen konnte nicht gespeichert werden."_qs);
     }

@@ -6,6 +6,7 @@
 #include "data/services/documents/practice_documents.h"
 #include "data/services/office/office_service.h"
 #include "data/services/permissions/permission_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/route_args_of.h"
@@ -29,7 +30,9 @@ PracticeDocumentEditorViewModel::Dependencies PracticeDocumentEditorViewModel::r
         auto& entities = registry.get<UniversalEntityService>();
         d.documents = entities.observe<OfficeDocument>();
         d.add = [&entities](OfficeDocument doc) { return entities.add(std::move(doc)); };
-        d.update = [&entities](OfficeDocument doc, OfficeDocument base) { return entities.update(std::move(doc), std::move(base)); };
+        d.update = [&entities](OfficeDocument doc, OfficeDocument base) {
+            return updateChecked(entities, std::move(doc), std::move(base));
+        };
         d.remove = [&entities](qint64 id) { return entities.delete_<OfficeDocument>(id); };
     }
     if (registry.isRegistered<OfficeService>()) {
@@ -185,6 +188,7 @@ QCoro::Task<bool> PracticeDocumentEditorViewModel::save() {
     const std::optional<Office> office = m_office;
     auto deps = m_deps;
     bool stored = false;
+    bool gone = false;
     try {
         const qint64 officeId = co_await deps.getOfficeId();
         const Timestamp now = Clock::now();
@@ -204,11 +208,13 @@ QCoro::Task<bool> PracticeDocumentEditorViewModel::save() {
                                                        .deleted = false}))
                          .has_value();
         } else {
-            stored = co_await deps.update(rows.front().copyWith({.title = practiceDocumentTitle(kind),
-                                                                 .content = text,
-                                                                 .version = version,
-                                                                 .updatedAt = now}),
-                                          rows.front());
+            const UpdateResult result = co_await deps.update(rows.front().copyWith({.title = practiceDocumentTitle(kind),
+                                                                                    .content = text,
+                                                                                    .version = version,
+                                                                                    .updatedAt = now}),
+                                                             rows.front());
+            stored = result == UpdateResult::Updated;
+            gone = result == UpdateResult::Gone;
         }
         if (stored && deps.remove)
             for (std::size_t i = 1; i < rows.size(); ++i)
@@ -218,7 +224,9 @@ QCoro::Task<bool> PracticeDocumentEditorViewModel::save() {
         stored = false;
     }
     setSaving(false);
-    if (stored)
+    if (gone)
+        tellDeletedElsewhere(*toasts, where, u"Das Dokument"_qs);
+    else if (stored)
         toasts->logInfo(where, u"Neue Fassung gespeichert."_qs);
     else
         toasts->logError(where, u"Text konnte nicht gespeichert werden."_qs);

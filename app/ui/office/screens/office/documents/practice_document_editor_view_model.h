@@ -4,6 +4,7 @@
 #include "data/entities/db/office.h"
 #include "data/entities/db/office_document.h"
 #include "data/entities/office_permissions.h"
+#include "data/services/universal/update_result.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "ui/shared/views/text_controller.h"
 #include "ui/shared/view_model/state_view_model.h"
@@ -59,7 +60,8 @@ public:
         std::function<QCoro::Task<qint64>()> getOfficeId;
         std::function<QCoro::Task<std::optional<OfficeDocument>>(OfficeDocument)> add;
         // The changed document and the one it was changed from.
-        std::function<QCoro::Task<bool>(OfficeDocument, OfficeDocument)> update;
+        // updateChecked: Gone when another desk deleted the row meanwhile.
+        std::function<QCoro::Task<UpdateResult>(OfficeDocument, OfficeDocument)> update;
         std::function<QCoro::Task<bool>(qint64)> remove;
         // The standard dialogs when not given.
         std::function<QCoro::Task<std::optional<bool>>(DialogAlertArgs)> alert;

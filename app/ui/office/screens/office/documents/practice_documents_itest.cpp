@@ -72,7 +72,9 @@ struct DocumentsDevice {
         d.permissions = rights;
         d.getOfficeId = [this] { return sync.office.getOfficeId(); };
         d.add = [this](OfficeDocument doc) { return sync.entities.add(std::move(doc)); };
-        d.update = [this](OfficeDocument doc, OfficeDocument base) { return sync.entities.update(std::move(doc), std::move(base)); };
+        d.update = [this](OfficeDocument doc, OfficeDocument base) {
+            return updateChecked(sync.entities, std::move(doc), std::move(base));
+        };
         d.remove = [this](qint64 id) { return sync.entities.delete_<OfficeDocument>(id); };
         d.alert = [this](DialogAlertArgs a) -> QCoro::Task<std::optional<bool>> {
             asked.push_back(a);

@@ -4,11 +4,18 @@
 #include "core/clock.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 
 #include <QPointer>
 
 namespace halvex {
+
+namespace {
+
+const QString kAbsence = u"Die Abwesenheit"_qs;
+
+}  // namespace
 
 int TherapistDetailViewModel::openAbsenceRequestCount() const {
     if (!state().therapist || !canModerateAbsences()) return 0;
@@ -88,7 +95,7 @@ QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absen
     const UpdateResult result = co_await updateChecked(*m_deps.children, absence, base);
     if (!self) co_return;
     if (result == UpdateResult::Gone)
-        toast().logBlocked(context(), u"Die Abwesenheit wurde inzwischen gelöscht."_qs);
+        tellDeletedElsewhere(toast(), context(), kAbsence);
     else if (result == UpdateResult::Updated)
         toast().logInfo(context(), u"Abwesenheit aktualisiert."_qs);
     else
@@ -97,7 +104,11 @@ QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absen
 
 QCoro::Task<void> TherapistDetailViewModel::onEditAbsenceFrom(qint64 id, AbsenceFields edited, AbsenceFields opened) {
     const std::optional<TherapistAbsence> shown = shownAbsence(id);
-    if (!shown) co_return;
+    if (!shown) {
+        // The dialog opened it from the list: it left the list because it was deleted meanwhile.
+        tellDeletedElsewhere(toast(), context(), kAbsence);
+        co_return;
+    }
     // The base is the shown absence with the dialog's opening values: a field the dialog left as it
     // opened is not sent, whatever the cache holds now.
     const TherapistAbsence base =
@@ -134,12 +145,14 @@ QCoro::Task<void> TherapistDetailViewModel::onApproveAbsence(TherapistAbsence ab
     const TherapistAbsence approved = absence.copyWith({.status = std::nullopt});
     const WorkingTimeChange store = [children = m_deps.children, toasts = &toast(), where = QPointer<QObject>(context()),
                                      approved, absence]() -> QCoro::Task<bool> {
-        const bool ok = co_await children->update(approved, absence);
-        if (ok)
+        const UpdateResult result = co_await updateChecked(*children, approved, absence);
+        if (result == UpdateResult::Updated)
             toasts->logInfo(where, u"Abwesenheit übernommen."_qs);
+        else if (result == UpdateResult::Gone)
+            tellDeletedElsewhere(*toasts, where, kAbsence);
         else
             toasts->logError(where, u"Antrag konnte nicht übernommen werden."_qs);
-        co_return ok;
+        co_return result == UpdateResult::Updated;
     };
     co_await resolveAppointmentConflicts(std::move(conflicts), store);
 }
@@ -154,7 +167,7 @@ QmlAnswer* TherapistDetailViewModel::addAbsence(const QDateTime& start, const QD
 QmlAnswer* TherapistDetailViewModel::editAbsence(qint64 id, const QDateTime& start, const QDateTime& end,
                                                      const QString& reason, const QVariantMap& opened) {
     const std::optional<TherapistAbsence> shown = shownAbsence(id);
-    if (!shown) return QmlAnswer::of(noOperation());
+    if (!shown) return QmlAnswer::of(onEditAbsenceFrom(id, {}, {}));
     auto time = [&opened](const char* key, const Timestamp& fallback) {
         const QVariant v = opened.value(QString::fromLatin1(key));
         return v.isValid() && v.toDateTime().isValid() ? Timestamp::fromQDateTime(v.toDateTime()) : fallback;
@@ -174,7 +187,10 @@ QmlAnswer* TherapistDetailViewModel::deleteAbsence(qint64 id) {
 
 QmlAnswer* TherapistDetailViewModel::approveAbsence(qint64 id) {
     const std::optional<TherapistAbsence> shown = shownAbsence(id);
-    if (!shown) return QmlAnswer::of(noOperation());
+    if (!shown) {
+        tellDeletedElsewhere(toast(), context(), kAbsence);
+        return QmlAnswer::of(noOperation());
+    }
     return QmlAnswer::of(onApproveAbsence(*shown));
 }
 

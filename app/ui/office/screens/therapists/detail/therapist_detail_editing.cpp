@@ -5,6 +5,7 @@
 #include "core/debug_log.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 
@@ -121,7 +122,7 @@ QCoro::Task<void> TherapistDetailViewModel::updateLoadedTherapist(QString first,
     const UpdateResult result = co_await updateChecked(*m_deps.entities, changed, base);
     if (!self) co_return;
     if (result == UpdateResult::Gone) {
-        toast().logBlocked(context(), u"Der Therapeut wurde inzwischen gelöscht."_qs);
+        tellDeletedElsewhere(toast(), context(), u"Der Therapeut"_qs);
         co_return;
     }
     if (result != UpdateResult::Updated) {

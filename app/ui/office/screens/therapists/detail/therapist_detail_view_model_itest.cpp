@@ -697,6 +697,74 @@ TEST(TherapistDetailITest, AnAbsenceDialogSendsOnlyWhatItChangedFromWhatItOpened
         })));
 }
 
+// One desk's absence dialog saves (or approves) an absence the other desk deleted meanwhile, before and
+// after this desk's page has the deletion: the desk is told, and no error is reported.
+TEST(TherapistDetailITest, SavingAnAbsenceTheOtherDeskDeletedSaysSo) {
+    const Practice practice = createPractice(u"Praxis Zwei Empfänge Abwesenheit"_qs);
+    const qint64 anna = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    const QDate monday = QDate::currentDate().addDays(8 - QDate::currentDate().dayOfWeek() + 28);
+    Device front(practice.adminEmail);
+    Device back(practice.adminEmail);
+    RecordingToasts toasts;
+    struct Case {
+        const char* name;
+        bool pageHasTheDeletion;
+        bool approve;
+    };
+    int week = 0;
+    for (const Case c : {Case{"edited, not yet shown deleted", false, false}, Case{"edited, shown deleted", true, false},
+                         Case{"approved, not yet shown deleted", false, true}, Case{"approved, shown deleted", true, true}}) {
+        SCOPED_TRACE(c.name);
+        TherapistAbsence absence;
+        absence.officeId = practice.officeId, absence.therapistId = anna, absence.reason = u"Urlaub"_qs;
+        absence.createdAt = Clock::now();
+        absence.startDate = at(monday.addDays(7 * week), 0), absence.endDate = at(monday.addDays(7 * week + 2), 0);
+        ++week;
+        if (c.approve) absence.status = TherapistAbsence::kRequested.toString();
+        const qint64 id = *await(front.sync.children.add(absence))->id;
+        front.load(), back.load();
+        auto mine = front.open(anna);
+        auto theirs = back.open(anna);
+        const auto listed = [id](const TherapistWithDetails& t) {
+            return std::any_of(t.absences.begin(), t.absences.end(),
+                               [id](const TherapistAbsence& a) { return a.id == id && !a.deleted; });
+        };
+        ASSERT_TRUE(shows(*mine, listed));
+        ASSERT_TRUE(shows(*theirs, listed));
+        const auto& all = mine->state().therapist->absences;
+        const TherapistAbsence shown = *std::find_if(all.begin(), all.end(), [id](const TherapistAbsence& a) { return a.id == id; });
+        const TherapistDetailViewModel::AbsenceFields opened{shown.startDate, shown.endDate, shown.reason};
+
+        const auto& theirList = theirs->state().therapist->absences;
+        await(theirs->onDeleteAbsence(
+            *std::find_if(theirList.begin(), theirList.end(), [id](const TherapistAbsence& a) { return a.id == id; })));
+        ASSERT_TRUE(readRow("therapist_absence", id)["deleted"].get<bool>());
+        if (c.pageHasTheDeletion) {
+            front.load();
+            ASSERT_TRUE(shows(*mine, [&](const TherapistWithDetails& t) { return !listed(t); }));
+        }
+        toasts.shown.clear();
+        toasts.reported.clear();
+        const Timestamp newEnd = at(monday.addDays(7 * week + 4), 0);
+        if (c.pageHasTheDeletion) {
+            // As the dialog calls it: the absence is no longer in the page's list.
+            const std::unique_ptr<QmlAnswer> answer(
+                c.approve ? mine->approveAbsence(id)
+                          : mine->editAbsence(id, opened.start.toQDateTime(), newEnd.toQDateTime(), opened.reason,
+                                              QVariantMap{{u"reason"_qs, opened.reason}}));
+            EXPECT_TRUE(spinUntil([&] { return !toasts.shown.empty(); }, 5000)) << "the dialog closed without a word";
+        } else if (c.approve) {
+            await(mine->onApproveAbsence(shown));
+        } else {
+            await(mine->onEditAbsenceFrom(id, {opened.start, newEnd, opened.reason}, opened));
+        }
+        EXPECT_EQ(toasts.shown,
+                  (std::vector<RecordedToast>{{u"blocked"_qs, u"Die Abwesenheit wurde inzwischen gelöscht."_qs}}));
+        EXPECT_TRUE(toasts.reported.isEmpty()) << toasts.reported.join(u"; "_qs).toStdString();
+        EXPECT_TRUE(readRow("therapist_absence", id)["deleted"].get<bool>()) << "brought back";
+    }
+}
+
 // Two desks tick a member each (roles, service blocks), the second before its page has the first's tick:
 // both members are stored, and both desks' caches end with both.
 TEST(TherapistDetailITest, TwoDesksTickingMembersKeepBoth) {

@@ -7,8 +7,10 @@
 #include "data/services/ai_input_log/ai_input_log_service.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/changed_columns.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/update_fields_checked.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/route_args_of.h"
 #include "utils/date_time_formatting.h"
@@ -113,7 +115,9 @@ WaitlistEntryViewModel::Dependencies WaitlistEntryViewModel::registryDependencie
         d.entries = entities.observe<WaitlistEntry>();
         d.patients = entities.observe<Patient>();
         d.add = [&entities](WaitlistEntry e) { return entities.add(std::move(e)); };
-        d.updateFields = [&entities](qint64 id, Json fields) { return entities.updateFields<WaitlistEntry>(id, std::move(fields)); };
+        d.updateFields = [&entities](qint64 id, Json fields) {
+            return updateFieldsChecked<WaitlistEntry>(entities, id, std::move(fields));
+        };
         d.softDelete = [entities = &entities](qint64 id) -> QCoro::Task<bool> { co_return co_await entities->delete_<WaitlistEntry>(id); };
     } else {
         d.therapists = endedStream<std::vector<Therapist>>();
@@ -311,6 +315,7 @@ QCoro::Task<bool> WaitlistEntryViewModel::save() {
     const int minutes = values.fixedMinutes.value_or(values.appointmentMinutes);
 
     bool ok = false;
+    bool gone = false;
     if (!loaded) {
         WaitlistEntry e;
         e.createdAt = Clock::now().toLocal();
@@ -337,10 +342,15 @@ QCoro::Task<bool> WaitlistEntryViewModel::save() {
                        {"note", note.toStdString()},
                        {"availability_text", availabilityText.toStdString()}};
         fields = changedColumns(std::move(fields), *loaded, u"waitlist_entries");
-        ok = fields.empty() || co_await deps.updateFields(*loaded->id, std::move(fields));
+        const UpdateResult result =
+            fields.empty() ? UpdateResult::Updated : co_await deps.updateFields(*loaded->id, std::move(fields));
+        ok = result == UpdateResult::Updated;
+        gone = result == UpdateResult::Gone;
     }
     if (!self) co_return ok;
-    if (ok)
+    if (gone)
+        tellDeletedElsewhere(toast(), context(), u"Der Warteeintrag"_qs);
+    else if (ok)
         toast().logInfo(context(), loaded ? u"Gespeichert."_qs : u"Warteeintrag erstellt."_qs);
     else
         toast().logError(context(), u"Speichern fehlgeschlagen."_qs);

@@ -7,6 +7,7 @@
 #include "data/entities/db/therapist.h"
 #include "data/entities/db/therapist_with_details.h"
 #include "data/entities/db/waitlist_entry.h"
+#include "data/services/universal/update_result.h"
 #include "ui/office/screens/waitlist/entry/waitlist_availability_preview.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
@@ -119,8 +120,8 @@ public:
         Stream<std::vector<Patient>> patients;
         // The insert through the sync engine: the stored entry, or none.
         std::function<QCoro::Task<std::optional<WaitlistEntry>>(WaitlistEntry)> add;
-        // The columns of one row; true when the backend changed it.
-        std::function<QCoro::Task<bool>(qint64 id, Json fields)> updateFields;
+        // The columns of one row: Updated when the backend changed it, Gone when it was deleted elsewhere.
+        std::function<QCoro::Task<UpdateResult>(qint64 id, Json fields)> updateFields;
         std::function<QCoro::Task<void>(WaitlistEntry)> storeLocal;
         std::function<QCoro::Task<bool>(qint64 id)> softDelete;
         std::function<QCoro::Task<void>(qint64 id)> removeLocal;

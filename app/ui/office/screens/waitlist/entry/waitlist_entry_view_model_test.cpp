@@ -116,9 +116,9 @@ struct EditorFixture : ::testing::Test {
             e.id = 41;
             co_return e;
         };
-        d.updateFields = [this](qint64 id, Json fields) -> QCoro::Task<bool> {
+        d.updateFields = [this](qint64 id, Json fields) -> QCoro::Task<UpdateResult> {
             updates.emplace_back(id, fields);
-            co_return bool(writesSucceed);
+            co_return writesSucceed ? UpdateResult::Updated : UpdateResult::Failed;
         };
         d.storeLocal = [this](WaitlistEntry e) -> QCoro::Task<void> {
             storedLocally.push_back(e);

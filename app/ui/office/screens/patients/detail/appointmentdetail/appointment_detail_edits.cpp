@@ -17,8 +17,9 @@ QCoro::Task<void> AppointmentDetailViewModel::updateNote(std::optional<QString> 
     const Reporter out{&toast(), context()};
     const Appointment current = state().currentAppointment();
     if (!current.id) co_return;
-    const bool ok = co_await writeFields(*current.id, Json{{"note", textOrNull(trimmedOrNone(text))}});
-    if (ok)
+    const UpdateResult written = co_await writeFields(*current.id, Json{{"note", textOrNull(trimmedOrNone(text))}});
+    if (out.goneElsewhere(written)) co_return;
+    if (written == UpdateResult::Updated)
         out.info(u"Notiz erfolgreich gespeichert."_qs);
     else
         out.error(u"Fehler beim Speichern der Notiz."_qs);
@@ -29,8 +30,9 @@ QCoro::Task<void> AppointmentDetailViewModel::updateType(AppointmentType type) {
     const Appointment current = state().currentAppointment();
     const QString stored = enumEntry(type).stored.toString();
     if (current.type == stored || !current.id) co_return;
-    const bool ok = co_await writeFields(*current.id, Json{{"type", stored.toStdString()}});
-    if (ok)
+    const UpdateResult written = co_await writeFields(*current.id, Json{{"type", stored.toStdString()}});
+    if (out.goneElsewhere(written)) co_return;
+    if (written == UpdateResult::Updated)
         out.info(u"Termintyp geändert: "_qs + label(type));
     else
         out.error(u"Fehler beim Speichern des Termintyps."_qs);
@@ -61,8 +63,9 @@ QCoro::Task<void> AppointmentDetailViewModel::updateRoom(std::optional<qint64> r
         }
         if (!alive) co_return;
     }
-    const bool ok = co_await writeFields(*current.id, Json{{"room_id", idOrNull(roomId)}});
-    if (!ok)
+    const UpdateResult written = co_await writeFields(*current.id, Json{{"room_id", idOrNull(roomId)}});
+    if (out.goneElsewhere(written)) co_return;
+    if (written != UpdateResult::Updated)
         out.error(u"Fehler beim Speichern des Raums."_qs);
     else
         out.info(roomId ? u"Raum zugewiesen."_qs : u"Raum-Zuweisung aufgehoben."_qs);
@@ -102,8 +105,9 @@ QCoro::Task<void> AppointmentDetailViewModel::updateHomeVisit(bool value) {
     const Appointment current = state().currentAppointment();
     if (current.homeVisit == value || !current.id) co_return;
     const OwnerGuard alive(this, m_alive);
-    const bool ok = co_await writeFields(*current.id, Json{{"home_visit", value}});
-    if (!ok) {
+    const UpdateResult result = co_await writeFields(*current.id, Json{{"home_visit", value}});
+    if (out.goneElsewhere(result)) co_return;
+    if (result != UpdateResult::Updated) {
         out.error(u"Fehler beim Speichern."_qs);
         co_return;
     }

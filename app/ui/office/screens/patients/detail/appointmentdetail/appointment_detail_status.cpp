@@ -7,6 +7,7 @@
 #include "core/owner_guard.h"
 #include "data/services/permissions/permission_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/update_fields_checked.h"
 #include "ui/office/screens/calendar/calendar_view_model.h"
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_support.h"
 #include "ui/shared/main/app_values.h"
@@ -43,18 +44,19 @@ WriteQueue& appointmentWrites(UniversalEntityService* entities) {
 
 // ---- Writes
 
-QCoro::Task<bool> AppointmentDetailViewModel::writeFields(UniversalEntityService* entities, qint64 id, Json fields) {
-    if (!entities) co_return false;
-    // The queue may run the write later: it holds copies and hands the outcome back through `ok`.
-    const auto ok = std::make_shared<bool>(false);
-    co_await appointmentWrites(entities).run([entities, id, fields = std::move(fields), ok]() mutable -> QCoro::Task<void> {
+QCoro::Task<UpdateResult> AppointmentDetailViewModel::writeFields(UniversalEntityService* entities, qint64 id,
+                                                                  Json fields) {
+    if (!entities) co_return UpdateResult::Failed;
+    // The queue may run the write later: it holds copies and hands the outcome back through `result`.
+    const auto result = std::make_shared<UpdateResult>(UpdateResult::Failed);
+    co_await appointmentWrites(entities).run([entities, id, fields = std::move(fields), result]() mutable -> QCoro::Task<void> {
         try {
-            *ok = co_await entities->updateFields<Appointment>(id, std::move(fields));
+            *result = co_await updateFieldsChecked<Appointment>(*entities, id, std::move(fields));
         } catch (...) {
             debugLog(u"❌ Appointment write failed for "_qs + QString::number(id));
         }
     });
-    co_return bool(*ok);
+    co_return UpdateResult(*result);
 }
 
 QString AppointmentDetailViewModel::patientEmail() const {
@@ -108,9 +110,10 @@ QCoro::Task<void> AppointmentDetailViewModel::changeState(AppointmentStatus stat
     std::optional<QString> reason = trimmedOrNone(statusReason);
     if (status == AppointmentStatus::planned || status == AppointmentStatus::completed) reason.reset();
     const OwnerGuard alive(this, m_alive);
-    const bool ok = co_await writeFields(*current.id, Json{{"status", enumName(status).toStdString()},
-                                                           {"status_reason", textOrNull(reason)}});
-    if (!ok) {
+    const UpdateResult written = co_await writeFields(*current.id, Json{{"status", enumName(status).toStdString()},
+                                                                       {"status_reason", textOrNull(reason)}});
+    if (out.goneElsewhere(written)) co_return;
+    if (written != UpdateResult::Updated) {
         out.error(u"Fehler beim Ändern des Status."_qs +
                   (status == AppointmentStatus::planned ? u" Der Zeitraum ist möglicherweise bereits belegt."_qs : QString()));
         co_return;
@@ -133,15 +136,17 @@ QCoro::Task<bool> AppointmentDetailViewModel::requestFrame(AppointmentStatus nex
     isProcessingRequest = true;
     notify();
     bool ok = false;
+    UpdateResult written = UpdateResult::Failed;
     std::exception_ptr error;
     try {
         Json fields{{"status", enumName(next).toStdString()}};
         if (next != AppointmentStatus::planned) fields["status_reason"] = nullptr;
-        if (current.id) ok = co_await writeFields(*current.id, std::move(fields));
+        if (current.id) written = co_await writeFields(*current.id, std::move(fields));
+        ok = written == UpdateResult::Updated;
     } catch (...) {
         error = std::current_exception();
     }
-    if (!error) {
+    if (!error && !out.goneElsewhere(written)) {
         if (ok)
             out.info(success);
         else
@@ -204,7 +209,8 @@ QCoro::Task<void> AppointmentDetailViewModel::cancelFuturePrescriptionAppointmen
     for (const Appointment& a : list) {
         bool ok = false;
         if (a.id)
-            ok = co_await writeFields(entities, *a.id, Json{{"status", "canceledByOffice"}, {"status_reason", nullptr}});
+            ok = co_await writeFields(entities, *a.id, Json{{"status", "canceledByOffice"}, {"status_reason", nullptr}}) ==
+                 UpdateResult::Updated;
         if (!ok) ++failed;
     }
     if (failed > 0) {
@@ -224,7 +230,7 @@ QCoro::Task<bool> AppointmentDetailViewModel::deleteAppointment() {
         out.blocked(u"Nur Admins können Termine löschen."_qs);
         co_return false;
     }
-    const bool ok = co_await writeFields(*current.id, Json{{"deleted", true}});
+    const bool ok = co_await writeFields(*current.id, Json{{"deleted", true}}) == UpdateResult::Updated;
     if (ok)
         out.info(u"Termin gelöscht."_qs);
     else

@@ -3,7 +3,9 @@
 // Small helpers shared by the appointment detail view model's files.
 #include "data/database/converters.h"
 #include "data/entities/db/appointment_with_details.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/toast/toast_service.h"
+#include "data/services/universal/update_result.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +37,12 @@ struct Reporter {
     void info(const QString& m) const { toasts->logInfo(context.data(), m); }
     void error(const QString& m) const { toasts->logError(context.data(), m); }
     void blocked(const QString& m) const { toasts->logBlocked(context.data(), m); }
+    // Whether a write found the appointment deleted at another desk; told when so.
+    bool goneElsewhere(UpdateResult written) const {
+        if (written != UpdateResult::Gone) return false;
+        tellDeletedElsewhere(*toasts, context.data(), QStringLiteral("Der Termin"));
+        return true;
+    }
 };
 
 }  // namespace halvex::appointment_detail

@@ -229,10 +229,12 @@ private:
     static int indexOf(const std::vector<AppointmentWithDetails>& list, const std::optional<qint64>& id);
 
     // Writes and status actions.
-    // Writes the given columns of an appointment; true when the backend took them. Static, so that a
-    // loop of writes goes on after the view model is gone.
-    static QCoro::Task<bool> writeFields(UniversalEntityService* entities, qint64 id, Json fields);
-    QCoro::Task<bool> writeFields(qint64 id, Json fields) { return writeFields(m_deps.entities, id, std::move(fields)); }
+    // Writes the given columns of an appointment: Updated when the backend took them, Gone when another
+    // desk deleted it meanwhile. Static, so that a loop of writes goes on after the view model is gone.
+    static QCoro::Task<UpdateResult> writeFields(UniversalEntityService* entities, qint64 id, Json fields);
+    QCoro::Task<UpdateResult> writeFields(qint64 id, Json fields) {
+        return writeFields(m_deps.entities, id, std::move(fields));
+    }
     QCoro::Task<bool> requestFrame(AppointmentStatus next, QString success, QString failure);
     QString patientEmail() const;
 

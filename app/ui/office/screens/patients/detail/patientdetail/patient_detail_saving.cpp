@@ -7,6 +7,7 @@
 #include "data/services/office/office_service.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/navigation/navigation_helpers.h"
 #include "ui/shared/navigation/route_args.h"
@@ -242,8 +243,13 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
         co_await saveAnamneseChanges();
         if (!alive) co_return;
         // Only what differs from the record the form was loaded from: what another device changed since stays.
-        const bool updated = co_await entities->update(p, loaded.value_or(p));
+        const UpdateResult result = co_await updateChecked(*entities, p, loaded.value_or(p));
         if (!alive) co_return;
+        if (result == UpdateResult::Gone) {
+            leaveDeletedPatient();
+            co_return;
+        }
+        const bool updated = result == UpdateResult::Updated;
         if (!updated && !isRetry && co_await dropVanishedTherapistAssignment(therapistId)) {
             if (!alive) co_return;
             co_await savePatientInternal(true);
@@ -275,6 +281,14 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
         debugLog(u"❌ Fehler beim Speichern des Patienten: "_qs + QString::fromUtf8(e.what()));
         if (alive) toast().logError(context(), kSaveFailed);
     }
+}
+
+void PatientDetailViewModel::leaveDeletedPatient() {
+    // Nothing of the form can be stored any more: the page leaves edit mode and the list follows.
+    m_pendingPreferences.clear();
+    announce(state().copyWith({.patientEditMode = false, .highlightMissingFields = false, .editWarning = false}));
+    tellDeletedElsewhere(toast(), context(), u"Der Patient"_qs);
+    navigateTo(routeNamed(route_names::kPatients));
 }
 
 QCoro::Task<void> PatientDetailViewModel::saveAnamneseChanges() {

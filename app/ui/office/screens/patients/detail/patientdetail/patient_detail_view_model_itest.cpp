@@ -296,5 +296,46 @@ TEST(PatientDetailViewModelITest, DeletingNeedsTheRight) {
     Device::settle(*vm);
 }
 
+// The other desk deletes the patient while this desk edits it, before and after this desk's cache has the
+// deletion: the save says so, leaves edit mode and returns to the list, and reports no error; a second
+// try is not offered.
+TEST(PatientDetailViewModelITest, SavingAPatientTheOtherDeskDeletedSaysSoAndReturnsToTheList) {
+    Device front(u"Praxis Zwei Empfaenge Gelöscht"_qs);
+    Device room(front.practice, std::nullopt);
+    addTherapist(front.practice, u"Katrin"_qs, u"Engel"_qs);
+    front.load();
+    room.load();
+    for (const bool cacheHasIt : {false, true}) {
+        SCOPED_TRACE(cacheHasIt ? "the deletion reached this desk's cache" : "before this desk's cache has it");
+        const qint64 id = addPatientRow(*front.client, front.practice.officeId, "Ida", "Brandt");
+        ASSERT_TRUE(spinUntil([&] { return front.cached(id) && room.cached(id); }, 10000));
+        auto atFront = front.open(PatientWithDetails{.patient = *front.cached(id)});
+        auto inRoom = room.open(PatientWithDetails{.patient = *room.cached(id)});
+        atFront->editPatient();
+        atFront->phoneController.setText(u"0761 4711"_qs);
+        ASSERT_TRUE(await(inRoom->deletePatient()));
+        const auto deletedHere = [&] {
+            const std::optional<Patient> p = front.cached(id);
+            return !p || p->deleted;
+        };
+        if (cacheHasIt) ASSERT_TRUE(spinUntil(deletedHere, 10000));
+        front.toasts.shown.clear();
+        front.toasts.reported.clear();
+        front.routes.clear();
+
+        await(atFront->savePatient());
+        EXPECT_EQ(front.toasts.shown,
+                  (std::vector<RecordedToast>{{u"blocked"_qs, u"Der Patient wurde inzwischen gelöscht."_qs}}));
+        EXPECT_TRUE(front.toasts.reported.isEmpty()) << front.toasts.reported.join(u"; "_qs).toStdString();
+        EXPECT_FALSE(atFront->state().patientEditMode());
+        ASSERT_EQ(front.routes.size(), 1u);
+        EXPECT_EQ(front.routes[0].name, u"PatientsRoute"_qs);
+        EXPECT_EQ(sql(u"SELECT deleted FROM public.patient WHERE id = %1"_qs.arg(id)), u"t"_qs) << "brought back";
+        EXPECT_TRUE(deletedHere()) << "brought back in the cache";
+        Device::settle(*atFront);
+        Device::settle(*inRoom);
+    }
+}
+
 }  // namespace
 }  // namespace halvex

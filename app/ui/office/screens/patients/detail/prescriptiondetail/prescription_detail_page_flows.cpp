@@ -51,7 +51,12 @@ QCoro::Task<void> PrescriptionDetailPage::saveFlow() {
     const bool continueBooking = !m_vm->state().stored() && m_fallback.enabled;
     ++m_saves;
     const bool ok = co_await m_vm->savePrescription();
-    if (!alive || !ok || !continueBooking || !m_context) co_return;
+    if (!alive) co_return;
+    if (!ok && m_vm && m_vm->deletedElsewhere) {
+        closeAfterDelete();
+        co_return;
+    }
+    if (!ok || !continueBooking || !m_context) co_return;
     co_await continueToAppointmentAfterCreate();
 }
 

@@ -10,9 +10,11 @@
 #include "data/services/backend/backend_exception.h"
 #include "data/services/backend/storage_client.h"
 #include "data/services/office/office_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/update_fields_checked.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_form_text.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/avatar_image_utils.h"
@@ -290,9 +292,18 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
             for (auto it = was.begin(); it != was.end(); ++it)
                 if (columns.contains(it.key()) && columns[it.key()] == it.value()) columns.erase(it.key());
         }
-        const bool updated = columns.empty() || co_await entities->updateFields<Prescription>(id, std::move(columns));
+        const UpdateResult result = co_await updateFieldsChecked<Prescription>(*entities, id, std::move(columns));
         if (!alive) co_return false;
-        if (!updated) {
+        if (result == UpdateResult::Gone) {
+            co_await deletePrescriptionImageIfExists(newPath);
+            if (!alive) co_return false;
+            deletedElsewhere = true;
+            pendingScanImage.reset();
+            announce(state().copyWith({.prescriptionEditMode = false}));
+            tellDeletedElsewhere(toast(), context(), u"Das Rezept"_qs);
+            co_return false;
+        }
+        if (result != UpdateResult::Updated) {
             co_await deletePrescriptionImageIfExists(newPath);
             // Edit mode stays on: the form keeps what was typed and can be saved again.
             if (alive) toast().logError(context(), u"Fehler beim Speichern des Rezepts"_qs);

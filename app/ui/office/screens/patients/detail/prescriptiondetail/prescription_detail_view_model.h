@@ -299,6 +299,8 @@ public:
     // Scanned treatments waiting for the treatment catalogue.
     std::vector<ScannedTreatment> pendingScannedTreatments;
     bool isSaving = false;
+    // The last save found the prescription deleted at another desk (told; the page closes).
+    bool deletedElsewhere = false;
 
     NameService& nameService() { return *m_nameService; }
     // How many tariff and insurer reads have finished (tests wait for the asynchronous one).

@@ -318,6 +318,30 @@ TEST(PrescriptionDetailViewModelITest, EveryFailureOfASaveEndsWithItsToast) {
     vm->dispose();
 }
 
+// Another desk deleted the prescription while it is edited here: the save says so, leaves edit mode,
+// reports no error and asks the page to close; the prescription stays deleted.
+TEST(PrescriptionDetailViewModelITest, SavingAPrescriptionDeletedElsewhereSaysSo) {
+    Device d;
+    auto vm = d.open();
+    vm->updateInsuranceType(InsuranceType::law);
+    vm->updateTreatments({d.treatments[0]});
+    ASSERT_TRUE(await(vm->savePrescription()));
+    const qint64 id = *vm->state().prescription->prescription.id;
+    vm->editPrescription();
+    vm->diagnosisController.setText(u"Neu"_qs);
+    StandIn::instance().psql(u"UPDATE public.prescription SET deleted = true WHERE id = %1"_qs.arg(id));
+    d.toasts.shown.clear();
+    d.toasts.reported.clear();
+
+    EXPECT_FALSE(await(vm->savePrescription()));
+    EXPECT_EQ(d.toasts.shown, (std::vector<RecordedToast>{{u"blocked"_qs, u"Das Rezept wurde inzwischen gelöscht."_qs}}));
+    EXPECT_TRUE(d.toasts.reported.isEmpty());
+    EXPECT_FALSE(vm->state().prescriptionEditMode);
+    EXPECT_TRUE(vm->deletedElsewhere);
+    EXPECT_EQ(d.backendRow(u"prescription"_qs, id)["deleted"], true);
+    vm->dispose();
+}
+
 TEST(PrescriptionDetailViewModelITest, DeletingUnlinksTheAppointmentsInOneTransaction) {
     Device d;
     auto vm = d.open();

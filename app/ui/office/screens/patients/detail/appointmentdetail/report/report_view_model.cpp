@@ -7,8 +7,10 @@
 #include "data/services/backend/backend_client.h"
 #include "data/services/messages/ai_text_helpers.h"
 #include "data/services/report_drafts/report_draft_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/tracking/tracking_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "data/services/universal/update_fields_checked.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/route_args_of.h"
 
@@ -31,7 +33,9 @@ ReportViewModel::Dependencies ReportViewModel::registryDependencies(qint64 appoi
     Dependencies d;
     if (r.isReady<UniversalEntityService>()) {
         UniversalEntityService* entities = &r.get<UniversalEntityService>();
-        d.updateAppointment = [entities](qint64 id, Json fields) { return entities->updateFields<Appointment>(id, std::move(fields)); };
+        d.updateAppointment = [entities](qint64 id, Json fields) {
+            return updateFieldsChecked<Appointment>(*entities, id, std::move(fields));
+        };
     }
     if (r.isReady<ReportDraftService>()) d.drafts = &r.get<ReportDraftService>();
     if (r.isReady<TrackingService>()) d.tracking = &r.get<TrackingService>();
@@ -196,14 +200,14 @@ QCoro::Task<void> ReportViewModel::saveReport(QObject* context) {
     Json fields{{"report", text.toStdString()}, {"report_updated_at", Clock::nowUtc().toIsoString().toStdString()}};
     if (marksCompleted(text)) fields["status"] = "completed";
     const OwnerGuard alive(this, m_alive);
-    bool saved = false;
+    UpdateResult written = UpdateResult::Failed;
     try {
-        if (m_deps.updateAppointment) saved = co_await m_deps.updateAppointment(state().appointmentId, fields);
+        if (m_deps.updateAppointment) written = co_await m_deps.updateAppointment(state().appointmentId, fields);
     } catch (const std::exception& e) {
         debugLog(u"❌ saveReport failed: "_qs + QString::fromUtf8(e.what()));
     }
     if (!alive) co_return;
-    if (saved) {
+    if (written == UpdateResult::Updated) {
         m_savedReference = text;
         m_pendingDraftWrite.reset();
         if (m_deps.drafts) co_await m_deps.drafts->clear(state().appointmentId);
@@ -215,7 +219,12 @@ QCoro::Task<void> ReportViewModel::saveReport(QObject* context) {
         }
         co_return;
     }
-    if (isContextMounted(context)) toast().logError(context, u"Bericht konnte nicht gespeichert werden."_qs);
+    if (isContextMounted(context)) {
+        if (written == UpdateResult::Gone)
+            tellDeletedElsewhere(toast(), context, u"Der Termin"_qs);
+        else
+            toast().logError(context, u"Bericht konnte nicht gespeichert werden."_qs);
+    }
     setFlags(false, std::nullopt);
 }
 

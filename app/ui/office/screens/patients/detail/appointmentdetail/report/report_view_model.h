@@ -4,6 +4,7 @@
 #include "core/subscription.h"
 #include "core/timer_source.h"
 #include "data/entities/db/appointment.h"
+#include "data/services/universal/update_result.h"
 #include "ui/shared/view_model/state_view_model.h"
 #include "ui/shared/views/text_controller.h"
 
@@ -57,8 +58,9 @@ public:
         std::optional<Timestamp> appointmentStart;
     };
     struct Dependencies {
-        // Writes columns of the appointment row (UniversalEntityService::updateFields); true when stored.
-        std::function<QCoro::Task<bool>(qint64 id, Json fields)> updateAppointment;
+        // Writes columns of the appointment row (updateFieldsChecked): Updated when stored, Gone when
+        // another desk deleted the appointment meanwhile.
+        std::function<QCoro::Task<UpdateResult>(qint64 id, Json fields)> updateAppointment;
         ReportDraftService* drafts = nullptr;
         // The backend's improvement of a text with the finding (ReportImproverHelper::improveReport).
         std::function<QCoro::Task<std::optional<QString>>(QString text, QString finding)> improve;

@@ -11,6 +11,7 @@
 #include "data/services/preferences/preferences.h"
 #include "data/services/report_drafts/report_draft_service.h"
 #include "data/services/tracking/tracking_service.h"
+#include "data/services/universal/update_fields_checked.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 #include "test_support/recording_crash_reporter.h"
@@ -82,7 +83,7 @@ struct Device {
                                     .finding = finding,
                                     .initialReport = report,
                                     .previousReport = previous},
-            ReportViewModel::Dependencies{.updateAppointment = [this](qint64 id, Json f) { return sync.entities.updateFields<Appointment>(id, f); },
+            ReportViewModel::Dependencies{.updateAppointment = [this](qint64 id, Json f) { return updateFieldsChecked<Appointment>(sync.entities, id, f); },
                                           .drafts = &drafts,
                                           .improve = [this](QString t, QString f) { return improver.improveReport(t, f); },
                                           .tracking = &tracking,
@@ -310,6 +311,25 @@ TEST(ReportViewModelITest, AFailedSaveKeepsThePageAndItsDraft) {
     EXPECT_FALSE(closed->has_value());
     EXPECT_FALSE(vm->state().isSaving);
     EXPECT_EQ(d.draft(id + 100000), u"Bleibt als Entwurf"_qs);
+}
+
+
+// The appointment was deleted at another desk while its report was written: the save says so, reports
+// no error, and the text stays as a draft.
+TEST(ReportViewModelITest, SavingTheReportOfAnAppointmentDeletedElsewhereSaysSo) {
+    Device d;
+    const qint64 id = d.addAppointment("planned");
+    auto vm = d.open(id, u"planned"_qs);
+    const auto closed = Device::closes(*vm);
+    vm->reportController.setText(u"Bleibt als Entwurf"_qs);
+    d.timers.advance(400ms);
+    StandIn::instance().psql(u"UPDATE public.appointment SET deleted = true WHERE id = %1"_qs.arg(id));
+    await(vm->saveReport(&d.screen));
+    EXPECT_EQ(d.toasts.shown, (std::vector<RecordedToast>{{u"blocked"_qs, u"Der Termin wurde inzwischen gelöscht."_qs}}));
+    EXPECT_TRUE(d.toasts.reported.isEmpty());
+    EXPECT_FALSE(closed->has_value());
+    EXPECT_FALSE(vm->state().isSaving);
+    EXPECT_EQ(d.draft(id), u"Bleibt als Entwurf"_qs);
 }
 
 }  // namespace
