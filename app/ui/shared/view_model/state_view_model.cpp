@@ -43,10 +43,17 @@ void StateViewModelBase::feedValueFailed(const std::optional<QString>& errorText
     if (errorText) toast().logError(context(), *errorText);
 }
 
+void StateViewModelBase::follow(ConfirmedJob* job) {
+    if (!job || job->hasEnded()) return;
+    job->follow(OwnerGuard<QObject>(this));
+    // Disposed: no longer followed, also before the page is deleted.
+    connect(this, &StateViewModelBase::disposedChanged, job, [job] { job->follow({}); });
+}
+
 void StateViewModelBase::dispose() {
     if (m_disposed) return;
     // Never shown: still written to the debug log and reported.
-    for (const QString& message : std::exchange(m_feedErrorsWaiting, {})) toast().logError(nullptr, message);
+    for (const QString& message : std::exchange(m_feedErrorsWaiting, {})) toast().logErrorNotShown(message);
     for (auto& s : m_subscriptions) s.cancel();
     m_subscriptions.clear();
     if (m_discardGuard) UnsavedChangesGuard::clearCurrentDiscardGuardIf(m_discardGuard);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/confirmed_writes.h"
 #include "core/owner_guard.h"
 #include "core/stream.h"
 #include "core/subscription.h"
@@ -92,6 +93,10 @@ public:
     // attached (at once if it already is); dispose() empties the slot if it still holds it.
     void setDiscardGuard(DiscardGuard guard);
     const DiscardGuardHandle& discardGuard() const { return m_discardGuard; }
+
+    // This page follows a confirmed job (ConfirmedWrites) until it is disposed or goes: the job's body asks
+    // this before it offers anything more on the page.
+    void follow(ConfirmedJob* job);
 
     // Cancels every subscription (in order), empties the list and ends change notification. A view
     // model with further resources releases them and then calls this.

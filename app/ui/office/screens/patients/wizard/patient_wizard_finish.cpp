@@ -3,10 +3,12 @@
 #include "ui/office/screens/patients/wizard/patient_wizard_view_model.h"
 
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/shared/navigation/route_args.h"
@@ -25,6 +27,111 @@ namespace {
 std::optional<QString> orNull(const QString& text) {
     const QString t = text.trimmed();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+
+// What the debug line names of a failed finish.
+QString failureCode(std::exception_ptr error) {
+    QString code = u"local failure"_qs;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendException& e) {
+        code = u"status "_qs + QString::number(e.status) + (e.code ? u" code "_qs + *e.code : QString());
+    } catch (const std::exception& e) {
+        code = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return code;
+}
+
+// A finish's prescriptions as the confirmed writes hold them: the drafts (their form resolved), the
+// prescriptions the wizard was given, the services written through and the wizard's toast context.
+struct WizardPrescriptionRun {
+    std::shared_ptr<WizardPrescriptionWrites> writes;
+    std::vector<PatientWizardPrescription> drafts;
+    std::vector<PrescriptionWithDetails> active;
+    std::optional<qint64> patientId;
+    qint64 officeId = 0;
+    UniversalEntityService* entities = nullptr;
+    UniversalAssociationService* links = nullptr;
+    ToastService* toasts = nullptr;
+    QPointer<QObject> where;
+};
+
+// Every draft stored (or taken up again from an earlier, failed finish), its treatments linked and its
+// count written, also when the wizard went meanwhile. Succeeds unless a write threw.
+QCoro::Task<void> writeWizardPrescriptions(WizardPrescriptionRun run, ConfirmedJob* job) {
+    WizardPrescriptionWrites& w = *run.writes;
+    w.saved.clear();
+    w.primary.reset();
+    w.created = false;
+    w.therapistsByPrescription.clear();
+    const auto note = [&w](PrescriptionWithDetails details, const PatientWizardPrescription& draft, std::optional<qint64> id) {
+        w.saved.push_back(details);
+        if (!draft.existingId) w.created = true;
+        if (!w.primary) w.primary = details;
+        std::vector<qint64> therapists;
+        for (const Therapist& t : draft.therapists)
+            if (t.id) therapists.push_back(*t.id);
+        if (id && !draft.therapists.empty()) w.therapistsByPrescription[*id] = therapists;
+    };
+    std::exception_ptr error;
+    try {
+        for (const PatientWizardPrescription& draft : run.drafts) {
+            const std::optional<qint64> n = parseAppointmentCount(draft.appointmentCount);
+            if (!draft.existingId) {
+                std::optional<Prescription> stored;
+                if (auto it = w.storedDrafts.find(draft.key); it != w.storedDrafts.end()) {
+                    stored = it->second;
+                } else {
+                    Prescription p;
+                    p.createdAt = Clock::now();
+                    p.patientId = run.patientId;
+                    p.officeId = run.officeId;
+                    p.numberOfAppointments = n;
+                    if (draft.formType) p.formType = storedText(*draft.formType);
+                    p.therapyType = value(draft.therapyType);
+                    stored = co_await run.entities->add(p);
+                    if (!stored) {
+                        run.toasts->logError(run.where, u"Rezept konnte nicht erstellt werden."_qs);
+                        continue;
+                    }
+                    w.storedDrafts[draft.key] = *stored;
+                }
+                if (!w.linkedDrafts.contains(draft.key)) {
+                    co_await saveWizardTreatments(run.links, *stored, draft, n);
+                    w.linkedDrafts.insert(draft.key);
+                }
+                const qint64 count = n && *n >= 1 ? *n : 1;
+                std::map<qint64, qint64> counts;
+                for (const Treatment& t : draft.treatments)
+                    if (t.id) counts[*t.id] = count;
+                note(PrescriptionWithDetails{.prescription = *stored, .treatments = draft.treatments, .treatmentCounts = counts},
+                     draft, stored->id);
+            } else {
+                const auto given = std::find_if(run.active.begin(), run.active.end(),
+                                                [&draft](const PrescriptionWithDetails& p) { return p.prescription.id == draft.existingId; });
+                if (given == run.active.end()) continue;
+                const PrescriptionWithDetails existing = *given;
+                if (existing.treatments.empty() && !draft.treatments.empty() && !w.linkedDrafts.contains(draft.key)) {
+                    co_await saveWizardTreatments(run.links, existing.prescription, draft, n);
+                    w.linkedDrafts.insert(draft.key);
+                }
+                if (n && *n >= 1 && n != existing.prescription.numberOfAppointments)
+                    co_await run.entities->updateFields<Prescription>(*draft.existingId, Json{{"number_of_appointments", *n}});
+                note(existing.copyWith({.treatments = draft.treatments}), draft, draft.existingId);
+            }
+            job->setProgress(int(w.saved.size()), int(run.drafts.size()));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) {
+        job->setSucceeded(true);
+        co_return;
+    }
+    debugLog(u"❌ Patienten-Assistent: "_qs + failureCode(error));
+    run.toasts->logError(run.where, u"Anlegen fehlgeschlagen. Bitte erneut versuchen."_qs);
 }
 
 }  // namespace
@@ -94,91 +201,37 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
             co_return true;
         }
 
-        m_savedPrescriptions.clear();
-        m_primaryPrescription.reset();
-        m_prescriptionCreated = false;
-        m_therapistsByPrescription.clear();
-        const auto note = [this](PrescriptionWithDetails details, const PatientWizardPrescription& draft,
-                                 std::optional<qint64> id) {
-            m_savedPrescriptions.push_back(details);
-            if (!draft.existingId) m_prescriptionCreated = true;
-            if (!m_primaryPrescription) m_primaryPrescription = details;
-            std::vector<qint64> therapists;
-            for (const Therapist& t : draft.therapists)
-                if (t.id) therapists.push_back(*t.id);
-            if (id && !draft.therapists.empty()) m_therapistsByPrescription[*id] = therapists;
-        };
-        const std::vector<PatientWizardPrescription> drafts = state().prescriptions;
-        const std::optional<qint64> patientId = m_createdPatient->patient.id;
-        for (const PatientWizardPrescription& draft : drafts) {
-            const std::optional<qint64> n = parseAppointmentCount(draft.appointmentCount);
-            if (!draft.existingId) {
-                std::optional<Prescription> stored;
-                if (auto it = m_storedDrafts.find(draft.key); it != m_storedDrafts.end()) {
-                    stored = it->second;
-                } else {
-                    Prescription p;
-                    p.createdAt = Clock::now();
-                    p.patientId = patientId;
-                    p.officeId = officeId;
-                    p.numberOfAppointments = n;
-                    const std::optional<PrescriptionFormType> form =
-                        draft.formType ? draft.formType : effectiveFormType();
-                    if (form) p.formType = storedText(*form);
-                    p.therapyType = value(draft.therapyType);
-                    stored = co_await m_deps.entities->add(p);
-                    if (!self) co_return false;
-                    if (!stored) {
-                        toast().logError(context(), u"Rezept konnte nicht erstellt werden."_qs);
-                        continue;
-                    }
-                    m_storedDrafts[draft.key] = *stored;
-                }
-                if (!m_linkedDrafts.contains(draft.key)) {
-                    co_await saveTreatments(*stored, draft, n);
-                    if (!self) co_return false;
-                    m_linkedDrafts.insert(draft.key);
-                }
-                const qint64 count = n && *n >= 1 ? *n : 1;
-                std::map<qint64, qint64> counts;
-                for (const Treatment& t : draft.treatments)
-                    if (t.id) counts[*t.id] = count;
-                note(PrescriptionWithDetails{.prescription = *stored, .treatments = draft.treatments, .treatmentCounts = counts},
-                     draft, stored->id);
-            } else {
-                const auto given = std::find_if(m_args.activePrescriptions.begin(), m_args.activePrescriptions.end(),
-                                                [&](const PrescriptionWithDetails& p) { return p.prescription.id == draft.existingId; });
-                if (given == m_args.activePrescriptions.end()) continue;
-                const PrescriptionWithDetails existing = *given;
-                if (existing.treatments.empty() && !draft.treatments.empty() && !m_linkedDrafts.contains(draft.key)) {
-                    co_await saveTreatments(existing.prescription, draft, n);
-                    if (!self) co_return false;
-                    m_linkedDrafts.insert(draft.key);
-                }
-                if (n && *n >= 1 && n != existing.prescription.numberOfAppointments)
-                    co_await m_deps.entities->updateFields<Prescription>(*draft.existingId,
-                                                                        Json{{"number_of_appointments", *n}});
-                if (!self) co_return false;
-                note(existing.copyWith({.treatments = draft.treatments}), draft, draft.existingId);
-            }
+        // Confirmed: the prescriptions belong to the confirmed writes from here on.
+        WizardPrescriptionRun run{.writes = m_writes,
+                                  .active = m_args.activePrescriptions,
+                                  .patientId = m_createdPatient->patient.id,
+                                  .officeId = officeId,
+                                  .entities = m_deps.entities,
+                                  .links = m_deps.links,
+                                  .toasts = &toast(),
+                                  .where = context()};
+        for (PatientWizardPrescription draft : state().prescriptions) {
+            if (!draft.formType) draft.formType = effectiveFormType();
+            run.drafts.push_back(std::move(draft));
         }
-        m_finished = true;
+        ConfirmedJob* job = ConfirmedWrites::shared().start(
+            u"Patienten-Assistent: Rezepte"_qs, [run = std::move(run)](ConfirmedJob* j) { return writeWizardPrescriptions(run, j); });
+        follow(job);
+        co_await job->untilEnded();
+        if (!self) co_return false;
+        m_savedPrescriptions = m_writes->saved;
+        m_primaryPrescription = m_writes->primary;
+        m_prescriptionCreated = m_writes->created;
+        m_therapistsByPrescription = m_writes->therapistsByPrescription;
         setSaving(false);
+        if (!job->succeeded()) co_return false;
+        m_finished = true;
         co_return true;
     } catch (...) {
         error = std::current_exception();
     }
     if (!self) co_return false;
-    QString code = u"local failure"_qs;
-    try {
-        std::rethrow_exception(error);
-    } catch (const BackendException& e) {
-        code = u"status "_qs + QString::number(e.status) + (e.code ? u" code "_qs + *e.code : QString());
-    } catch (const std::exception& e) {
-        code = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    debugLog(u"❌ Patienten-Assistent: "_qs + code);
+    debugLog(u"❌ Patienten-Assistent: "_qs + failureCode(error));
     toast().logError(context(), u"Anlegen fehlgeschlagen. Bitte erneut versuchen."_qs);
     setSaving(false);
     co_return false;

@@ -30,6 +30,8 @@
 
 namespace halvex {
 
+struct ProposalWrites;
+
 class AddressService;
 class AppointmentService;
 class BackendClient;
@@ -361,9 +363,8 @@ private:
     void listenForAddressSuggestions();
     void listenForOffice();
     QCoro::Task<void> autoApplyAvailabilityFromProposals(std::vector<PatientSignature> proposals);
-    // Creates the complaints of these entries; false (with the error toast) at the first failure.
-    QCoro::Task<bool> createProposedComplaints(std::vector<Json> entries, QString failureLog);
-    QCoro::Task<void> writeComplaintProposalStatus(PatientSignature proposal, QString status);
+    // The services and the toast context a confirmed proposal job writes through.
+    ProposalWrites proposalWrites();
     void attachEditorListeners();
     void updateInsuranceSuggestions();
     void updateAppointmentsWithoutPrescription(std::optional<std::vector<PrescriptionWithDetails>> prescriptions,
