@@ -37,8 +37,9 @@ ConfirmedWrites::~ConfirmedWrites() {
     if (g_shared == this) g_shared = nullptr;
 }
 
-ConfirmedJob* ConfirmedWrites::start(QString name, ConfirmedJob::Body body) {
+ConfirmedJob* ConfirmedWrites::start(QString name, ConfirmedJob::Body body, OwnerGuard<QObject> page) {
     auto* job = new ConfirmedJob(std::move(name), std::move(body), this);
+    job->follow(std::move(page));
     m_running.push_back(job);
     (void)run(job);
     return job;

@@ -69,9 +69,10 @@ public:
     explicit ConfirmedWrites(QObject* parent = nullptr);
     ~ConfirmedWrites() override;
 
-    // Starts the body at once (it runs up to its first wait before this returns); the job is held until
-    // the body ends. The returned job is valid until `ended` has been delivered.
-    ConfirmedJob* start(QString name, ConfirmedJob::Body body);
+    // Starts the body at once (it runs up to its first wait before this returns), followed by `page` from
+    // the start; the job is held until the body ends. The returned job is valid until `ended` has been
+    // delivered.
+    ConfirmedJob* start(QString name, ConfirmedJob::Body body, OwnerGuard<QObject> page = {});
     int runningCount() const { return int(m_running.size()); }
     // Ends when no job runs (at once when none does).
     QCoro::Task<void> idle();

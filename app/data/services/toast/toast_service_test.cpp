@@ -106,7 +106,8 @@ TEST_F(ToastFixture, OnlyErrorToastsAreReportedAlsoWithoutAView) {
     crash.failingTask = true;
     EXPECT_NO_THROW(service.logError(view.item, u"Und noch einer."_qs));
     EXPECT_EQ(crash.messages.size(), 3u);
-    EXPECT_EQ(overlay.count(), 3);
+    // Three on the view, and the four failures without one in the shell.
+    EXPECT_EQ(overlay.count(), 7);
 }
 
 // An overlay that keeps the context each toast was shown for.

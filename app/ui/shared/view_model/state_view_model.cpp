@@ -43,11 +43,8 @@ void StateViewModelBase::feedValueFailed(const std::optional<QString>& errorText
     if (errorText) toast().logError(context(), *errorText);
 }
 
-void StateViewModelBase::follow(ConfirmedJob* job) {
-    if (!job || job->hasEnded()) return;
-    job->follow(OwnerGuard<QObject>(this));
-    // Disposed: no longer followed, also before the page is deleted.
-    connect(this, &StateViewModelBase::disposedChanged, job, [job] { job->follow({}); });
+ConfirmedJob* StateViewModelBase::startConfirmed(QString name, ConfirmedJob::Body body) {
+    return ConfirmedWrites::shared().start(std::move(name), std::move(body), OwnerGuard<QObject>(this, m_following));
 }
 
 void StateViewModelBase::dispose() {
@@ -58,6 +55,7 @@ void StateViewModelBase::dispose() {
     m_subscriptions.clear();
     if (m_discardGuard) UnsavedChangesGuard::clearCurrentDiscardGuardIf(m_discardGuard);
     m_disposed = true;
+    *m_following = false;  // a confirmed job offers nothing more on a disposed page
     Q_EMIT disposedChanged();
 }
 

@@ -138,9 +138,8 @@ QCoro::Task<void> InvoiceViewModel::exportDatev() {
     }
     setExportingDatev(true);
     // The run belongs to the confirmed writes from here on; the page shows it while it exists.
-    ConfirmedJob* job = ConfirmedWrites::shared().start(
+    ConfirmedJob* job = startConfirmed(
         u"DATEV-Export"_qs, [run = std::move(run)](ConfirmedJob* j) { return runDatevExport(run, j); });
-    follow(job);
     OwnerGuard<InvoiceViewModel> self(this);
     co_await job->untilEnded();
     if (!self) co_return;

@@ -267,10 +267,9 @@ QCoro::Task<void> InvoiceEditorViewModel::markNoShowAppointmentNonBillable() {
     UniversalEntityService* entities = m_deps.entities;
     std::vector<qint64> ids = appointmentsToMarkNonBillable(m_noShowAppointmentId, state().billableAppointments, state().items);
     if (ids.empty() || !entities) co_return;
-    ConfirmedJob* job = ConfirmedWrites::shared().start(
+    ConfirmedJob* job = startConfirmed(
         u"Ausfalltermine nicht abrechenbar"_qs,
         [entities, ids = std::move(ids)](ConfirmedJob*) { return markNonBillable(entities, ids); });
-    follow(job);
     co_await job->untilEnded();
 }
 

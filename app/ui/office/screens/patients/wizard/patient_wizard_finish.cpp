@@ -214,9 +214,8 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
             if (!draft.formType) draft.formType = effectiveFormType();
             run.drafts.push_back(std::move(draft));
         }
-        ConfirmedJob* job = ConfirmedWrites::shared().start(
+        ConfirmedJob* job = startConfirmed(
             u"Patienten-Assistent: Rezepte"_qs, [run = std::move(run)](ConfirmedJob* j) { return writeWizardPrescriptions(run, j); });
-        follow(job);
         co_await job->untilEnded();
         if (!self) co_return false;
         m_savedPrescriptions = m_writes->saved;

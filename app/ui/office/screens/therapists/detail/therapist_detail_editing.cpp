@@ -166,10 +166,9 @@ template <typename T, typename Write, typename Told>
 ConfirmedJob* TherapistDetailViewModel::sendTicks(const std::shared_ptr<PendingTicks<T>>& ticks, Write write, Told told) {
     if (!ticks->startSending()) return nullptr;
     const bool canWrite = m_deps.entities != nullptr;
-    ConfirmedJob* job = ConfirmedWrites::shared().start(
+    ConfirmedJob* job = startConfirmed(
         u"Therapeut: Häkchen"_qs,
         [ticks, canWrite, write, told](ConfirmedJob*) { return sendQueuedTicks(ticks, canWrite, write, told); });
-    follow(job);
     return job;
 }
 

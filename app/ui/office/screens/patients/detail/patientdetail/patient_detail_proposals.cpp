@@ -232,12 +232,11 @@ QCoro::Task<void> PatientDetailViewModel::resolveProposal(PatientSignature propo
 
 QCoro::Task<void> PatientDetailViewModel::rejectAllProposals() {
     const ProposalWrites w = proposalWrites();
-    ConfirmedJob* job = ConfirmedWrites::shared().start(
+    ConfirmedJob* job = startConfirmed(
         u"Alle Änderungswünsche ablehnen"_qs,
         [w, master = actionableMasterDataProposals(), complaints = actionableComplaintProposals()](ConfirmedJob*) {
             return rejectAll(w, master, complaints);
         });
-    follow(job);
     co_await job->untilEnded();
 }
 
@@ -252,11 +251,10 @@ QCoro::Task<void> PatientDetailViewModel::resolveComplaintProposal(PatientSignat
     }
     const ProposalWrites w = proposalWrites();
     const QString status = acceptedPositions.empty() ? u"rejected"_qs : u"accepted"_qs;
-    ConfirmedJob* job = ConfirmedWrites::shared().start(
+    ConfirmedJob* job = startConfirmed(
         u"Beschwerden übernehmen"_qs, [w, proposal, chosen = std::move(chosen), status](ConfirmedJob*) {
             return acceptComplaints(w, proposal, chosen, status, u"❌ Failed to accept complaint items: "_qs);
         });
-    follow(job);
     co_await job->untilEnded();
 }
 
@@ -264,11 +262,10 @@ QCoro::Task<void> PatientDetailViewModel::acceptComplaintProposal(PatientSignatu
     if (!proposal.id || !state().patientId()) co_return;
     std::vector<Json> entries = proposedComplaints(proposal);
     const ProposalWrites w = proposalWrites();
-    ConfirmedJob* job = ConfirmedWrites::shared().start(
+    ConfirmedJob* job = startConfirmed(
         u"Beschwerden übernehmen"_qs, [w, proposal, entries = std::move(entries)](ConfirmedJob*) {
             return acceptComplaints(w, proposal, entries, u"accepted"_qs, u"❌ Failed to accept complaint proposal: "_qs);
         });
-    follow(job);
     co_await job->untilEnded();
 }
 

@@ -869,8 +869,8 @@ TEST(PrescriptionBillingITest, CancellingTheFutureAndMarkingClosedAtEachWaitRuns
 
             const bool confirmed = !held || holdAt > 1;
             using Writes = std::map<std::pair<QString, qint64>, int>;
-            EXPECT_EQ(writes, confirmed ? Writes{{{u"appointment"_qs, f1}, 1}, {{u"appointment"_qs, f2}, 1}, {{u"prescription"_qs, *row.id}, 1}}
-                                        : Writes{});
+            const Writes once{{{u"appointment"_qs, f1}, 1}, {{u"appointment"_qs, f2}, 1}, {{u"prescription"_qs, *row.id}, 1}};
+            EXPECT_EQ(writes, confirmed ? once : Writes{});
             EXPECT_EQ(d.backendRow(u"appointment"_qs, f1)["status"], confirmed ? "canceledByOffice" : "planned");
             EXPECT_EQ(d.backendRow(u"appointment"_qs, f2)["status"], confirmed && !refused ? "canceledByOffice" : "planned");
             EXPECT_EQ(d.backendRow(u"prescription"_qs, *row.id)["manually_billable"] == true, confirmed);

@@ -194,9 +194,8 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelFutureAppointments(bool the
     if (run.appointments.empty() && !run.markBillable) co_return;
     const std::optional<qint64> markBillable = run.markBillable;
     // Confirmed: the writes belong to the confirmed writes from here on, the page shows them while it exists.
-    ConfirmedJob* job = ConfirmedWrites::shared().start(
+    ConfirmedJob* job = startConfirmed(
         u"Zukünftige Termine absagen"_qs, [run = std::move(run)](ConfirmedJob* j) { return runFutureCancellation(run, j); });
-    follow(job);
     const OwnerGuard alive(this, m_alive);
     co_await job->untilEnded();
     if (!alive || !markBillable || !job->succeeded()) co_return;
