@@ -830,13 +830,16 @@ TEST(PrescriptionBillingITest, CancellingTheFutureAndMarkingClosedAtEachWaitRuns
     Practice2 d;
     const Timestamp now = Timestamp::fromQDateTime(QDateTime::currentDateTime());
     const qint64 dayUs = 24LL * 3600 * 1000000;
+    int runs = 0;
     for (const bool refused : {false, true}) {
         int waitCount = 0;
         for (int holdAt = 1;; ++holdAt) {
             SCOPED_TRACE(testing::Message() << (refused ? "one refused" : "all written") << ", held at wait " << holdAt);
             const Prescription row = d.addPrescription({{"number_of_appointments", 10}});
-            const qint64 f1 = d.addAppointment(*row.id, now.addMicros(3 * dayUs), "planned");
-            const qint64 f2 = d.addAppointment(*row.id, now.addMicros(4 * dayUs), "planned");
+            // Each run on days of its own: the therapist's appointments never overlap.
+            const qint64 first = 3 + 2 * runs++;
+            const qint64 f1 = d.addAppointment(*row.id, now.addMicros(first * dayUs), "planned");
+            const qint64 f2 = d.addAppointment(*row.id, now.addMicros((first + 1) * dayUs), "planned");
             HeldWaits waits(holdAt);
             std::map<std::pair<QString, qint64>, int> writes;
             d.here.device->setSendInterceptor([&waits, &writes](const HttpRequest& r) { return passIfUpdate(&waits, &writes, r); });
