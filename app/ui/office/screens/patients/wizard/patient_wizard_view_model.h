@@ -29,11 +29,12 @@ namespace halvex {
 
 class UniversalAssociationService;
 
-// The prescriptions of a finish as its confirmed job writes them (it goes on when the wizard goes), shared
+// The patient and the prescriptions of a finish as its confirmed job writes them (it goes on when the wizard goes), shared
 // with the wizard: what an earlier, failed finish stored already (the new prescriptions by draft key, the
 // drafts whose treatment links stand) is taken up again; what this finish saved the wizard reads once the
 // job has ended.
 struct WizardPrescriptionWrites {
+    std::optional<PatientWithDetails> createdPatient;  // the patient the finish wrote or was given
     std::map<int, Prescription> storedDrafts;
     std::set<int> linkedDrafts;
     std::vector<PrescriptionWithDetails> saved;
