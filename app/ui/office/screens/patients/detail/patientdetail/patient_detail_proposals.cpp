@@ -207,6 +207,18 @@ QCoro::Task<void> acceptComplaints(ProposalWrites w, PatientSignature proposal, 
     co_await writeReviewStatus(w, std::move(proposal), std::move(status), kProposalFailed);
 }
 
+// Each master-data proposal's status: accepted with the keys taken over, else rejected.
+QCoro::Task<void> resolveAll(ProposalWrites w, std::vector<std::pair<PatientSignature, std::set<QString>>> decided) {
+    for (const auto& [p, keys] : decided)
+        co_await writeReviewStatus(w, p, keys.empty() ? u"rejected"_qs : u"accepted"_qs, kFieldFailed);
+}
+
+// Each complaint proposal's complaints created, then the proposal marked; a failure ends that proposal only.
+QCoro::Task<void> acceptAllComplaints(ProposalWrites w, std::vector<std::pair<PatientSignature, std::vector<Json>>> proposals) {
+    for (const auto& [p, entries] : proposals)
+        co_await acceptComplaints(w, p, entries, u"accepted"_qs, u"❌ Failed to accept complaint proposal: "_qs);
+}
+
 // Every open proposal rejected, then told once.
 QCoro::Task<void> rejectAll(ProposalWrites w, std::vector<PatientSignature> master, std::vector<PatientSignature> complaints) {
     for (const PatientSignature& p : master) co_await writeReviewStatus(w, p, u"rejected"_qs, kFieldFailed);
@@ -237,6 +249,27 @@ QCoro::Task<void> PatientDetailViewModel::rejectAllProposals() {
         [w, master = actionableMasterDataProposals(), complaints = actionableComplaintProposals()](ConfirmedJob*) {
             return rejectAll(w, master, complaints);
         });
+    co_await job->untilEnded();
+}
+
+QCoro::Task<void> PatientDetailViewModel::resolveProposals(std::vector<std::pair<PatientSignature, std::set<QString>>> decided) {
+    if (decided.empty()) co_return;
+    const ProposalWrites w = proposalWrites();
+    ConfirmedJob* job = startConfirmed(u"Änderungswünsche entscheiden"_qs,
+                                       [w, decided = std::move(decided)](ConfirmedJob*) { return resolveAll(w, decided); });
+    co_await job->untilEnded();
+}
+
+QCoro::Task<void> PatientDetailViewModel::acceptComplaintProposals(std::vector<PatientSignature> proposals) {
+    if (!state().patientId()) co_return;
+    std::vector<std::pair<PatientSignature, std::vector<Json>>> accepted;
+    for (const PatientSignature& p : proposals)
+        if (p.id) accepted.emplace_back(p, proposedComplaints(p));
+    if (accepted.empty()) co_return;
+    const ProposalWrites w = proposalWrites();
+    ConfirmedJob* job = startConfirmed(u"Beschwerden übernehmen"_qs, [w, accepted = std::move(accepted)](ConfirmedJob*) {
+        return acceptAllComplaints(w, accepted);
+    });
     co_await job->untilEnded();
 }
 

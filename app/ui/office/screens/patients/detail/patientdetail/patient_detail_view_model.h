@@ -251,6 +251,11 @@ public:
     // Marks a master-data proposal "accepted" when any of its keys were taken over, else "rejected".
     QCoro::Task<void> resolveProposal(PatientSignature proposal, std::set<QString> acceptedKeys);
     QCoro::Task<void> rejectAllProposals();
+    // The statuses of these master-data proposals (accepted with the keys taken over, else rejected), one after
+    // the other, as one confirmed job.
+    QCoro::Task<void> resolveProposals(std::vector<std::pair<PatientSignature, std::set<QString>>> decided);
+    // These complaint proposals taken over whole, one after the other, as one confirmed job.
+    QCoro::Task<void> acceptComplaintProposals(std::vector<PatientSignature> proposals);
     // Creates the complaints at the accepted positions and marks the proposal.
     QCoro::Task<void> resolveComplaintProposal(PatientSignature proposal, std::set<int> acceptedPositions);
     QCoro::Task<void> acceptComplaintProposal(PatientSignature proposal);
