@@ -160,6 +160,38 @@ TEST_F(PagesClosedMidActionItest, AMasterDataTabLeftWhileTheBankIsRemovedKeepsTh
     EXPECT_TRUE(spinUntil([&] { return office(u"bank_connection_status"_qs).isEmpty(); }, 10000));
 }
 
+// The master data tab left while the bank removal is held, and the backend then fails it: the failure is not
+// told to nobody. The shell shows the error toast over the calendar; the connection stays.
+TEST_F(PagesClosedMidActionItest, AMasterDataTabLeftWhileTheBankRemovalFailsShowsTheShellsErrorToast) {
+    Program p;
+    p.start(home, {});
+    signInToTheShell(x, p, practice);
+    if (HasFatalFailure()) return;
+    openPractice(u"bank-failed"_qs);
+    if (HasFatalFailure()) return;
+    click(x, kBankDisconnect);
+    ASSERT_TRUE(x.waitForScreen(showsRemovalQuestion)) << x.keepLast(u"walk-bank-failed-confirm"_qs).toStdString();
+    test::spinFor(500);  // the dialog has settled
+    scriptFunction("disconnect_bank_account", Json::object(), 502, Json{{"error", "provider_failed"}});
+    HeldAnswers held(u"POST"_qs, u"/functions/v1/disconnect_bank_account"_qs);
+    click(x, kDialogConfirm);
+    ASSERT_TRUE(held.waitUntilHeld()) << x.keepLast(u"walk-bank-failed-not-held"_qs).toStdString();
+    x.key(u"F4"_qs);
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailCalendar); }, 10000))
+        << x.keepLast(u"walk-bank-failed-left"_qs).toStdString();
+    test::spinFor(800);  // the page's closing transition has ended
+    const QImage before = x.grab();
+    held.release();
+    const QString told = u"❌ Konto konnte nicht entfernt werden. Bitte erneut versuchen."_qs;
+    EXPECT_TRUE(p.waitFor(told, 10000)) << p.output.toStdString();
+    // The shell's toast, red, at the bottom centre of the calendar.
+    EXPECT_TRUE(x.waitForScreen([&before](const QImage& s) { return toastAreaDifference(before, s) > 200; }, 5000))
+        << x.keepLast(u"walk-bank-failed-toast"_qs).toStdString();
+    EXPECT_TRUE(railSelects(x.grab(), kRailCalendar));
+    EXPECT_EQ(office(u"bank_connection_status"_qs), u"connected"_qs);
+    EXPECT_EQ(p.process->state(), QProcess::Running) << p.output.toStdString();
+}
+
 // The master data tab: the sender domain is being connected when the page is left. The domain is stored as
 // pending; the question how to set its DNS records is not asked on the calendar.
 TEST_F(PagesClosedMidActionItest, AMasterDataTabLeftWhileTheDomainIsConnectedKeepsTheDomain) {

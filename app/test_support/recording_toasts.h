@@ -40,6 +40,7 @@ struct RecordingToasts : ToastService {
         shown.push_back({u"error"_qs, m});
         reported << logText;
     }
+    void logErrorNotShown(const QString& m) override { reported << m; }
     void logBlocked(QObject*, const QString& m) override { shown.push_back({u"blocked"_qs, m}); }
     bool has(const QString& kind, const QString& message) const {
         return std::find(shown.begin(), shown.end(), RecordedToast{kind, message}) != shown.end();

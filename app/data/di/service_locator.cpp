@@ -1,5 +1,7 @@
 #include "data/di/service_locator.h"
 
+#include "core/confirmed_writes.h"
+
 #include "core/debug_log.h"
 #include "core/host_messenger.h"
 #include "data/billing/bank_api_debug_service.h"
@@ -511,6 +513,13 @@ QCoro::Task<void> initServiceLocator(ServiceRegistry& registry, ServiceLocatorCo
     });
     registry.registerLazySingleton<GkvStammdatenImportService>(
         [&registry, &entities] { return std::make_unique<GkvStammdatenImportServiceImpl>(entities, registry.get<OfficeService>()); });
+    // The owner of confirmed writes whose page went: registered last of the services, so that a reset waits
+    // for its running jobs before the services they write through go.
+    ConfirmedWrites& confirmed = registry.registerSingleton<ConfirmedWrites>(std::make_unique<ConfirmedWrites>(), [](ConfirmedWrites& w) -> QCoro::Task<void> {
+        co_await w.idle();
+        if (&ConfirmedWrites::shared() == &w) ConfirmedWrites::setShared(nullptr);
+    });
+    ConfirmedWrites::setShared(&confirmed);
     if (context.registerViewServices) context.registerViewServices(registry);
     co_await registry.allReady();
 }

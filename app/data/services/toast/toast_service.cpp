@@ -44,6 +44,13 @@ bool isContextMounted(QObject* context) {
 ToastServiceImpl::ToastServiceImpl(ToastOverlay* overlay, CrashReporter* crashReporter)
     : m_overlay(overlay), m_crashReporter(crashReporter) {}
 
+void ToastServiceImpl::showFailure(ToastRole role, QObject* context, const QString& message, char32_t icon,
+                                   std::optional<char32_t> explicitIcon) {
+    // The page went (or never had a view): the shell tells it, with no page of its own.
+    if (!isContextMounted(context)) context = nullptr;
+    showToast(role, std::nullopt, context, message, icon, explicitIcon);
+}
+
 void ToastServiceImpl::showToast(ToastRole role, std::optional<QColor> accentColor, QObject* context,
                                  const QString& message, char32_t icon, std::optional<char32_t> explicitIcon) {
     if (!m_overlay || heldBack(context)) return;
@@ -66,40 +73,39 @@ void ToastServiceImpl::logInfo(QObject* context, const QString& message, std::op
 
 void ToastServiceImpl::logWarning(QObject* context, const QString& message) {
     debugLog(u"show warning toast: "_qs + message);
-    if (!isContextMounted(context)) return;
-    showToast(ToastRole::Warning, std::nullopt, context, message, kWarningIcon, std::nullopt);
+    showFailure(ToastRole::Warning, context, message, kWarningIcon, std::nullopt);
 }
 
 void ToastServiceImpl::logError(QObject* context, const QString& message) {
     debugLog(u"❌ "_qs + message);
     reportToCrashReporting(message);
-    if (!isContextMounted(context)) return;
-    showToast(ToastRole::Error, std::nullopt, context, message, kErrorIcon, std::nullopt);
+    showFailure(ToastRole::Error, context, message, kErrorIcon, std::nullopt);
 }
 
 void ToastServiceImpl::logErrorUnreported(QObject* context, const QString& message) {
     debugLog(u"❌ "_qs + message);
-    if (!isContextMounted(context)) return;
-    showToast(ToastRole::Error, std::nullopt, context, message, kErrorIcon, std::nullopt);
+    showFailure(ToastRole::Error, context, message, kErrorIcon, std::nullopt);
 }
 
 void ToastServiceImpl::logErrorWithLogText(QObject* context, const QString& message, const QString& logText) {
     debugLog(u"❌ "_qs + logText);
     reportToCrashReporting(logText);
-    if (!isContextMounted(context)) return;
-    showToast(ToastRole::Error, std::nullopt, context, message, kErrorIcon, std::nullopt);
+    showFailure(ToastRole::Error, context, message, kErrorIcon, std::nullopt);
+}
+
+void ToastServiceImpl::logErrorNotShown(const QString& message) {
+    debugLog(u"❌ "_qs + message);
+    reportToCrashReporting(message);
 }
 
 void ToastServiceImpl::logBlocked(QObject* context, const QString& message) {
     debugLog(u"🚫 "_qs + message);
-    if (!isContextMounted(context)) return;
-    showToast(ToastRole::Blocked, std::nullopt, context, message, kBlockedIcon, kBlockedIcon);
+    showFailure(ToastRole::Blocked, context, message, kBlockedIcon, kBlockedIcon);
 }
 
 void ToastServiceImpl::logBlockedWithLogText(QObject* context, const QString& message, const QString& logText) {
     debugLog(u"🚫 "_qs + logText);
-    if (!isContextMounted(context)) return;
-    showToast(ToastRole::Blocked, std::nullopt, context, message, kBlockedIcon, kBlockedIcon);
+    showFailure(ToastRole::Blocked, context, message, kBlockedIcon, kBlockedIcon);
 }
 
 void ToastServiceImpl::logInfoWithAction(QObject* context, const QString& message, const QString& actionLabel,

@@ -10,8 +10,10 @@
 namespace halvex {
 
 // The one channel through which the application tells the user what happened. Every call writes
-// its debug line first, also when no toast can be shown; a context that is absent or no longer
-// shown shows nothing. All calls run on the user-interface thread and never throw.
+// its debug line first, also when no toast can be shown. A toast whose context (the page) is absent or
+// no longer shown goes by its kind: success and information stay quiet, a warning, an error or a refusal
+// is shown in the shell (a confirmed write that failed after its page went is never told to nobody).
+// All calls run on the user-interface thread and never throw.
 class ToastService {
 public:
     virtual ~ToastService() = default;
@@ -37,6 +39,9 @@ public:
         (void)logText;
         logError(context, message);
     }
+    // An error that is written to the debug log and reported but shown nowhere (a page's failed feed that no
+    // view ever showed).
+    virtual void logErrorNotShown(const QString& message) { (void)message; }
     // An action refused by a permission or a business rule.
     virtual void logBlocked(QObject* context, const QString& message) = 0;
     // A blocked toast whose shown text names a person: the debug line carries `logText` instead.

@@ -20,6 +20,7 @@ public:
     void logError(QObject* context, const QString& message) override;
     void logErrorUnreported(QObject* context, const QString& message) override;
     void logErrorWithLogText(QObject* context, const QString& message, const QString& logText) override;
+    void logErrorNotShown(const QString& message) override;
     void logBlocked(QObject* context, const QString& message) override;
     void logBlockedWithLogText(QObject* context, const QString& message, const QString& logText) override;
 
@@ -30,6 +31,9 @@ public:
     static constexpr char32_t kBlockedIcon = 0xE615;
 
 private:
+    // A failure shown in its context while that is shown, else in the shell.
+    void showFailure(ToastRole role, QObject* context, const QString& message, char32_t icon,
+                     std::optional<char32_t> explicitIcon);
     void showToast(ToastRole role, std::optional<QColor> accentColor, QObject* context, const QString& message,
                    char32_t icon, std::optional<char32_t> explicitIcon);
     void reportToCrashReporting(const QString& message);

@@ -106,26 +106,72 @@ TEST_F(ToastFixture, OnlyErrorToastsAreReportedAlsoWithoutAView) {
     crash.failingTask = true;
     EXPECT_NO_THROW(service.logError(view.item, u"Und noch einer."_qs));
     EXPECT_EQ(crash.messages.size(), 3u);
-    EXPECT_EQ(overlay.count(), 3);
+    // Three on the view, and the four failures without one in the shell.
+    EXPECT_EQ(overlay.count(), 7);
 }
 
-TEST_F(ToastFixture, WithoutAShownViewNothingIsShownButTheLineIsWritten) {
+// An overlay that keeps the context each toast was shown for.
+struct ContextOverlay : ToastOverlay {
+    struct Shown {
+        QObject* context;
+        ToastRole role;
+        QString title;
+    };
+    std::vector<Shown> shown;
+    int show(QObject* context, ToastRequest request) override {
+        shown.push_back({context, request.role, request.title});
+        return int(shown.size());
+    }
+    void dismiss(int) override {}
+};
+
+TEST_F(ToastFixture, WithoutAShownViewOnlyFailuresAreToldAndTheyAreToldInTheShell) {
+    ContextOverlay shell;
+    ToastServiceImpl toasts(&shell, &crash);
     auto* detached = new QQuickItem;  // never placed in a window
     std::unique_ptr<QQuickItem> owner(detached);
     QPointer<QQuickItem> closed = new QQuickItem(view.window.contentItem());
     delete closed.data();
 
     for (QObject* context : std::initializer_list<QObject*>{nullptr, detached, closed.data()}) {
-        service.logInfo(context, u"Gespeichert."_qs);
-        service.logWarning(context, u"Langsam."_qs);
-        service.logError(context, u"Fehler."_qs);
-        service.logBlocked(context, u"Gesperrt."_qs);
-        service.logInfoWithAction(context, u"Verschoben."_qs, u"Rückgängig"_qs, [] {});
+        toasts.logInfo(context, u"Gespeichert."_qs);
+        toasts.logInfoWithAction(context, u"Verschoben."_qs, u"Rückgängig"_qs, [] {});
+        toasts.logWarning(context, u"Langsam."_qs);
+        toasts.logError(context, u"Fehler."_qs);
+        toasts.logErrorUnreported(context, u"Ungültig."_qs);
+        toasts.logErrorWithLogText(context, u"Nicht gesendet."_qs, u"Nicht gesendet an a@b.de."_qs);
+        toasts.logBlocked(context, u"Gesperrt."_qs);
+        toasts.logBlockedWithLogText(context, u"Gesperrt für A."_qs, u"Gesperrt für Anna."_qs);
     }
-    EXPECT_EQ(overlay.count(), 0);
-    EXPECT_EQ(log.lines().size(), 15);
+    // Success stays quiet; each failure is shown once per call, with no page (the shell's toast).
+    ASSERT_EQ(shell.shown.size(), 18u);
+    QStringList titles;
+    for (const auto& t : shell.shown) {
+        EXPECT_EQ(t.context, nullptr) << t.title.toStdString();
+        EXPECT_NE(t.role, ToastRole::Info);
+        titles << t.title;
+    }
+    EXPECT_EQ(titles.mid(0, 6), (QStringList{u"Langsam."_qs, u"Fehler."_qs, u"Ungültig."_qs, u"Nicht gesendet."_qs,
+                                             u"Gesperrt."_qs, u"Gesperrt für A."_qs}));
+    EXPECT_EQ(log.lines().size(), 24);
     EXPECT_TRUE(log.contains(u"show info toast with action: Verschoben."_qs));
-    EXPECT_EQ(crash.messages.size(), 3u);
+    EXPECT_EQ(crash.messages.size(), 6u);  // logError and logErrorWithLogText, three times each
+
+    // A shown view keeps its own toasts, success included.
+    shell.shown.clear();
+    toasts.logInfo(view.item, u"Gespeichert."_qs);
+    toasts.logError(view.item, u"Fehler."_qs);
+    ASSERT_EQ(shell.shown.size(), 2u);
+    EXPECT_EQ(shell.shown[0].context, view.item);
+    EXPECT_EQ(shell.shown[1].context, view.item);
+}
+
+TEST_F(ToastFixture, AnErrorNotShownIsWrittenAndReportedOnly) {
+    service.logErrorNotShown(u"Laden der Termine fehlgeschlagen."_qs);
+    EXPECT_EQ(overlay.count(), 0);
+    EXPECT_EQ(log.lines(), QStringList{u"❌ Laden der Termine fehlgeschlagen."_qs});
+    ASSERT_EQ(crash.messages.size(), 1u);
+    EXPECT_EQ(crash.messages[0].message, u"Laden der Termine fehlgeschlagen."_qs);
 }
 
 TEST_F(ToastFixture, ActionToastButtonsRunTheirCallbackOnceAndClose) {

@@ -43,14 +43,19 @@ void StateViewModelBase::feedValueFailed(const std::optional<QString>& errorText
     if (errorText) toast().logError(context(), *errorText);
 }
 
+ConfirmedJob* StateViewModelBase::startConfirmed(QString name, ConfirmedJob::Body body) {
+    return ConfirmedWrites::shared().start(std::move(name), std::move(body), OwnerGuard<QObject>(this, m_following));
+}
+
 void StateViewModelBase::dispose() {
     if (m_disposed) return;
     // Never shown: still written to the debug log and reported.
-    for (const QString& message : std::exchange(m_feedErrorsWaiting, {})) toast().logError(nullptr, message);
+    for (const QString& message : std::exchange(m_feedErrorsWaiting, {})) toast().logErrorNotShown(message);
     for (auto& s : m_subscriptions) s.cancel();
     m_subscriptions.clear();
     if (m_discardGuard) UnsavedChangesGuard::clearCurrentDiscardGuardIf(m_discardGuard);
     m_disposed = true;
+    *m_following = false;  // a confirmed job offers nothing more on a disposed page
     Q_EMIT disposedChanged();
 }
 

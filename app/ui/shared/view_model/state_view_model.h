@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/confirmed_writes.h"
 #include "core/owner_guard.h"
 #include "core/stream.h"
 #include "core/subscription.h"
@@ -93,6 +94,10 @@ public:
     void setDiscardGuard(DiscardGuard guard);
     const DiscardGuardHandle& discardGuard() const { return m_discardGuard; }
 
+    // Hands a confirmed job to the confirmed writes (ConfirmedWrites::shared()), followed by this page until
+    // it is disposed or goes: the job's body asks that before it offers anything more on the page.
+    ConfirmedJob* startConfirmed(QString name, ConfirmedJob::Body body);
+
     // Cancels every subscription (in order), empties the list and ends change notification. A view
     // model with further resources releases them and then calls this.
     Q_INVOKABLE virtual void dispose();
@@ -130,6 +135,7 @@ private:
     QPointer<QObject> m_context;
     DiscardGuardHandle m_discardGuard;
     int m_feedDepth = 0;
+    std::shared_ptr<bool> m_following = std::make_shared<bool>(true);  // false once disposed
     bool m_disposed = false;
 };
 

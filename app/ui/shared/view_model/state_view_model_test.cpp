@@ -140,8 +140,10 @@ TEST(StateViewModel, FeedErrorToastsOncePerFailureAndWaitForTheView) {
     unseen.listenTo(
         feed, [](int) {}, unseen.errorToast(text));
     EXPECT_EQ(toasts.of(u"error"_qs).size(), 2);
+    // Disposed before any view showed it: reported, shown nowhere.
     unseen.dispose();
-    EXPECT_EQ(toasts.of(u"error"_qs).size(), 3);
+    EXPECT_EQ(toasts.of(u"error"_qs).size(), 2);
+    EXPECT_EQ(toasts.reported, QStringList(3, text));
 }
 
 TEST(UnsavedChangesGuard, EmptySlotAnswersYes) {

@@ -1,6 +1,7 @@
 // The DATEV export of the closed invoices: one booking batch per calendar year through the save dialog,
 // each invoice of a saved file marked with the run's export instant.
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "core/exception_text.h"
 #include "core/owner_guard.h"
@@ -11,23 +12,35 @@
 #include "ui/office/screens/invoice/invoice_view_model.h"
 #include "utils/document_output.h"
 
+#include <QPointer>
+
 #include <exception>
 #include <map>
 
 namespace halvex {
 
-QCoro::Task<QHash<qint64, qint64>> InvoiceViewModel::dunningFeeCentsForInvoices(std::vector<Invoice> invoices) {
-    std::vector<qint64> ids;
-    for (const Invoice& i : invoices)
-        if (i.id) ids.push_back(*i.id);
+namespace {
+
+// One export run as the runner holds it: the rows (patient names taken from the page), the services it
+// writes through and the page's toast context.
+struct DatevExportRun {
+    std::vector<DatevExportRow> rows;
+    db::InvoiceItemDao* invoiceItems = nullptr;
+    UniversalEntityService* entities = nullptr;
+    ToastService* toasts = nullptr;
+    QPointer<QObject> where;
+};
+
+// The dunning fees of the run's invoices, by invoice id; an invoice whose lines cannot be read has none.
+QCoro::Task<QHash<qint64, qint64>> dunningFeeCentsForInvoices(db::InvoiceItemDao* invoiceItems, std::vector<qint64> ids) {
     QHash<qint64, qint64> fees;
     if (ids.empty()) co_return fees;
     std::exception_ptr error;
     std::vector<InvoiceItem> lines;
     try {
-        if (!m_deps.invoiceItems) throw std::logic_error("no invoice lines");
+        if (!invoiceItems) throw std::logic_error("no invoice lines");
         // One query for all invoices of the run.
-        lines = co_await m_deps.invoiceItems->getAllForInvoices(ids);
+        lines = co_await invoiceItems->getAllForInvoices(ids);
     } catch (...) {
         error = std::current_exception();
     }
@@ -44,40 +57,30 @@ QCoro::Task<QHash<qint64, qint64>> InvoiceViewModel::dunningFeeCentsForInvoices(
     co_return fees;
 }
 
-QCoro::Task<void> InvoiceViewModel::exportDatev() {
-    if (state().isExportingDatev) co_return;
-    if (refusedWithoutRight(m_canWorkInvoices)) co_return;
-    // Taken once: invoices that close during the run wait for the next one.
-    std::vector<Invoice> selected;
-    for (const Invoice& i : state().paidInvoices)
-        if (!i.deleted && !i.datevExportedAt) selected.push_back(i);
-    if (selected.empty()) {
-        toast().logInfo(context(), u"Alle abgeschlossenen Rechnungen sind bereits exportiert."_qs);
-        co_return;
-    }
-    const auto setExporting = [this](bool exporting) {
-        InvoiceState next = state();
-        next.isExportingDatev = exporting;
-        setState(std::move(next));
-    };
-    setExporting(true);
-    OwnerGuard<InvoiceViewModel> self(this);
+// The run, held by the confirmed writes: a saved file's invoices are all marked, also when the page went
+// meanwhile; a further year's dialog is offered only while the page follows the run. The outcome is told
+// in the page's context (in the shell when a failure finds the page gone).
+QCoro::Task<void> runDatevExport(DatevExportRun run, ConfirmedJob* job) {
+    ToastService* toasts = run.toasts;
+    const std::size_t selected = run.rows.size();
     std::exception_ptr error;
     try {
-        const QHash<qint64, qint64> fees = co_await dunningFeeCentsForInvoices(selected);
-        if (!self) co_return;
-        std::vector<DatevExportRow> rows;
-        rows.reserve(selected.size());
-        for (const Invoice& i : selected)
-            rows.push_back({.dunningFeeCents = i.id ? fees.value(*i.id, 0) : 0, .invoice = i, .patientName = patientNameForInvoice(i)});
+        std::vector<qint64> ids;
+        for (const DatevExportRow& row : run.rows)
+            if (row.invoice.id) ids.push_back(*row.invoice.id);
+        const QHash<qint64, qint64> fees = co_await dunningFeeCentsForInvoices(run.invoiceItems, ids);
+        for (DatevExportRow& row : run.rows) row.dunningFeeCents = row.invoice.id ? fees.value(*row.invoice.id, 0) : 0;
         const DatevExportService datev;
-        const std::vector<DatevYearGroup> groups = datev.groupRowsByYear(rows);
+        const std::vector<DatevYearGroup> groups = datev.groupRowsByYear(run.rows);
         const bool severalYears = groups.size() > 1;
         const Timestamp now = Clock::now();
         const QString exportedAt = now.toIsoUtc();
         std::size_t exported = 0;
         int failures = 0;
+        int marked = 0;
         for (const DatevYearGroup& group : groups) {
+            // No dialog of a page that went: the later years wait for the next run.
+            if (!job->followed()) break;
             const QByteArray bytes = datev.buildBookingBatchBytes(group.rows);
             const QString year = QString::number(group.year);
             const QString title = severalYears ? u"DATEV-Export "_qs + year + u" speichern"_qs : u"DATEV-Export speichern"_qs;
@@ -85,17 +88,16 @@ QCoro::Task<void> InvoiceViewModel::exportDatev() {
             const std::shared_ptr<DocumentOutput> output = DocumentOutput::shared();
             if (!output) throw std::runtime_error("no document output");
             const bool saved = co_await output->save(title, fileName, u"csv"_qs, bytes);
-            if (!self) co_return;
             // Cancelled: the later years are not offered.
             if (!saved) break;
-            // One after the other, in the file's order.
+            // One after the other, in the file's order: the file is saved, so every one of them is marked.
             for (const DatevExportRow& row : group.rows) {
-                bool marked = false;
-                if (row.invoice.id && m_deps.entities)
-                    marked = co_await m_deps.entities->updateFields<Invoice>(*row.invoice.id,
-                                                                             Json{{"datev_exported_at", exportedAt.toStdString()}});
-                if (!self) co_return;
-                if (!marked) ++failures;
+                bool ok = false;
+                if (row.invoice.id && run.entities)
+                    ok = co_await run.entities->updateFields<Invoice>(*row.invoice.id,
+                                                                     Json{{"datev_exported_at", exportedAt.toStdString()}});
+                if (!ok) ++failures;
+                job->setProgress(++marked, int(selected));
             }
             exported += group.rows.size();
         }
@@ -103,24 +105,51 @@ QCoro::Task<void> InvoiceViewModel::exportDatev() {
         if (exported == 0) {
             // The first dialog was cancelled.
         } else if (failures > 0) {
-            toast().logError(context(), u"Export gespeichert, aber "_qs + QString::number(failures) + u" von "_qs + exportedText +
+            toasts->logError(run.where, u"Export gespeichert, aber "_qs + QString::number(failures) + u" von "_qs + exportedText +
                                             u" Rechnungen konnten nicht als \"Exportiert\" markiert werden."_qs);
-        } else if (exported != selected.size()) {
-            toast().logInfo(context(), exportedText + u" von "_qs + QString::number(selected.size()) +
+        } else if (exported != selected) {
+            toasts->logInfo(run.where, exportedText + u" von "_qs + QString::number(selected) +
                                            u" Rechnungen exportiert (Export abgebrochen)."_qs);
         } else {
-            toast().logInfo(context(), exportedText + u" Rechnungen als DATEV-Buchungsstapel exportiert."_qs);
+            toasts->logInfo(run.where, exportedText + u" Rechnungen als DATEV-Buchungsstapel exportiert."_qs);
         }
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
     if (error) {
         // What was saved and marked so far stays.
         debugLog(u"❌ DATEV-Export fehlgeschlagen: "_qs + exceptionText(error));
-        toast().logError(context(), u"DATEV-Export fehlgeschlagen."_qs);
+        toasts->logError(run.where, u"DATEV-Export fehlgeschlagen."_qs);
     }
-    setExporting(false);
+}
+
+}  // namespace
+
+QCoro::Task<void> InvoiceViewModel::exportDatev() {
+    if (state().isExportingDatev) co_return;
+    if (refusedWithoutRight(m_canWorkInvoices)) co_return;
+    // Taken once: invoices that close during the run wait for the next one.
+    DatevExportRun run{.invoiceItems = m_deps.invoiceItems, .entities = m_deps.entities, .toasts = &toast(), .where = context()};
+    for (const Invoice& i : state().paidInvoices)
+        if (!i.deleted && !i.datevExportedAt) run.rows.push_back({.dunningFeeCents = 0, .invoice = i, .patientName = patientNameForInvoice(i)});
+    if (run.rows.empty()) {
+        toast().logInfo(context(), u"Alle abgeschlossenen Rechnungen sind bereits exportiert."_qs);
+        co_return;
+    }
+    setExportingDatev(true);
+    // The run belongs to the confirmed writes from here on; the page shows it while it exists.
+    ConfirmedJob* job = startConfirmed(
+        u"DATEV-Export"_qs, [run = std::move(run)](ConfirmedJob* j) { return runDatevExport(run, j); });
+    OwnerGuard<InvoiceViewModel> self(this);
+    co_await job->untilEnded();
+    if (!self) co_return;
+    setExportingDatev(false);
+}
+
+void InvoiceViewModel::setExportingDatev(bool exporting) {
+    InvoiceState next = state();
+    next.isExportingDatev = exporting;
+    setState(std::move(next));
 }
 
 }  // namespace halvex

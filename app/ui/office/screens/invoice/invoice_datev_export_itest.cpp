@@ -9,7 +9,12 @@
 #include "data/database/daos/invoice_item_dao.h"
 #include "data/services/prescriptions/prescription_service.h"
 #include "stand_in.h"
+#include "core/confirmed_writes.h"
+#include "data/services/toast/toast_service_impl.h"
 #include "test_support/datev_reader.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
+#include "test_support/told_where.h"
 #include "test_support/dialog_window_fixture.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
@@ -17,6 +22,7 @@
 #include "utils/document_output.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -228,6 +234,119 @@ TEST_F(DatevExportITest, CancelledDialogsAndMarksTheBackendRefuses) {
     EXPECT_EQ(readBack(u"neu.csv"_qs).size(), 4u);
     EXPECT_TRUE(exportedAt(a).is_null() && exportedAt(b).is_null());
     EXPECT_FALSE(refused.state().isExportingDatev);
+}
+
+// A save that passes the held waits and writes nothing: the file counts as saved.
+struct HeldSaves final : DocumentOutput {
+    HeldWaits* waits;
+    QStringList titles;
+    explicit HeldSaves(HeldWaits* w) : waits(w) {}
+    QCoro::Task<void> print(QByteArray, QString) override { co_return; }
+    QCoro::Task<void> share(QByteArray, QString) override { co_return; }
+    QCoro::Task<bool> save(QString title, QString, QString, QByteArray) override {
+        co_await waits->pass();
+        titles << title;
+        co_return true;
+    }
+};
+
+QCoro::Task<void> passIfMark(HeldWaits* waits, std::map<qint64, int>* marks, qint64 failing, HttpRequest r) {
+    if (r.method != "PATCH" || r.path != u"/rest/v1/invoice"_qs) co_return;
+    const QRegularExpressionMatch m = QRegularExpression(u"id=eq\\.(\\d+)"_qs).match(QString::fromLatin1(r.query));
+    const qint64 id = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+    co_await waits->pass();
+    ++(*marks)[id];
+    if (id == failing) throw std::runtime_error("network down");
+}
+
+// The invoice tab goes (its view model deleted, its memory reused, its view gone) at each wait of the export
+// in turn: the 2024 file's save, each of its two marks, the 2025 file's save, its mark. Every invoice of a
+// saved file is marked exactly once, also when the page went; no further file is offered to a page that went;
+// the outcome is told once: on the page while it is there, a failure in the shell when it is gone, a success
+// of a gone page not at all.
+TEST_F(DatevExportITest, AnExportWhoseTabGoesAtEachWaitMarksEverySavedInvoiceOnceAndTellsOnce) {
+    const std::vector<Invoice> invoices{addInvoice(2024, 5000), addInvoice(2024, 6000), addInvoice(2025, 7000)};
+    const std::set<qint64> of2024{*invoices[0].id, *invoices[1].id};
+    const qint64 failingNone = -1;
+    for (const qint64 failing : {failingNone, *invoices[1].id}) {
+        int waitCount = 0;
+        for (int holdAt = 1;; ++holdAt) {
+            SCOPED_TRACE(testing::Message() << "failing " << failing << ", held at wait " << holdAt);
+            await(serviceClient()->from(u"invoice"_qs).update(Json{{"datev_exported_at", nullptr}}).eq(u"office_id"_qs, practice.officeId).execute());
+            await(admin.sync.entities.initialLoadFromRemote<Invoice>());
+            HeldWaits waits(holdAt);
+            auto saves = std::make_shared<HeldSaves>(&waits);
+            DocumentOutput::setShared(saves);
+            std::map<qint64, int> marks;
+            admin.client.client->setSendInterceptor(
+                [&waits, &marks, failing](const HttpRequest& r) { return passIfMark(&waits, &marks, failing, r); });
+            ToldWhere overlay;
+            ToastServiceImpl shownToasts(&overlay, nullptr);
+            prescriptions.push_back(std::make_unique<PrescriptionServiceImpl>(admin.sync.entities, admin.sync.links, admin.details));
+            bank.push_back(std::make_unique<BankTransactionServiceImpl>(admin.sync.entities));
+            auto vm = std::make_unique<InvoiceViewModel>(InvoiceViewModel::Dependencies{
+                .prescriptions = prescriptions.back()->observePrescriptionsWithDetails(),
+                .invoices = admin.sync.entities.observe<Invoice>(),
+                .patients = admin.sync.entities.observeAllIncludingDeleted<Patient>(),
+                .bankTransactions = bank.back()->observeBankTransactions(),
+                .office = admin.sync.office.observeOffice(),
+                .permissions = admin.permissions.observe(),
+                .entities = &admin.sync.entities,
+                .backend = admin.client.client.get(),
+                .invoiceItems = &admin.local.db->invoiceItemDao(),
+                .toast = &shownToasts});
+            auto view = std::make_unique<QObject>();
+            QObject* const page = view.get();
+            vm->attachContext(page);
+            ASSERT_TRUE(spinUntil([&] {
+                return vm->state().paidInvoices.size() == 3 && vm->canWorkInvoices() &&
+                       std::none_of(vm->state().paidInvoices.begin(), vm->state().paidInvoices.end(),
+                                    [](const Invoice& i) { return i.datevExportedAt.has_value(); });
+            }, 10000));
+
+            QCoro::Task<void> running = vm->exportDatev();
+            const bool held = waits.reached(running);
+            if (held) {
+                FreedMemory freed;
+                freed.destroy(vm);
+                freed.destroy(view);
+                waits.release();
+            }
+            await(std::move(running));
+            await(ConfirmedWrites::shared().idle());
+            admin.client.client->setSendInterceptor({});
+            DocumentOutput::setShared(nullptr);
+
+            // Saved files: the first always (it is saved before any mark); the second only while the page is there.
+            const bool goneBeforeSecondSave = held && holdAt <= 3;
+            const std::set<qint64> exported = goneBeforeSecondSave
+                                                  ? of2024
+                                                  : std::set<qint64>{*invoices[0].id, *invoices[1].id, *invoices[2].id};
+            EXPECT_EQ(saves->titles.size(), goneBeforeSecondSave ? 1 : 2);
+            std::map<qint64, int> once;
+            for (qint64 id : exported) once[id] = 1;
+            EXPECT_EQ(marks, once);
+            for (const Invoice& i : invoices)
+                EXPECT_EQ(exportedAt(i).is_string(), exported.count(*i.id) && *i.id != failing) << *i.id;
+
+            const QString n = QString::number(exported.size());
+            const bool gone = held;
+            using Told = std::vector<ToldToast>;
+            if (failing != failingNone) {
+                const QString text = u"Export gespeichert, aber 1 von "_qs + n + u" Rechnungen konnten nicht als \"Exportiert\" markiert werden."_qs;
+                EXPECT_EQ(overlay.told, (Told{{gone ? nullptr : page, ToastRole::Error, text}}));
+            } else if (!gone) {
+                EXPECT_EQ(overlay.told, (Told{{page, ToastRole::Info, u"3 Rechnungen als DATEV-Buchungsstapel exportiert."_qs}}));
+            } else {
+                EXPECT_EQ(overlay.told, Told{});
+            }
+            if (!held) {
+                waitCount = waits.passed();
+                break;
+            }
+        }
+        EXPECT_EQ(waitCount, 5);
+    }
 }
 
 }  // namespace

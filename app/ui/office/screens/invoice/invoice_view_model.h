@@ -412,7 +412,7 @@ private:
     QSet<qint64> currentPaidInvoiceIds() const;
 
     // DATEV export
-    QCoro::Task<QHash<qint64, qint64>> dunningFeeCentsForInvoices(std::vector<Invoice> invoices);
+    void setExportingDatev(bool exporting);
 
     // Actions and background work
     bool refusedWithoutRight(bool held);

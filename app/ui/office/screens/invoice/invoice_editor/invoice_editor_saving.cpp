@@ -242,11 +242,11 @@ QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::mergeServerBo
     co_return withServerBookedItems(lines, stored);
 }
 
-QCoro::Task<void> InvoiceEditorViewModel::markNoShowAppointmentNonBillable() {
-    OwnerGuard<InvoiceEditorViewModel> self(this);
-    UniversalEntityService* entities = m_deps.entities;
-    const std::vector<qint64> ids =
-        appointmentsToMarkNonBillable(m_noShowAppointmentId, state().billableAppointments, state().items);
+namespace {
+
+// The invoiced no-show appointments marked non-billable, one after the other; held by the confirmed writes,
+// so that all of them are marked when the editor goes meanwhile.
+QCoro::Task<void> markNonBillable(UniversalEntityService* entities, std::vector<qint64> ids) {
     for (qint64 id : ids) {
         std::exception_ptr error;
         try {
@@ -258,8 +258,19 @@ QCoro::Task<void> InvoiceEditorViewModel::markNoShowAppointmentNonBillable() {
             error = std::current_exception();
         }
         if (error) debugLog(u"❌ markNoShowAppointmentNonBillable failed: "_qs + failureLogText(error));
-        if (!self) co_return;
     }
+}
+
+}  // namespace
+
+QCoro::Task<void> InvoiceEditorViewModel::markNoShowAppointmentNonBillable() {
+    UniversalEntityService* entities = m_deps.entities;
+    std::vector<qint64> ids = appointmentsToMarkNonBillable(m_noShowAppointmentId, state().billableAppointments, state().items);
+    if (ids.empty() || !entities) co_return;
+    ConfirmedJob* job = startConfirmed(
+        u"Ausfalltermine nicht abrechenbar"_qs,
+        [entities, ids = std::move(ids)](ConfirmedJob*) { return markNonBillable(entities, ids); });
+    co_await job->untilEnded();
 }
 
 }  // namespace halvex

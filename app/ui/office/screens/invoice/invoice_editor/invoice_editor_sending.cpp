@@ -248,18 +248,31 @@ QCoro::Task<bool> InvoiceEditorViewModel::invoiceAlreadySent(Invoice invoice) {
     co_return false;
 }
 
+namespace {
+
+// The issue written, once more when the first attempt fails; held by the confirmed writes, so that the
+// retry is made also when the editor went meanwhile. Succeeds when written.
+QCoro::Task<void> writeIssued(UniversalEntityService* entities, qint64 id, Json fields, ConfirmedJob* job) {
+    bool written = false;
+    for (int attempt = 0; attempt < 2 && !written; ++attempt) written = co_await entities->updateFields<Invoice>(id, fields);
+    job->setSucceeded(written);
+}
+
+}  // namespace
+
 QCoro::Task<bool> InvoiceEditorViewModel::issueInvoice() {
-    OwnerGuard<InvoiceEditorViewModel> self(this);
     std::optional<Invoice> invoice = state().invoice;
     if (!invoice || !invoice->id) co_return false;
     invoice->status = u"issued"_qs;
     if (!invoice->issuedAt) invoice->issuedAt = Clock::now();
     const Json fields{{"status", "issued"}, {"issued_at", invoice->issuedAt->toIsoUtc().toStdString()}};
-    bool written = false;
-    for (int attempt = 0; attempt < 2 && !written; ++attempt) {
-        written = co_await m_deps.entities->updateFields<Invoice>(*invoice->id, fields);
-        if (!self) co_return written;
-    }
+    ConfirmedJob* job = startConfirmed(u"Rechnung ausstellen"_qs, [entities = m_deps.entities, id = *invoice->id, fields](ConfirmedJob* j) {
+        return writeIssued(entities, id, fields, j);
+    });
+    OwnerGuard<InvoiceEditorViewModel> self(this);
+    co_await job->untilEnded();
+    const bool written = job->succeeded();
+    if (!self) co_return written;
     if (written) setState(state().copyWith({.invoice = *invoice}));
     co_return written;
 }

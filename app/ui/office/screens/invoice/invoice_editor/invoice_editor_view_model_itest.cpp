@@ -5,6 +5,9 @@
 // as they were sent.
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_view_model.h"
 
+#include "core/confirmed_writes.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
 #include "core/clock.h"
 #include "data/billing/invoice_number_service.h"
 #include "data/billing/invoice_rules.h"
@@ -597,6 +600,50 @@ TEST_F(InvoiceEditorLeaveITest, LeavingDiscardsTheLinesOrKeepsThemAsTheDraft) {
     EXPECT_EQ(again->state().invoice->id, id);
     EXPECT_EQ(invoice_editor::itemsFingerprint(again->state().items), u"KG|3|2550;Fango|1|1800"_qs);
     EXPECT_FALSE(again->hasUnsavedChanges());
+}
+
+QCoro::Task<void> passIfAppointmentWrite(HeldWaits* waits, QStringList* writes, HttpRequest r) {
+    if (r.method != "PATCH" || r.path != u"/rest/v1/appointment"_qs) co_return;
+    co_await waits->pass();
+    *writes << QString::fromLatin1(r.query);
+}
+
+// The editor goes (view model deleted, memory reused) at each non-billable mark of a saved invoice with lines
+// for missed appointments: every invoiced missed appointment is marked once.
+TEST(InvoiceEditorStandInTest, NoShowAppointmentsAreAllMarkedWhenTheEditorGoesAtEachMark) {
+    EditorFixture f;
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        const Prescription rx = f.addPrescription("law");
+        const Appointment missed = f.addAppointment(rx.id, 2 * holdAt, "didNotShowUp");
+        const Appointment late = f.addAppointment(rx.id, 2 * holdAt + 1, "canceledLate");
+        // The prescription's invoice with a line for each of its missed appointments.
+        auto vm = f.open({.prescriptionId = rx.id});
+        EditorFixture::setLines(*vm, {{.description = u"Ausfall"_qs, .unitPriceCents = 2500, .appointmentId = missed.id},
+                                      {.description = u"Spät abgesagt"_qs, .unitPriceCents = 2500, .appointmentId = late.id}});
+        HeldWaits waits(holdAt);
+        QStringList writes;
+        f.admin.client->setSendInterceptor([&waits, &writes](const HttpRequest& r) { return passIfAppointmentWrite(&waits, &writes, r); });
+        QCoro::Task<bool> running = vm->saveInvoiceDraft();
+        const bool held = waits.reached(running);
+        if (held) {
+            FreedMemory freed;
+            freed.destroy(vm);
+            waits.release();
+        }
+        await(std::move(running));
+        await(ConfirmedWrites::shared().idle());
+        f.admin.client->setSendInterceptor({});
+        EXPECT_EQ(writes.size(), 2);
+        EXPECT_EQ(readRow("appointment", *missed.id)["non_billable"], true);
+        EXPECT_EQ(readRow("appointment", *late.id)["non_billable"], true);
+        if (!held) {
+            waitCount = waits.passed();
+            break;
+        }
+    }
+    EXPECT_EQ(waitCount, 2);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include "ui/office/screens/patients/wizard/patient_wizard_view_model.h"
 
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "data/services/backend/backend_exception.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/screens/patients/detail/addappointment/planner_entry.h"
 #include "ui/shared/navigation/route_args.h"
@@ -27,148 +29,9 @@ std::optional<QString> orNull(const QString& text) {
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-}  // namespace
 
-QCoro::Task<bool> PatientWizardViewModel::finish() {
-    if (state().saving) co_return false;
-    if (m_finished) co_return true;
-    commitCounts();
-    setSaving(true);
-    OwnerGuard<PatientWizardViewModel> self(this);
-    std::exception_ptr error;
-    try {
-        if (!m_deps.office) throw std::logic_error("Keine Praxis.");
-        const qint64 officeId = co_await m_deps.office->getOfficeId();
-        if (!self) co_return false;
-        if (!m_deps.entities) throw std::logic_error("Keine Dienste zum Speichern.");
-        const std::optional<Therapist> sole = TherapistService::soleActiveTherapist(state().allTherapists.items());
-
-        if (!m_args.patient) {
-            if (!m_createdPatient) {
-                Patient p;
-                p.firstName = m_firstName.text().trimmed();
-                p.lastName = m_lastName.text().trimmed();
-                p.officeId = officeId;
-                if (m_title) p.title = enumName(*m_title);
-                if (m_gender) p.gender = enumName(*m_gender);
-                if (m_birthDate) p.birthDate = Timestamp::localMidnight(*m_birthDate);
-                p.street = orNull(m_street.text());
-                p.houseNumber = orNull(m_houseNumber.text());
-                p.zip = orNull(m_zip.text());
-                p.city = orNull(m_city.text());
-                p.email = orNull(m_email.text());
-                p.phoneNumber = orNull(m_phone.text());
-                p.availability = orNull(m_availability.text());
-                p.insuranceCompany = orNull(m_insuranceCompany.text());
-                p.insuranceNumber = orNull(m_insuranceNumber.text());
-                if (state().insuranceType) p.insuranceType = dbValue(*state().insuranceType);
-                if (sole) p.therapistId = sole->id;
-                p.createdAt = Clock::now();
-                const std::optional<Patient> stored = co_await m_deps.entities->add(p);
-                if (!self) co_return false;
-                if (!stored) {
-                    toast().logError(context(), u"Patient konnte nicht angelegt werden."_qs);
-                    setSaving(false);
-                    co_return false;
-                }
-                m_createdPatient = PatientWithDetails{.patient = *stored, .therapist = sole};
-            }
-        } else {
-            const Patient& given = m_args.patient->patient;
-            Json fields = Json::object();
-            const std::optional<QString> availability = orNull(m_availability.text());
-            if (availability != orNull(given.availability.value_or(QString())))
-                fields["availability"] = availability ? Json(availability->toStdString()) : Json(nullptr);
-            if (!given.insuranceType && state().insuranceType)
-                fields["insurance_type"] = dbValue(*state().insuranceType).toStdString();
-            if (given.id && !fields.empty()) {
-                const bool ok = co_await m_deps.entities->updateFields<Patient>(*given.id, fields);
-                if (!self) co_return false;
-                if (!ok) toast().logError(context(), u"Die Angaben am Patienten konnten nicht gespeichert werden."_qs);
-            }
-            m_createdPatient = *m_args.patient;
-        }
-
-        if (state().withoutPrescription) {
-            setSaving(false);
-            co_return true;
-        }
-
-        m_savedPrescriptions.clear();
-        m_primaryPrescription.reset();
-        m_prescriptionCreated = false;
-        m_therapistsByPrescription.clear();
-        const auto note = [this](PrescriptionWithDetails details, const PatientWizardPrescription& draft,
-                                 std::optional<qint64> id) {
-            m_savedPrescriptions.push_back(details);
-            if (!draft.existingId) m_prescriptionCreated = true;
-            if (!m_primaryPrescription) m_primaryPrescription = details;
-            std::vector<qint64> therapists;
-            for (const Therapist& t : draft.therapists)
-                if (t.id) therapists.push_back(*t.id);
-            if (id && !draft.therapists.empty()) m_therapistsByPrescription[*id] = therapists;
-        };
-        const std::vector<PatientWizardPrescription> drafts = state().prescriptions;
-        const std::optional<qint64> patientId = m_createdPatient->patient.id;
-        for (const PatientWizardPrescription& draft : drafts) {
-            const std::optional<qint64> n = parseAppointmentCount(draft.appointmentCount);
-            if (!draft.existingId) {
-                std::optional<Prescription> stored;
-                if (auto it = m_storedDrafts.find(draft.key); it != m_storedDrafts.end()) {
-                    stored = it->second;
-                } else {
-                    Prescription p;
-                    p.createdAt = Clock::now();
-                    p.patientId = patientId;
-                    p.officeId = officeId;
-                    p.numberOfAppointments = n;
-                    const std::optional<PrescriptionFormType> form =
-                        draft.formType ? draft.formType : effectiveFormType();
-                    if (form) p.formType = storedText(*form);
-                    p.therapyType = value(draft.therapyType);
-                    stored = co_await m_deps.entities->add(p);
-                    if (!self) co_return false;
-                    if (!stored) {
-                        toast().logError(context(), u"Rezept konnte nicht erstellt werden."_qs);
-                        continue;
-                    }
-                    m_storedDrafts[draft.key] = *stored;
-                }
-                if (!m_linkedDrafts.contains(draft.key)) {
-                    co_await saveTreatments(*stored, draft, n);
-                    if (!self) co_return false;
-                    m_linkedDrafts.insert(draft.key);
-                }
-                const qint64 count = n && *n >= 1 ? *n : 1;
-                std::map<qint64, qint64> counts;
-                for (const Treatment& t : draft.treatments)
-                    if (t.id) counts[*t.id] = count;
-                note(PrescriptionWithDetails{.prescription = *stored, .treatments = draft.treatments, .treatmentCounts = counts},
-                     draft, stored->id);
-            } else {
-                const auto given = std::find_if(m_args.activePrescriptions.begin(), m_args.activePrescriptions.end(),
-                                                [&](const PrescriptionWithDetails& p) { return p.prescription.id == draft.existingId; });
-                if (given == m_args.activePrescriptions.end()) continue;
-                const PrescriptionWithDetails existing = *given;
-                if (existing.treatments.empty() && !draft.treatments.empty() && !m_linkedDrafts.contains(draft.key)) {
-                    co_await saveTreatments(existing.prescription, draft, n);
-                    if (!self) co_return false;
-                    m_linkedDrafts.insert(draft.key);
-                }
-                if (n && *n >= 1 && n != existing.prescription.numberOfAppointments)
-                    co_await m_deps.entities->updateFields<Prescription>(*draft.existingId,
-                                                                        Json{{"number_of_appointments", *n}});
-                if (!self) co_return false;
-                note(existing.copyWith({.treatments = draft.treatments}), draft, draft.existingId);
-            }
-        }
-        m_finished = true;
-        setSaving(false);
-        co_return true;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) co_return false;
+// What the debug line names of a failed finish.
+QString failureCode(std::exception_ptr error) {
     QString code = u"local failure"_qs;
     try {
         std::rethrow_exception(error);
@@ -178,10 +41,209 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
         code = QString::fromUtf8(e.what());
     } catch (...) {
     }
-    debugLog(u"❌ Patienten-Assistent: "_qs + code);
-    toast().logError(context(), u"Anlegen fehlgeschlagen. Bitte erneut versuchen."_qs);
+    return code;
+}
+
+// A finish's prescriptions as the confirmed writes hold them: the drafts (their form resolved), the
+// prescriptions the wizard was given, the services written through and the wizard's toast context.
+struct WizardPrescriptionRun {
+    std::shared_ptr<WizardPrescriptionWrites> writes;
+    // The patient: made new (once; an earlier finish's stays), or the given one with the fields it gets.
+    std::optional<Patient> newPatient;
+    std::optional<Therapist> sole;
+    std::optional<PatientWithDetails> given;
+    Json givenFields = Json::object();
+    bool withoutPrescription = false;
+    OfficeService* office = nullptr;
+    std::vector<PatientWizardPrescription> drafts;
+    std::vector<PrescriptionWithDetails> active;
+    UniversalEntityService* entities = nullptr;
+    UniversalAssociationService* links = nullptr;
+    ToastService* toasts = nullptr;
+    QPointer<QObject> where;
+};
+
+// Every draft stored (or taken up again from an earlier, failed finish), its treatments linked and its
+// count written, also when the wizard went meanwhile. Succeeds unless a write threw.
+QCoro::Task<void> writeWizardPrescriptions(WizardPrescriptionRun run, ConfirmedJob* job) {
+    WizardPrescriptionWrites& w = *run.writes;
+    std::exception_ptr error;
+    qint64 officeId = 0;
+    try {
+        if (!run.office) throw std::logic_error("Keine Praxis.");
+        officeId = co_await run.office->getOfficeId();
+        if (!run.entities) throw std::logic_error("Keine Dienste zum Speichern.");
+        if (!run.given) {
+            if (!w.createdPatient && run.newPatient) {
+                Patient p = *run.newPatient;
+                p.officeId = officeId;
+                const std::optional<Patient> stored = co_await run.entities->add(p);
+                if (!stored) {
+                    run.toasts->logError(run.where, u"Patient konnte nicht angelegt werden."_qs);
+                    co_return;
+                }
+                w.createdPatient = PatientWithDetails{.patient = *stored, .therapist = run.sole};
+            }
+        } else {
+            const Patient& given = run.given->patient;
+            if (given.id && !run.givenFields.empty()) {
+                const bool ok = co_await run.entities->updateFields<Patient>(*given.id, run.givenFields);
+                if (!ok) run.toasts->logError(run.where, u"Die Angaben am Patienten konnten nicht gespeichert werden."_qs);
+            }
+            w.createdPatient = *run.given;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ Patienten-Assistent: "_qs + failureCode(error));
+        run.toasts->logError(run.where, u"Anlegen fehlgeschlagen. Bitte erneut versuchen."_qs);
+        co_return;
+    }
+    if (run.withoutPrescription) {
+        job->setSucceeded(true);
+        co_return;
+    }
+    const std::optional<qint64> patientId = w.createdPatient->patient.id;
+    w.saved.clear();
+    w.primary.reset();
+    w.created = false;
+    w.therapistsByPrescription.clear();
+    const auto note = [&w](PrescriptionWithDetails details, const PatientWizardPrescription& draft, std::optional<qint64> id) {
+        w.saved.push_back(details);
+        if (!draft.existingId) w.created = true;
+        if (!w.primary) w.primary = details;
+        std::vector<qint64> therapists;
+        for (const Therapist& t : draft.therapists)
+            if (t.id) therapists.push_back(*t.id);
+        if (id && !draft.therapists.empty()) w.therapistsByPrescription[*id] = therapists;
+    };
+    try {
+        for (const PatientWizardPrescription& draft : run.drafts) {
+            const std::optional<qint64> n = parseAppointmentCount(draft.appointmentCount);
+            if (!draft.existingId) {
+                std::optional<Prescription> stored;
+                if (auto it = w.storedDrafts.find(draft.key); it != w.storedDrafts.end()) {
+                    stored = it->second;
+                } else {
+                    Prescription p;
+                    p.createdAt = Clock::now();
+                    p.patientId = patientId;
+                    p.officeId = officeId;
+                    p.numberOfAppointments = n;
+                    if (draft.formType) p.formType = storedText(*draft.formType);
+                    p.therapyType = value(draft.therapyType);
+                    stored = co_await run.entities->add(p);
+                    if (!stored) {
+                        run.toasts->logError(run.where, u"Rezept konnte nicht erstellt werden."_qs);
+                        continue;
+                    }
+                    w.storedDrafts[draft.key] = *stored;
+                }
+                if (!w.linkedDrafts.contains(draft.key)) {
+                    co_await saveWizardTreatments(run.links, *stored, draft, n);
+                    w.linkedDrafts.insert(draft.key);
+                }
+                const qint64 count = n && *n >= 1 ? *n : 1;
+                std::map<qint64, qint64> counts;
+                for (const Treatment& t : draft.treatments)
+                    if (t.id) counts[*t.id] = count;
+                note(PrescriptionWithDetails{.prescription = *stored, .treatments = draft.treatments, .treatmentCounts = counts},
+                     draft, stored->id);
+            } else {
+                const auto given = std::find_if(run.active.begin(), run.active.end(),
+                                                [&draft](const PrescriptionWithDetails& p) { return p.prescription.id == draft.existingId; });
+                if (given == run.active.end()) continue;
+                const PrescriptionWithDetails existing = *given;
+                if (existing.treatments.empty() && !draft.treatments.empty() && !w.linkedDrafts.contains(draft.key)) {
+                    co_await saveWizardTreatments(run.links, existing.prescription, draft, n);
+                    w.linkedDrafts.insert(draft.key);
+                }
+                if (n && *n >= 1 && n != existing.prescription.numberOfAppointments)
+                    co_await run.entities->updateFields<Prescription>(*draft.existingId, Json{{"number_of_appointments", *n}});
+                note(existing.copyWith({.treatments = draft.treatments}), draft, draft.existingId);
+            }
+            job->setProgress(int(w.saved.size()), int(run.drafts.size()));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) {
+        job->setSucceeded(true);
+        co_return;
+    }
+    debugLog(u"❌ Patienten-Assistent: "_qs + failureCode(error));
+    run.toasts->logError(run.where, u"Anlegen fehlgeschlagen. Bitte erneut versuchen."_qs);
+}
+
+}  // namespace
+
+QCoro::Task<bool> PatientWizardViewModel::finish() {
+    if (state().saving) co_return false;
+    if (m_finished) co_return true;
+    commitCounts();
+    setSaving(true);
+    // Confirmed: the patient and its prescriptions belong to the confirmed writes from here on.
+    m_writes->createdPatient = m_createdPatient;
+    WizardPrescriptionRun run{.writes = m_writes,
+                              .sole = TherapistService::soleActiveTherapist(state().allTherapists.items()),
+                              .given = m_args.patient,
+                              .withoutPrescription = state().withoutPrescription,
+                              .office = m_deps.office,
+                              .active = m_args.activePrescriptions,
+                              .entities = m_deps.entities,
+                              .links = m_deps.links,
+                              .toasts = &toast(),
+                              .where = context()};
+    if (!m_args.patient) {
+        Patient p;
+        p.firstName = m_firstName.text().trimmed();
+        p.lastName = m_lastName.text().trimmed();
+        if (m_title) p.title = enumName(*m_title);
+        if (m_gender) p.gender = enumName(*m_gender);
+        if (m_birthDate) p.birthDate = Timestamp::localMidnight(*m_birthDate);
+        p.street = orNull(m_street.text());
+        p.houseNumber = orNull(m_houseNumber.text());
+        p.zip = orNull(m_zip.text());
+        p.city = orNull(m_city.text());
+        p.email = orNull(m_email.text());
+        p.phoneNumber = orNull(m_phone.text());
+        p.availability = orNull(m_availability.text());
+        p.insuranceCompany = orNull(m_insuranceCompany.text());
+        p.insuranceNumber = orNull(m_insuranceNumber.text());
+        if (state().insuranceType) p.insuranceType = dbValue(*state().insuranceType);
+        if (run.sole) p.therapistId = run.sole->id;
+        p.createdAt = Clock::now();
+        run.newPatient = std::move(p);
+    } else {
+        const Patient& given = m_args.patient->patient;
+        const std::optional<QString> availability = orNull(m_availability.text());
+        if (availability != orNull(given.availability.value_or(QString())))
+            run.givenFields["availability"] = availability ? Json(availability->toStdString()) : Json(nullptr);
+        if (!given.insuranceType && state().insuranceType)
+            run.givenFields["insurance_type"] = dbValue(*state().insuranceType).toStdString();
+    }
+    for (PatientWizardPrescription draft : state().prescriptions) {
+        if (!draft.formType) draft.formType = effectiveFormType();
+        run.drafts.push_back(std::move(draft));
+    }
+    const bool withoutPrescription = run.withoutPrescription;
+    ConfirmedJob* job = startConfirmed(u"Patienten-Assistent"_qs,
+                                       [run = std::move(run)](ConfirmedJob* j) { return writeWizardPrescriptions(run, j); });
+    OwnerGuard<PatientWizardViewModel> self(this);
+    co_await job->untilEnded();
+    if (!self) co_return false;
+    m_createdPatient = m_writes->createdPatient;
+    if (!withoutPrescription) {
+        m_savedPrescriptions = m_writes->saved;
+        m_primaryPrescription = m_writes->primary;
+        m_prescriptionCreated = m_writes->created;
+        m_therapistsByPrescription = m_writes->therapistsByPrescription;
+    }
     setSaving(false);
-    co_return false;
+    if (!job->succeeded()) co_return false;
+    if (!withoutPrescription) m_finished = true;
+    co_return true;
 }
 
 // ---- Leaving

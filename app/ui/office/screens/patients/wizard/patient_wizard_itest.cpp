@@ -4,6 +4,9 @@
 #include "ui/office/screens/patients/wizard/patient_wizard_view_model.h"
 
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
 #include "data/services/prescriptions/orphan_prescription.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
@@ -343,6 +346,67 @@ TEST(PatientWizardITest, AtASlotTheWizardBooksOnTheTherapistsTypeOrHandsOverToTh
     // The holder is found again, not created twice.
     EXPECT_EQ(await(findOrCreateOrphanPrescription(d.sync.entities, d.practice.officeId, *ida.id))->id,
               d.bookings[0].prescription.prescription.id);
+}
+
+// The new patient's and each prescription's insert pass the held waits, counted by table.
+QCoro::Task<void> passIfInsert(HeldWaits* waits, QStringList* inserts, HttpRequest r) {
+    if (r.method != "POST" || (r.path != u"/rest/v1/patient"_qs && r.path != u"/rest/v1/prescription"_qs)) co_return;
+    co_await waits->pass();
+    *inserts << r.path.section(u'/', -1);
+}
+
+// The wizard goes (view model deleted, memory reused, view gone) at each insert of its finish in turn: the
+// patient, the first prescription, the second. The patient and both prescriptions are stored once, each with
+// its treatment; nothing fails, so nothing is told.
+TEST(PatientWizardITest, AFinishWhoseWizardGoesAtEachInsertStoresThePatientAndEveryPrescriptionOnce) {
+    WizardDevice d(u"Praxis Talblick"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const Treatment kg = d.addTreatment(u"Krankengymnastik"_qs);
+    d.load();
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        const QString last = u"Brandt"_qs + QString::number(holdAt);
+        d.toasts.shown.clear();
+        auto vm = d.open({.initialName = u"Lea "_qs + last});
+        vm->toggleTreatment(1, byId(*vm, *kg.id));
+        vm->addPrescription(AppointmentType::sporttherapie);
+        vm->toggleTreatment(2, byId(*vm, *kg.id));
+        auto view = std::make_unique<QObject>();
+        QObject* const page = view.get();
+        vm->attachContext(page);
+        HeldWaits waits(holdAt);
+        QStringList inserts;
+        d.client->setSendInterceptor([&waits, &inserts](const HttpRequest& r) { return passIfInsert(&waits, &inserts, r); });
+
+        QCoro::Task<bool> running = vm->finish();
+        const bool held = waits.reached(running);
+        if (held) {
+            FreedMemory freed;
+            freed.destroy(vm);
+            freed.destroy(view);
+            waits.release();
+        }
+        const bool finished = await(std::move(running));
+        await(ConfirmedWrites::shared().idle());
+        d.client->setSendInterceptor({});
+
+        EXPECT_EQ(finished, !held);
+        EXPECT_EQ(inserts, (QStringList{u"patient"_qs, u"prescription"_qs, u"prescription"_qs}));
+        const QString patientId = sql(u"SELECT id FROM public.patient WHERE office_id = %1 AND last_name IS NOT NULL "
+                                      u"ORDER BY id DESC LIMIT 1"_qs.arg(d.practice.officeId));
+        EXPECT_EQ(d.count(u"prescription"_qs, u"patient_id = "_qs + patientId), 2);
+        EXPECT_EQ(sql(u"SELECT count(*) FROM public.prescription_treatment t JOIN public.prescription p ON p.id = t.prescription_id "
+                      u"WHERE p.patient_id = %1"_qs.arg(patientId)),
+                  u"2"_qs);
+        EXPECT_TRUE(d.toasts.shown.empty());
+        if (!held) {
+            waitCount = waits.passed();
+            break;
+        }
+    }
+    EXPECT_EQ(waitCount, 3);
+    EXPECT_EQ(d.count(u"patient"_qs, u"last_name IS NOT NULL"_qs), 4);
 }
 
 }  // namespace

@@ -218,12 +218,10 @@ void PatientWizardViewModel::setSaving(bool saving) {
     setState(std::move(next));
 }
 
-QCoro::Task<void> PatientWizardViewModel::saveTreatments(Prescription prescription, PatientWizardPrescription draft,
-                                                         std::optional<qint64> n) {
+QCoro::Task<void> saveWizardTreatments(UniversalAssociationService* links, Prescription prescription,
+                                       PatientWizardPrescription draft, std::optional<qint64> n) {
     if (!prescription.id || draft.treatments.empty()) co_return;
-    if (!m_deps.links) throw std::logic_error("Keine Verknüpfungen möglich.");
-    // The links are written also when the wizard is gone meanwhile.
-    auto* const links = m_deps.links;
+    if (!links) throw std::logic_error("Keine Verknüpfungen möglich.");
     const qint64 count = n && *n >= 1 ? *n : 1;
     std::vector<qint64> ids;
     std::map<qint64, Json> extra;

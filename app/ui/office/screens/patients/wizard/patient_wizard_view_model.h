@@ -27,6 +27,26 @@
 
 namespace halvex {
 
+class UniversalAssociationService;
+
+// The patient and the prescriptions of a finish as its confirmed job writes them (it goes on when the wizard goes), shared
+// with the wizard: what an earlier, failed finish stored already (the new prescriptions by draft key, the
+// drafts whose treatment links stand) is taken up again; what this finish saved the wizard reads once the
+// job has ended.
+struct WizardPrescriptionWrites {
+    std::optional<PatientWithDetails> createdPatient;  // the patient the finish wrote or was given
+    std::map<int, Prescription> storedDrafts;
+    std::set<int> linkedDrafts;
+    std::vector<PrescriptionWithDetails> saved;
+    std::optional<PrescriptionWithDetails> primary;
+    bool created = false;  // a new prescription (not only taken-over ones)
+    std::map<qint64, std::vector<qint64>> therapistsByPrescription;
+};
+
+// The treatment links of a prescription the wizard wrote, with their counts; nothing without treatments.
+QCoro::Task<void> saveWizardTreatments(UniversalAssociationService* links, Prescription prescription,
+                                       PatientWizardPrescription draft, std::optional<qint64> count);
+
 class OfficeService;
 class UniversalAssociationService;
 class UniversalEntityService;
@@ -264,7 +284,6 @@ private:
     void setSaving(bool saving);
     void markEntered();
     void updateDraft(int key, const std::function<void(PatientWizardPrescription&)>& change);
-    QCoro::Task<void> saveTreatments(Prescription prescription, PatientWizardPrescription draft, std::optional<qint64> count);
     QCoro::Task<std::optional<PrescriptionWithDetails>> prescriptionForSlot();
     QCoro::Task<std::optional<PrescriptionWithDetails>> orphanPrescriptionFor(PatientWithDetails patient);
 
@@ -298,10 +317,8 @@ private:
     bool m_prescriptionCreated = false;
     std::vector<PrescriptionWithDetails> m_savedPrescriptions;
     std::map<qint64, std::vector<qint64>> m_therapistsByPrescription;
-    // What an earlier, failed finish stored already: the new prescriptions by draft key, and the drafts
-    // whose treatment links stand.
-    std::map<int, Prescription> m_storedDrafts;
-    std::set<int> m_linkedDrafts;
+    // The prescriptions' writes, shared with the confirmed job that makes them.
+    std::shared_ptr<WizardPrescriptionWrites> m_writes = std::make_shared<WizardPrescriptionWrites>();
     NameService m_names;
 };
 

@@ -2,6 +2,7 @@
 // activation and the calendar feed.
 #include "ui/office/screens/therapists/detail/therapist_detail_view_model.h"
 
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
@@ -142,22 +143,34 @@ QCoro::Task<bool> TherapistDetailViewModel::writeTherapistFields(qint64 id, Json
     co_return co_await m_deps.entities->updateFields<Therapist>(id, std::move(fields));
 }
 
+namespace {
+
+// Sends the queued ticks of one column until the queue is empty; held by the confirmed writes, so that
+// ticks made before the page went are all written and told.
+template <typename T, typename Write, typename Told>
+QCoro::Task<void> sendQueuedTicks(std::shared_ptr<PendingTicks<T>> ticks, bool canWrite, Write write, Told told) {
+    while (const std::optional<typename PendingTicks<T>::Write> next = ticks->takeNext()) {
+        const bool ok = canWrite && co_await write(next->member, next->selected);
+        ticks->written(next->member, ok);
+        told(next->member, next->selected, ok);
+    }
+    ticks->stopSending();
+}
+
+}  // namespace
+
 // A tick shows at once and stays over every record until one shows it (PendingTicks). The ticks of a
 // column are written one after another in the order made, each adding or removing its one member from
 // the column's value at the backend: a tick another desk made in the same column meanwhile stays, and
-// no answer overtakes another.
+// no answer overtakes another. The sending is a confirmed job: it goes on when the page goes.
 template <typename T, typename Write, typename Told>
-QCoro::Task<void> TherapistDetailViewModel::sendTicks(qint64 id, PendingTicks<T> TherapistDetailViewModel::* ticks,
-                                                      Write write, Told told) {
-    if (!(this->*ticks).startSending()) co_return;
-    OwnerGuard<TherapistDetailViewModel> self(this);
-    while (const std::optional<typename PendingTicks<T>::Write> next = (this->*ticks).takeNext()) {
-        const bool ok = m_deps.entities && co_await write(next->member, next->selected);
-        if (!self) co_return;
-        (this->*ticks).written(next->member, ok);
-        told(next->member, next->selected, ok);
-    }
-    (this->*ticks).stopSending();
+ConfirmedJob* TherapistDetailViewModel::sendTicks(const std::shared_ptr<PendingTicks<T>>& ticks, Write write, Told told) {
+    if (!ticks->startSending()) return nullptr;
+    const bool canWrite = m_deps.entities != nullptr;
+    ConfirmedJob* job = startConfirmed(
+        u"Therapeut: Häkchen"_qs,
+        [ticks, canWrite, write, told](ConfirmedJob*) { return sendQueuedTicks(ticks, canWrite, write, told); });
+    return job;
 }
 
 QCoro::Task<void> TherapistDetailViewModel::toggleRole(TherapistRole role, bool selected) {
@@ -167,10 +180,12 @@ QCoro::Task<void> TherapistDetailViewModel::toggleRole(TherapistRole role, bool 
     announce(std::move(next));
     const std::optional<qint64> id = state().therapistId();
     if (!id) co_return;
-    m_roleTicks.tick(role, selected);
+    m_roleTicks->tick(role, selected);
     UniversalEntityService* entities = m_deps.entities;
-    co_await sendTicks(
-        *id, &TherapistDetailViewModel::m_roleTicks,
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
+    ConfirmedJob* job = sendTicks(
+        m_roleTicks,
         [entities, id = *id](TherapistRole r, bool on) {
             return entities->updateFieldFromCurrent<Therapist>(id, u"roles"_qs, [r, on](const Json& current) {
                 const auto stored = current.is_string() ? std::optional<QString>(QString::fromStdString(current.get<std::string>()))
@@ -178,13 +193,13 @@ QCoro::Task<void> TherapistDetailViewModel::toggleRole(TherapistRole role, bool 
                 return nullableText(encodeTherapistRoleList(withMember(therapistRoleSet(stored), r, on)));
             });
         },
-        [this](TherapistRole r, bool on, bool ok) {
+        [toasts, where](TherapistRole r, bool on, bool ok) {
             if (ok)
-                toast().logInfo(context(),
-                                (on ? u"Rolle zugewiesen: "_qs : u"Rollen-Zuweisung aufgehoben: "_qs) + label(r));
+                toasts->logInfo(where, (on ? u"Rolle zugewiesen: "_qs : u"Rollen-Zuweisung aufgehoben: "_qs) + label(r));
             else
-                toast().logError(context(), u"Rolle konnte nicht gespeichert werden."_qs);
+                toasts->logError(where, u"Rolle konnte nicht gespeichert werden."_qs);
         });
+    if (job) co_await job->untilEnded();
 }
 
 QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlockId, bool selected) {
@@ -194,10 +209,12 @@ QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlo
     announce(std::move(next));
     const std::optional<qint64> id = state().therapistId();
     if (!id) co_return;
-    m_blockTicks.tick(serviceBlockId, selected);
+    m_blockTicks->tick(serviceBlockId, selected);
     UniversalEntityService* entities = m_deps.entities;
-    co_await sendTicks(
-        *id, &TherapistDetailViewModel::m_blockTicks,
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
+    ConfirmedJob* job = sendTicks(
+        m_blockTicks,
         [entities, id = *id](qint64 block, bool on) {
             return entities->updateFieldFromCurrent<Therapist>(id, u"service_block_ids"_qs, [block, on](const Json& current) {
                 Therapist stored;
@@ -205,9 +222,10 @@ QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlo
                 return nullableText(Therapist::encodeServiceBlockIds(withMember(stored.serviceBlockIdSet(), block, on)));
             });
         },
-        [this](qint64, bool, bool ok) {
-            if (!ok) toast().logError(context(), u"Leistung konnte nicht gespeichert werden."_qs);
+        [toasts, where](qint64, bool, bool ok) {
+            if (!ok) toasts->logError(where, u"Leistung konnte nicht gespeichert werden."_qs);
         });
+    if (job) co_await job->untilEnded();
 }
 
 QCoro::Task<void> TherapistDetailViewModel::onTreatmentToggle(Treatment treatment, bool selected) {

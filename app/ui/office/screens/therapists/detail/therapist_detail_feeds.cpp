@@ -84,8 +84,8 @@ void TherapistDetailViewModel::onTherapist(const TherapistWithDetails& next) {
     const std::optional<Therapist> before = record() ? std::optional<Therapist>(*record()) : std::nullopt;
     // Ticks this record shows, once their writes have ended, are done; the others stay over it, so that a
     // record read before a write never takes a tick back.
-    m_roleTicks.settle(therapistRoleSet(next.therapist.roles));
-    m_blockTicks.settle(next.therapist.serviceBlockIdSet());
+    m_roleTicks->settle(therapistRoleSet(next.therapist.roles));
+    m_blockTicks->settle(next.therapist.serviceBlockIdSet());
     TherapistDetailState s = state();
     s.therapist = next;
     setState(std::move(s));
@@ -100,11 +100,11 @@ void TherapistDetailViewModel::onTherapist(const TherapistWithDetails& next) {
 }
 
 std::vector<TherapistRole> TherapistDetailViewModel::shownRoles(const Therapist& t) const {
-    return m_roleTicks.shownOver(therapistRoleSet(t.roles));
+    return m_roleTicks->shownOver(therapistRoleSet(t.roles));
 }
 
 std::vector<qint64> TherapistDetailViewModel::shownServiceBlocks(const Therapist& t) const {
-    return m_blockTicks.shownOver(t.serviceBlockIdSet());
+    return m_blockTicks->shownOver(t.serviceBlockIdSet());
 }
 
 void TherapistDetailViewModel::initializeWithTherapist(const Therapist& t) {

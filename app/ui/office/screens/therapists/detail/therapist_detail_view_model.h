@@ -295,11 +295,10 @@ private:
     // ---- Writes
     QCoro::Task<bool> writeTherapistFields(qint64 id, Json fields);
     // Writes the queued ticks of one list column in order, one write at a time, each adding or removing
-    // its member with `write(member, selected)`; when a sender of that column already runs it sends the
-    // new tick too, and this call ends at once. `told` says each outcome.
+    // its member with `write(member, selected)`, as a confirmed job (none when a sender of that column
+    // already runs: it sends the new tick too). `told` says each outcome; both capture no page.
     template <typename T, typename Write, typename Told>
-    QCoro::Task<void> sendTicks(qint64 id, PendingTicks<T> TherapistDetailViewModel::* ticks, Write write,
-                                Told told);
+    ConfirmedJob* sendTicks(const std::shared_ptr<PendingTicks<T>>& ticks, Write write, Told told);
     QCoro::Task<void> saveNewTherapist(QString first, QString last, std::optional<qint64> vacation);
     QCoro::Task<void> updateLoadedTherapist(QString first, QString last, std::optional<qint64> vacation);
     // Runs an image operation of the therapist service and tells its outcome.
@@ -323,8 +322,9 @@ private:
     int m_activeTab = 0;
     bool m_saving = false;
     // Ticks of the roles and the service blocks that the stored record may not show yet.
-    PendingTicks<TherapistRole> m_roleTicks;
-    PendingTicks<qint64> m_blockTicks;
+    // Shared with the confirmed job that sends them.
+    std::shared_ptr<PendingTicks<TherapistRole>> m_roleTicks = std::make_shared<PendingTicks<TherapistRole>>();
+    std::shared_ptr<PendingTicks<qint64>> m_blockTicks = std::make_shared<PendingTicks<qint64>>();
     bool m_therapistListened = false;
     bool m_firstFrameDone = false;
     Subscription m_firstFocus;

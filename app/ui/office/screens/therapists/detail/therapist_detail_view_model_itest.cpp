@@ -15,7 +15,12 @@
 #include "stand_in.h"
 #include "test_support/png_images.h"
 #include "test_support/recording_conflicts_flow.h"
+#include "core/confirmed_writes.h"
+#include "data/services/toast/toast_service_impl.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/told_where.h"
 #include "test_support/signed_in_device.h"
 
 #include <QTimer>
@@ -801,6 +806,72 @@ TEST(TherapistDetailITest, TwoDesksTickingMembersKeepBoth) {
             EXPECT_TRUE(shows(*vm, [&](const TherapistWithDetails& t) { return c.stored(t.therapist) == c.both; }));
         EXPECT_EQ(toasts.of(u"error"_qs).size(), 0u);
     }
+}
+
+QCoro::Task<void> passIfTherapistWrite(HeldWaits* waits, int* writes, HttpRequest r) {
+    if (r.method != "PATCH" || r.path != u"/rest/v1/therapist"_qs) co_return;
+    co_await waits->pass();
+    ++*writes;
+}
+
+// Three role ticks, the last two queued behind the first one's running write; the page goes (view model
+// deleted, memory reused, view gone) at each write in turn. Every tick is written once and the column holds
+// all three; each write that ended while the page was there is told on it, the later ones not at all.
+TEST(TherapistDetailITest, TicksQueuedBehindARunningWriteAreAllWrittenWhenThePageGoes) {
+    const Practice practice = createPractice(u"Praxis Warteschlange"_qs);
+    Device d(practice.adminEmail);
+    const std::vector<TherapistRole> ticked{TherapistRole::physiotherapist, TherapistRole::heilpraktiker,
+                                            TherapistRole::sportTherapist};
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs + QString::number(holdAt));
+        await(d.sync.entities.loadTable(u"therapist"_qs));
+        HeldWaits waits(holdAt);
+        int writes = 0;
+        d.client->setSendInterceptor([&waits, &writes](const HttpRequest& r) { return passIfTherapistWrite(&waits, &writes, r); });
+        ToldWhere overlay;
+        ToastServiceImpl toasts(&overlay, nullptr);
+        ToastService::setShared(&toasts);
+        auto vm = d.open(id);
+        auto view = std::make_unique<QObject>();
+        QObject* const page = view.get();
+        vm->attachContext(page);
+        ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails&) { return true; }));
+
+        QCoro::Task<void> first = vm->toggleRole(ticked[0], true);
+        QCoro::Task<void> second = vm->toggleRole(ticked[1], true);
+        QCoro::Task<void> third = vm->toggleRole(ticked[2], true);
+        const bool held = waits.reached(first);
+        if (held) {
+            FreedMemory freed;
+            freed.destroy(vm);
+            freed.destroy(view);
+            waits.release();
+        }
+        await(std::move(first));
+        await(std::move(second));
+        await(std::move(third));
+        await(ConfirmedWrites::shared().idle());
+        d.client->setSendInterceptor({});
+        ToastService::setShared(nullptr);
+
+        EXPECT_EQ(writes, 3);
+        const std::vector<TherapistRole> stored = therapistRoleSet(Device::remote(id).roles);
+        EXPECT_EQ(std::set<TherapistRole>(stored.begin(), stored.end()), std::set<TherapistRole>(ticked.begin(), ticked.end()));
+        const int toldOnPage = held ? holdAt - 1 : 3;
+        ASSERT_EQ(int(overlay.told.size()), toldOnPage);
+        for (const ToldToast& t : overlay.told) {
+            EXPECT_EQ(t.context, page);
+            EXPECT_EQ(t.role, ToastRole::Info);
+            EXPECT_TRUE(t.title.startsWith(u"Rolle zugewiesen: "_qs)) << t.title.toStdString();
+        }
+        if (!held) {
+            waitCount = waits.passed();
+            break;
+        }
+    }
+    EXPECT_EQ(waitCount, 3);
 }
 
 }  // namespace

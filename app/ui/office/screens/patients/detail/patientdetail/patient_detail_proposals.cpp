@@ -2,6 +2,7 @@
 // take them over or turn them down.
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "data/services/audit_actor/audit_actor_service.h"
 #include "data/services/complaint/complaint_service.h"
@@ -135,48 +136,38 @@ QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature pr
     co_return true;
 }
 
-QCoro::Task<void> PatientDetailViewModel::resolveProposal(PatientSignature proposal, std::set<QString> acceptedKeys) {
-    if (!proposal.id || !m_deps.entities) co_return;
-    QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
-    const char* status = acceptedKeys.empty() ? "rejected" : "accepted";
+// What a confirmed proposal job writes through: registry services only, and the page's toast context.
+struct ProposalWrites {
+    UniversalEntityService* entities = nullptr;
+    OfficeService* office = nullptr;
+    ComplaintService* complaints = nullptr;
+    ToastService* toasts = nullptr;
+    QPointer<QObject> where;
+    qint64 patientId = 0;
+};
+
+namespace {
+
+// The review status of a proposal; `failed` told when it is not stored.
+QCoro::Task<void> writeReviewStatus(ProposalWrites w, PatientSignature proposal, QString status, QString failed) {
+    if (!proposal.id || !w.entities) co_return;
     bool ok = false;
     try {
-        ok = co_await m_deps.entities->updateFields<PatientSignature>(*proposal.id, Json{{"review_status", status}});
+        ok = co_await w.entities->updateFields<PatientSignature>(*proposal.id, Json{{"review_status", status.toStdString()}});
     } catch (...) {
         ok = false;
     }
-    if (!ok) toasts->logError(view.data(), kFieldFailed);
+    if (!ok) w.toasts->logError(w.where, failed);
 }
 
-QCoro::Task<void> PatientDetailViewModel::rejectAllProposals() {
-    const OwnerGuard alive(this, m_alive);
-    QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
-    const auto master = actionableMasterDataProposals();
-    const auto complaints = actionableComplaintProposals();
-    for (const PatientSignature& p : master) {
-        co_await resolveProposal(p, {});
-        if (!alive) co_return;
-    }
-    for (const PatientSignature& p : complaints) {
-        co_await rejectComplaintProposal(p);
-        if (!alive) co_return;
-    }
-    toasts->logInfo(view.data(), u"Alle Änderungswünsche abgelehnt."_qs);
-}
-
-QCoro::Task<bool> PatientDetailViewModel::createProposedComplaints(std::vector<Json> entries, QString failureLog) {
-    const OwnerGuard alive(this, m_alive);
-    QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
-    const qint64 patientId = *state().patientId();
+// Creates the complaints of these entries; false (with the error toast) at the first failure.
+QCoro::Task<bool> createComplaints(ProposalWrites w, std::vector<Json> entries, QString failureLog) {
     QString failure;
     try {
-        const qint64 officeId = m_deps.office ? co_await m_deps.office->getOfficeId() : 0;
+        const qint64 officeId = w.office ? co_await w.office->getOfficeId() : 0;
         for (const Json& e : entries) {
-            if (!alive || !m_deps.complaints) co_return false;
-            const auto text = [&](const char* key) {
+            if (!w.complaints) co_return false;
+            const auto text = [&e](const char* key) {
                 const auto it = e.find(key);
                 if (it == e.end() || it->is_null()) return QString();
                 return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
@@ -191,10 +182,10 @@ QCoro::Task<bool> PatientDetailViewModel::createProposedComplaints(std::vector<J
             const Json drawing = strokes != e.end() && strokes->is_object() ? *strokes : Json::object();
             const auto operated = e.find("operated");
             const bool wasOperated = operated != e.end() && operated->is_boolean() && operated->get<bool>();
-            const auto created = co_await m_deps.complaints->create(text("duration"), text("description"), officeId,
-                                                                    characters, painLevel, patientId, drawing, wasOperated);
+            const auto created = co_await w.complaints->create(text("duration"), text("description"), officeId, characters,
+                                                               painLevel, w.patientId, drawing, wasOperated);
             if (!created) {
-                toasts->logError(view.data(), kComplaintsFailed);
+                w.toasts->logError(w.where, kComplaintsFailed);
                 co_return false;
             }
         }
@@ -203,53 +194,116 @@ QCoro::Task<bool> PatientDetailViewModel::createProposedComplaints(std::vector<J
     }
     if (!failure.isEmpty()) {
         debugLog(failureLog + failure);
-        toasts->logError(view.data(), kComplaintsFailed);
+        w.toasts->logError(w.where, kComplaintsFailed);
         co_return false;
     }
     co_return true;
 }
 
-QCoro::Task<void> PatientDetailViewModel::writeComplaintProposalStatus(PatientSignature proposal, QString status) {
-    if (!proposal.id || !m_deps.entities) co_return;
-    QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
-    bool ok = false;
-    try {
-        ok = co_await m_deps.entities->updateFields<PatientSignature>(*proposal.id,
-                                                                      Json{{"review_status", status.toStdString()}});
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) toasts->logError(view.data(), kProposalFailed);
+// The complaints created, then the proposal marked: held by the confirmed writes.
+QCoro::Task<void> acceptComplaints(ProposalWrites w, PatientSignature proposal, std::vector<Json> entries, QString status,
+                                   QString failureLog) {
+    if (!entries.empty() && !co_await createComplaints(w, std::move(entries), std::move(failureLog))) co_return;
+    co_await writeReviewStatus(w, std::move(proposal), std::move(status), kProposalFailed);
+}
+
+// Each master-data proposal's status: accepted with the keys taken over, else rejected.
+QCoro::Task<void> resolveAll(ProposalWrites w, std::vector<std::pair<PatientSignature, std::set<QString>>> decided) {
+    for (const auto& [p, keys] : decided)
+        co_await writeReviewStatus(w, p, keys.empty() ? u"rejected"_qs : u"accepted"_qs, kFieldFailed);
+}
+
+// Each complaint proposal's complaints created, then the proposal marked; a failure ends that proposal only.
+QCoro::Task<void> acceptAllComplaints(ProposalWrites w, std::vector<std::pair<PatientSignature, std::vector<Json>>> proposals) {
+    for (const auto& [p, entries] : proposals)
+        co_await acceptComplaints(w, p, entries, u"accepted"_qs, u"❌ Failed to accept complaint proposal: "_qs);
+}
+
+// Every open proposal rejected, then told once.
+QCoro::Task<void> rejectAll(ProposalWrites w, std::vector<PatientSignature> master, std::vector<PatientSignature> complaints) {
+    for (const PatientSignature& p : master) co_await writeReviewStatus(w, p, u"rejected"_qs, kFieldFailed);
+    for (const PatientSignature& p : complaints) co_await writeReviewStatus(w, p, u"rejected"_qs, kProposalFailed);
+    w.toasts->logInfo(w.where, u"Alle Änderungswünsche abgelehnt."_qs);
+}
+
+}  // namespace
+
+ProposalWrites PatientDetailViewModel::proposalWrites() {
+    return ProposalWrites{.entities = m_deps.entities,
+                          .office = m_deps.office,
+                          .complaints = m_deps.complaints,
+                          .toasts = &toast(),
+                          .where = context(),
+                          .patientId = state().patientId().value_or(0)};
+}
+
+QCoro::Task<void> PatientDetailViewModel::resolveProposal(PatientSignature proposal, std::set<QString> acceptedKeys) {
+    co_await writeReviewStatus(proposalWrites(), std::move(proposal), acceptedKeys.empty() ? u"rejected"_qs : u"accepted"_qs,
+                               kFieldFailed);
+}
+
+QCoro::Task<void> PatientDetailViewModel::rejectAllProposals() {
+    const ProposalWrites w = proposalWrites();
+    ConfirmedJob* job = startConfirmed(
+        u"Alle Änderungswünsche ablehnen"_qs,
+        [w, master = actionableMasterDataProposals(), complaints = actionableComplaintProposals()](ConfirmedJob*) {
+            return rejectAll(w, master, complaints);
+        });
+    co_await job->untilEnded();
+}
+
+QCoro::Task<void> PatientDetailViewModel::resolveProposals(std::vector<std::pair<PatientSignature, std::set<QString>>> decided) {
+    if (decided.empty()) co_return;
+    const ProposalWrites w = proposalWrites();
+    ConfirmedJob* job = startConfirmed(u"Änderungswünsche entscheiden"_qs,
+                                       [w, decided = std::move(decided)](ConfirmedJob*) { return resolveAll(w, decided); });
+    co_await job->untilEnded();
+}
+
+QCoro::Task<void> PatientDetailViewModel::acceptComplaintProposals(std::vector<PatientSignature> proposals) {
+    if (!state().patientId()) co_return;
+    std::vector<std::pair<PatientSignature, std::vector<Json>>> accepted;
+    for (const PatientSignature& p : proposals)
+        if (p.id) accepted.emplace_back(p, proposedComplaints(p));
+    if (accepted.empty()) co_return;
+    const ProposalWrites w = proposalWrites();
+    ConfirmedJob* job = startConfirmed(u"Beschwerden übernehmen"_qs, [w, accepted = std::move(accepted)](ConfirmedJob*) {
+        return acceptAllComplaints(w, accepted);
+    });
+    co_await job->untilEnded();
 }
 
 QCoro::Task<void> PatientDetailViewModel::resolveComplaintProposal(PatientSignature proposal,
                                                                    std::set<int> acceptedPositions) {
     if (!proposal.id || !state().patientId()) co_return;
-    const OwnerGuard alive(this, m_alive);
+    std::vector<Json> chosen;
     if (!acceptedPositions.empty()) {
         const auto items = proposedComplaints(proposal);
-        std::vector<Json> chosen;
         for (int i = 0; i < int(items.size()); ++i)
             if (acceptedPositions.count(i)) chosen.push_back(items[std::size_t(i)]);
-        if (!co_await createProposedComplaints(std::move(chosen), u"❌ Failed to accept complaint items: "_qs)) co_return;
-        if (!alive) co_return;
     }
-    co_await writeComplaintProposalStatus(proposal, acceptedPositions.empty() ? u"rejected"_qs : u"accepted"_qs);
+    const ProposalWrites w = proposalWrites();
+    const QString status = acceptedPositions.empty() ? u"rejected"_qs : u"accepted"_qs;
+    ConfirmedJob* job = startConfirmed(
+        u"Beschwerden übernehmen"_qs, [w, proposal, chosen = std::move(chosen), status](ConfirmedJob*) {
+            return acceptComplaints(w, proposal, chosen, status, u"❌ Failed to accept complaint items: "_qs);
+        });
+    co_await job->untilEnded();
 }
 
 QCoro::Task<void> PatientDetailViewModel::acceptComplaintProposal(PatientSignature proposal) {
     if (!proposal.id || !state().patientId()) co_return;
-    const OwnerGuard alive(this, m_alive);
-    if (!co_await createProposedComplaints(proposedComplaints(proposal), u"❌ Failed to accept complaint proposal: "_qs))
-        co_return;
-    if (!alive) co_return;
-    co_await writeComplaintProposalStatus(proposal, u"accepted"_qs);
+    std::vector<Json> entries = proposedComplaints(proposal);
+    const ProposalWrites w = proposalWrites();
+    ConfirmedJob* job = startConfirmed(
+        u"Beschwerden übernehmen"_qs, [w, proposal, entries = std::move(entries)](ConfirmedJob*) {
+            return acceptComplaints(w, proposal, entries, u"accepted"_qs, u"❌ Failed to accept complaint proposal: "_qs);
+        });
+    co_await job->untilEnded();
 }
 
 QCoro::Task<void> PatientDetailViewModel::rejectComplaintProposal(PatientSignature proposal) {
-    if (!proposal.id) co_return;
-    co_await writeComplaintProposalStatus(proposal, u"rejected"_qs);
+    co_await writeReviewStatus(proposalWrites(), std::move(proposal), u"rejected"_qs, kProposalFailed);
 }
 
 QCoro::Task<void> PatientDetailViewModel::autoApplyAvailabilityFromProposals(std::vector<PatientSignature> proposals) {

@@ -4,6 +4,11 @@
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_itest_device.h"
 
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
+#include "data/services/toast/toast_service_impl.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
+#include "test_support/told_where.h"
 #include "data/crypto/field_crypto.h"
 #include "data/services/address_lookup/address_service.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_review_model.h"
@@ -338,6 +343,94 @@ TEST(PatientDetailViewModelITest, AQuestionnaireWalkedThroughIsTakenOverHere) {
     anamnese.reset();
     page.reset();
     Device::settle(*vm);
+}
+
+// Each write of a proposal's decision (its status, a complaint it creates) passes the held waits, counted.
+QCoro::Task<void> passIfDecision(HeldWaits* waits, QStringList* writes, HttpRequest r) {
+    const bool decision = (r.method == "PATCH" && r.path == u"/rest/v1/patient_signature"_qs) ||
+                          (r.method == "POST" && r.path == u"/rest/v1/pain_areas"_qs);
+    if (!decision) co_return;
+    co_await waits->pass();
+    *writes << QString::fromLatin1(r.method) + u' ' + r.path.section(u'/', -1);
+}
+
+// The page goes (view model deleted, memory reused, view gone) at each write of "Alle ablehnen" and of a
+// complaint proposal taken over: every proposal gets its status once, every proposed complaint is created
+// once; the outcome is told once on the page while it is there, and a success of a gone page not at all.
+TEST(PatientDetailViewModelITest, DecisionsOnProposalsRunToTheirEndWhenThePageGoesAtEachWrite) {
+    Device d(u"Praxis am Kaiserstuhl"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    struct Case {
+        const char* name;
+        int writes;  // the waits of the decision
+    };
+    for (const Case c : {Case{"reject all", 3}, Case{"accept complaints", 3}}) {
+        const bool rejecting = c.name == std::string_view("reject all");
+        int waitCount = 0;
+        for (int holdAt = 1;; ++holdAt) {
+            SCOPED_TRACE(testing::Message() << c.name << ", held at wait " << holdAt);
+            const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", ("Brandt" + std::to_string(holdAt)).c_str());
+            std::vector<qint64> proposals;
+            if (rejecting) {
+                proposals.push_back(propose(d, patientId, "questionnaire", {{"city", "Kehl"}}, 90));
+                proposals.push_back(propose(d, patientId, "complaint_proposal", {{"complaints", Json::array({Json{{"description", "Knie"}}})}}, 80));
+                proposals.push_back(propose(d, patientId, "complaint_proposal", {{"complaints", Json::array({Json{{"description", "Hüfte"}}})}}, 70));
+            } else {
+                proposals.push_back(propose(d, patientId, "complaint_proposal",
+                                            {{"complaints", Json::array({Json{{"description", "Knie"}}, Json{{"description", "Rücken"}}})}}, 80));
+            }
+            d.load();
+            HeldWaits waits(holdAt);
+            QStringList writes;
+            d.client->setSendInterceptor([&waits, &writes](const HttpRequest& r) { return passIfDecision(&waits, &writes, r); });
+            ToldWhere overlay;
+            ToastServiceImpl toasts(&overlay, nullptr);
+            PatientDetailViewModel::Dependencies deps = d.deps();
+            deps.toast = &toasts;
+            auto vm = std::make_unique<PatientDetailViewModel>(PatientWithDetails{.patient = *d.cached(patientId)}, false,
+                                                               std::nullopt, std::nullopt, std::move(deps));
+            auto view = std::make_unique<QObject>();
+            QObject* const page = view.get();
+            vm->attachContext(page);
+            ASSERT_TRUE(spinUntil([&] {
+                return !vm->state().therapists().empty() && int(vm->actionableMasterDataProposals().size() +
+                                                                 vm->actionableComplaintProposals().size()) ==
+                                                                int(proposals.size());
+            }, 10000));
+
+            QCoro::Task<void> running =
+                rejecting ? vm->rejectAllProposals() : vm->acceptComplaintProposal(vm->actionableComplaintProposals().front());
+            const bool held = waits.reached(running);
+            if (held) {
+                FreedMemory freed;
+                freed.destroy(vm);
+                freed.destroy(view);
+                waits.release();
+            }
+            await(std::move(running));
+            await(ConfirmedWrites::shared().idle());
+            d.client->setSendInterceptor({});
+
+            if (rejecting) {
+                EXPECT_EQ(writes, QStringList(3, u"PATCH patient_signature"_qs));
+                for (qint64 id : proposals) EXPECT_EQ(reviewStatus(id), u"rejected"_qs) << id;
+                EXPECT_EQ(sql(u"SELECT count(*) FROM public.pain_areas WHERE patient_id = %1"_qs.arg(patientId)), u"0"_qs);
+                using Told = std::vector<ToldToast>;
+                const Told onThePage{{page, ToastRole::Info, u"Alle Änderungswünsche abgelehnt."_qs}};
+                EXPECT_EQ(overlay.told, held ? Told{} : onThePage);
+            } else {
+                EXPECT_EQ(writes, (QStringList{u"POST pain_areas"_qs, u"POST pain_areas"_qs, u"PATCH patient_signature"_qs}));
+                EXPECT_EQ(reviewStatus(proposals[0]), u"accepted"_qs);
+                EXPECT_EQ(sql(u"SELECT count(*) FROM public.pain_areas WHERE patient_id = %1"_qs.arg(patientId)), u"2"_qs);
+                EXPECT_TRUE(overlay.told.empty());  // taking over tells nothing unless it fails
+            }
+            if (!held) {
+                waitCount = waits.passed();
+                break;
+            }
+        }
+        EXPECT_EQ(waitCount, c.writes);
+    }
 }
 
 }  // namespace

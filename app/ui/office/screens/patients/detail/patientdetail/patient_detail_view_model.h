@@ -30,6 +30,8 @@
 
 namespace halvex {
 
+struct ProposalWrites;
+
 class AddressService;
 class AppointmentService;
 class BackendClient;
@@ -249,6 +251,11 @@ public:
     // Marks a master-data proposal "accepted" when any of its keys were taken over, else "rejected".
     QCoro::Task<void> resolveProposal(PatientSignature proposal, std::set<QString> acceptedKeys);
     QCoro::Task<void> rejectAllProposals();
+    // The statuses of these master-data proposals (accepted with the keys taken over, else rejected), one after
+    // the other, as one confirmed job.
+    QCoro::Task<void> resolveProposals(std::vector<std::pair<PatientSignature, std::set<QString>>> decided);
+    // These complaint proposals taken over whole, one after the other, as one confirmed job.
+    QCoro::Task<void> acceptComplaintProposals(std::vector<PatientSignature> proposals);
     // Creates the complaints at the accepted positions and marks the proposal.
     QCoro::Task<void> resolveComplaintProposal(PatientSignature proposal, std::set<int> acceptedPositions);
     QCoro::Task<void> acceptComplaintProposal(PatientSignature proposal);
@@ -361,9 +368,8 @@ private:
     void listenForAddressSuggestions();
     void listenForOffice();
     QCoro::Task<void> autoApplyAvailabilityFromProposals(std::vector<PatientSignature> proposals);
-    // Creates the complaints of these entries; false (with the error toast) at the first failure.
-    QCoro::Task<bool> createProposedComplaints(std::vector<Json> entries, QString failureLog);
-    QCoro::Task<void> writeComplaintProposalStatus(PatientSignature proposal, QString status);
+    // The services and the toast context a confirmed proposal job writes through.
+    ProposalWrites proposalWrites();
     void attachEditorListeners();
     void updateInsuranceSuggestions();
     void updateAppointmentsWithoutPrescription(std::optional<std::vector<PrescriptionWithDetails>> prescriptions,

@@ -32,8 +32,14 @@
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 #include "test_support/fixed_office_service.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/told_where.h"
+#include "core/confirmed_writes.h"
+#include "data/services/toast/toast_service_impl.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -801,6 +807,93 @@ TEST(PrescriptionBillingITest, TheAbortTheBackSideAndTheAppointmentsOverview) {
     page.trigger(u"printAppointments"_qs);
     ASSERT_TRUE(spinUntil([&] { return !vm.isPrintingAppointments; }, 5000));
     EXPECT_EQ(d.toasts.of(u"error"_qs).last(), u"Terminübersicht konnte nicht erstellt werden."_qs);
+}
+
+QCoro::Task<std::optional<bool>> heldConfirmation(HeldWaits* waits) {
+    co_await waits->pass();
+    co_return std::optional<bool>(true);
+}
+// Each update of an appointment or a prescription passes the held waits and is counted by table and id.
+QCoro::Task<void> passIfUpdate(HeldWaits* waits, std::map<std::pair<QString, qint64>, int>* writes, HttpRequest r) {
+    if (r.method != "PATCH" || (r.path != u"/rest/v1/appointment"_qs && r.path != u"/rest/v1/prescription"_qs)) co_return;
+    const QRegularExpressionMatch m = QRegularExpression(u"id=eq\\.(\\d+)"_qs).match(QString::fromLatin1(r.query));
+    co_await waits->pass();
+    ++(*writes)[{r.path.section(u'/', -1), m.hasMatch() ? m.captured(1).toLongLong() : 0}];
+}
+
+// "Trotzdem setzen" with two future appointments, the page closed (view model deleted, memory reused, view
+// gone) at each wait in turn: the confirmation, each cancellation, the billable mark. Closed at the
+// confirmation nothing is written; closed later, each appointment is cancelled once and the prescription
+// marked once. Told once: on the page while it is there; a failure (one cancellation refused) in the shell
+// when it is gone, a success of a gone page not at all.
+TEST(PrescriptionBillingITest, CancellingTheFutureAndMarkingClosedAtEachWaitRunsToItsEndAndTellsOnce) {
+    Practice2 d;
+    const Timestamp now = Timestamp::fromQDateTime(QDateTime::currentDateTime());
+    const qint64 dayUs = 24LL * 3600 * 1000000;
+    int runs = 0;
+    for (const bool refused : {false, true}) {
+        int waitCount = 0;
+        for (int holdAt = 1;; ++holdAt) {
+            SCOPED_TRACE(testing::Message() << (refused ? "one refused" : "all written") << ", held at wait " << holdAt);
+            const Prescription row = d.addPrescription({{"number_of_appointments", 10}});
+            // Each run on days of its own: the therapist's appointments never overlap.
+            const qint64 first = 3 + 2 * runs++;
+            const qint64 f1 = d.addAppointment(*row.id, now.addMicros(first * dayUs), "planned");
+            const qint64 f2 = d.addAppointment(*row.id, now.addMicros((first + 1) * dayUs), "planned");
+            HeldWaits waits(holdAt);
+            std::map<std::pair<QString, qint64>, int> writes;
+            d.here.device->setSendInterceptor([&waits, &writes](const HttpRequest& r) { return passIfUpdate(&waits, &writes, r); });
+            ToldWhere overlay;
+            ToastServiceImpl toasts(&overlay, nullptr);
+            PrescriptionDetailViewModel::Dependencies deps = d.deps();
+            deps.toast = &toasts;
+            deps.alert = [&waits](const DialogAlertArgs&) { return heldConfirmation(&waits); };
+            auto vm = std::make_unique<PrescriptionDetailViewModel>(PatientWithDetails{.patient = d.patient},
+                                                                    PrescriptionWithDetails{.prescription = row}, std::move(deps));
+            auto view = std::make_unique<QObject>();
+            QObject* const page = view.get();
+            vm->attachContext(page);
+            ASSERT_TRUE(spinUntil([&] { return vm->futureCancelableAppointments().size() == 2; }, 10000));
+            std::optional<RefusedRow> refuse;
+            if (refused) refuse.emplace(u"appointment"_qs, f2);
+
+            QCoro::Task<void> running = vm->markAsBillableAction();
+            const bool held = waits.reached(running);
+            if (held) {
+                FreedMemory freed;
+                freed.destroy(vm);
+                freed.destroy(view);
+                waits.release();
+            }
+            await(std::move(running));
+            await(ConfirmedWrites::shared().idle());
+            d.here.device->setSendInterceptor({});
+            refuse.reset();
+
+            const bool confirmed = !held || holdAt > 1;
+            using Writes = std::map<std::pair<QString, qint64>, int>;
+            const Writes once{{{u"appointment"_qs, f1}, 1}, {{u"appointment"_qs, f2}, 1}, {{u"prescription"_qs, *row.id}, 1}};
+            EXPECT_EQ(writes, confirmed ? once : Writes{});
+            EXPECT_EQ(d.backendRow(u"appointment"_qs, f1)["status"], confirmed ? "canceledByOffice" : "planned");
+            EXPECT_EQ(d.backendRow(u"appointment"_qs, f2)["status"], confirmed && !refused ? "canceledByOffice" : "planned");
+            EXPECT_EQ(d.backendRow(u"prescription"_qs, *row.id)["manually_billable"] == true, confirmed);
+
+            using Told = std::vector<ToldToast>;
+            // The cancellations are told before the mark's wait: on the page when it went only there.
+            Told expected;
+            const QString cancelled = refused ? u"1 Termin konnte nicht abgesagt werden."_qs : u"2 Termine abgesagt."_qs;
+            const ToastRole role = refused ? ToastRole::Error : ToastRole::Info;
+            if (confirmed && (!held || holdAt == 4)) expected.push_back({page, role, cancelled});
+            else if (confirmed && refused) expected.push_back({nullptr, role, cancelled});
+            if (!held) expected.push_back({page, ToastRole::Info, u"Rezept als abrechenbar markiert"_qs});
+            EXPECT_EQ(overlay.told, expected);
+            if (!held) {
+                waitCount = waits.passed();
+                break;
+            }
+        }
+        EXPECT_EQ(waitCount, 4);
+    }
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
 
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/shared/views/standard_dialogs.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -107,57 +110,101 @@ QCoro::Task<void> PrescriptionDetailViewModel::markAsBillable() {
     toast().logInfo(context(), u"Rezept als abrechenbar markiert"_qs);
 }
 
-QCoro::Task<void> PrescriptionDetailViewModel::cancelAllFutureAppointments() {
-    if (blockIfBilled(u"Das Rezept wurde bereits abgerechnet – die Termine können nicht mehr abgesagt werden."_qs))
-        co_return;
-    const std::vector<AppointmentWithDetails> list = futureCancelableAppointments();
-    if (list.empty()) {
-        toast().logInfo(context(), u"Keine zukünftigen Termine zum Absagen"_qs);
-        co_return;
-    }
-    if (!m_deps.entities) co_return;
-    const OwnerGuard alive(this, m_alive);
-    UniversalEntityService* entities = m_deps.entities;
-    int failures = 0;
-    QString error;
-    try {
-        for (const AppointmentWithDetails& a : list) {
-            // Only the status columns: other writers' changes to the appointment stay.
-            bool ok = false;
-            if (a.appointment.id) {
-                ok = co_await entities->updateFields<Appointment>(
-                    *a.appointment.id, Json{{"status", "canceledByOffice"}, {"status_reason", nullptr}});
-                if (!alive) co_return;
+QCoro::Task<void> PrescriptionDetailViewModel::cancelAllFutureAppointments() { co_await cancelFutureAppointments(false); }
+
+QCoro::Task<void> PrescriptionDetailViewModel::cancelFutureAndMarkAsBillable() { co_await cancelFutureAppointments(true); }
+
+namespace {
+
+// What the person confirmed, as the confirmed writes hold it: the appointments to cancel, the prescription
+// to mark billable afterwards, the services written through and the page's toast context.
+struct FutureCancellation {
+    std::vector<AppointmentWithDetails> appointments;
+    std::optional<qint64> markBillable;
+    UniversalEntityService* entities = nullptr;
+    ToastService* toasts = nullptr;
+    QPointer<QObject> where;
+};
+
+// Every appointment is cancelled and the prescription marked also when the page went; the outcome is told
+// in the page's context (a failure in the shell when the page is gone). The job succeeds when the
+// prescription was marked.
+QCoro::Task<void> runFutureCancellation(FutureCancellation run, ConfirmedJob* job) {
+    ToastService* toasts = run.toasts;
+    UniversalEntityService* entities = run.entities;
+    const int n = int(run.appointments.size());
+    if (n > 0) {
+        int failures = 0;
+        int done = 0;
+        QString error;
+        try {
+            for (const AppointmentWithDetails& a : run.appointments) {
+                // Only the status columns: other writers' changes to the appointment stay.
+                bool ok = false;
+                if (a.appointment.id)
+                    ok = co_await entities->updateFields<Appointment>(
+                        *a.appointment.id, Json{{"status", "canceledByOffice"}, {"status_reason", nullptr}});
+                if (!ok) ++failures;
+                job->setProgress(++done, n);
             }
-            if (!ok) ++failures;
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
         }
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        if (!error.isEmpty()) {
+            debugLog(u"❌ Failed to cancel future appointments: "_qs + error);
+            toasts->logError(run.where, u"Termine konnten nicht abgesagt werden."_qs);
+        } else if (failures >= 1) {
+            toasts->logError(run.where, QString::number(failures) + u' ' +
+                                            (failures == 1 ? u"Termin konnte"_qs : u"Termine konnten"_qs) +
+                                            u" nicht abgesagt werden."_qs);
+        } else {
+            QString message = QString::number(n) + u' ' + (n == 1 ? u"Termin"_qs : u"Termine"_qs) + u" abgesagt."_qs;
+            if (!run.appointments.front().patient.email.value_or(QString()).trimmed().isEmpty())
+                message += u" Der Patient erhält in Kürze eine Benachrichtigung."_qs;
+            toasts->logInfo(run.where, message);
+        }
     }
-    if (!alive) co_return;
-    if (!error.isEmpty()) {
-        debugLog(u"❌ Failed to cancel future appointments: "_qs + error);
-        toast().logError(context(), u"Termine konnten nicht abgesagt werden."_qs);
+    if (!run.markBillable) co_return;
+    const bool marked = co_await entities->updateFields<Prescription>(*run.markBillable, Json{{"manually_billable", true}});
+    if (!marked) {
+        toasts->logError(run.where, u"Fehler beim Aktualisieren des Rezepts"_qs);
         co_return;
     }
-    if (failures >= 1) {
-        toast().logError(context(), QString::number(failures) + u' ' +
-                                        (failures == 1 ? u"Termin konnte"_qs : u"Termine konnten"_qs) +
-                                        u" nicht abgesagt werden."_qs);
-        co_return;
-    }
-    const int n = int(list.size());
-    QString message = QString::number(n) + u' ' + (n == 1 ? u"Termin"_qs : u"Termine"_qs) + u" abgesagt."_qs;
-    if (!list.front().patient.email.value_or(QString()).trimmed().isEmpty())
-        message += u" Der Patient erhält in Kürze eine Benachrichtigung."_qs;
-    toast().logInfo(context(), message);
+    job->setSucceeded(true);
+    toasts->logInfo(run.where, u"Rezept als abrechenbar markiert"_qs);
 }
 
-QCoro::Task<void> PrescriptionDetailViewModel::cancelFutureAndMarkAsBillable() {
+}  // namespace
+
+QCoro::Task<void> PrescriptionDetailViewModel::cancelFutureAppointments(bool thenMarkBillable) {
+    FutureCancellation run{.entities = m_deps.entities, .toasts = &toast(), .where = context()};
+    const bool blocked =
+        blockIfBilled(u"Das Rezept wurde bereits abgerechnet – die Termine können nicht mehr abgesagt werden."_qs);
+    if (blocked && !thenMarkBillable) co_return;
+    if (!blocked) {
+        run.appointments = futureCancelableAppointments();
+        if (run.appointments.empty()) {
+            toast().logInfo(context(), u"Keine zukünftigen Termine zum Absagen"_qs);
+            if (!thenMarkBillable) co_return;
+        }
+    }
+    if (!m_deps.entities) co_return;
+    if (thenMarkBillable && state().prescription && state().prescription->prescription.id)
+        run.markBillable = state().prescription->prescription.id;
+    if (run.appointments.empty() && !run.markBillable) co_return;
+    const std::optional<qint64> markBillable = run.markBillable;
+    // Confirmed: the writes belong to the confirmed writes from here on, the page shows them while it exists.
+    ConfirmedJob* job = startConfirmed(
+        u"Zukünftige Termine absagen"_qs, [run = std::move(run)](ConfirmedJob* j) { return runFutureCancellation(run, j); });
     const OwnerGuard alive(this, m_alive);
-    co_await cancelAllFutureAppointments();
-    if (!alive) co_return;
-    co_await markAsBillable();
+    co_await job->untilEnded();
+    if (!alive || !markBillable || !job->succeeded()) co_return;
+    if (state().prescription && state().prescription->prescription.id == markBillable) {
+        PrescriptionWithDetails copy = *state().prescription;
+        copy.prescription.manuallyBillable = true;
+        announce(state().copyWith({.prescription = std::make_shared<const PrescriptionWithDetails>(std::move(copy))}));
+    }
+    notify();
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::downloadInvoicePdf() {

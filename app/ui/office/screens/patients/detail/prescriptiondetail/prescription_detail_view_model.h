@@ -335,6 +335,8 @@ private:
     void updateInsuranceSuggestions();
     bool treatmentSelectionChanged() const;
     bool blockIfBilled(const QString& message = QString());
+    // The future appointments cancelled, then the prescription marked billable when asked: one confirmed job.
+    QCoro::Task<void> cancelFutureAppointments(bool thenMarkBillable);
     void recomputeAssignedCents();
     void recomputeEmailDerivedFlags(qint64 prescriptionId);
     QCoro::Task<void> readDunningDays();

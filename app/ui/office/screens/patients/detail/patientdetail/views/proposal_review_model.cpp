@@ -229,6 +229,8 @@ QCoro::Task<void> ProposalReviewModel::resolveAllMaster() {
         if (p.id && pending.count(*p.id)) proposals.push_back(p);
     const std::vector<MasterDataChange> snapshot = m_snapshot;
     const std::map<QString, bool> decisions = m_decisions;
+    // One job for all of them: every status is written also when the review or the page goes.
+    std::vector<std::pair<PatientSignature, std::set<QString>>> decided;
     for (const PatientSignature& p : proposals) {
         std::set<QString> keys;
         for (const MasterDataChange& c : snapshot)
@@ -236,11 +238,10 @@ QCoro::Task<void> ProposalReviewModel::resolveAllMaster() {
                 const auto d = decisions.find(c.key);
                 if (d != decisions.end() && d->second) keys.insert(c.key);
             }
-        if (!self) co_return;
-        if (!vm) break;
         m_settledIds.insert(*p.id);
-        co_await vm->resolveProposal(p, keys);
+        decided.emplace_back(p, std::move(keys));
     }
+    co_await vm->resolveProposals(std::move(decided));
     if (!self) co_return;
     m_resolving = false;
     update();
@@ -283,11 +284,8 @@ QCoro::Task<void> ProposalReviewModel::acceptAll() {
     const std::vector<PatientSignature> complaints = m_shownComplaints;
     for (auto& [key, card] : m_cards) card.resolving = true;
     Q_EMIT changed();
-    for (const PatientSignature& p : complaints) {
-        if (!vm) break;
-        co_await vm->acceptComplaintProposal(p);
-        if (!self) co_return;
-    }
+    if (vm) co_await vm->acceptComplaintProposals(complaints);
+    if (!self) co_return;
     if (vm && !vm->isDisposed()) vm->toast().logInfo(vm->context(), u"Alle Änderungswünsche übernommen."_qs);
     finish();
 }
