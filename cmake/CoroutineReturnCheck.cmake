@@ -85,6 +85,6 @@ add_test(NAME coroutine_return_check
 add_test(NAME coroutine_owner_check
   COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DPLUGIN=$<TARGET_FILE:coroutine_return_check>
     -DSOURCE=${_halvex_check_dir}/coroutine_owner_check_cases.cpp
-    "-DFLAGS=${_halvex_case_flags};-I${PROJECT_SOURCE_DIR}/app;${_halvex_owner_arg};owner=/tools/coroutine_return_check/"
-    "-DMARK=// refused$" "-DMESSAGE=.*(when its owner may be gone|by reference, which may be gone)"
+    "-DFLAGS=${_halvex_case_flags};-I${PROJECT_SOURCE_DIR}/app;${_halvex_owner_arg};owner=/tools/coroutine_return_check/;${_halvex_owner_arg};skip=coroutine_owner_check_services.h"
+    "-DMARK=// refused$" "-DMESSAGE=.*may be gone"
     -P ${_halvex_check_dir}/run_cases.cmake)

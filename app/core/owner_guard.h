@@ -18,14 +18,16 @@ namespace halvex {
 //     if (!self) co_return;                               // only the page's own state is skipped
 //     setSaving(false);
 //
-// The build's coroutine check (tools/coroutine_return_check) refuses a use of `this` after a co_await
-// that no `if (!self) co_return;`, `if (self) …`, `self && …` or `self ? … : …` of such a guard stands
-// between. A coroutine that is not a member takes the guard as an argument (never a reference or a
-// captured `this`) and reaches the owner through it. An owner that ends its work before it is destroyed
-// (on dispose()) gives its flag as well: `const OwnerGuard alive(this, m_alive);`.
-// Marks a class whose coroutines cannot outlive it (a coroutine's own state object, held by the frame
-// that awaits it); the build's coroutine check then lets them use `this` after a wait. Give the reason
-// beside it. A service's implementation (FooServiceImpl, made once by the registry) needs no mark.
+// The build's coroutine check (tools/coroutine_return_check) refuses a use of `this` (or of a copy of it,
+// a reference into the owner, a lambda capturing it, `self->`) after a co_await that no `if (!self)
+// co_return;`, `if (self) …`, `self && …` or `self ? … : …` of such a guard stands between. A coroutine
+// that is not a member takes the guard as an argument (never a reference or a raw pointer) and reaches the
+// owner through it. An owner that ends its work before it is destroyed (on dispose()) gives its flag as
+// well: `const OwnerGuard alive(this, m_alive);`.
+// Marks a class whose objects outlive the coroutines that reach them (a service's implementation made
+// once by the registry; a coroutine's own state object, held by the frame that awaits it); the build's
+// coroutine check then lets them use `this` after a wait, and a pointer to one is no owner. Give the
+// reason beside it; a name (FooServiceImpl) is no mark.
 #if defined(__clang__)
 #define HALVEX_OUTLIVES_ITS_COROUTINES [[clang::annotate("halvex-outlives-its-coroutines")]]
 #else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/owner_guard.h"
 #include "ui/shared/view_model/qml_answer.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -67,8 +68,9 @@ private:
 
 // Where modal dialogs open: above the host item, which the root view sets once it exists
 // (`DialogLayer {}` in the root view sets itself). Code without a view context (services, view
-// models) opens dialogs through DialogHost::shared(); QML through the singleton DialogHost.
-class DialogHost : public QObject {
+// models) opens dialogs through DialogHost::shared(); QML through the singleton DialogHost. The
+// process-wide one outlives the coroutines that open dialogs through it.
+class HALVEX_OUTLIVES_ITS_COROUTINES DialogHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -159,7 +159,7 @@ QCoro::Task<QByteArray> PictureBytes::load(QString address) {
     } else {
         pending = std::make_shared<PendingPicture>();
         m_inFlight.emplace(address, pending);
-        runFetch(this, m_alive, address, pending);
+        runFetch(OwnerGuard(this, m_alive), address, pending);
     }
     const auto outcome = co_await pending->result.first();
     if (!outcome) throw PictureError("load cancelled");
@@ -167,7 +167,7 @@ QCoro::Task<QByteArray> PictureBytes::load(QString address) {
     co_return outcome->bytes;
 }
 
-QCoro::Task<void> PictureBytes::runFetch(PictureBytes* self, std::shared_ptr<bool> alive, QString address,
+QCoro::Task<void> PictureBytes::runFetch(OwnerGuard<PictureBytes> self, QString address,
                                          std::shared_ptr<PendingPicture> pending) {
     PendingPicture::Outcome outcome;
     try {
@@ -175,7 +175,7 @@ QCoro::Task<void> PictureBytes::runFetch(PictureBytes* self, std::shared_ptr<boo
     } catch (const std::exception& e) {
         outcome.error = QString::fromUtf8(e.what());
     }
-    if (*alive) {
+    if (self) {
         self->m_inFlight.erase(address);
         if (!outcome.error) self->store(address, outcome.bytes);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/owner_guard.h"
+
 #include "utils/avatar_image_utils.h"  // toDisplayableImageBytes
 
 #include <QByteArray>
@@ -75,7 +77,7 @@ public:
 private:
     void store(const QString& address, const QByteArray& bytes);
     QCoro::Task<QByteArray> fetch(QString address);
-    static QCoro::Task<void> runFetch(PictureBytes* self, std::shared_ptr<bool> alive, QString address,
+    static QCoro::Task<void> runFetch(OwnerGuard<PictureBytes> self, QString address,
                                       std::shared_ptr<struct PendingPicture> pending);
 
     Download m_download;

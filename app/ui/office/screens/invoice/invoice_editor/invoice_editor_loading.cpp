@@ -47,11 +47,11 @@ struct CommonReads {
     std::shared_ptr<const Office> office;
 };
 
-QCoro::Task<CommonReads> readInvoicesTreatmentsOffice(UniversalEntityService& entities, OfficeService& office) {
+QCoro::Task<CommonReads> readInvoicesTreatmentsOffice(UniversalEntityService* entities, OfficeService* office) {
     CommonReads r;
-    r.invoices = co_await entities.getAll<Invoice>();
-    r.treatments = liveTreatmentsByName(co_await entities.getAll<Treatment>());
-    r.office = shared(co_await office.getOffice());
+    r.invoices = co_await entities->getAll<Invoice>();
+    r.treatments = liveTreatmentsByName(co_await entities->getAll<Treatment>());
+    r.office = shared(co_await office->getOffice());
     co_return r;
 }
 
@@ -111,7 +111,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
         (co_await m_deps.appointments->observeAppointmentsForPrescriptionForPatient(id).first(FirstError::Throw))
             .value_or(AppointmentService::List{});
     if (!self) co_return false;
-    CommonReads reads = co_await readInvoicesTreatmentsOffice(*m_deps.entities, *m_deps.office);
+    CommonReads reads = co_await readInvoicesTreatmentsOffice(m_deps.entities, m_deps.office);
     if (!self) co_return false;
     std::optional<Patient> patient;
     if (prescription && prescription->prescription.patientId) {
@@ -128,11 +128,11 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
 
     const std::optional<Invoice> existing = findExistingInvoice(reads.invoices, id);
     std::vector<InvoiceLineDraft> items =
-        co_await loadDraftItems(*m_deps.children, appointments, existing, reads.office, prescription,
+        co_await loadDraftItems(m_deps.children, appointments, existing, reads.office, prescription,
                                 insuranceTypeFor(&*prescription, patient ? &*patient : nullptr));
     if (!self) co_return false;
     std::optional<AccidentInsurer> insurer =
-        co_await loadAccidentInsurer(*m_deps.entities, prescription->prescription.accidentInsurerId);
+        co_await loadAccidentInsurer(m_deps.entities, prescription->prescription.accidentInsurerId);
     if (!self) co_return false;
 
     setState(state().copyWith({.isLoading = false,
@@ -167,7 +167,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
         failLoad(u"Termine ohne Rezept konnten nicht geladen werden."_qs);
         co_return true;
     }
-    CommonReads reads = co_await readInvoicesTreatmentsOffice(*m_deps.entities, *m_deps.office);
+    CommonReads reads = co_await readInvoicesTreatmentsOffice(m_deps.entities, m_deps.office);
     if (!self) co_return false;
 
     const Patient patient = kept.front().patient;
@@ -175,7 +175,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
     for (const AppointmentWithDetails& a : kept) ids.push_back(*a.appointment.id);
     const std::optional<Invoice> existing = findExistingInvoiceForAppointments(reads.invoices, patient.id, ids);
     std::vector<InvoiceLineDraft> items =
-        co_await loadDraftItems(*m_deps.children, kept, existing, reads.office, std::nullopt, patient.insuranceType);
+        co_await loadDraftItems(m_deps.children, kept, existing, reads.office, std::nullopt, patient.insuranceType);
     if (!self) co_return false;
 
     setState(state().copyWith({.isLoading = false,
@@ -232,7 +232,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
         co_return true;
     }
     const AppointmentWithDetails appointment = *found;
-    CommonReads reads = co_await readInvoicesTreatmentsOffice(*m_deps.entities, *m_deps.office);
+    CommonReads reads = co_await readInvoicesTreatmentsOffice(m_deps.entities, m_deps.office);
     if (!self) co_return false;
 
     std::optional<QString> insuranceType = appointment.patient.insuranceType;
@@ -252,7 +252,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
              .unitPriceCents = noShowFeeCentsForAppointment(appointment, insuranceType, reads.office.get()).value_or(0),
              .appointmentId = appointment.appointment.id});
     } else {
-        items = co_await loadDraftItems(*m_deps.children, {}, existing, reads.office, std::nullopt, std::nullopt);
+        items = co_await loadDraftItems(m_deps.children, {}, existing, reads.office, std::nullopt, std::nullopt);
         if (!self) co_return false;
     }
 
@@ -269,12 +269,12 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
 }
 
 QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::loadDraftItems(
-    UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments,
+    UniversalOneToManyService* children, std::vector<AppointmentWithDetails> appointments,
     std::optional<Invoice> invoice, std::shared_ptr<const Office> office,
     std::optional<PrescriptionWithDetails> prescription, std::optional<QString> patientInsuranceType) {
     if (invoice && invoice->id) {
         std::vector<InvoiceLineDraft> stored;
-        for (const InvoiceItem& item : co_await children.getAllForParent<InvoiceItem>(*invoice->id))
+        for (const InvoiceItem& item : co_await children->getAllForParent<InvoiceItem>(*invoice->id))
             if (!item.deleted) stored.push_back(InvoiceLineDraft::fromItem(item));
         if (!stored.empty()) co_return stored;
     }
@@ -292,22 +292,22 @@ QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::loadDraftItem
 }
 
 QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::buildAppointmentHeilpraktikerItems(
-    UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments) {
+    UniversalOneToManyService* children, std::vector<AppointmentWithDetails> appointments) {
     std::vector<AppointmentHeilpraktikerItem> items;
     for (const AppointmentWithDetails& a : appointments) {
         if (!a.appointment.id) continue;
         for (AppointmentHeilpraktikerItem& item :
-             co_await children.getAllForParent<AppointmentHeilpraktikerItem>(*a.appointment.id))
+             co_await children->getAllForParent<AppointmentHeilpraktikerItem>(*a.appointment.id))
             items.push_back(std::move(item));
     }
     co_return groupHeilpraktikerItems(items);
 }
 
 QCoro::Task<std::optional<AccidentInsurer>> InvoiceEditorViewModel::loadAccidentInsurer(
-    UniversalEntityService& entities, std::optional<qint64> id) {
+    UniversalEntityService* entities, std::optional<qint64> id) {
     if (!id) co_return std::nullopt;
     try {
-        for (const AccidentInsurer& insurer : co_await entities.getAll<AccidentInsurer>())
+        for (const AccidentInsurer& insurer : co_await entities->getAll<AccidentInsurer>())
             if (insurer.id == id) co_return insurer;
     } catch (const std::exception& e) {
         debugLog(u"⚠️ Unfallversicherer nicht lesbar: "_qs + QString::fromUtf8(e.what()));

@@ -272,13 +272,13 @@ private:
     // The reads below touch no member: they may outlive the view model, the services do not.
     // The invoice's stored lines, or the default lines of the appointments.
     static QCoro::Task<std::vector<InvoiceLineDraft>> loadDraftItems(
-        UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments,
+        UniversalOneToManyService* children, std::vector<AppointmentWithDetails> appointments,
         std::optional<Invoice> invoice, std::shared_ptr<const Office> office,
         std::optional<PrescriptionWithDetails> prescription, std::optional<QString> patientInsuranceType);
     static QCoro::Task<std::vector<InvoiceLineDraft>> buildAppointmentHeilpraktikerItems(
-        UniversalOneToManyService& children, std::vector<AppointmentWithDetails> appointments);
+        UniversalOneToManyService* children, std::vector<AppointmentWithDetails> appointments);
     // None for no id, an unknown one, or a failed read.
-    static QCoro::Task<std::optional<AccidentInsurer>> loadAccidentInsurer(UniversalEntityService& entities,
+    static QCoro::Task<std::optional<AccidentInsurer>> loadAccidentInsurer(UniversalEntityService* entities,
                                                                            std::optional<qint64> id);
     QCoro::Task<void> loadHeilpraktikerCatalogIfNeeded();
     // Ends a way that found nothing to invoice.

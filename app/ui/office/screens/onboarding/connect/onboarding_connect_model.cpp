@@ -56,6 +56,7 @@ QCoro::Task<void> OnboardingConnectModel::startBankConnectTask() {
     m_bankRunning = true;
     update([](OnboardingState& s) { s.bankConnectError.reset(); });
     OwnerGuard<OnboardingConnectModel> self(this);
+    const OwnerGuard wizard(&m_wizard);
     QString failure;
     try {
         // Copies: the wizard may close while the practice id is read.
@@ -66,7 +67,7 @@ QCoro::Task<void> OnboardingConnectModel::startBankConnectTask() {
         const qint64 officeId = co_await officeIdOf();
         const Json answer = co_await invoke(u"connect_bank_account"_qs,
                                             Json{{"office_id", officeId}, {"callback_url", callback.toStdString()}});
-        if (!self || m_wizard.isDisposed()) co_return;
+        if (!self || !wizard || m_wizard.isDisposed()) co_return;
         const Json* value = answer.is_object() && answer.contains("webform_url") ? &answer["webform_url"] : nullptr;
         if (!value || !value->is_string() || value->get<std::string>().empty())
             throw std::runtime_error("Keine WebForm-URL erhalten.");
@@ -79,7 +80,7 @@ QCoro::Task<void> OnboardingConnectModel::startBankConnectTask() {
         failure = failureMessage(std::current_exception());
         if (failure.isEmpty()) failure = u"unbekannter Fehler"_qs;
     }
-    if (!self || m_wizard.isDisposed()) co_return;
+    if (!self || !wizard || m_wizard.isDisposed()) co_return;
     m_bankRunning = false;
     if (failure.isEmpty()) {
         update([](OnboardingState& s) { s.bankConnectStarted = true; });
@@ -119,6 +120,7 @@ QCoro::Task<void> OnboardingConnectModel::startDomainConnectTask() {
         s.domainError.reset();
     });
     OwnerGuard<OnboardingConnectModel> self(this);
+    const OwnerGuard wizard(&m_wizard);
     std::optional<std::vector<Json>> records;
     QString failure;
     try {
@@ -136,7 +138,7 @@ QCoro::Task<void> OnboardingConnectModel::startDomainConnectTask() {
     } catch (...) {
         failure = failureMessage(std::current_exception());
     }
-    if (!self || m_wizard.isDisposed()) co_return;
+    if (!self || !wizard || m_wizard.isDisposed()) co_return;
     if (!records) {
         debugLog(u"❌ Domain-Verbindung im Onboarding fehlgeschlagen: "_qs + failure);
         update([](OnboardingState& s) {

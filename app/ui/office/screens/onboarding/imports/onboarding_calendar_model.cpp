@@ -64,8 +64,9 @@ void OnboardingCalendarModel::update(const std::function<void(OnboardingState&)>
 QCoro::Task<void> OnboardingCalendarModel::pickCalendarFileTask() {
     if (!m_deps.pickFile || state().calendarLoading || state().calendarFileName) co_return;
     OwnerGuard<OnboardingCalendarModel> self(this);
+    const OwnerGuard wizard(&m_wizard);
     std::optional<OnboardingPickedFile> file = co_await m_deps.pickFile();
-    if (!self || m_wizard.isDisposed() || !file) co_return;
+    if (!self || !wizard || m_wizard.isDisposed() || !file) co_return;
     co_await loadFile(std::move(*file));
 }
 
@@ -80,6 +81,7 @@ QCoro::Task<void> OnboardingCalendarModel::loadFile(OnboardingPickedFile file) {
         s.calendarError.reset();
     });
     OwnerGuard<OnboardingCalendarModel> self(this);
+    const OwnerGuard wizard(&m_wizard);
     std::optional<CalendarMatchResult> result;
     std::vector<Therapist> therapists;
     QString error;
@@ -102,7 +104,7 @@ QCoro::Task<void> OnboardingCalendarModel::loadFile(OnboardingPickedFile file) {
     } catch (...) {
         error = failureMessage(std::current_exception());
     }
-    if (!self || m_wizard.isDisposed()) co_return;
+    if (!self || !wizard || m_wizard.isDisposed()) co_return;
     if (!result) {
         debugLog(u"❌ Kalender-Datei konnte nicht gelesen werden: "_qs + error);
         update([&](OnboardingState& s) {

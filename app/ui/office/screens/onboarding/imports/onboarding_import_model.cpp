@@ -90,8 +90,9 @@ void OnboardingImportModel::toastError(const QString& message) {
 QCoro::Task<void> OnboardingImportModel::pickImportFileTask() {
     if (!m_deps.pickFile || state().importPhase == OnboardingImportPhase::importing) co_return;
     OwnerGuard<OnboardingImportModel> self(this);
+    const OwnerGuard wizard(&m_wizard);
     std::optional<OnboardingPickedFile> file = co_await m_deps.pickFile();
-    if (!self || m_wizard.isDisposed() || !file) co_return;
+    if (!self || !wizard || m_wizard.isDisposed() || !file) co_return;
     co_await loadFile(std::move(*file));
 }
 
@@ -134,6 +135,7 @@ QCoro::Task<void> OnboardingImportModel::loadFile(OnboardingPickedFile file) {
 QCoro::Task<void> OnboardingImportModel::loadMapping(QStringList headers) {
     const quint64 generation = m_fileGeneration;
     OwnerGuard<OnboardingImportModel> self(this);
+    const OwnerGuard wizard(&m_wizard);
     std::optional<PatientImportMapping> answer;
     if (m_deps.requestMapping) {
         try {
@@ -143,7 +145,8 @@ QCoro::Task<void> OnboardingImportModel::loadMapping(QStringList headers) {
         }
     }
     // The answer belongs to the file it was asked for: another file or none since then drops it.
-    if (!self || m_wizard.isDisposed() || generation != m_fileGeneration || state().importHeaders != headers) co_return;
+    if (!self || !wizard || m_wizard.isDisposed() || generation != m_fileGeneration || state().importHeaders != headers)
+        co_return;
     const bool fromBackend = answer.has_value();
     const PatientImportMapping byHeader = fromBackend ? *answer : PatientImportService::heuristicMapping(headers);
     std::map<int, std::optional<PatientImportField>> byColumn;
@@ -181,6 +184,7 @@ QCoro::Task<void> OnboardingImportModel::runImportTask() {
     if (preview.patients.empty() || !m_deps.importPatients) co_return;
     update([](OnboardingState& st) { st.importPhase = OnboardingImportPhase::importing; });
     OwnerGuard<OnboardingImportModel> self(this);
+    const OwnerGuard wizard(&m_wizard);
     std::optional<PatientImportResult> result;
     QString error;
     try {
@@ -188,7 +192,7 @@ QCoro::Task<void> OnboardingImportModel::runImportTask() {
     } catch (...) {
         error = failureMessage(std::current_exception());
     }
-    if (!self || m_wizard.isDisposed()) co_return;
+    if (!self || !wizard || m_wizard.isDisposed()) co_return;
     if (result) {
         update([&](OnboardingState& st) {
             st.importPhase = OnboardingImportPhase::finished;

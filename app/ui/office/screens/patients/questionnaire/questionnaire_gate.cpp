@@ -44,22 +44,22 @@ bool hasQuestionnairePin() {
 QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context) {
     AppLockService* lock = registeredLock();
     if (!lock) co_return false;
-    co_return co_await promptForQuestionnairePin(context, *lock, ToastService::shared());
+    co_return co_await promptForQuestionnairePin(context, lock, &ToastService::shared());
 }
 
 // The services live as long as the registry; the screen may go while the dialog is open.
-QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
-                                            DialogHost& host) {
+QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+                                            DialogHost* host) {
     const auto pin = co_await promptForNewPin(
         4, u"Wähle einen 4-stelligen PIN — keine drei gleichen Ziffern, keine Folge, keine Jahreszahl."_qs,
-        u"Fragebogen-PIN"_qs, std::nullopt, std::nullopt, host);
+        u"Fragebogen-PIN"_qs, std::nullopt, std::nullopt, *host);
     if (!pin || !context) co_return false;
-    const bool stored = co_await lock.setQuestionnairePin(*pin);
+    const bool stored = co_await lock->setQuestionnairePin(*pin);
     if (context) {
         if (stored)
-            toast.logInfo(context.data(), u"Fragebogen-PIN gespeichert."_qs);
+            toast->logInfo(context.data(), u"Fragebogen-PIN gespeichert."_qs);
         else
-            toast.logError(context.data(), u"Fragebogen-PIN konnte nicht gespeichert werden."_qs);
+            toast->logError(context.data(), u"Fragebogen-PIN konnte nicht gespeichert werden."_qs);
     }
     co_return stored;
 }
@@ -67,41 +67,41 @@ QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockSe
 QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context) {
     AppLockService* lock = registeredLock();
     if (!lock) co_return false;
-    co_return co_await ensureQuestionnairePin(context, *lock, ToastService::shared());
+    co_return co_await ensureQuestionnairePin(context, lock, &ToastService::shared());
 }
 
-QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
-                                         DialogHost& host) {
-    if (!lock.currentState().hasQuestionnairePin()) {
-        if (lock.currentState().effectiveRole != UserRole::admin) {
+QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+                                         DialogHost* host) {
+    if (!lock->currentState().hasQuestionnairePin()) {
+        if (lock->currentState().effectiveRole != UserRole::admin) {
             debugLog(u"🚫 Fragebogen ohne Fragebogen-PIN nicht geöffnet"_qs);
-            if (context) toast.logBlocked(context.data(), kQuestionnairePinMissingMessage.toString());
+            if (context) toast->logBlocked(context.data(), kQuestionnairePinMissingMessage.toString());
             co_return false;
         }
         const bool stored = co_await promptForQuestionnairePin(context, lock, toast, host);
-        if (!stored || !context || !lock.currentState().hasQuestionnairePin()) co_return false;
+        if (!stored || !context || !lock->currentState().hasQuestionnairePin()) co_return false;
     }
     co_return co_await ensureOwnUnlockPin(context, lock, toast, host);
 }
 
 // The questionnaire PIN ends at the staff lock, where the person who started the questionnaire unlocks
 // with an own PIN (a test practice with its test PIN).
-QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
-                                     DialogHost& host) {
-    const AppLockState state = lock.currentState();
+QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+                                     DialogHost* host) {
+    const AppLockState state = lock->currentState();
     if (state.isTestPractice || state.currentAccessHasPin()) co_return true;
-    const int length = lock.ownPinLength();
+    const int length = lock->ownPinLength();
     const auto pin = co_await promptForNewPin(length, kOwnPinForQuestionnaireHint.toString().arg(length),
-                                              u"Eigenen PIN vergeben"_qs, std::nullopt, std::nullopt, host);
+                                              u"Eigenen PIN vergeben"_qs, std::nullopt, std::nullopt, *host);
     if (!pin || !context) co_return false;
-    const bool stored = co_await lock.setOwnPin(*pin);
+    const bool stored = co_await lock->setOwnPin(*pin);
     if (context) {
         if (stored)
-            toast.logInfo(context.data(), u"PIN wurde gespeichert."_qs);
+            toast->logInfo(context.data(), u"PIN wurde gespeichert."_qs);
         else
-            toast.logError(context.data(), u"PIN konnte nicht gespeichert werden."_qs);
+            toast->logError(context.data(), u"PIN konnte nicht gespeichert werden."_qs);
     }
-    co_return stored && context && lock.currentState().currentAccessHasPin();
+    co_return stored && context && lock->currentState().currentAccessHasPin();
 }
 
 }  // namespace halvex

@@ -27,22 +27,22 @@ bool hasQuestionnairePin();
 // dialog or a screen gone in the meantime stores and says nothing. True when the PIN was stored.
 QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context);
 // The same over the given services.
-QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
-                                            DialogHost& host = DialogHost::shared());
+QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+                                            DialogHost* host = &DialogHost::shared());
 
 // The check before a questionnaire opens: only a practice with a questionnaire PIN gets one, so that the
 // device always comes back through that PIN. Without a PIN an admin is asked for one there and then;
 // anyone else is told that an admin must set it. Then the person who starts it needs an own unlock PIN
 // for the staff lock that follows (ensureOwnUnlockPin). True when the questionnaire may open.
 QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context);
-QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
-                                         DialogHost& host = DialogHost::shared());
+QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+                                         DialogHost* host = &DialogHost::shared());
 
 // Whether the acting person can unlock the staff lock after the questionnaire: with an own PIN (or in a
 // test practice) at once; otherwise asked for a new one there and then, which is stored as in the
 // profile. True when the person has one now.
-QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService& lock, ToastService& toast,
-                                     DialogHost& host = DialogHost::shared());
+QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+                                     DialogHost* host = &DialogHost::shared());
 
 // The hint of the own-PIN prompt before a questionnaire; %1 is the PIN length.
 inline constexpr QStringView kOwnPinForQuestionnaireHint =

@@ -45,15 +45,15 @@ QCoro::Task<bool> TherapistDetailViewModel::resolveAppointmentConflicts(std::vec
     co_return co_await m_deps.conflicts->resolve(context(), std::move(conflicts), *t, std::move(change));
 }
 
-QCoro::Task<bool> TherapistDetailViewModel::storeNewAbsence(UniversalOneToManyService& children, ToastService& toasts,
-                                                           QPointer<QObject> where, TherapistAbsence absence,
-                                                           bool request) {
-    const std::optional<TherapistAbsence> stored = co_await children.add(absence);
+QCoro::Task<bool> TherapistDetailViewModel::storeNewAbsence(UniversalOneToManyService* children, ToastService* toasts,
+                                                            QPointer<QObject> where, TherapistAbsence absence,
+                                                            bool request) {
+    const std::optional<TherapistAbsence> stored = co_await children->add(absence);
     if (!stored)
-        toasts.logError(where, u"Abwesenheit konnte nicht erstellt werden."_qs);
+        toasts->logError(where, u"Abwesenheit konnte nicht erstellt werden."_qs);
     else
-        toasts.logInfo(where, request ? u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs
-                                      : u"Abwesenheit erstellt."_qs);
+        toasts->logInfo(where, request ? u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs
+                                       : u"Abwesenheit erstellt."_qs);
     co_return stored.has_value();
 }
 
@@ -81,7 +81,7 @@ QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QS
         absence.endDate = range.end;
         absence.reason = reason.isEmpty() ? u"Sonstiges"_qs : reason;
         if (request) absence.status = TherapistAbsence::kRequested.toString();
-        co_return co_await storeNewAbsence(*children, *toasts, where, absence, request);
+        co_return co_await storeNewAbsence(children, toasts, where, absence, request);
     };
     if (request)
         co_await insert();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/owner_guard.h"
 #include "data/services/therapist/appointment_conflicts_flow.h"
 #include "data/services/therapist/therapist_reassignment_rules.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
@@ -39,7 +40,9 @@ QString cancelOutcomeText(const AppointmentWritesOutcome& outcome);
 // The rows of the target dialog: id, name and palette colour of each therapist.
 QVariantList transferTargetRows(const std::vector<Therapist>& offered);
 
-class AppointmentConflictsFlowImpl final : public AppointmentConflictsFlow {
+// Made once by the service registry (provideAppointmentConflictsFlow), it outlives the coroutines it runs;
+// the screen they work for is held by a QPointer.
+class HALVEX_OUTLIVES_ITS_COROUTINES AppointmentConflictsFlowImpl final : public AppointmentConflictsFlow {
 public:
     struct Dependencies {
         TherapistReassignmentService& reassignment;

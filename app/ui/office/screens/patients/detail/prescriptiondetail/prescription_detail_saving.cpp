@@ -192,10 +192,10 @@ PrescriptionDetailViewModel::uploadPendingPrescriptionImage(qint64 officeId, qin
     co_return result;
 }
 
-QCoro::Task<void> PrescriptionDetailViewModel::deletePrescriptionImageIfExists(QString path) {
-    if (path.isEmpty() || !m_deps.backend) co_return;
+QCoro::Task<void> PrescriptionDetailViewModel::deletePrescriptionImageIfExists(BackendClient* backend, QString path) {
+    if (path.isEmpty() || !backend) co_return;
     try {
-        co_await StorageClient(*m_deps.backend).remove(kImagesBucket, {path});
+        co_await StorageClient(*backend).remove(kImagesBucket, {path});
     } catch (const std::exception& e) {
         debugLog(u"⚠️ Rezeptbild nicht entfernt: "_qs + QString::fromUtf8(e.what()));
     }
@@ -232,6 +232,8 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
     const OwnerGuard alive(this, m_alive);
     UniversalEntityService* entities = m_deps.entities;
     UniversalAssociationService* links = m_deps.links;
+    // An uploaded image the save does not keep is removed also when the page has gone.
+    BackendClient* backend = m_deps.backend;
 
     const qint64 officeId = co_await m_deps.office->getOfficeId();
     if (!alive) co_return false;
@@ -259,7 +261,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
             const std::optional<Prescription> added = co_await entities->add(row);
             if (!alive) co_return false;
             if (!added || !added->id) {
-                co_await deletePrescriptionImageIfExists(newPath);
+                co_await deletePrescriptionImageIfExists(backend, newPath);
                 if (alive) toast().logError(context(), u"Fehler beim Speichern des Rezepts"_qs);
                 co_return false;
             }
@@ -295,7 +297,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
         const UpdateResult result = co_await updateFieldsChecked<Prescription>(*entities, id, std::move(columns));
         if (!alive) co_return false;
         if (result == UpdateResult::Gone) {
-            co_await deletePrescriptionImageIfExists(newPath);
+            co_await deletePrescriptionImageIfExists(backend, newPath);
             if (!alive) co_return false;
             deletedElsewhere = true;
             pendingScanImage.reset();
@@ -304,7 +306,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
             co_return false;
         }
         if (result != UpdateResult::Updated) {
-            co_await deletePrescriptionImageIfExists(newPath);
+            co_await deletePrescriptionImageIfExists(backend, newPath);
             // Edit mode stays on: the form keeps what was typed and can be saved again.
             if (alive) toast().logError(context(), u"Fehler beim Speichern des Rezepts"_qs);
             co_return false;
@@ -333,7 +335,8 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
                            .treatmentCounts = state().selectedTreatmentCounts}));
         announce(state().copyWith(
             {.prescription = PrescriptionRef(stored), .prescriptionEditMode = false, .showScanCarryoverBanner = false}));
-        if (!newPath.isEmpty() && !oldPath.isEmpty() && oldPath != newPath) co_await deletePrescriptionImageIfExists(oldPath);
+        if (!newPath.isEmpty() && !oldPath.isEmpty() && oldPath != newPath)
+            co_await deletePrescriptionImageIfExists(backend, oldPath);
         if (!alive) co_return false;
         pendingScanImage.reset();
         toast().logInfo(context(), u"Rezept erfolgreich aktualisiert."_qs);
@@ -342,7 +345,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
         error = std::current_exception();
     }
     debugLog(u"❌ Fehler beim Speichern des Rezepts: "_qs + failureMessage(error));
-    if (upload && !written) co_await deletePrescriptionImageIfExists(newPath);
+    if (upload && !written) co_await deletePrescriptionImageIfExists(backend, newPath);
     if (!alive) co_return false;
     toast().logError(context(), u"Fehler beim Speichern des Rezepts."_qs);
     co_return false;

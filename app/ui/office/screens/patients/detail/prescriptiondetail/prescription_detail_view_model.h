@@ -363,7 +363,7 @@ private:
     std::map<qint64, Json> buildTreatmentCountExtraFields() const;
     QCoro::Task<std::optional<std::pair<QString, QString>>> uploadPendingPrescriptionImage(qint64 officeId,
                                                                                           qint64 patientId);
-    QCoro::Task<void> deletePrescriptionImageIfExists(QString path);
+    static QCoro::Task<void> deletePrescriptionImageIfExists(BackendClient* backend, QString path);
     QCoro::Task<void> propagateTreatmentsToAppointments(std::vector<qint64> treatmentIds);
     void setSaving(bool saving);
 

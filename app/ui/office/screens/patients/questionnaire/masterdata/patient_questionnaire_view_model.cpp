@@ -388,6 +388,8 @@ QCoro::Task<std::optional<bool>> PatientQuestionnaireViewModel::saveProposal(qin
             ok = false;
         }
     }
+    // A failed read or write may end after the page went.
+    if (!alive) co_return false;
     m_saving = false;
     Q_EMIT changed();
     co_return ok;

@@ -142,7 +142,7 @@ QCoro::Task<void> ReportViewModel::writeDraft() {
         co_await drafts->save(id, text);
 }
 
-QCoro::Task<void> ReportViewModel::cancel(QObject* context) {
+QCoro::Task<void> ReportViewModel::cancel(QPointer<QObject> context) {
     m_pendingDraftWrite.reset();
     const OwnerGuard alive(this, m_alive);
     if (m_deps.drafts) co_await m_deps.drafts->clear(state().appointmentId);
@@ -161,7 +161,7 @@ QCoro::Task<void> ReportViewModel::discardDraft() {
 
 void ReportViewModel::applyPreviousReport() { reportController.setText(m_previousReport.trimmed()); }
 
-QCoro::Task<void> ReportViewModel::improveReportWithAi(QObject* context) {
+QCoro::Task<void> ReportViewModel::improveReportWithAi(QPointer<QObject> context) {
     if (m_aiRunning) co_return;
     const QString input = reportController.text().trimmed();
     if (input.isEmpty()) {
@@ -193,7 +193,7 @@ QCoro::Task<void> ReportViewModel::improveReportWithAi(QObject* context) {
     setAiRunning(false);
 }
 
-QCoro::Task<void> ReportViewModel::saveReport(QObject* context) {
+QCoro::Task<void> ReportViewModel::saveReport(QPointer<QObject> context) {
     if (state().isSaving) co_return;
     setFlags(true, std::nullopt);
     const QString text = reportController.text().trimmed();

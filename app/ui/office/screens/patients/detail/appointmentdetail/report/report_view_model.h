@@ -85,11 +85,11 @@ public:
     // ahead keeps a future appointment planned.
     bool marksCompleted(const QString& text) const;
 
-    QCoro::Task<void> cancel(QObject* context);
+    QCoro::Task<void> cancel(QPointer<QObject> context);
     QCoro::Task<void> discardDraft();
     void applyPreviousReport();
-    QCoro::Task<void> improveReportWithAi(QObject* context);
-    QCoro::Task<void> saveReport(QObject* context);
+    QCoro::Task<void> improveReportWithAi(QPointer<QObject> context);
+    QCoro::Task<void> saveReport(QPointer<QObject> context);
     // Completes when the stored draft has been read (and shown when it applies).
     QCoro::Task<void> restoreDraft();
     void dispose() override;

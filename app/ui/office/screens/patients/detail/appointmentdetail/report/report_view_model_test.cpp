@@ -1,8 +1,12 @@
 #include "ui/office/screens/patients/detail/appointmentdetail/report/report_view_model.h"
 
 #include "core/clock.h"
+#include "test_support/held_waits.h"
+#include "test_support/recording_toasts.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace halvex {
 namespace {
@@ -44,6 +48,33 @@ TEST(ReportViewModelTest, OnlyAStartedPlannedAppointmentIsCompletedByItsReport) 
         EXPECT_EQ(vm.marksCompleted(u"Gut mobilisiert."_qs), c.completes);
         EXPECT_FALSE(vm.marksCompleted(u"  "_qs));
     }
+}
+
+// The page the save was started on may go while the row is written: the row is still written, nothing is
+// told on the gone page or on an object that took its memory, and the page is not asked to close.
+TEST(ReportViewModelTest, ASaveAnsweredAfterItsPageWentIsWrittenAndToldNowhere) {
+    test::RecordingToasts toasts;
+    test::HeldWaits waits(1);
+    int writes = 0;
+    ReportViewModel vm({.appointmentId = 7, .appointmentStatus = u"completed"_qs},
+                       {.updateAppointment = [&](qint64, Json) -> QCoro::Task<bool> {
+                            co_await waits.pass();
+                            ++writes;
+                            co_return true;
+                        },
+                        .toast = &toasts});
+    bool closed = false;
+    QObject::connect(&vm, &ReportViewModel::closeRequested, [&] { closed = true; });
+    auto page = std::make_unique<QObject>();
+    auto saving = vm.saveReport(page.get());
+    ASSERT_TRUE(waits.reached(saving));
+    page.reset();
+    const auto reused = std::make_unique<QObject>();  // likely in the freed page's memory
+    waits.release();
+    test::spinUntil([&] { return saving.isReady(); });
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(toasts.shown.empty());
+    EXPECT_FALSE(closed);
 }
 
 }  // namespace
