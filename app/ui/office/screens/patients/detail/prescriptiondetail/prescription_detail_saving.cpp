@@ -11,6 +11,7 @@
 #include "data/services/backend/storage_client.h"
 #include "data/services/office/office_service.h"
 #include "data/services/toast/toast_service.h"
+#include "data/services/universal/changed_columns.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_form_text.h"
@@ -285,11 +286,8 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
         const qint64 id = *row.id;
         // The form's columns whose values differ from the prescription the page holds.
         Json columns = formColumns(row);
-        if (const PrescriptionRef shown = state().prescription) {
-            const Json was = formColumns(shown->prescription);
-            for (auto it = was.begin(); it != was.end(); ++it)
-                if (columns.contains(it.key()) && columns[it.key()] == it.value()) columns.erase(it.key());
-        }
+        if (const PrescriptionRef shown = state().prescription)
+            columns = changedColumnsOf(std::move(columns), formColumns(shown->prescription));
         const bool updated = columns.empty() || co_await entities->updateFields<Prescription>(id, std::move(columns));
         if (!alive) co_return false;
         if (!updated) {
