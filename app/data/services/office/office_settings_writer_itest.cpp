@@ -435,6 +435,16 @@ TEST(OfficeSettingsWriterItest, TwoDesksChangingDifferentValuesOfOneSettingKeepB
              return w.updateNoShowFee(o.noShowFeeCents, u"percent"_qs, o.noShowFeePercent);
          },
          {{"no_show_fee_cents", 2500}, {"no_show_fee_mode", "percent"}}},
+        // The set-up wizard's practice step: its untouched fields are empty texts over columns that hold
+        // nothing.
+        {"practice data",
+         [](OfficeSettingsWriter& w, const Office& o) {
+             return w.updatePracticeData({.name = o.name, .phoneNumber = u"0761 4711"_qs, .email = QString(), .website = QString()});
+         },
+         [](OfficeSettingsWriter& w, const Office& o) {
+             return w.updatePracticeData({.name = o.name, .phoneNumber = QString(), .email = u"info@praxis.de"_qs, .website = QString()});
+         },
+         {{"phone_number", "0761 4711"}, {"email", "info@praxis.de"}}},
     };
     const Practice practice = createPractice(u"Praxis Zwei Einstellungen"_qs);
     StandIn::instance().psql(
@@ -449,7 +459,8 @@ TEST(OfficeSettingsWriterItest, TwoDesksChangingDifferentValuesOfOneSettingKeepB
         await(c.first(front.writer, frontShows));
         await(c.second(back.writer, backShows));
         const Json row = readRow("office", practice.officeId);
-        for (const auto& [column, value] : c.expected.items()) EXPECT_EQ(row[column], value) << column;
+        const Json shown = DecryptedRow(u"office", row).json();
+        for (const auto& [column, value] : c.expected.items()) EXPECT_EQ(shown[column], value) << column;
         await(front.sync.office.initialLoadFromRemote());
         const Json stored = plain(Office::fromJson(row));
         EXPECT_EQ(plain(*front.localRecord()), stored);

@@ -3,6 +3,7 @@
 // The write path of BaseUniversalService: the backend first, then the row it returned into the cache.
 // Included by base_universal_service.h.
 #include "data/services/universal/base_universal_service.h"
+#include "data/services/universal/changed_columns.h"
 
 namespace halvex {
 
@@ -15,20 +16,16 @@ Json insertRowOf(const T& record) {
     return row;
 }
 // What an update of the record sends: the columns of its backend row whose values differ from the
-// base's (cipher texts are equal for equal texts), and `id` alone when none differs, so that the
-// backend still answers with the row.
+// base's by sameSavedValue (cipher texts are equal for equal texts, and the empty text stays as it is),
+// and `id` alone when none differs, so that the backend still answers with the row.
 template <typename T>
 Json updateRowOf(const T& record, const T& base) {
     Json row = record.toJson();
     if (!row.is_object()) return row;
-    const Json was = base.toJson();
-    Json patch = Json::object();
-    for (auto& [column, value] : row.items()) {
-        if (column == "id") continue;
-        const auto old = was.is_object() ? was.find(column) : was.end();
-        if (old == was.end() || *old != value) patch[column] = value;
-    }
-    if (patch.empty()) patch["id"] = row["id"];
+    const Json id = row["id"];
+    row.erase("id");
+    Json patch = changedColumnsOf(std::move(row), base.toJson());
+    if (patch.empty()) patch["id"] = id;
     return patch;
 }
 // Whether an update of a row of T with this patch leaves rows marked deleted alone: the record keeps a

@@ -11,6 +11,7 @@
 #include "data/entities/db/heilpraktiker_service_block.h"
 #include "data/entities/db/invoice.h"
 #include "data/entities/db/office_document.h"
+#include "data/entities/db/patient.h"
 #include "data/entities/db/prescription.h"
 #include "data/entities/db/room.h"
 #include "data/entities/db/therapist.h"
@@ -18,6 +19,7 @@
 #include "data/entities/db/therapist_meeting.h"
 #include "data/entities/db/treatment.h"
 #include "data/entities/db/treatment_links.h"
+#include "data/entities/db/waitlist_entry.h"
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 #include "test_support/sync_stack.h"
@@ -324,6 +326,57 @@ TEST(ConcurrentEditsITest, EveryKindKeepsBothDesksChanges) {
                    [](const Room&) { return true; },
                    [](Room& r, const QString& v) { r.name = v; },
                    [](const Room& r) { return r.name; }});
+}
+
+// Two text columns that hold nothing at the start; each desk fills one and sends the other as its form
+// leaves an untouched field: an empty text. Neither desk's value is overwritten by the other's empty
+// field, at once, one after the other, and both caches agree with the backend.
+template <typename T>
+Kind<T> untouchedEmpty(const char* name, std::function<T(const Practice&, qint64, qint64)> make,
+                       std::optional<QString> T::* one, std::optional<QString> T::* other) {
+    const QString a = u"Vorne eingetragen"_qs, b = u"Hinten eingetragen"_qs;
+    return Kind<T>{name,
+                   std::move(make),
+                   [=](T& r) { r.*one = a, r.*other = QString(); },
+                   [=](const T& r) { return r.*one == a; },
+                   [=](T& r) { r.*other = b, r.*one = QString(); },
+                   [=](const T& r) { return r.*other == b; },
+                   [=](T& r, const QString& v) { r.*one = v; },
+                   [=](const T& r) { return (r.*one).value_or(QString()); }};
+}
+
+TEST(ConcurrentEditsITest, AnUntouchedEmptyFieldLeavesTheOtherDesksValue) {
+    World w;
+    const auto kinds = std::make_tuple(
+        untouchedEmpty<Therapist>(
+            "therapist",
+            [](const Practice& p, qint64, qint64) {
+                return Therapist{.firstName = u"Lena"_qs, .lastName = u"Berg"_qs, .officeId = p.officeId};
+            },
+            &Therapist::phoneNumber, &Therapist::email),
+        untouchedEmpty<Patient>(
+            "patient",
+            [](const Practice& p, qint64, qint64) {
+                return Patient{.firstName = u"Ida"_qs, .lastName = u"Brandt"_qs, .officeId = p.officeId};
+            },
+            &Patient::phoneNumber, &Patient::email),
+        untouchedEmpty<Prescription>(
+            "prescription",
+            [](const Practice& p, qint64, qint64 patient) {
+                return Prescription{.createdAt = kMonday, .patientId = patient, .officeId = p.officeId, .numberOfAppointments = 6};
+            },
+            &Prescription::doctor, &Prescription::officeFax),
+        untouchedEmpty<Treatment>(
+            "treatment",
+            [](const Practice& p, qint64, qint64) {
+                return Treatment{.name = u"Manuelle Therapie"_qs, .duration = 20, .officeId = p.officeId, .priceCents = 2500};
+            },
+            &Treatment::shortName, &Treatment::positionNumber),
+        untouchedEmpty<AccidentInsurer>(
+            "accident insurer",
+            [](const Practice& p, qint64, qint64) { return AccidentInsurer{.officeId = p.officeId, .name = u"BG Holz"_qs}; },
+            &AccidentInsurer::city, &AccidentInsurer::email));
+    std::apply([&](const auto&... kind) { (runKind(w, kind), ...); }, kinds);
 }
 
 TEST(ConcurrentEditsITest, AnEditOfARecordDeletedElsewhereIsRefusedAndItStaysDeleted) {

@@ -22,7 +22,10 @@ struct Device {
     RecordingToasts toasts;
     QObject page;
 
-    Device() {
+    Device() { load(); }
+    // Another device of that practice.
+    explicit Device(Practice of) : practice(std::move(of)) { load(); }
+    void load() {
         await(sync.office.initialLoadFromRemote());
         EXPECT_TRUE(await(sync.entities.loadTable(u"treatment"_qs)));
     }
@@ -227,6 +230,38 @@ TEST(AddTreatmentItest, AFailedWriteKeepsThePageWithItsInput) {
     EXPECT_FALSE(vm->saving());
     EXPECT_EQ(vm->name()->text(), u"Lymphdrainage"_qs);
     EXPECT_TRUE(await(vm->saveTreatment()));
+}
+
+// The short name and the position number hold nothing at the start; one desk gives the short name, the
+// other the position number, each leaving the other field empty: both are kept, in either order.
+TEST(AddTreatmentItest, TwoDesksFillingDifferentEmptyFieldsKeepBoth) {
+    Device setup;
+    for (const bool shortNameFirst : {true, false}) {
+        SCOPED_TRACE(shortNameFirst ? "short name saved first" : "position number saved first");
+        const Treatment stored = setup.add({.name = shortNameFirst ? u"Fango"_qs : u"Heißluft"_qs, .duration = 20});
+        const Json before = setup.remoteNamed(stored.name.toUtf8().constData());
+        ASSERT_TRUE(before["short_name"].is_null());
+        ASSERT_TRUE(before["position_number"].is_null());
+        Device front(setup.practice), back(setup.practice);
+        auto a = front.editor(std::nullopt, *await(front.sync.entities.getConfig<Treatment>().dao->getById(*stored.id)));
+        auto b = back.editor(std::nullopt, *await(back.sync.entities.getConfig<Treatment>().dao->getById(*stored.id)));
+        EXPECT_EQ(a->shortName()->text(), QString());
+        a->shortName()->setText(u"FA"_qs);
+        b->positionNumber()->setText(u"X1501"_qs);
+        for (AddTreatmentViewModel* vm : shortNameFirst ? std::vector{a.get(), b.get()} : std::vector{b.get(), a.get()})
+            EXPECT_TRUE(await(vm->saveTreatment()));
+        const Json row = setup.remoteNamed(stored.name.toUtf8().constData());
+        EXPECT_EQ(row["short_name"], "FA") << "desk A's short name was overwritten";
+        EXPECT_EQ(row["position_number"], "X1501") << "desk B's position number was overwritten";
+        for (Device* d : {&front, &back}) {
+            d->load();
+            const std::optional<Treatment> cached = await(d->sync.entities.getConfig<Treatment>().dao->getById(*stored.id));
+            ASSERT_TRUE(cached);
+            EXPECT_EQ(cached->shortName, u"FA"_qs) << (d == &front ? "desk A" : "desk B");
+            EXPECT_EQ(cached->positionNumber, u"X1501"_qs) << (d == &front ? "desk A" : "desk B");
+            EXPECT_EQ(d->toasts.of(u"error"_qs).size(), 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "data/services/office/office_service.h"
 #include "data/services/office/office_settings_writer.h"
 #include "data/services/permissions/permission_service.h"
+#include "data/services/universal/changed_columns.h"
 #include "ui/office/screens/office/office_state.h"
 #include "ui/shared/navigation/route_args.h"
 #include "ui/shared/navigation/route_args_of.h"
@@ -254,11 +255,7 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     // Only the columns whose text differs from what the form opened with: what another desk changed in
     // the others since stays.
     Json update = officeDetailUpdate(texts, m_deps.federalStateOf);
-    if (m_loadedTexts) {
-        const Json loaded = officeDetailUpdate(*m_loadedTexts, m_deps.federalStateOf);
-        for (auto it = loaded.begin(); it != loaded.end(); ++it)
-            if (update.contains(it.key()) && update[it.key()] == it.value()) update.erase(it.key());
-    }
+    if (m_loadedTexts) update = changedColumnsOf(std::move(update), officeDetailUpdate(*m_loadedTexts, m_deps.federalStateOf));
     OwnerGuard<OfficeDetailViewModel> self(this);
     auto saving = [this](bool on) {
         OfficeDetailState next = state();

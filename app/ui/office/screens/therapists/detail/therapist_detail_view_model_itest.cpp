@@ -874,5 +874,67 @@ TEST(TherapistDetailITest, TicksQueuedBehindARunningWriteAreAllWrittenWhenThePag
     EXPECT_EQ(waitCount, 3);
 }
 
+// Phone and e-mail both empty at the start: each desk fills one, the other's field stays untouched (an
+// empty text over none). Both values are kept, whichever desk saves second.
+TEST(TherapistDetailITest, TwoDesksFillingDifferentEmptyFieldsKeepBoth) {
+    const Practice practice = createPractice(u"Praxis Zwei Felder"_qs);
+    for (const bool phoneFirst : {true, false}) {
+        SCOPED_TRACE(phoneFirst ? "phone saved first" : "e-mail saved first");
+        const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+        ASSERT_TRUE(readRow("therapist", id)["phone_number"].is_null());
+        ASSERT_TRUE(readRow("therapist", id)["email"].is_null());
+        RecordingToasts toasts;
+        Device front(practice.adminEmail), back(practice.adminEmail);
+        auto a = front.open(id), b = back.open(id);
+        ASSERT_TRUE(shows(*a, [](const TherapistWithDetails&) { return true; }));
+        ASSERT_TRUE(shows(*b, [](const TherapistWithDetails&) { return true; }));
+        a->editTherapist(), b->editTherapist();
+        a->phoneController.setText(u"0761 4711"_qs);
+        b->emailController.setText(u"anna@praxis.de"_qs);
+        for (TherapistDetailViewModel* vm : phoneFirst ? std::vector{a.get(), b.get()} : std::vector{b.get(), a.get()})
+            await(vm->saveTherapist());
+        EXPECT_EQ(toasts.of(u"info"_qs).count(u"Therapeut aktualisiert: Anna Berg"_qs), 2);
+        const Therapist row = Device::remote(id);
+        EXPECT_EQ(row.phoneNumber, u"0761 4711"_qs) << "desk A's phone was overwritten";
+        EXPECT_EQ(row.email, u"anna@praxis.de"_qs) << "desk B's e-mail was overwritten";
+        front.load(), back.load();
+        for (Device* d : {&front, &back}) {
+            const Therapist cached = *await(d->local.db->therapistDao().getById(id));
+            EXPECT_EQ(cached.phoneNumber, row.phoneNumber) << (d == &front ? "desk A" : "desk B");
+            EXPECT_EQ(cached.email, row.email) << (d == &front ? "desk A" : "desk B");
+        }
+        EXPECT_EQ(toasts.of(u"error"_qs).size(), 0u);
+    }
+}
+
+// A field cleared at one desk is a change: the stored value goes, the other desk's field stays.
+TEST(TherapistDetailITest, AClearedFieldIsSentAndAnotherDesksFieldStays) {
+    const Practice practice = createPractice(u"Praxis Geleert"_qs);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    {
+        Device setup(practice.adminEmail);
+        auto vm = setup.open(id);
+        ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails&) { return true; }));
+        vm->editTherapist();
+        vm->phoneController.setText(u"0761 4711"_qs);
+        await(vm->saveTherapist());
+        ASSERT_EQ(Device::remote(id).phoneNumber, u"0761 4711"_qs);
+    }
+    RecordingToasts toasts;
+    Device front(practice.adminEmail), back(practice.adminEmail);
+    auto a = front.open(id), b = back.open(id);
+    ASSERT_TRUE(shows(*a, [](const TherapistWithDetails& t) { return t.therapist.phoneNumber == u"0761 4711"_qs; }));
+    ASSERT_TRUE(shows(*b, [](const TherapistWithDetails&) { return true; }));
+    a->editTherapist(), b->editTherapist();
+    b->emailController.setText(u"anna@praxis.de"_qs);
+    await(b->saveTherapist());
+    a->phoneController.setText(QString());
+    await(a->saveTherapist());
+    const Therapist row = Device::remote(id);
+    EXPECT_EQ(row.phoneNumber.value_or(u"(none)"_qs), QString()) << "the cleared phone was not sent";
+    EXPECT_EQ(row.email, u"anna@praxis.de"_qs);
+    EXPECT_EQ(toasts.of(u"error"_qs).size(), 0u);
+}
+
 }  // namespace
 }  // namespace halvex

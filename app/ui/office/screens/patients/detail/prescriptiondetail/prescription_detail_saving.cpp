@@ -12,6 +12,7 @@
 #include "data/services/office/office_service.h"
 #include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/toast/toast_service.h"
+#include "data/services/universal/changed_columns.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/update_fields_checked.h"
@@ -289,11 +290,8 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
         const qint64 id = *row.id;
         // The form's columns whose values differ from the prescription the page holds.
         Json columns = formColumns(row);
-        if (const PrescriptionRef shown = state().prescription) {
-            const Json was = formColumns(shown->prescription);
-            for (auto it = was.begin(); it != was.end(); ++it)
-                if (columns.contains(it.key()) && columns[it.key()] == it.value()) columns.erase(it.key());
-        }
+        if (const PrescriptionRef shown = state().prescription)
+            columns = changedColumnsOf(std::move(columns), formColumns(shown->prescription));
         const UpdateResult result = co_await updateFieldsChecked<Prescription>(*entities, id, std::move(columns));
         if (!alive) co_return false;
         if (result == UpdateResult::Gone) {
