@@ -55,17 +55,6 @@ public:
     QCoro::Task<bool> refreshParentRows(qint64 parentId);
 };
 
-// The ids of the children a replacement starts from: the live ones.
-template <typename T>
-Json childIdsOf(const std::vector<T>& children) {
-    Json ids = Json::array();
-    for (const auto& child : children) {
-        const auto id = recordIdOf(child);
-        if (id && *id > 0 && !detail::markedDeleted(child.toJson())) ids.push_back(*id);
-    }
-    return ids;
-}
-
 template <typename T>
 QCoro::Task<void> UniversalOneToManyService::mirrorParentRows(qint64 parentId, Json rows) {
     auto& c = getOneToManyConfig<T>();
