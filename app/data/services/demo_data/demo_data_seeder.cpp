@@ -257,6 +257,10 @@ QCoro::Task<void> DemoDataSeeder::seedWorkingHours(qint64 officeId, std::vector<
                                 .weekIndex = 0});
         std::exception_ptr error;
         try {
+            // Only a therapist without working hours at the backend gets the demo plan.
+            if (!co_await children.refreshParentRows<TherapistWorkingHour>(therapistIds[k]) ||
+                !(co_await children.getAllForParent<TherapistWorkingHour>(therapistIds[k])).empty())
+                continue;
             co_await children.replaceAllForParent(std::move(rows), therapistIds[k], std::vector<TherapistWorkingHour>{});
         } catch (...) {
             error = std::current_exception();

@@ -495,7 +495,7 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
         h.device->setSendInterceptor([seen = std::make_shared<int>(0)](const HttpRequest& r) -> QCoro::Task<void> {
             if (r.method == "POST" && r.path == u"/rest/v1/bank_transaction")
                 throw BackendException::network(u"offline"_qs);
-            if (r.method == "POST" && r.path.startsWith(u"/rest/v1/rpc/replace_child_rows") && ++*seen == 4)
+            if (r.method == "POST" && r.path.startsWith(u"/rest/v1/rpc/save_child_rows") && ++*seen == 4)
                 throw BackendException::network(u"offline"_qs);
             co_return;
         });

@@ -11,32 +11,25 @@
 namespace halvex {
 
 QCoro::Task<UpdateResult> replaceWorkingHoursPlan(UniversalEntityService& entities, UniversalOneToManyService& children,
-                                                  qint64 therapistId, int rotationWeeks, std::optional<QDate> anchor,
-                                                  std::vector<TherapistWorkingHour> rows,
+                                                  qint64 therapistId, std::optional<int> rotationWeeks,
+                                                  std::optional<QDate> anchor, std::vector<TherapistWorkingHour> rows,
                                                   std::vector<TherapistWorkingHour> base) {
     QPointer<UniversalEntityService> entitiesAlive(&entities);
     QPointer<UniversalOneToManyService> childrenAlive(&children);
     auto& hours = children.getOneToManyConfig<TherapistWorkingHour>();
-    const QString table = hours.tableName;
-    const QString column = hours.parentColumn;
-    Json rowList = Json::array();
-    for (const TherapistWorkingHour& row : rows) {
-        Json r = row.toJson();
-        r.erase("id");
-        r[column.toStdString()] = therapistId;
-        rowList.push_back(std::move(r));
-    }
+    ChildRowChanges changes = childRowChangesOf(rows, base, hours.parentColumn, therapistId);
+    if (changes.empty() && !rotationWeeks) co_return UpdateResult::Updated;
     const Json anchorText = anchor ? Json(anchor->toString(u"yyyy-MM-dd"_qs).toStdString()) : Json();
     Json stored;
     QString failure;
     bool changedElsewhere = false;
     try {
-        stored = co_await entities.client().rpc(u"replace_working_hours_plan_from"_qs,
+        stored = co_await entities.client().rpc(u"save_working_hours_plan_from"_qs,
                                                 {{"p_therapist_id", therapistId},
-                                                 {"p_rotation_weeks", rotationWeeks},
-                                                 {"p_rotation_anchor_date", anchorText},
-                                                 {"p_base_ids", childIdsOf(base)},
-                                                 {"p_rows", rowList}});
+                                                 {"p_rotation_weeks", rotationWeeks ? Json(*rotationWeeks) : Json()},
+                                                 {"p_rotation_anchor_date", rotationWeeks ? anchorText : Json()},
+                                                 {"p_base", std::move(changes.base)},
+                                                 {"p_rows", std::move(changes.rows)}});
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
         changedElsewhere = BaseUniversalService::childrenChangedElsewhere(std::current_exception());
@@ -47,32 +40,27 @@ QCoro::Task<UpdateResult> replaceWorkingHoursPlan(UniversalEntityService& entiti
     if (!failure.isEmpty() || !stored.is_object()) {
         debugLog(u"❌ Failed to store the working hours of therapist "_qs + QString::number(therapistId) + u": "_qs +
                  failure);
-        co_return changedElsewhere ? UpdateResult::Changed : UpdateResult::Failed;
+        if (!changedElsewhere) co_return UpdateResult::Failed;
+        // The page reopened starts from what the backend holds now.
+        co_await children.refreshParentRows<TherapistWorkingHour>(therapistId);
+        co_return UpdateResult::Changed;
     }
 
     // The cache follows: the therapist's row (remembered, so that its realtime echo is skipped), then the
-    // therapist's rows replaced by the stored ones, as a child-row replacement does.
+    // therapist's rows as the backend holds them after the save.
     QString mirrorFailure;
     try {
-        auto& therapists = entities.getConfig<Therapist>();
         if (const Json& row = stored["therapist"]; row.is_object())
             co_await entities.mirrorOwnWrite<Therapist>(row, u"replaceWorkingHoursPlan"_qs);
         if (!childrenAlive) co_return UpdateResult::Updated;
-        std::vector<qint64> old;
-        for (const TherapistWorkingHour& row : co_await hours.childDao->getAllByParentId(therapistId))
-            if (row.id) old.push_back(*row.id);
-        if (!childrenAlive) co_return UpdateResult::Updated;
-        if (!old.empty()) co_await children.deleteCachedRows(table, std::move(old));
-        if (!childrenAlive) co_return UpdateResult::Updated;
-        if (const Json& list = stored["rows"]; list.is_array() && !list.empty())
-            co_await children.storeRows<TherapistWorkingHour>(list);
-        (void)therapists;
+        co_await children.mirrorParentRows<TherapistWorkingHour>(therapistId, stored["rows"]);
     } catch (const std::exception& e) {
         mirrorFailure = QString::fromUtf8(e.what());
     }
     if (!mirrorFailure.isEmpty()) debugLog(u"⚠️ replaceWorkingHoursPlan: failed to mirror to local DAO: "_qs + mirrorFailure);
     debugLog(u"✅ Working hours of therapist "_qs + QString::number(therapistId) + u" stored: "_qs +
-             QString::number(rows.size()) + u" rows, rotation "_qs + QString::number(rotationWeeks) + u"."_qs);
+             QString::number(rows.size()) + u" rows"_qs +
+             (rotationWeeks ? u", rotation "_qs + QString::number(*rotationWeeks) : QString()) + u"."_qs);
     co_return UpdateResult::Updated;
 }
 

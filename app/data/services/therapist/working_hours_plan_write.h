@@ -15,14 +15,15 @@ namespace halvex {
 class UniversalEntityService;
 class UniversalOneToManyService;
 
-// Stores a therapist's weekly plan at the backend in one transaction: the rotation, when it differs from
-// the stored one, and all of the therapist's working-hour rows, while those are still the rows `base`
-// (the ones the page showed); then the returned therapist row and rows go into the cache, in turn with
-// the tables' other writes. Changed when the rows were replaced elsewhere meanwhile, Failed when the call
-// failed: then nothing was stored and the cache is unchanged.
+// Saves a therapist's weekly plan at the backend in one transaction, line by line against the rows the
+// page showed (`base`, see `childRowChangesOf`): rows left as they were keep their ids and what another
+// desk did to them; with `rotationWeeks` also the rotation and its anchor (none: left as they are). Then
+// the returned therapist row and rows go into the cache, in turn with the tables' other writes. Changed
+// when a row this page changed or removed was changed or removed elsewhere meanwhile: nothing was stored
+// and the cache holds the backend's rows. Failed when the call failed: nothing stored, cache unchanged.
 QCoro::Task<UpdateResult> replaceWorkingHoursPlan(UniversalEntityService& entities, UniversalOneToManyService& children,
-                                                  qint64 therapistId, int rotationWeeks, std::optional<QDate> anchor,
-                                                  std::vector<TherapistWorkingHour> rows,
+                                                  qint64 therapistId, std::optional<int> rotationWeeks,
+                                                  std::optional<QDate> anchor, std::vector<TherapistWorkingHour> rows,
                                                   std::vector<TherapistWorkingHour> base);
 
 }  // namespace halvex

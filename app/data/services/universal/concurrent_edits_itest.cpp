@@ -433,7 +433,7 @@ TEST(ConcurrentEditsITest, TwoDesksTickingMembersOfOneListColumnKeepBoth) {
     EXPECT_EQ(w.front.cached<Therapist>(w.therapistId)->roles, u"heilpraktiker"_qs);
 }
 
-TEST(ConcurrentEditsITest, ChildRowsReplacedElsewhereSinceTheyWereLoadedAreNotOverwritten) {
+TEST(ConcurrentEditsITest, ChildRowsAreSavedByLineAndOnlyALineChangedElsewhereIsRefused) {
     World w;
     const auto block = await(w.front.sync->entities.add(HeilpraktikerServiceBlock{.name = u"Block"_qs, .officeId = w.practice.officeId}));
     ASSERT_TRUE(block && block->id);
@@ -448,17 +448,43 @@ TEST(ConcurrentEditsITest, ChildRowsReplacedElsewhereSinceTheyWereLoadedAreNotOv
     const auto roomLoaded = await(w.room.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id));
     ASSERT_EQ(frontLoaded.size(), 1u);
 
-    // The front desk adds a line; the other desk, from the lines it loaded before, removes the first.
+    const auto remote = [&] {
+        QStringList lines;
+        for (const Json& r : await(serviceClient()->from(u"heilpraktiker_service_block_item"_qs).select().eq(u"block_id"_qs, *block->id).order(u"id"_qs).rows()))
+            lines << QString::fromStdString(r["code"].get<std::string>()) + u'=' + QString::number(r["price_cents"].get<qint64>());
+        return lines;
+    };
+
+    // The front desk adds a line; the other desk, from the lines it loaded before, removes the first,
+    // which the front desk left alone: both are kept, and the first line keeps its id.
     ASSERT_EQ(await(w.front.sync->children.replaceAllForParent(std::vector{item("1"), item("2")}, *block->id, frontLoaded)),
               UpdateResult::Updated);
+    const auto stored = await(w.front.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&](const auto& i) { return i.id == frontLoaded[0].id; }));
     EXPECT_EQ(await(w.room.sync->children.replaceAllForParent(std::vector<HeilpraktikerServiceBlockItem>{}, *block->id, roomLoaded)),
-              UpdateResult::Changed);
-    const Json remote = await(serviceClient()->from(u"heilpraktiker_service_block_item"_qs).select().eq(u"block_id"_qs, *block->id).rows());
-    EXPECT_EQ(remote.size(), 2u) << "the refused replacement wrote nothing";
-    // The front desk's cache holds the stored lines; a second save from them goes through.
+              UpdateResult::Updated);
+    EXPECT_EQ(remote(), QStringList{u"2=1000"_qs});
+    EXPECT_EQ(await(w.room.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id)).size(), 1u);
+
+    // A line one desk changed and the other, from what it loaded before, removes: refused, nothing written,
+    // and the refused desk's cache holds the stored line.
+    w.front.load<HeilpraktikerServiceBlockItem>();
     const auto now = await(w.front.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id));
-    ASSERT_EQ(now.size(), 2u);
-    EXPECT_EQ(await(w.front.sync->children.replaceAllForParent(std::vector{item("2")}, *block->id, now)), UpdateResult::Updated);
+    const auto roomNow = await(w.room.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id));
+    ASSERT_EQ(now.size(), 1u);
+    auto repriced = now[0];
+    repriced.priceCents = 1500;
+    EXPECT_EQ(await(w.front.sync->children.replaceAllForParent(std::vector{repriced}, *block->id, now)), UpdateResult::Updated);
+    EXPECT_EQ(await(w.room.sync->children.replaceAllForParent(std::vector<HeilpraktikerServiceBlockItem>{}, *block->id, roomNow)),
+              UpdateResult::Changed);
+    EXPECT_EQ(remote(), QStringList{u"2=1500"_qs}) << "the refused save wrote something";
+    const auto roomAfter = await(w.room.sync->children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id));
+    ASSERT_EQ(roomAfter.size(), 1u);
+    EXPECT_EQ(roomAfter[0].priceCents, 1500) << "the refusal left the stale line in the cache";
+    EXPECT_EQ(await(w.room.sync->children.replaceAllForParent(std::vector<HeilpraktikerServiceBlockItem>{}, *block->id, roomAfter)),
+              UpdateResult::Updated);
+    EXPECT_TRUE(remote().isEmpty());
 }
 
 TEST(ConcurrentEditsITest, TreatmentLinksKeepTheCountsTheOtherDeskChanged) {

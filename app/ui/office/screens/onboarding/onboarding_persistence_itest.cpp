@@ -46,7 +46,7 @@ QString stepOf(const HttpRequest& r) {
     if (r.method == "POST" && r.path.startsWith(u"/storage/v1/object/branding/")) return u"Therapeuten-Foto"_qs;
     if (r.method == "PATCH" && r.path == u"/rest/v1/therapist")
         return writes("rotation_weeks") ? u"Rotation"_qs : u"Foto-Link"_qs;
-    if (r.path.startsWith(u"/rest/v1/rpc/replace_child_rows")) return u"Arbeitszeiten"_qs;
+    if (r.path.startsWith(u"/rest/v1/rpc/save_child_rows")) return u"Arbeitszeiten"_qs;
     if (r.method == "PATCH" && r.path == u"/rest/v1/user_profile") return u"PIN"_qs;
     if (r.method == "GET" && r.path == u"/rest/v1/default_treatment") return u"Standardbehandlungen"_qs;
     if (r.method == "POST" && r.path == u"/rest/v1/treatment") return u"Behandlung"_qs;

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace halvex {
@@ -24,16 +26,65 @@ using namespace invoice_editor;
 
 namespace {
 
-// The invoice as the backend holds it now; none when it cannot be read.
-QCoro::Task<std::optional<Invoice>> backendInvoice(BackendClient* backend, qint64 id) {
-    if (!backend) co_return std::nullopt;
-    try {
-        const Json rows = co_await backend->from(u"invoice"_qs).select().eq(u"id"_qs, id).rows();
-        if (rows.is_array() && !rows.empty()) co_return Invoice::fromJson(rows[0]);
-    } catch (const std::exception& e) {
-        debugLog(u"⚠️ invoice "_qs + QString::number(id) + u" not read: "_qs + QString::fromUtf8(e.what()));
+// The lines as this editor loaded them: the values shown, on the cached row of each line where the
+// cache still has it.
+std::vector<InvoiceItem> loadedItems(const std::vector<InvoiceItem>& cached, const std::vector<InvoiceLineDraft>& shown,
+                                     qint64 invoiceId, qint64 officeId) {
+    std::vector<InvoiceItem> base;
+    for (const InvoiceLineDraft& line : shown) {
+        if (!line.itemId) continue;
+        const auto item = std::find_if(cached.begin(), cached.end(), [&](const InvoiceItem& i) { return i.id == line.itemId; });
+        InvoiceItem loaded = item != cached.end() ? *item
+                                                  : InvoiceItem{.id = line.itemId,
+                                                                .invoiceId = invoiceId,
+                                                                .officeId = officeId,
+                                                                .totalCents = line.amountCents(),
+                                                                .deleted = false};
+        if (loaded.quantity != line.quantity || loaded.unitPriceCents != line.unitPriceCents)
+            loaded.totalCents = line.amountCents();
+        loaded.description = line.description, loaded.quantity = line.quantity;
+        loaded.unitPriceCents = line.unitPriceCents, loaded.appointmentId = line.appointmentId;
+        loaded.deleted = false;
+        base.push_back(std::move(loaded));
     }
-    co_return std::nullopt;
+    return base;
+}
+
+// The stored lines in the order the editor showed them (a new line where it was added), lines stored
+// elsewhere after them.
+std::vector<InvoiceLineDraft> inEditorOrder(const std::vector<InvoiceItem>& stored, const std::vector<InvoiceLineDraft>& shown) {
+    std::vector<bool> taken(stored.size(), false);
+    std::vector<InvoiceLineDraft> out;
+    const auto take = [&](const std::function<bool(const InvoiceItem&)>& fits) {
+        for (std::size_t k = 0; k < stored.size(); ++k)
+            if (!taken[k] && fits(stored[k])) {
+                taken[k] = true;
+                out.push_back(InvoiceLineDraft::fromItem(stored[k]));
+                return;
+            }
+    };
+    const auto named = [&](const InvoiceItem& item) {
+        return std::any_of(shown.begin(), shown.end(), [&](const InvoiceLineDraft& l) { return l.itemId && l.itemId == item.id; });
+    };
+    for (const InvoiceLineDraft& l : shown) {
+        if (l.itemId)
+            take([&](const InvoiceItem& i) { return i.id == l.itemId; });
+        else
+            take([&](const InvoiceItem& i) {
+                return !named(i) && i.description == l.description && i.quantity == l.quantity &&
+                       i.unitPriceCents == l.unitPriceCents && i.appointmentId == l.appointmentId;
+            });
+    }
+    for (std::size_t k = 0; k < stored.size(); ++k)
+        if (!taken[k]) out.push_back(InvoiceLineDraft::fromItem(stored[k]));
+    return out;
+}
+
+qint64 totalOf(const std::vector<InvoiceItem>& items) {
+    qint64 total = 0;
+    for (const InvoiceItem& item : items)
+        if (!item.deleted) total += item.totalCents;
+    return total;
 }
 
 }  // namespace
@@ -148,13 +199,8 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
             saved.totalCents = total;
             saved.serviceDates = serviceDates;
         }
-        // What the backend holds before this save: a refused replacement of the lines puts the invoice's
-        // columns back to it, not to what this editor opened with (another desk may have saved since).
-        std::optional<Invoice> held;
-        if (start.invoice) {
-            held = co_await backendInvoice(m_deps.backend, *saved.id);
-            if (!self) co_return false;
-        }
+        // The invoice's own columns are a change of their own: only what differs from what this editor
+        // opened with (the dates, the recipient, the total of its lines) is sent.
         if (start.invoice) {
             const UpdateResult updated = co_await updateChecked(*m_deps.entities, saved, *start.invoice);
             if (!self) co_return false;
@@ -167,38 +213,44 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
                 co_return false;
             }
         }
-        // The lines replace the ones this editor shows: lines another desk changed meanwhile are not
-        // overwritten.
-        std::vector<InvoiceItem> loadedItems;
-        for (qint64 id : m_storedItemIds) loadedItems.push_back(InvoiceItem{.id = id});
-        // A line the backend booked meanwhile (a dunning fee) is taken over above, so it is replaced too.
-        for (const InvoiceLineDraft& l : lines)
-            if (l.isServerBooked() && l.itemId &&
-                std::find(m_storedItemIds.begin(), m_storedItemIds.end(), *l.itemId) == m_storedItemIds.end())
-                loadedItems.push_back(InvoiceItem{.id = l.itemId});
-        const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
-        const UpdateResult replaced = co_await m_deps.children->replaceAllForParent(items, *saved.id, loadedItems);
+        // Then the lines, as a change of the lines this editor loaded: lines it left alone keep what
+        // another desk did to them. A refusal (a line changed here was changed or removed elsewhere)
+        // leaves the backend's lines in the cache.
+        const std::vector<InvoiceItem> cachedBefore = co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id);
         if (!self) co_return false;
-        if (replaced == UpdateResult::Changed) {
-            // The invoice's columns go back to what they were, so that its total stays with its lines.
-            if (start.invoice) (void)co_await m_deps.entities->update(held.value_or(*start.invoice), saved);
-            if (!self) co_return false;
-            toast().logBlocked(context(), u"Die Rechnung wurde inzwischen geändert. Bitte neu öffnen."_qs);
-            co_return false;
-        }
-        if (replaced != UpdateResult::Updated) {
+        const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
+        const UpdateResult replaced = co_await m_deps.children->replaceAllForParent(
+            items, *saved.id, loadedItems(cachedBefore, m_storedLines, *saved.id, *officeId));
+        if (!self) co_return false;
+        if (replaced != UpdateResult::Updated && replaced != UpdateResult::Changed) {
             toast().logError(context(), u"Rechnungsposten konnten nicht gespeichert werden."_qs);
             co_return false;
         }
-        // The stored lines' ids at once: a later failure leaves the next save starting from them.
-        {
-            std::vector<qint64> now;
-            for (const InvoiceItem& item : co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id))
-                if (!item.deleted && item.id) now.push_back(*item.id);
+        std::vector<InvoiceItem> storedItems;
+        for (const InvoiceItem& item : co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id))
+            if (!item.deleted) storedItems.push_back(item);
+        if (!self) co_return false;
+        if (replaced == UpdateResult::Updated) {
+            // The stored lines with their ids at once: a later failure leaves the next save starting from them.
+            m_storedLines = inEditorOrder(storedItems, lines);
+            setState(state().copyWith({.items = m_storedLines}));
+        }
+        // The total goes with the lines the backend holds now (another desk's lines among them, or only
+        // theirs when these were refused).
+        if (const qint64 storedTotal = totalOf(storedItems); storedTotal != saved.totalCents) {
+            Invoice totalled = saved;
+            totalled.totalCents = storedTotal;
+            if (!start.invoice || start.invoice->totalCents != storedTotal) totalled.datevExportedAt = std::nullopt;
+            if (co_await m_deps.entities->update(totalled, saved)) saved = totalled;
             if (!self) co_return false;
-            m_storedItemIds = std::move(now);
         }
         setState(state().copyWith({.invoice = saved}));
+        if (replaced == UpdateResult::Changed) {
+            // What was typed stays in the editor until it is left or reopened.
+            toast().logBlocked(context(),
+                               u"Die Rechnung wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
+            co_return false;
+        }
 
         co_await markNoShowAppointmentNonBillable();
         if (!self) co_return false;
@@ -207,12 +259,8 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
         else
             toast().logInfo(context(), u"Rechnungsentwurf gespeichert."_qs);
 
-        // The lines as stored, with their new ids: the next save starts from them.
-        std::vector<InvoiceItem> storedItems;
-        for (const InvoiceItem& item : co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id))
-            if (!item.deleted) storedItems.push_back(item);
-        if (!self) co_return false;
-        const std::vector<InvoiceLineDraft> stored = linesOfItems(storedItems.size() == items.size() ? storedItems : items);
+        // The lines as stored, with their ids: the next save starts from them.
+        const std::vector<InvoiceLineDraft> stored = m_storedLines;
         setState(state().copyWith({.invoice = saved, .items = stored}));
         markItemsSaved(stored);
         co_return true;

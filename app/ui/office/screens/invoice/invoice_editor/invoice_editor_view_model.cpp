@@ -95,9 +95,9 @@ bool InvoiceEditorViewModel::involvesHeilpraktiker() const { return invoice_edit
 
 void InvoiceEditorViewModel::markItemsSaved(const std::vector<InvoiceLineDraft>& lines) {
     m_savedItemsFingerprint = invoice_editor::itemsFingerprint(lines);
-    m_storedItemIds.clear();
+    m_storedLines.clear();
     for (const InvoiceLineDraft& l : lines)
-        if (l.itemId) m_storedItemIds.push_back(*l.itemId);
+        if (l.itemId) m_storedLines.push_back(l);
 }
 
 bool InvoiceEditorViewModel::hasUnsavedChanges() const {

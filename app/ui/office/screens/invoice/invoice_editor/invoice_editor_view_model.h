@@ -319,8 +319,8 @@ private:
     std::optional<qint64> m_noShowAppointmentId;
     bool m_isSingleTherapistPractice = false;
     QString m_savedItemsFingerprint;
-    // The ids of the stored lines the editor shows (as loaded or last saved): a save replaces these.
-    std::vector<qint64> m_storedItemIds;
+    // The stored lines the editor shows (as loaded or last saved): a save is a change of these.
+    std::vector<InvoiceLineDraft> m_storedLines;
     bool m_discardConfirmed = false;
     std::optional<qint64> m_listenedPatientId;
     bool m_missingAddressDialogShown = false;

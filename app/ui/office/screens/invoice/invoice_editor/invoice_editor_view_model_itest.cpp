@@ -266,19 +266,20 @@ TEST(InvoiceEditorStandInTest, ADunningFeeBookedMeanwhileSurvivesTheSave) {
     await(f.admin.sync.children.initialLoadFromRemote<InvoiceItem>());
     vm->upsertItem(u"Wärme"_qs, 1, 1000);
     EXPECT_TRUE(await(vm->saveInvoiceDraft()));
-    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Wärme|1|1000;Mahngebühr|1|500"_qs);
+    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Mahngebühr|1|500;Wärme|1|1000"_qs);
     EXPECT_EQ(EditorFixture::stored(id).totalCents, 7650 + 1800 + 1000 + 500);
     EXPECT_TRUE(vm->state().items.back().isServerBooked());
 
     // Lines that hold the fee themselves get no second one.
     EXPECT_TRUE(await(vm->saveInvoiceDraft()));
-    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Wärme|1|1000;Mahngebühr|1|500"_qs);
+    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Mahngebühr|1|500;Wärme|1|1000"_qs);
 }
 
-// Two desks edit the lines of one draft, the second from the lines it opened with after the first
-// stored its own: the second is refused with the request to reopen and keeps what was typed; the
-// first's lines and total stay.
-TEST(InvoiceEditorStandInTest, TwoDesksEditingADraftsLinesTheSecondIsAskedToReopen) {
+// Two desks edit one draft, each from what it opened with, neither cache having the other's save: a
+// line changed at one and only the service date at the other, then a line each, keep both (the total
+// follows the stored lines); the same line changed by both refuses the second, whose editor keeps what
+// was typed while its cache already holds the stored lines, so that reopened it saves.
+TEST(InvoiceEditorStandInTest, TwoDesksEditingADraftKeepBothUnlessTheyChangedOneLine) {
     EditorFixture f;
     const Prescription rx = f.addPrescription("professionalAssociation");
     const Appointment visit = f.addAppointment(rx.id, 2);
@@ -292,18 +293,56 @@ TEST(InvoiceEditorStandInTest, TwoDesksEditingADraftsLinesTheSecondIsAskedToReop
     auto theirs = back.open({.prescriptionId = rx.id});
     ASSERT_TRUE(theirs->state().invoice);
     ASSERT_EQ(theirs->state().invoice->id, id) << "the second desk opens the same draft";
+    ASSERT_EQ(theirs->serviceDates().size(), 1u);
 
-    mine->upsertItem(u"Wärme"_qs, 2, 1000);
+    // A line here, only the date there.
+    mine->updateItem(0, u"KG"_qs, 4, 2550);
     ASSERT_TRUE(await(mine->saveInvoiceDraft()));
-    theirs->upsertItem(u"Massage"_qs, 1, 2200);
+    const std::optional<QString> datesBefore = EditorFixture::stored(id).serviceDates;
+    theirs->setServiceDate(0, march(5));
+    EXPECT_TRUE(await(theirs->saveInvoiceDraft()));
+    EXPECT_EQ(back.toasts.shown.back(), (RecordedToast{u"info"_qs, u"Rechnungsentwurf gespeichert."_qs}));
+    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|4|2550;Fango|1|1800"_qs) << "the first desk's line was lost";
+    EXPECT_EQ(EditorFixture::stored(id).totalCents, 4 * 2550 + 1800);
+    EXPECT_NE(EditorFixture::stored(id).serviceDates, datesBefore) << "the second desk's date was set back";
+    EXPECT_EQ(EditorFixture::stored(id).serviceDates, theirs->state().invoice->serviceDates);
+
+    // A line each: both stored, the total of all of them.
+    theirs = back.open({.prescriptionId = rx.id});
+    mine->updateItem(0, u"KG"_qs, 5, 2550);
+    ASSERT_TRUE(await(mine->saveInvoiceDraft()));
+    theirs->updateItem(1, u"Fango"_qs, 2, 1800);
+    EXPECT_TRUE(await(theirs->saveInvoiceDraft()));
+    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|5|2550;Fango|2|1800"_qs);
+    EXPECT_EQ(EditorFixture::stored(id).totalCents, 5 * 2550 + 2 * 1800) << "the total goes with the stored lines";
+    EXPECT_EQ(invoice_editor::itemsFingerprint(theirs->state().items), u"KG|5|2550;Fango|2|1800"_qs);
+
+    // The same line at both, each opened on what is stored: the second is refused and told, and keeps
+    // what was typed.
+    for (EditorFixture* desk : {&f, &back}) {
+        await(desk->admin.sync.entities.loadTable(u"invoice"_qs));
+        await(desk->admin.sync.children.loadTable(u"invoice_item"_qs));
+    }
+    mine = f.open({.prescriptionId = rx.id});
+    theirs = back.open({.prescriptionId = rx.id});
+    mine->updateItem(1, u"Fango"_qs, 3, 1800);
+    ASSERT_TRUE(await(mine->saveInvoiceDraft()));
+    theirs->updateItem(1, u"Fango"_qs, 6, 1800);
     EXPECT_FALSE(await(theirs->saveInvoiceDraft()));
     EXPECT_EQ(back.toasts.shown.back(),
-              (RecordedToast{u"blocked"_qs, u"Die Rechnung wurde inzwischen geändert. Bitte neu öffnen."_qs}));
-    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Wärme|2|1000"_qs)
-        << "the first desk's line was lost";
-    EXPECT_EQ(EditorFixture::stored(id).totalCents, 3 * 2550 + 1800 + 2000) << "the total goes with the lines";
-    EXPECT_EQ(theirs->state().items.back().description, u"Massage"_qs);
+              (RecordedToast{u"blocked"_qs,
+                             u"Die Rechnung wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs}));
+    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|5|2550;Fango|3|1800"_qs) << "the first desk's line was overwritten";
+    EXPECT_EQ(EditorFixture::stored(id).totalCents, 5 * 2550 + 3 * 1800);
+    EXPECT_EQ(invoice_editor::itemsFingerprint(theirs->state().items), u"KG|5|2550;Fango|6|1800"_qs);
     EXPECT_TRUE(theirs->hasUnsavedChanges());
+    // Reopened (the cache was brought current before the message): the stored lines, and a save that holds.
+    theirs = back.open({.prescriptionId = rx.id});
+    EXPECT_EQ(invoice_editor::itemsFingerprint(theirs->state().items), u"KG|5|2550;Fango|3|1800"_qs);
+    theirs->updateItem(1, u"Fango"_qs, 6, 1800);
+    EXPECT_TRUE(await(theirs->saveInvoiceDraft()));
+    EXPECT_EQ(EditorFixture::storedLines(id), u"KG|5|2550;Fango|6|1800"_qs);
+    EXPECT_EQ(EditorFixture::stored(id).totalCents, 5 * 2550 + 6 * 1800);
 }
 
 TEST(InvoiceEditorStandInTest, EachRefusedStepOfTheSaveHasItsToastAndKeepsWhatWasStored) {

@@ -23,7 +23,10 @@ struct Device {
     RecordingToasts toasts;
     QObject page;
 
-    Device() {
+    Device() { load(); }
+    // Another desk of the same practice.
+    explicit Device(const Practice& same) : practice(same) { load(); }
+    void load() {
         await(sync.office.initialLoadFromRemote());
         EXPECT_TRUE(await(sync.entities.loadTable(u"heilpraktiker_service_block"_qs)));
         EXPECT_TRUE(await(sync.children.loadTable(u"heilpraktiker_service_block_item"_qs)));
@@ -130,6 +133,83 @@ TEST(ServiceBlockEditorItest, AnExistingBlockOpensInItsSavedOrderAndIsRewrittenW
     }));
     // The title stays with the route's block; the trail follows the stored name.
     EXPECT_EQ(vm->state().blockName(), u"Ausleitung komplett"_qs);
+}
+
+// Two desks edit one block, each from what it opened with and neither cache having the other's save: a
+// rename at one and a price at the other keep both, in either order, and each desk is told its save.
+// The same position's price at both refuses the second, whose editor keeps the typed price while its
+// cache holds the stored one; reopened, it saves.
+TEST(ServiceBlockEditorItest, TwoDesksRenamingAndRepricingABlockKeepBoth) {
+    Device front;
+    const auto block = await(front.sync.entities.add(
+        HeilpraktikerServiceBlock{.name = u"Ausleitung"_qs, .officeId = front.practice.officeId}));
+    ASSERT_TRUE(block && block->id);
+    const auto item = [&](const char16_t* code, qint64 order) {
+        return HeilpraktikerServiceBlockItem{.blockId = *block->id, .officeId = front.practice.officeId,
+                                             .type = u"GebüH"_qs, .code = QString::fromUtf16(code),
+                                             .name = u"Position"_qs, .priceCents = 1000, .sortOrder = order};
+    };
+    ASSERT_EQ(await(front.sync.children.replaceAllForParent(std::vector{item(u"1", 0), item(u"9.1", 1)}, *block->id, {})),
+              UpdateResult::Updated);
+    Device back(front.practice);
+    const auto cachedBlock = [&](Device& d) {
+        return *await(d.sync.entities.observeById<HeilpraktikerServiceBlock>(*block->id).first());
+    };
+    const auto stored = [&] {
+        QStringList out;
+        out << QString::fromStdString(front.remote(u"heilpraktiker_service_block"_qs)[0]["name"].get<std::string>());
+        for (const Json& i : front.remote(u"heilpraktiker_service_block_item"_qs))
+            out << QString::fromStdString(i["code"].get<std::string>()) + u'=' + QString::number(i["price_cents"].get<qint64>());
+        return out;
+    };
+    const auto reload = [](Device& d) {
+        EXPECT_TRUE(await(d.sync.entities.loadTable(u"heilpraktiker_service_block"_qs)));
+        EXPECT_TRUE(await(d.sync.children.loadTable(u"heilpraktiker_service_block_item"_qs)));
+    };
+    const RecordedToast told{u"info"_qs, u"Leistungsblock „Ausleitung zwei“ gespeichert."_qs};
+
+    // Renamed here, then a price there.
+    {
+        auto mine = front.editor(cachedBlock(front)), theirs = back.editor(cachedBlock(back));
+        mine->name()->setText(u"Ausleitung neu"_qs);
+        EXPECT_TRUE(await(mine->saveBlock()));
+        theirs->updateItemPriceText(1, u"30"_qs);
+        EXPECT_TRUE(await(theirs->saveBlock()));
+        EXPECT_EQ(back.toasts.shown.back(), (RecordedToast{u"info"_qs, u"Leistungsblock „Ausleitung“ gespeichert."_qs}));
+        EXPECT_EQ(stored(), (QStringList{u"Ausleitung neu"_qs, u"1=1000"_qs, u"9.1=3000"_qs}));
+    }
+    // A price there, then renamed here from the positions this desk opened with.
+    {
+        reload(front);
+        auto mine = front.editor(cachedBlock(front)), theirs = back.editor(cachedBlock(back));
+        theirs->updateItemPriceText(0, u"20"_qs);
+        EXPECT_TRUE(await(theirs->saveBlock()));
+        mine->name()->setText(u"Ausleitung zwei"_qs);
+        front.toasts.shown.clear();
+        EXPECT_TRUE(await(mine->saveBlock()));
+        EXPECT_EQ(front.toasts.shown, std::vector<RecordedToast>{told}) << "the rename was stored";
+        EXPECT_EQ(stored(), (QStringList{u"Ausleitung zwei"_qs, u"1=2000"_qs, u"9.1=3000"_qs}));
+    }
+    // The same position at both.
+    reload(front);
+    reload(back);
+    auto mine = front.editor(cachedBlock(front)), theirs = back.editor(cachedBlock(back));
+    mine->updateItemPriceText(0, u"40"_qs);
+    EXPECT_TRUE(await(mine->saveBlock()));
+    theirs->updateItemPriceText(0, u"50"_qs);
+    EXPECT_FALSE(await(theirs->saveBlock()));
+    EXPECT_EQ(back.toasts.shown.back(),
+              (RecordedToast{u"blocked"_qs,
+                             u"Der Leistungsblock wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs}));
+    EXPECT_EQ(stored(), (QStringList{u"Ausleitung zwei"_qs, u"1=4000"_qs, u"9.1=3000"_qs}))
+        << "the first desk's price was overwritten";
+    EXPECT_EQ(theirs->state().items[0].priceCents, 5000) << "what was typed stays";
+    // Reopened from the cache the refusal brought current: the stored price, and a save that holds.
+    theirs = back.editor(cachedBlock(back));
+    EXPECT_EQ(theirs->state().items[0].priceCents, 4000);
+    theirs->updateItemPriceText(0, u"50"_qs);
+    EXPECT_TRUE(await(theirs->saveBlock()));
+    EXPECT_EQ(stored(), (QStringList{u"Ausleitung zwei"_qs, u"1=5000"_qs, u"9.1=3000"_qs}));
 }
 
 }  // namespace

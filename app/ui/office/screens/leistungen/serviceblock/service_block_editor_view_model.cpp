@@ -149,9 +149,9 @@ QCoro::Task<void> ServiceBlockEditorViewModel::loadItems() {
     // In the order they were saved in.
     std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
     std::vector<ServiceBlockItemDraft> drafts;
-    m_storedItemIds.clear();
+    m_storedItems.clear();
     for (const HeilpraktikerServiceBlockItem& i : stored)
-        if (!i.deleted && i.id) m_storedItemIds.push_back(*i.id);
+        if (!i.deleted && i.id) m_storedItems.push_back(i);
     for (const HeilpraktikerServiceBlockItem& i : stored)
         if (!i.deleted)
             drafts.push_back({.id = i.id, .type = i.type, .code = i.code, .name = i.name, .priceCents = i.priceCents,
@@ -250,7 +250,7 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
     const auto replaceItems = m_deps.replaceItems;
     const std::optional<HeilpraktikerServiceBlock> before = state().block;
     const std::vector<ServiceBlockItemDraft> drafts = state().items;
-    const std::vector<qint64> loadedIds = m_storedItemIds;
+    const std::vector<HeilpraktikerServiceBlockItem> loadedItems = m_storedItems;
     update([](ServiceBlockEditorState& s) { s.isSaving = true; });
     const auto finish = [&](std::optional<HeilpraktikerServiceBlock> block) {
         if (!self) return;
@@ -282,18 +282,19 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
             finish(before);
             co_return false;
         }
+        // Each position at its place in the list; a stored one keeps its id.
         std::vector<HeilpraktikerServiceBlockItem> items;
         for (std::size_t i = 0; i < drafts.size(); ++i) {
             const ServiceBlockItemDraft& d = drafts[i];
-            items.push_back({.blockId = *stored->id, .officeId = officeId, .type = d.type, .code = d.code,
-                             .name = d.name, .priceCents = d.priceCents, .isAnalog = d.isAnalog,
-                             .sortOrder = qint64(i)});
+            const bool known = d.id && std::any_of(loadedItems.begin(), loadedItems.end(),
+                                                   [&](const HeilpraktikerServiceBlockItem& l) { return l.id == d.id; });
+            items.push_back({.id = known ? d.id : std::nullopt, .blockId = *stored->id, .officeId = officeId,
+                             .type = d.type, .code = d.code, .name = d.name, .priceCents = d.priceCents,
+                             .isAnalog = d.isAnalog, .sortOrder = qint64(i)});
         }
-        std::vector<HeilpraktikerServiceBlockItem> loaded;
-        for (qint64 id : loadedIds) loaded.push_back({.id = id});
-        const UpdateResult replaced = co_await replaceItems(std::move(items), *stored->id, std::move(loaded));
+        const UpdateResult replaced = co_await replaceItems(std::move(items), *stored->id, loadedItems);
         if (replaced == UpdateResult::Changed) {
-            toasts->logBlocked(where, u"Der Leistungsblock wurde inzwischen geändert. Bitte neu öffnen."_qs);
+            toasts->logBlocked(where, u"Der Leistungsblock wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
             finish(stored);
             co_return false;
         }
@@ -311,9 +312,9 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
             } catch (...) {
             }
             if (self) {
-                m_storedItemIds.clear();
+                m_storedItems.clear();
                 for (const HeilpraktikerServiceBlockItem& i : now)
-                    if (!i.deleted && i.id) m_storedItemIds.push_back(*i.id);
+                    if (!i.deleted && i.id) m_storedItems.push_back(i);
             }
         }
         finish(stored);

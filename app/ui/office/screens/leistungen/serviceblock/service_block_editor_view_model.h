@@ -135,8 +135,8 @@ private:
 
     Dependencies m_deps;
     TextController m_name;
-    // The ids of the stored items the editor shows: a save replaces these.
-    std::vector<qint64> m_storedItemIds;
+    // The stored items the editor shows, as loaded: a save is a change of these, item by item.
+    std::vector<HeilpraktikerServiceBlockItem> m_storedItems;
     ServiceBlockItemsModel m_itemRows;
     // The catalogue's positions by key, for the fee ranges of the rows.
     std::shared_ptr<const std::vector<HeilpraktikerCatalogEntry>> m_indexedCatalog;

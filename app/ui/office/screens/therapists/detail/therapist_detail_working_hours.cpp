@@ -41,7 +41,7 @@ QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWee
         if (!self) co_return false;
     }
     const std::optional<QDate> anchorDate = anchor ? std::optional<QDate>(anchor->date()) : std::nullopt;
-    // The rows the page shows: the plan replaces these, not a plan another desk stored meanwhile.
+    // The rows the page shows: the plan is saved as a change of these, line by line.
     const std::vector<TherapistWorkingHour> shown = state().therapist->workingHours;
     // Rotation and rows in one write; the conflict step moves appointments only after it.
     // A confirmed change is stored and told also when the page closes while it is written.
@@ -61,13 +61,16 @@ QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWee
                                     .endTime = r.end,
                                     .officeId = officeId,
                                     .weekIndex = week});
-        const UpdateResult result = co_await replaceWorkingHoursPlan(*entities, *children, therapistId, rotationWeeks,
-                                                                     anchorDate, std::move(rows), shown);
+        // The rotation only when this page changed it: another desk's rotation stays otherwise.
+        const UpdateResult result =
+            co_await replaceWorkingHoursPlan(*entities, *children, therapistId,
+                                             rotationChanged ? std::optional<int>(rotationWeeks) : std::nullopt,
+                                             anchorDate, std::move(rows), shown);
         const bool ok = result == UpdateResult::Updated;
         if (ok)
             toasts->logInfo(where, u"Arbeitszeiten aktualisiert."_qs);
         else if (result == UpdateResult::Changed)
-            toasts->logBlocked(where, u"Die Arbeitszeiten wurden inzwischen geändert. Bitte neu öffnen."_qs);
+            toasts->logBlocked(where, u"Die Arbeitszeiten wurden inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
         else
             // Nothing was stored: with a new rotation that is what failed to be kept.
             toasts->logError(where, rotationChanged ? u"Rotation konnte nicht gespeichert werden."_qs

@@ -82,6 +82,16 @@ struct HeldOffice : OfficeService {
     }
 };
 
+// Whether the page shows a row of the weekday starting at the hour, once it does.
+bool showsStart(TherapistDetailViewModel& vm, int weekday, int hour) {
+    return spinUntil([&] {
+        if (!vm.state().therapist) return false;
+        for (const TherapistWorkingHour& h : vm.state().therapist->workingHours)
+            if (h.weekday == weekday && h.startTime.hour == hour) return true;
+        return false;
+    }, 10000);
+}
+
 bool planShown(TherapistDetailViewModel& vm, std::size_t rows) {
     return spinUntil([&] { return vm.state().therapist && vm.state().therapist->workingHours.size() == rows; }, 10000);
 }
@@ -137,8 +147,10 @@ TEST(WorkingHoursPlanITest, PlanAndRotationReachTheBackendAndComeBack) {
     therapist = readRow("therapist", id);
     EXPECT_EQ(therapist["rotation_weeks"], 1);
     EXPECT_TRUE(therapist["rotation_anchor_date"].is_null());
-    EXPECT_EQ(rowTexts(d.rows("therapist_working_hours", id)),
-              (std::vector<std::string>{"0/0 07:00:00-11:00:00", "0/2 09:05:00-12:00:00"}));
+    // Rows left as they were keep their ids, so the order of the ids is no longer the plan's.
+    std::vector<std::string> oneWeek = rowTexts(d.rows("therapist_working_hours", id));
+    std::sort(oneWeek.begin(), oneWeek.end());
+    EXPECT_EQ(oneWeek, (std::vector<std::string>{"0/0 07:00:00-11:00:00", "0/2 09:05:00-12:00:00"}));
 
     // An empty plan removes every row.
     ASSERT_TRUE(planShown(*vm, 2));
@@ -284,47 +296,67 @@ TEST(WorkingHoursPlanITest, ATherapistAccountIsRefused) {
     EXPECT_EQ(d.rows("therapist_shifts", id).size(), 1u);
 }
 
-// Two desks change the weekly plan, the second from the rows its page showed before the first's plan
-// arrived: the second is refused with the request to reopen (its editor stays open with what was
-// typed), the first's plan stays; reopened, the second desk's plan replaces it and both caches follow.
-TEST(WorkingHoursPlanITest, TwoDesksChangingThePlanTheSecondIsAskedToReopen) {
+// Two desks change the weekly plan, each from the rows its page showed, neither cache having the
+// other's save: Monday at one and Wednesday at the other keep both. The same day at both refuses the
+// second, whose editor keeps what was typed; its cache already holds the stored plan (no reload), so
+// the page shows it and the second desk's plan saves from there.
+TEST(WorkingHoursPlanITest, TwoDesksChangingTheirOwnDaysKeepBothAndOnlyTheSameDayIsRefused) {
     const Practice practice = createPractice(u"Praxis Zwei Pläne"_qs);
     const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
     RecordingToasts toasts;
     PlanDevice front(practice.adminEmail);
     WorkingHoursPlan first;
     first[0][0] = {range(8, 0, 12, 0)};
-    ASSERT_TRUE(await(front.open(id)->saveWorkingHoursPlan(1, first)));
+    first[0][2] = {range(8, 0, 12, 0)};
+    ASSERT_TRUE(await(front.open(id)->saveWorkingHoursPlan(2, first)));
     PlanDevice back(practice.adminEmail);
     auto mine = front.open(id), theirs = back.open(id);
-    ASSERT_TRUE(planShown(*mine, 1));
-    ASSERT_TRUE(planShown(*theirs, 1));
+    ASSERT_TRUE(planShown(*mine, 2));
+    ASSERT_TRUE(planShown(*theirs, 2));
 
     WorkingHoursPlan frontPlan = first, backPlan = first;
-    frontPlan[0][2] = {range(9, 0, 13, 0)};
-    backPlan[0][4] = {range(14, 0, 18, 0)};
-    ASSERT_TRUE(await(mine->saveWorkingHoursPlan(1, frontPlan)));
-    EXPECT_FALSE(await(theirs->saveWorkingHoursPlan(1, backPlan)));
-    EXPECT_EQ(toasts.shown.back(),
-              (RecordedToast{u"blocked"_qs, u"Die Arbeitszeiten wurden inzwischen geändert. Bitte neu öffnen."_qs}));
-    EXPECT_EQ(rowTexts(front.rows("therapist_working_hours", id)),
-              (std::vector<std::string>{"0/0 08:00:00-12:00:00", "0/2 09:00:00-13:00:00"}))
-        << "the first desk's plan was overwritten";
+    frontPlan[0][0] = {range(9, 0, 13, 0)};
+    backPlan[0][2] = {range(14, 0, 18, 0)};
+    ASSERT_TRUE(await(mine->saveWorkingHoursPlan(2, frontPlan)));
+    EXPECT_TRUE(await(theirs->saveWorkingHoursPlan(2, backPlan)));
+    EXPECT_EQ(toasts.shown.back(), (RecordedToast{u"info"_qs, u"Arbeitszeiten aktualisiert."_qs}));
+    const std::vector<std::string> both{"0/0 09:00:00-13:00:00", "0/2 14:00:00-18:00:00"};
+    std::vector<std::string> stored = rowTexts(front.rows("therapist_working_hours", id));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, both) << "one desk's day was lost";
+    EXPECT_EQ(readRow("therapist", id)["rotation_weeks"], 2);
 
-    await(back.sync.children.loadTable(u"therapist_working_hours"_qs));
-    ASSERT_TRUE(planShown(*theirs, 2)) << "reopened with the stored plan";
-    backPlan[0][2] = frontPlan[0][2];
-    ASSERT_TRUE(await(theirs->saveWorkingHoursPlan(1, backPlan)));
-    const std::vector<std::string> both{"0/0 08:00:00-12:00:00", "0/2 09:00:00-13:00:00", "0/4 14:00:00-18:00:00"};
-    EXPECT_EQ(rowTexts(front.rows("therapist_working_hours", id)), both);
-    await(front.sync.children.loadTable(u"therapist_working_hours"_qs));
-    EXPECT_TRUE(planShown(*mine, 3));
-    EXPECT_TRUE(planShown(*theirs, 3));
+    // The same day at both, each from the stored plan.
+    for (PlanDevice* desk : {&front, &back}) await(desk->sync.children.loadTable(u"therapist_working_hours"_qs));
+    ASSERT_TRUE(showsStart(*mine, 2, 14));
+    ASSERT_TRUE(showsStart(*theirs, 0, 9));
+    WorkingHoursPlan again;
+    again[0][0] = {range(9, 0, 13, 0)};
+    again[0][2] = {range(14, 0, 18, 0)};
+    frontPlan = again, backPlan = again;
+    frontPlan[0][0] = {range(7, 0, 11, 0)};
+    backPlan[0][0] = {range(10, 0, 16, 0)};
+    backPlan[0][4] = {range(8, 0, 9, 0)};
+    ASSERT_TRUE(await(mine->saveWorkingHoursPlan(2, frontPlan)));
+    EXPECT_FALSE(await(theirs->saveWorkingHoursPlan(2, backPlan)));
+    EXPECT_EQ(toasts.shown.back(),
+              (RecordedToast{u"blocked"_qs,
+                             u"Die Arbeitszeiten wurden inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs}));
+    stored = rowTexts(front.rows("therapist_working_hours", id));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{"0/0 07:00:00-11:00:00", "0/2 14:00:00-18:00:00"}))
+        << "the first desk's Monday was overwritten";
+    // Without a reload, the second page shows the stored Monday: the refusal brought the cache current.
+    EXPECT_TRUE(showsStart(*theirs, 0, 7));
+    ASSERT_TRUE(await(theirs->saveWorkingHoursPlan(2, backPlan)));
+    stored = rowTexts(front.rows("therapist_working_hours", id));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{"0/0 10:00:00-16:00:00", "0/2 14:00:00-18:00:00", "0/4 08:00:00-09:00:00"}));
 }
 
-// The roster likewise: the second desk's save from the shifts it opened with is refused once the first
-// stored its roster, and keeps the day it entered for the next try.
-TEST(WorkingHoursPlanITest, TwoDesksChangingTheRosterTheSecondIsAskedToReopen) {
+// The roster likewise: days entered at two desks are both kept; the same day at both refuses the
+// second, which keeps the day it entered.
+TEST(WorkingHoursPlanITest, TwoDesksChangingTheRosterKeepBothAndOnlyTheSameDayIsRefused) {
     const Practice practice = createPractice(u"Praxis Zwei Dienstpläne"_qs);
     const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
     RecordingToasts toasts;
@@ -348,13 +380,31 @@ TEST(WorkingHoursPlanITest, TwoDesksChangingTheRosterTheSecondIsAskedToReopen) {
     mine->upsertDay(d17, {range(9, 0, 10, 0)});
     ASSERT_TRUE(await(mine->save()));
     theirs->upsertDay(d18, {range(13, 0, 16, 0)});
-    EXPECT_FALSE(await(theirs->save()));
-    EXPECT_EQ(toasts.shown.back(),
-              (RecordedToast{u"blocked"_qs, u"Der Dienstplan wurde inzwischen geändert. Bitte neu öffnen."_qs}));
-    EXPECT_NE(theirs->state().rangesOf(d18), nullptr) << "what was entered stays";
+    EXPECT_TRUE(await(theirs->save()));
     std::vector<std::string> dates;
     for (const Json& r : front.rows("therapist_shifts", id)) dates.push_back(r["date"].get<std::string>());
-    EXPECT_EQ(dates, (std::vector<std::string>{"2030-06-16", "2030-06-17"})) << "the first desk's day was lost";
+    EXPECT_EQ(dates, (std::vector<std::string>{"2030-06-16", "2030-06-17", "2030-06-18"})) << "a desk's day was lost";
+
+    // The same day at both.
+    mine = front.roster(opened(front), toasts);
+    theirs = back.roster(opened(back), toasts);
+    mine->upsertDay(d16, {range(7, 0, 9, 0)});
+    ASSERT_TRUE(await(mine->save()));
+    theirs->upsertDay(d16, {range(14, 0, 15, 0)});
+    EXPECT_FALSE(await(theirs->save()));
+    EXPECT_EQ(toasts.shown.back(),
+              (RecordedToast{u"blocked"_qs,
+                             u"Der Dienstplan wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs}));
+    ASSERT_NE(theirs->state().rangesOf(d16), nullptr);
+    EXPECT_EQ(theirs->state().rangesOf(d16)->front().start.hour, 14) << "what was entered stays";
+    std::vector<std::string> sixteenth;
+    for (const Json& r : front.rows("therapist_shifts", id))
+        if (r["date"] == "2030-06-16") sixteenth.push_back(r["start_time"].get<std::string>());
+    EXPECT_EQ(sixteenth, std::vector<std::string>{"07:00:00"}) << "the first desk's day was overwritten";
+    // Reopened from the cache the refusal brought current, the second desk's day saves.
+    theirs = back.roster(opened(back), toasts);
+    theirs->upsertDay(d16, {range(14, 0, 15, 0)});
+    EXPECT_TRUE(await(theirs->save()));
 }
 
 }  // namespace

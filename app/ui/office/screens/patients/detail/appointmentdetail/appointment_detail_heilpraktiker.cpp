@@ -219,14 +219,32 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
 QCoro::Task<UpdateResult> AppointmentDetailViewModel::persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items,
                                                                                   std::vector<ServiceBlockItemDraft> loaded) {
     if (!m_appointmentId) co_return UpdateResult::Updated;
-    std::vector<AppointmentHeilpraktikerItem> base;
-    for (const ServiceBlockItemDraft& d : loaded)
-        if (d.id) base.push_back({.id = d.id});
     const qint64 officeId = state().currentAppointment().officeId;
+    OwnerGuard<AppointmentDetailViewModel> self(this);
+    UniversalOneToManyService* children = m_deps.children;
+    const qint64 appointmentId = *m_appointmentId;
+    // The items as loaded: the cached rows of the loaded ids with the values the list showed.
+    std::vector<AppointmentHeilpraktikerItem> base;
+    try {
+        if (children)
+            for (const AppointmentHeilpraktikerItem& cached : co_await children->getAllForParent<AppointmentHeilpraktikerItem>(appointmentId)) {
+                const auto shown = std::find_if(loaded.begin(), loaded.end(),
+                                                [&](const ServiceBlockItemDraft& d) { return d.id && d.id == cached.id; });
+                if (shown == loaded.end() || cached.deleted) continue;
+                AppointmentHeilpraktikerItem item = cached;
+                item.type = shown->type, item.code = shown->code, item.name = shown->name;
+                item.priceCents = shown->priceCents, item.isAnalog = shown->isAnalog;
+                base.push_back(std::move(item));
+            }
+    } catch (const std::exception& e) {
+        debugLog(u"⚠️ Heilpraktiker items not read: "_qs + QString::fromUtf8(e.what()));
+    }
+    if (!self) co_return UpdateResult::Failed;
     std::vector<AppointmentHeilpraktikerItem> rows;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ServiceBlockItemDraft& d = items[i];
-        rows.push_back({.appointmentId = *m_appointmentId,
+        rows.push_back({.id = d.id,
+                        .appointmentId = appointmentId,
                         .officeId = officeId,
                         .type = d.type,
                         .code = d.code,
@@ -237,9 +255,9 @@ QCoro::Task<UpdateResult> AppointmentDetailViewModel::persistHeilpraktikerItems(
                         .deleted = false});
     }
     try {
-        if (!m_deps.children) throw std::runtime_error("no child-table service");
-        co_return co_await m_deps.children->replaceAllForParent<AppointmentHeilpraktikerItem>(std::move(rows), *m_appointmentId,
-                                                                                              std::move(base));
+        if (!children) throw std::runtime_error("no child-table service");
+        co_return co_await children->replaceAllForParent<AppointmentHeilpraktikerItem>(std::move(rows), appointmentId,
+                                                                                       std::move(base));
     } catch (const std::exception& e) {
         debugLog(u"❌ _persistHeilpraktikerItems failed: "_qs + QString::fromUtf8(e.what()));
     }

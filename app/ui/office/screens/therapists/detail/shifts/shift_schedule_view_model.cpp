@@ -181,7 +181,7 @@ QCoro::Task<bool> ShiftScheduleViewModel::save() {
             }
             if (self) self->m_therapist.shifts = std::move(stored);
         } else if (result == UpdateResult::Changed) {
-            toasts->logBlocked(where, u"Der Dienstplan wurde inzwischen geändert. Bitte neu öffnen."_qs);
+            toasts->logBlocked(where, u"Der Dienstplan wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
         } else {
             toasts->logError(where, u"Dienstplan konnte nicht aktualisiert werden."_qs);
         }
