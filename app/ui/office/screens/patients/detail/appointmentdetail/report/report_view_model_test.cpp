@@ -57,10 +57,10 @@ TEST(ReportViewModelTest, ASaveAnsweredAfterItsPageWentIsWrittenAndToldNowhere) 
     test::HeldWaits waits(1);
     int writes = 0;
     ReportViewModel vm({.appointmentId = 7, .appointmentStatus = u"completed"_qs},
-                       {.updateAppointment = [&](qint64, Json) -> QCoro::Task<bool> {
+                       {.updateAppointment = [&](qint64, Json) -> QCoro::Task<UpdateResult> {
                             co_await waits.pass();
                             ++writes;
-                            co_return true;
+                            co_return UpdateResult::Updated;
                         },
                         .toast = &toasts});
     bool closed = false;
