@@ -286,6 +286,7 @@ TEST_F(AppointmentConflictsFlowITest, ATransferRefusedInPartNamesWhatStayed) {
     EXPECT_FALSE(t.toasts.has(u"error"_qs, u"Termine konnten nicht übertragen werden."_qs));
     // The two moved have their change mails prepared; the absence's conflicts are now the one left.
     EXPECT_TRUE(spinUntil([&] { return mails.drained(t, 1); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return t.shownTherapist(nine) == t.daniel && t.shownTherapist(eleven) == t.daniel; }, 10000));
     const Timestamp midnight = Timestamp::localMidnight(day);
     const std::vector<AppointmentWithDetails> left =
         await(t.reassignment.conflictsForAbsence(t.katrin, {midnight, midnight}));
