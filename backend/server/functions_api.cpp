@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 #include <chrono>
@@ -68,20 +69,38 @@ std::string icalText(const std::string& s) {
     return out;
 }
 
-// Folds a content line at 75 octets without splitting UTF-8 sequences.
+// Folds a content line so that no line exceeds 75 octets (the line break not counted) and no UTF-8
+// sequence is split: a sequence that would run past the limit starts the next line.
 std::string icalLine(const std::string& line) {
+    constexpr std::size_t kMaxOctets = 75;
     std::string out;
     std::size_t width = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        if (width >= 74 && (c & 0xC0) != 0x80) {
+    for (std::size_t i = 0; i < line.size();) {
+        // A lead byte and the continuation bytes after it (at most three).
+        std::size_t end = i + 1;
+        while (end < line.size() && end - i < 4 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+        if (width + (end - i) > kMaxOctets) {
             out += "\r\n ";
             width = 1;
         }
-        out += char(c);
-        ++width;
+        out.append(line, i, end - i);
+        width += end - i;
+        i = end;
     }
     return out + "\r\n";
+}
+
+// The initial of a name: its first user-perceived character, upper-cased. A letter whose capital is two
+// letters keeps one ("ß" becomes "ẞ", not "SS").
+std::string initialOf(const QString& name) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    const QString first = name.left(end > 0 ? end : name.size()).normalized(QString::NormalizationForm_C);
+    if (first == u"ß") return "ẞ";
+    const QString upper = first.toUpper();
+    QTextBoundaryFinder upperGraphemes(QTextBoundaryFinder::Grapheme, upper);
+    const bool oneCharacter = upperGraphemes.toNextBoundary() == upper.size();
+    return (oneCharacter ? upper : first).toStdString();
 }
 
 std::string icalTime(const std::string& iso) {
@@ -893,7 +912,7 @@ Response FunctionsApi::calendarFeed(const Request& request) {
                 for (int col : {5, 6}) {
                     const QString name = QString::fromStdString(m_cipher.decrypt(a.text(i, col))).trimmed();
                     if (name.isEmpty() || name.startsWith(u"enc1:")) continue;
-                    initials += (initials.empty() ? "" : " ") + QString(name.at(0)).toUpper().toStdString() + ".";
+                    initials += (initials.empty() ? "" : " ") + initialOf(name) + ".";
                 }
                 if (!initials.empty()) summary += " " + initials + (treatments.empty() ? "" : " –");
             }

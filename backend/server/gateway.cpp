@@ -108,7 +108,8 @@ constexpr int kMaxHoldDelayMs = 600000;
 QByteArray httpResponseBytes(const Response& response, bool head, bool close) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.empty()) out += "Content-Type: " + QByteArray::fromStdString(response.contentType) + "\r\n";
-    out += "Content-Length: " + QByteArray::number(head ? 0 : qsizetype(response.body.size())) + "\r\n";
+    // A HEAD answer carries GET's headers, its length among them, without the body.
+    out += "Content-Length: " + QByteArray::number(qsizetype(response.body.size())) + "\r\n";
     for (const auto& [k, v] : response.headers) {
         // Header values never carry line breaks into the answer.
         if (k.find_first_of("\r\n") != std::string::npos || v.find_first_of("\r\n") != std::string::npos) continue;
