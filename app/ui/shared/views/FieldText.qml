@@ -677,8 +677,12 @@ Item {
                 e.act()
             }
             padding: 8
+            // As wide as the longest entry (its padding, icon, gap and text), so that none is cut.
+            readonly property FontMetrics entryFont: FontMetrics { font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge) }
+            readonly property real entriesWidth: Math.max(...entries.map(e => Math.ceil(entryFont.advanceWidth(e.text))))
+                                                 + 16 + 22 + 8 + 16
             background: MenuSurface {
-                implicitWidth: 240
+                implicitWidth: Math.max(240, contactMenu.entriesWidth + contactMenu.leftPadding + contactMenu.rightPadding)
             }
             Instantiator {
                 model: contactMenu.entries

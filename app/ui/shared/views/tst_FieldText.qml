@@ -309,6 +309,28 @@ Item {
             tryCompare(ToastOverlayModel, "count", 1)
         }
 
+        // Each entry's icon and text lie inside the menu, and the menu inside the window, also when the
+        // field stands at the window's right edge.
+        function test_the_mail_menu_holds_its_longest_entry_inside_the_window() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "lena.wagner@example.de" })
+            const f = makeField({ controller: c, readMode: true, isEmail: true, label: "E-Mail", width: 260 })
+            f.x = testCase.width - f.width
+            const value = findChild(f, "readValue")
+            mouseClick(value, value.width - 4, value.height / 2)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
+            const menu = f.contactMenu
+            const box = menu.background.mapToItem(null, 0, 0)
+            verify(box.x >= 0 && box.x + menu.background.width <= testCase.Window.width,
+                   "menu " + box.x + "+" + menu.background.width + " outside the window " + testCase.Window.width)
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i)
+                const row = item.contentItem
+                verify(item.leftPadding + row.implicitWidth + item.rightPadding <= item.width + 0.5,
+                       "entry " + i + " needs " + (item.leftPadding + row.implicitWidth + item.rightPadding) + ", has " + item.width)
+            }
+            menu.close()
+        }
+
         function test_copyThenLeaveWithin100msShowsNoToast() {
             ToastOverlayModel.clear()
             const holder = createTemporaryObject(holderComponent, testCase)
