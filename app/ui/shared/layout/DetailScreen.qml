@@ -67,6 +67,8 @@ Item {
     signal tabChanged(int index)
 
     readonly property bool hasBarColor: barColor.a > 0
+    // What the bottom bar takes of the page's bottom (popups of the body keep clear of it).
+    readonly property real bottomBarHeight: bottomBar.height
     readonly property color resolvedBarColor: hasBarColor ? barColor : ThemeHelpers.secondaryColor
     readonly property string ownLabel: breadcrumbLabel !== "" ? breadcrumbLabel : title
     readonly property bool hasTabs: tabs.length > 0 && tabViews.length > 0
