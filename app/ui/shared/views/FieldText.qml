@@ -306,12 +306,13 @@ Item {
                 }
 
                 Text {
+                    objectName: "fieldHintText"
                     visible: fieldBox.floating && root.text === "" && root.hint !== ""
                     text: root.hint
                     font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
                     color: ThemeHelpers.withAlpha(root.contentColor, 0.5)
-                    // Past the 2-px cursor, which stands at the start of the empty input, and a gap.
-                    x: 2 + 4
+                    // Past the 2-px cursor, where the empty input puts it, and a gap.
+                    x: (editColumn.input ? editColumn.input.x + editColumn.input.cursorRectangle.x : 0) + 2 + 4
                     y: 18 + (editColumn.input ? editColumn.input.topPadding : 0)
                     width: parent.width - x
                     elide: Text.ElideRight

@@ -331,6 +331,20 @@ Item {
             menu.close()
         }
 
+        // The hint of the focused empty field begins after the caret, never under it.
+        function test_the_hint_begins_after_the_caret() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "" })
+            const f = makeField({ controller: c, label: "Titel", hint: "z. B. Team-Besprechung", width: 300 })
+            f.focusInput()
+            const input = findChild(f, "fieldInput")
+            tryVerify(() => input.activeFocus)
+            const hint = findChild(f, "fieldHintText")
+            tryVerify(() => hint.visible)
+            const caretRight = input.mapToItem(null, input.cursorRectangle.x + 2, 0).x
+            const hintLeft = hint.mapToItem(null, 0, 0).x
+            verify(hintLeft >= caretRight + 2, "hint at " + hintLeft + ", caret ends at " + caretRight)
+        }
+
         function test_copyThenLeaveWithin100msShowsNoToast() {
             ToastOverlayModel.clear()
             const holder = createTemporaryObject(holderComponent, testCase)
