@@ -338,7 +338,12 @@ Item {
             f.focusInput()
             const input = findChild(f, "fieldInput")
             tryVerify(() => input.activeFocus)
-            const hint = findChild(f, "fieldHintText")
+            const byText = it => {
+                if (it.text === "z. B. Team-Besprechung" && it !== f) return it
+                for (let i = 0; i < it.children.length; ++i) { const r = byText(it.children[i]); if (r) return r }
+                return null
+            }
+            const hint = byText(f)
             tryVerify(() => hint.visible)
             const caretRight = input.mapToItem(null, input.cursorRectangle.x + 2, 0).x
             const hintLeft = hint.mapToItem(null, 0, 0).x
