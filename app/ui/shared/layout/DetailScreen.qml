@@ -207,11 +207,17 @@ Item {
                 readonly property real maxScroll: Math.max(0, contentHeight - height)
                 // Scrolls a field of the body that takes the focus (Tab, a refused entry) clear of the
                 // toolbar and the bottom bar.
-                function reveal(item) {
-                    if (!item || !root.scrollable || root.hasTabs) return
-                    let p = item
+                function reveal(focused) {
+                    if (!focused || !root.scrollable || root.hasTabs) return
+                    let p = focused
                     while (p && p !== bodyLoader) p = p.parent
                     if (!p) return
+                    // An input's field with its message below it (the nearest enclosing item with a
+                    // label and an errorText) is revealed whole.
+                    let item = focused
+                    for (let q = focused.parent; q && q !== bodyLoader; q = q.parent) {
+                        if (q.errorText !== undefined && q.label !== undefined) { item = q; break }
+                    }
                     const top = item.mapToItem(bodyBox, 0, 0).y - root.contentTop - 8
                     const bottom = item.mapToItem(bodyBox, 0, item.height).y + 8
                     const floor = height - bottomBar.height
