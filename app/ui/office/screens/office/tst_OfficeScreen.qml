@@ -75,7 +75,7 @@ Item {
             const button = findChild(tab, "officeEditButton")
             verify(button && button.visible)
             verify(button.surface !== undefined, "a filled button")
-            compare(button.surface.color.a, 1)
+            compare(button.surface.fill.a, 1)
             const flick = tab.children[0]
             flick.contentY = Math.max(0, flick.contentHeight - flick.height)
             const details = findChild(tab, "officeDetailsSection")
