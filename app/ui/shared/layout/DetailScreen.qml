@@ -205,6 +205,13 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 readonly property real maxScroll: Math.max(0, contentHeight - height)
+                // The field revealed last: when it grows (its message appears after the focus), it is
+                // revealed again.
+                property Item revealedField: null
+                Connections {
+                    target: scroll.revealedField
+                    function onHeightChanged() { Qt.callLater(() => scroll.reveal(root.Window.activeFocusItem)) }
+                }
                 // Scrolls a field of the body that takes the focus (Tab, a refused entry) clear of the
                 // toolbar and the bottom bar.
                 function reveal(focused) {
@@ -218,6 +225,7 @@ Item {
                     for (let q = focused.parent; q && q !== bodyLoader; q = q.parent) {
                         if (q.errorText !== undefined && q.label !== undefined) { item = q; break }
                     }
+                    revealedField = item
                     const top = item.mapToItem(bodyBox, 0, 0).y - root.contentTop - 8
                     const bottom = item.mapToItem(bodyBox, 0, item.height).y + 8
                     const floor = height - bottomBar.height

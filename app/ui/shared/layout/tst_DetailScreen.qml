@@ -345,6 +345,16 @@ Item {
             wait(50)
             const bottom = field.mapToItem(page, 0, field.height).y
             verify(bottom <= page.height - bar.height + 0.5, "the field ends at " + bottom + ", the bar begins at " + (page.height - bar.height))
+            // A message that appears after the focus is revealed too.
+            page.forceActiveFocus()
+            page.scrollView.contentY = 0
+            field.errorText = ""
+            field.focusInput()
+            tryVerify(() => page.scrollView.contentY > 0)
+            wait(50)
+            field.errorText = "Bitte eine gültige IBAN eingeben. Die Prüfsumme stimmt nicht."
+            tryVerify(() => field.mapToItem(page, 0, field.height).y <= page.height - bar.height + 0.5, 1000,
+                      "the message that came later lies under the bar")
         }
 
         function test_compactBottomBar_data() {
