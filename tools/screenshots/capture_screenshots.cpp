@@ -144,6 +144,11 @@ std::function<void(QQuickItem*)> aiScannerSetup(bool camera, bool analysing, QSt
     };
 }
 
+// The page finds the camera when it is made.
+std::function<void()> camera(bool present) {
+    return [present] { CaptureDevices::setCameraPresent(present); };
+}
+
 }  // namespace
 
 std::vector<ScreenshotView> captureScreenshotViews() {
@@ -167,10 +172,10 @@ std::vector<ScreenshotView> captureScreenshotViews() {
         {u"prescription_scanner_capture"_qs, tabs, prescriptionScannerSetup(false, false)},
         {u"prescription_scanner_analysing"_qs, tabs, prescriptionScannerSetup(true, false)},
         {u"prescription_scanner_mirrored"_qs, tabs, prescriptionScannerSetup(true, true)},
-        {u"ai_scanner_capture"_qs, aiScanner, aiScannerSetup(true, false)},
-        {u"ai_scanner_capture_no_camera"_qs, aiScanner, aiScannerSetup(false, false)},
-        {u"ai_scanner_upload_no_camera"_qs, aiScanner, aiScannerSetup(false, false, u"upload"_qs)},
-        {u"ai_scanner_analysing"_qs, aiScanner, aiScannerSetup(true, true)},
+        {u"ai_scanner_capture"_qs, aiScanner, aiScannerSetup(true, false), camera(true)},
+        {u"ai_scanner_capture_no_camera"_qs, aiScanner, aiScannerSetup(false, false), camera(false)},
+        {u"ai_scanner_upload_no_camera"_qs, aiScanner, aiScannerSetup(false, false, u"upload"_qs), camera(false)},
+        {u"ai_scanner_analysing"_qs, aiScanner, aiScannerSetup(true, true), camera(true)},
     };
 }
 

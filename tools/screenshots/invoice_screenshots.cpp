@@ -67,7 +67,7 @@ std::function<void(QQuickItem*)> screenSetup(QString kind, QString tab, bool por
         const int index = int(vm->tabKindNames().indexOf(tab));
         if (auto* layout = findItem(root, u"invoiceTabs"_qs))
             if (auto* selection = layout->property("tabSelection").value<QObject*>())
-                QMetaObject::invokeMethod(selection, "select", Q_ARG(int, index));
+                QMetaObject::invokeMethod(selection, "select", Q_ARG(QVariant, index));
         vm->setSelectedTabIndex(index);
         if (chips) {
             if (tab == u"abrechenbar") vm->toggleAbrechenbarSectionFilter(), vm->toggleBillableReasonFilter(u"manual"_qs, true);

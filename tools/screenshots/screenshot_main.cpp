@@ -13,6 +13,8 @@
 #include "data/services/toast/toast_overlay.h"
 #include "ui/shared/help/one_time_hints.h"
 #include "ui/shared/theme/app_fonts.h"
+#include "ui/shared/views/capture/capture_devices.h"
+#include "ui/shared/views/capture/capture_source_memory.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QDir>
@@ -36,6 +38,10 @@ namespace {
 
 bool render(const ScreenshotView& view, QSize size, const QString& outDir, int settleMs) {
     ToastOverlayModel::instance()->clear();
+    // Nothing of the previous view's devices or choices carries over.
+    CaptureDevices::setCameraPresent(false);
+    CaptureSourceMemory().remember(QString());
+    if (view.before) view.before();
     // Every view as on a device that has seen no one-time hint yet.
     QCoro::waitFor(OneTimeHints::memory().resetAll());
     while (OneTimeHints::instance().blockCount() > 0) OneTimeHints::instance().release();

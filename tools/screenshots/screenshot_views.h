@@ -10,12 +10,15 @@ class QQuickItem;
 
 namespace halvex::screenshots {
 
-// One view that scripts/screenshots renders: its name (the file name), its page and the fixture
-// setup that runs once the page is shown (fills view models, shows toasts …).
+// One view that scripts/screenshots renders: its name (the file name), its page, the fixture setup that
+// runs once the page is shown (fills view models, shows toasts …) and, optionally, what runs before the
+// page is made (the devices it finds when it is built). Every view starts from no camera and no
+// remembered capture source.
 struct ScreenshotView {
     QString name;
     QUrl page;
     std::function<void(QQuickItem* root)> setup;
+    std::function<void()> before = {};
 };
 
 // Runs the event loop for `ms` milliseconds, with the deletions objects asked for (there is no

@@ -6,6 +6,8 @@
 
 #include <QQuickItem>
 
+#include <algorithm>
+
 namespace halvex::screenshots {
 
 namespace {
@@ -24,11 +26,22 @@ std::function<void(QQuickItem*)> setUpList(QString kind, bool portrait, Step ste
     };
 }
 
+// The practice's master data scrolled to its meetings, with the editor open when `editor` names one.
 std::function<void(QQuickItem*)> setUpMeetings(QString kind, QString editor) {
     return [kind, editor](QQuickItem* root) {
         setUpOfficeScreen(root, kind, u"stammdaten"_qs);
+        // The section lies in the tab's visual tree, below the fold: the tab scrolls it to the top.
+        QQuickItem* section = findItem(root, u"meetingsSection"_qs);
+        for (QQuickItem* up = section ? section->parentItem() : nullptr; up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable")) continue;
+            auto* content = up->property("contentItem").value<QQuickItem*>();
+            const qreal y = content ? section->mapToItem(content, QPointF(0, 0)).y() - 16 : 0;
+            const qreal most = up->property("contentHeight").toReal() - up->height();
+            up->setProperty("contentY", std::max<qreal>(0, std::min(y, most)));
+            break;
+        }
+        settle(300);
         if (!editor.isEmpty()) {
-            auto* section = root->findChild<QQuickItem*>(u"meetingsSection"_qs);
             const QVariantList meetings = section ? section->property("sortedMeetings").toList() : QVariantList{};
             const QVariant meeting = editor == u"new"_qs || meetings.isEmpty() ? QVariant() : meetings[0];
             if (section) QMetaObject::invokeMethod(section, "openEditor", Q_ARG(QVariant, meeting));

@@ -67,6 +67,8 @@ Item {
     signal tabChanged(int index)
 
     readonly property bool hasBarColor: barColor.a > 0
+    // What the bottom bar takes of the page's bottom (popups of the body keep clear of it).
+    readonly property real bottomBarHeight: bottomBar.height
     readonly property color resolvedBarColor: hasBarColor ? barColor : ThemeHelpers.secondaryColor
     readonly property string ownLabel: breadcrumbLabel !== "" ? breadcrumbLabel : title
     readonly property bool hasTabs: tabs.length > 0 && tabViews.length > 0
@@ -203,13 +205,27 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 readonly property real maxScroll: Math.max(0, contentHeight - height)
+                // The field revealed last: when it grows (its message appears after the focus), it is
+                // revealed again.
+                property Item revealedField: null
+                Connections {
+                    target: scroll.revealedField
+                    function onHeightChanged() { Qt.callLater(() => scroll.reveal(root.Window.activeFocusItem)) }
+                }
                 // Scrolls a field of the body that takes the focus (Tab, a refused entry) clear of the
                 // toolbar and the bottom bar.
-                function reveal(item) {
-                    if (!item || !root.scrollable || root.hasTabs) return
-                    let p = item
+                function reveal(focused) {
+                    if (!focused || !root.scrollable || root.hasTabs) return
+                    let p = focused
                     while (p && p !== bodyLoader) p = p.parent
                     if (!p) return
+                    // An input's field with its message below it (the nearest enclosing item with a
+                    // label and an errorText) is revealed whole.
+                    let item = focused
+                    for (let q = focused.parent; q && q !== bodyLoader; q = q.parent) {
+                        if (q.errorText !== undefined && q.label !== undefined) { item = q; break }
+                    }
+                    revealedField = item
                     const top = item.mapToItem(bodyBox, 0, 0).y - root.contentTop - 8
                     const bottom = item.mapToItem(bodyBox, 0, item.height).y + 8
                     const floor = height - bottomBar.height

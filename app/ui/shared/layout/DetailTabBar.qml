@@ -6,7 +6,7 @@ import Halvex
 // on-secondary under the selected tab, no divider. A tap reports the index and selects the tab. A bar
 // that is not scrollable gives each tab its label's width and shares the rest out evenly; when even the
 // labels do not fit, it scrolls: with the ordinary mouse wheel too, and a fade with an arrow at each
-// side that has more tabs shows that it does.
+// side that has more tabs shows that it does; the selected tab is scrolled into view.
 Item {
     id: root
     property var tabs: []
@@ -152,6 +152,26 @@ Item {
     function scrollBy(dx) {
         flick.contentX = Math.max(0, Math.min(flick.contentWidth - flick.width, flick.contentX + dx))
     }
+    // The selected tab is kept in view, clear of the arrows at the edges (56 wide).
+    function revealSelected() {
+        if (!flick.interactive) return
+        const tab = repeater.itemAt(selectedIndex)
+        if (!tab) return
+        const left = tabRow.x + tab.x
+        const right = left + tab.width
+        let x = flick.contentX
+        if (right + 56 > x + flick.width) x = right + 56 - flick.width
+        if (left - 56 < x) x = left - 56
+        flick.contentX = Math.max(0, Math.min(flick.contentWidth - flick.width, x))
+    }
+    onSelectedIndexChanged: Qt.callLater(revealSelected)
+    Connections {
+        target: flick
+        function onWidthChanged() { Qt.callLater(root.revealSelected) }
+        function onContentWidthChanged() { Qt.callLater(root.revealSelected) }
+        function onInteractiveChanged() { Qt.callLater(root.revealSelected) }
+    }
+    Component.onCompleted: Qt.callLater(revealSelected)
 
     Repeater {
         model: [

@@ -49,6 +49,19 @@ Item {
     }
     // White blocks with black text: the most a scrolled page can show through the toolbar.
     Component {
+        id: refusedFieldBody
+        Column {
+            Repeater { model: 20; Rectangle { width: 100; height: 100; color: "transparent" } }
+            FieldText {
+                objectName: "refusedField"
+                width: 300
+                label: "IBAN"
+                controller: TextController { text: "DE89 3704 0044 0532 0130 01" }
+                errorText: "Bitte eine gültige IBAN eingeben."
+            }
+        }
+    }
+    Component {
         id: contrastBody
         Column {
             Repeater {
@@ -318,6 +331,30 @@ Item {
             first.forceActiveFocus()
             tryVerify(() => first.mapToItem(page, 0, 0).y >= page.contentTop)
             compare(page.scrollView.contentY, 0)
+        }
+
+        // A refused field that takes the focus shows its message too above the bottom bar.
+        function test_aFocusedFieldsMessageIsScrolledClearOfTheBottomBar() {
+            const page = push({ title: "Formular", body: refusedFieldBody, primaryActionLabel: "Speichern", primaryAction: () => {} })
+            waitForRendering(page)
+            const bar = findChild(page, "detailBottomBar")
+            const field = findChild(page, "refusedField")
+            verify(field.height > 60, "the message adds to the field")
+            field.focusInput()
+            tryVerify(() => page.scrollView.contentY > 0)
+            wait(50)
+            const bottom = field.mapToItem(page, 0, field.height).y
+            verify(bottom <= page.height - bar.height + 0.5, "the field ends at " + bottom + ", the bar begins at " + (page.height - bar.height))
+            // A message that appears after the focus is revealed too.
+            page.forceActiveFocus()
+            page.scrollView.contentY = 0
+            field.errorText = ""
+            field.focusInput()
+            tryVerify(() => page.scrollView.contentY > 0)
+            wait(50)
+            field.errorText = "Bitte eine gültige IBAN eingeben. Die Prüfsumme stimmt nicht."
+            tryVerify(() => field.mapToItem(page, 0, field.height).y <= page.height - bar.height + 0.5, 1000,
+                      "the message that came later lies under the bar")
         }
 
         function test_compactBottomBar_data() {

@@ -27,6 +27,7 @@ Item {
                   .map(l => ({ label: l, icon: 0xE88E }))
         }
     }
+    Component { id: tabSelection; TabSelection { count: 7; key: "narrow-test" } }
     Component { id: step; WizardStepShell { width: 400; eyebrow: "Rechtliches"; title: "Bedingungen" } }
     Component { id: choiceCard; WizardChoiceCard { width: 300; title: "Sie" } }
     Component { id: floating; ToolbarFloating { width: 800; Item { height: 40 } } }
@@ -291,6 +292,25 @@ Item {
             bar.tabTapped.connect(i => tapped = i)
             mouseClick(bar, bar.width - 100, 36)
             verify(tapped >= 4)
+        }
+
+        // The selected tab is scrolled into view, clear of the arrows at the edges: the last one
+        // (a page opened on its last tab) and, back again, the first.
+        function test_theSelectedTabOfANarrowRowIsShownWhole() {
+            const selection = createTemporaryObject(tabSelection, root)
+            const bar = createTemporaryObject(narrowTabs, root, { selection: selection })
+            tryVerify(() => findChild(bar, "tabScrollOn").visible)
+            const whole = index => {
+                const tab = findChild(bar, "detailTab" + index)
+                const left = tab.mapToItem(bar, 0, 0).x, right = left + tab.width
+                const back = findChild(bar, "tabScrollBack"), on = findChild(bar, "tabScrollOn")
+                return left >= (back.visible ? back.width : 0) - 0.5 && right <= bar.width - (on.visible ? on.width : 0) + 0.5
+            }
+            verify(!whole(6))
+            selection.select(6)
+            tryVerify(() => whole(6), 1000, "the last tab lies under the arrow")
+            selection.select(0)
+            tryVerify(() => whole(0), 1000, "the first tab lies under the arrow")
         }
 
         function test_wizardStepAndCard() {

@@ -20,6 +20,9 @@ Item {
     property string errorText: ""
     // The width of that message; 0: the field's. A narrow field beside another may give the row's.
     property real errorWidth: 0
+    // Keeps a line free for the message while there is none, so that what lies below does not move
+    // when one appears.
+    property bool reserveErrorLine: false
 
     signal edited(string text)
 
@@ -31,7 +34,9 @@ Item {
 
     implicitWidth: 280
     readonly property real boxHeight: 18 + (input ? input.implicitHeight : 24) + 10
-    implicitHeight: boxHeight + (errorText !== "" ? errorLine.implicitHeight + 4 : 0)
+    implicitHeight: boxHeight + (errorText !== "" ? Math.max(errorLine.implicitHeight, reservedLine)
+                                                  : reserveErrorLine ? reservedLine : -4) + 4
+    readonly property real reservedLine: reserveErrorLine ? oneLine.implicitHeight : 0
 
     Text {
         objectName: "inputLabel"
@@ -64,6 +69,11 @@ Item {
         y: root.boxHeight - height
         height: root.focused || root.errorText !== "" ? 2 : 1
         color: root.errorText !== "" ? ThemeHelpers.error : Qt.rgba(0, 0, 0, root.focused ? 0.87 : 0.42)
+    }
+    TextBodySmall {
+        id: oneLine
+        visible: false
+        text: " "
     }
     TextBodySmall {
         id: errorLine

@@ -306,12 +306,13 @@ Item {
                 }
 
                 Text {
+                    objectName: "fieldHintText"
                     visible: fieldBox.floating && root.text === "" && root.hint !== ""
                     text: root.hint
                     font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge)
                     color: ThemeHelpers.withAlpha(root.contentColor, 0.5)
-                    // Past the 2-px cursor, which stands at the start of the empty input, and a gap.
-                    x: 2 + 4
+                    // Past the 2-px cursor, where the empty input puts it, and a gap.
+                    x: (editColumn.input ? editColumn.input.x + editColumn.input.cursorRectangle.x : 0) + 2 + 4
                     y: 18 + (editColumn.input ? editColumn.input.topPadding : 0)
                     width: parent.width - x
                     elide: Text.ElideRight
@@ -677,8 +678,12 @@ Item {
                 e.act()
             }
             padding: 8
+            // As wide as the longest entry (its padding, icon, gap and text), so that none is cut.
+            readonly property FontMetrics entryFont: FontMetrics { font: ThemeHelpers.styledFont(ThemeHelpers.bodyLarge) }
+            readonly property real entriesWidth: Math.max(...entries.map(e => Math.ceil(entryFont.advanceWidth(e.text))))
+                                                 + 16 + 22 + 8 + 16
             background: MenuSurface {
-                implicitWidth: 240
+                implicitWidth: Math.max(240, contactMenu.entriesWidth + contactMenu.leftPadding + contactMenu.rightPadding)
             }
             Instantiator {
                 model: contactMenu.entries

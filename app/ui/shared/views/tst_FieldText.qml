@@ -317,6 +317,47 @@ Item {
             tryCompare(ToastOverlayModel, "count", 1)
         }
 
+        // Each entry's icon and text lie inside the menu, and the menu inside the window, also when the
+        // field stands at the window's right edge.
+        function test_the_mail_menu_holds_its_longest_entry_inside_the_window() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "lena.wagner@example.de" })
+            const f = makeField({ controller: c, readMode: true, isEmail: true, label: "E-Mail", width: 260 })
+            f.x = testCase.width - f.width
+            const value = findChild(f, "readValue")
+            mouseClick(value, value.width - 4, value.height / 2)
+            tryVerify(() => f.contactMenu && f.contactMenu.opened); wait(50)
+            const menu = f.contactMenu
+            const box = menu.background.mapToItem(null, 0, 0)
+            verify(box.x >= 0 && box.x + menu.background.width <= testCase.Window.width,
+                   "menu " + box.x + "+" + menu.background.width + " outside the window " + testCase.Window.width)
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i)
+                const row = item.contentItem
+                verify(item.leftPadding + row.implicitWidth + item.rightPadding <= item.width + 0.5,
+                       "entry " + i + " needs " + (item.leftPadding + row.implicitWidth + item.rightPadding) + ", has " + item.width)
+            }
+            menu.close()
+        }
+
+        // The hint of the focused empty field begins after the caret, never under it.
+        function test_the_hint_begins_after_the_caret() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "" })
+            const f = makeField({ controller: c, label: "Titel", hint: "z. B. Team-Besprechung", width: 300 })
+            f.focusInput()
+            const input = findChild(f, "fieldInput")
+            tryVerify(() => input.activeFocus)
+            const byText = it => {
+                if (it.text === "z. B. Team-Besprechung" && it !== f) return it
+                for (let i = 0; i < it.children.length; ++i) { const r = byText(it.children[i]); if (r) return r }
+                return null
+            }
+            const hint = byText(f)
+            tryVerify(() => hint.visible)
+            const caretRight = input.mapToItem(null, input.cursorRectangle.x + 2, 0).x
+            const hintLeft = hint.mapToItem(null, 0, 0).x
+            verify(hintLeft >= caretRight + 2, "hint at " + hintLeft + ", caret ends at " + caretRight)
+        }
+
         function test_copyThenLeaveWithin100msShowsNoToast() {
             ToastOverlayModel.clear()
             const holder = createTemporaryObject(holderComponent, testCase)

@@ -75,6 +75,22 @@ Item {
                 { tag: "receptionist", role: "receptionist" },
             ]
         }
+        // "Bearbeiten" floats as a filled button (its own opaque ground over the details, not bare
+        // text over their lines and pills), and the details scroll clear of it at their end.
+        function test_theFloatingEditButtonIsFilledAndTheDetailsScrollClearOfIt() {
+            const screen = open("admin")
+            const tab = findChild(screen, "officeMasterDataTab")
+            const button = findChild(tab, "officeEditButton")
+            verify(button && button.visible)
+            verify(button.surface !== undefined, "a filled button")
+            compare(button.surface.fill.a, 1)
+            const flick = tab.children[0]
+            flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+            const details = findChild(tab, "officeDetailsSection")
+            const detailsBottom = details.mapToItem(tab, 0, details.height).y
+            verify(detailsBottom <= button.y, "details end at " + detailsBottom + ", the button begins at " + button.y)
+        }
+
         function test_eachTabHoldsTheContentOfItsKey(data) {
             const screen = open("admin")
             samples.setAccess(screen.viewModel, data.role)

@@ -118,6 +118,26 @@ Item {
             return out
         }
 
+        // A refused postcode's message takes a line kept free for it: the fields below stay where the
+        // pointer was aimed at them.
+        function test_thePostcodeMessageMovesNoFieldBelowIt() {
+            const s = open(setupRun)
+            const vm = s.vm
+            findChild(bodyOf(s), "startModeOwn").tapAction()
+            pressNext(s)
+            tryCompare(bodyOf(s), "objectName", "onboardingBody_practice")
+            const body = bodyOf(s)
+            const names = ["practiceStreet", "practiceHouseNumber", "practicePhone", "practiceEmail", "practiceWebsite"]
+            const places = () => names.map(n => Math.round(findChild(body, n).mapToItem(null, 0, 0).y))
+            wait(0)
+            const before = places()
+            vm.zipInput.text = "7909A"
+            tryVerify(() => findChild(body, "practiceZip").errorText !== "")
+            verify(findChild(findChild(body, "practiceZip"), "inputError").visible)
+            wait(0)
+            compare(places(), before)
+        }
+
         function test_aTeamOfTwoIsEnteredStepByStep() {
             const s = open(setupRun)
             const vm = s.vm

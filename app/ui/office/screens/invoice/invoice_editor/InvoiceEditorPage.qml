@@ -19,6 +19,8 @@ Item {
     property var onRemoveItem: index => {}
     property var onAddItem: (description, quantity, unitPriceCents) => {}
     property var onInsertServiceBlock: blockId => {}
+    // The height at the window's bottom that the inline row's option list keeps clear of.
+    property real bottomReserve: 0
 
     readonly property real paperWidth: 920
     readonly property real paperHeight: paperWidth * 297 / 210
@@ -371,6 +373,7 @@ Item {
                     startIndex: root.spec.startIndex || 0
                     suggestions: root.vm && root.showsInlineAdd ? root.vm.autocompleteSuggestionList() : []
                     showInlineAdd: root.showsInlineAdd
+                    bottomReserve: root.bottomReserve
                     isFirstPage: root.firstPage
                     formatUnitPrice: cents => root.vm ? root.vm.unitPriceText(cents) : ""
                     inlineAmount: (quantity, price) => root.vm ? root.vm.inlineAmountText(quantity, price) : ""

@@ -211,6 +211,7 @@ StackedDetailScreen {
                                     pageNumber: card.index + 1
                                     pageCount: screen.pages.length
                                     inlineAddPageIndex: screen.model ? screen.model.inlineAddPageIndex : 0
+                                    bottomReserve: detail.bottomBarHeight
                                     onEditItem: index => screen.openItemDialog(index)
                                     onRemoveItem: index => screen.model.removeItem(index)
                                     onAddItem: (description, quantity, cents) => screen.model.addItem(description, quantity, cents)

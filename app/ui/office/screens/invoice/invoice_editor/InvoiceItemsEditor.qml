@@ -15,6 +15,8 @@ Item {
     property var items: []
     // InvoiceItemSuggestion values ({label, unitPriceCents, serviceBlockId}) in the view model's order.
     property var suggestions: []
+    // The height at the window's bottom that the option list keeps clear of (the page's bottom bar).
+    property real bottomReserve: 0
     property int startIndex: 0
     property bool showInlineAdd: false
     property bool isFirstPage: false
@@ -99,6 +101,12 @@ Item {
     function optionsGoAbove(top, fieldHeight, listHeight, windowHeight) {
         const below = windowHeight - (top + fieldHeight) - 8
         return below < listHeight && top - 8 > below
+    }
+    // The list's height on the side it opens: its own, or the room there, so that it never covers
+    // its field.
+    function optionsHeight(top, fieldHeight, listHeight, windowHeight, above) {
+        const room = above ? top - 8 : windowHeight - (top + fieldHeight) - 8
+        return Math.max(0, Math.min(listHeight, room))
     }
 
     function applySuggestion(suggestion) {
@@ -228,6 +236,8 @@ Item {
                     onTextChanged: {
                         if (activeFocus && root.currentMatches.length > 0) optionPopup.open()
                         else if (root.currentMatches.length === 0) optionPopup.close()
+                        // The row may move as the sheet lays the typed text out.
+                        if (optionPopup.opened) Qt.callLater(optionPopup.place)
                     }
                     Keys.onPressed: event => {
                         if (event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)) {
@@ -243,17 +253,26 @@ Item {
                 Popup {
                     id: optionPopup
                     objectName: "inlineOptions"
-                    // Below the field, or above it when the window has no room below.
+                    // Below the field, or above it when the window has no room below (above the
+                    // page's bottom bar); never over the field.
                     property bool above: false
+                    property real room: 240
+                    // Its rows are made only while it is shown: the height it asks for is counted.
+                    readonly property real wanted: Math.min(240, root.currentMatches.length * 36 + 8)
                     y: above ? -height : parent.height
                     width: 320
-                    height: Math.min(240, optionColumn.implicitHeight + 8)
+                    height: Math.min(wanted, room)
                     // Never past the window's edges.
                     margins: 8
-                    onAboutToShow: {
+                    function place() {
                         const top = parent.mapToItem(null, 0, 0).y
-                        above = root.optionsGoAbove(top, parent.height, height, parent.Window.height || 0)
+                        const windowHeight = Math.max(0, (parent.Window.height || 0) - root.bottomReserve)
+                        above = root.optionsGoAbove(top, parent.height, 240, windowHeight)
+                        room = root.optionsHeight(top, parent.height, 240, windowHeight, above)
                     }
+                    // Placed again once open: the page may have scrolled the new row into view meanwhile.
+                    onAboutToShow: place()
+                    onOpened: place()
                     padding: 4
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                     background: Rectangle {

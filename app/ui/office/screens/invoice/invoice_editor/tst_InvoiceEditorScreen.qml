@@ -257,6 +257,31 @@ Item {
             verify(top >= 0 && top + editor.optionList.height <= root.Window.height, "top " + top)
         }
 
+        // Opened with many matches, the list covers neither its own field (the typed text) nor the
+        // page's bottom bar: it opens on the side with room, as high as that room allows.
+        function test_the_option_list_opens_where_it_fits() {
+            const screen = open("one")
+            const editor = addEditor(screen)
+            editor.startAdding()
+            tryVerify(() => editor.descriptionInput.activeFocus)
+            typeText("e")
+            tryVerify(() => editor.optionList.opened)
+            wait(50)
+            const list = editor.optionList.background
+            const listTop = list.mapToItem(null, 0, 0).y
+            const listBottom = listTop + list.height
+            const field = editor.descriptionInput
+            const fieldTop = field.mapToItem(null, 0, 0).y
+            const fieldBottom = fieldTop + field.height
+            verify(listBottom <= fieldTop + 0.5 || listTop >= fieldBottom - 0.5,
+                   "list " + listTop + "–" + listBottom + " over the field " + fieldTop + "–" + fieldBottom)
+            const bar = findChild(screen, "detailBottomBar")
+            const barTop = bar.mapToItem(null, 0, 0).y
+            verify(listBottom <= barTop + 0.5, "list bottom " + listBottom + " under the bottom bar at " + barTop)
+            verify(listTop >= 0)
+            verify(editor.optionList.height >= 36 + 8, "at least one option shows")
+        }
+
         function test_a_block_suggestion_adds_no_line_of_its_own() {
             const screen = open("empty")
             const editor = addEditor(screen)

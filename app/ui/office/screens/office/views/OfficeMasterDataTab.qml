@@ -49,12 +49,16 @@ Item {
         }
     }
 
-    ButtonIconText {
+    // Filled, in the colours of the practice's other floating buttons, so that it reads over the
+    // details it floats on.
+    ButtonPrimary {
         objectName: "officeEditButton"
         visible: root.canEdit
         anchors { right: parent.right; bottom: parent.bottom; margins: 24 }
         label: "Bearbeiten"
         icon: FormIcons.Edit
+        backgroundColor: ThemeHelpers.primaryContainer
+        foregroundColor: ThemeHelpers.onPrimaryContainer
         pressAction: () => root.viewModel.openDetails("")
     }
 }

@@ -3,7 +3,8 @@ import Halvex
 
 // The practice's master data, all optional: name, postal code and city (a code with one locality fills
 // the city in), street with the locality's streets offered and the house number, phone, e-mail, website.
-// Postcode, phone, e-mail and website, when given, must pass the master data's checks.
+// Postcode, phone, e-mail and website, when given, must pass the master data's checks; each keeps the
+// line of its message free, so that a message moves no field under the pointer.
 WizardStepShell {
     id: step
     objectName: "onboardingPracticeStep"
@@ -38,6 +39,7 @@ WizardStepShell {
                 label: "PLZ"
                 keyboardType: Qt.ImhDigitsOnly
                 errorText: step.issues.zip || ""
+                reserveErrorLine: true
                 // Under the postcode and the city: the postcode field is narrow.
                 errorWidth: parent.width
             }
@@ -85,6 +87,7 @@ WizardStepShell {
             label: "Telefonnummer"
             keyboardType: Qt.ImhDialableCharactersOnly
             errorText: step.issues.phone || ""
+            reserveErrorLine: true
         }
         FieldInput {
             objectName: "practiceEmail"
@@ -93,6 +96,7 @@ WizardStepShell {
             label: "E-Mail-Adresse"
             keyboardType: Qt.ImhEmailCharactersOnly
             errorText: step.issues.email || ""
+            reserveErrorLine: true
         }
         FieldInput {
             objectName: "practiceWebsite"
@@ -101,6 +105,7 @@ WizardStepShell {
             label: "Webseite"
             keyboardType: Qt.ImhUrlCharactersOnly
             errorText: step.issues.website || ""
+            reserveErrorLine: true
         }
         OnboardingInfoLine {
             text: "Alle Angaben sind optional und später im Bereich \"Praxis\" änderbar."

@@ -222,6 +222,49 @@ Item {
             compare(Math.max(...tab.grid.placements) + 1, data.columns)
         }
 
+        // The sections' heights and columns, by objectName.
+        function sectionShapes(tab) {
+            const out = {}
+            for (let i = 0; i < tab.grid.children.length; ++i) {
+                const c = tab.grid.children[i]
+                if (c.visible) out[c.objectName] = { height: Math.round(c.height), x: Math.round(c.x) }
+            }
+            return out
+        }
+        function test_after_editing_the_sections_take_their_read_heights_again() {
+            const tab = createTemporaryObject(tabComponent, root, { width: 1100 })
+            const p = page("read")
+            tab.model = p
+            tryVerify(() => tab.grid.placements.length > 0)
+            wait(0)
+            const before = sectionShapes(tab)
+            p.edit()
+            tryVerify(() => sectionShapes(tab).addressSection.height > before.addressSection.height)
+            p.cancelEdit()
+            tryCompare(p, "editing", false)
+            wait(0)
+            const after = sectionShapes(tab)
+            for (const name of ["personSection", "addressSection", "appointmentSection", "additionalSection", "notesSection"])
+                compare(after[name].height, before[name].height, name)
+        }
+        function test_a_fields_message_keeps_the_sections_in_their_columns() {
+            const tab = createTemporaryObject(tabComponent, root, { width: 1100 })
+            const p = page("edit")
+            tab.model = p
+            tryVerify(() => tab.grid.placements.length > 0)
+            wait(0)
+            const columns = tab.grid.placements.slice()
+            const before = sectionShapes(tab)
+            // A long message under the phone number lengthens "Kontakt & Adresse".
+            find(tab, "editPhone").errorText = "Bitte eine gültige Telefonnummer eingeben (z. B. 0171 2345678). "
+                .repeat(6)
+            tryVerify(() => sectionShapes(tab).addressSection.height > before.addressSection.height + 40)
+            wait(0)
+            compare(tab.grid.placements, columns)
+            const after = sectionShapes(tab)
+            for (const name in before) compare(after[name].x, before[name].x, name)
+        }
+
         // The tabOrder of the field that holds the keyboard focus (0 for none).
         function focusedOrder() {
             for (let it = root.Window.activeFocusItem; it; it = it.parent)

@@ -150,6 +150,8 @@ Section {
     Loader {
         id: editLoader
         width: parent.width
+        // An unloaded Loader keeps its last size; the card ends under what is shown.
+        height: item ? item.implicitHeight : 0
         // Only once the edit state holds the editors.
         active: root.editing && sectionModel.editing
         sourceComponent: Column {

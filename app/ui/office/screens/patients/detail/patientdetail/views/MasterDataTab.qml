@@ -59,6 +59,8 @@ FocusScope {
             objectName: "sectionGrid"
             width: parent.width
             columns: root.columns
+            // While editing, a field's message lengthens its card without moving cards between columns.
+            keepColumns: root.editing
 
             PersonSection { id: person; objectName: "personSection"; model: root.model }
             AddressSection { id: address; objectName: "addressSection"; model: root.model }

@@ -27,6 +27,8 @@ Section {
     Loader {
         id: editLoader
         width: parent.width
+        // An unloaded Loader keeps its last size; the card ends under what is shown.
+        height: item ? item.implicitHeight : 0
         active: root.editing
         sourceComponent: FieldText {
             id: notes
