@@ -4,9 +4,12 @@
 // the test releases it, so that the test can close the action's owner exactly there. A test runs the action
 // once per wait (holdAt = 1, 2, …) until a run ends without reaching its number.
 #include "core/stream.h"
+#include "test_support/freed_memory.h"
 #include "test_support/test_util.h"
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace halvex::test {
 
@@ -27,6 +30,16 @@ public:
         return m_held;
     }
     void release() { m_gate.add(true); }
+    // When the action reached the held wait, its owners go there — each destroyed and its memory taken
+    // again (FreedMemory) — and the wait is released. True when it was held.
+    template <typename T, typename... Owners>
+    bool closeAtHeldWait(const QCoro::Task<T>& running, std::unique_ptr<Owners>&... owners) {
+        if (!reached(running)) return false;
+        FreedMemory freed;
+        (freed.destroy(owners), ...);
+        release();
+        return true;
+    }
     int passed() const { return m_passed; }
 
 private:

@@ -305,13 +305,7 @@ TEST_F(DatevExportITest, AnExportWhoseTabGoesAtEachWaitMarksEverySavedInvoiceOnc
             }, 10000));
 
             QCoro::Task<void> running = vm->exportDatev();
-            const bool held = waits.reached(running);
-            if (held) {
-                FreedMemory freed;
-                freed.destroy(vm);
-                freed.destroy(view);
-                waits.release();
-            }
+            const bool held = waits.closeAtHeldWait(running, vm, view);
             await(std::move(running));
             await(ConfirmedWrites::shared().idle());
             admin.client.client->setSendInterceptor({});

@@ -665,12 +665,7 @@ TEST(InvoiceEditorStandInTest, NoShowAppointmentsAreAllMarkedWhenTheEditorGoesAt
         QStringList writes;
         f.admin.client->setSendInterceptor([&waits, &writes](const HttpRequest& r) { return passIfAppointmentWrite(&waits, &writes, r); });
         QCoro::Task<bool> running = vm->saveInvoiceDraft();
-        const bool held = waits.reached(running);
-        if (held) {
-            FreedMemory freed;
-            freed.destroy(vm);
-            waits.release();
-        }
+        const bool held = waits.closeAtHeldWait(running, vm);
         await(std::move(running));
         await(ConfirmedWrites::shared().idle());
         f.admin.client->setSendInterceptor({});

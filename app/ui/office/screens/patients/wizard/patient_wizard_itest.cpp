@@ -380,13 +380,7 @@ TEST(PatientWizardITest, AFinishWhoseWizardGoesAtEachInsertStoresThePatientAndEv
         d.client->setSendInterceptor([&waits, &inserts](const HttpRequest& r) { return passIfInsert(&waits, &inserts, r); });
 
         QCoro::Task<bool> running = vm->finish();
-        const bool held = waits.reached(running);
-        if (held) {
-            FreedMemory freed;
-            freed.destroy(vm);
-            freed.destroy(view);
-            waits.release();
-        }
+        const bool held = waits.closeAtHeldWait(running, vm, view);
         const bool finished = await(std::move(running));
         await(ConfirmedWrites::shared().idle());
         d.client->setSendInterceptor({});

@@ -842,13 +842,7 @@ TEST(TherapistDetailITest, TicksQueuedBehindARunningWriteAreAllWrittenWhenThePag
         QCoro::Task<void> first = vm->toggleRole(ticked[0], true);
         QCoro::Task<void> second = vm->toggleRole(ticked[1], true);
         QCoro::Task<void> third = vm->toggleRole(ticked[2], true);
-        const bool held = waits.reached(first);
-        if (held) {
-            FreedMemory freed;
-            freed.destroy(vm);
-            freed.destroy(view);
-            waits.release();
-        }
+        const bool held = waits.closeAtHeldWait(first, vm, view);
         await(std::move(first));
         await(std::move(second));
         await(std::move(third));

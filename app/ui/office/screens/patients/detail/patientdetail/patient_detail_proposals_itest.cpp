@@ -400,13 +400,7 @@ TEST(PatientDetailViewModelITest, DecisionsOnProposalsRunToTheirEndWhenThePageGo
 
             QCoro::Task<void> running =
                 rejecting ? vm->rejectAllProposals() : vm->acceptComplaintProposal(vm->actionableComplaintProposals().front());
-            const bool held = waits.reached(running);
-            if (held) {
-                FreedMemory freed;
-                freed.destroy(vm);
-                freed.destroy(view);
-                waits.release();
-            }
+            const bool held = waits.closeAtHeldWait(running, vm, view);
             await(std::move(running));
             await(ConfirmedWrites::shared().idle());
             d.client->setSendInterceptor({});

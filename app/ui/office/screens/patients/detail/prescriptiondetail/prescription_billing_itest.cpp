@@ -858,13 +858,7 @@ TEST(PrescriptionBillingITest, CancellingTheFutureAndMarkingClosedAtEachWaitRuns
             if (refused) refuse.emplace(u"appointment"_qs, f2);
 
             QCoro::Task<void> running = vm->markAsBillableAction();
-            const bool held = waits.reached(running);
-            if (held) {
-                FreedMemory freed;
-                freed.destroy(vm);
-                freed.destroy(view);
-                waits.release();
-            }
+            const bool held = waits.closeAtHeldWait(running, vm, view);
             await(std::move(running));
             await(ConfirmedWrites::shared().idle());
             d.here.device->setSendInterceptor({});
