@@ -80,7 +80,7 @@ TEST_F(DatevExportDesktopItest, AnExportHeldWhileAnotherPersonUnlocksMarksEveryI
     EXPECT_TRUE(p.waitFor(told, 20000)) << p.output.toStdString();
     EXPECT_EQ(marked("2025"), 3);
     EXPECT_EQ(marked("2026"), 0);
-    test::spinFor(1500);  // a further year's dialog would have opened
+    // The run is told after its last year: a further year's dialog would have opened before.
     const QImage after = x.grab();
     EXPECT_LT(dialogAreaDifference(before, after), 20) << x.keepLast(u"walk-datev-after"_qs).toStdString();
     EXPECT_TRUE(railSelects(after, kRailCalendar));
