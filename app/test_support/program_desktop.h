@@ -3,6 +3,7 @@
 // The program itself as a process against the stand-in, in a home of its own, and an X display of the
 // test's own on which it is driven as a person would drive it.
 #include "data/database/database_key.h"
+#include "data/services/app_lock/pin_rules.h"
 #include "data/services/secure_storage/platform/linux/file_secure_storage.h"
 #include "stand_in.h"
 #include "test_support/test_util.h"
@@ -167,6 +168,18 @@ public:
             return false;
         }, ms);
     }
+    // Waits until two pictures taken a quarter of a second apart are the same (transitions have ended);
+    // the last one stays for the message.
+    bool waitUntilStill(int ms = 10000) {
+        QImage before = grab();
+        return test::spinUntil([&] {
+            QThread::msleep(250);
+            m_last = grab();
+            const bool still = !m_last.isNull() && m_last == before;
+            before = m_last;
+            return still;
+        }, ms);
+    }
     // Saves the last picture beside the test's scratch files; returns where.
     QString keepLast(const QString& name) const {
         const QString file = qEnvironmentVariable("HALVEX_TEST_TMP", QDir::tempPath()) + u"/"_qs + name + u".png"_qs;
@@ -217,10 +230,71 @@ inline bool showsLoginCard(const QImage& s) { return isWhite(s.pixel(at(540, 296
 inline bool showsShell(const QImage& s) {
     return !isWhite(s.pixel(at(640, 150))) && qGreen(s.pixel(at(40, 300))) < qGreen(s.pixel(at(640, 150)));
 }
-// The rail's destination at that height is the selected one: its pill is lighter than the rail.
-inline bool railSelects(const QImage& s, int y) { return qGreen(s.pixel(at(30, y))) > qGreen(s.pixel(at(30, 300))) + 15; }
+// The rail's destination at that height is the selected one: its pill is lighter than the rail (taken
+// between the third destination's label and the fourth's pill, where no pill lies).
+inline bool railSelects(const QImage& s, int y) { return qGreen(s.pixel(at(30, y))) > qGreen(s.pixel(at(30, 270))) + 15; }
 constexpr int kRailCalendar = 37;
 constexpr int kRailPatients = 128;
+constexpr int kRailInvoice = 310;  // "Abrechnung", for a person with the back-office tabs
+constexpr int kRailLock = 668;     // "Sperren" at the rail's foot
+// PINs to unlock with: an administrator's has six digits, everyone else's four.
+inline const QString kAdminPin = QStringLiteral("482917");
+inline const QString kTherapistPin = QStringLiteral("4821");
+
+// Stores a PIN for a row of `table` ("user_profile", "therapist") in the form the program stores it.
+inline void setUnlockPin(const QString& table, qint64 id, const QString& pin) {
+    const QString salt = PinUtils::generateSalt();
+    StandIn::instance().psql(u"UPDATE public.%1 SET unlock_pin_hash = '%2', unlock_pin_salt = '%3' WHERE id = %4"_qs
+                                 .arg(table, PinUtils::hashPin(pin, salt), salt, QString::number(id)));
+}
+// The profile row of the practice's administrator.
+inline qint64 userProfileIdOf(const Practice& practice) {
+    return StandIn::instance()
+        .psql(u"SELECT id FROM public.user_profile WHERE uuid = '%1'"_qs.arg(practice.adminUserId))
+        .trimmed()
+        .toLongLong();
+}
+
+// The lock screen with two tiles side by side (the account and one therapist): the first tile lies lighter
+// than the gap between them. `kSecondLockTile`: the second tile's middle.
+constexpr QPoint kSecondLockTile{792, 359};
+inline bool showsLockScreenOfTwo(const QImage& s) {
+    const QRgb tile = s.pixel(at(474, 336));
+    return isTeal(tile) && qGreen(tile) > qGreen(s.pixel(at(640, 336))) + 15;
+}
+// Locks the device with the rail's "Sperren" (the person using it has a PIN) and waits for the lock
+// screen of two tiles.
+inline void lockTheDevice(XDisplay& x, const QString& name) {
+    x.click(at(40, kRailLock));
+    ASSERT_TRUE(x.waitForScreen(showsLockScreenOfTwo, 10000)) << x.keepLast(name + u"-locked"_qs).toStdString();
+    ASSERT_TRUE(x.waitUntilStill()) << x.keepLast(name + u"-locked-still"_qs).toStdString();
+}
+// Unlocks the lock screen as the person of the tile with their PIN. The PIN prompt covers the tiles in
+// the person's colour (a blue one here: a therapist of colour 3) and takes the digits from the keyboard.
+inline void unlockAs(XDisplay& x, QPoint tile, const QString& pin, const QString& name) {
+    x.click(at(tile.x(), tile.y()));
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) {
+        const QRgb card = s.pixel(at(640, 336));
+        return qBlue(card) > qGreen(card) + 20;
+    }, 10000))
+        << x.keepLast(name + u"-pin-prompt"_qs).toStdString();
+    ASSERT_TRUE(x.waitUntilStill()) << x.keepLast(name + u"-pin-prompt-still"_qs).toStdString();
+    x.type(pin);
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return !showsLockScreenOfTwo(s) && railSelects(s, kRailCalendar); }, 10000))
+        << x.keepLast(name + u"-unlocked"_qs).toStdString();
+}
+
+// The save dialog (Qt Quick's file dialog, a white card in the middle of the window): saves under the
+// proposed name in the proposed folder with "Speichern" and waits until the dialog has gone.
+inline bool showsSaveDialog(const QImage& s) { return isWhite(s.pixel(at(420, 189))); }
+inline void saveWithTheProposedName(XDisplay& x, const QString& name) {
+    ASSERT_TRUE(x.waitForScreen(showsSaveDialog, 10000)) << x.keepLast(name + u"-save-dialog"_qs).toStdString();
+    ASSERT_TRUE(x.waitUntilStill()) << x.keepLast(name + u"-save-dialog-still"_qs).toStdString();
+    x.click(at(756, 533));  // "Speichern"
+    ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return !showsSaveDialog(s); }, 10000))
+        << x.keepLast(name + u"-saved"_qs).toStdString();
+}
+
 // The height of the first-run setup's progress bar.
 constexpr int kSetupProgressY = 110;
 
