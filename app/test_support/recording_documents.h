@@ -16,12 +16,17 @@ struct RecordingDocumentOutput final : DocumentOutput {
         QString name;
     };
     std::vector<Printed> printed;
+    // The file names offered to save; the user gives up each time.
+    std::vector<QString> saveNames;
     QCoro::Task<void> print(QByteArray pdf, QString name) override {
         printed.push_back({std::move(pdf), std::move(name)});
         co_return;
     }
     QCoro::Task<void> share(QByteArray, QString) override { co_return; }
-    QCoro::Task<bool> save(QString, QString, QString, QByteArray) override { co_return false; }
+    QCoro::Task<bool> save(QString, QString fileName, QString, QByteArray) override {
+        saveNames.push_back(std::move(fileName));
+        co_return false;
+    }
 };
 
 // Installs a recording print interface while it lives.

@@ -6,7 +6,9 @@
 #include "data/services/demo_data/demo_data_seeder.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "test_support/recording_documents.h"
 #include "test_support/signed_in_app_fixture.h"
+#include "ui/office/screens/invoice/invoice_view_model.h"
 #include "ui/shared/main/app_values.h"
 
 namespace halvex {
@@ -14,7 +16,36 @@ namespace {
 
 using namespace halvex::test;
 
-class OnboardingWizardITest : public SignedInAppTest {};
+class OnboardingWizardITest : public SignedInAppTest {
+protected:
+    // Signs the new practice's admin in and takes the wizard's demo start ("Demo-Praxis öffnen") until the
+    // wizard has closed over the seeded practice.
+    void startTheDemo(const Practice& practice) {
+        signIn(practice.adminEmail);
+        if (HasFatalFailure()) return;
+        QQuickItem* screen = waitFor(u"onboardingScreen"_qs, nullptr, 15000);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(spinUntil([&] { return screen->property("vm").value<OnboardingViewModel*>() != nullptr; }));
+        QPointer<OnboardingViewModel> vm = screen->property("vm").value<OnboardingViewModel*>();
+        vm->next();
+        vm->acceptPrivacy();
+        ASSERT_TRUE(spinUntil([&] { return vm->currentStep() == OnboardingStep::startMode; }));
+        ASSERT_TRUE(waitFor(u"startModeDemo"_qs, screen));
+        vm->chooseStartMode(u"demo"_qs);
+        // The footer's buttons are made anew with each change: the one labelled for the demo.
+        QQuickItem* open = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            open = find(u"onboardingNext"_qs, screen);
+            return open && open->property("label").toString() == u"Demo-Praxis öffnen"_qs;
+        }));
+        spinFor(300);
+        click(find(u"onboardingNext"_qs, screen));
+        ASSERT_TRUE(spinUntil([&] { return !vm || vm->saving() || vm->finishing(); }, 10000));
+        QPointer<QQuickItem> shown(screen);
+        EXPECT_TRUE(vm && vm->state().currentStep() == OnboardingStep::startMode);
+        ASSERT_TRUE(spinUntil([&] { return !shown || !shown->isVisible() || !shown->window(); }, 240000));
+    }
+};
 
 TEST_F(OnboardingWizardITest, ANewPracticeIsLedThroughTheWizardAndItsAnswersAreSaved) {
     const Practice practice = createPractice(u"Praxis Neu"_qs);
@@ -61,29 +92,8 @@ TEST_F(OnboardingWizardITest, ANewPracticeIsLedThroughTheWizardAndItsAnswersAreS
 // marks the practice as set up and the calendar is shown.
 TEST_F(OnboardingWizardITest, TheDemoStartSeedsThePracticeAndOpensTheCalendar) {
     const Practice practice = createPractice(u"Praxis Demo"_qs);
-    signIn(practice.adminEmail);
+    startTheDemo(practice);
     if (HasFatalFailure()) return;
-    QQuickItem* screen = waitFor(u"onboardingScreen"_qs, nullptr, 15000);
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(spinUntil([&] { return screen->property("vm").value<OnboardingViewModel*>() != nullptr; }));
-    QPointer<OnboardingViewModel> vm = screen->property("vm").value<OnboardingViewModel*>();
-    vm->next();
-    vm->acceptPrivacy();
-    ASSERT_TRUE(spinUntil([&] { return vm->currentStep() == OnboardingStep::startMode; }));
-    ASSERT_TRUE(waitFor(u"startModeDemo"_qs, screen));
-    vm->chooseStartMode(u"demo"_qs);
-    // The footer's buttons are made anew with each change: the one labelled for the demo.
-    QQuickItem* open = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        open = find(u"onboardingNext"_qs, screen);
-        return open && open->property("label").toString() == u"Demo-Praxis öffnen"_qs;
-    }));
-    spinFor(300);
-    click(find(u"onboardingNext"_qs, screen));
-    ASSERT_TRUE(spinUntil([&] { return !vm || vm->saving() || vm->finishing(); }, 10000));
-    QPointer<QQuickItem> shown(screen);
-    EXPECT_TRUE(vm && vm->state().currentStep() == OnboardingStep::startMode);
-    ASSERT_TRUE(spinUntil([&] { return !shown || !shown->isVisible() || !shown->window(); }, 240000));
 
     // The save batch runs on after the wizard has closed; it ends before the test does.
     ASSERT_TRUE(spinUntil([] { return !AppValues::instance().onboardingPersistenceRunning(); }, 60000));
@@ -99,6 +109,54 @@ TEST_F(OnboardingWizardITest, TheDemoStartSeedsThePracticeAndOpensTheCalendar) {
     EXPECT_TRUE(spinUntil([&] { return calendar->isVisible(); }));
     EXPECT_FALSE(DemoDataSeeder::demoJustSeeded()) << "taken by the overlay";
     EXPECT_FALSE(find(u"onboardingScreen"_qs)) << "not offered again";
+}
+
+// The statutory billing of the practice the demo start made: the GKV tab offers the seeded ready
+// prescriptions and its badge counts them; a billing run of them, made and saved as the tab does it, empties
+// the tab's list and takes the badge away.
+TEST_F(OnboardingWizardITest, ABillingRunInTheDemoPracticeTakesTheGkvBadgeAway) {
+    // The backend's default catalogue the demo practice imports its treatments from; emptied at the end
+    // (other tests read it).
+    const auto clearCatalogue = [] {
+        await(serviceClient()->from(u"default_treatment"_qs).remove().gte(u"id"_qs, 0).execute());
+    };
+    clearCatalogue();
+    const std::shared_ptr<void> emptied(nullptr, [&](void*) { clearCatalogue(); });
+    await(serviceClient()
+              ->from(u"default_treatment"_qs)
+              .insert(Json::array({{{"name", "Krankengymnastik"}, {"short_name", "KG"}, {"duration", 20}, {"price_cents", 2650}},
+                                   {{"name", "Manuelle Therapie"}, {"short_name", "MT"}, {"duration", 20}, {"price_cents", 3190}}}))
+              .execute());
+    const Practice practice = createPractice(u"Praxis Demo GKV"_qs);
+    startTheDemo(practice);
+    if (HasFatalFailure()) return;
+    ScopedDocumentOutput saved;
+    click(waitFor(u"railDestination_invoice"_qs, nullptr, 15000));
+    QQuickItem* screen = waitFor(u"invoiceScreen"_qs, nullptr, 15000);
+    ASSERT_TRUE(screen);
+    auto* vm = screen->property("viewModel").value<InvoiceViewModel*>();
+    ASSERT_TRUE(vm);
+    // The count the GKV tab's badge shows; 0 without a badge.
+    int gkvIndex = -1;
+    const auto badgeCount = [&]() -> int {
+        QQuickItem* tab = find(u"detailTab"_qs + QString::number(gkvIndex), screen);
+        QQuickItem* badge = tab ? find(u"tabBadge"_qs, tab) : nullptr;
+        return badge ? badge->property("badge").toMap().value(u"count"_qs).toInt() : 0;
+    };
+    ASSERT_TRUE(spinUntil([&] { return (gkvIndex = int(vm->tabKindNames().indexOf(u"gkv"_qs))) >= 0; }, 15000));
+    click(waitFor(u"detailTab"_qs + QString::number(gkvIndex), screen));
+    QQuickItem* create = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (create = find(u"gkvCreateRun"_qs, screen)) != nullptr; }, 20000));
+    const int ready = create->property("label").toString().section(u' ', 0, 0).toInt();
+    ASSERT_GT(ready, 0) << create->property("label").toString().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return badgeCount() == ready; }, 20000)) << badgeCount();
+
+    click(create);
+    ASSERT_TRUE(spinUntil([] { return topDialog() && topDialog()->property("title").toString() == u"Abrechnung erstellen?"_qs; }));
+    QMetaObject::invokeMethod(topDialog(), "confirm");
+    ASSERT_TRUE(spinUntil([&] { return saved->saveNames.size() == 1 && find(u"gkvEmptyHint"_qs, screen); }, 20000));
+    EXPECT_TRUE(spinUntil([&] { return badgeCount() == 0; }, 20000)) << badgeCount();
+    EXPECT_EQ(vm->gkvReadyCount(), 0);
 }
 
 // A team of two through the wizard's own operations: the city from the postal code's one locality, a
