@@ -10,21 +10,34 @@ namespace halvex {
 
 namespace {
 
-// Runs the callbacks of Qt timers started on one object of the application thread.
+// Runs the callbacks of Qt timers started on one object of the application thread. Qt hands the id of a
+// timer that ended to the next one started, so each start is known by its own serial too: a subscription
+// ended after its timer fired (or was stopped) must not stop the later timer that got the same id.
 class TimerDispatcher : public QObject {
 public:
     struct Entry {
         std::function<void()> fn;
         bool repeat = false;
+        quint64 serial = 0;
+    };
+    struct Started {
+        int id = 0;
+        quint64 serial = 0;
     };
 
-    int start(TimerSource::Duration delay, bool repeat, std::function<void()> fn) {
+    Started start(TimerSource::Duration delay, bool repeat, std::function<void()> fn) {
         const int id = startTimer(delay, delay < std::chrono::seconds(1) ? Qt::PreciseTimer : Qt::CoarseTimer);
-        if (id != 0) m_entries[id] = Entry{std::move(fn), repeat};
-        return id;
+        if (id == 0) return {};
+        const quint64 serial = ++m_lastSerial;
+        m_entries[id] = Entry{std::move(fn), repeat, serial};
+        return {id, serial};
     }
-    void stop(int id) {
-        if (m_entries.erase(id)) killTimer(id);
+    // Stops the timer of that start; nothing when it has ended already.
+    void stop(Started started) {
+        const auto it = m_entries.find(started.id);
+        if (it == m_entries.end() || it->second.serial != started.serial) return;
+        m_entries.erase(it);
+        killTimer(started.id);
     }
 
 protected:
@@ -34,12 +47,13 @@ protected:
         if (it == m_entries.end()) return;
         // A copy: the callback may end its own timer or start others.
         auto fn = it->second.fn;
-        if (!it->second.repeat) stop(id);
+        if (!it->second.repeat) stop({id, it->second.serial});
         if (fn) fn();
     }
 
 private:
     std::unordered_map<int, Entry> m_entries;
+    quint64 m_lastSerial = 0;
 };
 
 class SystemTimerSource : public TimerSource {
@@ -61,9 +75,10 @@ private:
         // Created on the first call, on the application thread; never destroyed, so timers ended
         // during shutdown find it.
         static auto* dispatcher = new TimerDispatcher;
-        const int id = dispatcher->start(delay < Duration::zero() ? Duration::zero() : delay, repeat, std::move(fn));
-        if (id == 0) return {};
-        return Subscription([id] { dispatcher->stop(id); });
+        const TimerDispatcher::Started started =
+            dispatcher->start(delay < Duration::zero() ? Duration::zero() : delay, repeat, std::move(fn));
+        if (started.id == 0) return {};
+        return Subscription([started] { dispatcher->stop(started); });
     }
 };
 

@@ -648,6 +648,31 @@ TEST(InvoiceViewModelTest, ABillingRunOfTheReadyPrescriptionsClearsTheGkvBadge) 
     EXPECT_FALSE(vm->badgeForTab(InvoiceTabKind::gkv).has_value());
 }
 
+// On the application's own timers, a refresh asked for just after the counter's delay fired (as the tab's
+// and the cache's calls come): Qt gives the new delay the id of the one that fired, and the new delay still
+// runs, so the run that then reaches the cache takes the badge away.
+TEST(InvoiceViewModelTest, ARefreshJustAfterTheCountersDelayFiredIsCountedOnTheApplicationsTimers) {
+    Harness h;
+    addReadyStatutoryPrescription(h);
+    InvoiceViewModel::Dependencies d = h.deps();
+    d.timers = &TimerSource::system();
+    auto vm = h.open(std::move(d));
+    ASSERT_TRUE(spinUntil([&] { return vm->gkvReadyCount() == 1; }));
+    const std::vector<GkvBillablePrescription> billable = await(h.gkv.computeBillable());
+    ASSERT_EQ(billable.size(), 1u);
+
+    // Until the delay fires, with no wake-up timer of the test's own in between (it would take the id).
+    const int before = h.gkv.computations;
+    vm->refreshGkvBillable();
+    while (h.gkv.computations == before)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    vm->refreshGkvBillable();
+    await(h.db->gkvBillingRunDao().insertOrUpdate(
+        GkvBillingRun{.id = 1, .officeId = 1, .createdAt = kNow, .insurerName = u"AOK Nordost"_qs,
+                      .prescriptionIds = {QString::number(*billable[0].prescription.id)}, .status = u"created"_qs}));
+    EXPECT_TRUE(spinUntil([&] { return vm->gkvReadyCount() == 0; }, 3000));
+}
+
 // A run that reaches the cache without the tab asking (created on another workstation and brought in by
 // realtime, or stored by this one while its export file is still being saved) lowers the badge, and a
 // rejected run brings its prescriptions back.
