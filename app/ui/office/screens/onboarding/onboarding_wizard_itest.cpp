@@ -16,6 +16,22 @@ namespace {
 
 using namespace halvex::test;
 
+// The backend's default treatment catalogue, which the demo practice imports its treatments from, while a
+// test runs; emptied again at its end (other tests read it).
+struct DefaultCatalogue {
+    DefaultCatalogue() {
+        clear();
+        await(serviceClient()
+                  ->from(u"default_treatment"_qs)
+                  .insert(Json::array(
+                      {{{"name", "Krankengymnastik"}, {"short_name", "KG"}, {"duration", 20}, {"price_cents", 2650}},
+                       {{"name", "Manuelle Therapie"}, {"short_name", "MT"}, {"duration", 20}, {"price_cents", 3190}}}))
+                  .execute());
+    }
+    ~DefaultCatalogue() { clear(); }
+    static void clear() { await(serviceClient()->from(u"default_treatment"_qs).remove().gte(u"id"_qs, 0).execute()); }
+};
+
 class OnboardingWizardITest : public SignedInAppTest {
 protected:
     // Signs the new practice's admin in and takes the wizard's demo start ("Demo-Praxis öffnen") until the
@@ -115,18 +131,7 @@ TEST_F(OnboardingWizardITest, TheDemoStartSeedsThePracticeAndOpensTheCalendar) {
 // prescriptions and its badge counts them; a billing run of them, made and saved as the tab does it, empties
 // the tab's list and takes the badge away.
 TEST_F(OnboardingWizardITest, ABillingRunInTheDemoPracticeTakesTheGkvBadgeAway) {
-    // The backend's default catalogue the demo practice imports its treatments from; emptied at the end
-    // (other tests read it).
-    const auto clearCatalogue = [] {
-        await(serviceClient()->from(u"default_treatment"_qs).remove().gte(u"id"_qs, 0).execute());
-    };
-    clearCatalogue();
-    const std::shared_ptr<void> emptied(nullptr, [&](void*) { clearCatalogue(); });
-    await(serviceClient()
-              ->from(u"default_treatment"_qs)
-              .insert(Json::array({{{"name", "Krankengymnastik"}, {"short_name", "KG"}, {"duration", 20}, {"price_cents", 2650}},
-                                   {{"name", "Manuelle Therapie"}, {"short_name", "MT"}, {"duration", 20}, {"price_cents", 3190}}}))
-              .execute());
+    const DefaultCatalogue catalogue;
     const Practice practice = createPractice(u"Praxis Demo GKV"_qs);
     startTheDemo(practice);
     if (HasFatalFailure()) return;
@@ -153,7 +158,8 @@ TEST_F(OnboardingWizardITest, ABillingRunInTheDemoPracticeTakesTheGkvBadgeAway) 
 
     click(create);
     ASSERT_TRUE(spinUntil([] { return topDialog() && topDialog()->property("title").toString() == u"Abrechnung erstellen?"_qs; }));
-    QMetaObject::invokeMethod(topDialog(), "confirm");
+    QQuickItem* confirm = find(u"confirmButtonInline"_qs, topDialog());
+    click(confirm ? confirm : find(u"confirmButton"_qs, topDialog()));
     ASSERT_TRUE(spinUntil([&] { return saved->saveNames.size() == 1 && find(u"gkvEmptyHint"_qs, screen); }, 20000));
     EXPECT_TRUE(spinUntil([&] { return badgeCount() == 0; }, 20000)) << badgeCount();
     EXPECT_EQ(vm->gkvReadyCount(), 0);
