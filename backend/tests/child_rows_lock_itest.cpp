@@ -100,7 +100,7 @@ TEST_F(ChildRowsLockTest, AnotherPracticesCallTakesNoLockAndTheOwnCallWaitsForIt
         EXPECT_EQ(refused->code, u"42501"_qs);
     }
 
-    // B's own call with a base larger than the live rows and the new ones: 400 before the lock.
+    // B's own call with a base that outnumbers the live rows: refused as changed elsewhere, before the lock.
     const std::vector<std::pair<const char*, Json>> oversized{
         {"replace_child_rows_from", {{"p_table", "therapist_working_hours"}, {"p_parent_column", "therapist_id"},
                                      {"p_parent_id", therapistB}, {"p_base_ids", manyIds}, {"p_rows", rows}}},
@@ -111,8 +111,8 @@ TEST_F(ChildRowsLockTest, AnotherPracticesCallTakesNoLockAndTheOwnCallWaitsForIt
         SCOPED_TRACE(procedure);
         const auto refused = answeredWithoutTheLock((*adminB)->rpc(QString::fromLatin1(procedure), args));
         ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->status, 400);
-        EXPECT_EQ(refused->hint, u"base_too_large"_qs);
+        EXPECT_EQ(refused->status, 409);
+        EXPECT_EQ(refused->hint, u"children_changed"_qs);
     }
 
     // B's own call waits for the lock as before, and is stored once it is released.

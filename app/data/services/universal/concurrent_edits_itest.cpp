@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace halvex {
 namespace {
@@ -571,6 +572,59 @@ TEST(ConcurrentEditsITest, TreatmentLinksKeepTheCountsTheOtherDeskChanged) {
         EXPECT_EQ(cachedLinks(w.front, p), expected);
         EXPECT_EQ(cachedLinks(w.room, p), expected);
     }
+}
+
+// Both desks remove the same two of three links; the other desk's save lands between this desk's read of
+// the links and its write, so the ids it read outnumber the live rows and the rows it sends: that is a
+// change elsewhere (read again and saved), not a malformed call.
+TEST(ConcurrentEditsITest, LinksRemovedAtBothDesksBetweenReadAndWriteAreSavedAgain) {
+    World w;
+    for (Installation* i : {&w.front, &w.room}) ASSERT_TRUE(await(i->sync->office.initialLoadFromRemote()));
+    std::vector<qint64> treatments;
+    for (const char* name : {"Krankengymnastik", "Manuelle Therapie", "Massage"}) {
+        const auto added = await(w.front.sync->entities.add(
+            Treatment{.name = QString::fromUtf8(name), .duration = 20, .officeId = w.practice.officeId, .priceCents = 2500}));
+        ASSERT_TRUE(added && added->id);
+        treatments.push_back(*added->id);
+    }
+    const qint64 kept = treatments[0];
+    const auto prescription = await(w.front.sync->entities.add(
+        Prescription{.createdAt = kMonday, .patientId = w.patientId, .officeId = w.practice.officeId, .numberOfAppointments = 6}));
+    ASSERT_TRUE(prescription && prescription->id);
+    const qint64 p = *prescription->id;
+    const auto sync = [p](Installation& i, std::vector<qint64> ids, LoadedLinks base) {
+        return i.sync->links.syncAssociations<PrescriptionTreatment, Prescription, Treatment>(p, std::move(ids), std::move(base), {});
+    };
+    await(sync(w.front, treatments, {}));
+    LoadedLinks all;
+    for (qint64 t : treatments) all.add(t, Json::object());
+    const auto remoteIds = [p] {
+        std::set<qint64> out;
+        for (const Json& row : await(serviceClient()->from(u"prescription_treatment"_qs).select().eq(u"prescription_id"_qs, p).rows()))
+            out.insert(row["treatment_id"].get<qint64>());
+        return out;
+    };
+    ASSERT_EQ(remoteIds().size(), 3u);
+
+    bool held = false;
+    w.front.client->setSendInterceptor([&](const HttpRequest& r) -> QCoro::Task<void> {
+        if (held || !r.path.endsWith(u"/rpc/replace_child_rows_from"_qs)) co_return;
+        held = true;
+        co_await sync(w.room, {kept}, all);
+    });
+    DebugLogCapture log;
+    std::exception_ptr error;
+    try {
+        await(sync(w.front, {kept}, all));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    w.front.client->setSendInterceptor({});
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(error) << exceptionText(error).toStdString();
+    EXPECT_TRUE(log.contains(u"🔁 prescription_treatment associations for prescription_id="_qs + QString::number(p) +
+                             u" changed meanwhile, again."_qs));
+    EXPECT_EQ(remoteIds(), std::set<qint64>{kept});
 }
 
 }  // namespace concurrent_edits
