@@ -5,6 +5,7 @@
 #include "data/services/prescriptions/prescription_service.h"
 #include "data/services/universal/universal_association_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "default_catalogue.h"
 #include "demo_practice_device.h"
 #include "stand_in.h"
 
@@ -16,21 +17,6 @@ namespace halvex {
 namespace {
 
 using namespace halvex::test;
-
-// The backend's default catalogue while the test runs; emptied again at its end (other tests read it).
-struct DefaultCatalogue {
-    DefaultCatalogue() {
-        clear();
-        await(serviceClient()
-                  ->from(u"default_treatment"_qs)
-                  .insert(Json::array(
-                      {{{"name", "Krankengymnastik"}, {"short_name", "KG"}, {"duration", 20}, {"price_cents", 2800}},
-                       {{"name", "Manuelle Therapie"}, {"short_name", "MT"}, {"duration", 25}, {"price_cents", 3400}}}))
-                  .execute());
-    }
-    ~DefaultCatalogue() { clear(); }
-    static void clear() { await(serviceClient()->from(u"default_treatment"_qs).remove().gte(u"id"_qs, 0).execute()); }
-};
 
 TEST(PrescriptionServiceITest, TheDemoPracticesPrescriptionsArriveThroughTheRegisteredService) {
     ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 3, 13), QTime(12, 30)));

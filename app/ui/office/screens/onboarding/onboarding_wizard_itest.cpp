@@ -6,6 +6,7 @@
 #include "data/services/demo_data/demo_data_seeder.h"
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_service.h"
+#include "default_catalogue.h"
 #include "test_support/recording_documents.h"
 #include "test_support/signed_in_app_fixture.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
@@ -15,22 +16,6 @@ namespace halvex {
 namespace {
 
 using namespace halvex::test;
-
-// The backend's default treatment catalogue, which the demo practice imports its treatments from, while a
-// test runs; emptied again at its end (other tests read it).
-struct DefaultCatalogue {
-    DefaultCatalogue() {
-        clear();
-        await(serviceClient()
-                  ->from(u"default_treatment"_qs)
-                  .insert(Json::array(
-                      {{{"name", "Krankengymnastik"}, {"short_name", "KG"}, {"duration", 20}, {"price_cents", 2650}},
-                       {{"name", "Manuelle Therapie"}, {"short_name", "MT"}, {"duration", 20}, {"price_cents", 3190}}}))
-                  .execute());
-    }
-    ~DefaultCatalogue() { clear(); }
-    static void clear() { await(serviceClient()->from(u"default_treatment"_qs).remove().gte(u"id"_qs, 0).execute()); }
-};
 
 class OnboardingWizardITest : public SignedInAppTest {
 protected:
