@@ -42,7 +42,11 @@ TEST(InvoiceScreenRowsTest, TheClosedListHidesExportedInvoicesAndCountsThoseTheS
             if (n > 0) i.datevExportedAt = daysBeforeNow(1);
         });
     auto vm = h.open();
-    ASSERT_TRUE(spinUntil([&] { return vm->state().paidInvoices.size() == 3; }));
+    // The patients come by a feed of their own: the search by name needs them.
+    ASSERT_TRUE(spinUntil([&] {
+        return vm->state().paidInvoices.size() == 3 &&
+               vm->patientNameForInvoice(vm->state().paidInvoices.items().front()) == u"Anna Schäfer"_qs;
+    }));
     const auto closed = InvoiceScreenList::closed;
     EXPECT_EQ(vm->shownCount(closed), 1u);
     EXPECT_EQ(vm->hiddenExportedCount(), 2);

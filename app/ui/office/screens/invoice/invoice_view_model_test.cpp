@@ -322,7 +322,10 @@ TEST(InvoiceViewModelTest, SearchLooksInTheRowTexts) {
     const Invoice ofNobody = h.addInvoice([](Invoice& i) { i.patientId = 9999; });
 
     auto vm = h.open();
-    ASSERT_TRUE(spinUntil([&] { return vm->state().completedPrescriptions.size() == 2 && vm->state().openInvoices.size() == 4; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return vm->state().completedPrescriptions.size() == 2 && vm->state().openInvoices.size() == 4 &&
+               vm->patientNameForInvoice(ofDeleted) == u"Ines Alt"_qs;
+    }));
     EXPECT_EQ(vm->patientNameForInvoice(ofDeleted), u"Ines Alt"_qs);
     EXPECT_EQ(vm->patientNameForInvoice(ofNobody), u"Patient 9999"_qs);
     EXPECT_EQ(vm->patientNameForInvoice(numbered), u"Lena Wagner"_qs);
@@ -427,7 +430,10 @@ TEST(InvoiceViewModelTest, EveryKeySortsTheLists) {
     h.addMail("invoice_dunning", [&](SentEmail& e) { e.metadata = {{"invoice_id", *m.id}}, e.sentAt = daysBeforeNow(1); });
 
     auto vm = h.open();
-    ASSERT_TRUE(spinUntil([&] { return vm->state().completedPrescriptions.size() == 3 && vm->dunningSentDate(m); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return vm->state().completedPrescriptions.size() == 3 && vm->dunningSentDate(m) &&
+               vm->patientNameForInvoice(z) == u"Zoe Adler"_qs;
+    }));
     const qint64 A = *a.id, Z = *z.id, M = *m.id;
     struct InvoiceCase {
         const char* key;
