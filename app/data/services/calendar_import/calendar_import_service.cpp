@@ -8,6 +8,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -47,7 +48,12 @@ CalendarMatchResult CalendarImportService::matchFromBytes(const QByteArray& byte
     if (parsed.events.size() > kMaxEvents)
         throw CalendarFileError("Die Kalenderdatei enthält zu viele Termine (höchstens 20.000).");
     CalendarMatchResult result = matchEvents(parsed.events, patients);
-    result.unreadable = parsed.unreadable;
+    // Only what lies from today on would have been imported.
+    const Timestamp today = Timestamp::localMidnight(Clock::now().toLocal().date());
+    result.cancelled = int(std::count_if(parsed.cancelled.begin(), parsed.cancelled.end(),
+                                         [&today](const Timestamp& start) { return !(start < today); }));
+    for (const IcsUnreadableEvent& e : parsed.unreadable)
+        if (!e.date || *e.date >= today.date()) result.unreadable.push_back(e);
     return result;
 }
 

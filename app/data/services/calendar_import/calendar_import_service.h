@@ -28,7 +28,9 @@ struct MatchedAppointment {
 struct CalendarMatchResult {
     std::vector<MatchedAppointment> matched;  // in event order
     int skipped = 0;                          // events from today on without a patient
-    int unreadable = 0;                       // events that could not be read (IcsParseResult)
+    int cancelled = 0;                        // events from today on that the calendar cancelled
+    // Events that could not be read, in file order, but those of a day before today.
+    std::vector<IcsUnreadableEvent> unreadable;
 };
 
 // A calendar file the import refuses; what() is the German message for the user.

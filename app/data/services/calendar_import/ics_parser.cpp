@@ -1,9 +1,12 @@
 #include "data/services/calendar_import/ics_parser.h"
 
+#include "data/services/calendar_import/ics_content_line.h"
+#include "data/services/calendar_import/ics_time_zones.h"
+
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <algorithm>
+#include <map>
 
 namespace halvex {
 
@@ -38,89 +41,9 @@ QByteArray IcsParser::unfoldBytes(const QByteArray& bytes) {
 
 namespace {
 
-// One content line: the property name (upper case), its parameters (names upper case, values without
-// their quotes) and the value.
-struct ContentLine {
-    bool valid = false;  // false for a line without ":"
-    QString name;
-    QList<std::pair<QString, QString>> params;
-    QString value;
+using ics::ContentLine;
 
-    QString param(QStringView upperName) const {
-        for (const auto& [n, v] : params)
-            if (n == upperName) return v;
-        return QString();
-    }
-};
-
-ContentLine splitLine(const QString& line) {
-    ContentLine out;
-    // The name and its parameters end at the first ":" outside a quoted parameter value (a quote that is
-    // never closed quotes nothing).
-    bool quoted = false;
-    qsizetype colon = -1;
-    for (qsizetype i = 0; i < line.size() && colon < 0; ++i) {
-        if (line[i] == u'"') quoted = !quoted;
-        else if (line[i] == u':' && !quoted) colon = i;
-    }
-    if (colon < 0) colon = line.indexOf(u':');
-    if (colon < 0) return out;
-    out.valid = true;
-    out.value = line.mid(colon + 1);
-    const QStringView head = QStringView(line).left(colon);
-    qsizetype begin = 0;
-    quoted = false;
-    bool first = true;
-    for (qsizetype i = 0; i <= head.size(); ++i) {
-        if (i < head.size() && head[i] == u'"') quoted = !quoted;
-        if (i < head.size() && (quoted || head[i] != u';')) continue;
-        const QStringView part = head.sliced(begin, i - begin);
-        begin = i + 1;
-        if (first) {
-            out.name = part.toString().toUpper();
-            first = false;
-            continue;
-        }
-        const qsizetype eq = part.indexOf(u'=');
-        if (eq < 0) continue;
-        QStringView value = part.sliced(eq + 1);
-        if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.sliced(1, value.size() - 2);
-        out.params.append({part.left(eq).trimmed().toString().toUpper(), value.toString()});
-    }
-    return out;
-}
-
-// The zone a TZID names, when this system knows it (IANA or Windows ids); else none.
-std::optional<QTimeZone> zoneNamed(QString id) {
-    id = id.trimmed();
-    if (id.startsWith(u'/')) id = id.mid(1);  // "/Europe/Berlin" of some exporters
-    if (id.isEmpty() || id.size() > 100) return std::nullopt;
-    QTimeZone zone(id.toLatin1());
-    if (!zone.isValid()) {
-        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(id.toLatin1());
-        if (!iana.isEmpty()) zone = QTimeZone(iana);
-    }
-    if (!zone.isValid()) return std::nullopt;
-    return zone;
-}
-
-// A wall-clock time of a zone as an instant. A time that the zone's clocks pass twice is the first
-// occurrence; a time that they skip takes the offset in force before the change (RFC 5545 3.3.5).
-Timestamp zonedWallClock(const QTimeZone& zone, const QDate& date, const QTime& time) {
-    const qint64 wall = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
-    const auto offsetAt = [&zone](qint64 secs) {
-        return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC));
-    };
-    // The offsets a day before and after; a time near a change is read with one of them.
-    const int before = offsetAt(wall - 86400);
-    const int after = offsetAt(wall + 86400);
-    // The larger offset gives the earlier instant.
-    for (const int offset : {std::max(before, after), std::min(before, after)})
-        if (offsetAt(wall - offset) == offset) return Timestamp::fromMicros((wall - offset) * 1000000, false);
-    return Timestamp::fromMicros((wall - before) * 1000000, false);
-}
-
-std::optional<Timestamp> readDateTime(const ContentLine& line) {
+std::optional<Timestamp> readDateTime(const ContentLine& line, const IcsTimeZones& zones) {
     static const QRegularExpression dateOnly(u"^(\\d{4})(\\d{2})(\\d{2})$"_qs);
     static const QRegularExpression anyDate(u"(\\d{4})(\\d{2})(\\d{2})"_qs);
     static const QRegularExpression dateTime(u"^(\\d{4})(\\d{2})(\\d{2})T(\\d{2})(\\d{2})(\\d{2})(Z?)$"_qs);
@@ -142,18 +65,109 @@ std::optional<Timestamp> readDateTime(const ContentLine& line) {
     const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!d.isValid() || !t.isValid()) return std::nullopt;
     if (!m.captured(7).isEmpty()) return Timestamp::utcFromParts(d, t).toLocal();
-    // A time in a known zone is that zone's wall-clock time; a floating time, or one in a zone this
-    // system does not know, is local wall-clock time.
-    if (const auto zone = zoneNamed(line.param(u"TZID"_qs))) return zonedWallClock(*zone, d, t);
+    // A floating time, or one whose TZID is no zone, is local wall-clock time.
+    if (const auto zoned = zones.instantOf(line.param(u"TZID"_qs), d, t)) return zoned;
     return Timestamp::localFromParts(d, t);
+}
+
+// The day a date or date-time value begins with, when it names a real one ("20270115T253000": 15 January).
+std::optional<QDate> dayNamed(const QString& value) {
+    static const QRegularExpression leadingDate(u"^(\\d{4})(\\d{2})(\\d{2})"_qs);
+    const auto m = leadingDate.match(value.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return d.isValid() ? std::optional(d) : std::nullopt;
+}
+
+// An event as the file holds it, before instances are matched to their series.
+struct RawEvent {
+    QString summary;
+    std::optional<Timestamp> start, end;
+    std::optional<QDate> startDay;  // the day DTSTART names, also when its time cannot be read
+    QString uid;
+    bool isInstance = false;  // has a RECURRENCE-ID
+    std::optional<Timestamp> recurrenceId;
+    bool cancelled = false;
+    bool ended = false;
+};
+
+// The zones of the file's VTIMEZONE components, wherever they stand.
+IcsTimeZones fileZones(const QStringList& lines) {
+    IcsTimeZones zones;
+    std::vector<ContentLine> component;
+    int depth = 0;
+    for (const QString& line : lines) {
+        const ContentLine content = ics::splitLine(line);
+        if (depth == 0) {
+            if (!content.opens(u"VTIMEZONE")) continue;
+            component = {content};
+            depth = 1;
+            continue;
+        }
+        if (!content.valid) continue;
+        component.push_back(content);
+        if (content.name == u"BEGIN") ++depth;
+        if (content.name == u"END" && --depth == 0) zones.addComponent(component);
+    }
+    return zones;
+}
+
+std::vector<RawEvent> rawEvents(const QStringList& lines, const IcsTimeZones& zones) {
+    std::vector<RawEvent> events;
+    bool open = false;
+    int nested = 0;  // depth of the components inside the open event
+    for (const QString& line : lines) {
+        if (line == u"BEGIN:VEVENT") {
+            // An open event that never ended stays unended.
+            events.emplace_back();
+            open = true;
+            nested = 0;
+            continue;
+        }
+        if (line == u"END:VEVENT") {
+            if (open) events.back().ended = true;
+            open = false;
+            continue;
+        }
+        if (!open) continue;
+        const ContentLine content = ics::splitLine(line);
+        if (!content.valid) continue;
+        // A component inside the event (a reminder, say) is skipped whole.
+        if (content.name == u"BEGIN") {
+            ++nested;
+            continue;
+        }
+        if (content.name == u"END") {
+            nested = std::max(0, nested - 1);
+            continue;
+        }
+        if (nested > 0) continue;
+        RawEvent& e = events.back();
+        if (content.name == u"SUMMARY") {
+            e.summary = IcsParser::unescapeText(content.value);
+        } else if (content.name == u"DTSTART") {
+            if (auto t = readDateTime(content, zones)) e.start = t;
+            if (!e.startDay) e.startDay = dayNamed(content.value);
+        } else if (content.name == u"DTEND") {
+            if (auto t = readDateTime(content, zones)) e.end = t;
+        } else if (content.name == u"UID") {
+            e.uid = content.value.trimmed();
+        } else if (content.name == u"RECURRENCE-ID") {
+            e.isInstance = true;
+            e.recurrenceId = readDateTime(content, zones);
+        } else if (content.name == u"STATUS") {
+            e.cancelled = content.value.trimmed().compare(u"CANCELLED", Qt::CaseInsensitive) == 0;
+        }
+    }
+    return events;
 }
 
 }  // namespace
 
 std::optional<Timestamp> IcsParser::parseDateTime(const QString& nameWithParams, const QString& value) {
-    ContentLine line = splitLine(nameWithParams + u':');
+    ContentLine line = ics::splitLine(nameWithParams + u':');
     line.value = value;
-    return readDateTime(line);
+    return readDateTime(line, IcsTimeZones());
 }
 
 QString IcsParser::unescapeText(const QString& value) {
@@ -172,49 +186,36 @@ QString IcsParser::unescapeText(const QString& value) {
 }
 
 IcsParseResult IcsParser::read(const QString& text) {
-    IcsParseResult result;
-    bool open = false;
-    int nested = 0;  // depth of the components inside the open event
-    std::optional<QString> summary;
-    std::optional<Timestamp> start, end;
-    for (const QString& line : unfold(text)) {
-        if (line == u"BEGIN:VEVENT") {
-            if (open) ++result.unreadable;  // the open event never ended
-            open = true;
-            nested = 0;
-            summary.reset();
-            start.reset();
-            end.reset();
-            continue;
-        }
-        if (line == u"END:VEVENT") {
-            if (open && start)
-                result.events.push_back({summary.value_or(QString()).trimmed(), *start, end});
-            else if (open)
-                ++result.unreadable;
-            open = false;
-            continue;
-        }
-        if (!open) continue;
-        const ContentLine content = splitLine(line);
-        if (!content.valid) continue;
-        // A component inside the event (a reminder, say) is skipped whole.
-        if (content.name == u"BEGIN") {
-            ++nested;
-            continue;
-        }
-        if (content.name == u"END") {
-            nested = std::max(0, nested - 1);
-            continue;
-        }
-        if (nested > 0) continue;
-        if (content.name == u"SUMMARY") {
-            summary = unescapeText(content.value);
-        } else if (content.name == u"DTSTART" || content.name == u"DTEND") {
-            if (auto t = readDateTime(content)) (content.name == u"DTSTART" ? start : end) = t;
-        }
+    const QStringList lines = unfold(text);
+    const std::vector<RawEvent> raw = rawEvents(lines, fileZones(lines));
+
+    // The import takes a series' first occurrence; an instance of the same UID that names it replaces it.
+    std::map<QString, std::size_t> seriesByUid;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (!raw[i].isInstance && !raw[i].uid.isEmpty()) seriesByUid.try_emplace(raw[i].uid, i);
+    std::vector<bool> replaced(raw.size(), false);
+    for (const RawEvent& e : raw) {
+        if (!e.isInstance || !e.recurrenceId) continue;
+        const auto series = seriesByUid.find(e.uid);
+        if (series == seriesByUid.end()) continue;
+        const RawEvent& first = raw[series->second];
+        if (first.start && first.start->isSameInstant(*e.recurrenceId)) replaced[series->second] = true;
     }
-    if (open) ++result.unreadable;  // the file ends inside an event
+
+    IcsParseResult result;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const RawEvent& e = raw[i];
+        if (replaced[i]) continue;
+        if (e.cancelled) {
+            if (const auto when = e.start ? e.start : e.recurrenceId) result.cancelled.push_back(*when);
+            continue;
+        }
+        if (!e.start || !e.ended) {
+            result.unreadable.push_back({e.summary.trimmed(), e.startDay});
+            continue;
+        }
+        result.events.push_back({e.summary.trimmed(), *e.start, e.end});
+    }
     return result;
 }
 

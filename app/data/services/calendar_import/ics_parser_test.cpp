@@ -345,7 +345,11 @@ TEST(IcsParserTest, EventsThatCannotBeReadAreCounted) {
         u"END:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:abgeschnitten\nDTSTART:20270118T080000\nDTEND:202701"_qs);
     ASSERT_EQ(r.events.size(), 1u);
     EXPECT_EQ(r.events[0], (IcsEvent{u"Ende kaputt"_qs, local(2027, 1, 17, 8, 0), std::nullopt}));
-    EXPECT_EQ(r.unreadable, 4);
+    // Each named by its title, and by the day its start names where it names one.
+    EXPECT_EQ(r.unreadable, (std::vector<IcsUnreadableEvent>{{u"Stunde 25"_qs, QDate(2027, 1, 15)},
+                                                            {u"ohne Beginn"_qs, std::nullopt},
+                                                            {u"ohne Ende"_qs, QDate(2027, 1, 16)},
+                                                            {u"abgeschnitten"_qs, QDate(2027, 1, 18)}}));
 
     ScopedFixedClock clock(local(2027, 1, 1, 12, 0));
     const CalendarMatchResult match = CalendarImportService::matchFromBytes(
@@ -356,7 +360,159 @@ TEST(IcsParserTest, EventsThatCannotBeReadAreCounted) {
     ASSERT_EQ(match.matched.size(), 1u);
     EXPECT_EQ(match.matched[0].end, local(2027, 1, 15, 8, 30));
     EXPECT_EQ(match.skipped, 1);
-    EXPECT_EQ(match.unreadable, 1);
+    EXPECT_EQ(match.unreadable, (std::vector<IcsUnreadableEvent>{{u"KG Becker"_qs, QDate(2027, 1, 15)}}));
+    // One of a day before today would not have been imported: it is not named.
+    const CalendarMatchResult past = CalendarImportService::matchFromBytes(
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:KG Becker\r\nDTSTART:20261231T250000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nSUMMARY:KG Becker\r\nDTSTART:20270101T250000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        {patient(1, "Paul", "Becker")});
+    EXPECT_EQ(past.unreadable, (std::vector<IcsUnreadableEvent>{{u"KG Becker"_qs, QDate(2027, 1, 1)}}));
+}
+
+// A TZID applies only when it names a zone of the system's database (an IANA id, a link among Qt's ids, or
+// a Windows id): Qt reads other words ("MEZ", "Berlin") as POSIX rules at offset 0, which is UTC. Without
+// a VTIMEZONE of that name such a time is local wall clock, in winter and in summer.
+TEST(IcsParserTest, AZoneNameThatIsNoZoneIsTheWallClock) {
+    struct DateCase {
+        const char* name;
+        const char* value;
+        Timestamp expected;
+    };
+    const std::vector<DateCase> dates = {
+        {"DTSTART;TZID=MEZ", "20300121T080000", local(2030, 1, 21, 8, 0)},
+        {"DTSTART;TZID=MEZ", "20300715T080000", local(2030, 7, 15, 8, 0)},
+        {"DTSTART;TZID=Berlin", "20300121T080000", local(2030, 1, 21, 8, 0)},
+        {"DTSTART;TZID=Berlin", "20300715T080000", local(2030, 7, 15, 8, 0)},
+        {"DTSTART;TZID=CEST", "20300715T080000", local(2030, 7, 15, 8, 0)},
+        {"DTSTART;TZID=\"Mitteleuropäische Zeit\"", "20300715T080000", local(2030, 7, 15, 8, 0)},
+        {"DTSTART;TZID=MEZ-1", "20300121T080000", local(2030, 1, 21, 8, 0)},
+        // Zones of the database, links and Windows ids among them.
+        {"DTSTART;TZID=Europe/Berlin", "20300715T080000", utc(2030, 7, 15, 6, 0)},
+        {"DTSTART;TZID=/Europe/Berlin", "20300121T080000", utc(2030, 1, 21, 7, 0)},
+        {"DTSTART;TZID=Etc/UTC", "20300715T080000", utc(2030, 7, 15, 8, 0)},
+        {"DTSTART;TZID=UTC", "20300715T080000", utc(2030, 7, 15, 8, 0)},
+        {"DTSTART;TZID=Europe/Kiev", "20300121T080000", utc(2030, 1, 21, 6, 0)},
+        {"DTSTART;TZID=W. Europe Standard Time", "20300715T080000", utc(2030, 7, 15, 6, 0)},
+        {"DTSTART;TZID=\"Romance Standard Time\"", "20300121T080000", utc(2030, 1, 21, 7, 0)},
+    };
+    for (const DateCase& c : dates)
+        EXPECT_EQ(IcsParser::parseDateTime(QString::fromUtf8(c.name), QString::fromLatin1(c.value)), c.expected)
+            << c.name << ":" << c.value;
+}
+
+// A VTIMEZONE of the file gives the offsets of a name that is no zone id, when its rules are of the kinds
+// calendar programs write; each case is compared with the database's zone the rules describe.
+TEST(IcsParserTest, AFilesOwnZoneGivesTheOffsetsOfItsName) {
+    const auto zone = [](const char* tzid, const char* observances) {
+        return QByteArray("BEGIN:VTIMEZONE\nTZID:") + tzid + "\n" + observances + "END:VTIMEZONE\n";
+    };
+    const auto part = [](const char* kind, const char* start, const char* from, const char* to, const char* rules) {
+        return QByteArray("BEGIN:") + kind + "\nDTSTART:" + start + "\nTZOFFSETFROM:" + from + "\nTZOFFSETTO:" + to + "\n" +
+               rules + "END:" + kind + "\n";
+    };
+    const QByteArray berlinYearly =
+        part("STANDARD", "16011028T030000", "+0200", "+0100", "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\n") +
+        part("DAYLIGHT", "16010325T020000", "+0100", "+0200", "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\n");
+    const QByteArray berlinMonthDays =
+        part("STANDARD", "19961027T030000", "+0200", "+0100",
+             "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=SU;BYMONTHDAY=25,26,27,28,29,30,31\n") +
+        part("DAYLIGHT", "19810329T020000", "+0100", "+0200",
+             "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=SU;BYMONTHDAY=25,26,27,28,29,30,31\n");
+    // The rules of 2007 on, after ones that ended (UNTIL), as a desktop calendar writes New York.
+    const QByteArray newYork =
+        part("DAYLIGHT", "19870405T020000", "-0500", "-0400", "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU;UNTIL=20060402T070000Z\n") +
+        part("STANDARD", "19671029T020000", "-0400", "-0500", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061029T060000Z\n") +
+        part("DAYLIGHT", "20070311T020000", "-0500", "-0400", "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\n") +
+        part("STANDARD", "20071104T020000", "-0400", "-0500", "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\n");
+    // Onsets listed one by one (RDATE), and a zone without changes.
+    const QByteArray listed =
+        part("DAYLIGHT", "20290325T020000", "+0100", "+0200", "RDATE:20300331T020000,20310330T020000\n") +
+        part("STANDARD", "20291028T030000", "+0200", "+0100", "RDATE:20301027T030000\nRDATE:20311026T030000\n");
+    const QByteArray fixed = part("STANDARD", "19700101T000000", "+0100", "+0100", "");
+    // A rule of another kind is not read: the name stays the wall clock.
+    const QByteArray monthly = part("STANDARD", "19700101T000000", "+0300", "+0300", "RRULE:FREQ=MONTHLY;BYMONTHDAY=1\n");
+    const QByteArray ics = "BEGIN:VCALENDAR\n" + zone("MEZ", berlinYearly) + zone("Mitteleuropa", berlinMonthDays) +
+                           zone("Ostkueste", newYork) + zone("Liste", listed) + zone("Praxiszeit", fixed) +
+                           zone("Monatlich", monthly);
+    struct Case {
+        const char* tzid;
+        const char* wall;
+        std::optional<const char*> zoneId;  // the database's zone of the rules; none: local wall clock
+    };
+    const std::vector<Case> cases = {
+        {"MEZ", "20300121T080000", "Europe/Berlin"},          {"MEZ", "20300715T080000", "Europe/Berlin"},
+        {"MEZ", "20301027T023000", "Europe/Berlin"},          {"MEZ", "20301027T033000", "Europe/Berlin"},
+        {"MEZ", "20300331T023000", "Europe/Berlin"},          {"MEZ", "20300331T013000", "Europe/Berlin"},
+        {"Mitteleuropa", "20300121T080000", "Europe/Berlin"}, {"Mitteleuropa", "20300715T080000", "Europe/Berlin"},
+        {"Mitteleuropa", "20291028T020000", "Europe/Berlin"}, {"Ostkueste", "20300121T080000", "America/New_York"},
+        {"Ostkueste", "20300315T080000", "America/New_York"}, {"Ostkueste", "20300405T080000", "America/New_York"},
+        {"Ostkueste", "20051030T080000", "America/New_York"}, {"Ostkueste", "20051020T080000", "America/New_York"},
+        {"Liste", "20300121T080000", "Europe/Berlin"},        {"Liste", "20300715T080000", "Europe/Berlin"},
+        {"Liste", "20310715T080000", "Europe/Berlin"},        {"Praxiszeit", "20300715T080000", "Etc/GMT-1"},
+        {"Monatlich", "20300715T080000", std::nullopt},       {"Fehlt", "20300715T080000", std::nullopt},
+    };
+    QByteArray events;
+    for (const Case& c : cases)
+        events += QByteArray("BEGIN:VEVENT\nSUMMARY:") + c.tzid + " " + c.wall + "\nDTSTART;TZID=" + c.tzid + ":" + c.wall +
+                  "\nEND:VEVENT\n";
+    const IcsParseResult r = IcsParser::read(QString::fromUtf8(ics + events + "END:VCALENDAR\n"));
+    ASSERT_EQ(r.events.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QDateTime wall = QDateTime::fromString(QString::fromLatin1(c.wall), u"yyyyMMdd'T'HHmmss"_qs);
+        const Timestamp expected =
+            c.zoneId ? IcsParser::parseDateTime(u"DTSTART;TZID="_qs + QString::fromLatin1(*c.zoneId), QString::fromLatin1(c.wall)).value()
+                     : Timestamp::localFromParts(wall.date(), wall.time());
+        EXPECT_EQ(r.events[i].start, expected) << c.tzid << " " << c.wall << ": " << r.events[i].start.toIsoUtc().toStdString();
+    }
+}
+
+// A series gives its first occurrence; an instance of the same UID naming that occurrence replaces it,
+// moved or cancelled; an instance naming a later occurrence is an appointment of its own. Cancelled events
+// are left out and their starts kept.
+TEST(IcsParserTest, CancelledEventsAndInstancesOfASeries) {
+    const auto ev = [](const char* uid, const char* title, const char* start, const char* extra = "") {
+        return QByteArray("BEGIN:VEVENT\nUID:") + uid + "\nSUMMARY:" + title + "\nDTSTART;TZID=Europe/Berlin:" + start + "\n" +
+               extra + "END:VEVENT\n";
+    };
+    const QByteArray ics =
+        "BEGIN:VCALENDAR\n" +
+        ev("a", "Serie verschoben", "20300107T090000", "RRULE:FREQ=WEEKLY;COUNT=4\n") +
+        ev("a", "Serie verschoben", "20300107T110000", "RECURRENCE-ID;TZID=Europe/Berlin:20300107T090000\n") +
+        // Named as the same instant in UTC, before its series.
+        ev("b", "Serie abgesagt", "20300108T100000", "RECURRENCE-ID:20300108T090000Z\nSTATUS:CANCELLED\n") +
+        ev("b", "Serie abgesagt", "20300108T100000", "RRULE:FREQ=WEEKLY\n") +
+        ev("c", "Serie später verschoben", "20300109T140000", "RRULE:FREQ=WEEKLY\n") +
+        ev("c", "Serie später verschoben", "20300117T150000", "RECURRENCE-ID;TZID=Europe/Berlin:20300116T140000\n") +
+        ev("c", "Serie später abgesagt", "20300123T140000", "RECURRENCE-ID;TZID=Europe/Berlin:20300123T140000\nSTATUS:cancelled\n") +
+        ev("d", "Einzeln abgesagt", "20300110T080000", "STATUS:CANCELLED\n") +
+        ev("e", "Bestätigt", "20300111T080000", "STATUS:CONFIRMED\n") +
+        // Another UID's instance replaces nothing; one whose own start cannot be read still replaces.
+        ev("x", "Fremde Instanz", "20300112T080000", "RECURRENCE-ID;TZID=Europe/Berlin:20300111T080000\n") +
+        ev("f", "Serie kaputt verschoben", "20300113T080000", "RRULE:FREQ=DAILY\n") +
+        ev("f", "Serie kaputt verschoben", "20300113T250000", "RECURRENCE-ID;TZID=Europe/Berlin:20300113T080000\n") +
+        "END:VCALENDAR\n";
+    const IcsParseResult r = IcsParser::read(QString::fromUtf8(ics));
+    const auto berlin = [](int d, int h) {
+        return IcsParser::parseDateTime(u"DTSTART;TZID=Europe/Berlin"_qs, QDate(2030, 1, d).toString(u"yyyyMMdd"_qs) +
+                                                                                 u"T%1"_qs.arg(h, 2, 10, QLatin1Char('0')) + u"0000"_qs)
+            .value();
+    };
+    std::vector<std::pair<QString, Timestamp>> events;
+    for (const IcsEvent& e : r.events) events.emplace_back(e.summary, e.start);
+    EXPECT_EQ(events, (std::vector<std::pair<QString, Timestamp>>{{u"Serie verschoben"_qs, berlin(7, 11)},
+                                                                  {u"Serie später verschoben"_qs, berlin(9, 14)},
+                                                                  {u"Serie später verschoben"_qs, berlin(17, 15)},
+                                                                  {u"Bestätigt"_qs, berlin(11, 8)},
+                                                                  {u"Fremde Instanz"_qs, berlin(12, 8)}}));
+    EXPECT_EQ(r.cancelled, (std::vector<Timestamp>{berlin(8, 10), berlin(23, 14), berlin(10, 8)}));
+    EXPECT_EQ(r.unreadable, (std::vector<IcsUnreadableEvent>{{u"Serie kaputt verschoben"_qs, QDate(2030, 1, 13)}}));
+
+    // The import counts the cancelled ones from today on.
+    ScopedFixedClock clock(local(2030, 1, 9, 12, 0));
+    const CalendarMatchResult match = CalendarImportService::matchFromBytes(ics, {});
+    EXPECT_EQ(match.cancelled, 2);
+    EXPECT_EQ(match.skipped, 4);
 }
 
 TEST(CalendarImportMatchTest, RefusesBrokenFilesWithAGermanMessage) {

@@ -15,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace halvex {
 namespace {
 
-// Reads the file on standard input and writes its events as JSON: summary, start and end, each a date,
-// a floating time, a UTC instant, or a zoned time (its instant, and whether the zone name is one of the
-// zone database's or only a VTIMEZONE of the file).
+// Reads the file on standard input and writes its events as JSON: summary, UID, status, and start, end and
+// recurrence id, each a date, a floating time, a UTC instant, or a zoned time (its instant, and whether the
+// zone name is one of the zone database's or only a VTIMEZONE of the file); none where the library could
+// not read the value.
 constexpr const char* kReader = R"(
 import datetime, json, re, sys, zoneinfo
 from icalendar import Calendar
@@ -58,8 +61,10 @@ def value(prop):
 
 events = []
 for ev in Calendar.from_ical(text).walk('VEVENT'):
-    events.append({'summary': str(ev.get('summary', '')).strip(),
-                   'start': value(ev.get('dtstart')), 'end': value(ev.get('dtend'))})
+    events.append({'summary': str(ev.get('summary', '')).strip(), 'uid': str(ev.get('uid', '')).strip(),
+                   'status': str(ev.get('status', '')).strip().upper(),
+                   'start': value(ev.get('dtstart')), 'end': value(ev.get('dtend')),
+                   'recurrence': value(ev.get('recurrence-id'))})
 json.dump(events, sys.stdout, ensure_ascii=False)
 )";
 
@@ -90,7 +95,8 @@ QJsonArray independentReading(const QByteArray& bytes) {
 }
 
 // The instant the import must give for the independent reading of a DTSTART or DTEND. A zone name that
-// only the file's VTIMEZONE defines (a desktop mail program's display name) is read as local wall clock.
+// only the file's VTIMEZONE defines is read by that VTIMEZONE's rules; a name that is no zone and has none
+// leaves the time floating: local wall clock.
 std::optional<Timestamp> expectedTime(const QJsonValue& v) {
     if (v.isNull()) return std::nullopt;
     const QJsonObject o = v.toObject();
@@ -99,8 +105,48 @@ std::optional<Timestamp> expectedTime(const QJsonValue& v) {
     if (kind == u"date") return Timestamp::localMidnight(QDate::fromString(wall, u"yyyyMMdd"_qs));
     const QDate date = QDate::fromString(wall.left(8), u"yyyyMMdd"_qs);
     const QTime time = QTime::fromString(wall.mid(9), u"HHmmss"_qs);
-    if (kind == u"floating" || kind == u"custom") return Timestamp::localFromParts(date, time);
+    if (kind == u"floating") return Timestamp::localFromParts(date, time);
     return Timestamp::fromMicros(o[u"epoch"_qs].toInteger() * 1000000, false);
+}
+
+// What the import takes of the library's reading: the first occurrence of each series unless an instance
+// of its UID names that occurrence (RECURRENCE-ID) and replaces it, never a cancelled event (STATUS), and
+// no event whose start the library could not read.
+struct Selection {
+    std::vector<QJsonObject> events;
+    QStringList unreadable;          // their titles
+    std::vector<Timestamp> cancelled;  // their starts
+};
+
+Selection selected(const QJsonArray& theirs) {
+    std::map<QString, qsizetype> series;
+    for (qsizetype i = 0; i < theirs.size(); ++i) {
+        const QJsonObject e = theirs[i].toObject();
+        if (e[u"recurrence"_qs].isNull() && !e[u"uid"_qs].toString().isEmpty()) series.try_emplace(e[u"uid"_qs].toString(), i);
+    }
+    std::vector<bool> replaced(std::size_t(theirs.size()), false);
+    for (const QJsonValue& v : theirs) {
+        const QJsonObject e = v.toObject();
+        const auto named = expectedTime(e[u"recurrence"_qs]);
+        const auto s = series.find(e[u"uid"_qs].toString());
+        if (!named || s == series.end()) continue;
+        const auto first = expectedTime(theirs[s->second].toObject()[u"start"_qs]);
+        if (first && first->isSameInstant(*named)) replaced[std::size_t(s->second)] = true;
+    }
+    Selection out;
+    for (qsizetype i = 0; i < theirs.size(); ++i) {
+        const QJsonObject e = theirs[i].toObject();
+        if (replaced[std::size_t(i)]) continue;
+        const auto start = expectedTime(e[u"start"_qs]);
+        if (e[u"status"_qs].toString() == u"CANCELLED") {
+            if (const auto when = start ? start : expectedTime(e[u"recurrence"_qs])) out.cancelled.push_back(*when);
+        } else if (!start) {
+            out.unreadable << e[u"summary"_qs].toString();
+        } else {
+            out.events.push_back(e);
+        }
+    }
+    return out;
 }
 
 std::string shown(const std::optional<Timestamp>& t) { return t ? t->toIsoUtc().toStdString() : "none"; }
@@ -131,15 +177,15 @@ TEST_P(IcsWritersTest, ReadsAsAnRfc5545LibraryReadsIt) {
                                            namedPatient(5, "Gülten", "Schäfer"), namedPatient(6, "Lena", "Vogel")};
     ScopedFixedClock clock(Timestamp::localFromParts(QDate(2027, 1, 1), QTime(12, 0)));
     const QByteArray bytes = fixture(c.file);
-    const QJsonArray theirs = independentReading(bytes);
-    const std::vector<IcsEvent> ours = IcsParser::parse(CalendarImportService::decodeBytes(bytes));
-    ASSERT_EQ(theirs.size(), qsizetype(c.patients.size()));
-    ASSERT_EQ(ours.size(), c.patients.size());
+    const Selection theirs = selected(independentReading(bytes));
+    const IcsParseResult ours = IcsParser::read(CalendarImportService::decodeBytes(bytes));
+    ASSERT_EQ(theirs.events.size(), c.patients.size());
+    ASSERT_EQ(ours.events.size(), c.patients.size());
     std::vector<MatchedAppointment> expectedMatches;
-    for (qsizetype i = 0; i < theirs.size(); ++i) {
+    for (std::size_t i = 0; i < theirs.events.size(); ++i) {
         SCOPED_TRACE("event " + std::to_string(i));
-        const QJsonObject e = theirs[i].toObject();
-        const IcsEvent& got = ours[std::size_t(i)];
+        const QJsonObject& e = theirs.events[i];
+        const IcsEvent& got = ours.events[i];
         EXPECT_EQ(got.summary.toStdString(), e[u"summary"_qs].toString().toStdString());
         std::optional<Timestamp> start = expectedTime(e[u"start"_qs]);
         const std::optional<Timestamp> end = expectedTime(e[u"end"_qs]);
@@ -155,15 +201,24 @@ TEST_P(IcsWritersTest, ReadsAsAnRfc5545LibraryReadsIt) {
         }
         EXPECT_EQ(got.start, *start) << shown(got.start) << " / " << shown(start);
         EXPECT_EQ(got.end, end) << shown(got.end) << " / " << shown(end);
-        if (*c.patients[std::size_t(i)])
-            expectedMatches.push_back({.patientName = QString::fromUtf8(c.patients[std::size_t(i)]),
+        if (*c.patients[i])
+            expectedMatches.push_back({.patientName = QString::fromUtf8(c.patients[i]),
                                        .start = *start,
                                        .end = end && *end > *start ? *end : start->addMicros(qint64(30) * 60 * 1000000)});
     }
+    // What could not be read or was cancelled, as the library sees it.
+    QStringList unreadable;
+    for (const IcsUnreadableEvent& e : ours.unreadable) unreadable << e.summary;
+    EXPECT_EQ(unreadable, theirs.unreadable);
+    ASSERT_EQ(ours.cancelled.size(), theirs.cancelled.size());
+    for (std::size_t i = 0; i < ours.cancelled.size(); ++i) EXPECT_EQ(ours.cancelled[i], theirs.cancelled[i]) << shown(ours.cancelled[i]);
+
     // The import matches each event to its patient, with the times of the independent reading.
     const CalendarMatchResult match = CalendarImportService::matchFromBytes(bytes, patients);
     ASSERT_EQ(match.matched.size(), expectedMatches.size());
     EXPECT_EQ(match.skipped, int(c.patients.size() - expectedMatches.size()));
+    EXPECT_EQ(match.cancelled, int(theirs.cancelled.size()));
+    EXPECT_EQ(match.unreadable.size(), std::size_t(theirs.unreadable.size()));
     for (std::size_t i = 0; i < expectedMatches.size(); ++i) {
         SCOPED_TRACE("match " + std::to_string(i));
         EXPECT_EQ(match.matched[i].patientName.toStdString(), expectedMatches[i].patientName.toStdString());
@@ -183,7 +238,16 @@ INSTANTIATE_TEST_SUITE_P(
         // LF, VALUE=DATE-TIME (alone and after a TZID), a quoted ALTREP holding ":" and ";", an all-day event.
         WriterCase{"PhoneCalendar", "phone_calendar.ics", {"Paul Becker", "Lena Vogel", ""}},
         // Floating times only.
-        WriterCase{"FloatingTimes", "floating.ics", {"Jörg Kühn", "Lena Vogel", "Paul Becker"}}),
+        WriterCase{"FloatingTimes", "floating.ics", {"Jörg Kühn", "Lena Vogel", "Paul Becker"}},
+        // Zone names that are no zone ids, in winter and summer: two with a VTIMEZONE of the file (Outlook-like
+        // rules from 1601; rules that changed in 1996, bounded by UNTIL), one without ("Berlin").
+        WriterCase{"CustomZoneNames", "custom_zones.ics",
+                   {"Anna Müller", "Jürgen Weiß", "Paul Becker", "Lena Vogel", "Jörg Kühn", "Gülten Schäfer"}},
+        // A web calendar's series: a first instance moved (RECURRENCE-ID), a first instance cancelled (its
+        // RECURRENCE-ID in UTC), a later instance moved, written before its series; a cancelled event and one
+        // whose start cannot be read among readable ones.
+        WriterCase{"CancelledAndMovedInstances", "cancelled_and_moved.ics",
+                   {"Anna Müller", "Jürgen Weiß", "Jürgen Weiß", "Gülten Schäfer"}}),
     [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -172,7 +172,8 @@ public:
     std::optional<QString> calendarFileName;
     std::vector<MatchedAppointment> calendarMatched;
     int calendarSkipped = 0;
-    int calendarUnreadable = 0;  // events of the file that could not be read
+    int calendarCancelled = 0;  // future events the calendar cancelled
+    std::vector<IcsUnreadableEvent> calendarUnreadable;  // events of the file that could not be read
     std::optional<QString> calendarError;
     int calendarTherapistOptionIndex = 0;
     int hoursTherapistIndex = 0;

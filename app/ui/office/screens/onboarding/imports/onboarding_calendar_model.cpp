@@ -17,9 +17,40 @@ namespace {
 
 QString calendarTwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-QString unreadableSentence(int n) {
-    return n == 1 ? u"1 Termin konnte nicht gelesen werden."_qs
-                  : QString::number(n) + u" Termine konnten nicht gelesen werden."_qs;
+QString cancelledSentence(int n) {
+    return n == 1 ? u"1 abgesagter Termin übersprungen."_qs : QString::number(n) + u" abgesagte Termine übersprungen."_qs;
+}
+
+// An unreadable event as the user finds it in the calendar: its title (shortened) and its day.
+QString unreadableName(const IcsUnreadableEvent& e) {
+    constexpr qsizetype kMaxTitle = 40;
+    QString title = e.summary.simplified();
+    if (title.size() > kMaxTitle) {
+        title.truncate(kMaxTitle - 1);
+        if (const qsizetype blank = title.lastIndexOf(u' '); blank > kMaxTitle / 2) title.truncate(blank);
+        title = title.trimmed() + u'…';
+    }
+    QString name = title.isEmpty() ? u"ohne Titel"_qs : u"„"_qs + title + u"“"_qs;
+    if (e.date) name += u" ("_qs + e.date->toString(u"dd.MM.yyyy"_qs) + u')';
+    return name;
+}
+
+// "1 Termin konnte nicht gelesen werden: „KG Berg“ (09.04.2026)." with the first few named, the rest counted.
+QString unreadableSentence(const std::vector<IcsUnreadableEvent>& events) {
+    constexpr std::size_t kNamed = 3;
+    const std::size_t n = events.size();
+    QStringList names;
+    for (std::size_t i = 0; i < n && i < kNamed; ++i) names << unreadableName(events[i]);
+    QString list;
+    if (n > kNamed) {
+        list = names.join(u", "_qs) + u" und "_qs + QString::number(n - kNamed) + u" weitere"_qs;
+    } else {
+        const QString last = names.takeLast();
+        list = names.isEmpty() ? last : names.join(u", "_qs) + u" und "_qs + last;
+    }
+    return (n == 1 ? u"1 Termin konnte nicht gelesen werden: "_qs
+                   : QString::number(n) + u" Termine konnten nicht gelesen werden: "_qs) +
+           list + u'.';
 }
 
 bool sameTherapist(const OnboardingCalendarTherapistOption& a, const OnboardingCalendarTherapistOption& b) {
@@ -120,19 +151,27 @@ QCoro::Task<void> OnboardingCalendarModel::loadFile(OnboardingPickedFile file) {
     for (const Therapist& t : m_existing) ids.push_back(*t.id);
     m_wizard.setExistingTherapistIds(std::move(ids));
     if (result->matched.empty() && result->skipped == 0) {
-        // Nothing to import; events that could not be read are named, as they may be the future ones.
-        const int unreadable = result->unreadable;
-        update([unreadable](OnboardingState& s) {
-            s.calendarLoading = false;
-            s.calendarError =
-                unreadable > 0
-                    ? u"In der Datei wurden keine lesbaren zukünftigen Termine gefunden. "_qs +
-                          unreadableSentence(unreadable) + u" Prüfe, ob der Kalender vollständig exportiert wurde."_qs
-                    : u"In der Datei wurden keine zukünftigen Termine gefunden. Erwartet wird eine .ics-Datei (Export "
+        // Nothing to import; events that could not be read are named, as they may be the future ones, and
+        // cancelled ones counted, as the file is then no wrong one.
+        const QString cancelled = result->cancelled > 0 ? cancelledSentence(result->cancelled) + u' ' : QString();
+        QString message;
+        if (!result->unreadable.empty())
+            message = u"In der Datei wurden keine lesbaren zukünftigen Termine gefunden. "_qs + cancelled +
+                      unreadableSentence(result->unreadable) + u" Prüfe, ob der Kalender vollständig exportiert wurde."_qs;
+        else if (result->cancelled > 0)
+            message = u"In der Datei wurden keine zukünftigen Termine gefunden. "_qs + cancelled.trimmed();
+        else
+            message = u"In der Datei wurden keine zukünftigen Termine gefunden. Erwartet wird eine .ics-Datei (Export "
                       u"aus Google, Apple oder Microsoft Kalender)."_qs;
+        update([&message](OnboardingState& s) {
+            s.calendarLoading = false;
+            s.calendarError = message;
         });
         co_return;
     }
+    // The preview shows the appointments as they follow each other.
+    std::stable_sort(result->matched.begin(), result->matched.end(),
+                     [](const MatchedAppointment& a, const MatchedAppointment& b) { return a.start < b.start; });
     const std::vector<OnboardingCalendarTherapistOption> options = calendarTherapistOptions();
     m_chosen = options.empty() ? std::nullopt : std::optional(options.front());
     m_following = true;
@@ -141,7 +180,8 @@ QCoro::Task<void> OnboardingCalendarModel::loadFile(OnboardingPickedFile file) {
         s.calendarFileName = file.name;
         s.calendarMatched = std::move(result->matched);
         s.calendarSkipped = result->skipped;
-        s.calendarUnreadable = result->unreadable;
+        s.calendarCancelled = result->cancelled;
+        s.calendarUnreadable = std::move(result->unreadable);
         s.calendarTherapistOptionIndex = 0;
         s.calendarError.reset();
     });
@@ -155,7 +195,8 @@ void OnboardingCalendarModel::resetCalendarFile() {
         s.calendarFileName.reset();
         s.calendarMatched.clear();
         s.calendarSkipped = 0;
-        s.calendarUnreadable = 0;
+        s.calendarCancelled = 0;
+        s.calendarUnreadable.clear();
         s.calendarError.reset();
     });
 }
@@ -239,7 +280,8 @@ QString OnboardingCalendarModel::description() const {
     if (state().calendarSkipped > 0)
         text += u", "_qs + QString::number(state().calendarSkipped) + u" ohne passenden Patienten übersprungen"_qs;
     text += u'.';
-    if (state().calendarUnreadable > 0) text += u' ' + unreadableSentence(state().calendarUnreadable);
+    if (state().calendarCancelled > 0) text += u' ' + cancelledSentence(state().calendarCancelled);
+    if (!state().calendarUnreadable.empty()) text += u' ' + unreadableSentence(state().calendarUnreadable);
     return text;
 }
 

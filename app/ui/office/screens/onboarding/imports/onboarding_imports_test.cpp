@@ -351,13 +351,14 @@ TEST(OnboardingCalendarTest, FilesWithoutFutureEventsOrUnreadableStayIdle) {
     EXPECT_EQ(r.cal().description(), u"k.ics — 0 Termine zugeordnet, 1 ohne passenden Patienten übersprungen."_qs);
 }
 
-// What the step says for files of matched, unmatched and unreadable events.
-TEST(OnboardingCalendarTest, TheResultCountsMatchedUnmatchedAndUnreadableEvents) {
+// What the step says for files of matched, unmatched, cancelled and unreadable events: each unreadable one
+// by its title and day (the first three), cancelled ones counted.
+TEST(OnboardingCalendarTest, TheResultCountsMatchedUnmatchedCancelledAndUnreadableEvents) {
     ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 4, 1), QTime(12, 0)));
-    const auto ev = [](const char* title, const char* start, const char* end = nullptr) {
+    const auto ev = [](const char* title, const char* start, const char* end = nullptr, const char* more = "") {
         QByteArray e = QByteArray("BEGIN:VEVENT\r\nSUMMARY:") + title + "\r\nDTSTART:" + start + "\r\n";
         if (end) e += QByteArray("DTEND:") + end + "\r\n";
-        return e + "END:VEVENT\r\n";
+        return e + more + "END:VEVENT\r\n";
     };
     const QByteArray head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
     const QByteArray tail = "END:VCALENDAR\r\n";
@@ -366,6 +367,10 @@ TEST(OnboardingCalendarTest, TheResultCountsMatchedUnmatchedAndUnreadableEvents)
     const QByteArray past = ev("KG Berg", "20260301T090000");
     const QByteArray hour25 = ev("KG Berg", "20260409T253000", "20260409T2");  // hour 25, a cut DTEND
     const QByteArray cutOff = "BEGIN:VEVENT\r\nSUMMARY:KG Berg\r\nDTSTART:20260410T090000\r\nDTEND:2026041";
+    const QByteArray cancelled = ev("KG Berg", "20260411T090000", nullptr, "STATUS:CANCELLED\r\n");
+    const QByteArray cancelledPast = ev("KG Berg", "20260311T090000", nullptr, "STATUS:CANCELLED\r\n");
+    const QByteArray unreadableMany = ev("", "20260412T2", nullptr) + ev("Sehr langer Titel eines Termins mit Anmerkungen zur Behandlung", "x") +
+                                      ev("Dritter\\nTermin", "20261301T090000") + ev("Vierter", "2026") + ev("Fünfter", "2026");
     struct Case {
         const char* what;
         QByteArray ics;
@@ -374,21 +379,38 @@ TEST(OnboardingCalendarTest, TheResultCountsMatchedUnmatchedAndUnreadableEvents)
     };
     const QString noReadable = u"In der Datei wurden keine lesbaren zukünftigen Termine gefunden. "_qs;
     const QString checkExport = u" Prüfe, ob der Kalender vollständig exportiert wurde."_qs;
+    const QString noFuture = u"In der Datei wurden keine zukünftigen Termine gefunden."_qs;
+    const QString berg9 = u"„KG Berg“ (09.04.2026)"_qs;
     const std::vector<Case> cases = {
         {"one matched", head + matched + tail, u"k.ics — 1 Termin zugeordnet."_qs, {}},
         {"matched and unmatched", head + matched + unknown + matched + tail,
          u"k.ics — 2 Termine zugeordnet, 1 ohne passenden Patienten übersprungen."_qs, {}},
         {"unreadable and unmatched", head + hour25 + unknown + tail,
-         u"k.ics — 0 Termine zugeordnet, 1 ohne passenden Patienten übersprungen. 1 Termin konnte nicht gelesen werden."_qs, {}},
+         u"k.ics — 0 Termine zugeordnet, 1 ohne passenden Patienten übersprungen. 1 Termin konnte nicht gelesen werden: "_qs +
+             berg9 + u"."_qs, {}},
         {"matched and unreadable", head + matched + hour25 + tail,
-         u"k.ics — 1 Termin zugeordnet. 1 Termin konnte nicht gelesen werden."_qs, {}},
+         u"k.ics — 1 Termin zugeordnet. 1 Termin konnte nicht gelesen werden: "_qs + berg9 + u"."_qs, {}},
         {"all three, the file cut off", head + matched + hour25 + unknown + cutOff,
-         u"k.ics — 1 Termin zugeordnet, 1 ohne passenden Patienten übersprungen. 2 Termine konnten nicht gelesen werden."_qs, {}},
-        {"only unreadable", head + past + hour25 + tail, {}, noReadable + u"1 Termin konnte nicht gelesen werden."_qs + checkExport},
-        {"two unreadable", head + hour25 + cutOff, {}, noReadable + u"2 Termine konnten nicht gelesen werden."_qs + checkExport},
-        {"only past", head + past + tail, {},
-         u"In der Datei wurden keine zukünftigen Termine gefunden. Erwartet wird eine .ics-Datei (Export aus Google, Apple "
-         u"oder Microsoft Kalender)."_qs},
+         u"k.ics — 1 Termin zugeordnet, 1 ohne passenden Patienten übersprungen. 2 Termine konnten nicht gelesen werden: "_qs +
+             berg9 + u" und „KG Berg“ (10.04.2026)."_qs, {}},
+        {"matched and cancelled", head + matched + cancelled + cancelledPast + tail,
+         u"k.ics — 1 Termin zugeordnet. 1 abgesagter Termin übersprungen."_qs, {}},
+        {"cancelled, unmatched and unreadable", head + cancelled + unknown + cancelled + hour25 + tail,
+         u"k.ics — 0 Termine zugeordnet, 1 ohne passenden Patienten übersprungen. 2 abgesagte Termine übersprungen. 1 Termin "
+         u"konnte nicht gelesen werden: "_qs + berg9 + u"."_qs, {}},
+        {"five unreadable", head + matched + unreadableMany + tail,
+         u"k.ics — 1 Termin zugeordnet. 5 Termine konnten nicht gelesen werden: ohne Titel (12.04.2026), „Sehr langer Titel "
+         u"eines Termins mit…“, „Dritter Termin“ und 2 weitere."_qs, {}},
+        {"only unreadable", head + past + hour25 + tail, {},
+         noReadable + u"1 Termin konnte nicht gelesen werden: "_qs + berg9 + u"."_qs + checkExport},
+        {"two unreadable", head + hour25 + cutOff, {},
+         noReadable + u"2 Termine konnten nicht gelesen werden: "_qs + berg9 + u" und „KG Berg“ (10.04.2026)."_qs + checkExport},
+        {"cancelled and unreadable", head + cancelled + hour25 + tail, {},
+         noReadable + u"1 abgesagter Termin übersprungen. 1 Termin konnte nicht gelesen werden: "_qs + berg9 + u"."_qs + checkExport},
+        {"only cancelled", head + cancelled + cancelled + cancelledPast + tail, {},
+         noFuture + u" 2 abgesagte Termine übersprungen."_qs},
+        {"only past", head + past + cancelledPast + ev("KG Berg", "20260302T2") + tail, {},
+         noFuture + u" Erwartet wird eine .ics-Datei (Export aus Google, Apple oder Microsoft Kalender)."_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,14 +422,39 @@ TEST(OnboardingCalendarTest, TheResultCountsMatchedUnmatchedAndUnreadableEvents)
         if (!c.description.isEmpty()) EXPECT_EQ(r.cal().description(), c.description);
         EXPECT_EQ(r.cal().error(), c.error);
     }
-    // Another file: the count goes with the unloaded one.
+    // Another file: the counts go with the unloaded one.
     ImportRig r;
     r.patients = {patient(1, u"Anna"_qs, u"Berg"_qs)};
-    r.pick(u"k.ics"_qs, head + matched + hour25 + tail);
+    r.pick(u"k.ics"_qs, head + matched + hour25 + cancelled + tail);
     await(r.cal().pickCalendarFileTask());
-    EXPECT_EQ(r.state().calendarUnreadable, 1);
+    EXPECT_EQ(r.state().calendarUnreadable.size(), 1u);
+    EXPECT_EQ(r.state().calendarCancelled, 1);
     r.cal().resetCalendarFile();
-    EXPECT_EQ(r.state().calendarUnreadable, 0);
+    EXPECT_TRUE(r.state().calendarUnreadable.empty());
+    EXPECT_EQ(r.state().calendarCancelled, 0);
+}
+
+// The preview lists the appointments by their start, whatever the file's order; a moved first instance of
+// a series is shown where it was moved to, once.
+TEST(OnboardingCalendarTest, ThePreviewFollowsTheStartsAndAMovedInstanceOnce) {
+    ScopedFixedClock clock(Timestamp::localFromParts(QDate(2026, 4, 1), QTime(12, 0)));
+    ImportRig r;
+    r.patients = {patient(1, u"Anna"_qs, u"Berg"_qs), patient(2, u"Jo"_qs, u"Kern"_qs)};
+    const QByteArray ics =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+        "BEGIN:VEVENT\r\nUID:s1\r\nSUMMARY:KG Kern\r\nDTSTART:20260409T090000\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:s1\r\nSUMMARY:KG Kern\r\nRECURRENCE-ID:20260409T090000\r\nDTSTART:20260409T110000\r\n"
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:e2\r\nSUMMARY:KG Berg\r\nDTSTART:20260403T080000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:e3\r\nSUMMARY:KG Berg\r\nDTSTART:20260402T160000\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n";
+    r.pick(u"k.ics"_qs, ics);
+    await(r.cal().pickCalendarFileTask());
+    ASSERT_TRUE(r.cal().loaded());
+    EXPECT_EQ(r.cal().description(), u"k.ics — 3 Termine zugeordnet."_qs);
+    QStringList starts;
+    for (const QVariant& row : r.cal().previewRows()) starts << row.toMap()[u"name"_qs].toString() + u' ' + row.toMap()[u"start"_qs].toString();
+    EXPECT_EQ(starts, (QStringList{u"Anna Berg 02.04.2026 16:00"_qs, u"Anna Berg 03.04.2026 08:00"_qs, u"Jo Kern 09.04.2026 11:00"_qs}));
 }
 
 // The wizard closes (it is deleted and its memory reused) while the patients are read for a calendar file:
