@@ -58,13 +58,26 @@ std::string textOf(const Json& body, const char* key) {
     return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
 }
 
-// iCalendar TEXT value escaping.
+// An iCalendar TEXT value (RFC 5545 3.3.11) of UTF-8 text: backslash, ";" and "," escaped, a line break (CR
+// LF, CR or LF) written "\\n". A text value holds no other control character but the tab: the rest (C0,
+// DEL and C1) are left out.
 std::string icalText(const std::string& s) {
     std::string out;
-    for (char c : s) {
-        if (c == '\\' || c == ';' || c == ',') out += '\\', out += c;
-        else if (c == '\n') out += "\\n";
-        else if (c != '\r') out += c;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '\\' || c == ';' || c == ',') {
+            out += '\\';
+            out += char(c);
+        } else if (c == '\r' || c == '\n') {
+            out += "\\n";
+            if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            continue;
+        } else if (c == 0xC2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xE0) == 0x80) {
+            ++i;  // U+0080 to U+009F
+        } else {
+            out += char(c);
+        }
     }
     return out;
 }
@@ -90,17 +103,44 @@ std::string icalLine(const std::string& line) {
     return out + "\r\n";
 }
 
-// The initial of a name: its first user-perceived character, upper-cased. A letter whose capital is two
-// letters keeps one ("ß" becomes "ẞ", not "SS").
+// A character that shows nothing: a control or format character (bidi marks, zero-width space, byte-order
+// mark) or a separator.
+bool invisible(QStringView grapheme) {
+    for (const char32_t c : grapheme.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: continue;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// The initial of a name: its first user-perceived character that shows, upper-cased; empty when none shows.
+// A letter whose capital is two letters keeps one ("ß" becomes "ẞ", not "SS").
 std::string initialOf(const QString& name) {
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-    const qsizetype end = graphemes.toNextBoundary();
-    const QString first = name.left(end > 0 ? end : name.size()).normalized(QString::NormalizationForm_C);
+    QString first;
+    for (qsizetype begin = 0, end = graphemes.toNextBoundary(); end > begin; begin = end, end = graphemes.toNextBoundary()) {
+        if (invisible(QStringView(name).sliced(begin, end - begin))) continue;
+        first = name.sliced(begin, end - begin).normalized(QString::NormalizationForm_C);
+        break;
+    }
+    if (first.isEmpty()) return {};
     if (first == u"ß") return "ẞ";
     const QString upper = first.toUpper();
     QTextBoundaryFinder upperGraphemes(QTextBoundaryFinder::Grapheme, upper);
     const bool oneCharacter = upperGraphemes.toNextBoundary() == upper.size();
     return (oneCharacter ? upper : first).toStdString();
+}
+
+Response methodNotAllowed(const char* allowed) {
+    Response r = Response::json(405, Json{{"error", "method_not_allowed"}});
+    r.headers.emplace_back("Allow", allowed);
+    return r;
 }
 
 std::string icalTime(const std::string& iso) {
@@ -148,6 +188,8 @@ FunctionsApi::FunctionsApi(Pg& pg, const Settings& settings, std::string baseUrl
 }
 
 Response FunctionsApi::handle(const Request& request, const Caller& caller, const std::string& name) {
+    // The functions are called with POST; a GET (or HEAD) runs none of them.
+    if (request.method != "POST") return methodNotAllowed("POST");
     if (caller.role != "authenticated") return Response::json(401, Json{{"error", "unauthorized"}});
     JsonTextError error = JsonTextError::none;
     Json body = request.body.empty() ? Json::object() : parseRequestJson(request.body, &error);
@@ -871,7 +913,7 @@ Json FunctionsApi::sendSelectionEmail(Context& c) {
 Response FunctionsApi::calendarFeed(const Request& request) {
     const std::string token = request.queryValue("token");
     Response notFound = Response::json(404, Json{{"error", "not_found"}});
-    if (request.method != "GET" && request.method != "HEAD") return Response::json(405, Json{{"error", "method_not_allowed"}});
+    if (request.method != "GET") return methodNotAllowed("GET, HEAD");
     if (token.empty() || token.size() > 256) return notFound;
     const std::string key = sha256Hex(token);
     const long long minute = nowSeconds() / 60;
@@ -912,7 +954,8 @@ Response FunctionsApi::calendarFeed(const Request& request) {
                 for (int col : {5, 6}) {
                     const QString name = QString::fromStdString(m_cipher.decrypt(a.text(i, col))).trimmed();
                     if (name.isEmpty() || name.startsWith(u"enc1:")) continue;
-                    initials += (initials.empty() ? "" : " ") + initialOf(name) + ".";
+                    const std::string initial = initialOf(name);
+                    if (!initial.empty()) initials += (initials.empty() ? "" : " ") + initial + ".";
                 }
                 if (!initials.empty()) summary += " " + initials + (treatments.empty() ? "" : " –");
             }

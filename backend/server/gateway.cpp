@@ -224,6 +224,18 @@ std::optional<Caller> Gateway::resolveCaller(const Request& request, Response& r
 }
 
 Response Gateway::dispatch(const Request& request) {
+    // A HEAD is answered as its GET, whose body finish() leaves out. The one GET that writes, the sign-in
+    // link (it uses the link up), a HEAD does not run.
+    if (request.method == "HEAD") {
+        if (request.path == "/auth/v1/verify") {
+            Response refusal = kongError(405, "Method not allowed");
+            refusal.headers.emplace_back("Allow", "GET, POST");
+            return refusal;
+        }
+        Request get = request;
+        get.method = "GET";
+        return dispatch(get);
+    }
     static const std::string authPrefix = "/auth/v1/";
     static const std::string restPrefix = "/rest/v1/";
     if (request.path.rfind(authPrefix, 0) == 0) {
@@ -247,8 +259,8 @@ Response Gateway::dispatch(const Request& request) {
     if (request.path.rfind(storagePrefix, 0) == 0) {
         const std::string path = request.path.substr(storagePrefix.size());
         // Public and signed addresses are fetched plainly, without a key.
-        const bool plain = (request.method == "GET" || request.method == "HEAD") &&
-                           (path.rfind("object/public/", 0) == 0 || path.rfind("object/sign/", 0) == 0);
+        const bool plain =
+            request.method == "GET" && (path.rfind("object/public/", 0) == 0 || path.rfind("object/sign/", 0) == 0);
         if (plain) return m_storage->handle(request, std::nullopt, path);
         Response refusal;
         const auto caller = resolveCaller(request, refusal);

@@ -344,7 +344,7 @@ ApiError notSingle(long long n) {
 }
 
 std::string schemaFor(const Request& r, const Caller& caller) {
-    const bool reading = r.method == "GET" || r.method == "HEAD";
+    const bool reading = r.method == "GET";
     std::string profile = r.header(reading ? "accept-profile" : "content-profile");
     if (profile.empty()) return "public";
     if (profile == "public" || (profile == "stand_in" && caller.role == "service_role")) return profile;
@@ -508,7 +508,7 @@ Response RestApi::table(const Request& request, const Caller& caller, const std:
     }
     if (!t) throw ApiError::postgrest(404, "42P01", "relation \"" + schema + "." + name + "\" does not exist");
     const std::string m = request.method;
-    if (m == "GET" || m == "HEAD") return read(request, caller, *t, deadline);
+    if (m == "GET") return read(request, caller, *t, deadline);
     if (m != "POST" && m != "PATCH" && m != "DELETE" && m != "PUT")
         throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + m);
 
@@ -683,7 +683,6 @@ Response RestApi::read(const Request& request, const Caller& caller, const Table
         const std::string span = n == 0 ? "*" : std::to_string(range.offset) + "-" + std::to_string(range.offset + n - 1);
         r.headers.push_back({"Content-Range", span + "/" + (total ? std::to_string(*total) : "*")});
         if (total && range.given && n > 0 && range.offset + n < *total) r.status = 206;
-        if (request.method == "HEAD") r.body.clear();
         return r;
     });
 }
@@ -714,9 +713,9 @@ Json RestApi::putRow(const Request& request, const Table& t, const Json& body) {
 
 Response RestApi::rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name,
                       const std::optional<Deadline>& deadline) {
-    // Read with GET or HEAD, the arguments in the query string, in a read-only transaction: a function
+    // Read with GET (a HEAD comes as its GET), the arguments in the query string, in a read-only transaction: a function
     // that writes is refused (25006), so that writing functions stay POST-only.
-    const bool reading = request.method == "GET" || request.method == "HEAD";
+    const bool reading = request.method == "GET";
     if (!reading && request.method != "POST")
         throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + request.method);
     auto f = m_catalogue.function(schema, name);
@@ -778,7 +777,6 @@ Response RestApi::rpc(const Request& request, const Caller& caller, const std::s
             const auto res = m_pg.exec(stmt, sql.params);
             r = jsonText(200, res.value().value_or("null"));
         }
-        if (request.method == "HEAD") r.body.clear();
         return r;
     });
 }

@@ -323,7 +323,7 @@ Response StorageApi::route(const Request& request, const std::optional<Caller>& 
     if (!validObjectPath(object)) return storageError(400, "InvalidKey", "Invalid key: " + object);
 
     if (access == "public") {
-        if (request.method != "GET" && request.method != "HEAD") return storageError(405, "Method not allowed", "Method not allowed");
+        if (request.method != "GET") return storageError(405, "Method not allowed", "Method not allowed");
         if (bucket != "branding") return storageError(400, "InvalidRequest", "The bucket is not public");
         return download(bucket, object);
     }
@@ -346,7 +346,7 @@ Response StorageApi::route(const Request& request, const std::optional<Caller>& 
         return sign(request, bucket, object);
     }
     if (write) return upload(request, a, bucket, object);
-    if (request.method == "GET" || request.method == "HEAD") return download(bucket, object);
+    if (request.method == "GET") return download(bucket, object);
     return storageError(405, "Method not allowed", "Method not allowed");
 }
 

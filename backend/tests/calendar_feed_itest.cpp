@@ -5,10 +5,8 @@
 #include "test_support/test_util.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QTcpSocket>
 #include <QUrl>
 
 #include <gmock/gmock.h>
@@ -24,23 +22,6 @@ using namespace halvex::test;
 
 const QString kFeedPath = u"/functions/v1/calendar_feed/HalVex-Termine.ics"_qs;
 
-// The whole answer to a request on a connection of its own, read until the gateway closes it.
-QByteArray rawAnswer(const QByteArray& method, const QByteArray& target) {
-    const QUrl url(StandIn::instance().url());
-    QTcpSocket s;
-    s.connectToHost(url.host(), quint16(url.port()));
-    if (!s.waitForConnected(5000)) return {};
-    s.write(method + ' ' + target + " HTTP/1.1\r\nHost: " + url.host().toLatin1() + "\r\nConnection: close\r\n\r\n");
-    QByteArray answer;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000 && s.state() == QAbstractSocket::ConnectedState) {
-        s.waitForReadyRead(200);
-        answer += s.readAll();
-    }
-    return answer + s.readAll();
-}
-
 // The content lines of a calendar, unfolded: a line break followed by a space or tab joins its neighbours.
 QList<QByteArray> unfolded(QByteArray ics) {
     ics.replace("\r\n ", "").replace("\r\n\t", "");
@@ -51,13 +32,28 @@ QList<QByteArray> unfolded(QByteArray ics) {
     return lines;
 }
 
+// A TEXT value read back (RFC 5545 3.3.11): "\\n" or "\\N" a line break, a backslash before any other
+// character that character.
+QString unescapedText(const QString& value) {
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            out += next == u'n' || next == u'N' ? QChar(u'\n') : next;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
 // The SUMMARY of each event by its UID, from the unfolded lines.
 std::map<QString, QString> summariesByUid(const QByteArray& ics) {
     std::map<QString, QString> out;
     QString uid;
     for (const QByteArray& line : unfolded(ics)) {
         if (line.startsWith("UID:")) uid = QString::fromUtf8(line.mid(4));
-        if (line.startsWith("SUMMARY:")) out[uid] = QString::fromUtf8(line.mid(8));
+        if (line.startsWith("SUMMARY:")) out[uid] = unescapedText(QString::fromUtf8(line.mid(8)));
     }
     return out;
 }
@@ -65,10 +61,9 @@ std::map<QString, QString> summariesByUid(const QByteArray& ics) {
 // The SUMMARY of each event by its UID as the RFC 5545 library of the distribution reads the calendar.
 std::map<QString, QString> summariesByLibrary(const QByteArray& ics) {
     QProcess parser;
-    parser.start(u"/usr/bin/python3"_qs, {u"-c"_qs, uR"(import sys, icalendar
+    parser.start(u"/usr/bin/python3"_qs, {u"-c"_qs, uR"(import json, sys, icalendar
 cal = icalendar.Calendar.from_ical(sys.stdin.buffer.read())
-for e in cal.walk('VEVENT'):
-    sys.stdout.buffer.write((str(e['UID']) + '\t' + str(e['SUMMARY']) + '\n').encode('utf-8')))"_qs});
+json.dump({str(e['UID']): str(e['SUMMARY']) for e in cal.walk('VEVENT')}, sys.stdout))"_qs});
     parser.write(ics);
     parser.closeWriteChannel();
     std::map<QString, QString> out;
@@ -76,10 +71,12 @@ for e in cal.walk('VEVENT'):
         ADD_FAILURE() << parser.readAllStandardError().toStdString();
         return out;
     }
-    for (const QByteArray& line : parser.readAllStandardOutput().split('\n')) {
-        const qsizetype tab = line.indexOf('\t');
-        if (tab > 0) out[QString::fromUtf8(line.left(tab))] = QString::fromUtf8(line.mid(tab + 1));
+    const Json read = Json::parse(parser.readAllStandardOutput().toStdString(), nullptr, false);
+    if (!read.is_object()) {
+        ADD_FAILURE() << "the library's reading is no JSON object";
+        return out;
     }
+    for (const auto& [uid, summary] : read.items()) out[QString::fromStdString(uid)] = QString::fromStdString(summary.get<std::string>());
     return out;
 }
 
@@ -209,6 +206,14 @@ TEST_F(CalendarFeedTest, AnInitialIsTheFirstCharacterAsAReaderSeesIt) {
         // A capital that is two letters ("SS") would read as two initials: the capital sharp s stays one.
         {u"ßimon"_qs, u"ẞtrauß"_qs, u"ẞ. ẞ."_qs},
         {u"  anna "_qs, u"müller"_qs, u"A. M."_qs},
+        // Format characters before the first letter show nothing: a right-to-left mark, a zero-width space and
+        // a byte-order mark, bidi embeddings and isolates, a word joiner and soft hyphen, the Arabic letter mark.
+        {u"\u200FAnna"_qs, u"\u200B\uFEFFWeber"_qs, u"A. W."_qs},
+        {u"\u202Bömer\u202C"_qs, u"\u2066şahin\u2069"_qs, u"Ö. Ş."_qs},
+        {u"\u2060\u00ADLena"_qs, u"\u061C\u200EAli"_qs, u"L. A."_qs},
+        {u"\u200D\u200Cemil"_qs, u"\U000E0001Otto"_qs, u"E. O."_qs},
+        // A name that shows nothing gives no initial.
+        {u"\u200F\u200B"_qs, u"Berg"_qs, u"B."_qs},
     };
     std::vector<QString> treatments;
     std::vector<std::pair<QString, QString>> patients;
@@ -221,6 +226,52 @@ TEST_F(CalendarFeedTest, AnInitialIsTheFirstCharacterAsAReaderSeesIt) {
     ASSERT_EQ(feed.status, 200) << feed.body.toStdString();
     std::map<QString, QString> expected;
     for (int i = 0; i < uids.size(); ++i) expected[uids[i]] = u"Termin "_qs + cases[std::size_t(i)].initials + u" – KG"_qs;
+    EXPECT_EQ(summariesByUid(feed.body), expected);
+    EXPECT_EQ(summariesByLibrary(feed.body), expected);
+}
+
+// A text value holds no control character but the tab (RFC 5545 3.3.11): every other one in a treatment's
+// name is left out, a line break of any kind (CR LF, CR, LF) is a line break, and one before a patient's
+// name gives no initial. Every reader gets the name back without them.
+TEST_F(CalendarFeedTest, ControlCharactersAreLeftOutAndLineBreaksKept) {
+    struct Case {
+        QString treatment, expected;
+    };
+    std::vector<Case> cases;
+    // Every control character of C0 (but NUL, which a text column cannot hold), DEL and C1, between two words.
+    std::vector<char16_t> controls;
+    for (char16_t c = 0x01; c < 0x20; ++c) controls.push_back(c);
+    controls.push_back(0x7F);
+    for (char16_t c = 0x80; c < 0xA0; ++c) controls.push_back(c);
+    for (const char16_t c : controls) {
+        const QString kept = c == u'\t' ? u"Wärme\tKälte"_qs : c == u'\n' || c == u'\r' ? u"Wärme\nKälte"_qs : u"WärmeKälte"_qs;
+        cases.push_back({u"Wärme"_qs + QChar(c) + u"Kälte"_qs, kept});
+    }
+    cases.push_back({u"Wärme\r\nKälte"_qs, u"Wärme\nKälte"_qs});
+    cases.push_back({u"Wärme\r\rKälte\n\r"_qs, u"Wärme\n\nKälte\n\n"_qs});
+    cases.push_back({u"\aKG\x1B[31m rot"_qs, u"KG[31m rot"_qs});
+    std::vector<QString> treatments;
+    std::vector<std::pair<QString, QString>> patients;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        treatments.push_back(cases[i].treatment);
+        // The patient's names begin with a control character too.
+        const char16_t c = controls[i % controls.size()];
+        patients.emplace_back(QChar(c) + u"anna"_qs, QChar(c) + u"\u200FBerg"_qs);
+    }
+    qint64 therapist = 0;
+    const QString token = feedTherapist(&therapist);
+    const QStringList uids = addAppointments(therapist, treatments, patients);
+
+    const HttpResponse feed = fetch(token);
+    ASSERT_EQ(feed.status, 200) << feed.body.toStdString();
+    for (const char c : feed.body)
+        if (const auto u = static_cast<unsigned char>(c); (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F)
+            ADD_FAILURE() << "control character " << int(u) << " in the calendar";
+    for (qsizetype i = 0; i + 1 < feed.body.size(); ++i)
+        if (static_cast<unsigned char>(feed.body[i]) == 0xC2 && (static_cast<unsigned char>(feed.body[i + 1]) & 0xE0) == 0x80)
+            ADD_FAILURE() << "C1 control character " << int(static_cast<unsigned char>(feed.body[i + 1])) << " in the calendar";
+    std::map<QString, QString> expected;
+    for (int i = 0; i < uids.size(); ++i) expected[uids[i]] = u"Termin A. B. – "_qs + cases[std::size_t(i)].expected;
     EXPECT_EQ(summariesByUid(feed.body), expected);
     EXPECT_EQ(summariesByLibrary(feed.body), expected);
 }

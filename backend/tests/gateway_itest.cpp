@@ -2,6 +2,7 @@
 // realtime socket's serializers.
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
+#include "data/services/backend/storage_client.h"
 #include "stand_in.h"
 #include "test_support/test_util.h"
 
@@ -410,6 +411,80 @@ TEST_F(GatewayTest, PipelinedRequestsOfOneConnectionAreAnsweredInOrder) {
     }, 20000)) << answer.toStdString();
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 401")) << answer.toStdString();
     EXPECT_LT(answer.indexOf("42501"), answer.indexOf("\"name\":\"auth\""));
+}
+
+// HEAD answers on every route with the status and headers GET answers, without the body: a signed storage
+// address, the session's user, a table read, the calendar feed, a route that does not exist. A server
+// function that writes runs on neither (405 with Allow), and nothing is written.
+TEST_F(GatewayTest, HeadAnswersAsGetDoesWithoutTheBody) {
+    const QByteArray key = "apikey: " + StandIn::instance().publishableKey().toUtf8();
+    const QByteArray bearer = "Authorization: Bearer " + await((*admin)->auth().accessToken()).toUtf8();
+    const QString object = u"documents/%1/head-check.pdf"_qs.arg(practice->officeId);
+    ASSERT_EQ(call(**admin, "POST", u"/storage/v1/object/"_qs + object, "%PDF-1.4 head", {}, {{"Content-Type", "application/pdf"}}).status, 200);
+    const QUrl signedUrl(await(StorageClient(**admin).createSignedUrl(u"documents"_qs, object.section(u'/', 1), 600)));
+    const QString feedToken = QString(68, u'h');
+    await((*admin)->from(u"therapist"_qs)
+              .insert({{"office_id", practice->officeId}, {"first_name", "Kopf"}, {"calendar_feed_token", feedToken.toStdString()}})
+              .execute());
+    const qint64 patient = addPatientRow(**admin, practice->officeId, "Hanna", "Kopf");
+    await((*admin)->from(u"patient"_qs).update({{"email", uniqueEmail(u"head"_qs).toStdString()}}).eq(u"id"_qs, patient).execute());
+    const QByteArray mail = QByteArray(R"({"patient_ids":[)") + QByteArray::number(patient) + R"(],"subject":"Kopf","body":"Hallo"})";
+
+    struct Case {
+        const char* what;
+        QByteArray target;
+        QList<QByteArray> headers;
+        QByteArray body;
+        int getStatus;
+    };
+    const std::vector<Case> cases = {
+        {"signed storage address", signedUrl.path(QUrl::FullyEncoded).toUtf8() + '?' + signedUrl.query(QUrl::FullyEncoded).toUtf8(), {}, {}, 200},
+        {"the session's user", "/auth/v1/user", {key, bearer}, {}, 200},
+        {"a table read", "/rest/v1/therapist?select=id,first_name&first_name=eq.Kopf", {key, bearer}, {}, 200},
+        {"the calendar feed", "/functions/v1/calendar_feed/HalVex-Termine.ics?token=" + feedToken.toUtf8(), {}, {}, 200},
+        {"a writing function", "/functions/v1/send_selection_email", {key, bearer, "Content-Type: application/json"}, mail, 405},
+        {"no route", "/nirgends", {}, {}, 404},
+    };
+    const QString office = QString::number(practice->officeId);
+    const auto written = [&office] {
+        return StandIn::instance().psql(u"SELECT (SELECT count(*) FROM public.sent_email WHERE office_id = "_qs + office +
+                                        u") || '/' || (SELECT count(*) FROM stand_in.outbox_mail) || '/' || "
+                                        u"(SELECT count(*) FROM stand_in.function_call_log WHERE office_id = "_qs + office + u")"_qs);
+    };
+    const QString before = written();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray get = rawAnswer("GET", c.target, c.headers, c.body);
+        const QByteArray head = rawAnswer("HEAD", c.target, c.headers, c.body);
+        ASSERT_TRUE(get.startsWith("HTTP/1.1 " + QByteArray::number(c.getStatus) + ' ')) << get.toStdString();
+        const QByteArray getHead = headOfAnswer(get);
+        EXPECT_THAT(getHead.toStdString(), HasSubstr("\r\nContent-Length: " + std::to_string(get.size() - getHead.size()) + "\r\n"));
+        EXPECT_EQ(head.toStdString(), getHead.toStdString());
+        if (c.getStatus == 405) EXPECT_THAT(getHead.toStdString(), HasSubstr("\r\nAllow: POST\r\n"));
+    }
+    EXPECT_EQ(written(), before);
+    // The same request as POST does write: the counts above would show a HEAD or GET that wrote.
+    const QByteArray post = rawAnswer("POST", cases[4].target, cases[4].headers, mail);
+    ASSERT_TRUE(post.startsWith("HTTP/1.1 200 ")) << post.toStdString();
+    EXPECT_NE(written(), before);
+}
+
+// A HEAD of a sign-in link does not use the link up (mail scanners send them); the link still signs in.
+TEST_F(GatewayTest, AHeadOfASignInLinkLeavesItUsable) {
+    const QString email = uniqueEmail(u"head-link"_qs);
+    createAccount(email, kPassword);
+    auto c = anonClient();
+    await(c->auth().signInWithOtp(email));
+    const Json mail = latestMail(email);
+    ASSERT_TRUE(mail.is_object()) << "no mail to " << email.toStdString();
+    const QUrl link(QString::fromStdString(mail["links"][0].get<std::string>()));
+    const QByteArray target = link.path(QUrl::FullyEncoded).toUtf8() + '?' + link.query(QUrl::FullyEncoded).toUtf8();
+    const QByteArray head = rawAnswer("HEAD", target);
+    EXPECT_TRUE(head.startsWith("HTTP/1.1 405 ")) << head.toStdString();
+    EXPECT_THAT(head.toStdString(), HasSubstr("\r\nAllow: GET, POST\r\n"));
+    const QString location = openLink(link.toString());
+    EXPECT_THAT(location.toStdString(), HasSubstr("code="));
+    EXPECT_THAT(location.toStdString(), ::testing::Not(HasSubstr("error")));
 }
 
 TEST_F(GatewayTest, AStatementOfTheKeyAloneEndsAtItsTimeOut) {

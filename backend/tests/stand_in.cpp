@@ -7,11 +7,13 @@
 #include "test_support/test_util.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
 
@@ -402,6 +404,31 @@ BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001'; END $$;)"_qs);
 
 InjectedFailure::~InjectedFailure() {
     StandIn::instance().psql(u"DROP TRIGGER IF EXISTS %1 ON public.%2;"_qs.arg(name, name.mid(11)));
+}
+
+QByteArray rawAnswer(const QByteArray& method, const QByteArray& target, const QList<QByteArray>& headers,
+                     const QByteArray& body) {
+    const QUrl url(StandIn::instance().url());
+    QTcpSocket s;
+    s.connectToHost(url.host(), quint16(url.port()));
+    if (!s.waitForConnected(5000)) return {};
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: " + url.host().toLatin1() + "\r\nConnection: close\r\n";
+    for (const QByteArray& h : headers) request += h + "\r\n";
+    if (!body.isEmpty()) request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    s.write(request + "\r\n" + body);
+    QByteArray answer;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && s.state() == QAbstractSocket::ConnectedState) {
+        s.waitForReadyRead(200);
+        answer += s.readAll();
+    }
+    return answer + s.readAll();
+}
+
+QByteArray headOfAnswer(const QByteArray& answer) {
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    return end < 0 ? answer : answer.left(end + 4);
 }
 
 }  // namespace halvex::test

@@ -180,4 +180,11 @@ Json latestMail(const QString& email);
 // Opens a link like a browser would, without following the redirect; the Location it points to.
 QString openLink(const QString& link);
 
+// The whole answer, as the gateway writes it, to one request on a connection of its own ("Connection:
+// close" added), read until the gateway closes it; empty when it cannot connect.
+QByteArray rawAnswer(const QByteArray& method, const QByteArray& target, const QList<QByteArray>& headers = {},
+                     const QByteArray& body = {});
+// An answer's status line and headers, through the blank line that ends them.
+QByteArray headOfAnswer(const QByteArray& answer);
+
 }  // namespace halvex::test
