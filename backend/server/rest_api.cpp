@@ -713,8 +713,8 @@ Json RestApi::putRow(const Request& request, const Table& t, const Json& body) {
 
 Response RestApi::rpc(const Request& request, const Caller& caller, const std::string& schema, const std::string& name,
                       const std::optional<Deadline>& deadline) {
-    // Read with GET (a HEAD comes as its GET), the arguments in the query string, in a read-only transaction: a function
-    // that writes is refused (25006), so that writing functions stay POST-only.
+    // Read with GET (a HEAD comes as its GET), the arguments in the query string, in a read-only
+    // transaction: a function that writes is refused (25006), so that writing functions stay POST-only.
     const bool reading = request.method == "GET";
     if (!reading && request.method != "POST")
         throw ApiError::postgrest(405, "PGRST117", "Unsupported HTTP method: " + request.method);

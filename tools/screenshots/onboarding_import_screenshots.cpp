@@ -182,6 +182,19 @@ std::vector<ScreenshotView> onboardingImportScreenshotViews() {
         settle(100);
         show(r, vm);
     }));
+    views.push_back(view(u"onboarding_calendar_partly_read"_qs, [](QQuickItem* r) {
+        auto* vm = wizardAt(r, S::calendarImport);
+        // The sample with a cancelled appointment and four that cannot be read.
+        const QByteArray day = Clock::now().toLocal().date().addDays(3).toString(u"yyyyMMdd"_qs).toUtf8();
+        QByteArray ics = sampleIcs();
+        ics.chop(QByteArrayLiteral("END:VCALENDAR\r\n").size());
+        ics += "BEGIN:VEVENT\r\nSUMMARY:KG Wagner\r\nSTATUS:CANCELLED\r\nDTSTART:" + day + "T090000\r\nEND:VEVENT\r\n";
+        for (const char* title : {"MT Hoffmann", "Lymphdrainage Krüger – Nachsorge nach Knie-OP links", "", "KG Berger"})
+            ics += QByteArray("BEGIN:VEVENT\r\nSUMMARY:") + title + "\r\nDTSTART:" + day + "T253000\r\nEND:VEVENT\r\n";
+        auto task = vm->calendarStep()->loadFile(OnboardingPickedFile{u"praxis-kalender.ics"_qs, ics + "END:VCALENDAR\r\n"});
+        settle(100);
+        show(r, vm);
+    }));
     views.push_back(view(u"onboarding_calendar_no_therapist"_qs, [](QQuickItem* r) {
         auto* vm = wizardAt(r, S::calendarImport, {.withTherapists = false});
         calendarFile(vm);
