@@ -22,8 +22,10 @@ class FunctionsApi {
 public:
     FunctionsApi(Pg& pg, const Settings& settings, std::string baseUrl);
 
+    // POST <name>: runs the function; any other method runs none (405, Allow: POST).
     Response handle(const Request& request, const Caller& caller, const std::string& name);
-    // GET calendar_feed[/<file>.ics]?token=…: the therapist's appointments as an iCalendar file.
+    // GET calendar_feed[/<file>.ics]?token=…: the therapist's appointments as an iCalendar file (a HEAD
+    // reaches it as its GET).
     Response calendarFeed(const Request& request);
 
     struct Context {
