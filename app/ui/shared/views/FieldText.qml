@@ -45,12 +45,16 @@ Item {
     property int maxLines: 1
     property bool obscureText: false
 
-    // The message under the input after validate(); empty when valid.
+    // The message under the input after validate(); empty when valid. A message validate() gave is checked
+    // again on every change of the text, typed or set, so it goes as soon as the value is taken.
     property string errorText: ""
     // For a form that checks a field as soon as it is touched: validate() runs when the user leaves the
-    // field after typing into it, and on every edit while a message shows.
+    // field after typing into it.
     property bool checksWhenTouched: false
     property bool _touched: false
+    // validate() refused the text and its message still shows (a caller's own message is not checked).
+    property bool _rechecks: false
+    onErrorTextChanged: if (errorText === "") _rechecks = false
 
     // Every edit by the user, and a picked suggestion.
     signal edited(string text)
@@ -103,6 +107,7 @@ Item {
             message = answer ? String(answer) : ""
         }
         errorText = message
+        _rechecks = message !== ""
         return message === ""
     }
 
@@ -139,13 +144,13 @@ Item {
             effectiveController.text = t
             _touched = true
             edited(t)
-            if (checksWhenTouched && errorText !== "") validate()
         }
     }
 
     Connections {
         target: root.effectiveController
         function onTextChanged() {
+            if (root._rechecks) root.validate()
             root._pushToInput()
             if (root.controller !== null) afterChange.restart()
         }
