@@ -51,6 +51,11 @@ Item {
     // For a form that checks a field as soon as it is touched: validate() runs when the user leaves the
     // field after typing into it.
     property bool checksWhenTouched: false
+    // In edit mode the lines of a message under the input are kept free while none shows, so that a
+    // message moves nothing below the field: one line, more where a form's messages wrap in a narrow
+    // column, 0 only for a field that never shows one where the room would be in the way. A longer message
+    // still shows whole.
+    property int errorLines: 1
     property bool _touched: false
     // validate() refused the text and its message still shows (a caller's own message is not checked).
     property bool _rechecks: false
@@ -336,12 +341,25 @@ Item {
                 }
             }
 
-            TextBodySmall {
-                objectName: "fieldError"
-                visible: root.errorText !== ""
-                text: root.errorText
-                color: ThemeHelpers.error
+            Item {
+                objectName: "fieldErrorLine"
                 Layout.fillWidth: true
+                readonly property real keptHeight: lineProbe.implicitHeight * Math.max(0, root.errorLines)
+                visible: root.errorText !== "" || keptHeight > 0
+                implicitHeight: root.errorText !== "" ? Math.max(fieldError.implicitHeight, keptHeight) : keptHeight
+                TextBodySmall {
+                    id: fieldError
+                    objectName: "fieldError"
+                    width: parent.width
+                    visible: root.errorText !== ""
+                    text: root.errorText
+                    color: ThemeHelpers.error
+                }
+                TextBodySmall {
+                    id: lineProbe
+                    visible: false
+                    text: " "
+                }
             }
         }
     }

@@ -137,6 +137,29 @@ Item {
             c.text = data.refused
             compare(f.errorText, "")
         }
+        // A field keeps the lines of its message free: a message of as many lines leaves its height as it
+        // was, so nothing below it moves; a field without that room ends under its input.
+        function test_theMessageLineIsKept() {
+            const f = makeField({ isEmail: true, initialValue: "info@physio" })
+            wait(0)
+            const before = f.height
+            verify(!f.validate())
+            wait(0)
+            compare(f.height, before)
+            const box = findChild(f, "fieldBox")
+            const message = findChild(f, "fieldError")
+            verify(message.mapToItem(f, 0, message.height).y <= f.height, "message inside the field")
+            verify(message.mapToItem(f, 0, 0).y >= box.height, "message under the input")
+            const two = makeField({ errorLines: 2, width: 120, isEmail: true, initialValue: "info@physio" })
+            wait(0)
+            const twoBefore = two.height
+            verify(!two.validate())
+            wait(0)
+            compare(two.height, twoBefore, "a message of two lines in a narrow field")
+            const bare = makeField({ errorLines: 0 })
+            wait(0)
+            compare(bare.height, findChild(bare, "fieldBox").height)
+        }
         function test_aMessageGivenByTheCallerStays() {
             const c = createTemporaryObject(controllerComponent, testCase, { text: "R-2025" })
             const f = makeField({ controller: c, errorText: "Diese Nummer ist vergeben." })
