@@ -87,6 +87,13 @@ std::vector<ScreenshotView> leistungenScreenshotViews() {
     for (const char* kind : {"new", "newSport", "existing"})
         out.push_back({u"treatment_editor_"_qs + QString::fromUtf8(kind), treatment,
                        editor("addOrUpdateTreatmentScreen", samples::sampleTreatmentEditorViewModel, QString::fromUtf8(kind))});
+    // "Speichern" on the empty form: the fields' messages in the lines kept free for them.
+    out.push_back({u"treatment_editor_refused"_qs, treatment,
+                   editor("addOrUpdateTreatmentScreen", samples::sampleTreatmentEditorViewModel, u"new"_qs,
+                          [](QQuickItem* s) {
+                              QMetaObject::invokeMethod(s, "save");
+                              settle(400);
+                          })});
     const QUrl block(u"qrc:/screenshots/pages/ServiceBlockEditorScreenPage.qml"_qs);
     for (const char* kind : {"new", "existing", "loading"})
         out.push_back({u"service_block_editor_"_qs + QString::fromUtf8(kind), block,

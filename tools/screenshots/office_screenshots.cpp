@@ -270,6 +270,11 @@ std::vector<ScreenshotView> officeScreenshotViews() {
                        vm.form()->field(OfficeDetailField::invoiceIban).setText(u"DE89 3704 0044 0532 0130 01"_qs);
                        vm.handleSave();
                    })});
+    // The institution code's message of two lines in the line kept free under it.
+    out.push_back({u"office_detail_refused_ik"_qs, detail, edit(u"admin"_qs, [](OfficeDetailViewModel& vm) {
+                       vm.form()->field(OfficeDetailField::ik).setText(u"46081234"_qs);
+                       vm.handleSave();
+                   })});
     return out;
 }
 

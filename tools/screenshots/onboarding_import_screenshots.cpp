@@ -150,6 +150,16 @@ std::vector<ScreenshotView> onboardingImportScreenshotViews() {
         importFile(vm, u"patienten.csv"_qs, samplePatientCsv());
         show(r, vm);
     }));
+    // Cells the patient page refuses, named under the preview.
+    views.push_back(view(u"onboarding_import_preview_refused"_qs, [](QQuickItem* r) {
+        auto* vm = wizardAt(r, S::import);
+        importFile(vm, u"patienten.csv"_qs,
+                   "Vorname;Nachname;Geburtsdatum;PLZ;Telefon;E-Mail;Ort\n"
+                   "Anna;Berger;05.03.1961;34117;0561 771203;anna.berger@web.de;Kassel\n"
+                   "Lena;Brandt;31.02.1980;7909A;abc;lena@brandt;Freiburg\n"
+                   "Jürgen;Hoffmann;17.11.1954;34225;0561 928811;;Baunatal\n");
+        show(r, vm);
+    }));
     views.push_back(view(u"onboarding_import_no_names"_qs, [](QQuickItem* r) {
         auto* vm = wizardAt(r, S::import);
         importFile(vm, u"export.xlsx.csv"_qs, "Spalte A;Spalte B\nrot;eins\nblau;zwei\n");

@@ -145,9 +145,19 @@ QString PatientImportService::importKey(const Patient& patient) {
 
 QString patientImportNoticeText(const PatientImportNotice& notice) {
     const QString value = u"„"_qs + notice.value + u"“"_qs;
-    const QString what = notice.field == F::email ? u"E-Mail-Adresse "_qs + value + u" ist ungültig"_qs
-                                                  : u"Geburtsdatum "_qs + value + u" ist kein gültiges Datum"_qs;
+    const QString what = notice.field == F::birthDate ? u"Geburtsdatum "_qs + value + u" ist kein gültiges Datum"_qs
+                                                      : patientImportNoticeFieldLabel(notice.field) + u' ' + value +
+                                                            u" ist ungültig"_qs;
     return notice.patientName + u": "_qs + what;
+}
+
+QString patientImportNoticeFieldLabel(PatientImportField field) {
+    switch (field) {
+    case F::email: return u"E-Mail-Adresse"_qs;
+    case F::zip: return u"Postleitzahl"_qs;
+    case F::phoneNumber: return u"Telefonnummer"_qs;
+    default: return u"Geburtsdatum"_qs;
+    }
 }
 
 PatientImportBuildResult PatientImportService::buildPatients(const PatientImportTable& table,
@@ -200,10 +210,17 @@ PatientImportBuildResult PatientImportService::buildPatients(const PatientImport
         const int index = int(result.patients.size());
         if (value(F::birthDate) && !birthDate)
             notices.push_back({.patient = index, .patientName = name, .field = F::birthDate, .value = *value(F::birthDate)});
-        if (email && checkFieldText(*email, false, true, false).error) {
-            notices.push_back({.patient = index, .patientName = name, .field = F::email, .value = *email});
-            email.reset();
-        }
+        // Postcode, phone and e-mail by the patient page's rules: a refused value is named and left out.
+        auto refuse = [&](F field, std::optional<QString>& cell, bool refused) {
+            if (!cell || !refused) return;
+            notices.push_back({.patient = index, .patientName = name, .field = field, .value = *cell});
+            cell.reset();
+        };
+        std::optional<QString> zip = value(F::zip);
+        std::optional<QString> phone = value(F::phoneNumber);
+        refuse(F::zip, zip, zip && postcodeIssue(*zip));
+        refuse(F::phoneNumber, phone, phone && checkFieldText(*phone, false, false, true).error);
+        refuse(F::email, email, email && checkFieldText(*email, false, true, false).error);
 
         Patient patient{
             .title = nameOf(parseTitle(titleText)),
@@ -212,9 +229,9 @@ PatientImportBuildResult PatientImportService::buildPatients(const PatientImport
             .lastName = lastName,
             .street = street,
             .houseNumber = houseNumber,
-            .zip = value(F::zip),
+            .zip = zip,
             .city = value(F::city),
-            .phoneNumber = value(F::phoneNumber),
+            .phoneNumber = phone,
             .email = email,
             .notes = value(F::notes),
             .insuranceType = nameOf(parseInsuranceType(value(F::insuranceType))),

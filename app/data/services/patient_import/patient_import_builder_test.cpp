@@ -213,4 +213,40 @@ TEST(PatientImportBuildTest, RepeatedEmptyAndUnreadableRowsAreNamed) {
 }
 
 }  // namespace
+// A postcode and a phone number are read by the patient page's rules: what the page refuses is named
+// and left out, as an unreadable date or e-mail address is.
+TEST(PatientImportBuildTest, APostcodeAndPhoneThePatientPageRefusesAreNamedAndLeftOut) {
+    struct Case {
+        const char16_t* zip;
+        const char16_t* phone;
+        std::optional<QString> keptZip, keptPhone;
+        std::vector<QString> notices;
+    };
+    const std::optional<QString> none;
+    const std::vector<Case> cases{
+        {u"79098", u"0761 2345670", u"79098"_qs, u"0761 2345670"_qs, {}},
+        {u" 79098 ", u"+49 761 2345-670", u"79098"_qs, u"+49 761 2345-670"_qs, {}},
+        {u"7909A", u"abc", none, none,
+         {u"Lena Brandt: Postleitzahl „7909A“ ist ungültig"_qs, u"Lena Brandt: Telefonnummer „abc“ ist ungültig"_qs}},
+        {u"7909", u"0761 2345670", none, u"0761 2345670"_qs, {u"Lena Brandt: Postleitzahl „7909“ ist ungültig"_qs}},
+        {u"790981", u"030123", none, none,
+         {u"Lena Brandt: Postleitzahl „790981“ ist ungültig"_qs, u"Lena Brandt: Telefonnummer „030123“ ist ungültig"_qs}},
+        {u"", u"", none, none, {}},
+    };
+    for (const Case& c : cases) {
+        const PatientImportTable table{.name = u"liste.csv"_qs,
+                                       .headers = {u"Vorname"_qs, u"Nachname"_qs, u"PLZ"_qs, u"Telefon"_qs},
+                                       .rows = {{u"Lena"_qs, u"Brandt"_qs, QString::fromUtf16(c.zip), QString::fromUtf16(c.phone)}}};
+        const auto built =
+            S::buildPatients(table, {{0, F::firstName}, {1, F::lastName}, {2, F::zip}, {3, F::phoneNumber}}, 77);
+        const std::string tag = QString::fromUtf16(c.zip).toStdString() + " / " + QString::fromUtf16(c.phone).toStdString();
+        ASSERT_EQ(built.patients.size(), 1u) << tag;
+        EXPECT_EQ(built.patients[0].zip, c.keptZip) << tag;
+        EXPECT_EQ(built.patients[0].phoneNumber, c.keptPhone) << tag;
+        std::vector<QString> texts;
+        for (const PatientImportNotice& n : built.notices) texts.push_back(patientImportNoticeText(n));
+        EXPECT_EQ(texts, c.notices) << tag;
+    }
+}
+
 }  // namespace halvex

@@ -68,8 +68,8 @@ using PatientImportMapping = std::map<QString, std::optional<PatientImportField>
 // Column index (0-based) → field, or none for an unused column; visited in this order.
 using PatientImportColumnMapping = std::vector<std::pair<qint64, std::optional<PatientImportField>>>;
 
-// A cell of a row that was not taken into its patient: a birth date that is no date, or an e-mail
-// address that fails the address check. The patient is built without it.
+// A cell of a row that was not taken into its patient: a birth date that is no date, or a postcode,
+// phone number or e-mail address that the patient page refuses. The patient is built without it.
 struct PatientImportNotice {
     int patient = 0;  // index into the built patients
     QString patientName;
@@ -105,6 +105,8 @@ struct PatientImportResult {
 
 // "Anna Berg: Geburtsdatum „31.02.1980“ ist kein gültiges Datum" (without the consequence).
 QString patientImportNoticeText(const PatientImportNotice& notice);
+// The name of a notice's field in the texts: "Geburtsdatum", "Postleitzahl", "Telefonnummer", "E-Mail-Adresse".
+QString patientImportNoticeFieldLabel(PatientImportField field);
 
 // Why a file gives no table.
 enum class PatientImportFailure {

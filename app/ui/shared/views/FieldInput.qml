@@ -21,8 +21,8 @@ Item {
     // The width of that message; 0: the field's. A narrow field beside another may give the row's.
     property real errorWidth: 0
     // Keeps a line free for the message while there is none, so that what lies below does not move
-    // when one appears.
-    property bool reserveErrorLine: false
+    // when one appears; off only for an input that never shows one.
+    property bool reserveErrorLine: true
 
     signal edited(string text)
 

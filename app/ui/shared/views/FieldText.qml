@@ -45,12 +45,21 @@ Item {
     property int maxLines: 1
     property bool obscureText: false
 
-    // The message under the input after validate(); empty when valid.
+    // The message under the input after validate(); empty when valid. A message validate() gave is checked
+    // again on every change of the text, typed or set, so it goes as soon as the value is taken.
     property string errorText: ""
     // For a form that checks a field as soon as it is touched: validate() runs when the user leaves the
-    // field after typing into it, and on every edit while a message shows.
+    // field after typing into it.
     property bool checksWhenTouched: false
+    // In edit mode the lines of a message under the input are kept free while none shows, so that a
+    // message moves nothing below the field: one line, more where a form's messages wrap in a narrow
+    // column, 0 only for a field that never shows one where the room would be in the way. A longer message
+    // still shows whole.
+    property int errorLines: 1
     property bool _touched: false
+    // validate() refused the text and its message still shows (a caller's own message is not checked).
+    property bool _rechecks: false
+    onErrorTextChanged: if (errorText === "") _rechecks = false
 
     // Every edit by the user, and a picked suggestion.
     signal edited(string text)
@@ -103,6 +112,7 @@ Item {
             message = answer ? String(answer) : ""
         }
         errorText = message
+        _rechecks = message !== ""
         return message === ""
     }
 
@@ -139,13 +149,13 @@ Item {
             effectiveController.text = t
             _touched = true
             edited(t)
-            if (checksWhenTouched && errorText !== "") validate()
         }
     }
 
     Connections {
         target: root.effectiveController
         function onTextChanged() {
+            if (root._rechecks) root.validate()
             root._pushToInput()
             if (root.controller !== null) afterChange.restart()
         }
@@ -331,12 +341,25 @@ Item {
                 }
             }
 
-            TextBodySmall {
-                objectName: "fieldError"
-                visible: root.errorText !== ""
-                text: root.errorText
-                color: ThemeHelpers.error
+            Item {
+                objectName: "fieldErrorLine"
                 Layout.fillWidth: true
+                readonly property real keptHeight: lineProbe.implicitHeight * Math.max(0, root.errorLines)
+                visible: root.errorText !== "" || keptHeight > 0
+                implicitHeight: root.errorText !== "" ? Math.max(fieldError.implicitHeight, keptHeight) : keptHeight
+                TextBodySmall {
+                    id: fieldError
+                    objectName: "fieldError"
+                    width: parent.width
+                    visible: root.errorText !== ""
+                    text: root.errorText
+                    color: ThemeHelpers.error
+                }
+                TextBodySmall {
+                    id: lineProbe
+                    visible: false
+                    text: " "
+                }
             }
         }
     }

@@ -101,6 +101,72 @@ Item {
             compare(message.visible, data.expected !== "")
         }
 
+        // A message from validate() goes as soon as the field holds a value its checks take, whether typed
+        // or set by the program, in every form (not only in those that check a field once it is touched);
+        // a still refused value keeps a message. The caller's own message is left to the caller.
+        function test_aMessageGoesOnceTheValueIsTaken_data() {
+            return [
+                { tag: "typed mail", isEmail: true, refused: "info@physio", still: "info@physio-", taken: "info@physio-test.de", typed: true },
+                { tag: "mail set by the program", isEmail: true, refused: "info@physio", still: "info@", taken: "info@physio-test.de" },
+                { tag: "emptied phone", isPhone: true, refused: "abc", still: "ab", taken: "" },
+                { tag: "required filled", required: true, refused: " ", still: "  ", taken: "Lena", typed: true },
+                { tag: "caller's validator", validator: t => t.length > 3 ? "Höchstens 3 Zeichen" : "", refused: "12345", still: "1234", taken: "123" },
+            ]
+        }
+        function test_aMessageGoesOnceTheValueIsTaken(data) {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: data.refused })
+            const f = makeField({ controller: c, required: !!data.required, isEmail: !!data.isEmail,
+                                  isPhone: !!data.isPhone, validator: data.validator || null })
+            verify(!f.validate())
+            verify(f.errorText !== "")
+            // Still refused while typing towards a valid value: the message stays.
+            c.text = data.still
+            verify(f.errorText !== "", "still refused")
+            if (data.typed) {
+                f.input.selectAll()
+                f.input.remove(0, f.input.length)
+                f.input.forceActiveFocus()
+                typeText(data.taken)
+            } else {
+                c.text = data.taken
+            }
+            compare(c.text, data.taken)
+            compare(f.errorText, "")
+            verify(!findChild(f, "fieldError").visible)
+            // Taken, then refused again while typing: no message until the form checks again.
+            c.text = data.refused
+            compare(f.errorText, "")
+        }
+        // A field keeps the lines of its message free: a message of as many lines leaves its height as it
+        // was, so nothing below it moves; a field without that room ends under its input.
+        function test_theMessageLineIsKept() {
+            const f = makeField({ isEmail: true, initialValue: "info@physio" })
+            wait(0)
+            const before = f.height
+            verify(!f.validate())
+            wait(0)
+            compare(f.height, before)
+            const box = findChild(f, "fieldBox")
+            const message = findChild(f, "fieldError")
+            verify(message.mapToItem(f, 0, message.height).y <= f.height, "message inside the field")
+            verify(message.mapToItem(f, 0, 0).y >= box.height, "message under the input")
+            const two = makeField({ errorLines: 2, width: 120, isEmail: true, initialValue: "info@physio" })
+            wait(0)
+            const twoBefore = two.height
+            verify(!two.validate())
+            wait(0)
+            compare(two.height, twoBefore, "a message of two lines in a narrow field")
+            const bare = makeField({ errorLines: 0 })
+            wait(0)
+            compare(bare.height, findChild(bare, "fieldBox").height)
+        }
+        function test_aMessageGivenByTheCallerStays() {
+            const c = createTemporaryObject(controllerComponent, testCase, { text: "R-2025" })
+            const f = makeField({ controller: c, errorText: "Diese Nummer ist vergeben." })
+            c.text = "R-2026"
+            compare(f.errorText, "Diese Nummer ist vergeben.")
+        }
+
         function test_singleLineLineBreaks() {
             const c = createTemporaryObject(controllerComponent, testCase)
             const f = makeField({ controller: c })

@@ -103,7 +103,7 @@ Item {
             compare(findChild(f, "underline").height, 2)
         }
 
-        function test_plainInputHintBeginsAfterTheCaretAndAnErrorShowsBelow() {
+        function test_plainInputHintBeginsAfterTheCaretAndAnErrorTakesItsKeptLine() {
             const c = createTemporaryObject(controllerComponent, testCase)
             const f = createTemporaryObject(plainComponent, testCase, { controller: c, hint: "z. B. Physio am Markt" })
             f.focusInput()
@@ -112,11 +112,17 @@ Item {
             // The caret's delegate is 2 wide at the start of the line; the hint's first letter lies past it.
             const caret = f.input.cursorDelegate ? f.input.cursorRectangle.x + 2 : f.input.cursorRectangle.x + 1
             verify(hint.x >= caret + 1, "hint at " + hint.x + ", caret ends at " + caret)
+            // The message's line is kept free: the input does not grow when one appears.
             const plainHeight = f.height
-            f.errorText = "Bitte eine gültige Postleitzahl (5 Ziffern) eingeben."
+            f.errorText = "Pflichtfeld"
             verify(findChild(f, "inputError").visible)
-            verify(f.height > plainHeight)
+            compare(f.height, plainHeight)
             compare(findChild(f, "underline").color, ThemeHelpers.error)
+            // Without that room it grows by the message.
+            const bare = createTemporaryObject(plainComponent, testCase, { controller: c, reserveErrorLine: false })
+            const bareHeight = bare.height
+            bare.errorText = "Pflichtfeld"
+            verify(bare.height > bareHeight)
         }
 
         function test_pairRowStacksBelow600_data() {

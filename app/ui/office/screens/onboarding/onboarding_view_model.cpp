@@ -131,10 +131,12 @@ OnboardingViewModel::OnboardingViewModel(std::function<void()> onDone, Onboardin
       m_importStep(new OnboardingImportModel(*this, m_deps.importStep, this)),
       m_calendarStep(new OnboardingCalendarModel(*this, m_deps.calendarStep, this)),
       m_connectStep(new OnboardingConnectModel(*this, m_deps.connectStep, this)) {
-    // The PIN step's button follows every keystroke.
     // The PIN step's button and the checked inputs' messages follow every keystroke.
-    for (TextController* followed : {m_pin, m_pinConfirm, m_zip, m_phone, m_email, m_reminderDays, m_dunningDays, m_dunningFee})
-        connect(followed, &TextController::textChanged, this, [this] { notifyStateChanged(); });
+    m_checked = checkedInputs();
+    std::vector<TextController*> followed{m_pin, m_pinConfirm};
+    for (const CheckedInput& c : m_checked) followed.push_back(c.input);
+    for (TextController* f : followed)
+        connect(f, &TextController::textChanged, this, [this] { notifyStateChanged(); });
     connect(m_therapistFirstName, &TextController::textChanged, this, [this] { updateTherapistNameSuggestion(); });
     wireAddress();
     // The C++ form starts at once; QML's starts with the screen's flags.
@@ -339,30 +341,43 @@ std::optional<QString> OnboardingViewModel::checkedPracticeText(const TextContro
     return t;
 }
 
+std::vector<OnboardingViewModel::CheckedInput> OnboardingViewModel::checkedInputs() {
+    using F = OfficeDetailField;
+    auto practice = [this](const char* key, TextController* input, F field) {
+        return CheckedInput{QString::fromLatin1(key), OnboardingStep::practice, input,
+                            [this, input, field] { return practiceIssue(input, field); }};
+    };
+    auto deadline = [](const char* key, TextController* input, std::optional<QString> (*check)(const QString&)) {
+        return CheckedInput{QString::fromLatin1(key), OnboardingStep::deadlines, input,
+                            [input, check] { return check(input->text()); }};
+    };
+    return {
+        practice("zip", m_zip, F::zip),
+        practice("phone", m_phone, F::phoneNumber),
+        practice("email", m_email, F::email),
+        practice("website", m_website, F::website),
+        deadline("reminderDays", m_reminderDays, &reminderDaysIssue),
+        deadline("dunningDays", m_dunningDays, &reminderDaysIssue),
+        deadline("dunningFee", m_dunningFee, &dunningFeeIssue),
+    };
+}
+
 QString OnboardingViewModel::fieldIssue(const QString& key) const {
-    std::optional<QString> issue;
-    if (key == u"zip") issue = practiceIssue(m_zip, OfficeDetailField::zip);
-    else if (key == u"phone") issue = practiceIssue(m_phone, OfficeDetailField::phoneNumber);
-    else if (key == u"email") issue = practiceIssue(m_email, OfficeDetailField::email);
-    else if (key == u"website") issue = practiceIssue(m_website, OfficeDetailField::website);
-    else if (key == u"reminderDays") issue = reminderDaysIssue(m_reminderDays->text());
-    else if (key == u"dunningDays") issue = reminderDaysIssue(m_dunningDays->text());
-    else if (key == u"dunningFee") issue = dunningFeeIssue(m_dunningFee->text());
-    return issue.value_or(QString());
+    for (const CheckedInput& c : m_checked)
+        if (c.key == key) return c.issue().value_or(QString());
+    return {};
 }
 
 QVariantMap OnboardingViewModel::fieldIssues() const {
     QVariantMap issues;
-    for (const char* key : {"zip", "phone", "email", "website", "reminderDays", "dunningDays", "dunningFee"})
-        issues.insert(QString::fromLatin1(key), fieldIssue(QString::fromLatin1(key)));
+    for (const CheckedInput& c : m_checked) issues.insert(c.key, c.issue().value_or(QString()));
     return issues;
 }
 
 bool OnboardingViewModel::currentStepHasFieldIssue() const {
-    QStringList keys;
-    if (currentStep() == OnboardingStep::practice) keys = {u"zip"_qs, u"phone"_qs, u"email"_qs, u"website"_qs};
-    else if (currentStep() == OnboardingStep::deadlines) keys = {u"reminderDays"_qs, u"dunningDays"_qs, u"dunningFee"_qs};
-    return std::any_of(keys.begin(), keys.end(), [this](const QString& k) { return !fieldIssue(k).isEmpty(); });
+    const OnboardingStep step = currentStep();
+    return std::any_of(m_checked.begin(), m_checked.end(),
+                       [step](const CheckedInput& c) { return c.step == step && c.issue(); });
 }
 
 OnboardingSnapshot OnboardingViewModel::snapshot() const {

@@ -208,7 +208,8 @@ public:
     QStringList streetSuggestionNames() const;
 
     // The message under a checked input as typed, empty when it takes the text: "zip", "phone" and "email"
-    // with the master data's checks (a value as loaded from the practice is not checked again), and
+    // with the master data's checks, "website" as a web address (a value as loaded from the practice is
+    // not checked again), and
     // "reminderDays", "dunningDays" and "dunningFee". "Weiter" waits while the current step has one.
     Q_INVOKABLE QString fieldIssue(const QString& key) const;
     bool currentStepHasFieldIssue() const;
@@ -330,6 +331,15 @@ private:
     void begin();
     QCoro::Task<void> init();
     void applyOffice(const Office& office);
+    // An input checked as it is typed: its key in fieldIssues, the step that shows it and its check.
+    struct CheckedInput {
+        QString key;
+        OnboardingStep step;
+        TextController* input;
+        std::function<std::optional<QString>()> issue;
+    };
+    // Every checked input, each followed on every change (so its message goes once its text is taken).
+    std::vector<CheckedInput> checkedInputs();
     // The practice input's text as it may be saved: none when empty or failing its check.
     std::optional<QString> checkedPracticeText(const TextController* input, OfficeDetailField field) const;
     std::optional<QString> practiceIssue(const TextController* input, OfficeDetailField field) const;
@@ -363,6 +373,7 @@ private:
     std::vector<Street> m_streetSuggestions;
     std::optional<QString> m_therapistNameSuggestion;
     QString m_therapistFirstNameError;
+    std::vector<CheckedInput> m_checked;
     Subscription m_localitySub;
     Subscription m_streetSub;
 

@@ -138,6 +138,37 @@ Item {
             compare(places(), before)
         }
 
+        // A refused value's message goes, and "Weiter" comes back, as soon as the field holds a value the
+        // check takes; the step is checked again on every change, not only when it is entered.
+        function test_aRefusedValueIsCheckedAgainOnEveryChange_data() {
+            return [
+                { tag: "website", field: "practiceWebsite", input: "websiteInput", refused: "htp:/x",
+                  taken: ["www.praxis.de", "https://www.physio-test.de", ""] },
+                { tag: "zip", field: "practiceZip", input: "zipInput", refused: "7909A", taken: ["79098", ""] },
+                { tag: "phone", field: "practicePhone", input: "phoneInput", refused: "abc", taken: ["0761 2345670", ""] },
+                { tag: "email", field: "practiceEmail", input: "emailInput", refused: "info@physio",
+                  taken: ["info@physio-test.de", ""] },
+            ]
+        }
+        function test_aRefusedValueIsCheckedAgainOnEveryChange(data) {
+            const s = open(setupRun)
+            const vm = s.vm
+            findChild(bodyOf(s), "startModeOwn").tapAction()
+            pressNext(s)
+            tryCompare(bodyOf(s), "objectName", "onboardingBody_practice")
+            const field = findChild(bodyOf(s), data.field)
+            for (const value of data.taken) {
+                vm[data.input].text = data.refused
+                tryVerify(() => field.errorText !== "", 5000, "refused: " + data.refused)
+                verify(!button(s, "onboardingNext").interactive, "Weiter waits")
+                vm[data.input].text = value
+                tryCompare(field, "errorText", "", 5000, "taken: '" + value + "'")
+                verify(button(s, "onboardingNext").interactive, "Weiter after '" + value + "'")
+            }
+            pressNext(s)
+            compare(vm.currentStep, "salutation")
+        }
+
         function test_aTeamOfTwoIsEnteredStepByStep() {
             const s = open(setupRun)
             const vm = s.vm

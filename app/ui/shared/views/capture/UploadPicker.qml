@@ -19,6 +19,8 @@ Item {
         _waiting = _waiting.concat([answer])
         if (busy) return answer
         busy = true
+        // Where the last file was picked or saved.
+        chooser.currentFolder = FileDialogFolder.startFolder()
         chooser.open()
         return answer
     }
@@ -54,7 +56,10 @@ Item {
         title: "Bild oder PDF auswählen"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Bilder und PDF (*.pdf *.PDF *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG)"]
-        onAccepted: root.handlePicked(selectedFile.toString())
+        onAccepted: {
+            FileDialogFolder.rememberFile(selectedFile)
+            root.handlePicked(selectedFile.toString())
+        }
         onRejected: root.handlePicked("")
     }
 }

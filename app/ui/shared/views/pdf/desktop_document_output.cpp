@@ -2,13 +2,13 @@
 
 #include "core/debug_log.h"
 #include "ui/shared/views/dialog_host.h"
+#include "ui/shared/views/file_dialog_folder.h"
 #include "ui/shared/views/pdf/save_target.h"
 #include "ui/shared/views/standard_dialogs.h"
 #include "utils/document_file_name.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVariantList>
 
@@ -54,9 +54,8 @@ QCoro::Task<void> DesktopDocumentOutput::share(QByteArray bytes, QString fileNam
 
 QCoro::Task<bool> DesktopDocumentOutput::save(QString title, QString fileName, QString extension, QByteArray bytes) {
     if (!DialogHost::shared().host()) throw std::runtime_error("no dialog host");
-    QString folder = m_folder;
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    QString folder = m_folder.isEmpty() ? fileDialogStartFolder() : m_folder;
+    if (!QDir(folder).exists()) folder = QDir::homePath();
     QString name = documentFileName(fileName, extension);
     // A file that cannot be written is named with its reason, and the dialog opens again where the user
     // was: the document stays one, however often its saving is tried.
@@ -71,6 +70,7 @@ QCoro::Task<bool> DesktopDocumentOutput::save(QString title, QString fileName, Q
         const QString path = savedFilePath(chosen->toString(), extension);
         const QString failure = path.isEmpty() ? u"Es wurde kein Dateiname angegeben."_qs : writeSavedFile(path, bytes);
         if (failure.isEmpty()) {
+            rememberFileDialogFolder(path);
             debugLog(u"✅ Dokument gespeichert: "_qs + QFileInfo(path).fileName());
             co_return true;
         }

@@ -17,7 +17,7 @@ public:
     using PrintJob = std::function<QCoro::Task<void>(QString printer, QString documentName, QByteArray pdf, int copies)>;
 
     // The print system's printers and jobs unless others are given (tests); the save dialog opens in
-    // `folder`, else in the user's documents.
+    // `folder` (tests), else where the last file was picked or saved, else in the user's documents.
     explicit DesktopDocumentOutput(PrinterList printers = {}, PrintJob job = {}, QString folder = {});
 
     QCoro::Task<void> print(QByteArray pdf, QString documentName) override;

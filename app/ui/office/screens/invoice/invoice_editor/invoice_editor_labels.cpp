@@ -108,13 +108,20 @@ QString invoiceDateLabel(const InvoiceEditorState& s) { return germanDate(invoic
 
 // A draft has no number of its own until it is created: one made up from its id would read like a real
 // one, and staff could hand it on.
+namespace {
+// The invoice's own number; empty until it is created.
+QString publicNumber(const InvoiceEditorState& s) {
+    return s.invoice ? s.invoice->publicInvoiceNumber.value_or(QString()).trimmed() : QString();
+}
+}  // namespace
+
 QString invoiceNumberLabel(const InvoiceEditorState& s) {
-    const QString number = s.invoice ? s.invoice->publicInvoiceNumber.value_or(QString()).trimmed() : QString();
+    const QString number = publicNumber(s);
     return number.isEmpty() ? u"Wird beim Erstellen vergeben"_qs : number;
 }
 
 QString invoiceNumberTitle(const InvoiceEditorState& s) {
-    const QString number = s.invoice ? s.invoice->publicInvoiceNumber.value_or(QString()).trimmed() : QString();
+    const QString number = publicNumber(s);
     return u"Nr. "_qs + (number.isEmpty() ? u"wird beim Erstellen vergeben"_qs : number);
 }
 
@@ -159,9 +166,11 @@ QString paymentQrPayload(const InvoiceEditorState& s) {
     const QString iban = officeOrEmpty(s).invoiceIban.value_or(QString()).trimmed();
     const qint64 cents = subtotalCents(s.items);
     if (iban.isEmpty() || cents < 1) return {};
-    // The practice's own BIC, possibly none (the bank derives it from the IBAN), never the sample.
+    // The practice's own BIC, possibly none (the bank derives it from the IBAN), never the sample. The
+    // reference is the invoice's number only: a draft's code carries none (the sheet's placeholder would
+    // send a transfer no receipt can be matched by).
     return buildSepaPaymentQrPayload(officeOrEmpty(s).invoiceBic.value_or(QString()).trimmed(), iban, officeName(s),
-                                     invoiceNumberLabel(s), double(cents) / 100.0);
+                                     publicNumber(s), double(cents) / 100.0);
 }
 
 QString formatMoney(qint64 cents) { return formatCentsEuro(cents); }

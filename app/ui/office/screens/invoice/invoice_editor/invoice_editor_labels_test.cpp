@@ -193,10 +193,19 @@ TEST(InvoiceEditorLabels, PaymentQrCarriesThePracticesOwnAccountOnly) {
     EXPECT_EQ(invoiceIbanLabel(s), u"DE12 3456 7890 1234 5678 90"_qs);
 
     s.office = office([](Office& o) { o.name = u"Praxis Nord"_qs, o.invoiceIban = u"DE89 3704 0044 0532 0130 00"_qs; });
-    EXPECT_EQ(paymentQrPayload(s).split(u'\n'),
-              (QStringList{u"BCD"_qs, u"002"_qs, u"1"_qs, u"SCT"_qs, QString(), u"Praxis Nord"_qs,
-                           u"DE89370400440532013000"_qs, u"EUR80.00"_qs, QString(), QString(),
-                           u"Wird beim Erstellen vergeben"_qs}));
+    // A draft's code carries no reference until its number is given: the sheet's placeholder for the
+    // number, or one made up from its id, would send a transfer no receipt can be matched by.
+    const auto code = [](const QString& reference) {
+        return QStringList{u"BCD"_qs, u"002"_qs, u"1"_qs, u"SCT"_qs, QString(), u"Praxis Nord"_qs,
+                           u"DE89370400440532013000"_qs, u"EUR80.00"_qs, QString(), QString(), reference};
+    };
+    EXPECT_EQ(invoiceNumberLabel(s), u"Wird beim Erstellen vergeben"_qs);
+    EXPECT_EQ(paymentQrPayload(s).split(u'\n'), code(u"Rechnung"_qs)) << "not saved yet";
+    s.invoice = Invoice{.id = 123, .createdAt = Timestamp::localFromParts(QDate(2025, 3, 4), QTime(9, 0)), .status = u"draft"_qs};
+    EXPECT_EQ(paymentQrPayload(s).split(u'\n'), code(u"Rechnung"_qs)) << "a saved draft";
+    s.invoice->publicInvoiceNumber = u" R2503-0042 "_qs;
+    EXPECT_EQ(paymentQrPayload(s).split(u'\n'), code(u"R2503-0042"_qs)) << "numbered";
+    s.invoice.reset();
     s.office =
         office([](Office& o) { o.invoiceIban = u"DE89370400440532013000"_qs, o.invoiceBic = u" cobadeffxxx"_qs; });
     s.items = {{.description = u"x"_qs, .quantity = 1, .unitPriceCents = 99'999'999'999}};

@@ -120,11 +120,35 @@ Item {
             compare(root.saveCalls, 1)
         }
 
+        // The fields' messages take lines kept free for them: "Preis Privat" stays under the pointer when
+        // "Dauer" is refused, and no field moves when every one is.
+        function test_aMessageMovesNoField() {
+            const screen = open("new")
+            const names = ["treatmentName", "treatmentShortName", "treatmentDuration", "treatmentPrice",
+                           "treatmentBgPrice", "treatmentSelfPayPrice", "treatmentPositionNumber", "initialConsultationRow"]
+            const places = () => names.map(n => n + "@" + Math.round(find(screen, n).mapToItem(null, 0, 0).y))
+            wait(0)
+            const before = places()
+            type(find(screen, "treatmentDuration"), "0")
+            compare(find(screen, "treatmentDuration").errorText, "Dauer muss mindestens 1 Minute betragen.")
+            waitForRendering(screen)
+            compare(places(), before, "duration refused")
+            type(find(screen, "treatmentPrice"), ".,")
+            screen.page.primaryAction()
+            compare(find(screen, "treatmentName").errorText, "Name ist ein Pflichtfeld")
+            waitForRendering(screen)
+            compare(places(), before, "all refused")
+        }
+
         function test_theSwitchesWriteTheState() {
             const screen = open("new")
             tryVerify(() => find(screen, "withoutTherapistRow") !== null)
             mouseClick(find(find(screen, "withoutTherapistRow"), "switch_Nur Raum"))
             tryCompare(screen.s, "withoutTherapist", true)
+            // The last row, below the fold of a low window.
+            const scroll = screen.page.scrollView
+            scroll.contentY = scroll.maxScroll
+            waitForRendering(screen)
             mouseClick(find(find(screen, "initialConsultationRow"), "switch_Erstgespräch"))
             tryCompare(screen.s, "initialConsultation", true)
         }

@@ -131,6 +131,42 @@ Item {
             compare(field.errorText, "")
         }
 
+        // A refused field's message takes a line kept free under it: every field stays where the pointer
+        // was aimed at it (the IK's message does not push "IBAN" down to where "Bank" was).
+        function test_aMessageMovesNoField_data() {
+            return [{ tag: "800x600", w: 800, h: 600 }, { tag: "1200x900", w: 1200, h: 900 }, { tag: "1600x1000", w: 1600, h: 1000 }]
+        }
+        function test_aMessageMovesNoField(data) {
+            root.width = data.w
+            root.height = data.h
+            const screen = open("admin")
+            const keys = ["name", "zip", "city", "street", "houseNumber", "phoneNumber", "email", "website",
+                          "invoiceOwnerName", "invoiceTaxNumber", "invoiceBankName", "invoiceIban", "invoiceBic", "ik",
+                          "brandColor"]
+            // Within the scrolled body: a refused field is scrolled to.
+            const grid = findChild(screen, "officeDetailsGrid")
+            const places = () => keys.map(k => {
+                const f = field(screen, k)
+                const p = f.mapToItem(grid, 0, 0)
+                return k + "@" + Math.round(p.x) + "," + Math.round(p.y)
+            })
+            wait(0)
+            const before = places()
+            const refused = [{ key: "ik", text: "46081234" }, { key: "zip", text: "7909A8" }, { key: "name", text: " " },
+                             { key: "phoneNumber", text: "abc" }, { key: "email", text: "info@physio" },
+                             { key: "brandColor", text: "#FFF" }, { key: "invoiceIban", text: "DE00 1234" },
+                             { key: "invoiceBic", text: "GENO" }]
+            for (const bad of refused) {
+                screen.model.form.fields[bad.key].text = bad.text
+                press(screen, "Speichern")
+                tryVerify(() => field(screen, bad.key).errorText !== "", 5000, bad.key)
+                waitForRendering(screen)
+                compare(places(), before, bad.key)
+            }
+            root.width = 1200
+            root.height = 900
+        }
+
         function test_storedBadValuesDoNotBlockSavingOtherFields() {
             const screen = open("unchecked")
             screen.model.form.fields.city.text = "Freiburg"

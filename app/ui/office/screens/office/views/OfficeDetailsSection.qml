@@ -227,6 +227,8 @@ Item {
                     key: "ik"; label: "Institutionskennzeichen (IK)"
                     visible: !root.picture.privateOnly
                     keyboardType: Qt.ImhDigitsOnly
+                    // Its message (nine digits) takes two lines in a column.
+                    errorLines: 2
                 }
                 SectionDivider { width: parent.width }
                 Field { key: "invoiceBankName"; label: "Bank" }

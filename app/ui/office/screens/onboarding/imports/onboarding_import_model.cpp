@@ -39,12 +39,9 @@ QStringList importNotes(int repeated, int emptyRows, const std::vector<PatientIm
         lines << rowsLine(emptyRows, done ? u"leere Zeile wurde übersprungen."_qs : u"leere Zeile wird übersprungen."_qs,
                           done ? u"leere Zeilen wurden übersprungen."_qs : u"leere Zeilen werden übersprungen."_qs);
     const std::size_t listed = std::min(notices.size(), std::size_t(OnboardingImportModel::kListedNotices));
-    for (std::size_t i = 0; i < listed; ++i) {
-        const bool mail = notices[i].field == PatientImportField::email;
-        lines << patientImportNoticeText(notices[i]) + u" — "_qs +
-                     (done ? (mail ? u"ohne E-Mail-Adresse angelegt."_qs : u"ohne Geburtsdatum angelegt."_qs)
-                           : (mail ? u"wird ohne E-Mail-Adresse angelegt."_qs : u"wird ohne Geburtsdatum angelegt."_qs));
-    }
+    for (std::size_t i = 0; i < listed; ++i)
+        lines << patientImportNoticeText(notices[i]) + (done ? u" — ohne "_qs : u" — wird ohne "_qs) +
+                     patientImportNoticeFieldLabel(notices[i].field) + u" angelegt."_qs;
     if (notices.size() > listed)
         lines << u"… und "_qs + QString::number(notices.size() - listed) + u" weitere nicht übernommene Angaben."_qs;
     return lines;

@@ -122,11 +122,11 @@ TEST(OnboardingImportsItest, ACsvMappedByTheBackendIsImportedAndASecondRunFindsI
 
 TEST(OnboardingImportsItest, ARepeatedRowBecomesOnePatientAndWhatWasLeftOutIsNamed) {
     ImportDevice d;
-    QByteArray csv = "Vorname;Nachname;Geburtsdatum;E-Mail\n"
-                     "Jörg;Müller;03.05.1961;joerg@mueller\n"
-                     ";;;\n"
-                     "Anna;Berg;31.02.1980;anna@berg.de\n"
-                     "Jörg;Müller;03.05.1961;joerg@mueller\n";
+    QByteArray csv = "Vorname;Nachname;Geburtsdatum;E-Mail;PLZ;Telefon\n"
+                     "Jörg;Müller;03.05.1961;joerg@mueller;7909A;abc\n"
+                     ";;;;;\n"
+                     "Anna;Berg;31.02.1980;anna@berg.de;79098;0761 2345670\n"
+                     "Jörg;Müller;03.05.1961;joerg@mueller;7909A;abc\n";
     auto vm = d.wizard();
     OnboardingImportModel& step = *vm->importStep();
     await(step.loadFile(OnboardingPickedFile{u"patienten.csv"_qs, csv}));
@@ -134,6 +134,8 @@ TEST(OnboardingImportsItest, ARepeatedRowBecomesOnePatientAndWhatWasLeftOutIsNam
     EXPECT_EQ(step.previewNotes(),
               (QStringList{u"1 Zeile steht doppelt in der Datei und wird nur einmal übernommen."_qs,
                            u"1 leere Zeile wird übersprungen."_qs,
+                           u"Jörg Müller: Postleitzahl „7909A“ ist ungültig — wird ohne Postleitzahl angelegt."_qs,
+                           u"Jörg Müller: Telefonnummer „abc“ ist ungültig — wird ohne Telefonnummer angelegt."_qs,
                            u"Jörg Müller: E-Mail-Adresse „joerg@mueller“ ist ungültig — wird ohne E-Mail-Adresse angelegt."_qs,
                            u"Anna Berg: Geburtsdatum „31.02.1980“ ist kein gültiges Datum — wird ohne Geburtsdatum angelegt."_qs}));
     await(step.runImportTask());
@@ -143,6 +145,8 @@ TEST(OnboardingImportsItest, ARepeatedRowBecomesOnePatientAndWhatWasLeftOutIsNam
     EXPECT_EQ(step.finishedNotes(),
               (QStringList{u"1 Zeile stand doppelt in der Datei und wurde nur einmal übernommen."_qs,
                            u"1 leere Zeile wurde übersprungen."_qs,
+                           u"Jörg Müller: Postleitzahl „7909A“ ist ungültig — ohne Postleitzahl angelegt."_qs,
+                           u"Jörg Müller: Telefonnummer „abc“ ist ungültig — ohne Telefonnummer angelegt."_qs,
                            u"Jörg Müller: E-Mail-Adresse „joerg@mueller“ ist ungültig — ohne E-Mail-Adresse angelegt."_qs,
                            u"Anna Berg: Geburtsdatum „31.02.1980“ ist kein gültiges Datum — ohne Geburtsdatum angelegt."_qs}));
 }

@@ -80,7 +80,7 @@ struct ImportRig {
 QByteArray csvOf(int patients, int nameless = 0) {
     QByteArray csv = "Vorname;Nachname;Geburtsdatum;Telefon;E-Mail;Ort\n";
     for (int i = 0; i < patients; ++i)
-        csv += QStringLiteral("Anna%1;Berg%1;05.03.1961;0561 %1;;Kassel\n").arg(i).toUtf8();
+        csv += QStringLiteral("Anna%1;Berg%1;05.03.1961;0561 12345%1;;Kassel\n").arg(i).toUtf8();
     for (int i = 0; i < nameless; ++i) csv += ";;01.01.1990;;;\n";
     return csv;
 }
@@ -112,7 +112,7 @@ TEST(OnboardingImportTest, AFileIsReadMappedByTheBackendPreviewedAndWritten) {
     const QVariantList rows = r.imp().previewRows();
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[1].toMap(), (QVariantMap{{u"name"_qs, u"Anna1 Berg1"_qs}, {u"birthDate"_qs, u"05.03.1961"_qs},
-                                            {u"contact"_qs, u"0561 1"_qs}, {u"place"_qs, u"Kassel"_qs}}));
+                                            {u"contact"_qs, u"0561 123451"_qs}, {u"place"_qs, u"Kassel"_qs}}));
     EXPECT_EQ(r.imp().previewMoreLine(), u"… und 2 weitere"_qs);
     EXPECT_EQ(r.imp().importButtonLabel(), u"7 Patienten importieren"_qs);
     // The preview is built once per mapping.
@@ -130,6 +130,29 @@ TEST(OnboardingImportTest, AFileIsReadMappedByTheBackendPreviewedAndWritten) {
     // With patients imported the calendar step joins the run.
     const auto active = r.vm->activeSteps();
     EXPECT_NE(std::find(active.begin(), active.end(), OnboardingStep::calendarImport), active.end());
+}
+
+// The preview names a postcode and a phone number the patient page would refuse, and the patient is
+// imported without them.
+TEST(OnboardingImportTest, ARefusedPostcodeAndPhoneAreNamedInThePreview) {
+    ImportRig r;
+    r.mappingAnswer = PatientImportMapping{{u"Vorname"_qs, F::firstName}, {u"Nachname"_qs, F::lastName},
+                                           {u"PLZ"_qs, F::zip}, {u"Telefon"_qs, F::phoneNumber}};
+    r.pick(u"patienten.csv"_qs, QByteArray("Vorname;Nachname;PLZ;Telefon\n"
+                                           "Lena;Brandt;7909A;abc\n"
+                                           "Jonas;Keller;79098;0761 2345670\n"));
+    r.imp().pickImportFile();
+    test::processEventsUntil([&] { return r.imp().phaseName() == u"mapping"_qs && !r.state().mappingLoading; });
+    EXPECT_EQ(r.imp().importCount(), 2);
+    EXPECT_EQ(r.imp().previewNotes(),
+              (QStringList{u"Lena Brandt: Postleitzahl „7909A“ ist ungültig — wird ohne Postleitzahl angelegt."_qs,
+                           u"Lena Brandt: Telefonnummer „abc“ ist ungültig — wird ohne Telefonnummer angelegt."_qs}));
+    await(r.imp().runImportTask());
+    ASSERT_EQ(r.written.size(), 1u);
+    EXPECT_EQ(r.written[0].patients[0].zip, std::nullopt);
+    EXPECT_EQ(r.written[0].patients[0].phoneNumber, std::nullopt);
+    EXPECT_EQ(r.written[0].patients[1].zip, u"79098"_qs);
+    EXPECT_EQ(r.written[0].patients[1].phoneNumber, u"0761 2345670"_qs);
 }
 
 TEST(OnboardingImportTest, OnePatientWithoutContactAndTheHeuristicWhenTheBackendGivesNone) {

@@ -39,7 +39,6 @@ WizardStepShell {
                 label: "PLZ"
                 keyboardType: Qt.ImhDigitsOnly
                 errorText: step.issues.zip || ""
-                reserveErrorLine: true
                 // Under the postcode and the city: the postcode field is narrow.
                 errorWidth: parent.width
             }
@@ -87,7 +86,6 @@ WizardStepShell {
             label: "Telefonnummer"
             keyboardType: Qt.ImhDialableCharactersOnly
             errorText: step.issues.phone || ""
-            reserveErrorLine: true
         }
         FieldInput {
             objectName: "practiceEmail"
@@ -96,7 +94,6 @@ WizardStepShell {
             label: "E-Mail-Adresse"
             keyboardType: Qt.ImhEmailCharactersOnly
             errorText: step.issues.email || ""
-            reserveErrorLine: true
         }
         FieldInput {
             objectName: "practiceWebsite"
@@ -105,7 +102,6 @@ WizardStepShell {
             label: "Webseite"
             keyboardType: Qt.ImhUrlCharactersOnly
             errorText: step.issues.website || ""
-            reserveErrorLine: true
         }
         OnboardingInfoLine {
             text: "Alle Angaben sind optional und später im Bereich \"Praxis\" änderbar."

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace halvex {
 
 namespace {
@@ -39,6 +41,15 @@ QString refusedSentences(const std::vector<AppointmentWritesOutcome::Refused>& r
                             : QString::number(more) + u" weitere Termine ebenfalls nicht."_qs);
     }
     return parts.join(u' ');
+}
+
+// Tells a partial outcome. Refusals by a rule alone (the colleague's own appointment at that time) are
+// told and no fault of the program; a write that failed otherwise goes to crash reporting with its toast.
+void tellOutcome(ToastService& toasts, QObject* context, const AppointmentWritesOutcome& outcome, const QString& text) {
+    const bool byRules = std::all_of(outcome.refused.begin(), outcome.refused.end(),
+                                     [](const AppointmentWritesOutcome::Refused& r) { return r.overlapsAtTarget; });
+    if (byRules) toasts.logErrorUnreported(context, text);
+    else toasts.logError(context, text);
 }
 
 }  // namespace
@@ -177,12 +188,12 @@ QCoro::Task<bool> AppointmentConflictsFlowImpl::resolve(QObject* context, std::v
     if (*action == AppointmentConflictAction::transfer) {
         const AppointmentWritesOutcome moved = co_await m_deps.reassignment.applyTransfer(plan, fallback);
         flushChangeMails();
-        if (!moved.complete()) toast().logError(screen.data(), transferOutcomeText(moved, therapist));
+        if (!moved.complete()) tellOutcome(toast(), screen.data(), moved, transferOutcomeText(moved, therapist));
         co_return moved.complete();
     }
     const AppointmentWritesOutcome cancelled = co_await m_deps.reassignment.cancelAll(conflicts);
     flushChangeMails();
-    if (!cancelled.complete()) toast().logError(screen.data(), cancelOutcomeText(cancelled));
+    if (!cancelled.complete()) tellOutcome(toast(), screen.data(), cancelled, cancelOutcomeText(cancelled));
     co_return cancelled.complete();
 }
 

@@ -226,9 +226,11 @@ TEST_F(AppointmentConflictsFlowITest, APickedColleagueWhoIsNotFreeAndTheCancella
     EXPECT_EQ(t.remote(morning)["status"], "planned");
     EXPECT_EQ(t.remote(noon)["status"], "canceledByOffice");
     EXPECT_EQ(t.remote(noon)["therapist_id"], t.katrin);
-    EXPECT_TRUE(t.toasts.has(u"error"_qs, u"1 Termin abgesagt. Der Termin von Anna Müller am "_qs +
-                                              atText(later, 9) +
-                                              u" konnte nicht abgesagt werden und bleibt bestehen."_qs));
+    const QString failed = u"1 Termin abgesagt. Der Termin von Anna Müller am "_qs + atText(later, 9) +
+                           u" konnte nicht abgesagt werden und bleibt bestehen."_qs;
+    EXPECT_TRUE(t.toasts.has(u"error"_qs, failed));
+    // A write that failed for no rule is a fault: reported with its toast.
+    EXPECT_TRUE(t.toasts.reported.contains(failed));
     // The one moved and the one cancelled each have their change mail prepared at once.
     EXPECT_TRUE(spinUntil([&] { return mails.drained(t, 2); }, 10000));
     EXPECT_EQ(mails.waitingAtCalls, (std::vector<int>{1, 1}));
@@ -280,9 +282,11 @@ TEST_F(AppointmentConflictsFlowITest, ATransferRefusedInPartNamesWhatStayed) {
     EXPECT_EQ(t.remote(nine)["therapist_id"], t.daniel);
     EXPECT_EQ(t.remote(eleven)["therapist_id"], t.daniel);
     EXPECT_EQ(t.remote(ten)["therapist_id"], t.katrin);
-    EXPECT_TRUE(t.toasts.has(u"error"_qs, u"2 Termine übertragen. Der Termin von Anna Müller am "_qs + atText(day, 10) +
-                                              u" überschneidet sich bei Daniel Brückner mit einem Termin und bleibt "
-                                              u"bei Katrin Engel."_qs));
+    const QString told = u"2 Termine übertragen. Der Termin von Anna Müller am "_qs + atText(day, 10) +
+                         u" überschneidet sich bei Daniel Brückner mit einem Termin und bleibt bei Katrin Engel."_qs;
+    EXPECT_TRUE(t.toasts.has(u"error"_qs, told));
+    // A refusal by the colleague's own appointment is told, and is no fault of the program to report.
+    EXPECT_FALSE(t.toasts.reported.contains(told));
     EXPECT_FALSE(t.toasts.has(u"error"_qs, u"Termine konnten nicht übertragen werden."_qs));
     // The two moved have their change mails prepared; the absence's conflicts are now the one left.
     EXPECT_TRUE(spinUntil([&] { return mails.drained(t, 1); }, 10000));

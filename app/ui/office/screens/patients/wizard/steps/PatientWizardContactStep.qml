@@ -36,7 +36,6 @@ WizardStepShell {
             controller: root.viewModel ? root.viewModel.emailController : null
             onSubmitted: root.submit()
             onInputHasFocusChanged: if (!inputHasFocus) validate()
-            onTextChanged: if (errorText !== "") validate()
         }
         FieldText {
             id: phone
@@ -52,7 +51,6 @@ WizardStepShell {
             controller: root.viewModel ? root.viewModel.phoneController : null
             onSubmitted: root.submit()
             onInputHasFocusChanged: if (!inputHasFocus) validate()
-            onTextChanged: if (errorText !== "") validate()
         }
     }
 }

@@ -79,7 +79,6 @@ Column {
                 // The step goes on only with five digits or none; the message once the field is left.
                 validator: (t) => FieldRules.postcodeIssue(t)
                 onInputHasFocusChanged: if (!inputHasFocus) validate()
-                onTextChanged: if (errorText !== "") validate()
             }
             FieldText {
                 onPrimaryContainerStyle: true
