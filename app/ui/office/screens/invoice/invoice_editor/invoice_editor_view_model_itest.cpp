@@ -268,7 +268,9 @@ TEST(InvoiceEditorStandInTest, ADunningFeeBookedMeanwhileSurvivesTheSave) {
     EXPECT_TRUE(await(vm->saveInvoiceDraft()));
     EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Mahngebühr|1|500;Wärme|1|1000"_qs);
     EXPECT_EQ(EditorFixture::stored(id).totalCents, 7650 + 1800 + 1000 + 500);
-    EXPECT_TRUE(vm->state().items.back().isServerBooked());
+    // The editor shows the lines as stored: the fee where it was booked, the new line after it.
+    EXPECT_EQ(invoice_editor::itemsFingerprint(vm->state().items), EditorFixture::storedLines(id));
+    EXPECT_TRUE(vm->state().items[2].isServerBooked());
 
     // Lines that hold the fee themselves get no second one.
     EXPECT_TRUE(await(vm->saveInvoiceDraft()));

@@ -226,14 +226,16 @@ TEST(AppointmentHeilpraktikerITest, EveryEditWritesTheWholeListNumberedFromZero)
     EXPECT_EQ(Device::shown(*vm), std::vector<QString>{});
 }
 
-TEST(AppointmentHeilpraktikerITest, EditsStartFromTheCachedListAndRefusalsAreShown) {
+// Another device replaced the items after this page had read them (its list reached this device's
+// cache): an edit of an item it replaced is not applied again over its list, but refused and told, and
+// the table then shows the stored items, from which the edit saves.
+TEST(AppointmentHeilpraktikerITest, AnEditOfAnItemReplacedElsewhereIsRefusedAndTheStoredItemsShown) {
     Device d;
     const qint64 a = d.addAppointment("heilpraktiker");
     d.addItem(a, "GebüH", "1", 1500, 0);
     d.addItem(a, "GebüH", "9.1", 500, 1);
     d.load();
     auto vm = d.open(a);
-    // Another device's list reached this device's cache after the page had read it.
     AppointmentHeilpraktikerItem other{.appointmentId = a, .officeId = d.practice.officeId, .type = u"GOÄ"_qs,
                                        .code = u"5"_qs, .name = u"Untersuchung"_qs, .priceCents = 700, .sortOrder = 0};
     ASSERT_EQ(await(d.sync.children.replaceAllForParent<AppointmentHeilpraktikerItem>(
@@ -241,11 +243,17 @@ TEST(AppointmentHeilpraktikerITest, EditsStartFromTheCachedListAndRefusalsAreSho
                                                        .code = u"9.1"_qs, .name = u"Injektion"_qs, .priceCents = 500, .sortOrder = 1}},
                   a, await(d.sync.children.getAllForParent<AppointmentHeilpraktikerItem>(a)))),
               UpdateResult::Updated);
-    EXPECT_EQ(Device::shown(*vm).size(), 2u);
-    // The edit of the shown GebüH 9.1 keeps the other device's GOÄ 5 instead of writing GebüH 1 back.
+    const std::vector<StoredItem> theirs{{u"GOÄ"_qs, u"5"_qs, u"Untersuchung"_qs, 700, false, 0},
+                                         {u"GebüH"_qs, u"9.1"_qs, u"Injektion"_qs, 500, false, 1}};
+    EXPECT_EQ(Device::shown(*vm), (std::vector<QString>{u"GebüH 1 1500"_qs, u"GebüH 9.1 500"_qs}));
     await(vm->updateHeilpraktikerItem(1, false, 650));
-    EXPECT_EQ(d.stored(a), (std::vector<StoredItem>{{u"GOÄ"_qs, u"5"_qs, u"Untersuchung"_qs, 700, false, 0},
-                                                    {u"GebüH"_qs, u"9.1"_qs, u"Injektion"_qs, 650, false, 1}}));
+    EXPECT_EQ(d.toasts.of(u"blocked"_qs),
+              QStringList{u"Die Leistungen wurden inzwischen geändert. Deine Änderung wurde nicht gespeichert."_qs});
+    EXPECT_EQ(d.stored(a), theirs) << "the other device's items were overwritten";
+    EXPECT_EQ(Device::shown(*vm), (std::vector<QString>{u"GOÄ 5 700"_qs, u"GebüH 9.1 500"_qs}));
+    // From the stored items the edit saves.
+    await(vm->updateHeilpraktikerItem(1, false, 650));
+    EXPECT_EQ(d.stored(a), (std::vector<StoredItem>{theirs[0], {u"GebüH"_qs, u"9.1"_qs, u"Injektion"_qs, 650, false, 1}}));
     EXPECT_EQ(Device::shown(*vm), (std::vector<QString>{u"GOÄ 5 700"_qs, u"GebüH 9.1 650"_qs}));
 
     // A refused write: the toast, the stored rows unchanged, and the table shows them again.

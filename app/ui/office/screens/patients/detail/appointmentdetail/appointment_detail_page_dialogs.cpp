@@ -166,7 +166,8 @@ QCoro::Task<void> AppointmentDetailPage::cancelFutureFlow() {
     const OwnerGuard alive(this, m_alive);
     const auto answer = co_await showDialogAlert(
         {.title = u"Termine absagen"_qs,
-         .message = u"Möchtest du wirklich alle "_qs + QString::number(n) + u" zukünftigen Termine dieses Rezepts absagen?"_qs,
+         .message = n == 1 ? u"Möchtest du wirklich den zukünftigen Termin dieses Rezepts absagen?"_qs
+                           : u"Möchtest du wirklich alle "_qs + QString::number(n) + u" zukünftigen Termine dieses Rezepts absagen?"_qs,
          .confirmLabel = u"Ja, absagen"_qs,
          .destructive = true});
     if (!alive || !m_vm || m_vm->isDisposed() || answer != true) co_return;
