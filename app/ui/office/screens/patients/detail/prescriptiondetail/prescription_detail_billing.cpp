@@ -8,6 +8,7 @@
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/office/screens/patients/detail/shared/cancel_future_question.h"
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <QPointer>
@@ -85,8 +86,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelAppointmentsAction() {
     const int k = int(futureCancelableAppointments().size());
     const auto answer =
         co_await alert({.title = u"Termine absagen"_qs,
-                        .message = k == 1 ? u"Möchtest du wirklich den zukünftigen Termin dieses Rezepts absagen?"_qs
-                                          : u"Möchtest du wirklich alle %1 zukünftigen Termine dieses Rezepts absagen?"_qs.arg(k),
+                        .message = cancelFutureAppointmentsQuestion(k),
                         .maximumWidth = 380,
                         .confirmLabel = u"Ja, absagen"_qs,
                         .confirmIcon = prescription_icons::eventBusy,
