@@ -293,6 +293,11 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
                              .isAnalog = d.isAnalog, .sortOrder = qint64(i)});
         }
         const UpdateResult replaced = co_await replaceItems(std::move(items), *stored->id, loadedItems);
+        if (replaced == UpdateResult::Gone) {
+            toasts->logBlocked(where, u"Der Leistungsblock wurde inzwischen gelöscht."_qs);
+            finish(before);
+            co_return false;
+        }
         if (replaced == UpdateResult::Changed) {
             toasts->logBlocked(where, u"Der Leistungsblock wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
             finish(stored);
