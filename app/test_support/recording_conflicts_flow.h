@@ -12,7 +12,7 @@ struct RecordingConflictsFlow : AppointmentConflictsFlow {
     bool answer = true;
     std::vector<std::vector<qint64>> calls;
     QCoro::Task<bool> resolve(QObject*, std::vector<AppointmentWithDetails> conflicts, Therapist,
-                              WorkingTimeChange change) override {
+                              WorkingTimeChange change, WorkingTimeChangeKind) override {
         std::vector<qint64> ids;
         for (const auto& c : conflicts) ids.push_back(*c.appointment.id);
         calls.push_back(ids);

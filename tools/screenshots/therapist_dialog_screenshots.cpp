@@ -30,8 +30,11 @@ std::vector<ScreenshotView> therapistDialogScreenshotViews() {
          }},
         {u"therapist_conflicts_unassigned"_qs, kBackdrop,
          [](QQuickItem*) {
-             open(u"AppointmentConflictDialog.qml"_qs,
-                  {{u"therapistName"_qs, u"Katrin Engel"_qs}, {u"autoCount"_qs, 0}, {u"unassignedCount"_qs, 1}});
+             // A change of the weekly hours that leaves one appointment outside them.
+             open(u"AppointmentConflictDialog.qml"_qs, {{u"therapistName"_qs, u"Katrin Engel"_qs},
+                                                         {u"change"_qs, u"weeklyPlan"_qs},
+                                                         {u"autoCount"_qs, 0},
+                                                         {u"unassignedCount"_qs, 1}});
          }},
         {u"therapist_transfer_target"_qs, kBackdrop,
          [](QQuickItem*) {

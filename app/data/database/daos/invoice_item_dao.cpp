@@ -8,6 +8,8 @@ TableMapping<InvoiceItem> InvoiceItemDao::tableMapping() {
     return {
         .table = u"invoice_item"_qs,
         .liveFilter = u"deleted = 0"_qs,
+        // An invoice's lines in their order: the order of their ids.
+        .parentOrder = u"ORDER BY id ASC"_qs,
         .parentColumn = u"invoice_id"_qs,
         .toRow =
             [](const InvoiceItem& i, LocalRowWriter& w) {

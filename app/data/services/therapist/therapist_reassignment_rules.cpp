@@ -94,6 +94,32 @@ std::vector<AppointmentWithDetails> TherapistReassignmentRules::conflictsForShif
     });
 }
 
+namespace {
+
+// `now` without the appointments of `before`.
+std::vector<AppointmentWithDetails> without(const std::vector<AppointmentWithDetails>& now,
+                                            const std::vector<AppointmentWithDetails>& before) {
+    return keepIf(now, [&](const AppointmentWithDetails& d) {
+        return std::none_of(before.begin(), before.end(), [&](const AppointmentWithDetails& b) {
+            return b.appointment.id == d.appointment.id && b.appointment.start == d.appointment.start &&
+                   b.appointment.end == d.appointment.end;
+        });
+    });
+}
+
+}  // namespace
+
+std::vector<AppointmentWithDetails> TherapistReassignmentRules::conflictsForPlanChange(
+    const std::vector<AppointmentWithDetails>& future, const RotatedPlan& before, const RotatedPlan& after) {
+    return without(conflictsForWorkingHours(future, after.plan, after.anchor, after.rotationWeeks),
+                   conflictsForWorkingHours(future, before.plan, before.anchor, before.rotationWeeks));
+}
+
+std::vector<AppointmentWithDetails> TherapistReassignmentRules::conflictsForRosterChange(
+    const std::vector<AppointmentWithDetails>& future, const ShiftRoster& before, const ShiftRoster& after) {
+    return without(conflictsForShifts(future, after), conflictsForShifts(future, before));
+}
+
 bool TherapistReassignmentRules::coveredByRanges(const Appointment& appointment, const std::vector<TimeRange>& ranges) {
     const int start = wallMinute(appointment.start);
     const int end = wallMinute(appointment.end);

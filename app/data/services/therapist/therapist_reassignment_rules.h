@@ -39,6 +39,12 @@ struct TherapistReassignmentRules {
     // Those whose date has no roster entry or whose entry's ranges do not cover them.
     static std::vector<AppointmentWithDetails> conflictsForShifts(const std::vector<AppointmentWithDetails>& future,
                                                                   const ShiftRoster& roster);
+    // Those a change puts outside the working time: covered by the plan (roster) before, not after.
+    // Appointments the plan before did not cover already lay outside it; the change did not move them.
+    static std::vector<AppointmentWithDetails> conflictsForPlanChange(const std::vector<AppointmentWithDetails>& future,
+                                                                      const RotatedPlan& before, const RotatedPlan& after);
+    static std::vector<AppointmentWithDetails> conflictsForRosterChange(const std::vector<AppointmentWithDetails>& future,
+                                                                        const ShiftRoster& before, const ShiftRoster& after);
 
     // One single range starts at or before the appointment's start and ends at or after its end;
     // adjacent ranges are not joined.

@@ -54,6 +54,18 @@ QCoro::Task<std::vector<AppointmentWithDetails>> TherapistReassignmentServiceImp
     co_return TherapistReassignmentRules::conflictsForShifts(future, roster);
 }
 
+QCoro::Task<std::vector<AppointmentWithDetails>> TherapistReassignmentServiceImpl::conflictsForPlanChange(
+    qint64 therapistId, RotatedPlan before, RotatedPlan after) {
+    const std::vector<AppointmentWithDetails> future = co_await futureAppointments(therapistId);
+    co_return TherapistReassignmentRules::conflictsForPlanChange(future, before, after);
+}
+
+QCoro::Task<std::vector<AppointmentWithDetails>> TherapistReassignmentServiceImpl::conflictsForRosterChange(
+    qint64 therapistId, ShiftRoster before, ShiftRoster after) {
+    const std::vector<AppointmentWithDetails> future = co_await futureAppointments(therapistId);
+    co_return TherapistReassignmentRules::conflictsForRosterChange(future, before, after);
+}
+
 QCoro::Task<AppointmentTransferPlan> TherapistReassignmentServiceImpl::planTransfer(
     std::vector<AppointmentWithDetails> appointments, qint64 therapistId) {
     const std::vector<TherapistWithDetails> therapists = co_await therapistsWithDetails();

@@ -47,6 +47,13 @@ public:
         qint64 therapistId, WorkingHoursPlan plan, std::optional<Timestamp> rotationAnchor, int rotationWeeks) = 0;
     virtual QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForShifts(qint64 therapistId,
                                                                                 ShiftRoster roster) = 0;
+    // The future appointments a change of the plan (roster) puts outside the working time: the plan
+    // before covered them, the plan after does not.
+    virtual QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForPlanChange(qint64 therapistId, RotatedPlan before,
+                                                                                    RotatedPlan after) = 0;
+    virtual QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForRosterChange(qint64 therapistId,
+                                                                                      ShiftRoster before,
+                                                                                      ShiftRoster after) = 0;
 
     virtual QCoro::Task<AppointmentTransferPlan> planTransfer(std::vector<AppointmentWithDetails> appointments,
                                                               qint64 therapistId) = 0;
@@ -77,6 +84,10 @@ public:
                                                                               std::optional<Timestamp> rotationAnchor,
                                                                               int rotationWeeks) override;
     QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForShifts(qint64 therapistId, ShiftRoster roster) override;
+    QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForPlanChange(qint64 therapistId, RotatedPlan before,
+                                                                            RotatedPlan after) override;
+    QCoro::Task<std::vector<AppointmentWithDetails>> conflictsForRosterChange(qint64 therapistId, ShiftRoster before,
+                                                                              ShiftRoster after) override;
     QCoro::Task<AppointmentTransferPlan> planTransfer(std::vector<AppointmentWithDetails> appointments,
                                                       qint64 therapistId) override;
     QCoro::Task<std::vector<AppointmentWithDetails>> unfitForTarget(std::vector<AppointmentWithDetails> appointments,

@@ -22,7 +22,7 @@ QCoro::Task<UpdateResult> replaceWorkingHoursPlan(UniversalEntityService& entiti
     const Json anchorText = anchor ? Json(anchor->toString(u"yyyy-MM-dd"_qs).toStdString()) : Json();
     Json stored;
     QString failure;
-    bool changedElsewhere = false;
+    UpdateResult refused = UpdateResult::Failed;
     try {
         stored = co_await entities.client().rpc(u"save_working_hours_plan_from"_qs,
                                                 {{"p_therapist_id", therapistId},
@@ -32,7 +32,7 @@ QCoro::Task<UpdateResult> replaceWorkingHoursPlan(UniversalEntityService& entiti
                                                  {"p_rows", std::move(changes.rows)}});
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
-        changedElsewhere = BaseUniversalService::childrenChangedElsewhere(std::current_exception());
+        refused = BaseUniversalService::childRowsRefusal(std::current_exception());
     } catch (...) {
         failure = u"unknown error"_qs;
     }
@@ -40,10 +40,10 @@ QCoro::Task<UpdateResult> replaceWorkingHoursPlan(UniversalEntityService& entiti
     if (!failure.isEmpty() || !stored.is_object()) {
         debugLog(u"❌ Failed to store the working hours of therapist "_qs + QString::number(therapistId) + u": "_qs +
                  failure);
-        if (!changedElsewhere) co_return UpdateResult::Failed;
         // The page reopened starts from what the backend holds now.
-        co_await children.refreshParentRows<TherapistWorkingHour>(therapistId);
-        co_return UpdateResult::Changed;
+        if (refused == UpdateResult::Changed || refused == UpdateResult::Overlapping)
+            co_await children.refreshParentRows<TherapistWorkingHour>(therapistId);
+        co_return refused;
     }
 
     // The cache follows: the therapist's row (remembered, so that its realtime echo is skipped), then the

@@ -270,6 +270,10 @@ public:
 
     // Whether a replacement of children was refused because they changed elsewhere since they were loaded.
     static bool childrenChangedElsewhere(std::exception_ptr error);
+    // What a refused save of a parent's children tells: Changed (a line it changed or removed was changed
+    // elsewhere), Gone (the parent was deleted), Overlapping (a therapist's times over each other on one
+    // day); Failed for any other error.
+    static UpdateResult childRowsRefusal(std::exception_ptr error);
     // Runs local writes of a table in turn with its other writes (load pages, realtime batches, mirrors).
     QCoro::Task<void> inWriteTurn(QString table, std::function<QCoro::Task<void>()> work);
     // Deletes cached rows in turn with the table's other writes.

@@ -30,6 +30,18 @@ bool BaseUniversalService::childrenChangedElsewhere(std::exception_ptr error) {
     return false;
 }
 
+UpdateResult BaseUniversalService::childRowsRefusal(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const BackendException& e) {
+        if (e.hint == u"children_changed"_qs) return UpdateResult::Changed;
+        if (e.hint == u"parent_deleted"_qs) return UpdateResult::Gone;
+        if (e.hint == u"times_overlap"_qs) return UpdateResult::Overlapping;
+    } catch (...) {
+    }
+    return UpdateResult::Failed;
+}
+
 qint64 BaseUniversalService::nextPlaceholderBase(int count) {
     qint64 base = -Clock::now().millisFloor();
     // Two writes within one millisecond must not share a placeholder.

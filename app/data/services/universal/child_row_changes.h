@@ -10,6 +10,10 @@ namespace halvex {
 // One desk's change of a parent's child rows, line by line, as save_child_rows_from takes it: `rows`
 // holds the changed lines (with their id) and the new ones (without), `base` the changed and removed
 // lines as they were loaded. Lines left as they were appear in neither.
+// How a wanted line without an id finds its loaded line: by its content too (a plan rebuilt from its
+// values), or only by id (lines whose order is their ids: a new line must not take a removed line's id).
+enum class LineMatching { byIdOrContent, byIdOnly };
+
 struct ChildRowChanges {
     Json base = Json::array();
     Json rows = Json::array();
@@ -29,13 +33,15 @@ inline Json lineContentOf(Json row, const std::string& parentColumn) {
 }  // namespace detail
 
 // The change from `base` (the live lines the desk loaded) to `children` (the lines it wants). A child
-// keeps its line when it names a loaded id, else it takes a loaded line of the same content; a child
+// keeps its line when it names a loaded id, else (unless `matching` is byIdOnly) it takes a loaded
+// line of the same content; a child
 // naming an id that was not loaded is sent as a change of that line, with only its id as base (refused
 // when the line is gone). A kept line whose content differs is changed; loaded lines no child kept are
 // removed; the other children are new lines.
 template <typename T>
 ChildRowChanges childRowChangesOf(const std::vector<T>& children, const std::vector<T>& base,
-                                  const QString& parentColumn, qint64 parentId) {
+                                  const QString& parentColumn, qint64 parentId,
+                                  LineMatching matching = LineMatching::byIdOrContent) {
     const std::string column = parentColumn.toStdString();
     std::vector<Json> loaded, loadedContent;
     for (const T& b : base) {
@@ -70,6 +76,7 @@ ChildRowChanges childRowChangesOf(const std::vector<T>& children, const std::vec
         }
     }
     for (std::size_t i = 0; i < children.size(); ++i) {
+        if (matching == LineMatching::byIdOnly) break;
         if (lineOf[i] >= 0 || foreign[i] || detail::markedDeleted(wanted[i])) continue;
         for (std::size_t j = 0; j < loaded.size(); ++j)
             if (!kept[j] && loadedContent[j] == wantedContent[i]) {

@@ -41,10 +41,13 @@ public:
     // inserted, removed ones deleted. Changed, with nothing written, when a line this desk changed or
     // removed was changed or removed elsewhere since it loaded; the cache then holds the backend's
     // current lines before the answer, so that a reopened editor starts from them. The parent's lines
-    // after the save are mirrored in turn with the table's other writes. Failed when the call failed
-    // (the cache stays as it was).
+    // after the save are mirrored in turn with the table's other writes. Gone, with nothing written, when
+    // the parent was deleted; Overlapping, likewise and with the cache brought current, when a therapist's
+    // time written would lie over another of that day. Failed when the call failed (the cache stays as
+    // it was).
     template <typename T>
-    QCoro::Task<UpdateResult> replaceAllForParent(std::vector<T> children, qint64 parentId, std::vector<T> base);
+    QCoro::Task<UpdateResult> replaceAllForParent(std::vector<T> children, qint64 parentId, std::vector<T> base,
+                                                  LineMatching matching = LineMatching::byIdOrContent);
 
     // Makes the cached children of a parent the given backend rows: these stored, then the others
     // removed, in turn with the table's other writes.
@@ -105,7 +108,7 @@ QCoro::Task<bool> UniversalOneToManyService::refreshParentRows(qint64 parentId) 
 
 template <typename T>
 QCoro::Task<UpdateResult> UniversalOneToManyService::replaceAllForParent(std::vector<T> children, qint64 parentId,
-                                                                         std::vector<T> base) {
+                                                                         std::vector<T> base, LineMatching matching) {
     auto& c = getOneToManyConfig<T>();
     const QString table = c.tableName;
     const QString column = c.parentColumn;
@@ -113,7 +116,7 @@ QCoro::Task<UpdateResult> UniversalOneToManyService::replaceAllForParent(std::ve
     QPointer<UniversalOneToManyService> self(this);
     QElapsedTimer stopwatch;
     stopwatch.start();
-    ChildRowChanges changes = childRowChangesOf(children, base, column, parentId);
+    ChildRowChanges changes = childRowChangesOf(children, base, column, parentId, matching);
     debugLog(u"🧩 Saving "_qs + table + u" children for "_qs + column + u'=' + parent + u" (rows="_qs +
              QString::number(changes.rows.size()) + u", base="_qs + QString::number(changes.base.size()) + u")..."_qs);
     if (changes.empty()) co_return UpdateResult::Updated;
@@ -132,9 +135,10 @@ QCoro::Task<UpdateResult> UniversalOneToManyService::replaceAllForParent(std::ve
     if (error) {
         debugLog(u"❌ Failed to replace records in "_qs + table + u" for parent ID "_qs + parent + u": "_qs +
                  describeError(error));
-        if (!childrenChangedElsewhere(error)) co_return UpdateResult::Failed;
-        co_await refreshParentRows<T>(parentId);
-        co_return UpdateResult::Changed;
+        const UpdateResult refused = childRowsRefusal(error);
+        if (refused == UpdateResult::Changed || refused == UpdateResult::Overlapping)
+            co_await refreshParentRows<T>(parentId);
+        co_return refused;
     }
     QString failure;
     try {

@@ -152,7 +152,8 @@ QCoro::Task<void> CalendarViewModel::saveAbsenceForSlot(Therapist therapist, Dat
         conflicts = co_await m_deps.actions.reassignment->conflictsForAbsence(*therapist.id, range);
     if (!self || isDisposed() || !contextMounted()) co_return;
     if (m_deps.actions.conflicts)
-        co_await m_deps.actions.conflicts->resolve(context(), std::move(conflicts), therapist, store);
+        co_await m_deps.actions.conflicts->resolve(context(), std::move(conflicts), therapist, store,
+                                                    WorkingTimeChangeKind::absence);
     else if (conflicts.empty())
         co_await store();
 }

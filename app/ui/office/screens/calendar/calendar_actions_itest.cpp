@@ -49,7 +49,7 @@ struct ScriptedConflicts : AppointmentConflictsFlow {
     bool answer = false;
     std::vector<qint64> seen;
     QCoro::Task<bool> resolve(QObject*, std::vector<AppointmentWithDetails> conflicts, Therapist,
-                              WorkingTimeChange change) override {
+                              WorkingTimeChange change, WorkingTimeChangeKind) override {
         for (const auto& c : conflicts) seen.push_back(*c.appointment.id);
         if (!answer) co_return false;
         co_return co_await change();

@@ -3,6 +3,7 @@
 // demo start.
 #include "ui/office/screens/onboarding/onboarding_step_rules.h"
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
+#include "ui/office/screens/therapists/detail/working_hours/working_hours_editor_model.h"
 
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
@@ -204,6 +205,7 @@ struct Steps {
         };
         d.address = &address;
         d.parseAvailability = [](QString text) { return AvailabilityService().parseAvailability(text); };
+        d.parseAvailabilityAsWritten = [](QString text) { return AvailabilityService().parseAvailabilityAsWritten(text); };
         d.logAiInput = [this](QString source, QString text) { aiInputs << source + u'|' + text; };
         d.pinLength = [this] { return pinLength; };
         d.pickImage = [this]() -> QCoro::Task<std::optional<PickedImage>> { co_return std::optional<PickedImage>(picked); };
@@ -501,6 +503,35 @@ TEST(OnboardingStepOpsTest, TheNameSuggestionAndThePicture) {
     t.picked.reset();
     await(t.vm->pickFormImageTask());
     EXPECT_EQ(t.toasts.shown.size(), 1u) << "a cancelled dialog says nothing";
+}
+
+// Overlapping times in the free text are named as the therapist's working-hours editor names them, and
+// the form keeps what it held; they are not joined.
+TEST(OnboardingStepOpsTest, OverlappingFreeTextTimesAreNamedAsOnTheTherapistPageAndNotJoined) {
+    Steps t;
+    t.vm->setTeamName(u"team"_qs);
+    t.vm->setTeamCount(1);
+    t.moveTo(S::therapists);
+    t.type(u"Anna"_qs, u"Roth"_qs);
+    t.vm->advanceTherapists();
+    ASSERT_EQ(t.vm->currentStep(), S::workingHours);
+    WorkingHoursEditorModel therapistPage;
+    therapistPage.open(1, WorkingHoursPlan{});
+    for (const QString text : {u"Di-Fr 8-12 und 11-19 Uhr"_qs, u"Mo 9-17, Mi 8-12 und 10-11"_qs}) {
+        t.vm->applyHoursFreeText(u"Mo 7-9 Uhr"_qs);
+        const auto before = t.s().formHoursByWeek;
+        t.toasts.shown.clear();
+        t.vm->applyHoursFreeText(text);
+        const QString named = therapistPage.readFreeText(text)[u"overlap"_qs].toString();
+        ASSERT_FALSE(named.isEmpty()) << text.toStdString();
+        EXPECT_EQ(t.toasts.of(u"warning"_qs), QStringList{named}) << text.toStdString();
+        EXPECT_EQ(t.s().formHoursByWeek, before) << text.toStdString() << ": nothing replaced";
+    }
+    EXPECT_EQ(therapistPage.readFreeText(u"Di-Fr 8-12 und 11-19 Uhr"_qs)[u"overlap"_qs].toString(),
+              u"Die Zeiten 08:00–12:00 und 11:00–19:00 überschneiden sich (Dienstag, Mittwoch, Donnerstag, Freitag)."_qs);
+    // Touching times are no overlap: taken as the parser reads them.
+    t.vm->applyHoursFreeText(u"Di 8-12 und 12-14 Uhr"_qs);
+    EXPECT_FALSE(t.vm->formRanges(0, 1).empty());
 }
 
 TEST(OnboardingStepOpsTest, HoursGoPerTherapistAndStayWithThemWhenOthersAreRemoved) {

@@ -6,6 +6,7 @@
 #include "core/debug_log.h"
 #include "data/services/backend/backend_exception.h"
 #include "ui/office/screens/onboarding/onboarding_step_rules.h"
+#include "ui/office/screens/therapists/detail/working_hours/working_hours_rules.h"
 #include "utils/date_time_formatting.h"
 
 #include <QMimeDatabase>
@@ -229,6 +230,15 @@ void OnboardingViewModel::applyHoursFreeText(const QString& text) {
     if (!week) {
         toast().logWarning(context(), u"Der Text konnte nicht als Arbeitszeiten erkannt werden."_qs);
         return;
+    }
+    // Overlapping times are named, as the therapist's working-hours editor names them, not joined:
+    // nothing is replaced.
+    if (m_deps.parseAvailabilityAsWritten) {
+        if (const QString overlap = working_hours::overlapMessage(m_deps.parseAvailabilityAsWritten(trimmed));
+            !overlap.isEmpty()) {
+            toast().logWarning(context(), overlap);
+            return;
+        }
     }
     OnboardingState s = state();
     s.formHoursByWeek = onboarding::copyWeeks(s.formHoursByWeek);

@@ -72,6 +72,7 @@ OnboardingViewModel::Dependencies OnboardingViewModel::registryDependencies() {
         if (r.isRegistered<AddressService>()) d.address = &r.get<AddressService>();
     }
     d.parseAvailability = [](QString text) { return AvailabilityService().parseAvailability(text); };
+    d.parseAvailabilityAsWritten = [](QString text) { return AvailabilityService().parseAvailabilityAsWritten(text); };
     d.logAiInput = [](QString source, QString text) {
         ServiceRegistry& r = ServiceRegistry::instance();
         if (r.isRegistered<AiInputLogService>())

@@ -126,8 +126,10 @@ public:
         std::function<bool()> showLoginOption;
         // The application's address lookup; none: no suggestions.
         AddressService* address = nullptr;
-        // The on-device parser of free-text availability.
+        // The on-device parser of free-text availability, and its ranges as written (before overlapping
+        // ones are joined).
         std::function<WeekdayAvailability(QString)> parseAvailability;
+        std::function<WeekdayAvailability(QString)> parseAvailabilityAsWritten;
         // Records a free text for the AI features; never waited for.
         std::function<void(QString source, QString text)> logAiInput;
         // The length of the acting person's own PIN (6 for an administrator, 4 otherwise).

@@ -50,33 +50,13 @@ std::vector<InvoiceItem> loadedItems(const std::vector<InvoiceItem>& cached, con
     return base;
 }
 
-// The stored lines in the order the editor showed them (a new line where it was added), lines stored
-// elsewhere after them.
-std::vector<InvoiceLineDraft> inEditorOrder(const std::vector<InvoiceItem>& stored, const std::vector<InvoiceLineDraft>& shown) {
-    std::vector<bool> taken(stored.size(), false);
+// The stored lines in their stored order (by id, as a reopened editor and the PDF read them): this
+// editor's lines keep the order it showed, lines another desk added stand where their ids put them.
+std::vector<InvoiceLineDraft> inStoredOrder(std::vector<InvoiceItem> stored) {
+    std::stable_sort(stored.begin(), stored.end(),
+                     [](const InvoiceItem& a, const InvoiceItem& b) { return a.id.value_or(0) < b.id.value_or(0); });
     std::vector<InvoiceLineDraft> out;
-    const auto take = [&](const std::function<bool(const InvoiceItem&)>& fits) {
-        for (std::size_t k = 0; k < stored.size(); ++k)
-            if (!taken[k] && fits(stored[k])) {
-                taken[k] = true;
-                out.push_back(InvoiceLineDraft::fromItem(stored[k]));
-                return;
-            }
-    };
-    const auto named = [&](const InvoiceItem& item) {
-        return std::any_of(shown.begin(), shown.end(), [&](const InvoiceLineDraft& l) { return l.itemId && l.itemId == item.id; });
-    };
-    for (const InvoiceLineDraft& l : shown) {
-        if (l.itemId)
-            take([&](const InvoiceItem& i) { return i.id == l.itemId; });
-        else
-            take([&](const InvoiceItem& i) {
-                return !named(i) && i.description == l.description && i.quantity == l.quantity &&
-                       i.unitPriceCents == l.unitPriceCents && i.appointmentId == l.appointmentId;
-            });
-    }
-    for (std::size_t k = 0; k < stored.size(); ++k)
-        if (!taken[k]) out.push_back(InvoiceLineDraft::fromItem(stored[k]));
+    for (const InvoiceItem& item : stored) out.push_back(InvoiceLineDraft::fromItem(item));
     return out;
 }
 
@@ -215,13 +195,18 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
         }
         // Then the lines, as a change of the lines this editor loaded: lines it left alone keep what
         // another desk did to them. A refusal (a line changed here was changed or removed elsewhere)
-        // leaves the backend's lines in the cache.
+        // leaves the backend's lines in the cache. The lines' order is their ids' order, so a new line
+        // never takes the id of a removed one.
         const std::vector<InvoiceItem> cachedBefore = co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id);
         if (!self) co_return false;
         const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
         const UpdateResult replaced = co_await m_deps.children->replaceAllForParent(
-            items, *saved.id, loadedItems(cachedBefore, m_storedLines, *saved.id, *officeId));
+            items, *saved.id, loadedItems(cachedBefore, m_storedLines, *saved.id, *officeId), LineMatching::byIdOnly);
         if (!self) co_return false;
+        if (replaced == UpdateResult::Gone) {
+            toast().logBlocked(context(), u"Die Rechnung wurde inzwischen gelöscht."_qs);
+            co_return false;
+        }
         if (replaced != UpdateResult::Updated && replaced != UpdateResult::Changed) {
             toast().logError(context(), u"Rechnungsposten konnten nicht gespeichert werden."_qs);
             co_return false;
@@ -232,7 +217,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
         if (!self) co_return false;
         if (replaced == UpdateResult::Updated) {
             // The stored lines with their ids at once: a later failure leaves the next save starting from them.
-            m_storedLines = inEditorOrder(storedItems, lines);
+            m_storedLines = inStoredOrder(storedItems);
             setState(state().copyWith({.items = m_storedLines}));
         }
         // The total goes with the lines the backend holds now (another desk's lines among them, or only

@@ -8,11 +8,13 @@
 #include "core/confirmed_writes.h"
 #include "test_support/freed_memory.h"
 #include "test_support/held_waits.h"
+#include "test_support/pdf_tools.h"
 #include "core/clock.h"
 #include "data/billing/invoice_number_service.h"
 #include "data/billing/invoice_rules.h"
 #include "data/crypto/file_crypto.h"
 #include "data/services/appointments/appointment_service.h"
+#include "data/services/invoice_pdf/invoice_pdf_renderer.h"
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/patient/patient_service.h"
 #include "data/services/prescriptions/prescription_service.h"
@@ -268,7 +270,9 @@ TEST(InvoiceEditorStandInTest, ADunningFeeBookedMeanwhileSurvivesTheSave) {
     EXPECT_TRUE(await(vm->saveInvoiceDraft()));
     EXPECT_EQ(EditorFixture::storedLines(id), u"KG|3|2550;Fango|1|1800;Mahngebühr|1|500;Wärme|1|1000"_qs);
     EXPECT_EQ(EditorFixture::stored(id).totalCents, 7650 + 1800 + 1000 + 500);
-    EXPECT_TRUE(vm->state().items.back().isServerBooked());
+    // The editor shows the lines as stored: the fee where it was booked, the new line after it.
+    EXPECT_EQ(invoice_editor::itemsFingerprint(vm->state().items), EditorFixture::storedLines(id));
+    EXPECT_TRUE(vm->state().items[2].isServerBooked());
 
     // Lines that hold the fee themselves get no second one.
     EXPECT_TRUE(await(vm->saveInvoiceDraft()));
@@ -343,6 +347,76 @@ TEST(InvoiceEditorStandInTest, TwoDesksEditingADraftKeepBothUnlessTheyChangedOne
     EXPECT_TRUE(await(theirs->saveInvoiceDraft()));
     EXPECT_EQ(EditorFixture::storedLines(id), u"KG|5|2550;Fango|6|1800"_qs);
     EXPECT_EQ(EditorFixture::stored(id).totalCents, 5 * 2550 + 6 * 1800);
+}
+
+// The order of a draft's lines: what the editor shows is what is stored, what a reopened editor shows
+// and what the PDF prints (checked with pdftotext), also when a line is removed and the same one added
+// at the end, and after the other desk changed one line and added another that reached this desk.
+TEST(InvoiceEditorStandInTest, TheLinesKeepTheOrderTheEditorShowsStoredReopenedAndPrinted) {
+    EditorFixture f;
+    const auto printedOrder = [&](qint64 id, const QStringList& descriptions) {
+        const std::optional<InvoicePdfData> data = await(InvoicePdfDataLoader(*f.admin.client).loadForInvoiceId(id));
+        if (!data) return QStringList{u"no PDF"_qs};
+        const QString text = pdfText(InvoicePdfRenderer().buildPdf(*data));
+        std::vector<std::pair<qsizetype, QString>> at;
+        for (const QString& d : descriptions) at.emplace_back(text.indexOf(d), d);
+        std::sort(at.begin(), at.end());
+        QStringList out;
+        for (const auto& [where, d] : at) out << (where < 0 ? u"missing "_qs + d : d);
+        return out;
+    };
+    const auto descriptions = [](const std::vector<InvoiceLineDraft>& lines) {
+        QStringList out;
+        for (const InvoiceLineDraft& l : lines) out << l.description;
+        return out;
+    };
+    const Prescription rx = f.addPrescription("professionalAssociation");
+    const Appointment visit = f.addAppointment(rx.id, 2);
+    auto vm = f.open({.prescriptionId = rx.id});
+    EditorFixture::setLines(*vm, {{.description = u"Krankengymnastik"_qs, .quantity = 3, .unitPriceCents = 2550},
+                                  {.description = u"Fangopackung"_qs, .quantity = 1, .unitPriceCents = 1800}});
+    ASSERT_TRUE(await(vm->saveInvoiceDraft()));
+    const qint64 id = *vm->state().invoice->id;
+
+    // The first line removed and the same line added again at the end.
+    vm->removeItem(0);
+    vm->addItem(u"Krankengymnastik"_qs, 3, 2550);
+    const QStringList moved{u"Fangopackung"_qs, u"Krankengymnastik"_qs};
+    ASSERT_EQ(descriptions(vm->state().items), moved);
+    ASSERT_TRUE(await(vm->saveInvoiceDraft()));
+    EXPECT_EQ(descriptions(vm->state().items), moved);
+    EXPECT_EQ(EditorFixture::storedLines(id), u"Fangopackung|1|1800;Krankengymnastik|3|2550"_qs);
+    EXPECT_EQ(descriptions(f.open({.prescriptionId = rx.id})->state().items), moved)
+        << "reopened";
+    EXPECT_EQ(printedOrder(id, moved), moved);
+
+    // Another desk changes the first line and adds one; it reaches this desk, whose editor was open
+    // before; here a line is removed and one added.
+    EditorFixture back(f, EditorFixture::SecondDesk{});
+    f.admin.sync.children.startSubscription<InvoiceItem>();
+    ASSERT_TRUE(spinUntil([&] {
+        auto* ch = f.admin.sync.children.channelSupervisor().channel(u"invoice_item"_qs);
+        return ch && ch->isJoined();
+    }, 10000));
+    ASSERT_TRUE(await(untilListed(back.admin.appointments.observeAppointmentsWithDetails(), {*visit.id},
+                                  std::chrono::seconds(10))));
+    vm = f.open({.prescriptionId = rx.id});
+    auto theirs = back.open({.prescriptionId = rx.id});
+    ASSERT_EQ(theirs->state().invoice->id, id);
+    theirs->updateItem(0, u"Fangopackung"_qs, 2, 1800);
+    theirs->addItem(u"Wärmetherapie"_qs, 1, 1200);
+    ASSERT_TRUE(await(theirs->saveInvoiceDraft()));
+    ASSERT_TRUE(spinUntil([&] { return await(f.admin.sync.children.getAllForParent<InvoiceItem>(id)).size() == 3; }, 10000))
+        << "the other desk's line reaches this desk";
+    vm->removeItem(1);
+    vm->addItem(u"Massage"_qs, 1, 2000);
+    ASSERT_TRUE(await(vm->saveInvoiceDraft()));
+    const QStringList all{u"Fangopackung"_qs, u"Wärmetherapie"_qs, u"Massage"_qs};
+    EXPECT_EQ(EditorFixture::storedLines(id), u"Fangopackung|2|1800;Wärmetherapie|1|1200;Massage|1|2000"_qs);
+    EXPECT_EQ(invoice_editor::itemsFingerprint(vm->state().items), EditorFixture::storedLines(id))
+        << "the editor shows the lines as stored";
+    EXPECT_EQ(descriptions(f.open({.prescriptionId = rx.id})->state().items), all);
+    EXPECT_EQ(printedOrder(id, all), all);
 }
 
 TEST(InvoiceEditorStandInTest, EachRefusedStepOfTheSaveHasItsToastAndKeepsWhatWasStored) {

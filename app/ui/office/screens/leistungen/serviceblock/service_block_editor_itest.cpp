@@ -212,5 +212,56 @@ TEST(ServiceBlockEditorItest, TwoDesksRenamingAndRepricingABlockKeepBoth) {
     EXPECT_EQ(stored(), (QStringList{u"Ausleitung zwei"_qs, u"1=5000"_qs, u"9.1=3000"_qs}));
 }
 
+// The sequence seen at two desks: B's editor opened before A's save; A adds a position and saves; A's
+// row reaches B's cache; B removes another position and saves. Both changes are kept, at the backend,
+// in both caches and in B's editor.
+TEST(ServiceBlockEditorItest, APositionAddedAtOneDeskStaysWhenTheOtherRemovesAnother) {
+    Device front;
+    const auto block = await(front.sync.entities.add(
+        HeilpraktikerServiceBlock{.name = u"Ausleitung"_qs, .officeId = front.practice.officeId}));
+    ASSERT_TRUE(block && block->id);
+    const auto item = [&](const char16_t* code, qint64 order) {
+        return HeilpraktikerServiceBlockItem{.blockId = *block->id, .officeId = front.practice.officeId,
+                                             .type = u"GebüH"_qs, .code = QString::fromUtf16(code),
+                                             .name = u"Position"_qs, .priceCents = 1000, .sortOrder = order};
+    };
+    ASSERT_EQ(await(front.sync.children.replaceAllForParent(std::vector{item(u"1", 0), item(u"9.1", 1)}, *block->id, {})),
+              UpdateResult::Updated);
+    Device back(front.practice);
+    for (Device* d : {&front, &back}) {
+        d->sync.children.startSubscription<HeilpraktikerServiceBlockItem>();
+        ASSERT_TRUE(spinUntil([&] {
+            auto* ch = d->sync.children.channelSupervisor().channel(u"heilpraktiker_service_block_item"_qs);
+            return ch && ch->isJoined();
+        }, 10000));
+    }
+    const auto cachedBlock = [&](Device& d) {
+        return *await(d.sync.entities.observeById<HeilpraktikerServiceBlock>(*block->id).first());
+    };
+    const auto cachedCodes = [&](Device& d) {
+        QStringList out;
+        for (const auto& i : await(d.sync.children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id)))
+            if (!i.deleted) out << QString::number(i.sortOrder) + u':' + i.code;
+        out.sort();
+        return out;
+    };
+
+    auto theirs = back.editor(cachedBlock(back));
+    auto mine = front.editor(cachedBlock(front));
+    mine->addCatalogEntries({position(u"GebüH|4"_qs)});
+    ASSERT_TRUE(await(mine->saveBlock()));
+    ASSERT_TRUE(spinUntil([&] { return cachedCodes(back).size() == 3; }, 10000)) << "the position reaches the other desk";
+    theirs->removeItem(1);
+    EXPECT_TRUE(await(theirs->saveBlock()));
+
+    const QStringList both{u"0:1"_qs, u"2:4"_qs};
+    EXPECT_EQ(codesInOrder(front.remote(u"heilpraktiker_service_block_item"_qs)), both) << "a desk's change was lost";
+    EXPECT_EQ(cachedCodes(back), both);
+    EXPECT_TRUE(spinUntil([&] { return cachedCodes(front) == both; }, 10000));
+    QStringList shown;
+    for (const ServiceBlockItemDraft& d : theirs->state().items) shown << d.code;
+    EXPECT_EQ(shown, (QStringList{u"1"_qs, u"4"_qs})) << "the editor shows what is stored";
+}
+
 }  // namespace
 }  // namespace halvex

@@ -293,6 +293,11 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
                              .isAnalog = d.isAnalog, .sortOrder = qint64(i)});
         }
         const UpdateResult replaced = co_await replaceItems(std::move(items), *stored->id, loadedItems);
+        if (replaced == UpdateResult::Gone) {
+            toasts->logBlocked(where, u"Der Leistungsblock wurde inzwischen gelöscht."_qs);
+            finish(before);
+            co_return false;
+        }
         if (replaced == UpdateResult::Changed) {
             toasts->logBlocked(where, u"Der Leistungsblock wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
             finish(stored);
@@ -304,17 +309,25 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
             co_return false;
         }
         toasts->logInfo(where, u"Leistungsblock „"_qs + name + u"“ gespeichert."_qs);
-        // The next save starts from the items now stored.
+        // The editor shows the items now stored (another desk's among them), and the next save starts
+        // from them.
         if (self && m_deps.itemsOf) {
             std::vector<HeilpraktikerServiceBlockItem> now;
             try {
                 now = co_await m_deps.itemsOf(*stored->id);
             } catch (...) {
             }
-            if (self) {
+            std::stable_sort(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
+            if (self && !now.empty()) {
                 m_storedItems.clear();
-                for (const HeilpraktikerServiceBlockItem& i : now)
-                    if (!i.deleted && i.id) m_storedItems.push_back(i);
+                std::vector<ServiceBlockItemDraft> shown;
+                for (const HeilpraktikerServiceBlockItem& i : now) {
+                    if (i.deleted || !i.id) continue;
+                    m_storedItems.push_back(i);
+                    shown.push_back({.id = i.id, .type = i.type, .code = i.code, .name = i.name,
+                                     .priceCents = i.priceCents, .isAnalog = i.isAnalog});
+                }
+                update([&](ServiceBlockEditorState& s) { s.items = std::move(shown); });
             }
         }
         finish(stored);

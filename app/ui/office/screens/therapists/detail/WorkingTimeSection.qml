@@ -28,7 +28,8 @@ Item {
             showWeekends: root.viewModel ? root.viewModel.showWeekends : false
             canEdit: root.viewModel ? root.viewModel.canManageThisTherapist : false
             therapist: root.viewModel ? root.viewModel.workingTime : ({})
-            saveAction: (rotationWeeks, hoursByWeek) => root.viewModel.saveWorkingHours(rotationWeeks, hoursByWeek)
+            baseAction: () => root.viewModel.workingHoursBase()
+            saveAction: (rotationWeeks, hoursByWeek, base) => root.viewModel.saveWorkingHours(rotationWeeks, hoursByWeek, base)
         }
     }
     Component {

@@ -36,13 +36,14 @@ std::optional<TherapistAbsence> TherapistDetailViewModel::shownAbsence(qint64 id
 }
 
 QCoro::Task<bool> TherapistDetailViewModel::resolveAppointmentConflicts(std::vector<AppointmentWithDetails> conflicts,
-                                                                        WorkingTimeChange change) {
+                                                                        WorkingTimeChange change,
+                                                                        WorkingTimeChangeKind kind) {
     if (!change) co_return false;
     const Therapist* t = record();
     if (conflicts.empty() || !t || !t->id || !context()) co_return co_await change();
     // Without the flow nothing settles the appointments: the change waits.
     if (!m_deps.conflicts) co_return false;
-    co_return co_await m_deps.conflicts->resolve(context(), std::move(conflicts), *t, std::move(change));
+    co_return co_await m_deps.conflicts->resolve(context(), std::move(conflicts), *t, std::move(change), kind);
 }
 
 QCoro::Task<bool> TherapistDetailViewModel::storeNewAbsence(UniversalOneToManyService* children, ToastService* toasts,

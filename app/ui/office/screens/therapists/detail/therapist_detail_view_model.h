@@ -203,14 +203,24 @@ public:
     // leaves uncovered, running `change` as the flow's step; without conflicts, therapist or screen the
     // change runs at once. True when the change was stored and its follow-up writes succeeded.
     QCoro::Task<bool> resolveAppointmentConflicts(std::vector<AppointmentWithDetails> conflicts,
-                                                  WorkingTimeChange change);
+                                                  WorkingTimeChange change,
+                                                  WorkingTimeChangeKind kind = WorkingTimeChangeKind::absence);
 
     // ---- Working time (therapist_detail_working_hours.cpp)
-    // Stores the weeks below `rotationWeeks` of the plan with the rotation, after the conflict step. True
-    // when stored; false when refused, cancelled or failed (the user has been told).
-    QCoro::Task<bool> saveWorkingHoursPlan(int rotationWeeks, WorkingHoursPlan hoursByWeek);
-    // The plan as QML hands it over (working_hours::planFromVariant); answers whether it was stored.
-    Q_INVOKABLE QmlAnswer* saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek);
+    // The plan the page shows now, as an editor opened on it starts from.
+    OpenedWorkingHours openedWorkingHours() const;
+    // Stores the weeks below `rotationWeeks` of the plan with the rotation, after the conflict step, as a
+    // change of what its editor opened with (`opened`; none: the page's plan now): a day another desk
+    // changed since stays as it is there, and the rotation is written only when the editor changed it.
+    // The conflict step asks about the appointments the change puts outside the plan. True when stored;
+    // false when refused, cancelled or failed (the user has been told).
+    QCoro::Task<bool> saveWorkingHoursPlan(int rotationWeeks, WorkingHoursPlan hoursByWeek,
+                                           std::optional<OpenedWorkingHours> opened = std::nullopt);
+    // For QML: what an editor opening now starts from (an OpenedWorkingHours), handed back with its save.
+    Q_INVOKABLE QVariant workingHoursBase() const;
+    // The plan as QML hands it over (working_hours::planFromVariant) with the editor's base; answers
+    // whether it was stored.
+    Q_INVOKABLE QmlAnswer* saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek, const QVariant& opened);
     // The roster page of the shown therapist.
     Q_INVOKABLE void openShiftSchedule();
 

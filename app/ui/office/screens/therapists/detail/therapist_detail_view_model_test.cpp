@@ -23,6 +23,8 @@
 #include "test_support/lock_states.h"
 #include "test_support/recording_toasts.h"
 
+#include <QJSEngine>
+
 #include <gtest/gtest.h>
 
 namespace halvex {
@@ -430,6 +432,28 @@ TEST_F(TherapistDetailTest, RefusedOperationsWriteNothingAndSayNothing) {
                                           {u"error"_qs, u"Bitte eine gültige Anzahl an Urlaubstagen eingeben."_qs}}));
     EXPECT_EQ(toasts.reported, QStringList{}) << "refused input is no fault for crash reporting";
     EXPECT_FALSE(created->isSaving());
+}
+
+// The working-hours editor's base goes through QML and comes back to the save as it was: the rows and
+// the rotation the page showed when the editor opened.
+TEST_F(TherapistDetailTest, TheWorkingHoursBaseComesBackFromQmlAsItWasTaken) {
+    Therapist t = therapist(7, u"Anna"_qs);
+    t.rotationWeeks = 2;
+    auto vm = open(stored(t));
+    TherapistWorkingHour monday;
+    monday.id = 41, monday.therapistId = 7, monday.officeId = kOffice, monday.weekday = 0;
+    monday.startTime = {8, 0}, monday.endTime = {12, 0};
+    await(local.db->therapistWorkingHoursDao().insertOrUpdate(monday));
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails& d) { return d.workingHours.size() == 1; }));
+
+    QJSEngine js;
+    const QJSValue handBack = js.evaluate(u"(function(base) { return base })"_qs);
+    const QVariant back = handBack.call({js.toScriptValue(vm->workingHoursBase())}).toVariant();
+    ASSERT_EQ(back.metaType(), QMetaType::fromType<OpenedWorkingHours>());
+    const OpenedWorkingHours opened = back.value<OpenedWorkingHours>();
+    EXPECT_EQ(opened.rotationWeeks, 2);
+    ASSERT_EQ(opened.rows.size(), 1u);
+    EXPECT_EQ(opened.rows[0].id, 41);
 }
 
 TEST_F(TherapistDetailTest, TheFeedLinkAndItsToken) {

@@ -7,6 +7,7 @@
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/therapist/working_hours_plan_write.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "ui/office/screens/therapists/detail/working_hours/working_hours_rules.h"
 #include "ui/office/screens/therapists/detail/working_hours/working_time_values.h"
 #include "ui/shared/navigation/navigation_helpers.h"
@@ -16,38 +17,50 @@
 
 namespace halvex {
 
-QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWeeks, WorkingHoursPlan hoursByWeek) {
+OpenedWorkingHours TherapistDetailViewModel::openedWorkingHours() const {
+    if (!state().therapist) return {};
+    const Therapist& t = state().therapist->therapist;
+    return {.rows = state().therapist->workingHours, .rotationWeeks = working_hours::rotationOf(t), .anchor = t.rotationAnchorDate};
+}
+
+QVariant TherapistDetailViewModel::workingHoursBase() const { return QVariant::fromValue(openedWorkingHours()); }
+
+QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWeeks, WorkingHoursPlan hoursByWeek,
+                                                                 std::optional<OpenedWorkingHours> opened) {
     const Therapist* t = record();
     if (!t || !t->id) {
         toast().logErrorUnreported(context(), u"Kein Therapeut ausgewählt."_qs);
         co_return false;
     }
     if (!m_deps.entities || !m_deps.children || !m_deps.office) co_return false;
-    const Therapist therapist = *t;
-    const qint64 therapistId = *therapist.id;
+    const qint64 therapistId = *t->id;
+    // The change starts from what the editor showed, not from rows that reached the page since.
+    const OpenedWorkingHours base = opened ? std::move(*opened) : openedWorkingHours();
+    const int baseWeeks = std::clamp(base.rotationWeeks, 1, working_hours::kWeeks);
     rotationWeeks = std::clamp(rotationWeeks, 1, working_hours::kWeeks);
     const WorkingHoursPlan plan = working_hours::restrictedPlan(hoursByWeek, rotationWeeks);
     // A new rotation starts with the current week as its first week.
     std::optional<Timestamp> anchor;
-    if (rotationWeeks >= 2) anchor = therapist.rotationAnchorDate ? *therapist.rotationAnchorDate : anchorForCurrentWeekIndex();
-    const bool rotationChanged = rotationWeeks != working_hours::rotationOf(therapist) ||
-                                 (anchor.has_value() != therapist.rotationAnchorDate.has_value()) ||
-                                 (anchor && anchor->date() != therapist.rotationAnchorDate->date());
+    if (rotationWeeks >= 2) anchor = base.anchor ? *base.anchor : anchorForCurrentWeekIndex();
+    const bool rotationChanged = rotationWeeks != baseWeeks || (anchor.has_value() != base.anchor.has_value()) ||
+                                 (anchor && anchor->date() != base.anchor->date());
 
     OwnerGuard<TherapistDetailViewModel> self(this);
     std::vector<AppointmentWithDetails> conflicts;
     if (m_deps.reassignment) {
-        conflicts = co_await m_deps.reassignment->conflictsForWorkingHours(therapistId, plan, anchor, rotationWeeks);
+        const RotatedPlan before{.plan = working_hours::restrictedPlan(working_hours::planFromRows(base.rows), baseWeeks),
+                                 .anchor = base.anchor,
+                                 .rotationWeeks = baseWeeks};
+        conflicts = co_await m_deps.reassignment->conflictsForPlanChange(
+            therapistId, before, RotatedPlan{.plan = plan, .anchor = anchor, .rotationWeeks = rotationWeeks});
         if (!self) co_return false;
     }
     const std::optional<QDate> anchorDate = anchor ? std::optional<QDate>(anchor->date()) : std::nullopt;
-    // The rows the page shows: the plan is saved as a change of these, line by line.
-    const std::vector<TherapistWorkingHour> shown = state().therapist->workingHours;
     // Rotation and rows in one write; the conflict step moves appointments only after it.
     // A confirmed change is stored and told also when the page closes while it is written.
     const WorkingTimeChange store = [office = m_deps.office, entities = m_deps.entities, children = m_deps.children,
                                      toasts = &toast(), where = QPointer<QObject>(context()), therapistId, rotationWeeks,
-                                     anchorDate, plan, rotationChanged, shown]() -> QCoro::Task<bool> {
+                                     anchorDate, plan, rotationChanged, shown = base.rows]() -> QCoro::Task<bool> {
         const qint64 officeId = co_await office->getOfficeId();
         const Timestamp now = Clock::now();
         std::vector<TherapistWorkingHour> rows;
@@ -66,22 +79,28 @@ QCoro::Task<bool> TherapistDetailViewModel::saveWorkingHoursPlan(int rotationWee
             co_await replaceWorkingHoursPlan(*entities, *children, therapistId,
                                              rotationChanged ? std::optional<int>(rotationWeeks) : std::nullopt,
                                              anchorDate, std::move(rows), shown);
-        const bool ok = result == UpdateResult::Updated;
-        if (ok)
+        if (result == UpdateResult::Updated)
             toasts->logInfo(where, u"Arbeitszeiten aktualisiert."_qs);
         else if (result == UpdateResult::Changed)
             toasts->logBlocked(where, u"Die Arbeitszeiten wurden inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
+        else if (result == UpdateResult::Overlapping)
+            toasts->logBlocked(where, u"Die Arbeitszeiten überschneiden sich mit inzwischen gespeicherten Zeiten. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
+        else if (result == UpdateResult::Gone)
+            tellDeletedElsewhere(*toasts, where, u"Der Therapeut"_qs);
         else
             // Nothing was stored: with a new rotation that is what failed to be kept.
             toasts->logError(where, rotationChanged ? u"Rotation konnte nicht gespeichert werden."_qs
                                                     : u"Arbeitszeiten konnten nicht aktualisiert werden."_qs);
-        co_return ok;
+        co_return result == UpdateResult::Updated;
     };
-    co_return co_await resolveAppointmentConflicts(std::move(conflicts), store);
+    co_return co_await resolveAppointmentConflicts(std::move(conflicts), store, WorkingTimeChangeKind::weeklyPlan);
 }
 
-QmlAnswer* TherapistDetailViewModel::saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek) {
-    return QmlAnswer::of(saveWorkingHoursPlan(rotationWeeks, working_hours::planFromVariant(hoursByWeek)));
+QmlAnswer* TherapistDetailViewModel::saveWorkingHours(int rotationWeeks, const QVariant& hoursByWeek,
+                                                      const QVariant& opened) {
+    std::optional<OpenedWorkingHours> base;
+    if (opened.metaType() == QMetaType::fromType<OpenedWorkingHours>()) base = opened.value<OpenedWorkingHours>();
+    return QmlAnswer::of(saveWorkingHoursPlan(rotationWeeks, working_hours::planFromVariant(hoursByWeek), std::move(base)));
 }
 
 void TherapistDetailViewModel::openShiftSchedule() {

@@ -175,6 +175,11 @@ TEST(WorkingHoursPlanITest, UncoveredAppointmentsAreSettledFirst) {
     RecordingToasts toasts;
     auto vm = d.open(id);
     ASSERT_TRUE(planShown(*vm, 0));
+    WorkingHoursPlan day;
+    day[0][0] = {range(8, 0, 18, 0)};
+    ASSERT_TRUE(await(vm->saveWorkingHoursPlan(1, day)));
+    ASSERT_TRUE(planShown(*vm, 1));
+    toasts.shown.clear();
     WorkingHoursPlan plan;
     plan[0][0] = {range(8, 0, 12, 0)};
     plan[1][0] = {range(8, 0, 12, 0)};
@@ -184,7 +189,8 @@ TEST(WorkingHoursPlanITest, UncoveredAppointmentsAreSettledFirst) {
     d.flow.answer = false;
     EXPECT_FALSE(await(vm->saveWorkingHoursPlan(2, plan)));
     EXPECT_EQ(d.flow.calls, (std::vector<std::vector<qint64>>{{appointmentId}}));
-    EXPECT_TRUE(d.rows("therapist_working_hours", id).empty()) << "cancelled: nothing written";
+    EXPECT_EQ(rowTexts(d.rows("therapist_working_hours", id)), std::vector<std::string>{"0/0 08:00:00-18:00:00"})
+        << "cancelled: nothing written";
     EXPECT_TRUE(readRow("therapist", id)["rotation_weeks"].is_null() || readRow("therapist", id)["rotation_weeks"] == 1);
     EXPECT_TRUE(toasts.shown.empty());
     d.flow.answer = true;

@@ -10,14 +10,20 @@ DialogAlertContent {
     objectName: "appointmentConflictDialog"
 
     property string therapistName: ""
+    // What changes: "absence" (the appointments lie in its period), "weeklyPlan" or "roster" (they lie
+    // outside the new working time).
+    property string change: "absence"
     // Planned for a colleague automatically, and without one.
     property int autoCount: 0
     property int unassignedCount: 0
 
     readonly property int total: autoCount + unassignedCount
+    readonly property string where: change === "weeklyPlan" ? "außerhalb der neuen Arbeitszeiten"
+                                    : change === "roster" ? "außerhalb des neuen Dienstplans"
+                                    : "in diesem Zeitraum"
     readonly property var lines: {
-        const out = [therapistName + " hat " + total + " zukünftige " + (total === 1 ? "Termin" : "Termine")
-                     + " in diesem Zeitraum."]
+        const out = [therapistName + " hat " + (total === 1 ? "1 zukünftigen Termin " : total + " zukünftige Termine ")
+                     + where + "."]
         if (autoCount >= 1)
             out.push(autoCount + " " + (autoCount === 1 ? "kann" : "können")
                      + " automatisch an Therapeuten mit gleicher Rolle übertragen werden.")
@@ -25,7 +31,8 @@ DialogAlertContent {
             out.push(unassignedCount + " " + (unassignedCount === 1 ? "kann" : "können")
                      + " nicht automatisch übertragen werden (kein freier Therapeut mit gleicher Rolle) — du wählst anschließend, wer "
                      + (unassignedCount === 1 ? "ihn" : "sie") + " übernimmt.")
-        out.push("Mit „Ignorieren“ wird die Änderung trotzdem gespeichert und die Termine bleiben unverändert.")
+        out.push("Mit „Ignorieren“ wird die Änderung trotzdem gespeichert und "
+                 + (total === 1 ? "der Termin bleibt unverändert." : "die Termine bleiben unverändert."))
         return out
     }
 

@@ -77,9 +77,13 @@ QString cancelOutcomeText(const AppointmentWritesOutcome& outcome) {
 }
 
 QCoro::Task<std::optional<AppointmentConflictAction>> showAppointmentConflictDialog(
-    DialogHost& dialogs, const AppointmentTransferPlan& plan, const Therapist& therapist) {
+    DialogHost& dialogs, const AppointmentTransferPlan& plan, const Therapist& therapist, WorkingTimeChangeKind kind) {
+    const QString change = kind == WorkingTimeChangeKind::weeklyPlan ? u"weeklyPlan"_qs
+                           : kind == WorkingTimeChangeKind::roster   ? u"roster"_qs
+                                                                     : u"absence"_qs;
     const DialogResult result = co_await dialogs.show(kViews + u"AppointmentConflictDialog.qml"_qs,
                                                       {{u"therapistName"_qs, therapist.formattedName()},
+                                                       {u"change"_qs, change},
                                                        {u"autoCount"_qs, int(plan.autoTransfers.size())},
                                                        {u"unassignedCount"_qs, int(plan.unassigned.size())}});
     if (!result) co_return std::nullopt;
@@ -162,7 +166,8 @@ QCoro::Task<std::optional<qint64>> AppointmentConflictsFlowImpl::pickFallbackTar
 }
 
 QCoro::Task<bool> AppointmentConflictsFlowImpl::resolve(QObject* context, std::vector<AppointmentWithDetails> conflicts,
-                                                        Therapist therapist, WorkingTimeChange change) {
+                                                        Therapist therapist, WorkingTimeChange change,
+                                                        WorkingTimeChangeKind kind) {
     auto store = [change]() -> QCoro::Task<bool> {
         if (!change) co_return false;
         co_return co_await change();
@@ -171,7 +176,7 @@ QCoro::Task<bool> AppointmentConflictsFlowImpl::resolve(QObject* context, std::v
     const QPointer<QObject> screen(context);
     const AppointmentTransferPlan plan = co_await m_deps.reassignment.planTransfer(conflicts, *therapist.id);
     if (!shown(screen)) co_return false;
-    const std::optional<AppointmentConflictAction> action = co_await showAppointmentConflictDialog(dialogs(), plan, therapist);
+    const std::optional<AppointmentConflictAction> action = co_await showAppointmentConflictDialog(dialogs(), plan, therapist, kind);
     if (!action || *action == AppointmentConflictAction::abort || !shown(screen)) co_return false;
 
     std::optional<qint64> fallback;

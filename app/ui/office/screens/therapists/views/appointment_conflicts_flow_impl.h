@@ -24,7 +24,7 @@ enum class AppointmentConflictAction { transfer, cancelAll, ignore, abort };
 
 // "Termine betroffen": the action chosen for the plan's appointments; none when dismissed.
 QCoro::Task<std::optional<AppointmentConflictAction>> showAppointmentConflictDialog(
-    DialogHost& dialogs, const AppointmentTransferPlan& plan, const Therapist& therapist);
+    DialogHost& dialogs, const AppointmentTransferPlan& plan, const Therapist& therapist, WorkingTimeChangeKind kind);
 // "Termine übergeben an…": the colleague chosen from `offered` for `count` appointments; none when
 // cancelled or dismissed.
 QCoro::Task<std::optional<Therapist>> showTransferTargetDialog(DialogHost& dialogs, const Therapist& therapist,
@@ -56,7 +56,7 @@ public:
     explicit AppointmentConflictsFlowImpl(Dependencies deps) : m_deps(deps) {}
 
     QCoro::Task<bool> resolve(QObject* context, std::vector<AppointmentWithDetails> conflicts, Therapist therapist,
-                              WorkingTimeChange change) override;
+                              WorkingTimeChange change, WorkingTimeChangeKind kind) override;
 
 private:
     // The colleague for the appointments that got none, confirmed when some do not fit; none: stop.

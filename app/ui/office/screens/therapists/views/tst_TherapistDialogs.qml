@@ -45,29 +45,34 @@ Item {
 
         function test_conflictLines_data() {
             const ignore = "Mit „Ignorieren“ wird die Änderung trotzdem gespeichert und die Termine bleiben unverändert."
+            const ignoreOne = "Mit „Ignorieren“ wird die Änderung trotzdem gespeichert und der Termin bleibt unverändert."
             return [
-                { tag: "one without a colleague", auto: 0, unassigned: 1, primary: "An andere übergeben", lines: [
-                    "Katrin Engel hat 1 zukünftige Termin in diesem Zeitraum.",
+                { tag: "one without a colleague", change: "absence", auto: 0, unassigned: 1, primary: "An andere übergeben", lines: [
+                    "Katrin Engel hat 1 zukünftigen Termin in diesem Zeitraum.",
                     "1 kann nicht automatisch übertragen werden (kein freier Therapeut mit gleicher Rolle) — du wählst anschließend, wer ihn übernimmt.",
-                    ignore] },
-                { tag: "three, two planned", auto: 2, unassigned: 1, primary: "An andere übertragen", lines: [
+                    ignoreOne] },
+                { tag: "three, two planned", change: "absence", auto: 2, unassigned: 1, primary: "An andere übertragen", lines: [
                     "Katrin Engel hat 3 zukünftige Termine in diesem Zeitraum.",
                     "2 können automatisch an Therapeuten mit gleicher Rolle übertragen werden.",
                     "1 kann nicht automatisch übertragen werden (kein freier Therapeut mit gleicher Rolle) — du wählst anschließend, wer ihn übernimmt.",
                     ignore] },
-                { tag: "one planned", auto: 1, unassigned: 0, primary: "An andere übertragen", lines: [
-                    "Katrin Engel hat 1 zukünftige Termin in diesem Zeitraum.",
+                { tag: "one planned, weekly hours", change: "weeklyPlan", auto: 1, unassigned: 0, primary: "An andere übertragen", lines: [
+                    "Katrin Engel hat 1 zukünftigen Termin außerhalb der neuen Arbeitszeiten.",
                     "1 kann automatisch an Therapeuten mit gleicher Rolle übertragen werden.",
-                    ignore] },
-                { tag: "four without a colleague", auto: 0, unassigned: 4, primary: "An andere übergeben", lines: [
-                    "Katrin Engel hat 4 zukünftige Termine in diesem Zeitraum.",
+                    ignoreOne] },
+                { tag: "four without a colleague, weekly hours", change: "weeklyPlan", auto: 0, unassigned: 4, primary: "An andere übergeben", lines: [
+                    "Katrin Engel hat 4 zukünftige Termine außerhalb der neuen Arbeitszeiten.",
                     "4 können nicht automatisch übertragen werden (kein freier Therapeut mit gleicher Rolle) — du wählst anschließend, wer sie übernimmt.",
+                    ignore] },
+                { tag: "two without a colleague, roster", change: "roster", auto: 0, unassigned: 2, primary: "An andere übergeben", lines: [
+                    "Katrin Engel hat 2 zukünftige Termine außerhalb des neuen Dienstplans.",
+                    "2 können nicht automatisch übertragen werden (kein freier Therapeut mit gleicher Rolle) — du wählst anschließend, wer sie übernimmt.",
                     ignore] },
             ]
         }
         function test_conflictLines(row) {
-            const d = show("AppointmentConflictDialog.qml",
-                           { therapistName: "Katrin Engel", autoCount: row.auto, unassignedCount: row.unassigned })
+            const d = show("AppointmentConflictDialog.qml", { therapistName: "Katrin Engel", change: row.change,
+                                                              autoCount: row.auto, unassignedCount: row.unassigned })
             compare(d.title, "Termine betroffen")
             compare(lines(d), row.lines)
             compare(findChild(d, "transferButton").label, row.primary)

@@ -1,11 +1,12 @@
 // The appointment's Heilpraktiker fee items: loading them with the catalogue and the practice's service
-// blocks, and the edits that each write the whole list in one replacement of the appointment's rows.
+// blocks, and the edits, each saved as a change of the stored rows the shown list was read from.
 #include "core/debug_log.h"
 #include "core/exception_text.h"
 #include "core/owner_guard.h"
 #include "data/billing/heilpraktiker/heilpraktiker_catalog_loader.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_view_model.h"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ std::vector<Row> liveInOrder(std::vector<Row> rows) {
 }
 
 const QString kSaveFailed = u"Leistungen konnten nicht gespeichert werden."_qs;
+
+std::vector<ServiceBlockItemDraft> draftsOf(const std::vector<AppointmentHeilpraktikerItem>& rows) {
+    std::vector<ServiceBlockItemDraft> out;
+    for (const AppointmentHeilpraktikerItem& r : rows)
+        out.push_back({.id = r.id, .type = r.type, .code = r.code, .name = r.name, .priceCents = r.priceCents, .isAnalog = r.isAnalog});
+    return out;
+}
 
 }  // namespace
 
@@ -69,14 +77,25 @@ void AppointmentDetailViewModel::releaseHeilpraktikerTurn() {
     next.resume();
 }
 
-QCoro::Task<std::vector<ServiceBlockItemDraft>> AppointmentDetailViewModel::cachedHeilpraktikerItems() {
+QCoro::Task<std::vector<AppointmentHeilpraktikerItem>> AppointmentDetailViewModel::cachedHeilpraktikerRows() {
     if (!m_deps.children) throw std::runtime_error("no child-table service");
-    const qint64 id = *m_appointmentId;
-    std::vector<ServiceBlockItemDraft> out;
-    for (const AppointmentHeilpraktikerItem& r :
-         liveInOrder(co_await m_deps.children->getAllForParent<AppointmentHeilpraktikerItem>(id)))
-        out.push_back({.id = r.id, .type = r.type, .code = r.code, .name = r.name, .priceCents = r.priceCents, .isAnalog = r.isAnalog});
-    co_return out;
+    co_return liveInOrder(co_await m_deps.children->getAllForParent<AppointmentHeilpraktikerItem>(*m_appointmentId));
+}
+
+QCoro::Task<bool> AppointmentDetailViewModel::showStoredHeilpraktikerItems() {
+    const OwnerGuard alive(this, m_alive);
+    std::vector<AppointmentHeilpraktikerItem> rows;
+    try {
+        rows = co_await cachedHeilpraktikerRows();
+    } catch (const std::exception& e) {
+        if (!alive) co_return false;
+        debugLog(u"⚠️ Heilpraktiker items not read: "_qs + QString::fromUtf8(e.what()));
+        co_return true;
+    }
+    if (!alive) co_return false;
+    m_heilpraktikerRows = rows;
+    announce(state().copyWith({.heilpraktikerItems = draftsOf(rows)}));
+    co_return true;
 }
 
 QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
@@ -86,8 +105,9 @@ QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
     if (!alive) co_return;
     std::exception_ptr failure;
     try {
-        std::vector<ServiceBlockItemDraft> items = co_await cachedHeilpraktikerItems();
+        std::vector<AppointmentHeilpraktikerItem> rows = co_await cachedHeilpraktikerRows();
         if (!alive) co_return;
+        std::vector<ServiceBlockItemDraft> items = draftsOf(rows);
         if (!m_deps.entities) throw std::runtime_error("no entity service");
         std::vector<HeilpraktikerServiceBlock> blocks = co_await m_deps.entities->getAll<HeilpraktikerServiceBlock>();
         if (!alive) co_return;
@@ -107,6 +127,7 @@ QCoro::Task<void> AppointmentDetailViewModel::loadHeilpraktikerData() {
         if (!alive) co_return;
         if (catalogFailure) debugLog(u"❌ load heilpraktiker catalog failed: "_qs + exceptionText(catalogFailure));
         heilpraktikerLoaded = true;
+        m_heilpraktikerRows = std::move(rows);
         announce(state().copyWith({.heilpraktikerItems = std::move(items),
                                    .heilpraktikerCatalog = std::move(catalog),
                                    .serviceBlocks = std::move(blocks)}));
@@ -133,18 +154,16 @@ QCoro::Task<void> AppointmentDetailViewModel::runHeilpraktikerEdit(std::shared_p
     releaseHeilpraktikerTurn();
 }
 
-QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit, int attempt) {
+QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit) {
     using Kind = HeilpraktikerEdit::Kind;
     const OwnerGuard alive(this, m_alive);
     const bool adding = edit->kind == Kind::addBlocks;
+    // The list as the page shows it: what the person acted on.
     std::vector<ServiceBlockItemDraft> list;
-    std::vector<ServiceBlockItemDraft> loaded;
+    for (const ServiceBlockItemDraft& d : state().heilpraktikerItems()) list.push_back(d);
     std::exception_ptr failure;
     bool appended = false;
     try {
-        list = co_await cachedHeilpraktikerItems();
-        if (!alive) co_return false;
-        loaded = list;
         std::set<QString> keys;
         for (const ServiceBlockItemDraft& d : list) keys.insert(keyOf(d));
         const auto at = std::find_if(list.begin(), list.end(), [&](const ServiceBlockItemDraft& d) { return keyOf(d) == edit->key; });
@@ -195,51 +214,28 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
         co_return true;
     }
     announce(state().copyWith({.heilpraktikerItems = list}));
-    const UpdateResult stored = co_await persistHeilpraktikerItems(list, loaded);
+    const UpdateResult stored = co_await persistHeilpraktikerItems(std::move(list));
     if (!alive) co_return false;
-    if (stored == UpdateResult::Updated) co_return true;
-    if (stored == UpdateResult::Changed && attempt < 2 && m_deps.children) {
-        // Another desk replaced the items: the edit goes onto the backend's items.
-        const bool reloaded = co_await m_deps.children->initialLoadFromRemote<AppointmentHeilpraktikerItem>();
-        if (!alive) co_return false;
-        if (reloaded) co_return co_await applyHeilpraktikerEdit(edit, attempt + 1);
+    if (stored == UpdateResult::Gone) {
+        tellDeletedElsewhere(toast(), context(), u"Der Termin"_qs);
+        co_return true;
     }
-    toast().logError(context(), kSaveFailed);
-    // The table shows what is stored, not the list that was refused.
-    try {
-        std::vector<ServiceBlockItemDraft> kept = co_await cachedHeilpraktikerItems();
-        if (!alive) co_return false;
-        announce(state().copyWith({.heilpraktikerItems = std::move(kept)}));
-    } catch (...) {
-        if (!alive) co_return false;
-    }
-    co_return true;
+    if (stored == UpdateResult::Changed)
+        // Not applied again over the other desk's change: told, and the table shows what is stored.
+        toast().logBlocked(context(), u"Die Leistungen wurden inzwischen geändert. Deine Änderung wurde nicht gespeichert."_qs);
+    else if (stored != UpdateResult::Updated)
+        toast().logError(context(), kSaveFailed);
+    // The table shows what is stored (another desk's items among them), with the ids of new items, so
+    // that the next edit starts from it.
+    co_return co_await showStoredHeilpraktikerItems();
 }
 
-QCoro::Task<UpdateResult> AppointmentDetailViewModel::persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items,
-                                                                                  std::vector<ServiceBlockItemDraft> loaded) {
+QCoro::Task<UpdateResult> AppointmentDetailViewModel::persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items) {
     if (!m_appointmentId) co_return UpdateResult::Updated;
     const qint64 officeId = state().currentAppointment().officeId;
-    OwnerGuard<AppointmentDetailViewModel> self(this);
     UniversalOneToManyService* children = m_deps.children;
     const qint64 appointmentId = *m_appointmentId;
-    // The items as loaded: the cached rows of the loaded ids with the values the list showed.
-    std::vector<AppointmentHeilpraktikerItem> base;
-    try {
-        if (children)
-            for (const AppointmentHeilpraktikerItem& cached : co_await children->getAllForParent<AppointmentHeilpraktikerItem>(appointmentId)) {
-                const auto shown = std::find_if(loaded.begin(), loaded.end(),
-                                                [&](const ServiceBlockItemDraft& d) { return d.id && d.id == cached.id; });
-                if (shown == loaded.end() || cached.deleted) continue;
-                AppointmentHeilpraktikerItem item = cached;
-                item.type = shown->type, item.code = shown->code, item.name = shown->name;
-                item.priceCents = shown->priceCents, item.isAnalog = shown->isAnalog;
-                base.push_back(std::move(item));
-            }
-    } catch (const std::exception& e) {
-        debugLog(u"⚠️ Heilpraktiker items not read: "_qs + QString::fromUtf8(e.what()));
-    }
-    if (!self) co_return UpdateResult::Failed;
+    std::vector<AppointmentHeilpraktikerItem> base = m_heilpraktikerRows;
     std::vector<AppointmentHeilpraktikerItem> rows;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ServiceBlockItemDraft& d = items[i];

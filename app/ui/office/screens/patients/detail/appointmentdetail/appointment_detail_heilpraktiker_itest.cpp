@@ -47,6 +47,28 @@ struct Device {
     bool catalogFails = false;
     int appointments = 0;
 
+    Device() = default;
+    // Another desk of `first`'s practice, its cache loaded with what is stored so far.
+    struct SecondDesk {};
+    Device(const Device& first, SecondDesk)
+        : practice(first.practice), therapistId(first.therapistId), patientId(first.patientId) {
+        load();
+    }
+    // Another desk's items reach this one's cache as they are stored.
+    void followItems() {
+        sync.children.startSubscription<AppointmentHeilpraktikerItem>();
+        ASSERT_TRUE(spinUntil([&] {
+            auto* ch = sync.children.channelSupervisor().channel(u"appointment_heilpraktiker_item"_qs);
+            return ch && ch->isJoined();
+        }, 10000));
+    }
+    std::size_t cachedCount(qint64 appointment) {
+        std::size_t n = 0;
+        for (const auto& i : await(sync.children.getAllForParent<AppointmentHeilpraktikerItem>(appointment)))
+            if (!i.deleted) ++n;
+        return n;
+    }
+
     qint64 insert(const QString& table, Json row) {
         row["office_id"] = practice.officeId;
         return await(client->from(table).insert(row).select().single().rows())["id"].get<qint64>();
@@ -125,6 +147,14 @@ struct Device {
         return out;
     }
 };
+
+// The backend's items in the form of Device::shown.
+std::vector<QString> storedAsShown(Device& d, qint64 appointment) {
+    std::vector<QString> out;
+    for (const StoredItem& s : d.stored(appointment))
+        out.push_back(s.type + u' ' + s.code + (s.analog ? u"a"_qs : QString()) + u' ' + QString::number(s.price));
+    return out;
+}
 
 TEST(AppointmentHeilpraktikerITest, TheLoadBringsTheLiveItemsInOrderWithCatalogueAndBlocks) {
     Device d;
@@ -226,14 +256,16 @@ TEST(AppointmentHeilpraktikerITest, EveryEditWritesTheWholeListNumberedFromZero)
     EXPECT_EQ(Device::shown(*vm), std::vector<QString>{});
 }
 
-TEST(AppointmentHeilpraktikerITest, EditsStartFromTheCachedListAndRefusalsAreShown) {
+// Another device replaced the items after this page had read them (its list reached this device's
+// cache): an edit of an item it replaced is not applied again over its list, but refused and told, and
+// the table then shows the stored items, from which the edit saves.
+TEST(AppointmentHeilpraktikerITest, AnEditOfAnItemReplacedElsewhereIsRefusedAndTheStoredItemsShown) {
     Device d;
     const qint64 a = d.addAppointment("heilpraktiker");
     d.addItem(a, "GebüH", "1", 1500, 0);
     d.addItem(a, "GebüH", "9.1", 500, 1);
     d.load();
     auto vm = d.open(a);
-    // Another device's list reached this device's cache after the page had read it.
     AppointmentHeilpraktikerItem other{.appointmentId = a, .officeId = d.practice.officeId, .type = u"GOÄ"_qs,
                                        .code = u"5"_qs, .name = u"Untersuchung"_qs, .priceCents = 700, .sortOrder = 0};
     ASSERT_EQ(await(d.sync.children.replaceAllForParent<AppointmentHeilpraktikerItem>(
@@ -241,11 +273,17 @@ TEST(AppointmentHeilpraktikerITest, EditsStartFromTheCachedListAndRefusalsAreSho
                                                        .code = u"9.1"_qs, .name = u"Injektion"_qs, .priceCents = 500, .sortOrder = 1}},
                   a, await(d.sync.children.getAllForParent<AppointmentHeilpraktikerItem>(a)))),
               UpdateResult::Updated);
-    EXPECT_EQ(Device::shown(*vm).size(), 2u);
-    // The edit of the shown GebüH 9.1 keeps the other device's GOÄ 5 instead of writing GebüH 1 back.
+    const std::vector<StoredItem> theirs{{u"GOÄ"_qs, u"5"_qs, u"Untersuchung"_qs, 700, false, 0},
+                                         {u"GebüH"_qs, u"9.1"_qs, u"Injektion"_qs, 500, false, 1}};
+    EXPECT_EQ(Device::shown(*vm), (std::vector<QString>{u"GebüH 1 1500"_qs, u"GebüH 9.1 500"_qs}));
     await(vm->updateHeilpraktikerItem(1, false, 650));
-    EXPECT_EQ(d.stored(a), (std::vector<StoredItem>{{u"GOÄ"_qs, u"5"_qs, u"Untersuchung"_qs, 700, false, 0},
-                                                    {u"GebüH"_qs, u"9.1"_qs, u"Injektion"_qs, 650, false, 1}}));
+    EXPECT_EQ(d.toasts.of(u"blocked"_qs),
+              QStringList{u"Die Leistungen wurden inzwischen geändert. Deine Änderung wurde nicht gespeichert."_qs});
+    EXPECT_EQ(d.stored(a), theirs) << "the other device's items were overwritten";
+    EXPECT_EQ(Device::shown(*vm), (std::vector<QString>{u"GOÄ 5 700"_qs, u"GebüH 9.1 500"_qs}));
+    // From the stored items the edit saves.
+    await(vm->updateHeilpraktikerItem(1, false, 650));
+    EXPECT_EQ(d.stored(a), (std::vector<StoredItem>{theirs[0], {u"GebüH"_qs, u"9.1"_qs, u"Injektion"_qs, 650, false, 1}}));
     EXPECT_EQ(Device::shown(*vm), (std::vector<QString>{u"GOÄ 5 700"_qs, u"GebüH 9.1 650"_qs}));
 
     // A refused write: the toast, the stored rows unchanged, and the table shows them again.
@@ -273,6 +311,66 @@ TEST(AppointmentHeilpraktikerITest, AfterAFailedLoadNothingIsEditedOrWritten) {
     await(vm.addHeilpraktikerCatalogEntries({d.catalog[0]}));
     EXPECT_TRUE(vm.state().heilpraktikerItems().empty());
     EXPECT_EQ(d.stored(a).size(), 1u) << "the stored item survives";
+}
+
+// Two desks' pages of one appointment, each changing the items it shows. The sequence seen at two desks
+// (B's page open before A's save; A adds a position; it reaches B's cache; B removes another) keeps
+// both. An edit of a position the other desk changed meanwhile is refused and told, whether or not that
+// change had reached this desk, and the page then shows the stored items: the later desk does not win
+// silently.
+TEST(AppointmentHeilpraktikerITest, TwoDesksKeepEachOthersItemsAndAClashIsRefused) {
+    Device front;
+    const qint64 a = front.addAppointment("heilpraktiker");
+    front.addItem(a, "GebüH", "1", 1500, 0);
+    front.addItem(a, "GebüH", "9.1", 500, 1);
+    front.load();
+    Device back(front, Device::SecondDesk{});
+    const QString told = u"Die Leistungen wurden inzwischen geändert. Deine Änderung wurde nicht gespeichert."_qs;
+
+    // The same position, the other desk's change not yet here.
+    {
+        auto mine = front.open(a), theirs = back.open(a);
+        await(mine->updateHeilpraktikerItem(1, false, 700));
+        back.toasts.shown.clear();
+        await(theirs->updateHeilpraktikerItem(1, true, 650));
+        EXPECT_EQ(back.toasts.of(u"blocked"_qs), QStringList{told});
+        EXPECT_EQ(storedAsShown(front, a), (std::vector<QString>{u"GebüH 1 1500"_qs, u"GebüH 9.1 700"_qs}))
+            << "the first desk's price was overwritten";
+        EXPECT_EQ(Device::shown(*theirs), (std::vector<QString>{u"GebüH 1 1500"_qs, u"GebüH 9.1 700"_qs}));
+    }
+
+    front.followItems();
+    back.followItems();
+    auto theirs = back.open(a);
+    auto mine = front.open(a);
+    // A adds a position; it reaches B; B removes another.
+    await(mine->addHeilpraktikerCatalogEntries({front.catalog[2]}));
+    ASSERT_TRUE(spinUntil([&] { return back.cachedCount(a) == 3; }, 10000));
+    back.toasts.shown.clear();
+    await(theirs->removeHeilpraktikerItem(0));
+    EXPECT_TRUE(back.toasts.shown.empty());
+    const std::vector<QString> both{u"GebüH 9.1 700"_qs, u"GOÄ 5 1072"_qs};
+    EXPECT_EQ(storedAsShown(front, a), both) << "a desk's change was lost";
+    EXPECT_EQ(Device::shown(*theirs), both) << "the page shows what is stored";
+    EXPECT_TRUE(spinUntil([&] { return front.cachedCount(a) == 2; }, 10000));
+
+    // A changes a price; it reaches B, whose page still shows the old one; B ticks "Analog" on it.
+    ASSERT_EQ(Device::shown(*mine)[2], u"GOÄ 5 1072"_qs);
+    await(mine->updateHeilpraktikerItem(2, false, 900));
+    ASSERT_TRUE(spinUntil([&] {
+        for (const auto& i : await(back.sync.children.getAllForParent<AppointmentHeilpraktikerItem>(a)))
+            if (i.code == u"5" && i.priceCents == 900) return true;
+        return false;
+    }, 10000));
+    EXPECT_EQ(Device::shown(*theirs)[1], u"GOÄ 5 1072"_qs);
+    await(theirs->updateHeilpraktikerItem(1, true, 1072));
+    EXPECT_EQ(back.toasts.of(u"blocked"_qs), QStringList{told});
+    EXPECT_EQ(storedAsShown(front, a), (std::vector<QString>{u"GebüH 9.1 700"_qs, u"GOÄ 5 900"_qs}))
+        << "the first desk's price was overwritten";
+    EXPECT_EQ(Device::shown(*theirs), (std::vector<QString>{u"GebüH 9.1 700"_qs, u"GOÄ 5 900"_qs}));
+    // From what is shown now, the tick saves.
+    await(theirs->updateHeilpraktikerItem(1, true, 900));
+    EXPECT_EQ(storedAsShown(front, a), (std::vector<QString>{u"GebüH 9.1 700"_qs, u"GOÄ 5a 900"_qs}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "data/billing/treatment_rules.h"
 #include "ui/office/screens/leistungen/serviceblock/service_block_dialogs.h"
 #include "ui/office/screens/patients/detail/appointmentdetail/appointment_detail_page_support.h"
+#include "ui/office/screens/patients/detail/shared/cancel_future_question.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/shared/navigation/navigation_helpers.h"
 #include "ui/shared/navigation/route_args.h"
@@ -166,7 +167,7 @@ QCoro::Task<void> AppointmentDetailPage::cancelFutureFlow() {
     const OwnerGuard alive(this, m_alive);
     const auto answer = co_await showDialogAlert(
         {.title = u"Termine absagen"_qs,
-         .message = u"Möchtest du wirklich alle "_qs + QString::number(n) + u" zukünftigen Termine dieses Rezepts absagen?"_qs,
+         .message = cancelFutureAppointmentsQuestion(n),
          .confirmLabel = u"Ja, absagen"_qs,
          .destructive = true});
     if (!alive || !m_vm || m_vm->isDisposed() || answer != true) co_return;

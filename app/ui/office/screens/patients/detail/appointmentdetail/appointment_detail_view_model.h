@@ -163,8 +163,11 @@ public:
     QCoro::Task<void> loadPatientImages();
 
     // ---- Heilpraktiker fee items (appointment_detail_heilpraktiker.cpp). Edits run one at a time, each on
-    // the list as the local cache holds it when its turn comes; an item is found again by its position key
-    // (type|code). Nothing is edited before the items have loaded, nor after their load failed.
+    // the list the page shows when its turn comes, and are saved as a change of the stored items that list
+    // was read from: an item another desk added stays, and an edit of an item another desk changed or
+    // removed meanwhile is refused and told, and the page then shows the stored items. An item is found
+    // again by its position key (type|code). Nothing is edited before the items have loaded, nor after
+    // their load failed.
     QCoro::Task<void> loadHeilpraktikerData();
     QCoro::Task<void> updateHeilpraktikerItem(int index, bool isAnalog, qint64 priceCents);
     QCoro::Task<void> removeHeilpraktikerItem(int index);
@@ -241,12 +244,14 @@ private:
     // Heilpraktiker fee items.
     struct HeilpraktikerEdit;
     QCoro::Task<void> runHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit);
-    // One edit on the stored items; applied again on the backend's items when another desk replaced them.
-    QCoro::Task<bool> applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit, int attempt = 0);
-    QCoro::Task<std::vector<ServiceBlockItemDraft>> cachedHeilpraktikerItems();
-    // Replaces the stored items that `loaded` were read from by `items`.
-    QCoro::Task<UpdateResult> persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items,
-                                                        std::vector<ServiceBlockItemDraft> loaded);
+    // One edit on the shown items, saved against the rows they were read from.
+    QCoro::Task<bool> applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit);
+    // The appointment's live item rows in the local cache, in their order.
+    QCoro::Task<std::vector<AppointmentHeilpraktikerItem>> cachedHeilpraktikerRows();
+    // The shown list becomes the rows the cache holds now (and the base of the next edit).
+    QCoro::Task<bool> showStoredHeilpraktikerItems();
+    // Saves `items` as a change of the rows the shown list was read from.
+    QCoro::Task<UpdateResult> persistHeilpraktikerItems(std::vector<ServiceBlockItemDraft> items);
     QCoro::Task<void> awaitHeilpraktikerTurn();
     void releaseHeilpraktikerTurn();
 
@@ -260,6 +265,8 @@ private:
     std::optional<qint64> m_dayTherapistId;
     int m_activeTab = 0;
     bool m_heilpraktikerBusy = false;
+    // The stored rows the shown fee items were read from.
+    std::vector<AppointmentHeilpraktikerItem> m_heilpraktikerRows;
     std::deque<std::coroutine_handle<>> m_heilpraktikerWaiters;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

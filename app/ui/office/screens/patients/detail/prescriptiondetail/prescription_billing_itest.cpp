@@ -305,7 +305,7 @@ TEST(PrescriptionBillingITest, CancellingAndMarkingAsBillableWriteOnlyTheirColum
     EXPECT_EQ(d.alerts[1].title, u"Rezept noch nicht vollständig"_qs);
     EXPECT_EQ(d.alerts[1].message,
               u"Es wurden erst 3 von 10 Terminen angelegt. Wenn du das Rezept jetzt als abrechenbar setzt, wird es trotz "
-              u"fehlender Termine abgerechnet. Die 1 zukünftigen Termine werden abgesagt."_qs);
+              u"fehlender Termine abgerechnet. Der zukünftige Termin wird abgesagt."_qs);
     EXPECT_EQ(d.alerts[1].confirmLabel, u"Trotzdem setzen"_qs);
     EXPECT_EQ(d.toasts.of(u"info"_qs), (QStringList{u"1 Termin abgesagt."_qs, u"Rezept als abrechenbar markiert"_qs}));
     EXPECT_EQ(d.backendRow(u"appointment"_qs, f2)["status"], "canceledByOffice");

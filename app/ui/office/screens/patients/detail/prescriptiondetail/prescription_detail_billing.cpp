@@ -8,6 +8,7 @@
 #include "data/services/invoice_pdf/invoice_pdf_service.h"
 #include "data/services/toast/toast_service.h"
 #include "data/services/universal/universal_entity_service.h"
+#include "ui/office/screens/patients/detail/shared/cancel_future_question.h"
 #include "ui/shared/views/standard_dialogs.h"
 
 #include <QPointer>
@@ -51,7 +52,8 @@ QCoro::Task<void> PrescriptionDetailViewModel::markAsBillableAction() {
     if (m > 0 && n < m) {
         QString message = u"Es wurden erst %1 von %2 Terminen angelegt. Wenn du das Rezept jetzt als abrechenbar setzt, "
                           u"wird es trotz fehlender Termine abgerechnet."_qs.arg(n).arg(m);
-        if (k >= 1) message += u" Die %1 zukünftigen Termine werden abgesagt."_qs.arg(k);
+        if (k == 1) message += u" Der zukünftige Termin wird abgesagt."_qs;
+        else if (k > 1) message += u" Die %1 zukünftigen Termine werden abgesagt."_qs.arg(k);
         const auto answer = co_await alert({.title = u"Rezept noch nicht vollständig"_qs,
                                             .message = message,
                                             .maximumWidth = 380,
@@ -69,8 +71,10 @@ QCoro::Task<void> PrescriptionDetailViewModel::markAsBillableAction() {
     }
     const auto answer = co_await alert(
         {.title = u"Als abrechenbar setzen"_qs,
-         .message = u"Es gibt %1 zukünftige Termine zu diesem Rezept. Diese werden abgesagt und das Rezept wird als "
-                    u"abrechenbar gesetzt."_qs.arg(k),
+         .message = k == 1 ? u"Es gibt 1 zukünftigen Termin zu diesem Rezept. Dieser wird abgesagt und das Rezept wird "
+                             u"als abrechenbar gesetzt."_qs
+                           : u"Es gibt %1 zukünftige Termine zu diesem Rezept. Diese werden abgesagt und das Rezept "
+                             u"wird als abrechenbar gesetzt."_qs.arg(k),
          .confirmLabel = u"Ja, absagen und setzen"_qs,
          .confirmIcon = prescription_icons::eventBusy});
     if (!alive || answer != true) co_return;
@@ -82,7 +86,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelAppointmentsAction() {
     const int k = int(futureCancelableAppointments().size());
     const auto answer =
         co_await alert({.title = u"Termine absagen"_qs,
-                        .message = u"Möchtest du wirklich alle %1 zukünftigen Termine dieses Rezepts absagen?"_qs.arg(k),
+                        .message = cancelFutureAppointmentsQuestion(k),
                         .maximumWidth = 380,
                         .confirmLabel = u"Ja, absagen"_qs,
                         .confirmIcon = prescription_icons::eventBusy,

@@ -155,7 +155,13 @@ TEST(PrescriptionDetailViewModelTest, MarkingAsBillableChecksTheProblemsThenAsks
          u"Es wurden erst 8 von 10 Terminen angelegt. Wenn du das Rezept jetzt als abrechenbar setzt, wird es trotz fehlender Termine abgerechnet."_qs},
         {"2 of 10 with a future one", 10, {{2, u"completed"_qs}, {28, u"planned"_qs}}, false, false, false,
          u"Rezept noch nicht vollständig"_qs,
-         u"Es wurden erst 2 von 10 Terminen angelegt. Wenn du das Rezept jetzt als abrechenbar setzt, wird es trotz fehlender Termine abgerechnet. Die 1 zukünftigen Termine werden abgesagt."_qs},
+         u"Es wurden erst 2 von 10 Terminen angelegt. Wenn du das Rezept jetzt als abrechenbar setzt, wird es trotz fehlender Termine abgerechnet. Der zukünftige Termin wird abgesagt."_qs},
+        {"2 of 10 with two future ones", 10, {{2, u"completed"_qs}, {27, u"planned"_qs}, {28, u"planned"_qs}}, false, false,
+         false, u"Rezept noch nicht vollständig"_qs,
+         u"Es wurden erst 3 von 10 Terminen angelegt. Wenn du das Rezept jetzt als abrechenbar setzt, wird es trotz fehlender Termine abgerechnet. Die 2 zukünftigen Termine werden abgesagt."_qs},
+        {"no prescribed count, one to come", std::nullopt, {{2, u"completed"_qs}, {27, u"planned"_qs}}, false, false, false,
+         u"Als abrechenbar setzen"_qs,
+         u"Es gibt 1 zukünftigen Termin zu diesem Rezept. Dieser wird abgesagt und das Rezept wird als abrechenbar gesetzt."_qs},
         {"no prescribed count, all over", std::nullopt, {{2, u"completed"_qs}}, false, false, true, u""_qs, u""_qs},
         {"no prescribed count, two to come", std::nullopt, {{2, u"completed"_qs}, {27, u"planned"_qs}, {28, u"planned"_qs}},
          false, false, false, u"Als abrechenbar setzen"_qs,
@@ -204,6 +210,32 @@ TEST(PrescriptionDetailViewModelTest, MarkingAsBillableChecksTheProblemsThenAsks
             EXPECT_EQ(h.alerts[0].confirmLabel, u"Verstanden"_qs);
             EXPECT_TRUE(h.alerts[0].cancelLabel.isEmpty());
         }
+    }
+}
+
+// "Termine absagen" asks about the one future appointment in the singular.
+TEST(PrescriptionDetailViewModelTest, CancellingTheFutureAppointmentsAsksInTheirNumber) {
+    ScopedFixedClock clock(day(10, 12));
+    const std::pair<int, QString> cases[] = {
+        {1, u"Möchtest du wirklich den zukünftigen Termin dieses Rezepts absagen?"_qs},
+        {3, u"Möchtest du wirklich alle 3 zukünftigen Termine dieses Rezepts absagen?"_qs},
+    };
+    for (const auto& [n, question] : cases) {
+        const int count = n;
+        Harness h;
+        for (int i = 0; i < count; ++i) {
+            Appointment a;
+            a.id = i + 1, a.officeId = 1, a.patientId = 7, a.therapistId = 1, a.prescriptionId = 50, a.status = u"planned"_qs;
+            a.start = day(20 + i, 9), a.end = day(20 + i, 10);
+            await(h.db->appointmentDao().insertOrUpdate(a));
+        }
+        auto vm = h.openStored();
+        ASSERT_TRUE(spinUntil([&] { return int(vm->futureCancelableAppointments().size()) == count; }, 3000)) << count;
+        h.alertAnswer = false;
+        await(vm->cancelAppointmentsAction());
+        ASSERT_EQ(h.alerts.size(), 1u) << count;
+        EXPECT_EQ(h.alerts[0].title, u"Termine absagen"_qs);
+        EXPECT_EQ(h.alerts[0].message, question);
     }
 }
 

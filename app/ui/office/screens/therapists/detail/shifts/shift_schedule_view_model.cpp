@@ -6,6 +6,7 @@
 #include "data/services/office/office_service.h"
 #include "data/services/therapist/appointment_conflicts_flow.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/screens/therapists/detail/working_hours/working_hours_rules.h"
 #include "ui/shared/navigation/route_args.h"
@@ -147,10 +148,14 @@ QCoro::Task<bool> ShiftScheduleViewModel::save() {
     ShiftRoster roster;
     for (const RosterDay& d : entries) roster[d.first] = d.second;
 
+    // The roster the page opened with: the change is made from it, and asks only about appointments it
+    // leaves uncovered that the opened roster covered.
+    ShiftRoster before;
+    for (const RosterDay& d : daysOf(m_therapist.shifts)) before[d.first] = d.second;
     OwnerGuard<ShiftScheduleViewModel> self(this);
     std::vector<AppointmentWithDetails> conflicts;
     if (m_deps.reassignment) {
-        conflicts = co_await m_deps.reassignment->conflictsForShifts(*id, roster);
+        conflicts = co_await m_deps.reassignment->conflictsForRosterChange(*id, std::move(before), roster);
         if (!self) co_return false;
     }
     const qint64 therapistId = *id;
@@ -179,9 +184,18 @@ QCoro::Task<bool> ShiftScheduleViewModel::save() {
                 stored = co_await children->getAllForParent<TherapistShift>(therapistId);
             } catch (...) {
             }
-            if (self) self->m_therapist.shifts = std::move(stored);
+            // The page shows what is stored now (another desk's days among them), and a next save
+            // starts from it.
+            if (self) {
+                self->replace(daysOf(stored));
+                self->m_therapist.shifts = std::move(stored);
+            }
         } else if (result == UpdateResult::Changed) {
             toasts->logBlocked(where, u"Der Dienstplan wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
+        } else if (result == UpdateResult::Overlapping) {
+            toasts->logBlocked(where, u"Die Schichten überschneiden sich mit inzwischen gespeicherten Schichten. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
+        } else if (result == UpdateResult::Gone) {
+            tellDeletedElsewhere(*toasts, where, u"Der Therapeut"_qs);
         } else {
             toasts->logError(where, u"Dienstplan konnte nicht aktualisiert werden."_qs);
         }
@@ -190,7 +204,8 @@ QCoro::Task<bool> ShiftScheduleViewModel::save() {
     if (conflicts.empty() || !context()) co_return co_await store();
     // Without the flow nothing settles the appointments: the roster waits.
     if (!m_deps.conflicts) co_return false;
-    co_return co_await m_deps.conflicts->resolve(context(), std::move(conflicts), m_therapist.therapist, store);
+    co_return co_await m_deps.conflicts->resolve(context(), std::move(conflicts), m_therapist.therapist, store,
+                                                 WorkingTimeChangeKind::roster);
 }
 
 // ---- ShiftSchedulePage

@@ -13,18 +13,24 @@ Section {
     property bool showWeekends: false
     property bool canEdit: false
     property var therapist: ({})
-    // function(rotationWeeks, hoursByWeek) → a task answering whether it was stored.
+    // function() → what an editor opened now starts from, handed back to saveAction with its plan.
+    property var baseAction: null
+    // function(rotationWeeks, hoursByWeek, base) → a task answering whether it was stored.
     property var saveAction: null
     readonly property var values: WorkingTime.hoursSection(therapist || ({}), showWeekends)
     readonly property string editorUrl: "qrc:/qt/qml/Halvex/ui/office/screens/therapists/detail/working_hours/WorkingHoursEditorScreen.qml"
 
-    // The editor as a page over the current one; the section does not wait for it.
+    // The editor as a page over the current one; the section does not wait for it. Its save is a change
+    // of the plan it opened with, however the page's plan changes meanwhile.
     function openEditor() {
         const e = values.editor
+        const base = root.baseAction ? root.baseAction() : undefined
+        const save = root.saveAction
         DialogHost.showDialog(editorUrl, {
             therapistName: e.therapistName, primaryColor: root.primaryColor, secondaryColor: root.secondaryColor,
             showWeekends: root.showWeekends, rotationWeeks: e.rotationWeeks, hoursByWeek: e.hoursByWeek,
-            currentWeekIndex: e.currentWeekIndex, saveAction: root.saveAction
+            currentWeekIndex: e.currentWeekIndex,
+            saveAction: save ? ((rotationWeeks, hoursByWeek) => save(rotationWeeks, hoursByWeek, base)) : null
         }, false)
     }
 

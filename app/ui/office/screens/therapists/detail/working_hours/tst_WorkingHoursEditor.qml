@@ -32,8 +32,10 @@ Item {
             width: 900
             canEdit: true
             therapist: root.anna
-            saveAction: (weeks, plan) => {
-                root.saves = root.saves.concat([{ weeks: weeks, plan: plan }])
+            // What the page's plan is when the editor opens (the view model's base).
+            baseAction: () => ({ rows: therapist.workingHours.length })
+            saveAction: (weeks, plan, base) => {
+                root.saves = root.saves.concat([{ weeks: weeks, plan: plan, base: base }])
                 return root.answer
             }
         }
@@ -177,6 +179,26 @@ Item {
 
             s.canEdit = false
             tryVerify(() => allNamed(s, "workingHoursEdit").length === 0, 1000, "no button without the right")
+        }
+
+        // The editor's save hands over what the page showed when it opened, also after the page's plan
+        // changed meanwhile (another desk's save reached it).
+        function test_theEditorSavesAsAChangeOfWhatItOpenedWith() {
+            const s = createTemporaryObject(sectionComponent, root)
+            tryVerify(() => findChild(s, "sectionWeek_1") !== null)
+            mouseClick(findChild(s, "workingHoursEdit"))
+            waitForDialogs(1)
+            const e = topView()
+            const later = Object.assign({}, root.anna)
+            later.workingHours = root.anna.workingHours.concat([{ weekIndex: 0, weekday: 2, start: "08:00", end: "12:00" }])
+            s.therapist = later
+            tryVerify(() => s.values.weeks[0].days[2].ranges.length === 1)
+            addTime(e, 0, 4)
+            press(e, "Speichern")
+            waitForDialogs(0)
+            compare(root.saves.length, 1)
+            compare(root.saves[0].base.rows, 3, "the base is what the editor opened with")
+            compare(root.saves[0].plan[0][2], [], "the editor's plan is what it opened with and what was typed")
         }
 
         function test_rhythmSummaryAndShorteningQuestion() {
