@@ -237,6 +237,39 @@ TEST_F(DatevExportITest, CancelledDialogsAndMarksTheBackendRefuses) {
     EXPECT_FALSE(refused.state().isExportingDatev);
 }
 
+// The invoice tab rebuilt while an export waits for its file (another page of the same practice): its
+// export is refused by the running one's name and offers no second file; once the first has ended, the
+// next one runs.
+TEST_F(DatevExportITest, ASecondExportWhileOneRunsIsRefusedWhicheverPageAsks) {
+    const Invoice a = addInvoice(2025, 6000);
+    InvoiceViewModel& first = open(admin);
+    waitForClosed(first, 1);
+    InvoiceViewModel& rebuilt = open(admin);
+    waitForClosed(rebuilt, 1);
+
+    auto running = first.exportDatev();
+    ASSERT_TRUE(topView());
+    await(rebuilt.exportDatev());
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"blocked"_qs, u"Ein DATEV-Export läuft bereits."_qs}}));
+    EXPECT_FALSE(rebuilt.state().isExportingDatev);
+    EXPECT_EQ(DialogHost::shared().openViews().size(), 1);
+
+    answerDialog(u"erst.csv"_qs);
+    await(std::move(running));
+    await(ConfirmedWrites::shared().idle());
+    EXPECT_TRUE(exportedAt(a).is_string());
+    // The next run starts: its dialog opens.
+    const Invoice b = addInvoice(2025, 7000);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& paid = rebuilt.state().paidInvoices;
+        return paid.size() == 2 && std::count_if(paid.begin(), paid.end(), [](const Invoice& i) { return !i.datevExportedAt; }) == 1;
+    }, 10000));
+    auto next = rebuilt.exportDatev();
+    EXPECT_EQ(answerDialog(u"dann.csv"_qs).value(0), u"DATEV-Export speichern"_qs);
+    await(std::move(next));
+    EXPECT_TRUE(exportedAt(b).is_string());
+}
+
 // A save that passes the held waits and writes nothing: the file counts as saved.
 struct HeldSaves final : DocumentOutput {
     HeldWaits* waits;
