@@ -44,6 +44,7 @@ void QuitGuard::waitForJobs() {
                            QVariantMap{{u"title"_qs, u"Bitte warten"_qs},
                                        {u"message"_qs, waitingText(names)},
                                        {u"confirmLabel"_qs, u"Trotzdem beenden"_qs},
+                                       {u"confirmIcon"_qs, 0xE9BA},
                                        {u"cancelLabel"_qs, u"Nicht beenden"_qs},
                                        {u"destructive"_qs, true}},
                            DialogOptions{.barrierDismissible = false});
