@@ -90,10 +90,17 @@ TEST(ConfirmedWrites, AJobThatRunsAloneIsRefusedByItsNameWhileItRuns) {
     EXPECT_TRUE(runner.start(u"Rechnung versenden"_qs, body));
     EXPECT_EQ(runner.runningNames(), (QStringList{u"DATEV-Export"_qs, u"Rechnung versenden"_qs}));
     EXPECT_TRUE(runner.isRunning(u"DATEV-Export"_qs));
-    for (int i = 0; i < 3; ++i) gate.add(true);
+    // Each step of the two jobs once its gate opens.
+    const auto steps = [&](int jobs, int before) {
+        for (int i = 1; i <= 3; ++i) {
+            gate.add(true);
+            ASSERT_TRUE(test::spinUntil([&] { return done->size() == before + jobs * i; }));
+        }
+    };
+    steps(2, 0);
     ASSERT_TRUE(test::spinUntil([&] { return runner.runningCount() == 0; }));
     EXPECT_FALSE(runner.isRunning(u"DATEV-Export"_qs));
     EXPECT_TRUE(runner.startAlone(u"DATEV-Export"_qs, body));
-    for (int i = 0; i < 3; ++i) gate.add(true);
+    steps(1, 6);
     test::await(runner.idle());
 }
